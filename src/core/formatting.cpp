@@ -1,0 +1,79 @@
+#include "core/formatting.h"
+
+#include <QTimeZone>
+
+namespace ltt {
+
+QString formatDateTime(const QString& iso)
+{
+    const QDateTime time = QDateTime::fromString(iso.trimmed(), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return QString();
+    return formatDateTime(time);
+}
+
+QString formatDateTime(const QDateTime& time)
+{
+    if (!time.isValid())
+        return QString();
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString toBackendTime(const QDateTime& localTime)
+{
+    return localTime.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("+08:00");
+}
+
+namespace {
+void collectText(const Json& node, QStringList& lines)
+{
+    if (!node.is_object())
+        return;
+    const Json& data = jsonMember(node, "data");
+    const Json& delta = jsonMember(data, "delta");
+    if (delta.is_array()) {
+        QString line;
+        for (const auto& op : delta) {
+            const Json& insert = jsonMember(op, "insert");
+            if (insert.is_string())
+                line += toQString(insert.get<std::string>());
+        }
+        lines << line;
+    }
+    const Json& children = jsonMember(node, "children");
+    if (children.is_array()) {
+        for (const auto& child : children)
+            collectText(child, lines);
+    }
+}
+} // namespace
+
+QString documentPlainText(const Json& document)
+{
+    QStringList lines;
+    const Json& root = document.contains("document") ? document["document"] : document;
+    collectText(root, lines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString requiredMessage(const QString& field)
+{
+    return QStringLiteral("请输入") + field;
+}
+
+QString minLengthMessage(const QString& field, int count)
+{
+    return field + QStringLiteral("至少需要") + QString::number(count) + QStringLiteral("个字符");
+}
+
+QString maxLengthMessage(const QString& field, int count)
+{
+    return field + QStringLiteral("不能超过") + QString::number(count) + QStringLiteral("个字符");
+}
+
+QString deviceMadeId()
+{
+    return QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+} // namespace ltt

@@ -1,0 +1,32 @@
+#pragma once
+
+// Formatting helpers shared by every page.
+
+#include "models/json.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace ltt {
+
+// An ISO-8601 time shown in local time as "yyyy-MM-dd HH:mm:ss"; "" when it cannot be read.
+QString formatDateTime(const QString& iso);
+QString formatDateTime(const QDateTime& time);
+
+// The back end takes local times as ISO-8601 followed by "+08:00".
+QString toBackendTime(const QDateTime& localTime);
+
+// The plain text of an editor document JSON ({"document": {"type": "page", …}}): the text of
+// each block, blocks separated by a line break.
+QString documentPlainText(const Json& document);
+
+// Validation messages, joined without blanks: "请输入标题", "能力名称至少需要2个字符",
+// "标题不能超过50个字符".
+QString requiredMessage(const QString& field);
+QString minLengthMessage(const QString& field, int count);
+QString maxLengthMessage(const QString& field, int count);
+
+// An id made on the device: the current time in milliseconds as decimal text.
+QString deviceMadeId();
+
+} // namespace ltt

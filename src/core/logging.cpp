@@ -1,0 +1,245 @@
+#include "core/logging.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUdpSocket>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace ltt {
+
+namespace {
+
+const char kEsc = '\x1b';
+
+struct SinkState {
+    QMutex mutex;
+    QString host;
+    int port = LogSink::kDefaultCollectorPort;
+    QHostAddress address; // null until resolved
+    int lookupId = -1;
+    QString localPath;
+    QFile localFile;
+    QPointer<QUdpSocket> socket;
+};
+
+SinkState& state()
+{
+    static SinkState s;
+    return s;
+}
+
+QByteArray cutDatagram(QByteArray bytes)
+{
+    if (bytes.size() <= LogSink::kMaxDatagramBytes)
+        return bytes;
+    static const QByteArray marker = QByteArrayLiteral("…[cut]");
+    qsizetype end = LogSink::kMaxDatagramBytes - marker.size();
+    // Never split a UTF-8 sequence: back up to a lead byte.
+    while (end > 0 && (uchar(bytes.at(end)) & 0xC0) == 0x80)
+        --end;
+    bytes.truncate(end);
+    return bytes + marker;
+}
+
+void sendOnOwnerThread(const QByteArray& datagram)
+{
+    SinkState& s = state();
+    QHostAddress address;
+    int port;
+    {
+        QMutexLocker lock(&s.mutex);
+        address = s.address;
+        port = s.port;
+    }
+    if (address.isNull())
+        return;
+    if (!s.socket)
+        s.socket = new QUdpSocket(QCoreApplication::instance());
+    s.socket->writeDatagram(datagram, address, quint16(port));
+}
+
+void writeLocal(const QString& level, const QString& text)
+{
+    SinkState& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.localPath.isEmpty())
+        return;
+    if (!s.localFile.isOpen()) {
+        QDir().mkpath(QFileInfo(s.localPath).absolutePath());
+        s.localFile.setFileName(s.localPath);
+        if (!s.localFile.open(QIODevice::Append | QIODevice::Text))
+            return;
+        s.localFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (s.localFile.size() > LogSink::kMaxLocalFileBytes) {
+        s.localFile.close();
+        // Keep three older files: app.log.1 is the newest of them.
+        QFile::remove(s.localPath + QStringLiteral(".3"));
+        QFile::rename(s.localPath + QStringLiteral(".2"), s.localPath + QStringLiteral(".3"));
+        QFile::rename(s.localPath + QStringLiteral(".1"), s.localPath + QStringLiteral(".2"));
+        QFile::rename(s.localPath, s.localPath + QStringLiteral(".1"));
+        if (!s.localFile.open(QIODevice::Append | QIODevice::Text))
+            return;
+        s.localFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+        + QLatin1Char(' ') + level.toUpper() + QLatin1Char(' ') + text + QLatin1Char('\n');
+    s.localFile.write(line.toUtf8());
+    s.localFile.flush();
+}
+
+} // namespace
+
+QString colorizeLogLine(const QString& text, const QString& levelName)
+{
+    const char* code = "37";
+    if (levelName == QLatin1String("info"))
+        code = "32";
+    else if (levelName == QLatin1String("debug"))
+        code = "34";
+    else if (levelName == QLatin1String("warn") || levelName == QLatin1String("warning"))
+        code = "33";
+    else if (levelName == QLatin1String("error"))
+        code = "31";
+    return QString(QLatin1Char(kEsc)) + QLatin1Char('[') + QLatin1String(code) + QLatin1Char('m') + text
+        + QLatin1Char(kEsc) + QStringLiteral("[0m");
+}
+
+void sendLogLine(const QString& line)
+{
+    const QByteArray datagram = cutDatagram(line.toUtf8());
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread())
+        sendOnOwnerThread(datagram);
+    else
+        QMetaObject::invokeMethod(app, [datagram] { sendOnOwnerThread(datagram); }, Qt::QueuedConnection);
+}
+
+void logDebug(const QString& text, bool flag)
+{
+    if (flag)
+        sendLogLine(colorizeLogLine(text, QStringLiteral("debug")));
+}
+
+void logInfo(const QString& text)
+{
+    writeLocal(QStringLiteral("info"), text);
+}
+
+void logWarn(const QString& text)
+{
+    writeLocal(QStringLiteral("warn"), text);
+}
+
+void logError(const QString& message, const QString& error, const QString& stack)
+{
+    QString line = message;
+    if (!error.isEmpty())
+        line += QLatin1Char(' ') + error;
+    if (!stack.isEmpty())
+        line += QLatin1Char('\n') + stack;
+    writeLocal(QStringLiteral("error"), line);
+    sendLogLine(colorizeLogLine(line, QStringLiteral("error")));
+}
+
+void logError(const QString& message, const std::exception& error)
+{
+    logError(message, QString::fromUtf8(error.what()));
+}
+
+QString redactUrl(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+}
+
+QString redactUrl(const QString& url)
+{
+    return redactUrl(QUrl(url));
+}
+
+QString redactSecrets(const QString& text)
+{
+    // key=value, key: value and "key": "value" for the names that carry secrets.
+    static const QRegularExpression pattern(
+        QStringLiteral(R"((\b(?:authorization|token|access_?token|security_?token|x-oss-security-token|cookie|set-cookie|)"
+                       R"(password|passwd|secret|access_?key_?secret|signature|credential|sessionid|session)\b"?\s*[:=]\s*"?)([^"&;,\s}]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(pattern, QStringLiteral("\\1***"));
+    return out;
+}
+
+void LogSink::setCollector(const QString& host, int port)
+{
+    SinkState& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.host = host;
+    s.port = port > 0 ? port : kDefaultCollectorPort;
+    s.address = QHostAddress();
+    if (s.lookupId >= 0) {
+        QHostInfo::abortHostLookup(s.lookupId);
+        s.lookupId = -1;
+    }
+    if (host.isEmpty())
+        return;
+    if (host == QLatin1String("localhost")) {
+        s.address = QHostAddress(QHostAddress::LocalHost);
+        return;
+    }
+    QHostAddress literal;
+    if (literal.setAddress(host)) {
+        s.address = literal;
+        return;
+    }
+    if (!QCoreApplication::instance())
+        return;
+    // A name is resolved once, in the background; until then (or when it fails) sends are no-ops.
+    s.lookupId = QHostInfo::lookupHost(host, QCoreApplication::instance(), [host](const QHostInfo& info) {
+        SinkState& st = state();
+        QMutexLocker innerLock(&st.mutex);
+        st.lookupId = -1;
+        if (st.host != host || info.error() != QHostInfo::NoError || info.addresses().isEmpty())
+            return;
+        st.address = info.addresses().constFirst();
+    });
+}
+
+void LogSink::setLocalFile(const QString& path)
+{
+    SinkState& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.localFile.isOpen())
+        s.localFile.close();
+    s.localPath = path;
+}
+
+QString LogSink::localFile()
+{
+    SinkState& s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.localPath;
+}
+
+void LogSink::flush()
+{
+    SinkState& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.localFile.isOpen())
+        s.localFile.flush();
+}
+
+} // namespace ltt

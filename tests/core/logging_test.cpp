@@ -1,0 +1,88 @@
+#include "core/logging.h"
+#include "support/temp_data_dir.h"
+#include "support/udp_collector.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace ltt {
+namespace {
+
+class LoggingTest : public ::testing::Test {
+protected:
+    void SetUp() override { LogSink::setLocalFile(m_dir.file(QStringLiteral("logs/app.log"))); }
+    void TearDown() override { LogSink::setLocalFile(QString()); }
+
+    QString localLog()
+    {
+        LogSink::flush();
+        QFile file(m_dir.file(QStringLiteral("logs/app.log")));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }
+
+    test::TempDataDir m_dir;
+    test::UdpCollector m_collector;
+};
+
+TEST_F(LoggingTest, debugGoesOnlyToTheCollectorInBlue)
+{
+    logDebug(QStringLiteral("x"));
+    logDebug(QStringLiteral("hidden"), false);
+    const auto received = m_collector.datagrams();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.front(), QByteArray("\x1b[34mx\x1b[0m"));
+    EXPECT_EQ(localLog(), QString());
+}
+
+TEST_F(LoggingTest, errorsGoBothWaysInfoAndWarnStayLocal)
+{
+    logError(QStringLiteral("m"), std::runtime_error("boom"));
+    logInfo(QStringLiteral("信息"));
+    logWarn(QStringLiteral("warn line"));
+    const auto received = m_collector.datagrams();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.front(), QByteArray("\x1b[31mm boom\x1b[0m"));
+    const QStringList lines = localLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("ERROR m boom")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("INFO 信息")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("WARN warn line")));
+}
+
+TEST_F(LoggingTest, sendLogLineKeepsBytesAndCutsOverlongLines)
+{
+    sendLogLine(QStringLiteral("\x1b[34m【中文】\x1b[0m"));
+    sendLogLine(QString(LogSink::kMaxDatagramBytes, QChar(0x4E2D)));
+    const auto received = m_collector.waitFor(2);
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(QString::fromUtf8(received[0]), QStringLiteral("\x1b[34m【中文】\x1b[0m"));
+    EXPECT_LE(received[1].size(), LogSink::kMaxDatagramBytes);
+    EXPECT_TRUE(received[1].endsWith(QByteArray("…[cut]")));
+    EXPECT_TRUE(QString::fromUtf8(received[1]).startsWith(QChar(0x4E2D))); // still valid UTF-8
+}
+
+TEST(LoggingRedaction, secretsAndQueriesNeverReachALine)
+{
+    EXPECT_EQ(redactUrl(QStringLiteral("https://h.test/api/v1/x?token=abc&b=2")), QStringLiteral("https://h.test/api/v1/x"));
+    const QString text = redactSecrets(QStringLiteral(R"(Authorization: abc123 {"token": "t-9", "name": "ok"} cookie=sid=1; password=p)"));
+    EXPECT_FALSE(text.contains(QStringLiteral("abc123")));
+    EXPECT_FALSE(text.contains(QStringLiteral("t-9")));
+    EXPECT_FALSE(text.contains(QStringLiteral("sid=1")));
+    EXPECT_FALSE(text.contains(QStringLiteral("=p")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"name\": \"ok\"")));
+}
+
+TEST(LoggingCollector, anUnresolvableCollectorMakesSendsNoOps)
+{
+    LogSink::setCollector(QStringLiteral("no-such-host.invalid"));
+    EXPECT_NO_THROW(logDebug(QStringLiteral("x")));
+    LogSink::setCollector(QString());
+}
+
+} // namespace
+} // namespace ltt
