@@ -1,0 +1,126 @@
+#pragma once
+
+// The clients of the product's back end. Every request carries the JSON content type, the raw
+// login token, the application version and the platform wire value; every answer is the
+// envelope {code, msg, data}. No call throws: a failed envelope, an expired login (HTTP 401), an
+// unreadable body and a transport failure all come back as the ApiError of the Result.
+
+#include "models/api_result.h"
+#include "models/json.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkRequest;
+
+namespace ltt {
+
+// Query parameters in order; a parameter without a value is written as its bare name.
+using QueryParams = QList<QPair<QString, std::optional<QString>>>;
+
+// How a streamed POST ended.
+LTT_ENUM(StreamOutcome, Running, Completed, Failed, Cancelled)
+
+struct StreamStatus {
+    StreamOutcome outcome = StreamOutcome::Running;
+    // For a failure: "Failed to load data" for a status other than 200, the transport error for
+    // a request that could not be sent or read, the body text for an expired login.
+    ApiError error;
+
+    bool isFinished() const { return outcome != StreamOutcome::Running; }
+    bool ok() const { return outcome == StreamOutcome::Completed; }
+
+    LTT_FIELDS(StreamStatus, outcome, error)
+    friend bool operator==(const StreamStatus&, const StreamStatus&) = default;
+};
+
+// What a streamed POST tells its consumer, in this order: pieces, then at most one error (the
+// request could not be sent), then the end with its status. Callbacks run on the UI thread.
+struct StreamListener {
+    std::function<void(const QString& piece)> onPiece;
+    std::function<void(const ApiError& error)> onError;
+    std::function<void(const StreamStatus& status)> onDone;
+};
+
+namespace detail {
+class StreamCall;
+}
+
+// The consumer's hold on a running streamed POST. Copies share the one call. Dropping every
+// handle does not stop the call; cancel() does.
+class StreamHandle {
+public:
+    StreamHandle() = default;
+    explicit StreamHandle(std::shared_ptr<detail::StreamCall> call);
+
+    // Aborts the request; no piece is delivered afterwards and the status becomes Cancelled.
+    void cancel();
+    bool isFinished() const;
+    StreamStatus status() const;
+    // Completes with the final status (at once when already finished).
+    [[nodiscard]] QCoro::Task<StreamStatus> finished() const;
+
+private:
+    std::shared_ptr<detail::StreamCall> m_call;
+};
+
+// A client that sends an explicitly given token.
+class TokenApiClient {
+public:
+    // The base address comes from the configuration's BASE_URL.
+    explicit TokenApiClient(QString token);
+    TokenApiClient(QString token, QString baseUrl);
+
+    const QString& token() const { return m_token; }
+    const QString& baseUrl() const { return m_baseUrl; }
+
+    [[nodiscard]] QCoro::Task<Result<ApiResponse>> get(QString path, QueryParams query = {}) const;
+    [[nodiscard]] QCoro::Task<Result<ApiResponse>> post(QString path, Json body = Json::object()) const;
+    [[nodiscard]] QCoro::Task<Result<ApiResponse>> put(QString path, Json body = Json::object()) const;
+    [[nodiscard]] QCoro::Task<Result<ApiResponse>> del(QString path) const;
+
+    // POSTs as post() does and delivers the body cut at every blank line ("\n\n"), each piece
+    // without its separator; the text after the last blank line is not delivered.
+    StreamHandle postStream(QString path, Json body, StreamListener listener) const;
+
+    // The one decoder of both clients. HTTP 401 sends the unauthorized event and gives
+    // UserUnauthorized with the body text; otherwise the envelope decides, whatever the status.
+    static Result<ApiResponse> parseResponse(int httpStatus, const QByteArray& body, const QUrl& url);
+
+    // The address of `path` with `query` appended ("&" when the path carries its own "?").
+    QUrl requestUrl(const QString& path, const QueryParams& query = {}) const;
+    QNetworkRequest makeRequest(const QUrl& url) const;
+
+private:
+    QString m_token;
+    QString m_baseUrl;
+};
+
+// A client that sends the stored user's token (empty when no user is stored).
+class ApiClient {
+public:
+    ApiClient();
+    explicit ApiClient(TokenApiClient client);
+
+    [[nodiscard]] QCoro::Task<Result<ApiResponse>> get(QString path, QueryParams query = {}) const;
+    [[nodiscard]] QCoro::Task<Result<ApiResponse>> post(QString path, Json body = Json::object()) const;
+
+    const TokenApiClient& tokenClient() const { return m_client; }
+
+private:
+    TokenApiClient m_client;
+};
+
+// A new client per call site; neither keeps state between calls.
+ApiClient apiClient();
+TokenApiClient tokenApiClient(QString token);
+
+} // namespace ltt
