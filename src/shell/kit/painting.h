@@ -1,0 +1,54 @@
+#pragma once
+
+// Painting helpers shared by the kit's surfaces: rounded boxes with a soft shadow, the rotating
+// gradient border of the studio and market cards, and the sweeping sheen of loading
+// placeholders.
+
+#include <QColor>
+#include <QRectF>
+
+class QBrush;
+class QPainter;
+class QWidget;
+
+namespace ltt {
+
+struct BoxDecoration {
+    QColor fill;
+    double radius = 6;
+    QColor shadow;     // no shadow when invalid or transparent
+    double blur = 20;  // blur radius of the shadow
+    QColor borderColor;
+    double borderWidth = 0;
+};
+
+// Filled with `fill`, corners 6, one shadow of `shadow` with offset 0 and blur 20.
+BoxDecoration shadowBoxDecoration(QColor fill, QColor shadow);
+
+// The room a decoration's shadow needs around the box.
+int shadowMargin(const BoxDecoration& decoration);
+
+// Paints shadow, fill and border of `box` (the shadow spills outside it).
+void paintBoxDecoration(QPainter& painter, const QRectF& box, const BoxDecoration& decoration);
+
+// The rotating gradient border: a rounded rectangle (radius 12, stroke 1.2) stroked with a
+// sweep gradient around its centre turned by value x 360 degrees. `inset` moves the stroke
+// inwards (+1.5 for the studio cards) or outwards (-1.5 for the market cards).
+class RotatingGradientPainter {
+public:
+    static constexpr double kRadius = 12;
+    static constexpr double kStrokeWidth = 1.2;
+
+    static void paint(QPainter& painter, const QRectF& rect, double value, bool dark, double inset);
+};
+
+// The sheen of loading placeholders: a band of `sheen` sweeping left to right over `base` once
+// every 1,500 ms. `phase` is the position in the sweep, 0 to 1.
+struct SheenColors {
+    QColor base;
+    QColor sheen;
+};
+inline constexpr int kSheenPeriodMs = 1500;
+QBrush sheenBrush(const QRectF& area, const SheenColors& colors, double phase);
+
+} // namespace ltt
