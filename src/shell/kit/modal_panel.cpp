@@ -1,0 +1,284 @@
+#include "shell/kit/modal_panel.h"
+
+#include "core/translator.h"
+#include "shell/kit/app_text.h"
+#include "shell/kit/buttons.h"
+#include "shell/kit/hover_box.h"
+#include "shell/kit/overlay.h"
+#include "shell/kit/painting.h"
+#include "shell/kit/theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <qcoro/qcorosignal.h>
+
+namespace ltt {
+
+namespace {
+
+std::vector<QPointer<ModalPanel>>& panels()
+{
+    static std::vector<QPointer<ModalPanel>> open;
+    return open;
+}
+
+} // namespace
+
+ModalPanel::ModalPanel(QWidget* content, ModalPanelSettings settings, QWidget* window)
+    : QWidget(window), m_content(content), m_settings(std::move(settings))
+{
+    setObjectName(QStringLiteral("modalPanel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(m_settings.barrierLabel);
+    m_content->setParent(this);
+    m_content->installEventFilter(this);
+    panels().push_back(this);
+
+    auto* effect = new QGraphicsOpacityEffect(m_content);
+    effect->setOpacity(0);
+    m_content->setGraphicsEffect(effect);
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(qMax(1, m_settings.transitionMs));
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, effect](const QVariant& v) {
+        m_fade = v.toDouble();
+        effect->setOpacity(m_fade);
+        update();
+    });
+    connect(fade, &QVariantAnimation::finished, this, [effect] { effect->setEnabled(false); });
+    fade->start();
+}
+
+ModalPanel* ModalPanel::containing(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* panel = qobject_cast<const ModalPanel*>(w))
+            return const_cast<ModalPanel*>(panel);
+    }
+    return nullptr;
+}
+
+std::vector<ModalPanel*> ModalPanel::openPanels()
+{
+    std::vector<ModalPanel*> out;
+    for (const auto& p : panels()) {
+        if (p && !p->isClosed())
+            out.push_back(p);
+    }
+    return out;
+}
+
+void ModalPanel::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    std::erase_if(panels(), [this](const QPointer<ModalPanel>& p) { return p.isNull() || p == this; });
+    hide();
+    Q_EMIT closed();
+    deleteLater();
+}
+
+void ModalPanel::place()
+{
+    const QSize room = size() - QSize(24, 24);
+    QSize hint = m_content->sizeHint().boundedTo(room).expandedTo(m_content->minimumSizeHint().boundedTo(room));
+    if (m_content->hasHeightForWidth())
+        hint.setHeight(qMin(room.height(), m_content->heightForWidth(hint.width())));
+    m_content->setGeometry(QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
+}
+
+void ModalPanel::resizeEvent(QResizeEvent*)
+{
+    place();
+}
+
+void ModalPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), withAlpha(m_settings.barrierColor, m_fade));
+}
+
+void ModalPanel::mousePressEvent(QMouseEvent* e)
+{
+    m_pressedOnBarrier = !m_content->geometry().contains(e->position().toPoint());
+    e->accept();
+}
+
+void ModalPanel::mouseReleaseEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (std::exchange(m_pressedOnBarrier, false) && m_settings.barrierDismissible
+        && !m_content->geometry().contains(e->position().toPoint()))
+        close();
+}
+
+void ModalPanel::keyPressEvent(QKeyEvent* e)
+{
+    // A key that nothing inside the panel took travels up to it.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool ModalPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+ModalPanel* openModalPanel(QWidget* content, const QWidget* context, ModalPanelSettings settings)
+{
+    Overlay* overlay = Overlay::forContext(context);
+    if (!overlay) {
+        content->deleteLater();
+        return nullptr;
+    }
+    auto* panel = new ModalPanel(content, std::move(settings), overlay->window());
+    overlay->insert(panel, true);
+    panel->setFocus(Qt::OtherFocusReason);
+    QMetaObject::invokeMethod(panel, [panel] { panel->resize(panel->size()); }, Qt::QueuedConnection);
+    return panel;
+}
+
+QCoro::Task<void> showModalPanel(QWidget* content, const QWidget* context, ModalPanelSettings settings)
+{
+    QPointer<ModalPanel> panel = openModalPanel(content, context, std::move(settings));
+    if (!panel || panel->isClosed())
+        co_return;
+    co_await qCoro(panel.data(), &ModalPanel::closed);
+}
+
+void closeModalPanel(const QWidget* inside)
+{
+    if (ModalPanel* panel = ModalPanel::containing(inside))
+        panel->close();
+}
+
+DialogPanel::DialogPanel(QWidget* child, QWidget* parent) : QWidget(parent), m_child(child)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+    m_card = new QWidget(this);
+    m_card->setMinimumWidth(400);
+    m_card->setAttribute(Qt::WA_TranslucentBackground);
+    auto* inner = new QVBoxLayout(m_card);
+    inner->setContentsMargins(64, 36, 64, 36);
+    inner->setSpacing(0);
+    if (m_child)
+        inner->addWidget(m_child);
+    outer->addWidget(m_card, 0, Qt::AlignCenter);
+}
+
+void DialogPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    BoxDecoration decoration;
+    decoration.fill = applicationTheme().colorScheme.surface;
+    decoration.radius = 6;
+    decoration.shadow = withAlpha(applicationTheme().colorScheme.shadow, 1.2);
+    decoration.blur = 12;
+    paintBoxDecoration(p, m_card->geometry(), decoration);
+}
+
+ConfirmActions::ConfirmActions(std::function<void()> onOk, std::function<void()> onCancel, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(48);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_cancel = SizedSecondaryButton(translate(QStringLiteral("button.cancel")), std::move(onCancel), this);
+    m_ok = SizedPrimaryButton(translate(QStringLiteral("button.ok")), std::move(onOk), this);
+    row->addStretch(1);
+    row->addWidget(m_cancel, 0, Qt::AlignVCenter);
+    row->addSpacing(12);
+    row->addWidget(m_ok, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+}
+
+ConfirmPrompt::ConfirmPrompt(const QString& message, std::function<void()> onConfirm, QWidget* parent)
+    : DialogPanel(new QWidget(), parent)
+{
+    QWidget* body = child();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    AppText::Options options;
+    options.fontSize = 16;
+    options.fontWeight = 500;
+    options.maxLines = 10;
+    options.overflow = TextOverflow::ellipsis;
+    options.textAlign = Qt::AlignHCenter | Qt::AlignTop;
+    options.color = applicationTheme().colorScheme.tertiary.isValid() ? applicationTheme().colorScheme.tertiary
+                                                                      : applicationTheme().colorScheme.secondary;
+    auto* text = new AppText(message, options, body);
+    text->setMaximumSize(400, 260);
+    text->setMinimumWidth(qMin(400, text->sizeHint().width()));
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addSpacing(20);
+    m_actions = new ConfirmActions(
+        [this, onConfirm = std::move(onConfirm)] {
+            if (onConfirm)
+                onConfirm();
+            closeModalPanel(this);
+        },
+        [this] { closeModalPanel(this); }, body);
+    column->addWidget(m_actions);
+}
+
+QCoro::Task<void> showConfirmPrompt(const QWidget* context, const QString& message, std::function<void()> onConfirm)
+{
+    co_await showModalPanel(new ConfirmPrompt(message, std::move(onConfirm)), context);
+}
+
+IconLabelMenuItem::IconLabelMenuItem(QWidget* icon, const QString& label, std::function<void()> onTap, QWidget* parent)
+    : HoverBox(new QWidget(), HoverStyle {}, parent), m_onTap(std::move(onTap))
+{
+    auto* row = new QHBoxLayout(child());
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(0);
+    if (icon) {
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+        row->addSpacing(10);
+    }
+    AppText::Options options;
+    options.fontWeight = 400;
+    options.overflow = TextOverflow::visible;
+    row->addWidget(new AppText(label, options), 1, Qt::AlignVCenter);
+    child()->setFixedHeight(32);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void IconLabelMenuItem::mousePressEvent(QMouseEvent* e)
+{
+    m_pressed = true;
+    e->accept();
+}
+
+void IconLabelMenuItem::mouseReleaseEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (!std::exchange(m_pressed, false) || !rect().contains(e->position().toPoint()))
+        return;
+    if (m_onTap)
+        m_onTap();
+    Q_EMIT tapped();
+}
+
+} // namespace ltt
+
+#include "moc_modal_panel.cpp"
