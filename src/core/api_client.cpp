@@ -1,35 +1,301 @@
 #include "core/api_client.h"
 
 #include "core/app_config.h"
+#include "core/auth_state.h"
+#include "core/logging.h"
+#include "core/network.h"
+#include "core/stream_call.h"
+#include "core/user_session.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <qcoronetworkreply.h>
+#include <qcorosignal.h>
 
 namespace ltt {
 
+namespace {
+
+// Timeouts count from the last byte that moved, so a long AI stream that keeps sending never
+// trips them; a peer that goes silent does.
+constexpr int kCallTimeoutMs = 60'000;
+constexpr int kStreamTimeoutMs = 300'000;
+
+enum class Verb { Get, Post, Put, Delete };
+
+QString configValue(const char* key, const QString& fallback = {})
+{
+    try {
+        return AppConfig::instance().value(key, fallback);
+    } catch (const ConfigNotLoaded&) {
+        logWarn(QStringLiteral("back-end client used before the configuration was loaded (%1)").arg(QLatin1String(key)));
+        return fallback;
+    }
+}
+
+// A request that got no HTTP answer at all, or whose answer broke off on the way.
+bool isTransportFailure(const QNetworkReply& reply)
+{
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return reply.error() != QNetworkReply::NoError;
+    const int code = int(reply.error());
+    return code > 0 && code < 200;
+}
+
+Json withByteListsAsArrays(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::binary: {
+        Json list = Json::array();
+        for (const std::uint8_t byte : value.get_binary())
+            list.push_back(int(byte));
+        return list;
+    }
+    case Json::value_t::object: {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out[it.key()] = withByteListsAsArrays(it.value());
+        return out;
+    }
+    case Json::value_t::array: {
+        Json out = Json::array();
+        for (const auto& item : value)
+            out.push_back(withByteListsAsArrays(item));
+        return out;
+    }
+    default:
+        return value;
+    }
+}
+
+QByteArray wireBody(const Json& body)
+{
+    return jsonBytes(withByteListsAsArrays(body));
+}
+
+// Runs one request to its end. Everything it needs is passed by value: the client that made
+// it may be gone by the time the answer arrives.
+QCoro::Task<Result<ApiResponse>> perform(QNetworkRequest request, Verb verb, QByteArray body)
+{
+    QNetworkAccessManager& manager = networkManager();
+    QNetworkReply* reply = nullptr;
+    switch (verb) {
+    case Verb::Get:
+        reply = manager.get(request);
+        break;
+    case Verb::Post:
+        reply = manager.post(request, body);
+        break;
+    case Verb::Put:
+        reply = manager.put(request, body);
+        break;
+    case Verb::Delete:
+        reply = manager.deleteResource(request);
+        break;
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> hold(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply;
+
+    const QUrl url = request.url();
+    if (isTransportFailure(*reply)) {
+        const QString error = safeErrorText(*reply);
+        logDebug(QStringLiteral("【请求失败 %1】%2").arg(redactUrl(url), error));
+        co_return ApiError(ErrorCode::TransportFailure, error);
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    co_return TokenApiClient::parseResponse(status, reply->readAll(), url);
+}
+
+} // namespace
+
+Json jsonByteList(QByteArrayView bytes)
+{
+    Json list = Json::array();
+    for (const char byte : bytes)
+        list.push_back(int(static_cast<unsigned char>(byte)));
+    return list;
+}
+
+Result<PagedResponse> readPagedResponse(const Result<ApiResponse>& response)
+{
+    if (!response.ok())
+        return response.error();
+    return PagedResponse::fromJson(response->data);
+}
+
+// --- StreamHandle ----------------------------------------------------------------------------
+
 StreamHandle::StreamHandle(std::shared_ptr<detail::StreamCall> call) : m_call(std::move(call)) {}
-void StreamHandle::cancel() {}
-bool StreamHandle::isFinished() const { return true; }
-StreamStatus StreamHandle::status() const { return {}; }
-QCoro::Task<StreamStatus> StreamHandle::finished() const { co_return StreamStatus {}; }
 
-TokenApiClient::TokenApiClient(QString token) : TokenApiClient(std::move(token), AppConfig::instance().baseUrl()) {}
-TokenApiClient::TokenApiClient(QString token, QString baseUrl) : m_token(std::move(token)), m_baseUrl(std::move(baseUrl)) {}
+void StreamHandle::cancel()
+{
+    if (m_call)
+        m_call->cancel();
+}
 
-QCoro::Task<Result<ApiResponse>> TokenApiClient::get(QString, QueryParams) const { co_return ApiError(ErrorCode::TransportFailure, QString()); }
-QCoro::Task<Result<ApiResponse>> TokenApiClient::post(QString, Json) const { co_return ApiError(ErrorCode::TransportFailure, QString()); }
-QCoro::Task<Result<ApiResponse>> TokenApiClient::put(QString, Json) const { co_return ApiError(ErrorCode::TransportFailure, QString()); }
-QCoro::Task<Result<ApiResponse>> TokenApiClient::del(QString) const { co_return ApiError(ErrorCode::TransportFailure, QString()); }
-StreamHandle TokenApiClient::postStream(QString, Json, StreamListener) const { return {}; }
-Result<ApiResponse> TokenApiClient::parseResponse(int, const QByteArray&, const QUrl&) { return ApiError(); }
-QUrl TokenApiClient::requestUrl(const QString& path, const QueryParams&) const { return QUrl(m_baseUrl + path); }
-QNetworkRequest TokenApiClient::makeRequest(const QUrl& url) const { return QNetworkRequest(url); }
+bool StreamHandle::isFinished() const
+{
+    return !m_call || m_call->isFinished();
+}
 
-ApiClient::ApiClient() : m_client(QString()) {}
+StreamStatus StreamHandle::status() const
+{
+    if (!m_call)
+        return StreamStatus {StreamOutcome::Failed, ApiError(ErrorCode::Internal, QStringLiteral("no stream"))};
+    return m_call->status();
+}
+
+QCoro::Task<StreamStatus> StreamHandle::finished() const
+{
+    const auto call = m_call;
+    if (!call)
+        co_return status();
+    if (!call->isFinished())
+        co_await qCoro(call.get(), &detail::StreamCall::ended);
+    co_return call->status();
+}
+
+// --- TokenApiClient --------------------------------------------------------------------------
+
+TokenApiClient::TokenApiClient(QString token)
+    : TokenApiClient(std::move(token), configValue(AppConfig::kBaseUrl))
+{
+}
+
+TokenApiClient::TokenApiClient(QString token, QString baseUrl) : m_token(std::move(token)), m_baseUrl(std::move(baseUrl))
+{
+    while (m_baseUrl.endsWith(QLatin1Char('/')))
+        m_baseUrl.chop(1);
+}
+
+QUrl TokenApiClient::requestUrl(const QString& path, const QueryParams& query) const
+{
+    QString address = path;
+    if (!address.isEmpty() && !address.startsWith(QLatin1Char('/')))
+        address.prepend(QLatin1Char('/'));
+    address.prepend(m_baseUrl);
+    if (!query.isEmpty()) {
+        QByteArray encoded;
+        for (const auto& [name, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(name);
+            if (value)
+                encoded += '=' + QUrl::toPercentEncoding(*value);
+        }
+        // Some callers write part of the query into the path themselves.
+        const qsizetype mark = address.indexOf(QLatin1Char('?'));
+        if (mark < 0)
+            address += QLatin1Char('?');
+        else if (mark != address.size() - 1 && !address.endsWith(QLatin1Char('&')))
+            address += QLatin1Char('&');
+        address += QString::fromLatin1(encoded);
+    }
+    return QUrl(address);
+}
+
+QNetworkRequest TokenApiClient::makeRequest(const QUrl& url) const
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    // The back end expects the bare token, without an authentication scheme in front.
+    request.setRawHeader("Authorization", m_token.toUtf8());
+    request.setRawHeader("App-Version", applicationVersion().toUtf8());
+    request.setRawHeader("App-Platform", configValue(AppConfig::kAppPlatform, QStringLiteral("windows")).toUtf8());
+    request.setTransferTimeout(kCallTimeoutMs);
+    return request;
+}
+
+QCoro::Task<Result<ApiResponse>> TokenApiClient::get(QString path, QueryParams query) const
+{
+    return perform(makeRequest(requestUrl(path, query)), Verb::Get, {});
+}
+
+QCoro::Task<Result<ApiResponse>> TokenApiClient::post(QString path, Json body) const
+{
+    return perform(makeRequest(requestUrl(path)), Verb::Post, wireBody(body));
+}
+
+QCoro::Task<Result<ApiResponse>> TokenApiClient::put(QString path, Json body) const
+{
+    return perform(makeRequest(requestUrl(path)), Verb::Put, wireBody(body));
+}
+
+QCoro::Task<Result<ApiResponse>> TokenApiClient::del(QString path) const
+{
+    return perform(makeRequest(requestUrl(path)), Verb::Delete, {});
+}
+
+StreamHandle TokenApiClient::postStream(QString path, Json body, StreamListener listener) const
+{
+    const QUrl url = requestUrl(path);
+    QNetworkRequest request = makeRequest(url);
+    request.setTransferTimeout(kStreamTimeoutMs);
+    auto call = std::make_shared<detail::StreamCall>(std::move(listener), url);
+    call->start(networkManager().post(request, wireBody(body)), call);
+    return StreamHandle(call);
+}
+
+Result<ApiResponse> TokenApiClient::parseResponse(int httpStatus, const QByteArray& body, const QUrl& url)
+{
+    const QString bodyText = QString::fromUtf8(body);
+    if (httpStatus == 401) {
+        logDebug(QStringLiteral("【请求路径 %1 Token 失效 401 错误】").arg(redactUrl(url)));
+        AuthState::instance().sendUnauthorized();
+        return ApiError(ErrorCode::UserUnauthorized, bodyText);
+    }
+    // The envelope decides, not the status: a 500 with an envelope is an envelope failure, a
+    // 500 with an HTML page an unreadable answer.
+    const std::optional<Json> envelope = parseJson(body);
+    if (!envelope || !envelope->is_object())
+        return ApiError(ErrorCode::Internal, bodyText);
+    const Json& code = jsonMember(*envelope, "code");
+    if (!code.is_number())
+        return ApiError(ErrorCode::Internal, bodyText);
+
+    ApiResponse response;
+    response.data = jsonMember(*envelope, "data");
+    response.msg = jsonOptString(*envelope, "msg");
+    if (code.get<double>() != 0)
+        return ApiError::fromResponse(response, ErrorCode::Internal);
+    response.success = true;
+    return response;
+}
+
+// --- ApiClient -------------------------------------------------------------------------------
+
+namespace {
+QString storedToken()
+{
+    const auto user = loadStoredUser();
+    return user ? user->token : QString();
+}
+} // namespace
+
+ApiClient::ApiClient() : m_client(storedToken()) {}
+
 ApiClient::ApiClient(TokenApiClient client) : m_client(std::move(client)) {}
-QCoro::Task<Result<ApiResponse>> ApiClient::get(QString path, QueryParams query) const { co_return co_await m_client.get(path, query); }
-QCoro::Task<Result<ApiResponse>> ApiClient::post(QString path, Json body) const { co_return co_await m_client.post(path, body); }
 
-ApiClient apiClient() { return ApiClient(); }
-TokenApiClient tokenApiClient(QString token) { return TokenApiClient(std::move(token)); }
+QCoro::Task<Result<ApiResponse>> ApiClient::get(QString path, QueryParams query) const
+{
+    return m_client.get(std::move(path), std::move(query));
+}
+
+QCoro::Task<Result<ApiResponse>> ApiClient::post(QString path, Json body) const
+{
+    return m_client.post(std::move(path), std::move(body));
+}
+
+ApiClient apiClient()
+{
+    return ApiClient();
+}
+
+TokenApiClient tokenApiClient(QString token)
+{
+    return TokenApiClient(std::move(token));
+}
 
 } // namespace ltt

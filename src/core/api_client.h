@@ -7,6 +7,7 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/paged_response.h"
 
 #include <QList>
 #include <QPair>
@@ -118,6 +119,13 @@ public:
 private:
     TokenApiClient m_client;
 };
+
+// A list of bytes as the back end takes it inside a JSON body: an array of numbers. A
+// Json::binary value inside a body is sent the same way.
+Json jsonByteList(QByteArrayView bytes);
+
+// The page a list endpoint answers in the envelope's data; a failed call stays its error.
+Result<PagedResponse> readPagedResponse(const Result<ApiResponse>& response);
 
 // A new client per call site; neither keeps state between calls.
 ApiClient apiClient();

@@ -1,7 +1,10 @@
 #include "core/network.h"
 
+#include "core/logging.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 
 namespace ltt {
@@ -15,6 +18,15 @@ QNetworkAccessManager& networkManager()
         manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     return *manager;
+}
+
+QString safeErrorText(const QNetworkReply& reply)
+{
+    QString text = reply.errorString();
+    const QString full = reply.url().toString();
+    if (!full.isEmpty())
+        text.replace(full, redactUrl(reply.url()));
+    return redactSecrets(text);
 }
 
 } // namespace ltt

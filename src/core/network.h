@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace ltt {
 
@@ -8,5 +11,9 @@ namespace ltt {
 // application object. Every HTTP caller uses it: an awaited reply whose manager is destroyed
 // crashes the coroutine library, so no caller may own a manager of its own.
 QNetworkAccessManager& networkManager();
+
+// The reply's error text fit for a log line or a message: Qt repeats the full address in it,
+// query (and any token in it) included.
+QString safeErrorText(const QNetworkReply& reply);
 
 } // namespace ltt

@@ -3,37 +3,179 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 namespace ltt::backend {
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Set while a request runs through the back end's own table, so that the server's logger
+// (which runs on the same worker thread after the answer) does not record it a second time.
+thread_local bool t_recordedByDispatch = false;
+
+std::string fromHex(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))
+            && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else if (text[i] == '+') {
+            out += ' ';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// name -> value of a raw query; a bare name has the value "".
+std::vector<std::pair<std::string, std::string>> queryPairs(const std::string& query)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t start = 0;
+    while (start <= query.size() && !query.empty()) {
+        const std::size_t end = std::min(query.find('&', start), query.size());
+        const std::string part = query.substr(start, end - start);
+        if (!part.empty()) {
+            const std::size_t eq = part.find('=');
+            if (eq == std::string::npos)
+                pairs.emplace_back(fromHex(part), std::string());
+            else
+                pairs.emplace_back(fromHex(part.substr(0, eq)), fromHex(part.substr(eq + 1)));
+        }
+        start = end + 1;
+    }
+    return pairs;
+}
+
+} // namespace
+
+// --- records -----------------------------------------------------------------------------------
 
 std::string RecordedRequest::header(const std::string& name) const
 {
     for (const auto& [key, value] : headers) {
-        if (key.size() == name.size()
-            && std::equal(key.begin(), key.end(), name.begin(),
-                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); }))
+        if (sameName(key, name))
             return value;
     }
     return {};
 }
 
-LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>())
+bool RecordedRequest::hasHeader(const std::string& name) const
 {
-    m_server->set_logger([this](const httplib::Request& req, const httplib::Response&) {
-        RecordedRequest r;
-        r.method = req.method;
-        r.path = req.path;
-        const auto q = req.target.find('?');
-        if (q != std::string::npos)
-            r.query = req.target.substr(q + 1);
-        r.body = req.body;
-        for (const auto& [k, v] : req.headers)
-            r.headers.emplace_back(k, v);
-        std::lock_guard lock(m_mutex);
-        m_requests.push_back(std::move(r));
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return sameName(h.first, name); });
+}
+
+Json RecordedRequest::json() const
+{
+    Json parsed = Json::parse(body, nullptr, false);
+    return parsed.is_discarded() ? Json() : parsed;
+}
+
+Reply Reply::ok(Json data, const std::string& msg)
+{
+    Reply r;
+    r.body = Json {{"code", 0}, {"msg", msg}, {"data", std::move(data)}}.dump();
+    return r;
+}
+
+Reply Reply::fail(int code, const std::string& msg, Json data)
+{
+    Reply r;
+    r.body = Json {{"code", code}, {"msg", msg}, {"data", std::move(data)}}.dump();
+    return r;
+}
+
+Reply Reply::text(int status, std::string body, std::string contentType)
+{
+    Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.contentType = std::move(contentType);
+    return r;
+}
+
+Reply Reply::stream(std::vector<std::string> chunks, int chunkDelayMs)
+{
+    Reply r;
+    r.contentType = "text/event-stream; charset=utf-8";
+    r.chunks = std::move(chunks);
+    r.chunkDelayMs = chunkDelayMs;
+    return r;
+}
+
+Reply Reply::unauthorized()
+{
+    return text(401, LocalBackend::kUnauthorizedBody);
+}
+
+std::vector<std::string> splitAt(const std::string& body, const std::vector<std::size_t>& offsets)
+{
+    std::vector<std::string> chunks;
+    std::size_t from = 0;
+    for (std::size_t offset : offsets) {
+        offset = std::min(offset, body.size());
+        if (offset > from) {
+            chunks.push_back(body.substr(from, offset - from));
+            from = offset;
+        }
+    }
+    if (from < body.size())
+        chunks.push_back(body.substr(from));
+    return chunks;
+}
+
+std::vector<std::string> splitEvery(const std::string& body, std::size_t size)
+{
+    std::vector<std::string> chunks;
+    for (std::size_t from = 0; from < body.size(); from += std::max<std::size_t>(size, 1))
+        chunks.push_back(body.substr(from, size));
+    return chunks;
+}
+
+std::string Call::param(const std::string& name) const
+{
+    for (const auto& [key, value] : queryPairs(request.query)) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+bool Call::hasParam(const std::string& name) const
+{
+    const auto pairs = queryPairs(request.query);
+    return std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == name; });
+}
+
+// --- server ------------------------------------------------------------------------------------
+
+LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_state(seedState())
+{
+    // One request per connection: an idle kept-alive connection would hold a worker, and hold
+    // stop() until its time-out, for nothing on a loopback server.
+    m_server->set_keep_alive_max_count(1);
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    m_server->set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        if (std::exchange(t_recordedByDispatch, false))
+            return;
+        keep(record(request));
     });
+    registerCoreRoutes();
 }
 
 LocalBackend::~LocalBackend()
@@ -43,7 +185,18 @@ LocalBackend::~LocalBackend()
 
 int LocalBackend::start(int port)
 {
-    m_port = port == 0 ? m_server->bind_to_any_port("127.0.0.1") : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
+    // Registered last, so that plain httplib routes added before start() are matched first.
+    const auto dispatcher = [this](const httplib::Request& request, httplib::Response& response) {
+        dispatch(request, response);
+    };
+    m_server->Get(".*", dispatcher);
+    m_server->Post(".*", dispatcher);
+    m_server->Put(".*", dispatcher);
+    m_server->Patch(".*", dispatcher);
+    m_server->Delete(".*", dispatcher);
+
+    m_port = port == 0 ? m_server->bind_to_any_port("127.0.0.1")
+                       : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (m_port < 0)
         return -1;
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
@@ -65,16 +218,275 @@ std::string LocalBackend::baseUrl() const
     return "http://127.0.0.1:" + std::to_string(m_port);
 }
 
+void LocalBackend::route(const std::string& method, const std::string& path, Handler handler, Access access)
+{
+    std::lock_guard lock(m_routesMutex);
+    m_routes[{method, path}] = Route {std::move(handler), access};
+}
+
+RecordedRequest LocalBackend::record(const httplib::Request& request)
+{
+    RecordedRequest r;
+    r.method = request.method;
+    r.path = request.path;
+    const auto q = request.target.find('?');
+    if (q != std::string::npos)
+        r.query = request.target.substr(q + 1);
+    r.body = request.body;
+    for (const auto& [k, v] : request.headers)
+        r.headers.emplace_back(k, v);
+    return r;
+}
+
+void LocalBackend::keep(RecordedRequest request)
+{
+    std::lock_guard lock(m_requestsMutex);
+    m_requests.push_back(std::move(request));
+}
+
+void LocalBackend::dispatch(const httplib::Request& request, httplib::Response& response)
+{
+    const RecordedRequest recorded = record(request);
+    keep(recorded);
+    t_recordedByDispatch = true;
+
+    Route route;
+    {
+        std::lock_guard lock(m_routesMutex);
+        const auto it = m_routes.find({request.method, request.path});
+        if (it != m_routes.end())
+            route = it->second;
+    }
+
+    Reply reply;
+    if (!route.handler) {
+        reply = Reply::text(404, Json {{"code", 404}, {"msg", "no such endpoint: " + request.path}, {"data", nullptr}}.dump(),
+                            "application/json");
+    } else {
+        const std::string userId = userForToken(recorded.header("Authorization"));
+        if (route.access == Access::Token && userId.empty()) {
+            reply = Reply::unauthorized();
+        } else {
+            try {
+                reply = route.handler(Call {recorded, recorded.json(), userId, *this});
+            } catch (const std::exception& error) {
+                reply = Reply::text(500, std::string("local back end: ") + error.what());
+            }
+        }
+    }
+    if (request.method != "GET")
+        saveSnapshot();
+
+    response.status = reply.status;
+    if (reply.chunks.empty()) {
+        response.set_content(reply.body, reply.contentType.c_str());
+        return;
+    }
+    auto next = std::make_shared<std::size_t>(0);
+    response.set_chunked_content_provider(
+        reply.contentType,
+        [chunks = std::move(reply.chunks), delay = reply.chunkDelayMs, drop = reply.dropAfterChunks,
+         next](std::size_t, httplib::DataSink& sink) {
+            while (*next < chunks.size()) {
+                const std::string& chunk = chunks[(*next)++];
+                if (chunk.empty())
+                    continue; // an empty chunk would end a chunked body
+                if (delay > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                return sink.write(chunk.data(), chunk.size());
+            }
+            if (drop)
+                return false;
+            sink.done();
+            return true;
+        });
+}
+
 std::vector<RecordedRequest> LocalBackend::requests() const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_requestsMutex);
     return m_requests;
+}
+
+std::vector<RecordedRequest> LocalBackend::requests(const std::string& path) const
+{
+    std::vector<RecordedRequest> matching;
+    for (auto& r : requests()) {
+        if (r.path == path)
+            matching.push_back(std::move(r));
+    }
+    return matching;
+}
+
+bool LocalBackend::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        {
+            std::lock_guard lock(m_requestsMutex);
+            if (m_requests.size() >= count)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void LocalBackend::clearRequests()
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_requestsMutex);
     m_requests.clear();
+}
+
+// --- state -------------------------------------------------------------------------------------
+
+Json LocalBackend::seedState()
+{
+    Json workspace = {{"id", kDemoWorkspaceId},
+                      {"name", "我的工作空间"},
+                      {"uuid", "9c1f3e7a-2b4d-4a6c-8e0f-1a2b3c4d5e6f"},
+                      {"last_view_id", "0"},
+                      {"opened", true}};
+    Json profile = {{"uuid", kDemoUserId},
+                    {"username", "演示用户"},
+                    {"email", "demo@lantuotuo.local"},
+                    {"icon_url", ""},
+                    {"user_workspaces", Json::array({workspace})},
+                    {"configs", {{"aliyun_bucket", "local-bucket"}, {"aliyun_endpoint", "127.0.0.1"}, {"aliyun_domain", ""}}},
+                    {"total_capacity", 1073741824},
+                    {"used_capacity", 0}};
+    Json state = Json::object();
+    state["users"] = {{kDemoUserId, {{"profile", profile}, {"power", 1000.0}}}};
+    state["tokens"] = {{kDemoToken, kDemoUserId}};
+    // An empty latest version answers the asking client's own version: never an update.
+    state["version"] = {{"latest_version", ""}, {"need_update", false}, {"update_url", ""}, {"force_update", false}};
+    return state;
+}
+
+Json LocalBackend::state() const
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_state;
+}
+
+void LocalBackend::setState(Json state)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_state = std::move(state);
+}
+
+bool LocalBackend::useSnapshotFile(const std::string& path, std::string* error)
+{
+    {
+        std::ifstream in(path);
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            Json loaded = Json::parse(text.str(), nullptr, false);
+            if (loaded.is_discarded() || !loaded.is_object()) {
+                if (error)
+                    *error = "the snapshot " + path + " is not a JSON object";
+                return false;
+            }
+            std::lock_guard lock(m_stateMutex);
+            m_state = std::move(loaded);
+        }
+    }
+    std::lock_guard lock(m_stateMutex);
+    m_snapshotPath = path;
+    return true;
+}
+
+bool LocalBackend::saveSnapshot() const
+{
+    std::string path;
+    std::string text;
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_snapshotPath.empty())
+            return true;
+        path = m_snapshotPath;
+        text = m_state.dump(2);
+    }
+    // Written beside and renamed over, so a crash never leaves half a snapshot.
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        if (!out || !(out << text))
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+std::string LocalBackend::userForToken(const std::string& token) const
+{
+    if (token.empty())
+        return {};
+    std::lock_guard lock(m_stateMutex);
+    const Json& tokens = m_state.contains("tokens") ? m_state["tokens"] : Json();
+    if (!tokens.is_object() || !tokens.contains(token) || !tokens[token].is_string())
+        return {};
+    return tokens[token].get<std::string>();
+}
+
+std::string LocalBackend::issueToken(const std::string& userId)
+{
+    static std::mt19937_64 random {std::random_device {}()};
+    char text[64];
+    std::snprintf(text, sizeof text, "local-%u-%016llx", ++m_tokenSerial, static_cast<unsigned long long>(random()));
+    std::lock_guard lock(m_stateMutex);
+    m_state["tokens"][text] = userId;
+    return text;
+}
+
+void LocalBackend::revokeToken(const std::string& token)
+{
+    std::lock_guard lock(m_stateMutex);
+    if (m_state.contains("tokens") && m_state["tokens"].is_object())
+        m_state["tokens"].erase(token);
+}
+
+Json LocalBackend::userProfile(const std::string& userId) const
+{
+    std::lock_guard lock(m_stateMutex);
+    if (!m_state.contains("users") || !m_state["users"].contains(userId))
+        return nullptr;
+    return m_state["users"][userId].value("profile", Json());
+}
+
+void LocalBackend::setPower(const std::string& userId, double power)
+{
+    std::lock_guard lock(m_stateMutex);
+    m_state["users"][userId]["power"] = power;
+}
+
+// --- the core services' endpoints ----------------------------------------------------------------
+
+void LocalBackend::registerCoreRoutes()
+{
+    route("GET", "/api/v1/get-user", [](const Call& call) {
+        const Json profile = call.backend.userProfile(call.userId);
+        return profile.is_null() ? Reply::fail(1, "用户不存在") : Reply::ok(profile);
+    });
+
+    route("GET", "/api/v1/llm/ai-check-power", [](const Call& call) {
+        const double power = call.backend.withState([&](Json& state) {
+            const Json& user = state["users"][call.userId];
+            return user.value("power", 0.0);
+        });
+        return Reply::ok(Json {{"power", power}});
+    });
+
+    route(
+        "POST", "/api/v1/check-version",
+        [](const Call& call) {
+            Json version = call.backend.withState([](Json& state) { return state.value("version", Json::object()); });
+            if (version.value("latest_version", std::string()).empty())
+                version["latest_version"] = call.body.value("version", std::string());
+            return Reply::ok(version);
+        },
+        Access::Open);
 }
 
 } // namespace ltt::backend

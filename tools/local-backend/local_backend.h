@@ -1,11 +1,19 @@
 #pragma once
 
-// A stand-in for the product's back end on 127.0.0.1: the {code, msg, data} envelope, tokens,
-// and in-memory state with an optional JSON snapshot file.
+// A stand-in for the product's back end on 127.0.0.1: the {code, msg, data} envelope, login
+// tokens with HTTP 401 for a bad one, streamed answers, and in-memory state with an optional
+// JSON snapshot file. Tests register extra routes at any time and read the recorded requests.
+//
+// Routes come in two kinds. Those added with route() go through the back end's own table:
+// they are recorded before they run, check the token and may be added while the server runs.
+// Plain httplib routes added to server() before start() keep working and take precedence.
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,10 +37,64 @@ struct RecordedRequest {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string header(const std::string& name) const;
+    bool hasHeader(const std::string& name) const;
+    // The body parsed as JSON, or null.
+    Json json() const;
+};
+
+// What a route answers.
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    // When set, the body is these chunks, each written on its own with chunked transfer
+    // encoding, `chunkDelayMs` apart so that they reach the client as separate reads.
+    std::vector<std::string> chunks;
+    int chunkDelayMs = 0;
+    // Closes the connection after the chunks instead of ending the body properly.
+    bool dropAfterChunks = false;
+
+    static Reply ok(Json data = nullptr, const std::string& msg = "success");
+    static Reply fail(int code, const std::string& msg, Json data = nullptr);
+    static Reply text(int status, std::string body, std::string contentType = "text/plain; charset=utf-8");
+    static Reply stream(std::vector<std::string> chunks, int chunkDelayMs = 5);
+    static Reply unauthorized();
+};
+
+// `body` cut before each of the given byte offsets (ascending), e.g. {1, 4} -> [0,1) [1,4) [4,end).
+std::vector<std::string> splitAt(const std::string& body, const std::vector<std::size_t>& offsets);
+// `body` in chunks of `size` bytes (the last one shorter).
+std::vector<std::string> splitEvery(const std::string& body, std::size_t size);
+
+class LocalBackend;
+
+// One request as a route handler sees it.
+struct Call {
+    const RecordedRequest& request;
+    Json body;          // the JSON body, or null when there is none or it is malformed
+    std::string userId; // the token's user; empty on an open route without a valid token
+    LocalBackend& backend;
+
+    // The decoded value of a query parameter ("" when absent).
+    std::string param(const std::string& name) const;
+    bool hasParam(const std::string& name) const;
+};
+
+enum class Access {
+    Token, // a missing or unknown token answers HTTP 401
+    Open,  // no token needed (a known one still names the user)
 };
 
 class LocalBackend {
 public:
+    using Handler = std::function<Reply(const Call&)>;
+
+    static constexpr const char* kDemoToken = "local-demo-token";
+    static constexpr const char* kDemoUserId = "5b0e6a2c-4f1d-4c8e-9a57-6d3c2b1e0f11";
+    static constexpr const char* kDemoWorkspaceId = "1";
+    static constexpr const char* kUnauthorizedBody = "token is invalid or has expired";
+
+    // Seeds the demo user; the endpoints of the core services are registered.
     LocalBackend();
     ~LocalBackend();
 
@@ -42,17 +104,71 @@ public:
     int port() const { return m_port; }
     std::string baseUrl() const;
 
+    // Adds or replaces the handler of `method` and `path` (exact path, without query).
+    void route(const std::string& method, const std::string& path, Handler handler, Access access = Access::Token);
+
     std::vector<RecordedRequest> requests() const;
+    // The requests of one path, in order.
+    std::vector<RecordedRequest> requests(const std::string& path) const;
+    // Waits until at least `count` requests were recorded; answers whether they were.
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
     void clearRequests();
+
+    // --- state ---------------------------------------------------------------------------
+    // The whole state is one JSON document, so a snapshot is a plain file:
+    // {"users": {id: {"profile": {...}, "power": n}}, "tokens": {token: id}, "version": {...}, ...}
+    // Later endpoints keep their own keys in it.
+    template <typename F>
+    auto withState(F&& change)
+    {
+        std::lock_guard lock(m_stateMutex);
+        return change(m_state);
+    }
+    Json state() const;
+    void setState(Json state);
+    static Json seedState();
+
+    // Reads the snapshot when it exists and writes it after every request that may change the
+    // state (anything but GET). Answers false with `error` set for an unreadable file.
+    bool useSnapshotFile(const std::string& path, std::string* error = nullptr);
+    bool saveSnapshot() const;
+
+    // The user of a token, or "" for an unknown one.
+    std::string userForToken(const std::string& token) const;
+    // A fresh token for the user (a sign-in).
+    std::string issueToken(const std::string& userId);
+    void revokeToken(const std::string& token);
+    // The user's profile as the back end answers it (without a token), or null.
+    Json userProfile(const std::string& userId) const;
+    void setPower(const std::string& userId, double power);
 
     httplib::Server& server() { return *m_server; }
 
 private:
+    struct Route {
+        Handler handler;
+        Access access = Access::Token;
+    };
+
+    void registerCoreRoutes();
+    void dispatch(const httplib::Request& request, httplib::Response& response);
+    static RecordedRequest record(const httplib::Request& request);
+    void keep(RecordedRequest request);
+
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = -1;
-    mutable std::mutex m_mutex;
+
+    mutable std::mutex m_routesMutex;
+    std::map<std::pair<std::string, std::string>, Route> m_routes;
+
+    mutable std::mutex m_requestsMutex;
     std::vector<RecordedRequest> m_requests;
+
+    mutable std::mutex m_stateMutex;
+    Json m_state;
+    std::string m_snapshotPath;
+    std::atomic<unsigned> m_tokenSerial {0};
 };
 
 } // namespace ltt::backend

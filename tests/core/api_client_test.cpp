@@ -1,0 +1,177 @@
+#include "core/api_client.h"
+#include "core/auth_state.h"
+#include "core/logging.h"
+#include "support/backend_test.h"
+#include "support/udp_collector.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace ltt {
+namespace {
+
+using backend::Access;
+using backend::Call;
+using backend::Reply;
+
+class ApiClientTest : public test::BackendTest {
+protected:
+    TokenApiClient client() const { return tokenApiClient(demoToken()); }
+};
+
+TEST_F(ApiClientTest, everyRequestCarriesTheStandardHeaders)
+{
+    m_backend.route("GET", "/api/v1/probe", [](const Call&) { return Reply::ok(); });
+    m_backend.route("POST", "/api/v1/probe", [](const Call&) { return Reply::ok(); });
+    m_backend.route("PUT", "/api/v1/probe", [](const Call&) { return Reply::ok(); });
+    m_backend.route("DELETE", "/api/v1/probe", [](const Call&) { return Reply::ok(); });
+    const QString path = QStringLiteral("/api/v1/probe");
+    ASSERT_TRUE(test::awaitTask(client().get(path)).ok());
+    ASSERT_TRUE(test::awaitTask(client().post(path, Json {{"x", 1}})).ok());
+    ASSERT_TRUE(test::awaitTask(client().put(path, Json {{"x", 1}})).ok());
+    ASSERT_TRUE(test::awaitTask(client().del(path)).ok());
+
+    const auto requests = m_backend.requests("/api/v1/probe");
+    ASSERT_EQ(requests.size(), 4u);
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.method);
+        EXPECT_EQ(request.header("Content-Type"), "application/json");
+        EXPECT_EQ(request.header("Authorization"), backend::LocalBackend::kDemoToken);
+        EXPECT_EQ(request.header("App-Version"), applicationVersion().toStdString());
+        EXPECT_EQ(request.header("App-Platform"), "windows");
+    }
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[2].method, "PUT");
+    EXPECT_EQ(requests[2].json(), (backend::Json {{"x", 1}}));
+    EXPECT_EQ(requests[3].method, "DELETE");
+    EXPECT_TRUE(requests[3].body.empty());
+    EXPECT_TRUE(!requests[3].hasHeader("Content-Length") || requests[3].header("Content-Length") == "0");
+}
+
+TEST_F(ApiClientTest, queryParametersAreAppendedToAPathThatHasItsOwnAndNoneIsWrittenBare)
+{
+    m_backend.route("GET", "/api/v1/probe", [](const Call&) { return Reply::ok(); });
+    struct Row {
+        QString path;
+        QueryParams query;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {QStringLiteral("/api/v1/probe?a=1"), {{QStringLiteral("b"), QStringLiteral("2")}}, "a=1&b=2"},
+        {QStringLiteral("/api/v1/probe"), {{QStringLiteral("b"), QStringLiteral("2")}, {QStringLiteral("flag"), std::nullopt}}, "b=2&flag"},
+        {QStringLiteral("/api/v1/probe"), {{QStringLiteral("q"), QStringLiteral("中 &=")}}, "q=%E4%B8%AD%20%26%3D"},
+        {QStringLiteral("/api/v1/probe?a=1"), {}, "a=1"},
+    };
+    for (const Row& row : rows) {
+        m_backend.clearRequests();
+        ASSERT_TRUE(test::awaitTask(client().get(row.path, row.query)).ok());
+        const auto requests = m_backend.requests("/api/v1/probe");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].query, row.expected) << row.path.toStdString();
+    }
+}
+
+TEST_F(ApiClientTest, aByteListInsideAPostBodyTravelsAsAnArrayOfNumbers)
+{
+    m_backend.route("POST", "/api/v1/probe", [](const Call&) { return Reply::ok(); });
+    const Json body = {{"file", Json::binary({0, 127, 255})}, {"nested", {{"bytes", jsonByteList(QByteArray("\x01\xfe", 2))}}}};
+    ASSERT_TRUE(test::awaitTask(client().post(QStringLiteral("/api/v1/probe"), body)).ok());
+    const auto requests = m_backend.requests("/api/v1/probe");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].json(), backend::Json::parse(R"({"file":[0,127,255],"nested":{"bytes":[1,254]}})"));
+}
+
+struct EnvelopeRow {
+    const char* name;
+    Reply reply;
+    Result<ApiResponse> expected;
+};
+
+TEST_F(ApiClientTest, theEnvelopeDecidesTheResult)
+{
+    const std::string html = "<html><body>502 Bad Gateway</body></html>";
+    const std::vector<EnvelopeRow> rows = {
+        {"code 0", Reply::ok(backend::Json {{"n", 1}}, "好"), ApiResponse {true, Json {{"n", 1}}, QStringLiteral("好")}},
+        {"code 0 without msg", Reply::text(200, R"({"code":0,"data":[1]})", "application/json"),
+         ApiResponse {true, Json::array({1}), std::nullopt}},
+        {"code 7", Reply::fail(7, "余额不足", backend::Json {{"need", 3}}),
+         ApiError(ErrorCode::Internal, QStringLiteral("余额不足"), Json {{"need", 3}})},
+        {"500 with an envelope", [] { auto r = Reply::fail(5, "busy"); r.status = 500; return r; }(),
+         ApiError(ErrorCode::Internal, QStringLiteral("busy"), Json())},
+        {"500 with an HTML page", Reply::text(500, html, "text/html"), ApiError(ErrorCode::Internal, QString::fromStdString(html))},
+        {"200 with a JSON list", Reply::text(200, "[1,2]", "application/json"), ApiError(ErrorCode::Internal, QStringLiteral("[1,2]"))},
+        {"object without code", Reply::text(200, R"({"msg":"x"})", "application/json"),
+         ApiError(ErrorCode::Internal, QStringLiteral(R"({"msg":"x"})"))},
+    };
+    for (const EnvelopeRow& row : rows) {
+        m_backend.route("GET", "/api/v1/probe", [reply = row.reply](const Call&) { return reply; });
+        const auto result = test::awaitTask(client().get(QStringLiteral("/api/v1/probe")));
+        EXPECT_EQ(result, row.expected) << row.name << ": "
+                                        << (result.ok() ? textForm(result.value()) : textForm(result.error())).toStdString();
+    }
+}
+
+TEST_F(ApiClientTest, http401SendsOneUnauthorizedEventAndLogsTheAddressWithoutItsQuery)
+{
+    test::UdpCollector collector;
+    QSignalSpy unauthorized(&AuthState::instance(), &AuthState::unauthorized);
+    const auto result = test::awaitTask(tokenApiClient(QStringLiteral("expired"))
+                                            .get(QStringLiteral("/api/v1/get-user"),
+                                                 {{QStringLiteral("token"), QStringLiteral("s3cret")}}));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), ApiError(ErrorCode::UserUnauthorized, QString::fromLatin1(backend::LocalBackend::kUnauthorizedBody)));
+    EXPECT_EQ(unauthorized.count(), 1);
+
+    const QString expected = QStringLiteral("【请求路径 %1/api/v1/get-user Token 失效 401 错误】").arg(baseUrl());
+    const auto lines = collector.waitFor(1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(lines[0]), colorizeLogLine(expected, QStringLiteral("debug")));
+    EXPECT_FALSE(lines[0].contains("s3cret"));
+}
+
+TEST_F(ApiClientTest, aServerThatIsDownGivesATransportFailureWithoutThrowing)
+{
+    m_backend.stop();
+    test::UdpCollector collector;
+    const auto result = test::awaitTask(tokenApiClient(QStringLiteral("tok")).get(QStringLiteral("/api/v1/get-user"),
+                                                                                   {{QStringLiteral("token"), QStringLiteral("s3cret")}}));
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().isTransportFailure());
+    EXPECT_FALSE(result.error().message.isEmpty());
+    EXPECT_FALSE(result.error().message.contains(QStringLiteral("s3cret")));
+    for (const QByteArray& line : collector.datagrams(100))
+        EXPECT_FALSE(line.contains("s3cret")) << line.toStdString();
+}
+
+TEST_F(ApiClientTest, apiClientSendsTheStoredUsersTokenOrNone)
+{
+    EXPECT_TRUE(test::awaitTask(apiClient().get(QStringLiteral("/api/v1/get-user"))).error().isUnauthorized());
+    EXPECT_EQ(m_backend.requests().back().header("Authorization"), "");
+
+    signInDemoUser();
+    EXPECT_TRUE(test::awaitTask(apiClient().get(QStringLiteral("/api/v1/get-user"))).ok());
+    EXPECT_EQ(m_backend.requests().back().header("Authorization"), backend::LocalBackend::kDemoToken);
+}
+
+TEST_F(ApiClientTest, aListPageIsReadFromTheEnvelopeData)
+{
+    m_backend.route("GET", "/api/v1/page", [](const Call& call) {
+        return Reply::ok(backend::Json {{"items", backend::Json::array({1, 2})}, {"total", 12}, {"page", 1}, {"size", 2},
+                                        {"total_pages", 6}, {"max_page", 6}, {"visible", 2.7}, {"last", false},
+                                        {"first", true}, {"error", nullptr}});
+    });
+    const auto page = readPagedResponse(test::awaitTask(client().get(QStringLiteral("/api/v1/page"))));
+    ASSERT_TRUE(page.ok()) << page.error().message.toStdString();
+    EXPECT_EQ(page->items, Json::array({1, 2}));
+    EXPECT_EQ(page->totalPages, 6);
+    EXPECT_EQ(page->visible, 2);
+    EXPECT_FALSE(page->error);
+
+    m_backend.route("GET", "/api/v1/page", [](const Call&) { return Reply::ok(backend::Json {{"items", 1}}); });
+    EXPECT_FALSE(readPagedResponse(test::awaitTask(client().get(QStringLiteral("/api/v1/page")))).ok());
+}
+
+} // namespace
+} // namespace ltt

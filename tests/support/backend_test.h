@@ -1,0 +1,94 @@
+#pragma once
+
+// Tests of code that calls the back end: the local back end on 127.0.0.1, the configuration
+// pointed at it, and helpers that drive coroutines on the event loop.
+
+#include "core/app_config.h"
+#include "core/user_session.h"
+#include "local-backend/local_backend.h"
+#include "models/json.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace ltt::test {
+
+// Runs the event loop until `done` holds or the time is up; answers whether it held.
+inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10'000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+// Runs the event loop for `ms` milliseconds (to see that nothing more arrives).
+inline void spinFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+namespace detail {
+template <typename T>
+QCoro::Task<> storeTaskResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
+{
+    out->emplace(co_await std::move(task));
+}
+} // namespace detail
+
+// Drives a task to its end on the event loop and answers its value (which, unlike with
+// QCoro::waitFor, need not be default-constructible).
+template <typename T>
+T awaitTask(QCoro::Task<T>&& task, int timeoutMs = 10'000)
+{
+    auto out = std::make_shared<std::optional<T>>();
+    detail::storeTaskResult(std::move(task), out);
+    if (!spinUntil([&] { return out->has_value(); }, timeoutMs))
+        throw std::runtime_error("task did not finish in time");
+    return std::move(**out);
+}
+
+// A started local back end with BASE_URL pointed at it. Nobody is signed in until
+// signInDemoUser().
+class BackendTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(m_backend.start(), 0);
+        AppConfig::instance().loadText(QStringLiteral("BASE_URL=") + baseUrl());
+        ASSERT_TRUE(clearStoredUser().ok());
+    }
+    void TearDown() override { (void)clearStoredUser(); }
+
+    QString baseUrl() const { return QString::fromStdString(m_backend.baseUrl()); }
+    static QString demoToken() { return QString::fromLatin1(backend::LocalBackend::kDemoToken); }
+
+    // Stores the demo user's profile with its token, as a sign-in does.
+    void signInDemoUser()
+    {
+        auto profile = UserProfile::fromJson(m_backend.userProfile(backend::LocalBackend::kDemoUserId));
+        ASSERT_TRUE(profile);
+        profile->token = demoToken();
+        ASSERT_TRUE(storeUser(*profile).ok());
+    }
+
+    backend::LocalBackend m_backend;
+};
+
+} // namespace ltt::test
