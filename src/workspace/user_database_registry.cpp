@@ -3,10 +3,7 @@
 #include "core/app_config.h"
 #include "core/app_paths.h"
 #include "core/logging.h"
-#if __has_include("core/user_session.h")
 #include "core/user_session.h"
-#define LTT_HAS_USER_SESSION 1
-#endif
 #include "workspace/database_passphrase.h"
 #include "workspace/document_dao.h"
 
@@ -22,14 +19,10 @@ namespace {
 
 std::optional<QString> storedUserUuid()
 {
-#ifndef LTT_HAS_USER_SESSION
-    return std::nullopt;
-#else
     const auto user = loadStoredUser();
     if (!user)
         return std::nullopt;
     return user->uuid;
-#endif
 }
 
 // Tries once: open, key, set up, read. The first read is what finds out whether the key fits.
@@ -179,8 +172,10 @@ QCoro::Task<Result<std::shared_ptr<AppDatabase>>> UserDatabaseRegistry::openUser
     if (!uuid || uuid->isEmpty())
         co_return ApiError(ErrorCode::Internal, QString::fromLatin1(kNoUserMessage));
 
+    // A copy on purpose: QCoro 0.8 moves from a non-const lvalue that is co_returned into a
+    // task of another type, which would empty the map's entry.
     if (const auto open = state->open.find(*uuid); open != state->open.end())
-        co_return open.value();
+        co_return Result<std::shared_ptr<AppDatabase>>(open.value());
 
     if (const auto pending = state->pending.find(*uuid); pending != state->pending.end()) {
         const PendingOpen shared = pending.value();

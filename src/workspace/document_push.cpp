@@ -1,0 +1,84 @@
+#include "workspace/document_push.h"
+
+#include "core/api_client.h"
+#include "core/logging.h"
+#include "core/service_registry.h"
+#include "workspace/app_database.h"
+#include "workspace/document_dao.h"
+#include "workspace/user_database_registry.h"
+
+#include <qcoro/qcorosignal.h>
+
+namespace ltt::workspace {
+
+DocumentPush& DocumentPush::instance()
+{
+    static auto* push = new DocumentPush;
+    return *push;
+}
+
+QCoro::Task<Result<DocumentPushReport>> DocumentPush::pushOnce(std::shared_ptr<UserDatabaseRegistry> registry)
+{
+    while (m_running)
+        co_await qCoro(this, &DocumentPush::released);
+    m_running = true;
+    auto report = co_await push(std::move(registry));
+    m_running = false;
+    Q_EMIT released();
+    co_return report;
+}
+
+QCoro::Task<Result<DocumentPushReport>> DocumentPush::push(std::shared_ptr<UserDatabaseRegistry> registry)
+{
+    if (!registry)
+        registry = service<UserDatabaseRegistry>();
+    auto opened = co_await registry->openUserDatabase();
+    if (!opened.ok())
+        co_return opened.error();
+    const std::shared_ptr<AppDatabase> database = opened.value();
+    auto dirty = co_await database->documentDao().selectDirtyDocuments();
+    if (!dirty.ok())
+        co_return dirty.error();
+
+    DocumentPushReport report;
+    for (const DocumentEntity& row : dirty.value()) {
+        const Json body {{"view_id", toStd(row.id)}, {"version", toStd(row.version)}, {"content", toStd(row.doc)},
+                         {"name", toStd(row.name)}};
+        auto answer = co_await apiClient().post(QStringLiteral("/api/v1/update-workspace-view"), body);
+        if (!answer.ok()) {
+            const ApiError& error = answer.error();
+            if (error.isTransportFailure() || error.isUnauthorized()) {
+                // Every further request would fail the same way; the rows wait for the next push.
+                logError(QStringLiteral("Document push stopped at ID:%1,Version:%2").arg(row.id, row.version), error.message);
+                co_return error;
+            }
+            ++report.refused;
+            logError(QStringLiteral("Document push refused for ID:%1,Version:%2; it stays unsent").arg(row.id, row.version),
+                     error.message);
+            continue;
+        }
+        auto marked = co_await database->documentDao().markDocumentSent(row);
+        if (!marked.ok()) {
+            logError(QStringLiteral("Document push: cannot mark ID:%1,Version:%2 sent").arg(row.id, row.version),
+                     marked.error().message);
+            co_return marked.error();
+        }
+        if (marked.value())
+            ++report.sent;
+        else
+            ++report.superseded;
+    }
+    co_return report;
+}
+
+QCoro::Task<Status> syncLocalDocumentsToServer(std::shared_ptr<UserDatabaseRegistry> registry)
+{
+    auto report = co_await DocumentPush::instance().pushOnce(std::move(registry));
+    if (!report.ok())
+        co_return report.error();
+    co_return okStatus();
+}
+
+} // namespace ltt::workspace
+
+#include "moc_document_push.cpp"

@@ -1,0 +1,58 @@
+#include "workspace/view_title_committer.h"
+
+#include "core/logging.h"
+#include "workspace/document_service.h"
+#include "workspace/view_list_bloc.h"
+
+namespace ltt::workspace {
+
+ViewTitleCommitter::ViewTitleCommitter(ViewEntity view, ViewListBloc* views, std::shared_ptr<DocumentService> documents,
+                                       QObject* parent)
+    : QObject(parent), m_view(std::move(view)), m_committedName(m_view.name), m_views(views), m_documents(std::move(documents))
+{
+    if (!m_documents)
+        m_documents = std::make_shared<DocumentService>();
+}
+
+void ViewTitleCommitter::setView(ViewEntity view)
+{
+    m_view = std::move(view);
+    m_committedName = m_view.name;
+}
+
+QString ViewTitleCommitter::focusLost(const QString& text)
+{
+    if (text == m_committedName || text.trimmed().isEmpty())
+        return m_committedName;
+    m_committedName = text;
+    commit(m_view, text);
+    return text;
+}
+
+QCoro::Task<> ViewTitleCommitter::commit(ViewEntity view, QString name)
+{
+    QPointer<ViewTitleCommitter> self(this);
+    const std::shared_ptr<DocumentService> documents = m_documents;
+    auto row = co_await documents->findLocalDocument(view.id);
+    if (!row.ok()) {
+        if (self)
+            Q_EMIT commitFinished(false);
+        co_return;
+    }
+    ViewEntity renamed = view;
+    renamed.version = row.value().version;
+    renamed.name = name;
+    renamed.content = row.value().doc;
+    const Status local = co_await documents->renameLocalDocument(renamed);
+    if (!local.ok())
+        logError(QStringLiteral("Title of ID:%1 not stored locally").arg(view.id), local.error().message);
+    if (!self)
+        co_return;
+    if (m_views)
+        m_views->add(views_event::UpdateView {renamed, {{QStringLiteral("name"), name}}});
+    Q_EMIT commitFinished(true);
+}
+
+} // namespace ltt::workspace
+
+#include "moc_view_title_committer.cpp"

@@ -1,0 +1,152 @@
+#include "backend_fixture.h"
+#include "workspace/article_sync_task.h"
+#include "workspace/document_dao.h"
+#include "workspace/document_push.h"
+
+namespace ltt::workspace::test {
+namespace {
+
+const std::string kUpdatePath = "/api/v1/update-workspace-view";
+
+class DocumentPushTest : public BackendTest {
+protected:
+    DocumentEntity unsentRow(const QString& id, const QString& version, const QString& marker)
+    {
+        seedView(id, QStringLiteral("1"));
+        DocumentEntity row {id, version, documentText(marker), QStringLiteral("title ") + id, 1};
+        putRow(row);
+        return row;
+    }
+    Status pushOnce() { return await(syncLocalDocumentsToServer(m_registry)); }
+};
+
+TEST_F(DocumentPushTest, postsExactlyTheFourFieldsAndMarksTheRowSentAfterSuccess)
+{
+    const DocumentEntity row = unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("typed"));
+    ASSERT_TRUE(pushOnce().ok());
+    const auto posts = requestsTo(kUpdatePath);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(bodyOf(posts.front()),
+              Json::parse(R"({"view_id":"42","version":"6","content":)" + Json(toStd(row.doc)).dump() + R"(,"name":"title 42"})"));
+    EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
+    EXPECT_EQ(m_routes.view("42")->at("version"), "6");
+    EXPECT_EQ(m_routes.view("42")->at("content"), toStd(row.doc));
+}
+
+TEST_F(DocumentPushTest, pushKeepsRowUnsentWhenServerRefusesAndTheNextPushSendsItAgain)
+{
+    unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("typed"));
+    m_routes.setRefuseUpdates(true);
+    ASSERT_TRUE(pushOnce().ok());
+    EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 1);
+    EXPECT_TRUE(logContains(QStringLiteral("Document push refused for ID:42,Version:6")));
+
+    m_routes.setRefuseUpdates(false);
+    ASSERT_TRUE(pushOnce().ok());
+    EXPECT_EQ(requestsTo(kUpdatePath).size(), 2u);
+    EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
+}
+
+TEST_F(DocumentPushTest, saveDuringAnInFlightPushStaysUnsentAndIsSentNext)
+{
+    unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("first"));
+    m_routes.setUpdateDelayMs(400);
+    auto running = syncLocalDocumentsToServer(m_registry);
+    ASSERT_TRUE(spinUntil([&] { return m_routes.updatesReceived() == 1; }));
+    auto saved = await(dao().saveWithNextVersion(QStringLiteral("42"), QStringLiteral("title 42"),
+                                                 documentText(QStringLiteral("second")), QStringLiteral("6")));
+    ASSERT_TRUE(saved.ok());
+    ASSERT_TRUE(await(std::move(running)).ok());
+    EXPECT_EQ(localRow(QStringLiteral("42")), saved.value());
+
+    m_routes.setUpdateDelayMs(0);
+    ASSERT_TRUE(pushOnce().ok());
+    EXPECT_EQ(bodyOf(requestsTo(kUpdatePath).back())["version"], "7");
+    EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
+    EXPECT_EQ(m_routes.view("42")->at("content"), toStd(documentText(QStringLiteral("second"))));
+}
+
+TEST_F(DocumentPushTest, everyUnsentRowIsSentInOneRunAndSentRowsAreLeftAlone)
+{
+    for (const char* id : {"1", "2", "3"})
+        unsentRow(QString::fromLatin1(id), QStringLiteral("2"), QStringLiteral("t"));
+    seedView(QStringLiteral("4"), QStringLiteral("1"));
+    putRow({QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("{}"), QStringLiteral("sent"), 0});
+    ASSERT_TRUE(pushOnce().ok());
+    EXPECT_EQ(requestsTo(kUpdatePath).size(), 3u);
+    EXPECT_TRUE(await(dao().selectDirtyDocuments()).value().empty());
+    ASSERT_TRUE(pushOnce().ok());
+    EXPECT_EQ(requestsTo(kUpdatePath).size(), 3u);
+}
+
+TEST_F(DocumentPushTest, unreachableBackEndFailsThePushAndKeepsEveryRow)
+{
+    unsentRow(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("t"));
+    unsentRow(QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("t"));
+    m_backend.stop();
+    EXPECT_FALSE(pushOnce().ok());
+    EXPECT_EQ(await(dao().selectDirtyDocuments()).value().size(), 2u);
+}
+
+TEST_F(DocumentPushTest, withoutUserThePushFailsToOpenTheDatabase)
+{
+    auto result = await(syncLocalDocumentsToServer(makeRegistry(std::nullopt)));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, QStringLiteral("Not Allowed to Access Database Without User"));
+}
+
+TEST_F(DocumentPushTest, directPushWaitsForTheRunningOneSoRequestsNeverOvertake)
+{
+    unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("first"));
+    m_routes.setUpdateDelayMs(300);
+    auto timerPush = syncLocalDocumentsToServer(m_registry);
+    ASSERT_TRUE(spinUntil([&] { return m_routes.updatesReceived() == 1; }));
+    ASSERT_TRUE(await(dao().saveWithNextVersion(QStringLiteral("42"), QStringLiteral("title 42"),
+                                                documentText(QStringLiteral("second")), QStringLiteral("6"))).ok());
+    auto directPush = syncLocalDocumentsToServer(m_registry);
+    ASSERT_TRUE(await(std::move(directPush)).ok());
+    ASSERT_TRUE(await(std::move(timerPush)).ok());
+    const auto posts = requestsTo(kUpdatePath);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(bodyOf(posts[0])["version"], "6");
+    EXPECT_EQ(bodyOf(posts[1])["version"], "7");
+    EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
+}
+
+class ArticleSyncTaskTest : public DocumentPushTest {};
+
+TEST_F(ArticleSyncTaskTest, ticksPushSkipWhileBusyAndStopAfterDispose)
+{
+    unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("typed"));
+    m_routes.setUpdateDelayMs(400);
+    ArticleSyncTask task(m_registry, 50);
+    QSignalSpy ticks(&task, &ArticleSyncTask::tickFinished);
+    await(task.run());
+    await(task.run());
+    EXPECT_TRUE(task.isActive());
+    ASSERT_TRUE(spinUntil([&] { return ticks.count() >= 1; }));
+    // Ticks during the 400 ms request were skipped: one request, not eight.
+    EXPECT_EQ(m_routes.updatesReceived(), 1);
+    EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
+
+    await(task.dispose());
+    EXPECT_FALSE(task.isActive());
+    m_routes.setUpdateDelayMs(0);
+    putRow({QStringLiteral("42"), QStringLiteral("7"), QStringLiteral("{}"), QStringLiteral("t"), 1});
+    const int before = ticks.count();
+    spinUntil([] { return false; }, 300);
+    EXPECT_EQ(ticks.count(), before);
+    EXPECT_EQ(m_routes.updatesReceived(), 1);
+}
+
+TEST_F(ArticleSyncTaskTest, failingTickLogsErrorDuringSync)
+{
+    ArticleSyncTask task(makeRegistry(std::nullopt), 30);
+    QSignalSpy ticks(&task, &ArticleSyncTask::tickFinished);
+    await(task.run());
+    ASSERT_TRUE(spinUntil([&] { return ticks.count() >= 1; }));
+    EXPECT_TRUE(logContains(QStringLiteral("Error during sync: Not Allowed to Access Database Without User")));
+}
+
+} // namespace
+} // namespace ltt::workspace::test

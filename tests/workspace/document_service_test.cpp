@@ -1,0 +1,159 @@
+#include "backend_fixture.h"
+#include "workspace/document_dao.h"
+#include "workspace/document_service.h"
+#include "workspace/editor_document_json.h"
+
+namespace ltt::workspace::test {
+namespace {
+
+const std::string kViewPath = "/api/v1/user-workspace-view";
+
+class DocumentServiceTest : public BackendTest {
+protected:
+    DocumentService m_service {m_registry};
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        m_service = DocumentService(m_registry);
+    }
+};
+
+// How a view opens, by the back end's version and the local row.
+struct OpenCase {
+    const char* name;
+    const char* remoteVersion;
+    std::optional<int> localVersion; // none: no local row
+    int localSync;
+    const char* localMarker;
+    // expectations
+    bool fetches;
+    const char* openedMarker;
+    const char* rowVersion;
+    int rowSync;
+};
+
+class DocumentOpenTest : public DocumentServiceTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(DocumentOpenTest, opensTheRightCopyAndCachesItSoundly)
+{
+    const OpenCase& c = GetParam();
+    const auto remote = seedView(QStringLiteral("42"), QString::fromLatin1(c.remoteVersion), QStringLiteral("remote text"));
+    if (c.localVersion)
+        putRow({QStringLiteral("42"), QString::number(*c.localVersion),
+                QString::fromLatin1(c.localMarker).isEmpty() ? QString() : documentText(QString::fromLatin1(c.localMarker)),
+                QStringLiteral("view 42"), c.localSync});
+
+    const auto opened = await(m_service.mustOpenDocument(viewOf(remote)));
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(*opened, document(QString::fromLatin1(c.openedMarker)));
+    EXPECT_EQ(requestsTo(kViewPath).size(), c.fetches ? 1u : 0u);
+    const auto row = localRow(QStringLiteral("42"));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->version, QString::fromLatin1(c.rowVersion));
+    EXPECT_EQ(row->syncRemote, c.rowSync);
+    EXPECT_EQ(EditorDocumentJson::decode(row->doc), opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentOpenTest,
+    ::testing::Values(
+        OpenCase {"equalVersionsKeepTheLocalCopy", "5", 5, 0, "local text", false, "local text", "5", 0},
+        OpenCase {"newerRemoteReplacesASentRowAsReceived", "6", 5, 0, "local text", true, "remote text", "6", 0},
+        OpenCase {"newerRemoteNeverOverwritesUnsentEdits", "6", 5, 1, "local text", true, "local text", "7", 1},
+        OpenCase {"missingRowIsCachedWithTheRemoteVersion", "7", std::nullopt, 0, "", true, "remote text", "7", 0},
+        OpenCase {"emptyLocalDocumentCountsAsMissing", "5", 5, 0, "", true, "remote text", "5", 0},
+        OpenCase {"olderRemoteKeepsTheLocalCopy", "3", 5, 1, "local text", false, "local text", "5", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentServiceTest, keptUnsentCopyIsLoggedAsConflictAndPushedAboveTheServerVersion)
+{
+    const auto remote = seedView(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("remote text"));
+    putRow({QStringLiteral("42"), QStringLiteral("5"), documentText(QStringLiteral("typed")), QStringLiteral("view 42"), 1});
+    ASSERT_TRUE(await(m_service.mustOpenDocument(viewOf(remote))).has_value());
+    EXPECT_TRUE(logContains(QStringLiteral("ID:42 has unsent local Version:5 while the back end has Version:6")));
+}
+
+TEST_F(DocumentServiceTest, viewWithoutContentOpensAsABlankDocument)
+{
+    const auto remote = seedView(QStringLiteral("43"), QStringLiteral("2"));
+    EXPECT_EQ(await(m_service.mustOpenDocument(viewOf(remote))), EditorDocumentJson::blankDocument());
+}
+
+TEST_F(DocumentServiceTest, unknownViewOpensNothingAndLogsTheError)
+{
+    ViewEntity missing = viewOf(seedView(QStringLiteral("44"), QStringLiteral("1")));
+    missing.id = QStringLiteral("999");
+    EXPECT_EQ(await(m_service.mustOpenDocument(missing)), std::nullopt);
+    EXPECT_TRUE(logContains(QStringLiteral("view not found")));
+}
+
+TEST_F(DocumentServiceTest, saveRaisesTheVersionAndMarksTheRowUnsent)
+{
+    const ViewEntity view = viewOf(seedView(QStringLiteral("42"), QStringLiteral("5")));
+    auto first = await(m_service.saveDocumentLocally(document(QStringLiteral("a")), view));
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first.value().version, QStringLiteral("6"));
+    auto second = await(m_service.saveDocumentLocally(document(QStringLiteral("b")), view));
+    EXPECT_EQ(second.value().version, QStringLiteral("7"));
+    EXPECT_EQ(localRow(QStringLiteral("42")),
+              (DocumentEntity {QStringLiteral("42"), QStringLiteral("7"), documentText(QStringLiteral("b")), QStringLiteral("view 42"), 1}));
+
+    ViewEntity unnumbered = view;
+    unnumbered.version = QStringLiteral("v7");
+    EXPECT_FALSE(await(m_service.saveDocumentLocally(document(QStringLiteral("c")), unnumbered)).ok());
+    EXPECT_EQ(localRow(QStringLiteral("42"))->version, QStringLiteral("7"));
+}
+
+TEST_F(DocumentServiceTest, findAndRenameAnswerTheirTextsForAMissingRow)
+{
+    ViewEntity view = viewOf(seedView(QStringLiteral("42"), QStringLiteral("5")));
+    EXPECT_EQ(await(m_service.findLocalDocument(QStringLiteral("42"))).error().message, QStringLiteral("Document not found"));
+    EXPECT_EQ(await(m_service.renameLocalDocument(view)).error().message, QStringLiteral("not found item"));
+    putRow({QStringLiteral("42"), QStringLiteral("5"), QStringLiteral("{}"), QStringLiteral("old"), 1});
+    view.name = QStringLiteral("new");
+    ASSERT_TRUE(await(m_service.renameLocalDocument(view)).ok());
+    EXPECT_EQ(await(m_service.findLocalDocument(QStringLiteral("42"))).value(),
+              (DocumentEntity {QStringLiteral("42"), QStringLiteral("5"), QStringLiteral("{}"), QStringLiteral("new"), 1}));
+}
+
+TEST_F(DocumentServiceTest, withoutUserOpenStillTriesTheBackEndAndTheRestFailSoftly)
+{
+    DocumentService service(makeRegistry(std::nullopt));
+    const ViewEntity view = viewOf(seedView(QStringLiteral("42"), QStringLiteral("5"), QStringLiteral("remote text")));
+    EXPECT_EQ(await(service.mustOpenDocument(view)), document(QStringLiteral("remote text")));
+    EXPECT_EQ(await(service.saveDocumentLocally(document(QStringLiteral("x")), view)).error().message,
+              QStringLiteral("Not Allowed to Access Database Without User"));
+    EXPECT_FALSE(await(service.findLocalDocument(view.id)).ok());
+}
+
+TEST_F(DocumentServiceTest, logLinesNameViewsByIdAndVersionNeverByContent)
+{
+    const auto remote = seedView(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("PRIVATE-WORDS"));
+    const ViewEntity view = viewOf(remote);
+    ASSERT_TRUE(await(m_service.mustOpenDocument(view)).has_value());
+    ASSERT_TRUE(await(m_service.saveDocumentLocally(document(QStringLiteral("PRIVATE-EDIT")), view)).ok());
+    ASSERT_TRUE(await(m_service.mustOpenDocument(view)).has_value());
+    const QStringList lines = logLines(200);
+    EXPECT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("PRIVATE"))) << line.toStdString();
+    }
+    EXPECT_TRUE(logContains(QStringLiteral("【远端数据缓存成功】ID:42,Version:6")));
+}
+
+TEST(DocumentVersionTest, versionsCompareAsNumbersAndIncrementOnlyWhenNumeric)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        int order;
+    } comparisons[] = {{"5", "5", 0}, {"6", "5", 1}, {"9", "10", -1}, {"x", "0", 0}, {"", "1", -1}, {"3", "abc", 1}};
+    for (const auto& c : comparisons)
+        EXPECT_EQ(DocumentService::compareDocumentVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.order) << c.a << " " << c.b;
+    EXPECT_EQ(DocumentService::incrementVersionText(QStringLiteral("41")), QStringLiteral("42"));
+    EXPECT_EQ(DocumentService::incrementVersionText(QStringLiteral("4a")), std::nullopt);
+    EXPECT_EQ(DocumentService::incrementVersionText(QString()), std::nullopt);
+}
+
+} // namespace
+} // namespace ltt::workspace::test
