@@ -112,7 +112,9 @@ Reply Reply::text(int status, std::string body, std::string contentType)
 Reply Reply::stream(std::vector<std::string> chunks, int chunkDelayMs)
 {
     Reply r;
-    r.contentType = "text/event-stream; charset=utf-8";
+    // Exactly this type: httplib compresses other text types, and its compressor would hold
+    // the chunks back until the end of the body.
+    r.contentType = "text/event-stream";
     r.chunks = std::move(chunks);
     r.chunkDelayMs = chunkDelayMs;
     return r;

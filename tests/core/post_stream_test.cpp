@@ -1,0 +1,189 @@
+#include "core/api_client.h"
+#include "core/auth_state.h"
+#include "support/backend_test.h"
+#include "support/udp_collector.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace ltt {
+namespace {
+
+using backend::Call;
+using backend::Reply;
+
+// What a consumer saw of one stream.
+struct Seen {
+    QStringList pieces;
+    QList<ApiError> errors;
+    QList<StreamStatus> ends;
+};
+
+class PostStreamTest : public test::BackendTest {
+protected:
+    static constexpr const char* kPath = "/api/v1/llm/stream";
+
+    void serve(Reply reply)
+    {
+        m_backend.route("POST", kPath, [reply = std::move(reply)](const Call&) { return reply; });
+    }
+
+    StreamHandle start(Seen& seen, const QString& token = demoToken())
+    {
+        return tokenApiClient(token).postStream(QString::fromLatin1(kPath), Json {{"prompt", "写"}},
+                                                StreamListener {
+                                                    [&seen](const QString& piece) { seen.pieces << piece; },
+                                                    [&seen](const ApiError& error) { seen.errors << error; },
+                                                    [&seen](const StreamStatus& status) { seen.ends << status; },
+                                                });
+    }
+
+    // Runs one stream to its end and answers what its consumer saw.
+    Seen run(const QString& token = demoToken())
+    {
+        Seen seen;
+        StreamHandle handle = start(seen, token);
+        const StreamStatus status = test::awaitTask(handle.finished());
+        EXPECT_EQ(seen.ends.size(), 1);
+        if (!seen.ends.isEmpty())
+            EXPECT_EQ(seen.ends.front(), status);
+        EXPECT_EQ(handle.status(), status);
+        return seen;
+    }
+};
+
+TEST_F(PostStreamTest, piecesSplitAcrossOddChunksArriveWholeInOrderWithoutTheTail)
+{
+    // "中a\n\nb\n\nc": the chunks split the three bytes of 中 and both separators.
+    const std::string body = "\xe4\xb8\xad" "a\n\nb\n\nc";
+    serve(Reply::stream(backend::splitAt(body, {1, 2, 5, 8}), 15));
+    const Seen seen = run();
+    EXPECT_EQ(seen.pieces, (QStringList {QStringLiteral("中a"), QStringLiteral("b")}));
+    EXPECT_TRUE(seen.errors.isEmpty());
+    EXPECT_TRUE(seen.ends.front().ok());
+
+    const auto requests = m_backend.requests(kPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Authorization"), backend::LocalBackend::kDemoToken);
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[0].json(), (backend::Json {{"prompt", "写"}}));
+}
+
+TEST_F(PostStreamTest, aLongStreamInSevenByteChunksLosesNothing)
+{
+    std::string body;
+    QStringList expected;
+    for (int i = 0; i < 200; ++i) {
+        const QString piece = QStringLiteral("data: {\"n\": %1, \"text\": \"第%1段\"}").arg(i);
+        expected << piece;
+        body += piece.toStdString() + "\n\n";
+    }
+    serve(Reply::stream(backend::splitEvery(body, 7), 0));
+    const Seen seen = run();
+    EXPECT_EQ(seen.pieces, expected);
+    EXPECT_TRUE(seen.ends.front().ok());
+}
+
+TEST_F(PostStreamTest, malformedUtf8EndsTheStreamWithADebugLineAndAFailedStatus)
+{
+    test::UdpCollector collector;
+    serve(Reply::stream({"ok\n\n", "\xff\xfe\n\n", "later\n\n"}, 15));
+    const Seen seen = run();
+    EXPECT_EQ(seen.pieces, QStringList {QStringLiteral("ok")});
+    EXPECT_TRUE(seen.errors.isEmpty());
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Failed);
+    const auto lines = collector.waitFor(1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("\x1b[34m")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("UTF-8")) << lines[0].toStdString();
+}
+
+TEST_F(PostStreamTest, aStatusOtherThan200EndsQuietlyWithFailedToLoadData)
+{
+    test::UdpCollector collector;
+    serve(Reply::text(500, "data: not for you\n\n"));
+    const Seen seen = run();
+    EXPECT_TRUE(seen.pieces.isEmpty());
+    EXPECT_TRUE(seen.errors.isEmpty());
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Failed);
+    EXPECT_EQ(seen.ends.front().error.message, QStringLiteral("Failed to load data"));
+    const auto lines = collector.datagrams(150);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("Failed to load data")) << lines[0].toStdString();
+}
+
+TEST_F(PostStreamTest, aRefusedConnectionIsOneErrorEventOfTheStream)
+{
+    m_backend.stop();
+    const Seen seen = run();
+    EXPECT_TRUE(seen.pieces.isEmpty());
+    ASSERT_EQ(seen.errors.size(), 1);
+    EXPECT_TRUE(seen.errors.front().isTransportFailure());
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Failed);
+    EXPECT_EQ(seen.ends.front().error, seen.errors.front());
+}
+
+TEST_F(PostStreamTest, http401SendsOneUnauthorizedEventAndFails)
+{
+    serve(Reply::stream({"never\n\n"}));
+    QSignalSpy unauthorized(&AuthState::instance(), &AuthState::unauthorized);
+    const Seen seen = run(QStringLiteral("expired-token"));
+    EXPECT_EQ(unauthorized.count(), 1);
+    EXPECT_TRUE(seen.pieces.isEmpty());
+    EXPECT_TRUE(seen.errors.isEmpty());
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Failed);
+    EXPECT_TRUE(seen.ends.front().error.isUnauthorized());
+}
+
+TEST_F(PostStreamTest, aBodyThatBreaksOffEndsQuietlyWithAFailedStatus)
+{
+    Reply reply = Reply::stream({"first\n\n", "second, cut"}, 15);
+    reply.dropAfterChunks = true;
+    serve(reply);
+    const Seen seen = run();
+    EXPECT_EQ(seen.pieces, QStringList {QStringLiteral("first")});
+    EXPECT_TRUE(seen.errors.isEmpty());
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Failed);
+}
+
+TEST_F(PostStreamTest, cancellingStopsThePiecesAndEndsAsCancelled)
+{
+    std::vector<std::string> chunks;
+    for (int i = 0; i < 50; ++i)
+        chunks.push_back("piece " + std::to_string(i) + "\n\n");
+    serve(Reply::stream(chunks, 20));
+
+    Seen seen;
+    StreamHandle handle = start(seen);
+    ASSERT_TRUE(test::spinUntil([&] { return !seen.pieces.isEmpty(); }));
+    handle.cancel();
+    const int seenAtCancel = int(seen.pieces.size());
+    EXPECT_EQ(test::awaitTask(handle.finished()).outcome, StreamOutcome::Cancelled);
+    test::spinFor(100);
+    EXPECT_EQ(seen.pieces.size(), seenAtCancel);
+    EXPECT_LT(seenAtCancel, 50);
+    ASSERT_EQ(seen.ends.size(), 1);
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Cancelled);
+    handle.cancel(); // a second cancel changes nothing
+    EXPECT_EQ(seen.ends.size(), 1);
+}
+
+TEST_F(PostStreamTest, aConsumerMayCancelFromInsideItsPieceCallback)
+{
+    serve(Reply::stream({"a\n\nb\n\nc\n\n"}, 0));
+    QStringList pieces;
+    StreamHandle handle;
+    handle = tokenApiClient(demoToken())
+                 .postStream(QString::fromLatin1(kPath), Json::object(),
+                             StreamListener {[&](const QString& piece) {
+                                                 pieces << piece;
+                                                 handle.cancel();
+                                             },
+                                             {}, {}});
+    EXPECT_EQ(test::awaitTask(handle.finished()).outcome, StreamOutcome::Cancelled);
+    EXPECT_EQ(pieces, QStringList {QStringLiteral("a")});
+}
+
+} // namespace
+} // namespace ltt

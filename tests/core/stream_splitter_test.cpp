@@ -1,0 +1,67 @@
+#include "core/stream_splitter.h"
+
+#include <gtest/gtest.h>
+
+namespace ltt {
+namespace {
+
+QStringList splitInChunks(const QByteArray& body, const std::vector<qsizetype>& cuts, bool* wellFormed = nullptr)
+{
+    StreamSplitter splitter;
+    QStringList pieces;
+    qsizetype from = 0;
+    bool ok = true;
+    for (qsizetype cut : cuts) {
+        ok = splitter.feed(QByteArrayView(body).sliced(from, cut - from), pieces) && ok;
+        from = cut;
+    }
+    ok = splitter.feed(QByteArrayView(body).sliced(from), pieces) && ok;
+    if (wellFormed)
+        *wellFormed = ok;
+    return pieces;
+}
+
+TEST(StreamSplitter, everyWayOfCuttingTheBodyGivesTheSamePieces)
+{
+    // Three-byte and four-byte characters, an empty piece between two separators, a tail.
+    const QByteArray body = QStringLiteral("中a\n\nb\n\n\n\n𝄞 end\n\nc").toUtf8();
+    const QStringList expected = {QStringLiteral("中a"), QStringLiteral("b"), QString(), QStringLiteral("𝄞 end")};
+    for (qsizetype first = 0; first <= body.size(); ++first) {
+        for (qsizetype second = first; second <= body.size(); ++second) {
+            bool ok = false;
+            EXPECT_EQ(splitInChunks(body, {first, second}, &ok), expected) << first << "," << second;
+            EXPECT_TRUE(ok);
+        }
+    }
+    std::vector<qsizetype> everyByte;
+    for (qsizetype i = 1; i < body.size(); ++i)
+        everyByte.push_back(i);
+    EXPECT_EQ(splitInChunks(body, everyByte), expected);
+}
+
+TEST(StreamSplitter, theTextAfterTheLastSeparatorStaysPending)
+{
+    StreamSplitter splitter;
+    QStringList pieces;
+    ASSERT_TRUE(splitter.feed("data: 1\n\ndata: 2\n", pieces));
+    EXPECT_EQ(pieces, QStringList {QStringLiteral("data: 1")});
+    EXPECT_EQ(splitter.pending(), QStringLiteral("data: 2\n"));
+}
+
+TEST(StreamSplitter, malformedUtf8KeepsThePiecesBeforeItAndStopsThere)
+{
+    bool ok = true;
+    const QByteArray body("one\n\ntwo\n\n\xff\xfe three\n\nfour\n\n");
+    EXPECT_EQ(splitInChunks(body, {7}, &ok), (QStringList {QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_FALSE(ok);
+
+    StreamSplitter splitter;
+    QStringList pieces;
+    EXPECT_FALSE(splitter.feed("\xc3\x28\n\n", pieces));
+    EXPECT_FALSE(splitter.feed("later\n\n", pieces));
+    EXPECT_TRUE(pieces.isEmpty());
+    EXPECT_TRUE(splitter.isMalformed());
+}
+
+} // namespace
+} // namespace ltt
