@@ -232,7 +232,7 @@ QString AppSelect::shownText() const
 void AppSelect::choose(const QString& value)
 {
     if (m_popover)
-        m_popover->close();
+        m_popover->dismiss();
     m_value = value;
     update();
     if (m_onChanged)
@@ -277,7 +277,7 @@ void AppSelect::open()
             options, this);
         m_popover = popover;
     }
-    static_cast<AppPopover*>(m_popover)->show();
+    m_popover->open();
 }
 
 QSize AppSelect::sizeHint() const

@@ -157,13 +157,13 @@ bool PopoverLayoutDelegate::shouldRelayout(const PopoverLayoutDelegate& old) con
 void PopoverController::show()
 {
     if (m_popover)
-        m_popover->show();
+        m_popover->open();
 }
 
 void PopoverController::close()
 {
     if (m_popover)
-        m_popover->close();
+        m_popover->dismiss();
 }
 
 bool PopoverController::isOpen() const
@@ -204,13 +204,13 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
             || (release && m_options.clickHandler == PopoverClickHandler::gestureDetector)) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && m_anchor->rect().contains(mouse->position().toPoint()))
-                QTimer::singleShot(0, this, [this] { show(); });
+                QTimer::singleShot(0, this, [this] { open(); });
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void Popover::show()
+void Popover::open()
 {
     if (isOpen() || m_disposed || !m_builder)
         return;
@@ -219,7 +219,7 @@ void Popover::show()
         return;
     if (m_options.mutex) {
         if (Popover* other = m_options.mutex->m_open; other && other != this)
-            other->close();
+            other->dismiss();
         m_options.mutex->m_open = this;
     }
 
@@ -315,7 +315,7 @@ double Popover::currentOpacity() const
     return m_opacity->isEnabled() ? m_opacity->opacity() : 1.0;
 }
 
-void Popover::close()
+void Popover::dismiss()
 {
     if (!isOpen())
         return;
@@ -371,7 +371,7 @@ void PopoverManager::closeAll()
     const auto open = m_open;
     for (const QPointer<Popover>& p : open) {
         if (p)
-            p->close();
+            p->dismiss();
     }
     m_open.clear();
 }
@@ -394,7 +394,7 @@ std::vector<Popover*> PopoverManager::openPopovers() const
 void showPopover(Popover* popover)
 {
     if (popover)
-        popover->show();
+        popover->open();
 }
 
 void closePopovers()

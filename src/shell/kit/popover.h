@@ -116,8 +116,10 @@ public:
     Popover(QWidget* anchor, ContentBuilder builder, Options options = {}, QWidget* parent = nullptr);
     ~Popover() override;
 
-    void show();
-    void close();
+    // Opens the content (once; opening an open popover does nothing).
+    void open();
+    // Closes it and calls onClose.
+    void dismiss();
     bool isOpen() const { return m_entry != nullptr; }
     QWidget* anchor() const { return m_anchor; }
     const Options& options() const { return m_options; }
