@@ -8,18 +8,21 @@ bool StreamSplitter::feed(QByteArrayView chunk, QStringList& pieces)
 {
     if (m_malformed)
         return false;
-    QString text = m_decoder.decode(chunk);
+    // A separator may straddle the previous chunk and this one: look one character back.
+    qsizetype from = std::max(m_start, m_buffer.size() - 1);
+    // Decoded straight into the buffer: no string per chunk.
+    const qsizetype old = m_buffer.size();
+    m_buffer.resize(old + m_decoder.requiredSpace(chunk.size()));
+    QChar* end = m_decoder.appendToBuffer(m_buffer.data() + old, chunk);
+    m_buffer.resize(end - m_buffer.constData());
     if (m_decoder.hasError()) {
         m_malformed = true;
         // The decoder replaced the malformed bytes with U+FFFD; keep what came before the first
         // replacement (a genuine U+FFFD earlier in the chunk only cuts the broken body shorter).
-        const qsizetype bad = text.indexOf(QChar::ReplacementCharacter);
-        text.truncate(bad < 0 ? 0 : bad);
+        const qsizetype bad = m_buffer.indexOf(QChar::ReplacementCharacter, old);
+        m_buffer.truncate(bad < 0 ? old : bad);
     }
 
-    // A separator may straddle the previous chunk and this one: look one character back.
-    qsizetype from = std::max(m_start, m_buffer.size() - 1);
-    m_buffer.append(text);
     qsizetype cut;
     while ((cut = m_buffer.indexOf(kSeparator, from)) >= 0) {
         pieces.append(m_buffer.mid(m_start, cut - m_start));
