@@ -4,8 +4,6 @@
 // workspace routes, the configuration pointed at it, and a signed-in user.
 
 #include "core/app_config.h"
-
-#include <httplib.h>
 #include "core/user_session.h"
 #include "local-backend/local_backend.h"
 #include "local-backend/workspace_routes.h"
@@ -21,28 +19,18 @@ class BackendTest : public WorkspaceTest {
 protected:
     void SetUp() override
     {
-        // One request per connection: a kept-alive connection would hold stop() for its time-out.
-        m_backend.server().set_keep_alive_max_count(1);
         ASSERT_GT(m_backend.start(), 0);
         AppConfig::instance().loadText(QStringLiteral("BASE_URL=") + QString::fromStdString(m_backend.baseUrl()));
         UserProfile user;
         user.uuid = QString::fromLatin1(kTestUuid);
-        user.token = QStringLiteral("token-1");
+        user.token = QString::fromLatin1(backend::LocalBackend::kDemoToken);
         ASSERT_TRUE(storeUser(user).ok());
         m_registry = makeRegistry();
     }
 
-    // The recorded requests to one path.
-    std::vector<backend::RecordedRequest> requestsTo(const std::string& path) const
-    {
-        std::vector<backend::RecordedRequest> found;
-        for (const auto& request : m_backend.requests()) {
-            if (request.path == path)
-                found.push_back(request);
-        }
-        return found;
-    }
-    static Json bodyOf(const backend::RecordedRequest& request) { return Json::parse(request.body, nullptr, false); }
+    // The recorded requests to one path (recorded when they arrive, before they are answered).
+    std::vector<backend::RecordedRequest> requestsTo(const std::string& path) const { return m_backend.requests(path); }
+    static Json bodyOf(const backend::RecordedRequest& request) { return request.json(); }
 
     DocumentDao& dao()
     {
@@ -56,14 +44,14 @@ protected:
     void putRow(const DocumentEntity& row) { ASSERT_TRUE(await(dao().upsertDocument(row)).ok()); }
 
     // A view as the back end holds it, with an editor document that carries `marker`.
-    backend::WorkspaceRoutes::Json seedView(const QString& id, const QString& version, const QString& marker = {})
+    backend::Json seedView(const QString& id, const QString& version, const QString& marker = {})
     {
-        backend::WorkspaceRoutes::Json view {{"id", toStd(id)}, {"version", toStd(version)}, {"name", "view " + toStd(id)}};
+        backend::Json view {{"id", toStd(id)}, {"version", toStd(version)}, {"name", "view " + toStd(id)}};
         if (!marker.isEmpty())
             view["content"] = toStd(documentText(marker));
-        return m_routes.addView(view);
+        return backend::WorkspaceRoutes::addView(m_backend, view);
     }
-    static ViewEntity viewOf(const backend::WorkspaceRoutes::Json& json)
+    static ViewEntity viewOf(const backend::Json& json)
     {
         auto view = ViewEntity::fromJson(json);
         if (!view.ok())
@@ -79,9 +67,10 @@ protected:
     static QString documentText(const QString& marker) { return QString::fromStdString(document(marker).dump()); }
 
     backend::LocalBackend m_backend;
-    backend::WorkspaceRoutes m_routes {m_backend.server()};
     std::shared_ptr<UserDatabaseRegistry> m_registry;
     std::shared_ptr<AppDatabase> m_database;
 };
+
+using backend::WorkspaceRoutes;
 
 } // namespace ltt::workspace::test

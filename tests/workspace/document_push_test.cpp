@@ -29,19 +29,19 @@ TEST_F(DocumentPushTest, postsExactlyTheFourFieldsAndMarksTheRowSentAfterSuccess
     EXPECT_EQ(bodyOf(posts.front()),
               Json::parse(R"({"view_id":"42","version":"6","content":)" + Json(toStd(row.doc)).dump() + R"(,"name":"title 42"})"));
     EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
-    EXPECT_EQ(m_routes.view("42")->at("version"), "6");
-    EXPECT_EQ(m_routes.view("42")->at("content"), toStd(row.doc));
+    EXPECT_EQ(WorkspaceRoutes::view(m_backend, "42")->at("version"), "6");
+    EXPECT_EQ(WorkspaceRoutes::view(m_backend, "42")->at("content"), toStd(row.doc));
 }
 
 TEST_F(DocumentPushTest, pushKeepsRowUnsentWhenServerRefusesAndTheNextPushSendsItAgain)
 {
     unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("typed"));
-    m_routes.setRefuseUpdates(true);
+    WorkspaceRoutes::setRefuseUpdates(m_backend, true);
     ASSERT_TRUE(pushOnce().ok());
     EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 1);
     EXPECT_TRUE(logContains(QStringLiteral("Document push refused for ID:42,Version:6")));
 
-    m_routes.setRefuseUpdates(false);
+    WorkspaceRoutes::setRefuseUpdates(m_backend, false);
     ASSERT_TRUE(pushOnce().ok());
     EXPECT_EQ(requestsTo(kUpdatePath).size(), 2u);
     EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
@@ -50,20 +50,20 @@ TEST_F(DocumentPushTest, pushKeepsRowUnsentWhenServerRefusesAndTheNextPushSendsI
 TEST_F(DocumentPushTest, saveDuringAnInFlightPushStaysUnsentAndIsSentNext)
 {
     unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("first"));
-    m_routes.setUpdateDelayMs(400);
+    WorkspaceRoutes::setUpdateDelayMs(m_backend, 400);
     auto running = syncLocalDocumentsToServer(m_registry);
-    ASSERT_TRUE(spinUntil([&] { return m_routes.updatesReceived() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return int(requestsTo(kUpdatePath).size()) == 1; }));
     auto saved = await(dao().saveWithNextVersion(QStringLiteral("42"), QStringLiteral("title 42"),
                                                  documentText(QStringLiteral("second")), QStringLiteral("6")));
     ASSERT_TRUE(saved.ok());
     ASSERT_TRUE(await(std::move(running)).ok());
     EXPECT_EQ(localRow(QStringLiteral("42")), saved.value());
 
-    m_routes.setUpdateDelayMs(0);
+    WorkspaceRoutes::setUpdateDelayMs(m_backend, 0);
     ASSERT_TRUE(pushOnce().ok());
     EXPECT_EQ(bodyOf(requestsTo(kUpdatePath).back())["version"], "7");
     EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
-    EXPECT_EQ(m_routes.view("42")->at("content"), toStd(documentText(QStringLiteral("second"))));
+    EXPECT_EQ(WorkspaceRoutes::view(m_backend, "42")->at("content"), toStd(documentText(QStringLiteral("second"))));
 }
 
 TEST_F(DocumentPushTest, everyUnsentRowIsSentInOneRunAndSentRowsAreLeftAlone)
@@ -98,9 +98,9 @@ TEST_F(DocumentPushTest, withoutUserThePushFailsToOpenTheDatabase)
 TEST_F(DocumentPushTest, directPushWaitsForTheRunningOneSoRequestsNeverOvertake)
 {
     unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("first"));
-    m_routes.setUpdateDelayMs(300);
+    WorkspaceRoutes::setUpdateDelayMs(m_backend, 300);
     auto timerPush = syncLocalDocumentsToServer(m_registry);
-    ASSERT_TRUE(spinUntil([&] { return m_routes.updatesReceived() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return int(requestsTo(kUpdatePath).size()) == 1; }));
     ASSERT_TRUE(await(dao().saveWithNextVersion(QStringLiteral("42"), QStringLiteral("title 42"),
                                                 documentText(QStringLiteral("second")), QStringLiteral("6"))).ok());
     auto directPush = syncLocalDocumentsToServer(m_registry);
@@ -118,7 +118,7 @@ class ArticleSyncTaskTest : public DocumentPushTest {};
 TEST_F(ArticleSyncTaskTest, ticksPushSkipWhileBusyAndStopAfterDispose)
 {
     unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("typed"));
-    m_routes.setUpdateDelayMs(400);
+    WorkspaceRoutes::setUpdateDelayMs(m_backend, 400);
     ArticleSyncTask task(m_registry, 50);
     QSignalSpy ticks(&task, &ArticleSyncTask::tickFinished);
     await(task.run());
@@ -126,17 +126,17 @@ TEST_F(ArticleSyncTaskTest, ticksPushSkipWhileBusyAndStopAfterDispose)
     EXPECT_TRUE(task.isActive());
     ASSERT_TRUE(spinUntil([&] { return ticks.count() >= 1; }));
     // Ticks during the 400 ms request were skipped: one request, not eight.
-    EXPECT_EQ(m_routes.updatesReceived(), 1);
+    EXPECT_EQ(int(requestsTo(kUpdatePath).size()), 1);
     EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
 
     await(task.dispose());
     EXPECT_FALSE(task.isActive());
-    m_routes.setUpdateDelayMs(0);
+    WorkspaceRoutes::setUpdateDelayMs(m_backend, 0);
     putRow({QStringLiteral("42"), QStringLiteral("7"), QStringLiteral("{}"), QStringLiteral("t"), 1});
     const int before = ticks.count();
     spinUntil([] { return false; }, 300);
     EXPECT_EQ(ticks.count(), before);
-    EXPECT_EQ(m_routes.updatesReceived(), 1);
+    EXPECT_EQ(int(requestsTo(kUpdatePath).size()), 1);
 }
 
 TEST_F(ArticleSyncTaskTest, failingTickLogsErrorDuringSync)

@@ -1,4 +1,5 @@
 #include "local-backend/local_backend.h"
+#include "local-backend/workspace_routes.h"
 
 #include <httplib.h>
 
@@ -178,6 +179,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
         keep(record(request));
     });
     registerCoreRoutes();
+    WorkspaceRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

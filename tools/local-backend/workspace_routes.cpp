@@ -1,7 +1,5 @@
 #include "local-backend/workspace_routes.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -10,39 +8,31 @@ namespace ltt::backend {
 
 namespace {
 
-using Json = WorkspaceRoutes::Json;
-
-Json success(Json data)
-{
-    return Json {{"code", 0}, {"msg", "success"}, {"data", std::move(data)}};
-}
-
-Json failure(int code, const std::string& message)
-{
-    return Json {{"code", code}, {"msg", message}, {"data", nullptr}};
-}
-
 // Ids arrive as text or as numbers; both name the same view.
-std::optional<long long> idOf(const Json& value)
+std::optional<long long> numberOf(const Json& value)
 {
     try {
         if (value.is_number_integer())
             return value.get<long long>();
         if (value.is_string()) {
+            const std::string& text = value.get_ref<const std::string&>();
             std::size_t used = 0;
-            const long long id = std::stoll(value.get<std::string>(), &used);
-            if (used == value.get<std::string>().size())
-                return id;
+            const long long number = std::stoll(text, &used);
+            if (used == text.size())
+                return number;
         }
     } catch (const std::exception&) {
     }
     return std::nullopt;
 }
 
-long long versionOf(const Json& view)
+std::string textOf(const Json& value, const std::string& fallback = {})
 {
-    const auto version = idOf(view.value("version", Json()));
-    return version.value_or(0);
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number())
+        return value.dump();
+    return fallback;
 }
 
 std::string today()
@@ -55,212 +45,197 @@ std::string today()
     return text;
 }
 
-std::string textOf(const Json& value, const std::string& fallback = {})
+// The part of the state this file keeps: {"views": {id: view}, "next_id": n, ...}.
+Json& workspaceState(Json& state)
 {
-    return value.is_string() ? value.get<std::string>() : fallback;
+    Json& workspace = state["workspace_views"];
+    if (!workspace.is_object())
+        workspace = Json::object();
+    if (!workspace.contains("views") || !workspace["views"].is_object())
+        workspace["views"] = Json::object();
+    if (!workspace.contains("next_id"))
+        workspace["next_id"] = 1000;
+    return workspace;
+}
+
+Json* findView(Json& workspace, const Json& id)
+{
+    const auto number = numberOf(id);
+    if (!number)
+        return nullptr;
+    const std::string key = std::to_string(*number);
+    Json& views = workspace["views"];
+    return views.contains(key) ? &views[key] : nullptr;
+}
+
+Json makeView(Json& workspace, Json fields)
+{
+    long long id = 0;
+    if (const auto given = numberOf(fields.value("id", Json()))) {
+        id = *given;
+    } else {
+        id = workspace["next_id"].get<long long>();
+    }
+    if (id >= workspace["next_id"].get<long long>())
+        workspace["next_id"] = id + 1;
+    Json view {{"id", std::to_string(id)},
+               {"user_workspace_id", textOf(fields.value("user_workspace_id", Json()), LocalBackend::kDemoWorkspaceId)},
+               {"version", textOf(fields.value("version", Json()), "1")},
+               {"name", textOf(fields.value("name", Json()), "未命名")},
+               {"created_at_format", textOf(fields.value("created_at_format", Json()), today())},
+               {"view_type", textOf(fields.value("view_type", Json()), "article")},
+               {"cover_type", fields.value("cover_type", Json(0))},
+               {"view_media", fields.value("view_media", Json::array())},
+               {"status", textOf(fields.value("status", Json()), "draft")},
+               {"content", fields.value("content", Json())}};
+    workspace["views"][std::to_string(id)] = view;
+    return view;
+}
+
+Reply paginate(const Call& call)
+{
+    const std::string workspaceId = textOf(call.body.value("user_workspace_id", Json()));
+    const long long before = numberOf(call.body.value("before_id", Json(0))).value_or(0);
+    const long long limit = std::max<long long>(1, numberOf(call.body.value("limit", Json(20))).value_or(20));
+    return call.backend.withState([&](Json& state) {
+        Json& workspace = workspaceState(state);
+        std::vector<std::pair<long long, const Json*>> ordered;
+        for (const auto& [key, view] : workspace["views"].items()) {
+            const long long id = numberOf(Json(key)).value_or(0);
+            if (before != 0 && id >= before)
+                continue;
+            if (!workspaceId.empty() && textOf(view["user_workspace_id"]) != workspaceId)
+                continue;
+            ordered.emplace_back(id, &view);
+        }
+        // Newest (highest id) first; "before_id" 0 starts at the top.
+        std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        Json page = Json::array();
+        for (std::size_t i = 0; i < ordered.size() && static_cast<long long>(i) < limit; ++i) {
+            Json listed = *ordered[i].second;
+            listed.erase("content");
+            page.push_back(std::move(listed));
+        }
+        return Reply::ok(Json {{"data", std::move(page)}, {"has_more", static_cast<long long>(ordered.size()) > limit}});
+    });
+}
+
+Reply viewById(const Call& call)
+{
+    return call.backend.withState([&](Json& state) {
+        Json* view = findView(workspaceState(state), call.body.value("view_id", Json()));
+        return view ? Reply::ok(*view) : Reply::fail(WorkspaceRoutes::kRefusedCode, "view not found");
+    });
+}
+
+Reply create(const Call& call)
+{
+    const Json content = call.body.value("content", Json());
+    return call.backend.withState([&](Json& state) {
+        Json fields {{"user_workspace_id", call.body.value("user_workspace_id", Json())},
+                     {"name", call.body.value("title", Json())},
+                     {"view_type", call.body.value("view_type", Json())},
+                     {"content", content.is_string() ? content : Json()}};
+        return Reply::ok(makeView(workspaceState(state), std::move(fields)));
+    });
+}
+
+Reply copy(const Call& call)
+{
+    return call.backend.withState([&](Json& state) {
+        Json& workspace = workspaceState(state);
+        Json* original = findView(workspace, call.body.value("view_id", Json()));
+        if (!original)
+            return Reply::fail(WorkspaceRoutes::kRefusedCode, "view not found");
+        const Json content = original->value("content", Json());
+        Json fields {{"user_workspace_id", (*original)["user_workspace_id"]},
+                     {"name", textOf((*original)["name"]) + "-副本"},
+                     {"view_type", (*original)["view_type"]},
+                     {"content", content.is_string() ? content : Json("")}};
+        return Reply::ok(makeView(workspace, std::move(fields)));
+    });
+}
+
+Reply remove(const Call& call)
+{
+    return call.backend.withState([&](Json& state) {
+        Json& workspace = workspaceState(state);
+        const auto id = numberOf(call.body.value("view_id", Json()));
+        if (!id || workspace["views"].erase(std::to_string(*id)) == 0)
+            return Reply::fail(WorkspaceRoutes::kRefusedCode, "view not found");
+        return Reply::ok();
+    });
+}
+
+Reply update(const Call& call)
+{
+    const int delay = call.backend.withState([](Json& state) { return workspaceState(state).value("update_delay_ms", 0); });
+    if (delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    return call.backend.withState([&](Json& state) {
+        Json& workspace = workspaceState(state);
+        if (workspace.value("refuse_updates", false))
+            return Reply::fail(WorkspaceRoutes::kRefusedCode, "update refused");
+        Json* view = findView(workspace, call.body.value("view_id", Json()));
+        if (!view)
+            return Reply::fail(WorkspaceRoutes::kRefusedCode, "view not found");
+        if (call.body.contains("version")) {
+            const auto version = numberOf(call.body["version"]);
+            if (!version)
+                return Reply::fail(WorkspaceRoutes::kRefusedCode, "version is not a number");
+            // An older version than the one held would overwrite newer work.
+            if (*version < numberOf((*view)["version"]).value_or(0))
+                return Reply::fail(WorkspaceRoutes::kRefusedCode, "workspace data not sync");
+            (*view)["version"] = std::to_string(*version);
+        }
+        if (call.body.contains("content") && call.body["content"].is_string())
+            (*view)["content"] = call.body["content"];
+        if (call.body.contains("name") && call.body["name"].is_string())
+            (*view)["name"] = call.body["name"];
+        return Reply::ok(*view);
+    });
 }
 
 } // namespace
 
-WorkspaceRoutes::WorkspaceRoutes(httplib::Server& server)
+void WorkspaceRoutes::install(LocalBackend& backend)
 {
-    for (const char* route : {"user-workspace-views-paginate", "user-workspace-view", "create-workspace-view",
-                              "copy-workspace-view", "delete-workspace-view", "update-workspace-view"}) {
-        const std::string name = route;
-        server.Post("/api/v1/" + name, [this, name](const httplib::Request& request, httplib::Response& response) {
-            const Json body = Json::parse(request.body, nullptr, false);
-            Json answer = body.is_object() ? handle(name, body) : failure(400, "malformed JSON body");
-            response.set_content(answer.dump(), "application/json");
-        });
-    }
+    backend.route("POST", "/api/v1/user-workspace-views-paginate", paginate);
+    backend.route("POST", "/api/v1/user-workspace-view", viewById);
+    backend.route("POST", "/api/v1/create-workspace-view", create);
+    backend.route("POST", "/api/v1/copy-workspace-view", copy);
+    backend.route("POST", "/api/v1/delete-workspace-view", remove);
+    backend.route("POST", "/api/v1/update-workspace-view", update);
 }
 
-Json WorkspaceRoutes::handle(const std::string& route, const Json& body)
+Json WorkspaceRoutes::addView(LocalBackend& backend, Json view)
 {
-    if (route == "update-workspace-view") {
-        ++m_updatesReceived;
-        int delay = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            delay = m_updateDelayMs;
-        }
-        if (delay > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    }
-    std::lock_guard lock(m_mutex);
-    if (route == "user-workspace-views-paginate")
-        return paginate(body);
-    if (route == "user-workspace-view")
-        return viewById(body);
-    if (route == "create-workspace-view")
-        return create(body);
-    if (route == "copy-workspace-view")
-        return copy(body);
-    if (route == "delete-workspace-view")
-        return remove(body);
-    return update(body);
+    return backend.withState([&](Json& state) { return makeView(workspaceState(state), std::move(view)); });
 }
 
-Json WorkspaceRoutes::paginate(const Json& body)
+std::optional<Json> WorkspaceRoutes::view(LocalBackend& backend, const std::string& id)
 {
-    const std::string workspace = body.contains("user_workspace_id") ? textOf(body["user_workspace_id"], body["user_workspace_id"].dump()) : "";
-    const long long before = idOf(body.value("before_id", Json(0))).value_or(0);
-    const long long limit = std::max<long long>(1, idOf(body.value("limit", Json(20))).value_or(20));
-    Json page = Json::array();
-    bool more = false;
-    // Newest first; "before_id" 0 starts at the top.
-    for (auto it = m_views.rbegin(); it != m_views.rend(); ++it) {
-        if (before != 0 && it->first >= before)
-            continue;
-        if (!workspace.empty() && textOf(it->second["user_workspace_id"]) != workspace)
-            continue;
-        if (static_cast<long long>(page.size()) == limit) {
-            more = true;
-            break;
-        }
-        Json listed = it->second;
-        listed.erase("content");
-        page.push_back(std::move(listed));
-    }
-    return success(Json {{"data", std::move(page)}, {"has_more", more}});
+    return backend.withState([&](Json& state) -> std::optional<Json> {
+        Json* found = findView(workspaceState(state), Json(id));
+        if (!found)
+            return std::nullopt;
+        return *found;
+    });
 }
 
-Json WorkspaceRoutes::viewById(const Json& body)
+std::size_t WorkspaceRoutes::viewCount(LocalBackend& backend)
 {
-    const auto id = idOf(body.value("view_id", Json()));
-    const auto found = id ? m_views.find(*id) : m_views.end();
-    if (found == m_views.end())
-        return failure(kRefusedCode, "view not found");
-    return success(found->second);
+    return backend.withState([](Json& state) { return workspaceState(state)["views"].size(); });
 }
 
-Json WorkspaceRoutes::newView(const std::string& workspaceId, const std::string& name, const std::string& type,
-                              const Json& content)
+void WorkspaceRoutes::setRefuseUpdates(LocalBackend& backend, bool refuse)
 {
-    const long long id = m_nextId++;
-    Json view {{"id", std::to_string(id)},
-               {"user_workspace_id", workspaceId},
-               {"version", "1"},
-               {"name", name},
-               {"created_at_format", today()},
-               {"view_type", type.empty() ? "article" : type},
-               {"cover_type", 0},
-               {"view_media", Json::array()},
-               {"status", "draft"},
-               {"content", content}};
-    m_views[id] = view;
-    return view;
+    backend.withState([&](Json& state) { workspaceState(state)["refuse_updates"] = refuse; });
 }
 
-Json WorkspaceRoutes::create(const Json& body)
+void WorkspaceRoutes::setUpdateDelayMs(LocalBackend& backend, int milliseconds)
 {
-    const Json& workspace = body.value("user_workspace_id", Json());
-    const std::string workspaceId = workspace.is_string() ? workspace.get<std::string>() : workspace.is_null() ? "" : workspace.dump();
-    const Json content = body.value("content", Json());
-    return success(newView(workspaceId, textOf(body.value("title", Json()), "未命名"), textOf(body.value("view_type", Json())),
-                           content.is_string() ? content : Json()));
-}
-
-Json WorkspaceRoutes::copy(const Json& body)
-{
-    const auto id = idOf(body.value("view_id", Json()));
-    const auto found = id ? m_views.find(*id) : m_views.end();
-    if (found == m_views.end())
-        return failure(kRefusedCode, "view not found");
-    const Json original = found->second;
-    const Json content = original.value("content", Json());
-    return success(newView(textOf(original["user_workspace_id"]), textOf(original["name"]) + "-副本", textOf(original["view_type"]),
-                           content.is_string() ? content : Json("")));
-}
-
-Json WorkspaceRoutes::remove(const Json& body)
-{
-    const auto id = idOf(body.value("view_id", Json()));
-    if (!id || m_views.erase(*id) == 0)
-        return failure(kRefusedCode, "view not found");
-    return success(nullptr);
-}
-
-Json WorkspaceRoutes::update(const Json& body)
-{
-    if (m_refuseUpdates)
-        return failure(kRefusedCode, "update refused");
-    const auto id = idOf(body.value("view_id", Json()));
-    const auto found = id ? m_views.find(*id) : m_views.end();
-    if (found == m_views.end())
-        return failure(kRefusedCode, "view not found");
-    Json& view = found->second;
-    if (body.contains("version")) {
-        const auto version = idOf(body["version"]);
-        if (!version)
-            return failure(kRefusedCode, "version is not a number");
-        // An older version than the one held would overwrite newer work: refused.
-        if (*version < versionOf(view))
-            return failure(kRefusedCode, "workspace data not sync");
-        view["version"] = std::to_string(*version);
-    }
-    if (body.contains("content") && body["content"].is_string())
-        view["content"] = body["content"];
-    if (body.contains("name") && body["name"].is_string())
-        view["name"] = body["name"];
-    return success(view);
-}
-
-Json WorkspaceRoutes::addView(Json view)
-{
-    std::lock_guard lock(m_mutex);
-    auto id = idOf(view.value("id", Json()));
-    if (!id) {
-        id = m_nextId++;
-    } else if (*id >= m_nextId) {
-        m_nextId = *id + 1;
-    }
-    Json stored {{"id", std::to_string(*id)},
-                 {"user_workspace_id", view.value("user_workspace_id", Json("1"))},
-                 {"version", view.value("version", Json("1"))},
-                 {"name", view.value("name", Json("未命名"))},
-                 {"created_at_format", view.value("created_at_format", Json(today()))},
-                 {"view_type", view.value("view_type", Json("article"))},
-                 {"cover_type", view.value("cover_type", Json(0))},
-                 {"view_media", view.value("view_media", Json::array())},
-                 {"status", view.value("status", Json("draft"))},
-                 {"content", view.value("content", Json())}};
-    m_views[*id] = stored;
-    return stored;
-}
-
-std::optional<Json> WorkspaceRoutes::view(const std::string& id) const
-{
-    std::lock_guard lock(m_mutex);
-    const auto numeric = idOf(Json(id));
-    const auto found = numeric ? m_views.find(*numeric) : m_views.end();
-    if (found == m_views.end())
-        return std::nullopt;
-    return found->second;
-}
-
-std::size_t WorkspaceRoutes::viewCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_views.size();
-}
-
-void WorkspaceRoutes::setRefuseUpdates(bool refuse)
-{
-    std::lock_guard lock(m_mutex);
-    m_refuseUpdates = refuse;
-}
-
-void WorkspaceRoutes::setUpdateDelayMs(int milliseconds)
-{
-    std::lock_guard lock(m_mutex);
-    m_updateDelayMs = milliseconds;
-}
-
-void WorkspaceRoutes::setNextId(long long next)
-{
-    std::lock_guard lock(m_mutex);
-    m_nextId = next;
+    backend.withState([&](Json& state) { workspaceState(state)["update_delay_ms"] = milliseconds; });
 }
 
 } // namespace ltt::backend
