@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -420,6 +421,10 @@ bool LocalBackend::saveSnapshot() const
         if (!out || !(out << text))
             return false;
     }
+    // It holds the tokens.
+    std::error_code ignored;
+    std::filesystem::permissions(temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ignored);
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
@@ -475,9 +480,11 @@ void LocalBackend::registerCoreRoutes()
     });
 
     route("GET", "/api/v1/llm/ai-check-power", [](const Call& call) {
-        const double power = call.backend.withState([&](Json& state) {
-            const Json& user = state["users"][call.userId];
-            return user.value("power", 0.0);
+        const double power = call.backend.withState([&](const Json& state) {
+            const auto users = state.find("users");
+            if (users == state.end() || !users->contains(call.userId))
+                return 0.0;
+            return (*users)[call.userId].value("power", 0.0);
         });
         return Reply::ok(Json {{"power", power}});
     });
