@@ -4,6 +4,8 @@
 // the window counted as small when it opened, and the sidebar's width while its resize handle is
 // dragged. The final width of a drag is kept in the appearance settings.
 
+#include <utility> // std::exchange in core/stream.h
+
 #include "core/state_holder.h"
 #include "models/enum_codec.h"
 #include "models/json.h"
