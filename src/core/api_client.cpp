@@ -143,7 +143,7 @@ bool StreamHandle::isFinished() const
 StreamStatus StreamHandle::status() const
 {
     if (!m_call)
-        return StreamStatus {StreamOutcome::Failed, ApiError(ErrorCode::Internal, QStringLiteral("no stream"))};
+        return StreamStatus {StreamOutcome::failed, ApiError(ErrorCode::Internal, QStringLiteral("no stream"))};
     return m_call->status();
 }
 

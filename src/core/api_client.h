@@ -28,16 +28,17 @@ namespace ltt {
 using QueryParams = QList<QPair<QString, std::optional<QString>>>;
 
 // How a streamed POST ended.
-LTT_ENUM(StreamOutcome, Running, Completed, Failed, Cancelled)
+LTT_ENUM(StreamOutcome, running, completed, failed, cancelled)
 
 struct StreamStatus {
-    StreamOutcome outcome = StreamOutcome::Running;
+    StreamOutcome outcome = StreamOutcome::running;
     // For a failure: "Failed to load data" for a status other than 200, the transport error for
-    // a request that could not be sent or read, the body text for an expired login.
+    // a request that could not be sent or read, the body text for an expired login, "The
+    // response is not valid UTF-8" for a body that is not.
     ApiError error;
 
-    bool isFinished() const { return outcome != StreamOutcome::Running; }
-    bool ok() const { return outcome == StreamOutcome::Completed; }
+    bool isFinished() const { return outcome != StreamOutcome::running; }
+    bool ok() const { return outcome == StreamOutcome::completed; }
 
     LTT_FIELDS(StreamStatus, outcome, error)
     friend bool operator==(const StreamStatus&, const StreamStatus&) = default;
@@ -62,7 +63,7 @@ public:
     StreamHandle() = default;
     explicit StreamHandle(std::shared_ptr<detail::StreamCall> call);
 
-    // Aborts the request; no piece is delivered afterwards and the status becomes Cancelled.
+    // Aborts the request; no piece is delivered afterwards and the status becomes cancelled.
     void cancel();
     bool isFinished() const;
     StreamStatus status() const;

@@ -7,8 +7,8 @@ class QNetworkReply;
 
 namespace ltt {
 
-// The one network manager of the whole run, created on first use and parented to the
-// application object. Every HTTP caller uses it: an awaited reply whose manager is destroyed
+// The one network manager of the whole run, created on first use (on the UI thread: it lives
+// there and its replies are awaited there) and parented to the application object. Every HTTP caller uses it: an awaited reply whose manager is destroyed
 // crashes the coroutine library, so no caller may own a manager of its own.
 QNetworkAccessManager& networkManager();
 

@@ -35,7 +35,7 @@ void StreamCall::cancel()
 {
     if (isFinished())
         return;
-    finish(StreamStatus {StreamOutcome::Cancelled, ApiError()});
+    finish(StreamStatus {StreamOutcome::cancelled, ApiError()});
 }
 
 void StreamCall::onReadyRead()
@@ -50,7 +50,7 @@ void StreamCall::onReadyRead()
     deliver(pieces);
     if (!wellFormed && !isFinished()) {
         logDebug(QStringLiteral("【流式请求 %1】响应不是有效的 UTF-8 文本，已停止读取").arg(redactUrl(m_url)));
-        finish(StreamStatus {StreamOutcome::Failed,
+        finish(StreamStatus {StreamOutcome::failed,
                              ApiError(ErrorCode::Internal, QStringLiteral("The response is not valid UTF-8"))});
     }
 }
@@ -72,19 +72,19 @@ void StreamCall::onFinished()
             if (m_listener.onError)
                 m_listener.onError(error);
         });
-        finish(StreamStatus {StreamOutcome::Failed, error});
+        finish(StreamStatus {StreamOutcome::failed, error});
         return;
     }
 
     const int status = statusAttribute.toInt();
     if (status == 401) {
         const auto result = TokenApiClient::parseResponse(status, reply.readAll(), m_url);
-        finish(StreamStatus {StreamOutcome::Failed, result.error()});
+        finish(StreamStatus {StreamOutcome::failed, result.error()});
         return;
     }
     if (status != 200) {
         logDebug(QStringLiteral("%1 (HTTP %2, %3)").arg(kFailedToLoadData, QString::number(status), address));
-        finish(StreamStatus {StreamOutcome::Failed, ApiError(ErrorCode::Internal, kFailedToLoadData)});
+        finish(StreamStatus {StreamOutcome::failed, ApiError(ErrorCode::Internal, kFailedToLoadData)});
         return;
     }
 
@@ -95,10 +95,10 @@ void StreamCall::onFinished()
     if (reply.error() != QNetworkReply::NoError) {
         const ApiError error(ErrorCode::TransportFailure, safeErrorText(reply));
         logDebug(QStringLiteral("【流式请求 %1】读取响应失败：%2").arg(address, error.message));
-        finish(StreamStatus {StreamOutcome::Failed, error});
+        finish(StreamStatus {StreamOutcome::failed, error});
         return;
     }
-    finish(StreamStatus {StreamOutcome::Completed, ApiError()});
+    finish(StreamStatus {StreamOutcome::completed, ApiError()});
 }
 
 void StreamCall::deliver(const QStringList& pieces)

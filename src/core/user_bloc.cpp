@@ -29,7 +29,7 @@ void UserBloc::refresh()
         }
         const Json& power = jsonMember(answer->data, "power");
         if (!power.is_number()) {
-            logDebug(QStringLiteral("【积分】积分数据无法读取：%1").arg(jsonText(answer->data)));
+            logDebug(QStringLiteral("【积分】积分数据无法读取：%1").arg(redactSecrets(jsonText(answer->data))));
             co_return;
         }
         self->emitState(UserState {PointsBalance {power.get<double>()}});

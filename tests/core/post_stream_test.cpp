@@ -92,7 +92,7 @@ TEST_F(PostStreamTest, malformedUtf8EndsTheStreamWithADebugLineAndAFailedStatus)
     const Seen seen = run();
     EXPECT_EQ(seen.pieces, QStringList {QStringLiteral("ok")});
     EXPECT_TRUE(seen.errors.isEmpty());
-    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Failed);
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::failed);
     const auto lines = collector.waitFor(1);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith("\x1b[34m")) << lines[0].toStdString();
@@ -106,7 +106,7 @@ TEST_F(PostStreamTest, aStatusOtherThan200EndsQuietlyWithFailedToLoadData)
     const Seen seen = run();
     EXPECT_TRUE(seen.pieces.isEmpty());
     EXPECT_TRUE(seen.errors.isEmpty());
-    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Failed);
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::failed);
     EXPECT_EQ(seen.ends.front().error.message, QStringLiteral("Failed to load data"));
     const auto lines = collector.datagrams(150);
     ASSERT_EQ(lines.size(), 1);
@@ -120,7 +120,7 @@ TEST_F(PostStreamTest, aRefusedConnectionIsOneErrorEventOfTheStream)
     EXPECT_TRUE(seen.pieces.isEmpty());
     ASSERT_EQ(seen.errors.size(), 1);
     EXPECT_TRUE(seen.errors.front().isTransportFailure());
-    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Failed);
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::failed);
     EXPECT_EQ(seen.ends.front().error, seen.errors.front());
 }
 
@@ -132,7 +132,7 @@ TEST_F(PostStreamTest, http401SendsOneUnauthorizedEventAndFails)
     EXPECT_EQ(unauthorized.count(), 1);
     EXPECT_TRUE(seen.pieces.isEmpty());
     EXPECT_TRUE(seen.errors.isEmpty());
-    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Failed);
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::failed);
     EXPECT_TRUE(seen.ends.front().error.isUnauthorized());
 }
 
@@ -144,7 +144,7 @@ TEST_F(PostStreamTest, aBodyThatBreaksOffEndsQuietlyWithAFailedStatus)
     const Seen seen = run();
     EXPECT_EQ(seen.pieces, QStringList {QStringLiteral("first")});
     EXPECT_TRUE(seen.errors.isEmpty());
-    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Failed);
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::failed);
 }
 
 TEST_F(PostStreamTest, cancellingStopsThePiecesAndEndsAsCancelled)
@@ -159,12 +159,12 @@ TEST_F(PostStreamTest, cancellingStopsThePiecesAndEndsAsCancelled)
     ASSERT_TRUE(test::spinUntil([&] { return !seen.pieces.isEmpty(); }));
     handle.cancel();
     const int seenAtCancel = int(seen.pieces.size());
-    EXPECT_EQ(test::awaitTask(handle.finished()).outcome, StreamOutcome::Cancelled);
+    EXPECT_EQ(test::awaitTask(handle.finished()).outcome, StreamOutcome::cancelled);
     test::spinFor(100);
     EXPECT_EQ(seen.pieces.size(), seenAtCancel);
     EXPECT_LT(seenAtCancel, 50);
     ASSERT_EQ(seen.ends.size(), 1);
-    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::Cancelled);
+    EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::cancelled);
     handle.cancel(); // a second cancel changes nothing
     EXPECT_EQ(seen.ends.size(), 1);
 }
@@ -181,7 +181,7 @@ TEST_F(PostStreamTest, aConsumerMayCancelFromInsideItsPieceCallback)
                                                  handle.cancel();
                                              },
                                              {}, {}});
-    EXPECT_EQ(test::awaitTask(handle.finished()).outcome, StreamOutcome::Cancelled);
+    EXPECT_EQ(test::awaitTask(handle.finished()).outcome, StreamOutcome::cancelled);
     EXPECT_EQ(pieces, QStringList {QStringLiteral("a")});
 }
 
