@@ -79,10 +79,10 @@ TransitionTiming transitionTiming(PageTransition transition)
     return {300, 300};
 }
 
-const std::vector<RouteDefinition>& routeTable()
+const std::vector<RouteSpec>& routeTable()
 {
     using T = PageTransition;
-    static const std::vector<RouteDefinition> table = {
+    static const std::vector<RouteSpec> table = {
         {"/", {}, T::standard, false, {}},
         {"/SignInScreen", {}, T::fade, false, {}},
         {"/SignUpScreen", {}, T::fade, false, {}},
@@ -108,20 +108,20 @@ const std::vector<RouteDefinition>& routeTable()
     return table;
 }
 
-const RouteDefinition* findRoute(const QString& path)
+const RouteSpec* findRoute(const QString& path)
 {
-    for (const RouteDefinition& route : routeTable()) {
+    for (const RouteSpec& route : routeTable()) {
         if (route.path == path)
             return &route;
     }
     return nullptr;
 }
 
-const RouteDefinition* findRouteByName(const QString& name)
+const RouteSpec* findRouteByName(const QString& name)
 {
     if (name.isEmpty())
         return nullptr;
-    for (const RouteDefinition& route : routeTable()) {
+    for (const RouteSpec& route : routeTable()) {
         if (route.name == name)
             return &route;
     }

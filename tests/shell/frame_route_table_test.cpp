@@ -22,7 +22,7 @@ QVariant extras(std::initializer_list<std::pair<QString, QVariant>> entries)
 
 TEST(RouteTable, transitionsFadeEverywhereButTheStartAndTheHomePages)
 {
-    for (const RouteDefinition& route : routeTable()) {
+    for (const RouteSpec& route : routeTable()) {
         const bool home = route.path == "/my" || route.path.startsWith("/my/");
         const PageTransition expected = route.path == "/" ? PageTransition::standard
                                         : home            ? PageTransition::immediate

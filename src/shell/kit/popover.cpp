@@ -275,6 +275,9 @@ void Popover::relayout(bool force)
     m_layout = next;
     const int inset = contentInset();
     QSize box = m_entry->sizeHint() - QSize(2 * inset, 2 * inset);
+    // Never larger than the room the window leaves inside its padding.
+    const QMargins& pad = m_options.windowPadding;
+    box = box.boundedTo(window->size() - QSize(pad.left() + pad.right(), pad.top() + pad.bottom()));
     box = box.expandedTo(QSize(1, 1));
     m_target = popoverPlacement(next.anchorRect, box, m_options.direction, m_options.offset, m_options.windowPadding,
                                 window->size());

@@ -20,7 +20,7 @@ QColor rgba(int r, int g, int b, double a) { return QColor(r, g, b, int(a * 255 
 
 // Every role once, light and dark side by side.
 struct Roles {
-    Pair primary {QColor(0x4F6BED), QColor(0x5C75F2)};
+    Pair primary {QColor(0x4F6BED), QColor(0x5169E6)};
     Pair text {QColor(0x1F2329), QColor(0xE6E8EC)};
     Pair secondaryText {QColor(0x5C6370), QColor(0xA3AAB6)};
     Pair hint {QColor(0x8F96A3), QColor(0x737B89)};

@@ -1,0 +1,312 @@
+#include "shell/kit/buttons.h"
+#include "shell/kit/modal_panel.h"
+#include "shell/kit/overlay.h"
+#include "shell/kit/popover.h"
+#include "shell/kit/text_fields.h"
+#include "shell/kit/toasts.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace ltt {
+namespace {
+
+// A shown window with an anchor in its middle.
+struct Window {
+    QWidget window;
+    QWidget* anchor;
+    Window()
+    {
+        window.resize(800, 600);
+        anchor = new QWidget(&window);
+        anchor->setGeometry(380, 280, 40, 40);
+        window.show();
+        QApplication::processEvents();
+    }
+};
+
+QWidget* fixedBox(int w, int h)
+{
+    auto* box = new QWidget();
+    box->setFixedSize(w, h);
+    return box;
+}
+
+TEST(PopoverPlacement, KeepsTheWindowPaddingAndFollowsTheDirection)
+{
+    const QSize window(800, 600);
+    const QMargins padding(8, 8, 8, 8);
+    const QRect anchor(380, 280, 40, 40);
+    EXPECT_EQ(popoverPlacement(anchor, {100, 50}, PopoverDirection::bottomWithCenterAligned, {}, padding, window),
+              QRect(350, 320, 100, 50));
+    EXPECT_EQ(popoverPlacement(anchor, {100, 50}, PopoverDirection::rightWithTopAligned, {}, padding, window),
+              QRect(420, 280, 100, 50));
+    EXPECT_EQ(popoverPlacement(anchor, {100, 50}, PopoverDirection::leftWithCenterAligned, {}, padding, window),
+              QRect(280, 275, 100, 50));
+    // Near the right and bottom edges it is pushed back inside the padding.
+    const QRect corner(780, 580, 10, 10);
+    EXPECT_EQ(popoverPlacement(corner, {100, 50}, PopoverDirection::bottomWithCenterAligned, {}, padding, window),
+              QRect(692, 542, 100, 50));
+    EXPECT_EQ(popoverPlacement(QRect(0, 0, 10, 10), {100, 50}, PopoverDirection::leftWithCenterAligned, {}, padding, window),
+              QRect(8, 8, 100, 50));
+}
+
+TEST(PopoverStartOffset, SlidesInFromTheAnchorsSide)
+{
+    EXPECT_EQ(popoverStartOffset(PopoverDirection::rightWithTopAligned), QPoint(-5, 0));
+    EXPECT_EQ(popoverStartOffset(PopoverDirection::rightWithCenterAligned), QPoint(-5, 0));
+    EXPECT_EQ(popoverStartOffset(PopoverDirection::bottomWithCenterAligned), QPoint(0, -5));
+    EXPECT_EQ(popoverStartOffset(PopoverDirection::leftWithCenterAligned), QPoint(5, 0));
+    EXPECT_EQ(popoverStartOffset(PopoverDirection::bottomWithLeftAligned), QPoint(-5, -5));
+    EXPECT_EQ(popoverStartOffset(PopoverDirection::topWithRightAligned), QPoint(5, 5));
+}
+
+TEST(Popover, OpenedLeftOfItsAnchorStartsFivePixelsRightAndEndsInPlaceAfter200Ms)
+{
+    Window w;
+    auto* anchor = new QWidget();
+    anchor->setFixedSize(40, 40);
+    auto* popover = new Popover(anchor, [] { return fixedBox(100, 50); },
+                                Popover::Options {.direction = PopoverDirection::leftWithCenterAligned}, &w.window);
+    popover->move(380, 280);
+    popover->show();
+    popover->open();
+    const QRect target = popover->targetGeometry();
+    EXPECT_EQ(popover->currentGeometry(), target.translated(5, 0));
+    EXPECT_LT(popover->currentOpacity(), 0.05);
+    QTest::qWait(260);
+    EXPECT_EQ(popover->currentGeometry(), target);
+    EXPECT_DOUBLE_EQ(popover->currentOpacity(), 1.0);
+    popover->dismiss();
+}
+
+TEST(Popover, ATapOnTheBarrierClosesAllPopoversAndCallsEachOnClose)
+{
+    Window w;
+    int closedA = 0, closedB = 0;
+    auto* a = new AppPopover(fixedBox(20, 20), [] { return fixedBox(80, 40); },
+                             AppPopover::Options {.onClose = [&] { ++closedA; }}, &w.window);
+    auto* b = new AppPopover(fixedBox(20, 20), [] { return fixedBox(80, 40); },
+                             AppPopover::Options {.onClose = [&] { ++closedB; }}, &w.window);
+    a->move(100, 100);
+    b->move(300, 100);
+    a->show();
+    b->show();
+    a->open();
+    b->open();
+    EXPECT_EQ(PopoverManager::instance().openCount(), 2);
+
+    auto* barrier = w.window.findChild<TapArea*>(QStringLiteral("popoverBarrier"));
+    ASSERT_NE(barrier, nullptr);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(700, 500));
+    QApplication::processEvents();
+    EXPECT_EQ(PopoverManager::instance().openCount(), 0);
+    EXPECT_EQ(closedA, 1);
+    EXPECT_EQ(closedB, 1);
+    EXPECT_FALSE(a->isOpen());
+}
+
+TEST(Popover, AClickOnTheAnchorOpensItUnlessOnlyTheControllerMay)
+{
+    Window w;
+    auto* clickable = new AppPopover(fixedBox(30, 30), [] { return fixedBox(50, 50); }, {}, &w.window);
+    PopoverController controller;
+    auto* controlled = new AppPopover(fixedBox(30, 30), [] { return fixedBox(50, 50); },
+                                      AppPopover::Options {.controller = &controller, .triggerActions = 0}, &w.window);
+    clickable->move(10, 10);
+    controlled->move(200, 10);
+    clickable->show();
+    controlled->show();
+    QTest::mouseClick(controlled->anchor(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(controlled->isOpen());
+    QTest::mouseClick(clickable->anchor(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(clickable->isOpen());
+    closePopovers();
+    controller.show();
+    EXPECT_TRUE(controlled->isOpen());
+    closePopoverOfController(&controller);
+    EXPECT_FALSE(controlled->isOpen());
+}
+
+TEST(AppPopover, ConstrainsItsContentToTheLimits)
+{
+    Window w;
+    auto* popover = new AppPopover(fixedBox(30, 30), [] {
+        auto* big = new QWidget();
+        big->setMinimumSize(10, 10);
+        big->resize(600, 900);
+        struct Big : QWidget {
+            QSize sizeHint() const override { return {600, 900}; }
+        };
+        delete big;
+        return static_cast<QWidget*>(new Big());
+    }, {}, &w.window);
+    popover->move(380, 10);
+    popover->show();
+    popover->open();
+    const QRect box = popover->targetGeometry();
+    EXPECT_LE(box.width(), 240);
+    EXPECT_LE(box.height(), 600 - 8);
+    EXPECT_GE(box.top(), 8);
+    EXPECT_LE(box.bottom(), 600 - 8);
+    closePopovers();
+}
+
+QCoro::Task<void> awaitPanel(QWidget* content, const QWidget* context, int* resumed)
+{
+    co_await showModalPanel(content, context);
+    ++*resumed;
+}
+
+TEST(ModalPanel, ABarrierTapClosesItAndTheCallerResumesOnce)
+{
+    Window w;
+    int resumed = 0;
+    auto* content = fixedBox(200, 100);
+    awaitPanel(content, &w.window, &resumed);
+    ASSERT_EQ(ModalPanel::openPanels().size(), 1u);
+    ModalPanel* panel = ModalPanel::openPanels().front();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(20, 20));
+    QApplication::processEvents();
+    EXPECT_EQ(resumed, 1);
+    EXPECT_TRUE(ModalPanel::openPanels().empty());
+}
+
+TEST(ModalPanel, EscapeFromAFieldInsideClosesItOnce)
+{
+    Window w;
+    int resumed = 0;
+    auto* content = new QWidget();
+    auto* field = new QLineEdit(content);
+    content->setFixedSize(240, 80);
+    awaitPanel(content, &w.window, &resumed);
+    QApplication::processEvents();
+    w.window.activateWindow();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(field, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(resumed, 1);
+    EXPECT_TRUE(ModalPanel::openPanels().empty());
+}
+
+TEST(ModalPanel, ATapInsideTheContentKeepsItOpen)
+{
+    Window w;
+    int resumed = 0;
+    auto* content = fixedBox(200, 100);
+    awaitPanel(content, &w.window, &resumed);
+    ModalPanel* panel = ModalPanel::openPanels().front();
+    QApplication::processEvents();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, content->geometry().center());
+    EXPECT_EQ(resumed, 0);
+    panel->close();
+    QApplication::processEvents();
+    EXPECT_EQ(resumed, 1);
+}
+
+TEST(ConfirmActions, CancelSitsLeftAndOkRight)
+{
+    int ok = 0, cancel = 0;
+    ConfirmActions actions([&] { ++ok; }, [&] { ++cancel; });
+    actions.resize(400, 48);
+    actions.show();
+    QApplication::processEvents();
+    EXPECT_EQ(actions.height(), 48);
+    EXPECT_LT(actions.cancelButton()->geometry().right(), actions.okButton()->geometry().left());
+    EXPECT_EQ(actions.okButton()->geometry().left() - actions.cancelButton()->geometry().right() - 1, 12);
+    EXPECT_EQ(actions.okButton()->size(), QSize(100, 40));
+    QTest::mouseClick(actions.okButton(), Qt::LeftButton);
+    QTest::mouseClick(actions.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(cancel, 1);
+}
+
+TEST(ConfirmPrompt, OkRunsTheActionThenCloses)
+{
+    Window w;
+    int confirmed = 0;
+    auto* prompt = new ConfirmPrompt(QStringLiteral("确定退出登录吗？"), [&] { ++confirmed; });
+    openModalPanel(prompt, &w.window);
+    QApplication::processEvents();
+    QTest::mouseClick(prompt->actions()->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_TRUE(ModalPanel::openPanels().empty());
+}
+
+TEST(Toasts, EachKindShowsForItsTimeWithAndWithoutAContext)
+{
+    Window w;
+    Overlay::setDefaultWindow(&w.window);
+    showSuccessToast(&w.window, QStringLiteral("成功"));
+    showInfoToast(QStringLiteral("信息"));
+    showWarningToast(&w.window, QStringLiteral("警告"));
+    showErrorToast(QStringLiteral("错误"));
+    showErrorToast(&w.window, QStringLiteral("长错误"), 5);
+
+    const auto shown = shownToasts(&w.window);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown.front().message, QStringLiteral("长错误")); // newest on top
+    EXPECT_EQ(shown.front().durationMs, 5000);
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].durationMs, 3000) << shown[i].message.toStdString();
+
+    QTest::qWait(3300);
+    const auto left = shownToasts(&w.window);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().kind, ToastKind::error);
+    Overlay::setDefaultWindow(nullptr);
+}
+
+TEST(Toasts, WithoutAnyWindowNothingFails)
+{
+    Overlay::setDefaultWindow(nullptr);
+    showInfoToast(QStringLiteral("无窗口"));
+    showLoadingDialog();
+    hideLoadingDialog();
+    SUCCEED();
+}
+
+TEST(LoadingDialog, HideClosesOnlyTheLoadingDialogAndNothingWhenNoneIsOpen)
+{
+    Window w;
+    hideLoadingDialog(&w.window);
+    auto* panel = openModalPanel(fixedBox(100, 100), &w.window);
+    EXPECT_EQ(ModalPanel::openPanels().size(), 1u);
+
+    showLoadingDialog(&w.window);
+    EXPECT_EQ(openLoadingDialogCount(&w.window), 1);
+    auto* other = openModalPanel(fixedBox(100, 100), &w.window); // a dialog above the loading one
+    hideLoadingDialog(&w.window);
+    EXPECT_EQ(openLoadingDialogCount(&w.window), 0);
+    EXPECT_EQ(ModalPanel::openPanels().size(), 2u);
+    hideLoadingDialog(&w.window);
+    EXPECT_EQ(ModalPanel::openPanels().size(), 2u);
+    panel->close();
+    other->close();
+}
+
+TEST(Overlay, FullWindowEntriesFollowTheWindowAndMetricsChangesAreReported)
+{
+    Window w;
+    Overlay* overlay = Overlay::of(w.anchor);
+    int changes = 0;
+    QObject::connect(overlay, &Overlay::metricsChanged, [&] { ++changes; });
+    auto* layer = new QWidget();
+    overlay->insert(layer, true);
+    w.window.resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(layer->geometry(), QRect(0, 0, 900, 700));
+    EXPECT_GE(changes, 1);
+    delete layer;
+    EXPECT_TRUE(overlay->entries().empty());
+}
+
+} // namespace
+} // namespace ltt
