@@ -2,21 +2,20 @@
 
 #include "core/logging.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 
 namespace ltt {
 
 QNetworkAccessManager& networkManager()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        // Redirects of the back end stay on the same host and scheme; never follow a downgrade.
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
+    // Never destroyed: a manager that dies aborts its replies, and an awaited reply's abort
+    // would resume its coroutine in the middle of the application's tear-down.
+    static QNetworkAccessManager* manager = [] {
+        auto* created = new QNetworkAccessManager;
+        created->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        return created;
+    }();
     return *manager;
 }
 

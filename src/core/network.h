@@ -7,9 +7,10 @@ class QNetworkReply;
 
 namespace ltt {
 
-// The one network manager of the whole run, created on first use (on the UI thread: it lives
-// there and its replies are awaited there) and parented to the application object. Every HTTP caller uses it: an awaited reply whose manager is destroyed
-// crashes the coroutine library, so no caller may own a manager of its own.
+// The one network manager of the whole run, created on first use on the UI thread, where its
+// replies are awaited. Every HTTP caller uses it: the coroutine library crashes when a manager
+// dies while one of its replies is awaited, so no caller owns a manager of its own, and this
+// one lives until the process ends.
 QNetworkAccessManager& networkManager();
 
 // The reply's error text fit for a log line or a message: Qt repeats the full address in it,
