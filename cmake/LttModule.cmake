@@ -31,3 +31,13 @@ function(ltt_add_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props} TIMEOUT 120)
 endfunction()
+
+# Adds each listed folder that has a CMakeLists.txt. A module whose folder is not in the tree yet
+# (work that has not landed) is skipped instead of breaking the configure step.
+function(ltt_add_subdirectories)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
