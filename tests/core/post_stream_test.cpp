@@ -45,6 +45,7 @@ protected:
         Seen seen;
         StreamHandle handle = start(seen, token);
         const StreamStatus status = test::awaitTask(handle.finished());
+        SCOPED_TRACE(textForm(status).toStdString());
         EXPECT_EQ(seen.ends.size(), 1);
         if (!seen.ends.isEmpty())
             EXPECT_EQ(seen.ends.front(), status);
@@ -62,6 +63,7 @@ TEST_F(PostStreamTest, piecesSplitAcrossOddChunksArriveWholeInOrderWithoutTheTai
     EXPECT_EQ(seen.pieces, (QStringList {QStringLiteral("中a"), QStringLiteral("b")}));
     EXPECT_TRUE(seen.errors.isEmpty());
     EXPECT_TRUE(seen.ends.front().ok());
+    EXPECT_TRUE(textForm(seen.ends.front()).startsWith(QStringLiteral("StreamStatus(outcome: StreamOutcome.completed, ")));
 
     const auto requests = m_backend.requests(kPath);
     ASSERT_EQ(requests.size(), 1u);
