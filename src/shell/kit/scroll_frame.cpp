@@ -160,11 +160,13 @@ ScrollFrame::ScrollFrame(QWidget* content, std::optional<QColor> scrollbarColor,
     if (content)
         holderLayout->addWidget(content);
     holder->setAutoFillBackground(false);
+    holder->setAttribute(Qt::WA_TranslucentBackground);
     area->setWidget(holder);
     applyListScrollBehaviour(area);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    area->viewport()->setAttribute(Qt::WA_TranslucentBackground);
     area->viewport()->setAutoFillBackground(false);
     if (content)
         content->setAutoFillBackground(false);

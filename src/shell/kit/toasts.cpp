@@ -27,7 +27,6 @@ struct ToastMetrics {
     static constexpr int kRadius = 8;
     static constexpr int kMaxWidth = 460;
     static constexpr int kBottomMargin = 48;
-    static constexpr int kSpacing = 0; // the cards' shadow room already spaces them
     static constexpr int kFadeMs = 160;
 };
 
@@ -53,7 +52,7 @@ public:
         const int s = ToastMetrics::kShadow;
         row->setContentsMargins(s + 14, s + 10, s + 16, s + 10);
         row->setSpacing(10);
-        row->addWidget(new SvgIcon(toastIcon(kind), 18, std::nullopt, IconBlendMode::none, this), 0, Qt::AlignTop);
+        row->addWidget(new SvgIcon(toastIcon(kind), 18, std::nullopt, IconBlendMode::none, this), 0, Qt::AlignVCenter);
         AppText::Options options;
         options.maxLines = 3;
         options.overflow = TextOverflow::ellipsis;
@@ -119,19 +118,27 @@ private:
     QGraphicsOpacityEffect* m_effect;
 };
 
-// The column of toasts at the bottom centre of one window; it takes no pointer events.
+// The column of toasts at the bottom centre of one window; it takes no pointer events. The
+// cards are stacked by hand so that their shadow rooms overlap and 8 px of air stays between them.
 class ToastLayer : public QWidget {
 public:
+    static constexpr int kGap = 8;
+
     explicit ToastLayer(QWidget* window) : QWidget(window)
     {
         setObjectName(QStringLiteral("toastLayer"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(0, 0, 0, 0);
-        m_column->setSpacing(ToastMetrics::kSpacing);
-        m_column->setSizeConstraint(QLayout::SetFixedSize);
         window->installEventFilter(this);
+    }
+    // The cards go with the layer; their last signals must not lay out a layer being destroyed.
+    ~ToastLayer() override
+    {
+        m_dying = true;
+        for (const auto& card : m_cards) {
+            if (card)
+                card->disconnect(this);
+        }
     }
 
     static ToastLayer* of(QWidget* window)
@@ -145,19 +152,21 @@ public:
 
     void add(ToastCard* card)
     {
-        // Newest on top.
-        m_column->insertWidget(0, card, 0, Qt::AlignHCenter);
-        connect(card, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { place(); }); });
+        m_cards.insert(m_cards.begin(), card); // newest on top
+        connect(card, &QObject::destroyed, this, [this, card] {
+            std::erase_if(m_cards, [card](const QPointer<ToastCard>& c) { return c.isNull() || c == card; });
+            place();
+        });
+        card->show();
         show();
-        raise();
         place();
     }
 
     std::vector<ShownToast> shown() const
     {
         std::vector<ShownToast> out;
-        for (int i = 0; i < m_column->count(); ++i) {
-            if (auto* card = dynamic_cast<ToastCard*>(m_column->itemAt(i)->widget()); card && !card->leaving())
+        for (const auto& card : m_cards) {
+            if (card && !card->leaving())
                 out.push_back(card->record());
         }
         return out;
@@ -165,10 +174,28 @@ public:
 
     void place()
     {
-        adjustSize();
+        if (m_dying)
+            return;
         QWidget* window = parentWidget();
-        move((window->width() - width()) / 2,
-             window->height() - height() - ToastMetrics::kBottomMargin + ToastMetrics::kShadow);
+        const int s = ToastMetrics::kShadow;
+        int width = 0, height = 0;
+        for (const auto& card : m_cards) {
+            if (!card)
+                continue;
+            card->adjustSize();
+            width = qMax(width, card->width());
+            height += card->height() - 2 * s + kGap;
+        }
+        height = height > 0 ? height - kGap + 2 * s : 0;
+        resize(qMax(width, 1), qMax(height, 1));
+        int y = 0;
+        for (const auto& card : m_cards) {
+            if (!card)
+                continue;
+            card->move((width - card->width()) / 2, y);
+            y += card->height() - 2 * s + kGap;
+        }
+        move((window->width() - this->width()) / 2, window->height() - this->height() - ToastMetrics::kBottomMargin + s);
         raise();
     }
 
@@ -177,19 +204,12 @@ protected:
     {
         if (watched == parentWidget() && event->type() == QEvent::Resize)
             place();
-        if (watched == parentWidget() && event->type() == QEvent::LayoutRequest)
-            place();
         return false;
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::LayoutRequest)
-            QTimer::singleShot(0, this, [this] { place(); });
-        return QWidget::event(e);
     }
 
 private:
-    QVBoxLayout* m_column;
+    std::vector<QPointer<ToastCard>> m_cards;
+    bool m_dying = false;
 };
 
 // A modal spinner over a barrier that taps do not pass and do not dismiss.
