@@ -1,0 +1,289 @@
+#include "shell/appearance_settings.h"
+#include "shell/expired_login_reaction.h"
+#include "shell/header_overlays.h"
+#include "shell/home_shell_screen.h"
+#include "shell/notification_settings.h"
+#include "shell/theme_toggle_hot_key.h"
+
+#include "core/auth_state.h"
+#include "core/key_value_storage.h"
+#include "shell/kit/overlay.h"
+#include "shell/kit/toasts.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ltt {
+namespace {
+
+struct Store {
+    QTemporaryDir dir;
+    std::shared_ptr<KeyValueStorage> store = std::make_shared<KeyValueStorage>(dir.filePath(QStringLiteral("s.ini")));
+};
+
+TEST(AppearanceSettingsCubit, SetGridViewEmitsResetsTheFormatsAndStoresJson)
+{
+    Store s;
+    ASSERT_TRUE(s.store->set(QStringLiteral("settings.appearance"),
+                             QStringLiteral(R"({"isGridView": true, "dateFormat": "US", "timezoneId": "Asia/Shanghai",
+                                                "themeMode": "Dark", "menuOffset": -70})")).ok());
+    AppearanceSettingsCubit cubit(s.store);
+    EXPECT_TRUE(cubit.state().isGridView);
+    EXPECT_EQ(cubit.state().themeMode, ThemeMode::dark);
+    EXPECT_EQ(cubit.state().menuOffset, -70);
+    QSignalSpy emitted(&cubit, &StateHolderBase::stateChanged);
+
+    cubit.setGridView(false);
+    ASSERT_EQ(emitted.count(), 1);
+    EXPECT_FALSE(cubit.state().isGridView);
+    EXPECT_EQ(cubit.state().dateFormat, UserDateFormatEntity::Locally);
+    EXPECT_EQ(cubit.state().timeFormat, UserTimeFormatEntity::TwelveHour);
+    EXPECT_TRUE(cubit.state().timezoneId.isEmpty());
+
+    QSignalSpy saved(&cubit, &AppearanceSettingsCubit::saved);
+    ASSERT_TRUE(saved.wait(1000)); // the save runs after the event
+    const auto stored = parseJson(s.store->value(QStringLiteral("settings.appearance")));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)["isGridView"], false);
+    EXPECT_EQ((*stored)["themeMode"], "Dark");
+    EXPECT_EQ((*stored)["layoutDirection"], "ltrLayout");
+}
+
+TEST(AppearanceSettingsCubit, DefaultsWhenNothingIsStored)
+{
+    Store s;
+    AppearanceSettingsCubit cubit(s.store);
+    const AppearanceSettingsState& st = cubit.state();
+    EXPECT_EQ(st.themeMode, ThemeMode::system);
+    EXPECT_EQ(st.layoutDirection, LayoutDirection::ltrLayout);
+    EXPECT_TRUE(st.isLeftPanelExpanded && st.isRightPanelExpanded && st.isBottomPanelExpanded);
+    EXPECT_TRUE(st.isRagLeftPanelExpanded && st.isRagRightPanelExpanded && st.isRagBottomPanelExpanded);
+    EXPECT_FALSE(st.isGridView);
+    EXPECT_FALSE(st.isMenuCollapsed);
+    EXPECT_EQ(st.menuOffset, 0);
+    EXPECT_TRUE(textForm(st).startsWith(QStringLiteral("AppearanceSettingsState(appTheme: Default, themeMode: ThemeMode.system")));
+    EXPECT_TRUE(textForm(st).contains(QStringLiteral("menuOffset: 0.0, dateFormat:")));
+}
+
+TEST(AppearanceSettingsCubit, AFailingStoreEndsAsAnErrorResultAndNoException)
+{
+    QTemporaryDir dir;
+    // A folder where the settings file should be: every write fails.
+    QDir().mkpath(dir.filePath(QStringLiteral("s.ini")));
+    auto store = std::make_shared<KeyValueStorage>(dir.filePath(QStringLiteral("s.ini")));
+    AppearanceSettingsCubit cubit(store);
+    cubit.setGridView(true);
+    const Status result = cubit.save();
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code, ErrorCode::Internal);
+    EXPECT_TRUE(cubit.state().isGridView);
+    QTest::qWait(10);
+}
+
+TEST(AppearanceSettingsCubit, ToggleGoesFromSystemToLightThenDarkThenLight)
+{
+    Store s;
+    AppearanceSettingsCubit cubit(s.store);
+    std::vector<ThemeMode> modes;
+    for (int i = 0; i < 3; ++i) {
+        cubit.toggleThemeMode();
+        modes.push_back(cubit.state().themeMode);
+    }
+    EXPECT_EQ(modes, (std::vector<ThemeMode> {ThemeMode::light, ThemeMode::dark, ThemeMode::light}));
+    const auto stored = parseJson(s.store->value(QStringLiteral("settings.appearance")));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)["themeMode"], "Light");
+}
+
+TEST(AppearanceSettingsCubit, PanelSettersResetTheFormatsToo)
+{
+    Store s;
+    ASSERT_TRUE(s.store->set(QStringLiteral("settings.appearance"), QStringLiteral(R"({"timeFormat": "TwentyFourHour"})")).ok());
+    AppearanceSettingsCubit cubit(s.store);
+    cubit.setRagBottomPanelExpanded(false);
+    EXPECT_FALSE(cubit.state().isRagBottomPanelExpanded);
+    EXPECT_EQ(cubit.state().timeFormat, UserTimeFormatEntity::TwelveHour);
+}
+
+TEST(NotificationSettingsCubit, StartsOnAndStoresItsToggle)
+{
+    Store s;
+    NotificationSettingsCubit cubit(s.store);
+    EXPECT_TRUE(cubit.state().isNotificationsEnabled);
+    EXPECT_TRUE(cubit.toggle().ok());
+    EXPECT_FALSE(cubit.state().isNotificationsEnabled);
+    EXPECT_EQ(s.store->value(QStringLiteral("settings.notifications")), QStringLiteral("false"));
+    NotificationSettingsCubit again(s.store);
+    EXPECT_FALSE(again.state().isNotificationsEnabled);
+}
+
+UserProfile userWithWorkspaces(bool withList)
+{
+    UserProfile user;
+    user.username = QStringLiteral("测试用户");
+    if (withList)
+        user.userWorkspaces = std::vector<UserWorkspace> {UserWorkspace {.id = QStringLiteral("1"), .name = QStringLiteral("默认")}};
+    return user;
+}
+
+HomeShellSlots slotsFor(std::optional<UserProfile> user, VersionCheckResult version = {})
+{
+    HomeShellSlots slots;
+    slots.fetchUser = [user]() -> QCoro::Task<std::optional<UserProfile>> { co_return user; };
+    slots.checkAppVersion = [version]() -> QCoro::Task<VersionCheckResult> { co_return version; };
+    slots.applicationVersion = [] { return QStringLiteral("1.2.3"); };
+    slots.relaunch = [] {};
+    return slots;
+}
+
+TEST(HomeShellScreen, HidesTheSidebarAtWidth768AndShowsIt210PlusOffsetAbove)
+{
+    HomeShellScreen shell(slotsFor(userWithWorkspaces(true)));
+    shell.resize(768, 600);
+    shell.show();
+    QApplication::processEvents();
+    ASSERT_EQ(shell.phase(), HomeShellScreen::Phase::shell);
+    EXPECT_FALSE(shell.sidebarShown());
+    shell.setResizeOffset(-70);
+    shell.resize(769, 600);
+    QApplication::processEvents();
+    EXPECT_TRUE(shell.sidebarShown());
+    EXPECT_EQ(shell.sidebarArea()->width(), 140);
+    EXPECT_NE(shell.pageArea(), nullptr);
+}
+
+TEST(HomeShellScreen, AUserWithoutAWorkspaceListGetsTheNoWorkspaceScreen)
+{
+    HomeShellScreen shell(slotsFor(userWithWorkspaces(false)));
+    shell.resize(1000, 700);
+    shell.show();
+    QApplication::processEvents();
+    EXPECT_EQ(shell.phase(), HomeShellScreen::Phase::noWorkspace);
+    EXPECT_NE(shell.findChild<NoWorkspaceScreen*>(), nullptr);
+    EXPECT_EQ(shell.pageArea(), nullptr);
+}
+
+TEST(HomeShellScreen, AForcedUpdateOpensTheUpgradeDialogOnceWithTheVersion)
+{
+    VersionCheckResult version;
+    version.latestVersion = QStringLiteral("2.0.0");
+    version.needUpdate = true;
+    version.forceUpdate = true;
+    HomeShellSlots slots = slotsFor(userWithWorkspaces(true), version);
+    std::vector<UpgradeDialogRequest> requests;
+    slots.openUpgradeDialog = [&](const UpgradeDialogRequest& r) { requests.push_back(r); };
+    HomeShellScreen shell(slots);
+    shell.resize(1000, 700);
+    shell.show();
+    QApplication::processEvents();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].forced);
+    EXPECT_EQ(requests[0].version, QStringLiteral("2.0.0"));
+    EXPECT_TRUE(requests[0].message.endsWith(QStringLiteral(":2.0.0")));
+    EXPECT_EQ(requests[0].message, QStringLiteral("当前版本已停止使用，请升级到最新版本:2.0.0"));
+    EXPECT_EQ(requests[0].title, QStringLiteral("发现新版本"));
+}
+
+TEST(ExpiredLoginReaction, TwoUnauthorizedEventsGiveOneToastAndOneRelaunchThreeSecondsLater)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    int relaunches = 0;
+    std::vector<std::pair<int, std::function<void()>>> scheduled; // the test clock
+    ExpiredLoginReaction reaction(&window, [&] { ++relaunches; },
+                                  [&](int ms, QObject*, std::function<void()> action) { scheduled.emplace_back(ms, action); });
+    AuthState::instance().sendUnauthorized();
+    AuthState::instance().sendUnauthorized();
+
+    const auto toasts = shownToasts(&window);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].message, QStringLiteral("账号登录已失效，请重新登录~"));
+    ASSERT_EQ(scheduled.size(), 1u);
+    EXPECT_EQ(scheduled[0].first, 3000);
+    EXPECT_EQ(relaunches, 0);
+    scheduled[0].second();
+    EXPECT_EQ(relaunches, 1);
+}
+
+TEST(HeaderOverlays, UserMenuSitsUnderTheAvatarAndMovesInFromTheRightEdge)
+{
+    const int W = 1000;
+    EXPECT_EQ(userMenuPosition(QRect(W - 200, 8, 24, 24), W), QPoint(W - 308, 40));
+    EXPECT_EQ(userMenuPosition(QRect(100, 8, 24, 24), W), QPoint(100, 40));
+    EXPECT_EQ(userMenuPosition(QRect(700, 10, 24, 30), W), QPoint(700, 48)); // 700 + 300 is not past 1000
+    EXPECT_EQ(pointsCardGeometry(QRect(500, 6, 60, 28)), QRect(322, 42, 240, 120));
+}
+
+TEST(HeaderOverlays, AMetricsChangeClosesThePointsCardAndMovesTheMenu)
+{
+    QWidget window;
+    window.resize(1000, 600);
+    auto* avatar = new QWidget(&window);
+    avatar->setGeometry(900, 8, 24, 24);
+    auto* badge = new QWidget(&window);
+    badge->setGeometry(700, 6, 60, 28);
+    window.show();
+    HeaderOverlays overlays(&window);
+    auto* menu = new QWidget();
+    menu->setFixedHeight(200);
+    overlays.showUserMenu(avatar, menu);
+    overlays.showPointsCard(badge, new QWidget());
+    EXPECT_TRUE(overlays.userMenuShown());
+    EXPECT_TRUE(overlays.pointsCardShown());
+    EXPECT_EQ(menu->pos(), QPoint(1000 - 308, 40));
+
+    window.resize(1200, 600);
+    QApplication::processEvents();
+    EXPECT_FALSE(overlays.pointsCardShown());
+    ASSERT_TRUE(overlays.userMenuShown());
+    EXPECT_EQ(overlays.userMenu()->pos(), QPoint(900, 40));
+
+    auto* layer = window.findChild<QWidget*>(QStringLiteral("userMenuLayer"));
+    ASSERT_NE(layer, nullptr);
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(10, 500));
+    EXPECT_FALSE(overlays.userMenuShown());
+}
+
+TEST(ThemeToggleHotKey, RegistersOncePerWindowLifetimeAndUnregistersAtTearDown)
+{
+    int registered = 0, unregistered = 0;
+    std::function<void()> handler;
+    QKeySequence keys;
+    ThemeToggleHotKey::setSystemRegistrar([&](const QKeySequence& k, const QString& id, std::function<void()> onKeyDown) {
+        ++registered;
+        keys = k;
+        handler = onKeyDown;
+        EXPECT_FALSE(id.isEmpty());
+        return std::function<void()>([&] { ++unregistered; });
+    });
+    Store s;
+    AppearanceSettingsCubit cubit(s.store);
+    {
+        HomeShellSlots slots = slotsFor(userWithWorkspaces(true));
+        slots.toggleTheme = [&] { cubit.toggleThemeMode(); };
+        HomeShellScreen shell(slots);
+        shell.resize(1000, 700);
+        shell.show();
+        QApplication::processEvents();
+        shell.update();
+        shell.resize(1100, 700); // rebuilding the layout registers nothing more
+        QApplication::processEvents();
+        EXPECT_EQ(registered, 1);
+        EXPECT_EQ(keys, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+        handler();
+        EXPECT_EQ(cubit.state().themeMode, ThemeMode::light);
+        handler();
+        EXPECT_EQ(cubit.state().themeMode, ThemeMode::dark);
+        EXPECT_EQ(unregistered, 0);
+    }
+    EXPECT_EQ(unregistered, 1);
+    ThemeToggleHotKey::setSystemRegistrar({});
+}
+
+} // namespace
+} // namespace ltt
