@@ -1,10 +1,14 @@
 #include "shell/kit/avatars.h"
 
+#include "core/network.h"
 #include "core/translator.h"
 #include "shell/kit/painting.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -30,9 +34,23 @@ double sheenPhase(const QVariantAnimation* animation)
     return animation->state() == QAbstractAnimation::Running ? animation->currentValue().toDouble() : 0.0;
 }
 
+// Without an installed loader (the image cache) the picture comes straight from the address
+// through the run's one network manager.
+void loadThroughNetwork(const QUrl& url, QObject* context, std::function<void(QImage)> done)
+{
+    QNetworkReply* reply = networkManager().get(QNetworkRequest(url));
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        QImage image;
+        if (reply->error() == QNetworkReply::NoError)
+            image.loadFromData(reply->readAll());
+        done(image);
+    });
+}
+
 NetworkAvatar::ImageLoader& imageLoader()
 {
-    static NetworkAvatar::ImageLoader loader;
+    static NetworkAvatar::ImageLoader loader = loadThroughNetwork;
     return loader;
 }
 
@@ -113,7 +131,7 @@ void UserAvatar::paintEvent(QPaintEvent*)
 
 void NetworkAvatar::setImageLoader(ImageLoader loader)
 {
-    imageLoader() = std::move(loader);
+    imageLoader() = loader ? std::move(loader) : ImageLoader(loadThroughNetwork);
 }
 
 NetworkAvatar::NetworkAvatar(QString url, QWidget* parent) : QWidget(parent), m_sheen(makeSheenAnimation(this))

@@ -46,8 +46,8 @@ class NetworkAvatar : public QWidget {
 public:
     enum class Phase { empty, loading, loaded, failed };
 
-    // Fetches an image and calls back (a null image for a failure); installed by the
-    // application with the shared network manager and image cache.
+    // Fetches an image and calls back (a null image for a failure). The default fetches the
+    // address through the run's network manager; the application may install its image cache.
     using ImageLoader = std::function<void(const QUrl&, QObject* context, std::function<void(QImage)>)>;
     static void setImageLoader(ImageLoader loader);
 
