@@ -57,13 +57,25 @@ NodePtr Node::create(const QString& type, const Delta& text, const Json& attribu
     return node;
 }
 
+namespace {
+// Deeper documents are refused rather than read with a recursion that could exhaust the stack.
+constexpr int kMaxDepth = 512;
+} // namespace
+
 NodePtr Node::fromJson(const Json& value, QString* error)
+{
+    return read(value, error, 0);
+}
+
+NodePtr Node::read(const Json& value, QString* error, int depth)
 {
     auto fail = [&](const QString& message) {
         if (error)
             *error = message;
         return NodePtr();
     };
+    if (depth > kMaxDepth)
+        return fail(QStringLiteral("the document nests deeper than %1 levels").arg(kMaxDepth));
     if (!value.is_object())
         return fail(QStringLiteral("a node is not an object"));
     const Json& type = jsonMember(value, "type");
@@ -99,7 +111,7 @@ NodePtr Node::fromJson(const Json& value, QString* error)
         std::vector<NodePtr> list;
         list.reserve(children.size());
         for (const Json& item : children) {
-            NodePtr child = fromJson(item, error);
+            NodePtr child = read(item, error, depth + 1);
             if (!child)
                 return nullptr;
             list.push_back(std::move(child));

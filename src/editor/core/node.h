@@ -110,6 +110,7 @@ public:
 
 private:
     Node();
+    static NodePtr read(const Json& value, QString* error, int depth);
     friend class Document;
     friend class StepRunner;
 
