@@ -4,8 +4,11 @@
 // pages under it; every operation that costs points sends `UserEvent::refresh()` afterwards.
 
 #include "core/state_holder.h"
+#include "models/api_result.h"
 #include "models/user_profile.h"
 #include "models/value_record.h"
+
+#include <qcorotask.h>
 
 #include <optional>
 
@@ -34,11 +37,16 @@ public:
 
     explicit UserBloc(QObject* parent = nullptr);
 
+    // The refresh of the event, for a caller that waits for its outcome: success once the new
+    // balance is in, else the failure (the balance shown stays the last one).
+    [[nodiscard]] QCoro::Task<Status> refreshAndWait();
+
 protected:
     void onEvent(const UserEvent& event) override;
 
 private:
     void refresh();
+    QCoro::Task<Status> reload();
 
     // Only the answer of the latest refresh counts; an older one arriving late is dropped.
     quint64 m_refreshSerial = 0;

@@ -2,7 +2,10 @@
 
 #include "core/logging.h"
 #include "core/user_session.h"
+#include "shell/page_transition.h"
 #include "shell/placeholder_page.h"
+#include "shell/router.h"
+#include "shell/start_redirect_page.h"
 
 #include <QWidget>
 
@@ -229,7 +232,7 @@ QWidget* buildRoutePage(const QString& path, const QVariant& extra)
 {
     const RoutePages& pages = routePages();
     if (path == QLatin1String("/"))
-        return orPlaceholder(path, pages.splash);
+        return new StartRedirectPage;
     if (path == QLatin1String("/SignInScreen"))
         return orPlaceholder(path, pages.signIn);
     if (path == QLatin1String("/SignUpScreen"))
@@ -276,6 +279,22 @@ QWidget* buildRoutePage(const QString& path, const QVariant& extra)
         return withArgs(path, workspaceErrorArgsFromExtras(extra), pages.workspaceError);
     logError(QStringLiteral("【路由】未知的页面路径：%1").arg(path));
     return PlaceholderPage::forError(path, QStringLiteral("未知的页面路径"));
+}
+
+std::vector<RouteDefinition> appRouterConfig()
+{
+    std::vector<RouteDefinition> routes;
+    for (const RouteSpec& spec : routeTable()) {
+        RouteDefinition route;
+        route.path = spec.path;
+        route.name = spec.name;
+        route.placement = spec.inShell ? RoutePlacement::shell : RoutePlacement::outside;
+        route.build = [path = spec.path, transition = spec.transition](const RouteExtra& extra) {
+            return withPageTransition(buildRoutePage(path, extra), transition);
+        };
+        routes.push_back(std::move(route));
+    }
+    return routes;
 }
 
 QCoro::Task<std::optional<QString>> startPathRedirect()

@@ -150,10 +150,15 @@ struct RoutePages {
 };
 RoutePages& routePages();
 
-// The page of a route for the given extras: the feature's page, a placeholder naming the route
+// The page of a route for the given extras ("/" is the start page that redirects): the feature's page, a placeholder naming the route
 // while the feature has none, or an error page (and an error log line) when a required extra is
 // missing. Before the hot-list source page is built its first page is requested.
 QWidget* buildRoutePage(const QString& path, const QVariant& extra);
+
+struct RouteDefinition;
+// The router's table: every route of routeTable() placed in the shell or outside it, its page
+// built by buildRoutePage and brought in with its transition.
+std::vector<RouteDefinition> appRouterConfig();
 
 // The redirect of "/": "/my" when the back end answers a current user, none (stay on the
 // splash screen) when it answers an error.

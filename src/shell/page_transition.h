@@ -1,0 +1,19 @@
+#pragma once
+
+// How a route's page comes in: the fade pages fade in over 700 ms, the immediate pages show at
+// once, the start page uses the toolkit's short standard fade. The animation runs the first
+// time the page is shown and leaves no effect behind on the page once it has ended.
+
+#include "shell/route_table.h"
+
+class QWidget;
+
+namespace ltt {
+
+// Attaches the transition to `page` and answers it.
+QWidget* withPageTransition(QWidget* page, PageTransition transition);
+
+// The opacity the page is drawn with now (1 when no transition is running).
+double pageTransitionOpacity(const QWidget* page);
+
+} // namespace ltt

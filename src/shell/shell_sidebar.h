@@ -1,0 +1,105 @@
+#pragma once
+
+// The main window's sidebar: the product's name, the new-article command and one entry per
+// page of the window, in a wide form (icon and label) and a compact form (icons with tooltips)
+// between which SidebarBody switches; the resize handle sits on its right edge.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ltt {
+
+class AppText;
+class SidebarBody;
+class SidebarResizeHandle;
+class SvgIcon;
+class ViewListPort;
+
+struct SidebarEntrySpec {
+    QString path;
+    QString labelKey;
+    QString icon;
+};
+// The entries: one per page of the shell that stands on its own and needs no extras, "/my" first.
+const std::vector<SidebarEntrySpec>& sidebarEntries();
+// The entry a route path belongs to ("/my/hot_detail" belongs to "/my").
+QString sidebarEntryPathFor(const QString& routePath);
+
+struct SidebarMetrics {
+    static constexpr int kEntryHeight = 38;
+    static constexpr int kEntryRadius = 8;
+    static constexpr int kIcon = 18;
+    static constexpr int kWideInset = 12;
+    static constexpr int kCompactEntry = 40;
+};
+
+// One entry; `compact` shows only its icon.
+class SidebarEntry : public QWidget {
+    Q_OBJECT
+public:
+    SidebarEntry(SidebarEntrySpec spec, bool compact, QWidget* parent = nullptr);
+
+    const QString& path() const { return m_spec.path; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void tapped(const QString& path);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    void applyLook();
+
+    SidebarEntrySpec m_spec;
+    bool m_compact;
+    SvgIcon* m_icon;
+    AppText* m_label = nullptr;
+    bool m_selected = false;
+    bool m_hovered = false;
+    bool m_pressed = false;
+};
+
+class ShellSidebar : public QWidget {
+    Q_OBJECT
+public:
+    // `views` receives the new-article command's createView; it may be none.
+    explicit ShellSidebar(std::shared_ptr<ViewListPort> views, QWidget* parent = nullptr);
+
+    SidebarBody* body() const { return m_body; }
+    SidebarResizeHandle* resizeHandle() const { return m_handle; }
+    // The entries of the content shown now.
+    std::vector<SidebarEntry*> entries() const;
+    SidebarEntry* entry(const QString& path) const;
+    // Marks the entry of a route path as the current one.
+    void showRoute(const QString& routePath);
+
+    // The new-article command: opens the publishing page and creates an article there.
+    void createArticle();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    QWidget* buildContent(bool compact);
+
+    std::shared_ptr<ViewListPort> m_views;
+    SidebarBody* m_body;
+    SidebarResizeHandle* m_handle;
+    std::vector<SidebarEntry*> m_entries;
+    QString m_routePath;
+    bool m_routerConnected = false;
+};
+
+} // namespace ltt
