@@ -2,6 +2,7 @@
 #include "editor/core/editor_state.h"
 
 #include "fixture_document.h"
+#include "printers.h"
 
 #include <QSignalSpy>
 
