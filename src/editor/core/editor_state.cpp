@@ -288,7 +288,7 @@ ApplyResult EditorState::undo()
 {
     if (m_applying)
         return ApplyResult::failure(QStringLiteral("another transaction is being applied"));
-    std::optional<HistoryEntry> entry = m_history->takeUndo();
+    std::unique_ptr<HistoryEntry> entry = m_history->takeUndo();
     if (!entry)
         return ApplyResult::failure(QStringLiteral("nothing to undo"));
     TransactionEvent event;
@@ -330,7 +330,7 @@ ApplyResult EditorState::redo()
 {
     if (m_applying)
         return ApplyResult::failure(QStringLiteral("another transaction is being applied"));
-    std::optional<HistoryEntry> entry = m_history->takeRedo();
+    std::unique_ptr<HistoryEntry> entry = m_history->takeRedo();
     if (!entry)
         return ApplyResult::failure(QStringLiteral("nothing to redo"));
     TransactionEvent event;

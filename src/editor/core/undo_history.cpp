@@ -127,20 +127,20 @@ void UndoHistory::absorbStashed(std::vector<Step>& steps)
     steps = std::move(earlier);
 }
 
-std::optional<HistoryEntry> UndoHistory::takeUndo()
+std::unique_ptr<HistoryEntry> UndoHistory::takeUndo()
 {
     if (m_undo.empty())
-        return std::nullopt;
-    HistoryEntry entry = std::move(m_undo.back());
+        return nullptr;
+    auto entry = std::make_unique<HistoryEntry>(std::move(m_undo.back()));
     m_undo.pop_back();
     return entry;
 }
 
-std::optional<HistoryEntry> UndoHistory::takeRedo()
+std::unique_ptr<HistoryEntry> UndoHistory::takeRedo()
 {
     if (m_redo.empty())
-        return std::nullopt;
-    HistoryEntry entry = std::move(m_redo.back());
+        return nullptr;
+    auto entry = std::make_unique<HistoryEntry>(std::move(m_redo.back()));
     m_redo.pop_back();
     return entry;
 }

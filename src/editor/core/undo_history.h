@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -42,8 +43,8 @@ public:
     // change of the same node.
     void stash(std::vector<Step> steps);
 
-    std::optional<HistoryEntry> takeUndo();
-    std::optional<HistoryEntry> takeRedo();
+    std::unique_ptr<HistoryEntry> takeUndo();
+    std::unique_ptr<HistoryEntry> takeRedo();
     void pushUndo(HistoryEntry entry);
     void pushRedo(HistoryEntry entry);
     void clear();
