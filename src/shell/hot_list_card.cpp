@@ -5,6 +5,7 @@
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
+#include "shell/navigation_history.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -141,8 +142,12 @@ QString HotListCard::updatedText() const
 
 void HotListCard::open()
 {
-    if (m_onOpen)
+    if (m_onOpen) {
         m_onOpen();
+        return;
+    }
+    navigateWithHistory(this, QStringLiteral("/my/paginated_list"),
+                        QVariantMap {{QStringLiteral("hotData"), m_data.hotList}});
 }
 
 void HotListCard::applyTheme()

@@ -1,6 +1,8 @@
 #include "shell/hot_list_card.h"
 
 #include "shell/kit/buttons.h"
+#include "shell/navigation_history.h"
+#include "shell/router.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -51,6 +53,23 @@ TEST(HotListCard, moreButtonOpensTheSourceAndFooterFollowsTheClock)
     EXPECT_EQ(card.updatedText(), "2分钟前更新");
     card.refreshUpdatedText(kNow.addSecs(3600));
     EXPECT_EQ(card.updatedText(), "1小时前更新");
+}
+
+TEST(HotListCard, withoutOwnActionOpensTheSourcePageThroughTheHistory)
+{
+    QWidget window;
+    std::vector<RouteDefinition> routes;
+    for (const char* path : {"/my", "/my/paginated_list"})
+        routes.push_back({QString::fromLatin1(path), {}, RoutePlacement::shell, [](const RouteExtra&) { return new QWidget; }});
+    auto* router = new Router(std::move(routes), &window);
+    auto* history = new NavigationHistory(router, &window);
+    auto* card = new HotListCard({"zhihu", "知乎热榜", "热榜", 0, QStringLiteral("zhihu-list")}, nullptr, {}, &window);
+    window.show();
+    EXPECT_EQ(card->updatedText(), "");
+    QTest::mouseClick(card->moreButton(), Qt::LeftButton);
+    EXPECT_EQ(router->currentPath(), "/my/paginated_list");
+    EXPECT_EQ(router->currentExtra().toMap().value("hotData").toString(), "zhihu-list");
+    EXPECT_EQ(history->backStack().back().path, "/my/paginated_list");
 }
 
 } // namespace

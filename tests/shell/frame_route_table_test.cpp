@@ -1,8 +1,12 @@
 #include "shell/placeholder_page.h"
+#include "shell/page_transition.h"
 #include "shell/route_table.h"
+#include "shell/router.h"
+#include "shell/start_redirect_page.h"
 
 #include "support/backend_test.h"
 
+#include <QStackedWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -231,6 +235,72 @@ TEST_F(StartRedirectTest, expiredLoginStaysOnTheSplashScreen)
     ASSERT_TRUE(storeUser(*profile).ok());
     EXPECT_EQ(test::awaitTask(startPathRedirect()), std::nullopt);
     EXPECT_EQ(m_backend.requests("/api/v1/get-user").size(), 1u);
+}
+
+class StartPageTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        saved = routePages();
+        std::vector<RouteDefinition> routes = appRouterConfig();
+        router = new Router(std::move(routes), &window);
+        outlet = new QStackedWidget(&window);
+        router->setTopOutlet(outlet, new QWidget);
+        router->setShellOutlet(new QStackedWidget(&window));
+        window.show();
+    }
+    void TearDown() override
+    {
+        routePages() = saved;
+        BackendTest::TearDown();
+    }
+    RoutePages saved;
+    QWidget window;
+    Router* router = nullptr;
+    QStackedWidget* outlet = nullptr;
+};
+
+TEST_F(StartPageTest, signedInUserLandsOnHomeWithoutTheSplash)
+{
+    signInDemoUser();
+    bool splashBuilt = false;
+    routePages().splash = [&] {
+        splashBuilt = true;
+        return new QWidget;
+    };
+    router->go(QStringLiteral("/"));
+    ASSERT_TRUE(test::spinUntil([&] { return router->currentPath() == "/my"; }));
+    EXPECT_FALSE(splashBuilt);
+}
+
+TEST_F(StartPageTest, expiredLoginShowsTheSplashScreen)
+{
+    auto profile = UserProfile::fromJson(m_backend.userProfile(backend::LocalBackend::kDemoUserId));
+    profile->token = QStringLiteral("expired-token");
+    ASSERT_TRUE(storeUser(*profile).ok());
+    QWidget* splash = nullptr;
+    routePages().splash = [&] { return splash = new QWidget; };
+    router->go(QStringLiteral("/"));
+    auto* start = qobject_cast<StartRedirectPage*>(router->currentPage());
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return start->redirectDone(); }));
+    EXPECT_EQ(router->currentPath(), "/");
+    EXPECT_EQ(start->splash(), splash);
+    EXPECT_NE(splash, nullptr);
+}
+
+TEST_F(StartPageTest, fadePagesFadeInAndHomePagesShowAtOnce)
+{
+    router->go(QStringLiteral("/files"));
+    QWidget* files = router->currentPage();
+    ASSERT_TRUE(test::spinUntil([&] { return files->isVisible(); }));
+    EXPECT_LT(pageTransitionOpacity(files), 1.0);
+    ASSERT_TRUE(test::spinUntil([&] { return pageTransitionOpacity(files) == 1.0; }, 2000));
+    EXPECT_EQ(files->graphicsEffect(), nullptr);
+    router->go(QStringLiteral("/my"));
+    EXPECT_EQ(pageTransitionOpacity(router->currentPage()), 1.0);
+    EXPECT_EQ(router->currentPage()->graphicsEffect(), nullptr);
 }
 
 } // namespace

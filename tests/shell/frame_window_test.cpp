@@ -1,6 +1,9 @@
 // The signed-in main window as a person sees it: the whole frame under the root view against the
 // local back end, driven through its controls, and pictures of it in both themes and two sizes.
 
+#include <utility>
+
+#include "shell/appearance_settings.h"
 #include "shell/header_bar.h"
 #include "shell/home_setting_bloc.h"
 #include "shell/main_frame.h"
@@ -19,6 +22,7 @@
 #include "support/backend_test.h"
 
 #include <QDir>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +109,60 @@ protected:
     ShellTitleBar* titleBar = nullptr;
     ShellSidebar* sidebar = nullptr;
 };
+
+TEST_F(MainWindowTest, draggingTheSidebarSnapsAndKeepsTheWidth)
+{
+    open(QSize(1280, 800));
+    SidebarResizeHandle* handle = sidebar->resizeHandle();
+    const QPoint start(1, 200);
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(-100, 0)), handle->mapToGlobal(QPointF(start + QPoint(-100, 0))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(handle, &move);
+    EXPECT_EQ(shell->sidebarWidth(), 64);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(-100, 0));
+    EXPECT_EQ(root->appearance()->state().menuOffset, 0); // the state keeps its value; the store has the new one
+    EXPECT_EQ(root->appearance()->stored().menuOffset, -146);
+    ASSERT_TRUE(test::spinUntil([&] { return !sidebar->body()->showsWide(); }));
+
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    QMouseEvent widen(QEvent::MouseMove, QPointF(start + QPoint(30, 0)), handle->mapToGlobal(QPointF(start + QPoint(30, 0))),
+                      Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(handle, &widen);
+    EXPECT_EQ(shell->sidebarWidth(), 140);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(30, 0));
+    ASSERT_TRUE(test::spinUntil([&] { return sidebar->body()->showsWide(); }));
+}
+
+TEST_F(MainWindowTest, sidebarEntriesNavigateAndTheNewArticleOpensThePublishingPage)
+{
+    open(QSize(1280, 800));
+    ASSERT_NE(sidebar->entry("/files"), nullptr);
+    QTest::mouseClick(sidebar->entry("/files"), Qt::LeftButton);
+    EXPECT_EQ(root->router()->currentPath(), "/files");
+    EXPECT_TRUE(sidebar->entry("/files")->isSelected());
+    EXPECT_FALSE(sidebar->entry("/my")->isSelected());
+    EXPECT_EQ(root->history()->backStack().back().path, "/files");
+
+    sidebar->createArticle();
+    EXPECT_EQ(root->router()->currentPath(), "/creationII");
+    EXPECT_EQ(views->created, QStringList({"article"}));
+    EXPECT_TRUE(titleBar->viewSwitcher()->isVisible());
+
+    QTest::mouseClick(titleBar->backButton(), Qt::LeftButton);
+    EXPECT_EQ(root->router()->currentPath(), "/files");
+    QTest::mouseClick(titleBar->forwardButton(), Qt::LeftButton);
+    EXPECT_EQ(root->router()->currentPath(), "/creationII");
+}
+
+TEST_F(MainWindowTest, narrowWindowHidesTheSidebar)
+{
+    open(QSize(769, 600));
+    EXPECT_TRUE(shell->sidebarShown());
+    window->resize(768, 600);
+    ASSERT_TRUE(test::spinUntil([&] { return !shell->sidebarShown(); }, 2000));
+    EXPECT_TRUE(mainFrameHolders(*shell).homeSetting->state().isScreenSmall);
+}
 
 TEST_F(MainWindowTest, screenshotsInBothThemesAndSizes)
 {
