@@ -138,6 +138,17 @@ const Json& TextRun::attribute(std::string_view key) const
     return it == attributes.end() ? nullJson() : *it;
 }
 
+int codePointCount(const QString& text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
 Json normalizedAttributes(const Json& attributes)
 {
     if (!attributes.is_object())

@@ -102,6 +102,10 @@ private:
     QString m_plainText;
 };
 
+// The number of Unicode code points of a text (a character outside the basic plane counts
+// once), for statistics; everything else counts UTF-16 code units.
+[[nodiscard]] int codePointCount(const QString& text);
+
 // Attributes as the editor stores them: an object without null members, or null when empty.
 [[nodiscard]] Json normalizedAttributes(const Json& attributes);
 // `base` with `change` laid over it: members set to null are removed.

@@ -399,9 +399,8 @@ void Node::writeAttributeUntracked(std::string_view key, const Json& value)
         qCWarning(lcEditorCore) << "refused an untracked write of a node's text";
         return;
     }
+    // No version change: a transaction made before this write stays valid.
     m_attributes[std::string(key)] = value;
-    if (m_owner)
-        ++m_owner->version;
 }
 
 bool Node::contentEquals(const Node& other) const

@@ -4,6 +4,7 @@
 #include "editor/core/position_map.h"
 #include "editor/core/selection.h"
 
+#include <QMetaType>
 #include <QSet>
 
 #include <optional>
@@ -55,3 +56,5 @@ struct TransactionEvent {
 };
 
 } // namespace ltt::editor
+
+Q_DECLARE_METATYPE(ltt::editor::TransactionEvent)

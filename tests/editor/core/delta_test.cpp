@@ -85,6 +85,7 @@ TEST(DeltaTest, sliceRunsAndAttributesCountUtf16Units)
     EXPECT_EQ(delta.attributesAt(3), Json());
     EXPECT_EQ(delta.firstAttributes(), bold());
     EXPECT_EQ(delta.concat(Delta(QStringLiteral("!"))).plainText(), QStringLiteral("a😀中文!"));
+    EXPECT_EQ(codePointCount(delta.plainText()), 4);
 }
 
 TEST(DeltaTest, embedsSurviveAndCountAsOneUnit)

@@ -4,6 +4,7 @@
 #include "fixture_document.h"
 #include "printers.h"
 
+#include <QCoroTask>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -275,12 +276,16 @@ TEST(TransactionTest, applyCanBeAwaitedAndSelectionUpdatesCarryReasonAndExtraInf
     state->lowerKeepFocus();
     EXPECT_FALSE(state->keepsFocus());
 
-    auto run = [&]() -> ApplyResult {
+    // A coroutine awaits the apply and reads the document in order after it.
+    QString seen;
+    auto edit = [&]() -> QCoro::Task<> {
         Transaction t = state->transaction();
         t.insertText(at(*state, {0}), 0, QStringLiteral("A"));
-        return state->apply(std::move(t));
+        const ApplyResult result = co_await state->apply(std::move(t));
+        seen = result ? at(*state, {0}).plainText() : QString();
     };
-    EXPECT_TRUE(run().await_ready());
+    edit();
+    EXPECT_EQ(seen, QStringLiteral("ATitle"));
 }
 
 } // namespace
