@@ -90,3 +90,35 @@ TEST(PropertyTest, eachTransactionUndoneAloneGivesBackTheDocumentBefore)
 
 } // namespace
 } // namespace ltt::editor
+
+namespace ltt::editor {
+namespace {
+
+TEST(PropertyTest, changesOutsideTheHistoryNeverBreakTheTreeOnUndoAndRedo)
+{
+    testing::RandomEditing random(99);
+    for (int round = 0; round < 100; ++round) {
+        EditorState state(random.document());
+        for (int i = 0; i < 30; ++i) {
+            Transaction t = state.transaction();
+            if (!random.fill(t))
+                continue;
+            t.setRecordInHistory(!random.chance(30));
+            state.apply(std::move(t));
+            if (random.chance(20))
+                state.undo();
+            if (random.chance(10))
+                state.redo();
+            expectWholeTree(state.document());
+        }
+        while (state.canUndo())
+            state.undo();
+        expectWholeTree(state.document());
+        auto reread = Document::fromJson(state.document().toJson());
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->toJson().dump(), state.document().toJson().dump());
+    }
+}
+
+} // namespace
+} // namespace ltt::editor
