@@ -32,7 +32,7 @@ std::optional<QString> DocumentService::incrementVersionText(const QString& vers
     return workspace::incrementVersionText(version);
 }
 
-QCoro::Task<std::optional<Json>> DocumentService::mustOpenDocument(ViewEntity view)
+QCoro::Task<std::optional<editor::Document>> DocumentService::mustOpenDocument(ViewEntity view)
 {
     const std::shared_ptr<UserDatabaseRegistry> databases = registry();
     std::shared_ptr<AppDatabase> database;
@@ -51,12 +51,14 @@ QCoro::Task<std::optional<Json>> DocumentService::mustOpenDocument(ViewEntity vi
     }
 
     if (local && compareDocumentVersions(view.version, local->version) < 1 && !local->doc.isEmpty()) {
-        if (auto document = EditorDocumentJson::decode(local->doc)) {
+        QString error;
+        if (auto document = EditorDocumentJson::decode(local->doc, &error)) {
             logDebug(kOpenTag + QStringLiteral("加载本地缓存文章，ID:") + view.id + QStringLiteral(",Version:") + local->version);
             co_return document;
         }
         logError(QStringLiteral("DocumentService: the local document ID:%1,Version:%2 is not a readable editor document")
-                     .arg(view.id, local->version));
+                     .arg(view.id, local->version),
+                 error);
     }
 
     auto remote = co_await fetchRemoteDocument(view.id);
@@ -66,7 +68,7 @@ QCoro::Task<std::optional<Json>> DocumentService::mustOpenDocument(ViewEntity vi
     }
     const DocumentEntity fetched = remote.value();
     logDebug(kOpenTag + QStringLiteral("本地数据 Miss,加载远端文章，ID:") + view.id + QStringLiteral(",Version:") + view.version);
-    std::optional<Json> document = EditorDocumentJson::decode(fetched.doc);
+    std::optional<editor::Document> document = EditorDocumentJson::decode(fetched.doc);
 
     if (database) {
         auto stored = co_await database->documentDao().storeFetchedDocument(fetched);
@@ -105,21 +107,28 @@ QCoro::Task<Result<DocumentEntity>> DocumentService::fetchRemoteDocument(QString
     }
     QString doc;
     if (view.value().content && !view.value().content->isEmpty()) {
-        auto document = EditorDocumentJson::decode(*view.value().content);
-        if (!document) {
-            const QString message = QStringLiteral("the back end's document ID:%1,Version:%2 is not a readable editor document")
-                                        .arg(view.value().id, view.value().version);
+        QString error;
+        auto normalised = EditorDocumentJson::normalise(*view.value().content, &error);
+        if (!normalised) {
+            const QString message = QStringLiteral("the back end's document ID:%1,Version:%2 is not a readable editor document: %3")
+                                        .arg(view.value().id, view.value().version, error);
             logDebug(message);
             co_return ApiError(ErrorCode::Internal, message);
         }
-        doc = EditorDocumentJson::encode(*document);
+        doc = *normalised;
     } else {
         doc = EditorDocumentJson::blankDocumentText();
     }
     co_return DocumentEntity {view.value().id, view.value().version, doc, view.value().name, 0};
 }
 
-QCoro::Task<Result<DocumentEntity>> DocumentService::saveDocumentLocally(Json document, ViewEntity view)
+QCoro::Task<Result<DocumentEntity>> DocumentService::saveDocumentLocally(const editor::Document& document, ViewEntity view)
+{
+    // Not a coroutine: the document is read now, while the reference is certainly valid.
+    return saveDocumentText(EditorDocumentJson::encode(document), std::move(view));
+}
+
+QCoro::Task<Result<DocumentEntity>> DocumentService::saveDocumentText(QString doc, ViewEntity view)
 {
     if (!incrementVersionText(view.version)) {
         const QString message = QStringLiteral("version \"%1\" is not a decimal number").arg(view.version);
@@ -131,11 +140,7 @@ QCoro::Task<Result<DocumentEntity>> DocumentService::saveDocumentLocally(Json do
         logDebug(opened.error().message);
         co_return opened.error();
     }
-    // Encoding a long document is left to the database worker as well.
-    auto job = [id = view.id, name = view.name, version = view.version, document = std::move(document)](SqliteConnection& connection) {
-        return DocumentDao::saveNextVersion(connection, id, name, EditorDocumentJson::encode(document), version);
-    };
-    auto saved = co_await opened.value()->run(std::move(job));
+    auto saved = co_await opened.value()->documentDao().saveWithNextVersion(view.id, view.name, std::move(doc), view.version);
     if (!saved.ok())
         logDebug(QStringLiteral("DocumentService: cannot save ID:%1: %2").arg(view.id, saved.error().message));
     co_return saved;

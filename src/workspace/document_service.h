@@ -4,8 +4,8 @@
 // the back end holds a newer version, each save a new version marked unsent, and a fetched copy
 // never overwriting a row that still holds unsent edits. No operation throws.
 
+#include "editor/core/document.h"
 #include "models/api_result.h"
-#include "models/json.h"
 #include "workspace/document_entity.h"
 #include "workspace/view_entity.h"
 
@@ -24,11 +24,14 @@ public:
     explicit DocumentService(std::shared_ptr<UserDatabaseRegistry> registry = {});
 
     // The editor document of `view`, or none when neither copy can be had.
-    [[nodiscard]] QCoro::Task<std::optional<Json>> mustOpenDocument(ViewEntity view);
+    [[nodiscard]] QCoro::Task<std::optional<editor::Document>> mustOpenDocument(ViewEntity view);
     // The back end's copy as a row: its version and name, the document re-encoded, sent.
     [[nodiscard]] QCoro::Task<Result<DocumentEntity>> fetchRemoteDocument(QString viewId);
     // Stores `document` as the next version of the view's row, marked unsent; answers the row.
-    [[nodiscard]] QCoro::Task<Result<DocumentEntity>> saveDocumentLocally(Json document, ViewEntity view);
+    // The document is encoded before this returns, so the editor may change it right after.
+    [[nodiscard]] QCoro::Task<Result<DocumentEntity>> saveDocumentLocally(const editor::Document& document, ViewEntity view);
+    // The same for a document already encoded as JSON text.
+    [[nodiscard]] QCoro::Task<Result<DocumentEntity>> saveDocumentText(QString doc, ViewEntity view);
     // The local row, or ApiError "Document not found".
     [[nodiscard]] QCoro::Task<Result<DocumentEntity>> findLocalDocument(QString viewId);
     // Gives the local row the view's name (version, doc and unsent mark kept); "not found item"

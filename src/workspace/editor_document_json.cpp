@@ -2,43 +2,32 @@
 
 namespace ltt::workspace {
 
-Json EditorDocumentJson::blankDocument()
-{
-    Json paragraph {{"type", "paragraph"}, {"data", {{"delta", Json::array()}}}};
-    return Json {{"document", {{"type", "page"}, {"children", Json::array({paragraph})}}}};
-}
-
 QString EditorDocumentJson::blankDocumentText()
 {
-    return encode(blankDocument());
+    return encode(editor::blankDocument());
 }
 
-bool EditorDocumentJson::isEditorDocument(const Json& json)
+std::optional<editor::Document> EditorDocumentJson::decode(const QString& text, QString* error)
 {
-    const Json& root = jsonMember(json, "document");
-    if (!root.is_object())
-        return false;
-    const Json& type = jsonMember(root, "type");
-    if (!type.is_string() || type.get<std::string>() != "page")
-        return false;
-    const Json& children = jsonMember(root, "children");
-    return children.is_null() || children.is_array();
-}
-
-std::optional<Json> EditorDocumentJson::decode(const QString& text)
-{
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("empty document text");
         return std::nullopt;
-    auto json = parseJson(text);
-    if (!json || !isEditorDocument(*json))
-        return std::nullopt;
-    return json;
+    }
+    return editor::Document::fromJsonText(text, error);
 }
 
-QString EditorDocumentJson::encode(const Json& document)
+QString EditorDocumentJson::encode(const editor::Document& document)
 {
-    // Invalid UTF-8 inside a text run must not throw out of a save: it is replaced instead.
-    return toQString(document.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QString::fromUtf8(document.toJsonText());
+}
+
+std::optional<QString> EditorDocumentJson::normalise(const QString& text, QString* error)
+{
+    auto document = decode(text, error);
+    if (!document)
+        return std::nullopt;
+    return encode(*document);
 }
 
 } // namespace ltt::workspace

@@ -1,10 +1,10 @@
 #pragma once
 
-// The editor document as the workspace stores and sends it: a JSON object whose "document" is
-// the root node of type "page". The workspace never looks inside the page; the editor builds
-// its model from this object and writes it back.
+// The editor document as the workspace stores and sends it: the JSON text of the block
+// editor's document ({"document": root of type "page"}). Reading goes through the editor's own
+// model, so a row that opens here also opens in the editor.
 
-#include "models/json.h"
+#include "editor/core/document.h"
 
 #include <QString>
 
@@ -15,16 +15,17 @@ namespace ltt::workspace {
 class EditorDocumentJson {
 public:
     // A page holding one empty paragraph: what a new view without content opens as.
-    static Json blankDocument();
     static QString blankDocumentText();
 
-    // The document read from stored or received text; none for text that is not JSON or not an
-    // editor document.
-    static std::optional<Json> decode(const QString& text);
-    static bool isEditorDocument(const Json& json);
+    // The document read from stored or received text; none for empty text, text that is not
+    // JSON, or JSON that is no editor document (`error` tells why).
+    static std::optional<editor::Document> decode(const QString& text, QString* error = nullptr);
 
     // The compact text that is stored and sent.
-    static QString encode(const Json& document);
+    static QString encode(const editor::Document& document);
+
+    // Decoded and encoded again, or none.
+    static std::optional<QString> normalise(const QString& text, QString* error = nullptr);
 };
 
 } // namespace ltt::workspace

@@ -44,6 +44,11 @@ SqliteStatus openAndSetUp(SqliteConnection& connection, const QString& path, con
         outcome.debugLines << QStringLiteral("当前平台使用版本不支持加密，跳过加密");
     }
 
+    // One write-ahead log append per save instead of a rollback journal written and removed
+    // around every row; every commit is still synced before it counts as done.
+    connection.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    connection.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+
     SqliteStatus read;
     const auto userVersion = connection.pragmaFirstValue(QStringLiteral("PRAGMA user_version"), &read);
     if (!read.ok())

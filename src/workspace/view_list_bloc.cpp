@@ -38,10 +38,10 @@ std::optional<DocumentEntity> rowOfNewView(const ViewEntity& view, bool useConte
     } else {
         if (!view.content)
             return std::nullopt;
-        auto document = EditorDocumentJson::decode(*view.content);
-        if (!document)
+        auto normalised = EditorDocumentJson::normalise(*view.content);
+        if (!normalised)
             return std::nullopt;
-        doc = EditorDocumentJson::encode(*document);
+        doc = *normalised;
     }
     return DocumentEntity {view.id, view.version, doc, view.name, 0};
 }

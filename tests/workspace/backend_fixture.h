@@ -8,6 +8,7 @@
 #include "local-backend/local_backend.h"
 #include "local-backend/workspace_routes.h"
 #include "workspace/document_dao.h"
+#include "workspace/editor_document_json.h"
 #include "workspace/view_entity.h"
 #include "workspace_fixture.h"
 
@@ -65,6 +66,9 @@ protected:
         return Json {{"document", {{"type", "page"}, {"children", Json::array({paragraph})}}}};
     }
     static QString documentText(const QString& marker) { return QString::fromStdString(document(marker).dump()); }
+    // The same document as the editor's model holds it, and its stored text.
+    static editor::Document editorDocument(const QString& marker) { return *editor::Document::fromJson(document(marker)); }
+    static QString storedText(const QString& marker) { return EditorDocumentJson::encode(editorDocument(marker)); }
 
     backend::LocalBackend m_backend;
     std::shared_ptr<UserDatabaseRegistry> m_registry;

@@ -45,13 +45,13 @@ TEST_P(DocumentOpenTest, opensTheRightCopyAndCachesItSoundly)
 
     const auto opened = await(m_service.mustOpenDocument(viewOf(remote)));
     ASSERT_TRUE(opened.has_value());
-    EXPECT_EQ(*opened, document(QString::fromLatin1(c.openedMarker)));
+    EXPECT_EQ(opened->toJson(), editorDocument(QString::fromLatin1(c.openedMarker)).toJson());
     EXPECT_EQ(requestsTo(kViewPath).size(), c.fetches ? 1u : 0u);
     const auto row = localRow(QStringLiteral("42"));
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->version, QString::fromLatin1(c.rowVersion));
     EXPECT_EQ(row->syncRemote, c.rowSync);
-    EXPECT_EQ(EditorDocumentJson::decode(row->doc), opened);
+    EXPECT_EQ(EditorDocumentJson::decode(row->doc)->toJson(), opened->toJson());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,31 +76,33 @@ TEST_F(DocumentServiceTest, keptUnsentCopyIsLoggedAsConflictAndPushedAboveTheSer
 TEST_F(DocumentServiceTest, viewWithoutContentOpensAsABlankDocument)
 {
     const auto remote = seedView(QStringLiteral("43"), QStringLiteral("2"));
-    EXPECT_EQ(await(m_service.mustOpenDocument(viewOf(remote))), EditorDocumentJson::blankDocument());
+    const auto opened = await(m_service.mustOpenDocument(viewOf(remote)));
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(EditorDocumentJson::encode(*opened), EditorDocumentJson::blankDocumentText());
 }
 
 TEST_F(DocumentServiceTest, unknownViewOpensNothingAndLogsTheError)
 {
     ViewEntity missing = viewOf(seedView(QStringLiteral("44"), QStringLiteral("1")));
     missing.id = QStringLiteral("999");
-    EXPECT_EQ(await(m_service.mustOpenDocument(missing)), std::nullopt);
+    EXPECT_FALSE(await(m_service.mustOpenDocument(missing)).has_value());
     EXPECT_TRUE(logContains(QStringLiteral("view not found")));
 }
 
 TEST_F(DocumentServiceTest, saveRaisesTheVersionAndMarksTheRowUnsent)
 {
     const ViewEntity view = viewOf(seedView(QStringLiteral("42"), QStringLiteral("5")));
-    auto first = await(m_service.saveDocumentLocally(document(QStringLiteral("a")), view));
+    auto first = await(m_service.saveDocumentLocally(editorDocument(QStringLiteral("a")), view));
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(first.value().version, QStringLiteral("6"));
-    auto second = await(m_service.saveDocumentLocally(document(QStringLiteral("b")), view));
+    auto second = await(m_service.saveDocumentLocally(editorDocument(QStringLiteral("b")), view));
     EXPECT_EQ(second.value().version, QStringLiteral("7"));
     EXPECT_EQ(localRow(QStringLiteral("42")),
-              (DocumentEntity {QStringLiteral("42"), QStringLiteral("7"), documentText(QStringLiteral("b")), QStringLiteral("view 42"), 1}));
+              (DocumentEntity {QStringLiteral("42"), QStringLiteral("7"), storedText(QStringLiteral("b")), QStringLiteral("view 42"), 1}));
 
     ViewEntity unnumbered = view;
     unnumbered.version = QStringLiteral("v7");
-    EXPECT_FALSE(await(m_service.saveDocumentLocally(document(QStringLiteral("c")), unnumbered)).ok());
+    EXPECT_FALSE(await(m_service.saveDocumentLocally(editorDocument(QStringLiteral("c")), unnumbered)).ok());
     EXPECT_EQ(localRow(QStringLiteral("42"))->version, QStringLiteral("7"));
 }
 
@@ -120,8 +122,10 @@ TEST_F(DocumentServiceTest, withoutUserOpenStillTriesTheBackEndAndTheRestFailSof
 {
     DocumentService service(makeRegistry(std::nullopt));
     const ViewEntity view = viewOf(seedView(QStringLiteral("42"), QStringLiteral("5"), QStringLiteral("remote text")));
-    EXPECT_EQ(await(service.mustOpenDocument(view)), document(QStringLiteral("remote text")));
-    EXPECT_EQ(await(service.saveDocumentLocally(document(QStringLiteral("x")), view)).error().message,
+    const auto opened = await(service.mustOpenDocument(view));
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->toJson(), editorDocument(QStringLiteral("remote text")).toJson());
+    EXPECT_EQ(await(service.saveDocumentLocally(editorDocument(QStringLiteral("x")), view)).error().message,
               QStringLiteral("Not Allowed to Access Database Without User"));
     EXPECT_FALSE(await(service.findLocalDocument(view.id)).ok());
 }
@@ -131,7 +135,7 @@ TEST_F(DocumentServiceTest, logLinesNameViewsByIdAndVersionNeverByContent)
     const auto remote = seedView(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("PRIVATE-WORDS"));
     const ViewEntity view = viewOf(remote);
     ASSERT_TRUE(await(m_service.mustOpenDocument(view)).has_value());
-    ASSERT_TRUE(await(m_service.saveDocumentLocally(document(QStringLiteral("PRIVATE-EDIT")), view)).ok());
+    ASSERT_TRUE(await(m_service.saveDocumentLocally(editorDocument(QStringLiteral("PRIVATE-EDIT")), view)).ok());
     ASSERT_TRUE(await(m_service.mustOpenDocument(view)).has_value());
     const QStringList lines = logLines(200);
     EXPECT_FALSE(lines.isEmpty());

@@ -67,9 +67,13 @@ TEST_F(UserDatabaseRegistryTest, fileIsUnreadableWithoutTheKey)
         EXPECT_NE(plain.exitCode(), 0);
         EXPECT_TRUE(plain.readAllStandardError().contains("file is not a database"));
     }
-    QFile raw(databaseFile());
-    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(raw.readAll().contains("secret"));
+    // Neither the file nor its write-ahead log holds the text in the clear.
+    const QDir folder(m_dir.file(QStringLiteral("db")));
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        QFile raw(folder.absoluteFilePath(name));
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(raw.readAll().contains("secret")) << name.toStdString();
+    }
 
     SqliteConnection wrongKey;
     EXPECT_TRUE(openDirect(wrongKey, databaseFile(), kOtherSecret).isNotADatabase());

@@ -192,7 +192,8 @@ Reply update(const Call& call)
             (*view)["content"] = call.body["content"];
         if (call.body.contains("name") && call.body["name"].is_string())
             (*view)["name"] = call.body["name"];
-        return Reply::ok(*view);
+        // The document is not echoed: the client has just sent it.
+        return Reply::ok(Json {{"id", (*view)["id"]}, {"version", (*view)["version"]}, {"name", (*view)["name"]}});
     });
 }
 
