@@ -286,85 +286,66 @@ int EditorState::redoDepth() const
 
 ApplyResult EditorState::undo()
 {
-    if (m_applying)
-        return ApplyResult::failure(QStringLiteral("another transaction is being applied"));
-    std::unique_ptr<HistoryEntry> entry = m_history->takeUndo();
-    if (!entry)
-        return ApplyResult::failure(QStringLiteral("nothing to undo"));
-    TransactionEvent event;
-    event.origin = ChangeOrigin::undo;
-    event.documentChanged = true;
-    event.selectionBefore = m_selection;
-    QString error;
-    bool ok = true;
-    {
-        m_applying = true;
-        StepRunner runner(m_document, event.map, event.change);
-        for (auto it = entry->steps.rbegin(); it != entry->steps.rend(); ++it) {
-            if (!runner.backward(*it, &error)) {
-                ok = false;
-                break;
-            }
-        }
-        m_applying = false;
-    }
-    std::optional<Selection> after;
-    if (ok) {
-        after = entry->selectionBefore;
-        m_history->pushRedo(std::move(*entry));
-    } else {
-        // The tree is whole, but the history no longer fits it.
-        qCWarning(lcEditorCore) << "undo stopped:" << error << "- the history is cleared";
-        m_history->clear();
-        if (m_selection)
-            after = event.map.map(*m_selection);
-    }
-    if (after)
-        after = m_document.validSelection(*after);
-    finish(event, after, SelectionReason::undo, Json());
-    Q_EMIT historyChanged();
-    return ok ? ApplyResult::success() : ApplyResult::failure(error);
+    return replay(true);
 }
 
 ApplyResult EditorState::redo()
 {
+    return replay(false);
+}
+
+ApplyResult EditorState::replay(bool undo)
+{
     if (m_applying)
         return ApplyResult::failure(QStringLiteral("another transaction is being applied"));
-    std::unique_ptr<HistoryEntry> entry = m_history->takeRedo();
+    std::unique_ptr<HistoryEntry> entry = undo ? m_history->takeUndo() : m_history->takeRedo();
     if (!entry)
-        return ApplyResult::failure(QStringLiteral("nothing to redo"));
+        return ApplyResult::failure(undo ? QStringLiteral("nothing to undo") : QStringLiteral("nothing to redo"));
     TransactionEvent event;
-    event.origin = ChangeOrigin::redo;
+    event.origin = undo ? ChangeOrigin::undo : ChangeOrigin::redo;
     event.documentChanged = true;
     event.selectionBefore = m_selection;
     QString error;
-    bool ok = true;
+    const int count = int(entry->steps.size());
+    int done = 0;
     {
         m_applying = true;
         StepRunner runner(m_document, event.map, event.change);
-        for (Step& step : entry->steps) {
-            if (!runner.forward(step, &error)) {
-                ok = false;
+        for (; done < count; ++done) {
+            Step& step = entry->steps[size_t(undo ? count - 1 - done : done)];
+            if (!(undo ? runner.backward(step, &error) : runner.forward(step, &error)))
                 break;
+        }
+        if (done < count) {
+            // Put back what already ran, so the document is as it was before this attempt.
+            PositionMap unusedMap;
+            DocumentChange unusedChange;
+            StepRunner restorer(m_document, unusedMap, unusedChange);
+            for (int i = done - 1; i >= 0; --i) {
+                Step& step = entry->steps[size_t(undo ? count - 1 - i : i)];
+                undo ? restorer.forward(step, nullptr) : restorer.backward(step, nullptr);
             }
         }
         m_applying = false;
     }
-    std::optional<Selection> after;
-    if (ok) {
-        after = entry->selectionAfter;
-        m_history->pushUndo(std::move(*entry));
-    } else {
-        qCWarning(lcEditorCore) << "redo stopped:" << error << "- the history is cleared";
+    if (done < count) {
+        // Something outside the history changed what this step needs: the history no longer
+        // fits the document and is dropped; the document itself is whole.
+        qCWarning(lcEditorCore) << (undo ? "undo" : "redo") << "refused:" << error << "- the history is cleared";
         m_history->clear();
-        if (m_selection)
-            after = event.map.map(*m_selection);
+        Q_EMIT historyChanged();
+        return ApplyResult::failure(error);
     }
+    std::optional<Selection> after = undo ? entry->selectionBefore : entry->selectionAfter;
+    if (undo)
+        m_history->pushRedo(std::move(*entry));
+    else
+        m_history->pushUndo(std::move(*entry));
     if (after)
         after = m_document.validSelection(*after);
-    finish(event, after, SelectionReason::redo, Json());
+    finish(event, after, undo ? SelectionReason::undo : SelectionReason::redo, Json());
     Q_EMIT historyChanged();
-    return ok ? ApplyResult::success() : ApplyResult::failure(error);
+    return ApplyResult::success();
 }
 
 void EditorState::clearHistory()

@@ -80,6 +80,7 @@ Q_SIGNALS:
 
 private:
     bool makeStep(Transaction::Command& command, Step& step, QString* error);
+    ApplyResult replay(bool undo);
     void finish(TransactionEvent& event, const std::optional<Selection>& after, SelectionReason reason,
                 const Json& extraInfo);
     void setSelectionQuietly(const std::optional<Selection>& selection, SelectionReason reason, const Json& extraInfo);

@@ -241,6 +241,26 @@ TEST(TransactionTest, streamedWritesOutsideTheHistoryUndoWithTheFinalStep)
     EXPECT_EQ(state->document().toJson().dump(), before);
 }
 
+TEST(TransactionTest, anUndoThatNoLongerFitsIsRefusedWholeAndDropsTheHistory)
+{
+    auto state = fixtureState();
+    const NodeId heading = at(*state, {1}).id();
+    Transaction first = state->transaction();
+    first.insertNode({0}, dividerNode());
+    state->apply(std::move(first));
+    Transaction typed = state->transaction();
+    typed.insertText(*state->document().nodeById(heading), 0, QStringLiteral("x"));
+    state->apply(std::move(typed));
+    Transaction outside = state->transaction();
+    outside.deleteNode(*state->document().nodeById(heading)).setRecordInHistory(false);
+    state->apply(std::move(outside));
+
+    const std::string before = state->document().toJson().dump();
+    EXPECT_FALSE(state->undo());
+    EXPECT_EQ(state->document().toJson().dump(), before);
+    EXPECT_FALSE(state->canUndo());
+}
+
 TEST(TransactionTest, selectionAndTrackedRangesFollowStructuralChanges)
 {
     auto state = fixtureState();
