@@ -1,8 +1,9 @@
 #pragma once
 
-// How a route's page comes in: the fade pages fade in over 700 ms, the immediate pages show at
-// once, the start page uses the toolkit's short standard fade. The animation runs the first
-// time the page is shown and leaves no effect behind on the page once it has ended.
+// How a route's page comes in and goes out: the fade pages fade in over 700 ms, the immediate
+// pages show at once, the start page uses the toolkit's short standard fade; every page fades
+// out over 300 ms when the router replaces it. The fade-in runs the first time the page is
+// shown and leaves no effect behind on the page once it has ended.
 
 #include "shell/route_table.h"
 

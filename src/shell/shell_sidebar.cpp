@@ -213,9 +213,14 @@ QWidget* ShellSidebar::buildContent(bool compact)
     faceRow->setContentsMargins(0, 0, 0, 0);
     faceRow->setSpacing(6);
     faceRow->addStretch(1);
-    auto* add = new SvgIcon(QStringLiteral("assets/icons/24x/add.svg"), 16, std::nullopt, IconBlendMode::srcIn, face);
+    // The icon sits 2 px low, on the optical centre of the CJK label beside it.
+    auto* addBox = new QWidget(face);
+    auto* addLayout = new QVBoxLayout(addBox);
+    addLayout->setContentsMargins(0, 2, 0, 0);
+    auto* add = new SvgIcon(QStringLiteral("assets/icons/24x/add.svg"), 16, std::nullopt, IconBlendMode::srcIn, addBox);
     add->setFixedSize(16, 16);
-    faceRow->addWidget(add, 0, Qt::AlignVCenter);
+    addLayout->addWidget(add);
+    faceRow->addWidget(addBox, 0, Qt::AlignVCenter);
     AppText* faceText = nullptr;
     if (!compact) {
         AppText::Options text;

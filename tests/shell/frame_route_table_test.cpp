@@ -6,6 +6,7 @@
 
 #include "support/backend_test.h"
 
+#include <QLabel>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -247,7 +248,10 @@ protected:
         router = new Router(std::move(routes), &window);
         outlet = new QStackedWidget(&window);
         router->setTopOutlet(outlet, new QWidget);
-        router->setShellOutlet(new QStackedWidget(&window));
+        auto* shellArea = new QStackedWidget(&window);
+        shellArea->setGeometry(0, 0, 400, 300);
+        router->setShellOutlet(shellArea);
+        window.resize(400, 300);
         window.show();
     }
     void TearDown() override
@@ -301,6 +305,11 @@ TEST_F(StartPageTest, fadePagesFadeInAndHomePagesShowAtOnce)
     router->go(QStringLiteral("/my"));
     EXPECT_EQ(pageTransitionOpacity(router->currentPage()), 1.0);
     EXPECT_EQ(router->currentPage()->graphicsEffect(), nullptr);
+    // The page that left fades out as a picture over the new one, then goes.
+    QWidget* area = router->currentPage()->parentWidget();
+    auto snapshots = [&] { return area->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size(); };
+    EXPECT_EQ(snapshots(), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return snapshots() == 0; }, 2000));
 }
 
 } // namespace
