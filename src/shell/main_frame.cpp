@@ -74,7 +74,7 @@ HomeShellSlots mainFrameSlots(MainFrameOptions options, HomeShellSlots base)
             userBloc = std::make_shared<UserBloc>();
             userBloc->add(UserEvent::refresh());
         }
-        std::shared_ptr<ViewListPort> views = shared->options.viewList ? shared->options.viewList(user) : nullptr;
+        std::shared_ptr<ViewListPort> views = shared->options.viewList ? shared->options.viewList(shell, user) : nullptr;
 
         HolderProvider* provider = HolderProvider::on(&shell);
         provider->provide(homeSetting);

@@ -16,9 +16,10 @@ class UserBloc;
 class ViewListPort;
 
 struct MainFrameOptions {
-    // The workspace's view list of the user's current workspace (created and started by the
-    // caller); none leaves the view commands without effect.
-    std::function<std::shared_ptr<ViewListPort>(const UserProfile& user)> viewList;
+    // The workspace's view list of the user's current workspace, created and started by the
+    // caller (who may also provide the holder itself on the shell for the pages); none leaves
+    // the view commands without effect.
+    std::function<std::shared_ptr<ViewListPort>(HomeShellScreen& shell, const UserProfile& user)> viewList;
     // The window's points holder; a new one when empty.
     std::function<std::shared_ptr<UserBloc>()> userBloc;
 };

@@ -66,7 +66,7 @@ protected:
             co_return VersionCheckResult {QStringLiteral("0.2.0"), true, {}, false};
         };
         MainFrameOptions options;
-        options.viewList = [this](const UserProfile&) { return views; };
+        options.viewList = [this](HomeShellScreen&, const UserProfile&) { return views; };
         HomeShellSlots base;
         base.checkAppVersion = []() -> QCoro::Task<VersionCheckResult> { co_return VersionCheckResult {}; };
         shell = new HomeShellScreen(mainFrameSlots(options, base));
