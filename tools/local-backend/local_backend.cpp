@@ -1,4 +1,5 @@
 #include "local-backend/local_backend.h"
+#include "local-backend/cloud_space_routes.h"
 #include "local-backend/workspace_routes.h"
 
 #include <httplib.h>
@@ -181,6 +182,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     });
     registerCoreRoutes();
     WorkspaceRoutes::install(*this);
+    CloudSpaceRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

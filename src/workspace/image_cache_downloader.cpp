@@ -1,0 +1,63 @@
+#include "workspace/image_cache_downloader.h"
+
+#include "core/logging.h"
+#include "core/network.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+
+namespace ltt::workspace {
+
+ImageCacheDownloader::ImageCacheDownloader(UrlSigner signer) : m_signer(std::move(signer)) {}
+
+bool ImageCacheDownloader::isWebAddress(const QString& text)
+{
+    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"));
+}
+
+QCoro::Task<Result<QByteArray>> ImageCacheDownloader::download(QString address) const
+{
+    QString url = address;
+    if (!isWebAddress(address)) {
+        if (!m_signer)
+            co_return ApiError(ErrorCode::Internal, QStringLiteral("no object storage to sign ") + address);
+        const Result<QString> signedUrl = co_await m_signer(address);
+        if (!signedUrl.ok()) {
+            logError(QStringLiteral("请求 oss 签名 url 失败："), signedUrl.error().message);
+            co_return signedUrl.error();
+        }
+        url = signedUrl.value();
+    }
+    co_return co_await fetch(QUrl(url));
+}
+
+QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url)
+{
+    if (!url.isValid() || url.isRelative())
+        co_return ApiError(ErrorCode::Internal, QStringLiteral("not a web address: ") + redactUrl(url));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    QNetworkReply* reply = networkManager().get(request);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> hold(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    co_await reply;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        co_return ApiError(ErrorCode::TransportFailure, safeErrorText(*reply));
+    if (status.toInt() != 200) {
+        // The address of a signed request carries its signature and token: never in a message.
+        co_return ApiError(ErrorCode::Internal, QStringLiteral("Failed to load file: %1, Status code: %2")
+                                                    .arg(redactUrl(url))
+                                                    .arg(status.toInt()));
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        co_return ApiError(ErrorCode::TransportFailure, safeErrorText(*reply));
+    co_return reply->readAll();
+}
+
+} // namespace ltt::workspace

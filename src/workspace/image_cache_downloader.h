@@ -1,0 +1,39 @@
+#pragma once
+
+// The download step of the image cache manager: a full web address is fetched as it is; any
+// other text is an object key, fetched through a signed address of the user's bucket.
+
+#include "models/api_result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace ltt::workspace {
+
+class ImageCacheDownloader {
+public:
+    using UrlSigner = std::function<QCoro::Task<Result<QString>>(QString objectKey)>;
+    static constexpr int kTransferTimeoutMs = 60'000;
+    static constexpr qint64 kSignedUrlExpirySeconds = 600;
+
+    explicit ImageCacheDownloader(UrlSigner signer);
+
+    // The body of a 200 answer; any other status fails with "Failed to load file: " + the
+    // address (without its query) + ", Status code: " + the status.
+    [[nodiscard]] QCoro::Task<Result<QByteArray>> download(QString address) const;
+
+    // Starts with "http://" or "https://" (lower case).
+    static bool isWebAddress(const QString& text);
+
+    // A plain GET of `url` through the run's network manager, with the same status rule.
+    [[nodiscard]] static QCoro::Task<Result<QByteArray>> fetch(QUrl url);
+
+private:
+    UrlSigner m_signer;
+};
+
+} // namespace ltt::workspace
