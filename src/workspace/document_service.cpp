@@ -51,14 +51,13 @@ QCoro::Task<std::optional<editor::Document>> DocumentService::mustOpenDocument(V
     }
 
     if (local && compareDocumentVersions(view.version, local->version) < 1 && !local->doc.isEmpty()) {
-        QString error;
-        if (auto document = EditorDocumentJson::decode(local->doc, &error)) {
+        if (auto document = EditorDocumentJson::decode(local->doc)) {
             logDebug(kOpenTag + QStringLiteral("加载本地缓存文章，ID:") + view.id + QStringLiteral(",Version:") + local->version);
             co_return document;
         }
+        // The parser's message would quote the text; the line names the row only.
         logError(QStringLiteral("DocumentService: the local document ID:%1,Version:%2 is not a readable editor document")
-                     .arg(view.id, local->version),
-                 error);
+                     .arg(view.id, local->version));
     }
 
     auto remote = co_await fetchRemoteDocument(view.id);
@@ -107,11 +106,10 @@ QCoro::Task<Result<DocumentEntity>> DocumentService::fetchRemoteDocument(QString
     }
     QString doc;
     if (view.value().content && !view.value().content->isEmpty()) {
-        QString error;
-        auto normalised = EditorDocumentJson::normalise(*view.value().content, &error);
+        auto normalised = EditorDocumentJson::normalise(*view.value().content);
         if (!normalised) {
-            const QString message = QStringLiteral("the back end's document ID:%1,Version:%2 is not a readable editor document: %3")
-                                        .arg(view.value().id, view.value().version, error);
+            const QString message = QStringLiteral("the back end's document ID:%1,Version:%2 is not a readable editor document")
+                                        .arg(view.value().id, view.value().version);
             logDebug(message);
             co_return ApiError(ErrorCode::Internal, message);
         }

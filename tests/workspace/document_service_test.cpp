@@ -134,7 +134,10 @@ TEST_F(DocumentServiceTest, logLinesNameViewsByIdAndVersionNeverByContent)
 {
     const auto remote = seedView(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("PRIVATE-WORDS"));
     const ViewEntity view = viewOf(remote);
+    // A damaged row: the parser's complaint would quote it.
+    putRow({QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("{\"document\": PRIVATE-DAMAGE"), QStringLiteral("t"), 0});
     ASSERT_TRUE(await(m_service.mustOpenDocument(view)).has_value());
+    EXPECT_TRUE(logContains(QStringLiteral("ID:42,Version:6 is not a readable editor document")));
     ASSERT_TRUE(await(m_service.saveDocumentLocally(editorDocument(QStringLiteral("PRIVATE-EDIT")), view)).ok());
     ASSERT_TRUE(await(m_service.mustOpenDocument(view)).has_value());
     const QStringList lines = logLines(200);
