@@ -1,0 +1,478 @@
+#include "editor/view/document_layout.h"
+
+#include "editor/core/block_types.h"
+#include "editor/core/document.h"
+#include "editor/core/editor_state.h"
+#include "editor/core/transaction_event.h"
+
+#include <QPainter>
+
+#include <unordered_map>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ltt::editor {
+
+namespace {
+
+// Far enough that scrolling a few screens back finds the views still there.
+constexpr qreal kKeepViewsMargin = 3000;
+constexpr int kViewsBeforeRelease = 600;
+
+} // namespace
+
+DocumentLayout::DocumentLayout(EditorState& state, EditorWidget* editor)
+    : m_state(state), m_editor(editor), m_registry(BlockBuilderRegistry::standard()), m_style(EditorStyle::light())
+{
+    rebuildEntries();
+}
+
+DocumentLayout::~DocumentLayout()
+{
+    m_entries.clear();
+}
+
+const Document& DocumentLayout::document() const
+{
+    return m_state.document();
+}
+
+void DocumentLayout::setRegistry(const BlockBuilderRegistry& registry)
+{
+    m_registry = registry;
+    reset();
+}
+
+void DocumentLayout::setStyle(const EditorStyle& style)
+{
+    m_style = style;
+    reset();
+}
+
+void DocumentLayout::reset()
+{
+    m_entries.clear();
+    m_views.clear();
+    m_listNumbers.clear();
+    rebuildEntries();
+}
+
+qreal DocumentLayout::contentWidth() const
+{
+    return std::max<qreal>(50, m_viewportWidth - m_style.padding.left() - m_style.padding.right());
+}
+
+void DocumentLayout::setViewportWidth(qreal width)
+{
+    if (width == m_viewportWidth)
+        return;
+    const qreal before = contentWidth();
+    m_viewportWidth = width;
+    if (contentWidth() == before)
+        return;
+    const Node& root = document().root();
+    std::vector<double> heights;
+    heights.reserve(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& e = m_entries[i];
+        e.exact = false;
+        if (e.view)
+            e.view->markNeedsLayout();
+        heights.push_back(e.view ? m_heights.height(int(i)) : estimateHeight(*root.child(int(i)), contentWidth()));
+    }
+    m_heights.reset(std::move(heights));
+}
+
+qreal DocumentLayout::totalHeight() const
+{
+    return contentBottom() + m_style.padding.bottom() + m_footerHeight;
+}
+
+qreal DocumentLayout::contentBottom() const
+{
+    return m_style.padding.top() + m_heights.total();
+}
+
+qreal DocumentLayout::blockTop(int index) const
+{
+    return m_style.padding.top() + m_heights.top(index);
+}
+
+qreal DocumentLayout::blockHeight(int index) const
+{
+    return m_heights.height(index);
+}
+
+int DocumentLayout::blockIndexAt(qreal y) const
+{
+    return m_heights.indexAt(y - m_style.padding.top());
+}
+
+std::unique_ptr<BlockView> DocumentLayout::buildView(const Node& node)
+{
+    const BlockBuilder& builder = m_registry.builderFor(node);
+    std::unique_ptr<BlockView> view = builder.build(node, *this);
+    view->syncChildren(nullptr);
+    return view;
+}
+
+const BlockBuilder& DocumentLayout::builderFor(const Node& node) const
+{
+    return m_registry.builderFor(node);
+}
+
+int DocumentLayout::listNumber(const Node& node)
+{
+    if (auto it = m_listNumbers.constFind(node.id()); it != m_listNumbers.constEnd())
+        return *it;
+    // Walk back to the start of the run of numbered items (or to one already numbered), then
+    // number forward, so a long list is counted once and not once per visible item.
+    std::vector<const Node*> run;
+    int number = 0;
+    for (const Node* n = &node; n && n->type() == blocks::kNumberedList; n = n->previousSibling()) {
+        if (auto it = m_listNumbers.constFind(n->id()); it != m_listNumbers.constEnd()) {
+            number = *it;
+            break;
+        }
+        run.push_back(n);
+    }
+    for (auto it = run.rbegin(); it != run.rend(); ++it) {
+        const Json& start = (*it)->attribute("number");
+        number = (number == 0 && start.is_number_integer()) ? int(start.get<qint64>()) : number + 1;
+        m_listNumbers.insert((*it)->id(), number);
+    }
+    return m_listNumbers.value(node.id(), 1);
+}
+
+QPointF DocumentLayout::topLevelOrigin(const BlockView& view) const
+{
+    int index = view.node().index();
+    if (index < 0 || index >= int(m_entries.size()) || m_entries[size_t(index)].view.get() != &view) {
+        index = -1;
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].view.get() == &view) {
+                index = int(i);
+                break;
+            }
+        }
+        if (index < 0)
+            return QPointF(m_style.padding.left(), m_style.padding.top());
+    }
+    return QPointF(m_style.padding.left(), blockTop(index));
+}
+
+void DocumentLayout::viewCreated(BlockView& view)
+{
+    m_views.insert(view.nodeId(), &view);
+}
+
+void DocumentLayout::viewDestroyed(BlockView& view)
+{
+    if (auto it = m_views.find(view.nodeId()); it != m_views.end() && *it == &view)
+        m_views.erase(it);
+}
+
+int DocumentLayout::topIndexOf(const Node& node) const
+{
+    const Node* n = &node;
+    const Node* root = &document().root();
+    while (n->parent() && n->parent() != root)
+        n = n->parent();
+    return n->index();
+}
+
+double DocumentLayout::estimateHeight(const Node& node, qreal width, int depth) const
+{
+    const qreal base = m_style.baseFontSize() * m_style.textScale;
+    const qreal lineHeight = base * 1.5;
+    const QString& type = node.type();
+    if (type == blocks::kDivider)
+        return 10 + BlockMetrics::kDividerBox;
+    if (type == blocks::kTable) {
+        const Json& rows = node.attribute("rowsLen");
+        const int rowCount = rows.is_number_integer() ? int(rows.get<qint64>()) : std::max(1, node.childCount() / 2);
+        return 10 + rowCount * (lineHeight + 2 * BlockMetrics::kTableCellPadding + 10 + 1);
+    }
+    qreal size = base;
+    qreal padding = 10;
+    if (type == blocks::kHeading) {
+        static const qreal extra[] = {16, 12, 8, 4, 2, 0};
+        const Json& level = node.attribute(attrs::kLevel);
+        const int l = level.is_number_integer() ? int(level.get<qint64>()) : 1;
+        size = base + (l >= 1 && l <= 6 ? extra[l - 1] : 0);
+        padding = 16;
+    }
+    // Chinese glyphs are about as wide as the font size, Latin ones half that.
+    const qreal textWidth = node.textLength() * size * 0.8;
+    const int lines = std::max(1, int(std::ceil(textWidth / std::max<qreal>(50, width - BlockMetrics::kMarkerWidth))));
+    double height = padding + lines * size * 1.5;
+    if (depth < 32) {
+        for (const auto& child : node.children())
+            height += estimateHeight(*child, width - BlockMetrics::kChildIndent, depth + 1);
+    }
+    return height;
+}
+
+void DocumentLayout::rebuildEntries()
+{
+    const Node& root = document().root();
+    const int newCount = root.childCount();
+    const int oldCount = int(m_entries.size());
+    int prefix = 0;
+    while (prefix < oldCount && prefix < newCount && m_entries[size_t(prefix)].id == root.child(prefix)->id())
+        ++prefix;
+    int suffix = 0;
+    while (suffix < oldCount - prefix && suffix < newCount - prefix
+           && m_entries[size_t(oldCount - 1 - suffix)].id == root.child(newCount - 1 - suffix)->id())
+        ++suffix;
+    if (prefix == oldCount && prefix == newCount && m_heights.size() == newCount)
+        return;
+
+    std::vector<double> oldHeights;
+    oldHeights.reserve(size_t(oldCount));
+    for (int i = 0; i < oldCount; ++i)
+        oldHeights.push_back(m_heights.height(i));
+
+    // Blocks in the changed middle that only moved keep their views and heights.
+    std::unordered_map<NodeId, std::pair<Entry, double>> moved;
+    for (int i = prefix; i < oldCount - suffix; ++i)
+        moved.emplace(m_entries[size_t(i)].id, std::make_pair(std::move(m_entries[size_t(i)]), oldHeights[size_t(i)]));
+
+    std::vector<Entry> entries;
+    std::vector<double> heights;
+    entries.reserve(size_t(newCount));
+    heights.reserve(size_t(newCount));
+    for (int i = 0; i < prefix; ++i) {
+        entries.push_back(std::move(m_entries[size_t(i)]));
+        heights.push_back(oldHeights[size_t(i)]);
+    }
+    for (int i = prefix; i < newCount - suffix; ++i) {
+        const Node& node = *root.child(i);
+        if (auto it = moved.find(node.id()); it != moved.end()) {
+            entries.push_back(std::move(it->second.first));
+            heights.push_back(it->second.second);
+            moved.erase(it);
+        } else {
+            Entry e;
+            e.id = node.id();
+            entries.push_back(std::move(e));
+            heights.push_back(estimateHeight(node, contentWidth()));
+        }
+    }
+    for (int i = oldCount - suffix; i < oldCount; ++i) {
+        entries.push_back(std::move(m_entries[size_t(i)]));
+        heights.push_back(oldHeights[size_t(i)]);
+    }
+    m_entries = std::move(entries);
+    moved.clear();
+    m_heights.reset(std::move(heights));
+    // Numbers and lone-paragraph placeholders depend on the neighbours.
+    for (auto& e : m_entries) {
+        if (e.view)
+            e.view->siblingsChanged();
+    }
+}
+
+void DocumentLayout::syncEntry(int index, const QSet<NodeId>& changed)
+{
+    Entry& e = m_entries[size_t(index)];
+    const Node& node = *document().root().child(index);
+    if (!e.view) {
+        e.exact = false;
+        m_heights.setHeight(index, estimateHeight(node, contentWidth()));
+        return;
+    }
+    if (e.view->nodeId() != node.id() || e.view->type() != node.type() || &e.view->builder() != &builderFor(node)) {
+        e.view = buildView(node);
+        e.exact = false;
+        return;
+    }
+    e.view->setNode(node);
+    if (changed.contains(node.id()))
+        e.view->nodeChanged();
+    e.view->syncChildren(&changed);
+    if (e.view->needsLayout())
+        e.exact = false;
+}
+
+bool DocumentLayout::layoutEntry(int index)
+{
+    Entry& e = m_entries[size_t(index)];
+    if (!e.view)
+        e.view = buildView(*document().root().child(index));
+    e.view->ensureLayout(contentWidth());
+    e.exact = true;
+    const double h = e.view->size().height();
+    if (h == m_heights.height(index))
+        return false;
+    m_heights.setHeight(index, h);
+    return true;
+}
+
+BlockView* DocumentLayout::topView(int index)
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return nullptr;
+    layoutEntry(index);
+    return m_entries[size_t(index)].view.get();
+}
+
+BlockView* DocumentLayout::viewFor(const Node& node)
+{
+    if (&node == &document().root())
+        return nullptr;
+    topView(topIndexOf(node));
+    return m_views.value(node.id());
+}
+
+qreal DocumentLayout::layoutRange(qreal top, qreal bottom, qreal anchorY)
+{
+    const int n = int(m_entries.size());
+    if (n == 0)
+        return anchorY;
+    const int anchor = blockIndexAt(anchorY);
+    layoutEntry(anchor);
+    const qreal offset = std::clamp(anchorY - blockTop(anchor), qreal(0), qreal(m_heights.height(anchor)));
+    const qreal below = bottom - anchorY + offset;
+    qreal covered = 0;
+    for (int i = anchor; i < n && covered < below; ++i) {
+        layoutEntry(i);
+        covered += m_heights.height(i);
+    }
+    const qreal above = anchorY - offset - top;
+    covered = 0;
+    for (int i = anchor - 1; i >= 0 && covered < above; --i) {
+        layoutEntry(i);
+        covered += m_heights.height(i);
+    }
+    return blockTop(anchor) + offset;
+}
+
+void DocumentLayout::releaseViewsOutside(qreal top, qreal bottom)
+{
+    int materialized = 0;
+    for (const auto& e : m_entries)
+        materialized += e.view ? 1 : 0;
+    if (materialized < kViewsBeforeRelease)
+        return;
+    const int first = blockIndexAt(top - kKeepViewsMargin);
+    const int last = blockIndexAt(bottom + kKeepViewsMargin);
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        if ((i < first || i > last) && m_entries[size_t(i)].view)
+            m_entries[size_t(i)].view.reset();
+    }
+}
+
+std::vector<int> DocumentLayout::applyEvent(const TransactionEvent& event)
+{
+    std::vector<int> dirty;
+    const DocumentChange& change = event.change;
+    if (change.isEmpty())
+        return dirty;
+    const Document& doc = document();
+    const NodeId rootId = doc.root().id();
+
+    QSet<NodeId> changed;
+    for (NodeId id : change.updatedNodes)
+        changed.insert(id);
+    for (NodeId id : change.insertedNodes)
+        changed.insert(id);
+    if (!change.reorderedParents.empty() || !change.insertedNodes.empty() || !change.removedNodes.empty())
+        m_listNumbers.clear();
+    // Typing in an item keeps the numbers; a block turning into or out of an item does not.
+    for (NodeId id : change.updatedNodes) {
+        const BlockView* v = m_views.value(id);
+        const Node* n = doc.nodeById(id);
+        const bool numberedNow = n && n->type() == blocks::kNumberedList;
+        const bool numberedBefore = v ? v->type() == blocks::kNumberedList : numberedNow;
+        if (numberedNow != numberedBefore || (!v && numberedNow))
+            m_listNumbers.clear();
+    }
+    if (std::find(change.reorderedParents.begin(), change.reorderedParents.end(), rootId) != change.reorderedParents.end()
+        || int(m_entries.size()) != doc.root().childCount())
+        rebuildEntries();
+
+    QSet<int> touched;
+    const auto touch = [&](NodeId id) {
+        const Node* n = doc.nodeById(id);
+        if (n && n != &doc.root())
+            touched.insert(topIndexOf(*n));
+    };
+    for (NodeId id : change.updatedNodes)
+        touch(id);
+    for (NodeId id : change.insertedNodes)
+        touch(id);
+    for (NodeId id : change.reorderedParents)
+        touch(id);
+    for (int index : touched) {
+        syncEntry(index, changed);
+        dirty.push_back(index);
+    }
+    std::sort(dirty.begin(), dirty.end());
+    return dirty;
+}
+
+void DocumentLayout::paint(QPainter& painter, const QRectF& rect, const PaintContext& context)
+{
+    const int n = int(m_entries.size());
+    for (int i = n ? blockIndexAt(rect.top()) : 0; i < n && blockTop(i) < rect.bottom(); ++i) {
+        BlockView* view = topView(i);
+        const QPointF origin(m_style.padding.left(), blockTop(i));
+        if (!QRectF(origin, view->size()).intersects(rect))
+            continue;
+        painter.save();
+        painter.translate(origin);
+        PaintContext inner = context;
+        inner.clip = rect.translated(-origin);
+        view->paint(painter, inner);
+        painter.restore();
+    }
+}
+
+BlockView* DocumentLayout::selectableViewAt(const QPointF& point)
+{
+    const int n = int(m_entries.size());
+    if (n == 0)
+        return nullptr;
+    const int index = blockIndexAt(point.y());
+    // A top-level block that holds nothing selectable (an empty table) passes the point on to
+    // its neighbours.
+    for (int delta = 0; delta < n; ++delta) {
+        for (int i : {index + delta, index - delta}) {
+            if (i < 0 || i >= n || (delta == 0 && i != index))
+                continue;
+            BlockView* view = topView(i);
+            const QPointF origin(m_style.padding.left(), blockTop(i));
+            if (BlockView* target = view->selectableViewAt(point - origin))
+                return target;
+        }
+        if (delta > 8)
+            break;
+    }
+    return nullptr;
+}
+
+std::optional<Position> DocumentLayout::positionAt(const QPointF& point)
+{
+    BlockView* view = selectableViewAt(point);
+    if (!view)
+        return std::nullopt;
+    return Position{view->path(), view->offsetAtPoint(point - view->documentPos())};
+}
+
+std::optional<QRectF> DocumentLayout::caretRect(const Position& position)
+{
+    const Node* node = document().nodeAtPath(position.path);
+    if (!node)
+        return std::nullopt;
+    BlockView* view = viewFor(*node);
+    if (!view)
+        return std::nullopt;
+    const auto rect = view->caretRect(position.offset);
+    if (!rect)
+        return std::nullopt;
+    return view->localToEditor(*rect);
+}
+
+} // namespace ltt::editor

@@ -1,0 +1,153 @@
+#include "editor/view/link_menu.h"
+
+#include "editor/core/block_types.h"
+#include "editor/core/document.h"
+#include "editor/view/editor_hooks.h"
+#include "editor/view/editor_widget.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+namespace ltt::editor {
+
+LinkMenu::LinkMenu(EditorWidget& editor, QWidget* parent) : QWidget(parent), m_editor(editor)
+{
+    setAttribute(Qt::WA_NoMousePropagation);
+    const EditorStyle& style = editor.editorStyle();
+    const QColor text = style.text.normal.color.value_or(Qt::black);
+    const QColor background = style.isDark ? QColor(0x2D, 0x31, 0x37) : QColor(0xFF, 0xFF, 0xFF);
+    QColor border = text;
+    border.setAlphaF(0.2);
+
+    // The current link: every run of the selection carries the same "href".
+    QString current;
+    if (const auto& sel = editor.state().selection(); sel && !sel->isCollapsed()) {
+        const Selection n = sel->normalized();
+        bool all = true;
+        for (const Node* node : editor.state().document().nodesInSelection(n)) {
+            if (!node->delta())
+                continue;
+            const Path p = node->path();
+            const int from = p == n.start.path ? n.start.offset : 0;
+            const int to = p == n.end.path ? n.end.offset : node->textLength();
+            for (const TextRun& run : node->delta()->runs(from, to)) {
+                const Json& v = run.attribute(attrs::kHref);
+                if (!v.is_string()) {
+                    all = false;
+                    break;
+                }
+                current = toQString(v.get<std::string>());
+            }
+        }
+        m_linked = all && !current.isEmpty();
+        if (!m_linked)
+            current.clear();
+    }
+
+    m_field = new QLineEdit(current, this);
+    m_field->setPlaceholderText(editorText(QStringLiteral("linkAddressHint")));
+    m_field->setMinimumWidth(240);
+    m_field->setFrame(false);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: 1px solid %2;"
+                                          " border-radius: 4px; padding: 4px 6px; font-size: 13px; }")
+                               .arg(text.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    m_done = new QPushButton(editorText(QStringLiteral("linkDone")), this);
+    m_remove = new QPushButton(editorText(QStringLiteral("removeLink")), this);
+    const QString buttonStyle = QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
+                                               " padding: 5px 10px; font-size: 13px; }"
+                                               "QPushButton:hover { background: %3; }");
+    QColor hover = text;
+    hover.setAlphaF(0.08);
+    m_done->setStyleSheet(buttonStyle.arg(style.cursorColor.name(QColor::HexArgb), QStringLiteral("#ffffff"),
+                                          style.cursorColor.darker(110).name(QColor::HexArgb)));
+    m_remove->setStyleSheet(buttonStyle.arg(QStringLiteral("transparent"), text.name(QColor::HexArgb),
+                                            hover.name(QColor::HexArgb)));
+    m_remove->setVisible(m_linked);
+    for (QPushButton* b : {m_done, m_remove}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    layout->addWidget(m_field, 1);
+    layout->addWidget(m_done);
+    layout->addWidget(m_remove);
+    setProperty("background", background);
+    setProperty("border", border);
+    connect(m_field, &QLineEdit::returnPressed, this, &LinkMenu::apply);
+    connect(m_done, &QPushButton::clicked, this, &LinkMenu::apply);
+    connect(m_remove, &QPushButton::clicked, this, &LinkMenu::removeLink);
+}
+
+void LinkMenu::focusField()
+{
+    m_field->setFocus(Qt::PopupFocusReason);
+    m_field->selectAll();
+}
+
+void LinkMenu::write(const QString& href)
+{
+    EditorState& state = m_editor.state();
+    const auto sel = state.selection();
+    if (sel && !sel->isCollapsed() && state.isEditable()) {
+        Json format = Json::object();
+        if (href.isEmpty())
+            format[attrs::kHref] = nullptr;
+        else
+            format[attrs::kHref] = toStd(href);
+        Transaction t = state.transaction();
+        t.formatSelection(*sel, format);
+        t.setSelectionAfter(*sel);
+        state.apply(std::move(t));
+    }
+    m_editor.closePopups();
+}
+
+void LinkMenu::apply()
+{
+    write(m_field->text().trimmed());
+}
+
+void LinkMenu::removeLink()
+{
+    write(QString());
+}
+
+void LinkMenu::placeBelow(const QRectF& anchor)
+{
+    const QWidget* area = parentWidget();
+    const QSize s = sizeHint();
+    resize(s);
+    int x = int(anchor.left());
+    int y = int(anchor.bottom()) + 4;
+    if (area) {
+        x = std::clamp(x, 4, std::max(4, area->width() - s.width() - 4));
+        if (y + s.height() > area->height() && anchor.top() - s.height() - 4 >= 0)
+            y = int(anchor.top()) - s.height() - 4;
+    }
+    move(x, y);
+}
+
+void LinkMenu::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_editor.closePopups();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LinkMenu::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(property("border").value<QColor>(), 1));
+    p.setBrush(property("background").value<QColor>());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
+} // namespace ltt::editor

@@ -1,0 +1,122 @@
+#include "editor_fixture.h"
+
+#include "editor/core/block_types.h"
+#include "editor/view/document_layout.h"
+
+namespace ltt::editor::testing {
+
+Json blockJson(const QString& type, const QString& text, Json data)
+{
+    Json block = Json::object();
+    block["type"] = toStd(type);
+    block["text"] = toStd(text);
+    block["data"] = std::move(data);
+    return block;
+}
+
+namespace {
+
+Json expand(const Json& block)
+{
+    Json node = Json::object();
+    node["type"] = block.value("type", "paragraph");
+    Json data = block.value("data", Json::object());
+    if (block.contains("text")) {
+        Json delta = Json::array();
+        const std::string text = block["text"].get<std::string>();
+        if (!text.empty())
+            delta.push_back({{"insert", text}});
+        data["delta"] = delta;
+    }
+    node["data"] = data;
+    if (block.contains("children")) {
+        Json children = Json::array();
+        for (const auto& child : block["children"])
+            children.push_back(expand(child));
+        node["children"] = children;
+    }
+    return node;
+}
+
+} // namespace
+
+Document documentOf(const Json& blocks)
+{
+    Json children = Json::array();
+    for (const auto& block : blocks)
+        children.push_back(expand(block));
+    Json root = {{"document", {{"type", "page"}, {"data", Json::object()}, {"children", children}}}};
+    QString error;
+    auto document = Document::fromJson(root, &error);
+    EXPECT_TRUE(document.has_value()) << error.toStdString();
+    return document ? std::move(*document) : blankDocument();
+}
+
+void EditorFixture::open(Document document, QSize size)
+{
+    editor.reset();
+    state = std::make_unique<EditorState>(std::move(document));
+    state->setHistoryGroupingInterval(0);
+    editor = std::make_unique<EditorWidget>(state.get());
+    editor->resize(size);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    editor->activateWindow();
+    editor->setFocus();
+    QApplication::setActiveWindow(editor.get());
+    settle();
+}
+
+void EditorFixture::caretAt(const Path& path, int offset)
+{
+    state->updateSelection(Selection::collapsed(path, offset));
+}
+
+void EditorFixture::select(const Path& path, int from, int to)
+{
+    state->updateSelection(Selection::single(path, from, to));
+}
+
+void EditorFixture::key(Qt::Key k, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(editor.get(), k, modifiers);
+}
+
+void EditorFixture::type(const QString& text)
+{
+    QTest::keyClicks(editor.get(), text);
+}
+
+void EditorFixture::settle()
+{
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+const Node* EditorFixture::node(const Path& path) const
+{
+    return state->document().nodeAtPath(path);
+}
+
+QString EditorFixture::text(const Path& path) const
+{
+    const Node* n = node(path);
+    return n ? n->plainText() : QStringLiteral("<none>");
+}
+
+QString EditorFixture::blockType(const Path& path) const
+{
+    const Node* n = node(path);
+    return n ? n->type() : QStringLiteral("<none>");
+}
+
+QPoint EditorFixture::pointAt(const Path& path, int offset)
+{
+    const auto rect = editor->documentLayout().caretRect(Position{path, offset});
+    EXPECT_TRUE(rect.has_value());
+    if (!rect)
+        return {};
+    return editor->documentToViewport(*rect).center().toPoint();
+}
+
+} // namespace ltt::editor::testing

@@ -1,0 +1,383 @@
+#include "editor_fixture.h"
+
+#include "editor/core/block_types.h"
+#include "editor/view/document_layout.h"
+#include "editor/view/floating_toolbar.h"
+#include "editor/view/slash_menu.h"
+#include "editor/view/standard_blocks.h"
+#include "editor/view/standard_shortcuts.h"
+
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+
+using namespace ltt;
+using namespace ltt::editor;
+using namespace ltt::editor::testing;
+
+namespace {
+
+Json paragraphs(std::initializer_list<const char*> texts)
+{
+    Json blocks = Json::array();
+    for (const char* t : texts)
+        blocks.push_back(blockJson(QStringLiteral("paragraph"), QString::fromUtf8(t)));
+    return blocks;
+}
+
+} // namespace
+
+class EditorWidgetTest : public EditorFixture {};
+
+TEST_F(EditorWidgetTest, typingInsertsTextAtTheCaret)
+{
+    openBlocks(paragraphs({""}));
+    caretAt({0}, 0);
+    type(QStringLiteral("Hello, world"));
+    EXPECT_EQ(text({0}), QStringLiteral("Hello, world"));
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{0}, 12));
+}
+
+TEST_F(EditorWidgetTest, enterSplitsTheBlockAtTheCaret)
+{
+    openBlocks(paragraphs({"HelloWorld"}));
+    caretAt({0}, 5);
+    key(Qt::Key_Return);
+    EXPECT_EQ(text({0}), QStringLiteral("Hello"));
+    EXPECT_EQ(text({1}), QStringLiteral("World"));
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{1}, 0));
+}
+
+TEST_F(EditorWidgetTest, backspaceAtTheStartOfABlockMergesItIntoThePreviousOne)
+{
+    openBlocks(paragraphs({"Hello", "World"}));
+    caretAt({1}, 0);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(state->document().root().childCount(), 1);
+    EXPECT_EQ(text({0}), QStringLiteral("HelloWorld"));
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{0}, 5));
+}
+
+TEST_F(EditorWidgetTest, tabIndentsAListItemUnderThePreviousOneAndShiftTabLiftsItBack)
+{
+    Json blocks = Json::array();
+    blocks.push_back(blockJson(QStringLiteral("bulleted_list"), QStringLiteral("first")));
+    blocks.push_back(blockJson(QStringLiteral("bulleted_list"), QStringLiteral("second")));
+    openBlocks(blocks);
+    caretAt({1}, 3);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(state->document().root().childCount(), 1);
+    EXPECT_EQ(text({0, 0}), QStringLiteral("second"));
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{0, 0}, 3));
+    EXPECT_TRUE(editor->hasFocus()) << "Tab must stay in the editor";
+
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(state->document().root().childCount(), 2);
+    EXPECT_EQ(text({1}), QStringLiteral("second"));
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{1}, 3));
+}
+
+TEST_F(EditorWidgetTest, shiftArrowsExtendTheSelectionAcrossBlocks)
+{
+    openBlocks(paragraphs({"abc", "def"}));
+    caretAt({0}, 1);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(*state->selection(), (Selection{{Path{0}, 1}, {Path{0}, 3}}));
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(*state->selection(), (Selection{{Path{0}, 1}, {Path{1}, 1}}));
+    key(Qt::Key_Left);
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{0}, 1)) << "left collapses to the start";
+}
+
+TEST_F(EditorWidgetTest, doubleClickSelectsTheWordAndTripleClickTheBlock)
+{
+    openBlocks(paragraphs({"Hello brave world"}));
+    const QPoint inBrave = pointAt({0}, 8);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, inBrave);
+    QTest::mouseDClick(editor->viewport(), Qt::LeftButton, {}, inBrave);
+    EXPECT_EQ(*state->selection(), Selection::single(Path{0}, 6, 11));
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, inBrave);
+    EXPECT_EQ(*state->selection(), Selection::single(Path{0}, 0, 17));
+}
+
+TEST_F(EditorWidgetTest, mouseDragSelectsFromPressToRelease)
+{
+    openBlocks(paragraphs({"first line", "second line"}));
+    const QPoint from = pointAt({0}, 2);
+    const QPoint to = pointAt({1}, 4);
+    QTest::mousePress(editor->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, editor->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(editor->viewport(), &move);
+    QTest::mouseRelease(editor->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(*state->selection(), (Selection{{Path{0}, 2}, {Path{1}, 4}}));
+}
+
+TEST_F(EditorWidgetTest, undoAndRedoRestoreTextAndCaret)
+{
+    openBlocks(paragraphs({"abc"}));
+    caretAt({0}, 3);
+    type(QStringLiteral("d"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("e"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(state->document().root().childCount(), 1);
+    EXPECT_EQ(text({0}), QStringLiteral("abc"));
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{0}, 3));
+    key(Qt::Key_Y, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text({0}), QStringLiteral("abcd"));
+    EXPECT_EQ(text({1}), QString());
+}
+
+TEST_F(EditorWidgetTest, chineseCompositionCommitsOnceAndThePreeditNeverEntersTheDocument)
+{
+    openBlocks(paragraphs({"你好"}));
+    caretAt({0}, 2);
+    int changes = 0;
+    QObject::connect(state.get(), &EditorState::transactionApplied, [&](const TransactionEvent& e) {
+        if (e.documentChanged)
+            ++changes;
+    });
+    for (const char* step : {"z", "zh", "zho", "zhon", "zhong"}) {
+        QInputMethodEvent compose(QString::fromLatin1(step), {{QInputMethodEvent::Cursor, int(strlen(step)), 1, {}}});
+        QApplication::sendEvent(editor.get(), &compose);
+        EXPECT_EQ(text({0}), QStringLiteral("你好")) << "pre-edit " << step << " must not reach the document";
+        const QRect cursor = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_TRUE(editor->rect().contains(cursor.center())) << "the candidate window goes to the caret";
+    }
+    EXPECT_EQ(changes, 0);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("中"));
+    QApplication::sendEvent(editor.get(), &commit);
+    EXPECT_EQ(text({0}), QStringLiteral("你好中"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{0}, 3));
+    EXPECT_EQ(editor->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("你好中"));
+    EXPECT_EQ(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 3);
+}
+
+TEST_F(EditorWidgetTest, compositionDrawsInlineAndMovesTheCaretInsideIt)
+{
+    openBlocks(paragraphs({"ab"}));
+    caretAt({0}, 1);
+    const QRect before = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QInputMethodEvent compose(QStringLiteral("zhong"), {{QInputMethodEvent::Cursor, 5, 1, {}}});
+    QApplication::sendEvent(editor.get(), &compose);
+    const QRect during = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_GT(during.left(), before.left() + 20) << "the caret follows the drawn composition";
+    QInputMethodEvent cancel;
+    QApplication::sendEvent(editor.get(), &cancel);
+    EXPECT_EQ(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), before.left());
+    EXPECT_EQ(text({0}), QStringLiteral("ab"));
+}
+
+TEST_F(EditorWidgetTest, slashMenuFiltersByTheTypedTextAndItsItemReplacesTheCommand)
+{
+    openBlocks(paragraphs({""}));
+    caretAt({0}, 0);
+    type(QStringLiteral("/"));
+    ASSERT_NE(editor->slashMenu(), nullptr);
+    EXPECT_EQ(editor->slashMenu()->visibleItems().size(), standardSlashMenuItems().size());
+    type(QStringLiteral("h1"));
+    ASSERT_NE(editor->slashMenu(), nullptr);
+    ASSERT_EQ(editor->slashMenu()->visibleItems().size(), 1u);
+    EXPECT_EQ(editor->slashMenu()->visibleItems().front()->name(), QStringLiteral("Heading 1"));
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(editor->slashMenu(), nullptr);
+    EXPECT_EQ(blockType({0}), blocks::kHeading);
+    EXPECT_EQ(node({0})->attribute(attrs::kLevel), 1);
+    EXPECT_EQ(text({0}), QString()) << "the \"/h1\" is gone";
+}
+
+TEST_F(EditorWidgetTest, slashMenuClosesWhenTheSlashIsDeletedOrNothingMatches)
+{
+    openBlocks(paragraphs({"x"}));
+    caretAt({0}, 1);
+    type(QStringLiteral("/"));
+    ASSERT_NE(editor->slashMenu(), nullptr);
+    key(Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(editor->slashMenu(), nullptr);
+    type(QStringLiteral("/qqqq"));
+    settle();
+    EXPECT_EQ(editor->slashMenu(), nullptr);
+    EXPECT_EQ(text({0}), QStringLiteral("x/qqqq"));
+}
+
+TEST_F(EditorWidgetTest, floatingToolbarShowsOverSelectedTextButNotOverADivider)
+{
+    Json blocks = paragraphs({"some text"});
+    blocks.push_back(blockJson(QStringLiteral("divider"), QString()));
+    blocks[1].erase("text");
+    openBlocks(blocks);
+    select({0}, 0, 4);
+    settle();
+    ASSERT_NE(editor->floatingToolbar(), nullptr);
+    EXPECT_TRUE(editor->floatingToolbar()->isVisible());
+    EXPECT_TRUE(editor->floatingToolbar()->shownItemIds().contains(QStringLiteral("editor.bold")));
+    const QRect bar = editor->floatingToolbar()->geometry();
+    const QRectF line = editor->documentToViewport(*editor->documentLayout().caretRect(Position{Path{0}, 0}));
+    EXPECT_FALSE(QRectF(bar).intersects(line)) << "the bar leaves the selected line readable";
+
+    state->updateSelection(Selection{{Path{1}, 0}, {Path{1}, 1}});
+    settle();
+    EXPECT_FALSE(editor->floatingToolbar()->isVisible());
+}
+
+TEST_F(EditorWidgetTest, floatingToolbarOverTextAndADividerOffersOnlyTheInlineFormats)
+{
+    Json blocks = paragraphs({"some text"});
+    blocks.push_back(Json{{"type", "divider"}});
+    openBlocks(blocks);
+    state->updateSelection(Selection{{Path{0}, 2}, {Path{1}, 1}});
+    settle();
+    ASSERT_TRUE(editor->floatingToolbar()->isVisible());
+    EXPECT_EQ(editor->floatingToolbar()->shownItemIds(),
+              (QStringList{"editor.underline", "editor.bold", "editor.italic", "editor.strikethrough", "editor.code"}));
+}
+
+TEST_F(EditorWidgetTest, toolbarStaysHiddenWhenTheSelectionAsksForIt)
+{
+    openBlocks(paragraphs({"find me"}));
+    Json extra = Json::object();
+    extra[kSelectionExtraInfoDisableToolbar] = true;
+    state->updateSelection(Selection::single(Path{0}, 0, 4), SelectionReason::searchHighlight, extra);
+    settle();
+    EXPECT_FALSE(editor->floatingToolbar()->isVisible());
+}
+
+TEST_F(EditorWidgetTest, copyThenPasteOfTwoParagraphsReproducesThem)
+{
+    openBlocks(paragraphs({"One", "Two", ""}));
+    state->updateSelection(Selection{{Path{0}, 0}, {Path{1}, 3}});
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), QStringLiteral("One\nTwo"));
+    EXPECT_TRUE(data->hasHtml());
+    caretAt({2}, 0);
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(state->document().root().childCount(), 4);
+    EXPECT_EQ(text({2}), QStringLiteral("One"));
+    EXPECT_EQ(text({3}), QStringLiteral("Two"));
+    EXPECT_EQ(blockType({3}), blocks::kParagraph);
+}
+
+TEST_F(EditorWidgetTest, pastedBlocksKeepTheirTypesThroughTheInAppFormat)
+{
+    Json blocks = Json::array();
+    Json checked = Json::object();
+    checked["checked"] = true;
+    blocks.push_back(blockJson(QStringLiteral("todo_list"), QStringLiteral("done"), checked));
+    blocks.push_back(blockJson(QStringLiteral("heading"), QStringLiteral("Title"), Json{{"level", 2}}));
+    blocks.push_back(blockJson(QStringLiteral("paragraph"), QString()));
+    openBlocks(blocks);
+    state->updateSelection(Selection{{Path{0}, 0}, {Path{1}, 5}});
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(state->document().root().childCount(), 2);
+    caretAt({1}, 0);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(blockType({1}), blocks::kTodoList);
+    EXPECT_EQ(node({1})->attribute("checked"), true);
+    EXPECT_EQ(blockType({2}), blocks::kHeading);
+}
+
+TEST_F(EditorWidgetTest, commandShortcutThatAnswersIgnoredPassesTheKeyOn)
+{
+    openBlocks(paragraphs({"bold me"}));
+    int asked = 0;
+    CommandShortcutList list;
+    list.push_back(CommandShortcut::make(
+        QStringLiteral("app bold"), QStringLiteral("ctrl+b"),
+        [&](EditorWidget&) {
+            ++asked;
+            return CommandResult::ignored;
+        },
+        [] { return QStringLiteral("app"); }));
+    for (const auto& entry : standardCommandShortcuts())
+        list.push_back(entry);
+    editor->setCommandShortcuts(list);
+    select({0}, 0, 4);
+    key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(node({0})->delta()->attributesAt(0).value("bold", false), true) << "the standard entry ran next";
+
+    // With no later entry the key leaves the editor for its parent.
+    editor->setCommandShortcuts({list.front()});
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::ControlModifier);
+    QApplication::sendEvent(editor.get(), &press);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(press.isAccepted());
+}
+
+TEST_F(EditorWidgetTest, skipRemainingHandlersStopsTheListWithoutHandling)
+{
+    openBlocks(paragraphs({"text"}));
+    CommandShortcutList list;
+    list.push_back(CommandShortcut::make(QStringLiteral("stop"), QStringLiteral("ctrl+b"),
+                                         [](EditorWidget&) { return CommandResult::skipRemainingHandlers; }, {}));
+    for (const auto& entry : standardCommandShortcuts())
+        list.push_back(entry);
+    editor->setCommandShortcuts(list);
+    select({0}, 0, 4);
+    key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(node({0})->delta()->attributesAt(0).is_null());
+}
+
+TEST_F(EditorWidgetTest, enterIsOfferedToTheCharacterShortcutsAsANewlineFirst)
+{
+    openBlocks(paragraphs({"code"}));
+    CharacterShortcutList list = standardCharacterShortcuts();
+    list.insert(list.begin(), CharacterShortcut(QStringLiteral("press enter in code block"), QStringLiteral("\n"),
+                                                [](EditorWidget& e) {
+                                                    e.insertText(QStringLiteral("\n"));
+                                                    return true;
+                                                }));
+    editor->setCharacterShortcuts(list);
+    caretAt({0}, 4);
+    key(Qt::Key_Return);
+    EXPECT_EQ(state->document().root().childCount(), 1);
+    EXPECT_EQ(text({0}), QStringLiteral("code\n"));
+}
+
+TEST_F(EditorWidgetTest, markdownShortcutsFormatWhileTyping)
+{
+    openBlocks(paragraphs({""}));
+    caretAt({0}, 0);
+    type(QStringLiteral("- item"));
+    EXPECT_EQ(blockType({0}), blocks::kBulletedList);
+    EXPECT_EQ(text({0}), QStringLiteral("item"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("say **loud** now"));
+    EXPECT_EQ(text({1}), QStringLiteral("say loud now"));
+    const Delta& delta = *node({1})->delta();
+    EXPECT_EQ(delta.attributesAt(4).value("bold", false), true);
+    EXPECT_TRUE(delta.attributesAt(9).is_null()) << "typing after the bold text is plain";
+}
+
+TEST_F(EditorWidgetTest, checkboxClickTogglesTheToDo)
+{
+    Json blocks = Json::array();
+    blocks.push_back(blockJson(QStringLiteral("todo_list"), QStringLiteral("task"), Json{{"checked", false}}));
+    openBlocks(blocks);
+    auto* view = dynamic_cast<TodoListView*>(editor->documentLayout().viewFor(*node({0})));
+    ASSERT_NE(view, nullptr);
+    const QPointF box = view->localToEditor(view->checkboxRect().center());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, editor->documentToViewport(QRectF(box, QSizeF(1, 1))).topLeft().toPoint());
+    EXPECT_EQ(node({0})->attribute("checked"), true);
+}
+
+TEST_F(EditorWidgetTest, arrowDownKeepsTheColumnAcrossBlocks)
+{
+    openBlocks(paragraphs({"abcdefghij", "abcdefghij"}));
+    caretAt({0}, 6);
+    key(Qt::Key_Down);
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{1}, 6));
+    key(Qt::Key_Up);
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{0}, 6));
+}

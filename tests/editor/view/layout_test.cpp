@@ -1,0 +1,138 @@
+#include "editor_fixture.h"
+
+#include "editor/core/block_types.h"
+#include "editor/view/document_layout.h"
+#include "editor/view/standard_blocks.h"
+
+using namespace ltt;
+using namespace ltt::editor;
+using namespace ltt::editor::testing;
+
+namespace {
+
+Document longDocument(int blocks)
+{
+    Json list = Json::array();
+    for (int i = 0; i < blocks; ++i)
+        list.push_back(blockJson(QStringLiteral("paragraph"), QStringLiteral("Paragraph %1 with some words in it").arg(i)));
+    return documentOf(list);
+}
+
+// A paragraph builder that counts how often its views lay themselves out.
+struct CountingParagraph : ParagraphView {
+    using ParagraphView::ParagraphView;
+    static inline int layouts = 0;
+
+protected:
+    void layout(qreal width) override
+    {
+        ++layouts;
+        ParagraphView::layout(width);
+    }
+};
+
+} // namespace
+
+class LayoutTest : public EditorFixture {};
+
+TEST_F(LayoutTest, aLongDocumentBuildsViewsOnlyForWhatIsOnScreen)
+{
+    open(longDocument(10000));
+    EXPECT_EQ(editor->documentLayout().blockCount(), 10000);
+    EXPECT_LT(editor->documentLayout().viewCount(), 120);
+    editor->scrollToBlock(5000);
+    QApplication::processEvents();
+    EXPECT_LT(editor->documentLayout().viewCount(), 240);
+    const qreal top = editor->documentLayout().blockTop(5000);
+    EXPECT_NEAR(editor->scrollOffset(), top, 1.0);
+}
+
+TEST_F(LayoutTest, typingLaysOutOnlyTheTouchedBlock)
+{
+    open(longDocument(200));
+    BlockBuilderRegistry registry = BlockBuilderRegistry::standard();
+    auto counting = std::make_shared<ViewBlockBuilder<CountingParagraph>>();
+    counting->configuration = registry.get(blocks::kParagraph)->configuration;
+    registry.set(blocks::kParagraph, counting);
+    editor->setBlockBuilders(registry);
+    settle();
+    caretAt({3}, 0);
+    settle();
+    CountingParagraph::layouts = 0;
+    type(QStringLiteral("abc"));
+    settle();
+    EXPECT_EQ(text({3}).left(3), QStringLiteral("abc"));
+    EXPECT_EQ(CountingParagraph::layouts, 3) << "one layout per keystroke, of the typed block only";
+}
+
+TEST_F(LayoutTest, anEstimatedHeightIsReplacedByTheRealOneWithoutMovingTheBlockOnScreen)
+{
+    open(longDocument(3000));
+    editor->scrollToBlock(2000);
+    QApplication::processEvents();
+    const qreal before = editor->documentToViewport(QRectF(0, editor->documentLayout().blockTop(2000), 1, 1)).top();
+    // Scrolling up lays out blocks above whose heights were only estimates.
+    editor->setScrollOffset(editor->scrollOffset() - 1500);
+    QApplication::processEvents();
+    editor->setScrollOffset(editor->scrollOffset() + 1500);
+    QApplication::processEvents();
+    const qreal after = editor->documentToViewport(QRectF(0, editor->documentLayout().blockTop(2000), 1, 1)).top();
+    EXPECT_NEAR(before, after, 2.0);
+}
+
+TEST_F(LayoutTest, unknownBlockTypesAreDrawnByTheFallbackView)
+{
+    Json blocks = Json::array();
+    blocks.push_back(Json{{"type", "toggle_list"}, {"text", "hidden things"}});
+    blocks.push_back(Json{{"type", "ai_assistant"}, {"data", Json{{"title", "AI"}}}});
+    openBlocks(blocks);
+    for (int i = 0; i < 2; ++i) {
+        BlockView* view = editor->documentLayout().viewFor(*node({i}));
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(dynamic_cast<FallbackView*>(view), nullptr) << i;
+        EXPECT_GT(view->size().height(), 20);
+    }
+    EXPECT_EQ(state->document().toJson()["document"]["children"][0]["type"], "toggle_list");
+}
+
+TEST_F(LayoutTest, childrenAreIndentedOnTheStartSideAndRightToLeftFlipsIt)
+{
+    Json child = blockJson(QStringLiteral("paragraph"), QStringLiteral("child"));
+    Json parent = blockJson(QStringLiteral("bulleted_list"), QStringLiteral("parent"));
+    parent["children"] = Json::array({child});
+    Json rtlParent = parent;
+    rtlParent["data"]["textDirection"] = "rtl";
+    openBlocks(Json::array({parent, rtlParent}));
+    BlockView* ltr = editor->documentLayout().viewFor(*node({0, 0}));
+    BlockView* rtl = editor->documentLayout().viewFor(*node({1, 0}));
+    BlockView* ltrParent = editor->documentLayout().viewFor(*node({0}));
+    ASSERT_TRUE(ltr && rtl && ltrParent);
+    EXPECT_NEAR(ltr->documentPos().x() - ltrParent->documentPos().x(), 26, 0.01);
+    EXPECT_NEAR(rtl->documentPos().x() - ltrParent->documentPos().x(), 0, 0.01);
+    EXPECT_NEAR(ltr->size().width(), ltrParent->size().width() - 26, 0.01);
+}
+
+TEST_F(LayoutTest, tableCellsFollowTheirPositionsAndWidths)
+{
+    auto makeCell = [](int row, int column, double width, const char* text) {
+        Json cell = {{"type", "table/cell"},
+                     {"data", {{"rowPosition", row}, {"colPosition", column}, {"width", width}}},
+                     {"children", Json::array({blockJson(QStringLiteral("paragraph"), QString::fromUtf8(text))})}};
+        return cell;
+    };
+    // Stored column by column: places come from the attributes, not from the order.
+    Json table = {{"type", "table"},
+                  {"data", {{"rowsLen", 2}, {"colsLen", 2}}},
+                  {"children", Json::array({makeCell(0, 0, 120, "a"), makeCell(1, 0, 120, "c"), makeCell(0, 1, 200, "b"),
+                                            makeCell(1, 1, 200, "d")})}};
+    openBlocks(Json::array({table}));
+    auto pos = [&](const Path& p) { return editor->documentLayout().viewFor(*node(p))->documentPos(); };
+    EXPECT_LT(pos({0, 0}).x(), pos({0, 2}).x());
+    EXPECT_NEAR(pos({0, 2}).x() - pos({0, 0}).x(), 120, 0.5);
+    EXPECT_LT(pos({0, 0}).y(), pos({0, 1}).y());
+    EXPECT_NEAR(pos({0, 0}).y(), pos({0, 2}).y(), 0.5);
+    // Down from "a" goes to "c", the cell drawn under it.
+    caretAt({0, 0, 0}, 1);
+    key(Qt::Key_Down);
+    EXPECT_EQ(state->selection()->end.path, (Path{0, 1, 0}));
+}
