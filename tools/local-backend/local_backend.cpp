@@ -1,5 +1,6 @@
 #include "local-backend/local_backend.h"
 #include "local-backend/cloud_space_routes.h"
+#include "local-backend/account_routes.h"
 #include "local-backend/workspace_routes.h"
 
 #include <httplib.h>
@@ -183,6 +184,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     registerCoreRoutes();
     WorkspaceRoutes::install(*this);
     CloudSpaceRoutes::install(*this);
+    AccountRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

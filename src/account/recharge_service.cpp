@@ -1,0 +1,88 @@
+#include "account/recharge_service.h"
+
+#include "account/account_endpoints.h"
+#include "core/api_client.h"
+#include "core/translator.h"
+
+#include <cmath>
+
+namespace ltt::account {
+
+namespace {
+
+QueryParams orderQuery(const QString& orderId)
+{
+    return {{QStringLiteral("order_id"), orderId}};
+}
+
+ApiError unreadable(const QString& what)
+{
+    return ApiError(ErrorCode::Internal, translate(QStringLiteral("recharge.unreadableAnswer"), {what}));
+}
+
+} // namespace
+
+std::optional<RechargePackage> RechargePackage::fromJson(const Json& json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    RechargePackage package;
+    package.id = jsonIdText(json, "id");
+    if (package.id.isEmpty())
+        return std::nullopt;
+    package.name = jsonString(json, "name");
+    package.points = jsonDouble(json, "points");
+    package.price = jsonDouble(json, "price");
+    package.originalPrice = jsonDouble(json, "original_price");
+    return package;
+}
+
+QCoro::Task<Result<std::vector<RechargePackage>>> RechargeService::fetchPackages() const
+{
+    const Result<ApiResponse> answer = co_await apiClient().get(QString::fromLatin1(AccountEndpoints::kRechargeInfo));
+    if (!answer.ok())
+        co_return answer.error();
+    const Json& list = jsonMember(answer->data, "packages");
+    if (!list.is_array())
+        co_return unreadable(QStringLiteral("packages"));
+    std::vector<RechargePackage> packages;
+    for (const Json& item : list) {
+        if (auto package = RechargePackage::fromJson(item))
+            packages.push_back(std::move(*package));
+    }
+    co_return packages;
+}
+
+QCoro::Task<Result<RechargeOrder>> RechargeService::createOrder(QString packageId) const
+{
+    const Json body = {{"package_id", toStd(packageId)}};
+    const Result<ApiResponse> answer = co_await apiClient().post(QString::fromLatin1(AccountEndpoints::kCreateRechargeOrder), body);
+    if (!answer.ok())
+        co_return answer.error();
+    RechargeOrder order {jsonIdText(answer->data, "order_id"), jsonString(answer->data, "code_url")};
+    if (order.orderId.isEmpty() || order.codeUrl.isEmpty())
+        co_return unreadable(QStringLiteral("order"));
+    co_return order;
+}
+
+QCoro::Task<Result<RechargeOrderStatus>> RechargeService::orderStatus(QString orderId) const
+{
+    const QueryParams query = orderQuery(orderId);
+    const Result<ApiResponse> answer = co_await apiClient().get(QString::fromLatin1(AccountEndpoints::kRechargeOrderStatus), query);
+    if (!answer.ok())
+        co_return answer.error();
+    const auto status = tryFromWire<RechargeOrderStatus>(jsonString(answer->data, "status"));
+    if (!status)
+        co_return unreadable(QStringLiteral("status"));
+    co_return *status;
+}
+
+QString formatYuan(double amount)
+{
+    QString text = QString::number(std::round(amount * 100) / 100, 'f', 2);
+    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+        text.chop(1);
+    return QStringLiteral("¥") + text;
+}
+
+} // namespace ltt::account

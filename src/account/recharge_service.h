@@ -1,0 +1,50 @@
+#pragma once
+
+// The points recharge requests: the packages on offer, an order for one of them (its WeChat
+// Pay QR text) and the order's payment status.
+
+#include "models/api_result.h"
+#include "models/enum_codec.h"
+#include "models/value_record.h"
+
+#include <qcorotask.h>
+
+#include <vector>
+
+namespace ltt::account {
+
+struct RechargePackage {
+    QString id;
+    QString name;
+    double points = 0;
+    double price = 0;         // yuan
+    double originalPrice = 0; // yuan; not shown when not above the price
+
+    static std::optional<RechargePackage> fromJson(const Json& json);
+
+    LTT_FIELDS(RechargePackage, id, name, points, price, originalPrice)
+    friend bool operator==(const RechargePackage&, const RechargePackage&) = default;
+};
+
+struct RechargeOrder {
+    QString orderId;
+    QString codeUrl; // the text of the WeChat Pay QR code
+
+    LTT_FIELDS(RechargeOrder, orderId, codeUrl)
+    friend bool operator==(const RechargeOrder&, const RechargeOrder&) = default;
+};
+
+LTT_ENUM(RechargeOrderStatus, pending, paid, closed)
+
+class RechargeService {
+public:
+    // The packages of GET "/api/v1/get-recharge-info"; entries without an id are left out.
+    [[nodiscard]] QCoro::Task<Result<std::vector<RechargePackage>>> fetchPackages() const;
+    [[nodiscard]] QCoro::Task<Result<RechargeOrder>> createOrder(QString packageId) const;
+    [[nodiscard]] QCoro::Task<Result<RechargeOrderStatus>> orderStatus(QString orderId) const;
+};
+
+// "¥39.9", "¥89", "¥0.01": at most two decimals, none that are zero.
+QString formatYuan(double amount);
+
+} // namespace ltt::account
