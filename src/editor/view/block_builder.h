@@ -78,6 +78,9 @@ public:
 
     [[nodiscard]] virtual bool canBuild(const Node& node) const;
     [[nodiscard]] virtual std::unique_ptr<BlockView> build(const Node& node, BlockContext& context) const = 0;
+    // A separate builder with the same settings, to configure without touching a shared one;
+    // null for a builder that cannot be copied.
+    [[nodiscard]] virtual std::shared_ptr<BlockBuilder> copy() const { return nullptr; }
 
     BlockConfiguration configuration;
     // The hover actions of the block; none shows nothing. Blocks inside table cells never show them.
@@ -95,6 +98,7 @@ public:
                                                            const BlockBuilder& builder)>;
     explicit FunctionBlockBuilder(Build build) : m_build(std::move(build)) {}
     [[nodiscard]] std::unique_ptr<BlockView> build(const Node& node, BlockContext& context) const override;
+    [[nodiscard]] std::shared_ptr<BlockBuilder> copy() const override { return std::make_shared<FunctionBlockBuilder>(*this); }
 
 private:
     Build m_build;

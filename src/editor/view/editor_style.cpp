@@ -143,6 +143,8 @@ EditorTextStyle runStyle(const EditorStyle& style, const EditorTextStyle& blockS
         EditorTextStyle code = style.text.code;
         // Inline code follows the size of its block (a heading's code is large), two below it.
         code.pixelSize = qMax<qreal>(0, s.pixelSize.value_or(style.baseFontSize()) - 2);
+        if (!code.background)
+            code.background = style.colors.inlineCodeBackground;
         s = s.mergedWith(code);
     }
     if (flag(attrs::kBold))

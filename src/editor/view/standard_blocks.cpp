@@ -134,9 +134,11 @@ void TextBlockView::layout(qreal width)
     const QRectF first = m_text.firstLineRect();
     m_markerRect = QRectF(rtl ? pad.left() + inner - marker : pad.left(), pad.top() + first.top(), marker, first.height());
     m_contentRect = QRectF(pad.left(), pad.top(), inner, m_text.height());
-    qreal y = pad.top() + m_text.height();
+    // The padding belongs to the block's own line: children follow it, so a nested list keeps
+    // the rhythm of its siblings instead of adding up its parents' paddings.
+    qreal y = pad.top() + m_text.height() + pad.bottom();
     y = layoutChildrenStacked(y, pad.left(), inner, configuration().childIndent);
-    setSize(QSizeF(width, y + pad.bottom()));
+    setSize(QSizeF(width, y));
 }
 
 void TextBlockView::paintBackground(QPainter& painter, const PaintContext& context)
@@ -349,7 +351,8 @@ void QuoteView::paintBackground(QPainter& painter, const PaintContext& context)
     const QMarginsF pad = configuration().paddingFor(node());
     const bool rtl = m_text.direction() == Qt::RightToLeft;
     const qreal x = rtl ? size().width() - pad.right() - BlockMetrics::kQuoteBarWidth : pad.left();
-    const QRectF bar(x, pad.top() + 2, BlockMetrics::kQuoteBarWidth, size().height() - pad.top() - pad.bottom() - 4);
+    const qreal bottom = childViews().empty() ? size().height() - pad.bottom() : size().height();
+    const QRectF bar(x, pad.top() + 2, BlockMetrics::kQuoteBarWidth, bottom - pad.top() - 4);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -365,10 +368,10 @@ void BoxBlockView::layout(qreal width)
     const QMarginsF pad = configuration().paddingFor(node());
     const qreal inner = std::max<qreal>(1, width - pad.left() - pad.right());
     m_content = QRectF(pad.left(), pad.top(), inner, boxHeight(inner));
-    qreal y = m_content.bottom();
+    qreal y = m_content.bottom() + pad.bottom();
     if (showsChildren())
         y = layoutChildrenStacked(y, pad.left(), inner, configuration().childIndent);
-    setSize(QSizeF(width, y + pad.bottom()));
+    setSize(QSizeF(width, y));
 }
 
 void BoxBlockView::paint(QPainter& painter, const PaintContext& context)

@@ -162,6 +162,7 @@ public:
     {
         return std::make_unique<View>(node, context, *this);
     }
+    [[nodiscard]] BlockBuilderPtr copy() const override { return std::make_shared<ViewBlockBuilder>(*this); }
 };
 
 // The standard builders with their standard configuration, each a new object an application

@@ -90,12 +90,14 @@ protected:
 
 class TableBlockBuilder : public ViewBlockBuilder<TableView> {
 public:
+    [[nodiscard]] BlockBuilderPtr copy() const override { return std::make_shared<TableBlockBuilder>(*this); }
     TableStyle tableStyle;
     TableMenuBuilder menuBuilder;
 };
 
 class TableCellBlockBuilder : public ViewBlockBuilder<TableCellView> {
 public:
+    [[nodiscard]] BlockBuilderPtr copy() const override { return std::make_shared<TableCellBlockBuilder>(*this); }
     TableMenuBuilder menuBuilder;
 };
 

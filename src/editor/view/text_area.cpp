@@ -154,7 +154,16 @@ void TextArea::rebuildLayout()
     m_layout->setFormats(formats.toVector());
     QTextOption option;
     option.setTextDirection(m_options.direction);
-    option.setAlignment(m_options.alignment);
+    // QTextLayout places lines by the visual alignment only: "leading" has to be turned into the
+    // right edge for a right-to-left text here.
+    Qt::Alignment alignment = m_options.alignment;
+    if (!(alignment & Qt::AlignAbsolute) && m_options.direction == Qt::RightToLeft) {
+        if (alignment & Qt::AlignLeft)
+            alignment = (alignment & ~Qt::AlignLeft) | Qt::AlignRight;
+        else if (alignment & Qt::AlignRight)
+            alignment = (alignment & ~Qt::AlignRight) | Qt::AlignLeft;
+    }
+    option.setAlignment(alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
     m_layout->setTextOption(option);

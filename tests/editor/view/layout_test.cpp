@@ -136,3 +136,17 @@ TEST_F(LayoutTest, tableCellsFollowTheirPositionsAndWidths)
     key(Qt::Key_Down);
     EXPECT_EQ(state->selection()->end.path, (Path{0, 1, 0}));
 }
+
+TEST_F(LayoutTest, aRightToLeftBlockStartsAtTheRightEdge)
+{
+    Json rtl = blockJson(QStringLiteral("paragraph"), QStringLiteral("مرحبا"), Json{{"textDirection", "rtl"}});
+    Json ltr = blockJson(QStringLiteral("paragraph"), QStringLiteral("hello"));
+    openBlocks(Json::array({rtl, ltr}));
+    BlockView* view = editor->documentLayout().viewFor(*node({0}));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->textDirection(), Qt::RightToLeft);
+    const QRectF start = view->localToEditor(*view->caretRect(0));
+    const QRectF ltrStart = editor->documentLayout().caretRect(Position{Path{1}, 0}).value();
+    EXPECT_GT(start.left(), editor->width() / 2) << "offset 0 of a right-to-left text is at its right end";
+    EXPECT_LT(ltrStart.left(), 40);
+}
