@@ -16,7 +16,7 @@ endfunction()
 
 # One test executable per tested folder, its cases registered one by one with CTest.
 function(ltt_add_tests name)
-  cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS;SOURCES;ENVIRONMENT" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -28,7 +28,10 @@ function(ltt_add_tests name)
   if(ARG_LABEL)
     set(props LABELS ${ARG_LABEL})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  if(ARG_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ${props} TIMEOUT 120)
 endfunction()
 
