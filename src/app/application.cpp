@@ -1,16 +1,21 @@
 #include "app/application.h"
 
+#include "app/app_launcher.h"
 #include "core/app_config.h"
-#include "core/app_paths.h"
 #include "core/logging.h"
-#include "shell/main_window.h"
+#include "core/relaunch.h"
+#include "core/service_registry.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <clocale>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +23,12 @@
 namespace ltt {
 
 namespace {
+
+QElapsedTimer& startClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -56,18 +67,61 @@ QString findEnvironmentFile(const QString& given)
     return QDir::current().absoluteFilePath(QStringLiteral(".env"));
 }
 
+// Layout numbers are logical pixels at scale 1, whatever the screen says. Must be in place before
+// the application object exists.
+void fixScaleFactor()
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+}
+
+// The steps' dispose (window geometry, timers) and the services' dispose still run after the
+// event loop ended; a dispose that waits gets a short loop of its own.
+void shutDown()
+{
+    if (auto launcher = registeredLauncher()) {
+        QEventLoop loop;
+        bool done = false;
+        [[maybe_unused]] auto disposal = [](std::shared_ptr<AppLauncher> launcher, bool& done,
+                                            QEventLoop& loop) -> QCoro::Task<void> {
+            co_await launcher->disposeTasks();
+            done = true;
+            loop.quit();
+        }(launcher, done, loop);
+        if (!done) {
+            QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        clearRegisteredLauncher();
+    }
+    setRelaunchHandler(nullptr);
+    ServiceRegistry::instance().reset();
+}
+
 } // namespace
+
+long long msSinceStart()
+{
+    return startClock().isValid() ? startClock().elapsed() : 0;
+}
 
 int runApplication(int argc, char** argv)
 {
-    // Layout numbers are logical pixels at scale 1, whatever the screen says.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("QT_SCALE_FACTOR", "1");
+    startClock().start();
+    fixScaleFactor();
+    // Web pages and the video view share GL resources across windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lantuotuo"));
     QApplication::setApplicationDisplayName(QStringLiteral("岚拓拓"));
     QApplication::setApplicationVersion(applicationVersion());
+    // A relaunch closes the window before it opens the next; quitting is the window's decision.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // libmpv refuses any other numeric locale.
+    std::setlocale(LC_NUMERIC, "C");
     quitOnTerminationSignals(app);
 
     QCommandLineParser parser;
@@ -81,9 +135,6 @@ int runApplication(int argc, char** argv)
     parser.addOption(integrationOption);
     parser.process(app);
 
-    if (parser.isSet(integrationOption))
-        setCurrentIntegrationMode(IntegrationMode::integrationTest);
-
     QString error;
     const QString envPath = findEnvironmentFile(parser.value(envOption));
     if (!AppConfig::instance().loadFile(envPath, &error)) {
@@ -91,13 +142,19 @@ int runApplication(int argc, char** argv)
         AppConfig::instance().loadText(QString());
         logWarn(QStringLiteral("[App] %1").arg(error));
     }
-    LogSink::setLocalFile(AppPaths::dataPath(QStringLiteral("logs/app.log")));
-    LogSink::setCollector(AppConfig::instance().value(AppConfig::kLogCollectorHost),
-                          AppConfig::instance().value(AppConfig::kLogCollectorPort).toInt());
+    LogSink::setCollector(AppConfig::instance().value(AppConfig::kLogCollectorHost, QString()),
+                          AppConfig::instance().value(AppConfig::kLogCollectorPort, QStringLiteral("10000")).toInt());
 
-    MainWindow window;
-    window.show();
+    const IntegrationMode mode = parser.isSet(integrationOption) ? IntegrationMode::integrationTest
+                                                                 : integrationModeFromEnvironment();
+    setCurrentIntegrationMode(mode);
+
+    installFeatures();
+    installRelaunchHandler();
+    launchApp(std::make_shared<AppLauncher>(), mode);
+
     const int code = QApplication::exec();
+    shutDown();
     LogSink::flush();
     return code;
 }

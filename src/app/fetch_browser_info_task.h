@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/startup_task.h"
+
+namespace ltt {
+
+// Asks a hidden embedded browser for its navigator data and keeps it as the browser fingerprint
+// that the creator-site requests send; keys the browser does not report keep their values.
+class FetchBrowserInfoTask : public StartupTask {
+public:
+    QString name() const override { return QStringLiteral("FetchBrowserInfoTask"); }
+    QCoro::Task<void> run(StartupContext& context) override;
+};
+
+} // namespace ltt

@@ -1,0 +1,62 @@
+#pragma once
+
+// One embedded browser: the login browser of the platform accounts, the hidden pages that run a
+// platform's signing script, the AI-detection and hot-topic pages. Every operation does nothing
+// once the controller is disposed (a script then answers none, cookies an empty list).
+
+#include "models/enum_codec.h"
+#include "models/json.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace ltt::desktop {
+
+LTT_ENUM(BrowserLoadingState, none, loading, navigationCompleted)
+
+// What a page's request for a new window does: open it as a window of its own, refuse it, or
+// load its address in this page.
+LTT_ENUM(PopupWindowPolicy, allow = 0, deny = 1, sameWindow = 2)
+
+class EmbeddedBrowserController : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~EmbeddedBrowserController() override = default;
+
+    [[nodiscard]] virtual QCoro::Task<void> initialize() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> setBackgroundColor(QColor color) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> setPopupWindowPolicy(int policy) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> loadUrl(QString address) = 0;
+    // The script's result as JSON, or none when the page gives no result.
+    [[nodiscard]] virtual QCoro::Task<std::optional<Json>> executeScript(QString script) = 0;
+    // {"cookiesWithDomains": {domain: {name: value}}}
+    [[nodiscard]] virtual QCoro::Task<void> setCookiesWithDomains(Json argument) = 0;
+    // The cookies the page would send to `address`, each {"name", "value", "domain", "expires",
+    // "is_http_only", "is_secure", "is_session_only", "path", "same_site"}.
+    [[nodiscard]] virtual QCoro::Task<std::vector<Json>> getCookies(QString address) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> clearCookies() = 0;
+    [[nodiscard]] virtual QCoro::Task<void> dispose() = 0;
+
+    // The widget that shows the page (made on first call); null for a hidden-only controller or
+    // after dispose.
+    virtual QWidget* view() { return nullptr; }
+    bool isDisposed() const { return m_disposed; }
+
+Q_SIGNALS:
+    void urlChanged(const QString& address);
+    void loadingStateChanged(ltt::desktop::BrowserLoadingState state);
+
+protected:
+    bool m_disposed = false;
+};
+
+} // namespace ltt::desktop

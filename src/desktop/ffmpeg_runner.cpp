@@ -1,0 +1,218 @@
+#include "desktop/ffmpeg_runner.h"
+
+#include "core/app_config.h"
+#include "core/app_paths.h"
+#include "core/logging.h"
+#include "desktop/file_download.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcoroprocess.h>
+
+#include <cstdio>
+
+namespace ltt::desktop {
+
+namespace {
+
+// FFmpeg's own chatter goes to the console only, never to the log files or the collector.
+void consoleLine(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QString sha256OfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// A downloaded program checked once per run, unless it changed on disk since.
+struct Verified {
+    qint64 size = -1;
+    QDateTime modified;
+};
+QHash<QString, Verified>& verifiedPrograms()
+{
+    static QHash<QString, Verified> table;
+    return table;
+}
+
+bool isJpeg(const QByteArray& bytes)
+{
+    return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8;
+}
+
+} // namespace
+
+FfmpegSettings FfmpegSettings::fromConfig()
+{
+    FfmpegSettings settings;
+    const AppConfig& config = AppConfig::instance();
+    if (!config.isLoaded())
+        return settings;
+    settings.program = config.value(kProgramKey, QString());
+    const QString url = config.value(kDownloadUrlKey, QString());
+    if (!url.isEmpty())
+        settings.downloadUrl = QUrl(url);
+    settings.pinnedSha256 = config.value(kSha256Key, QString()).trimmed().toLower();
+    return settings;
+}
+
+FfmpegRunner::FfmpegRunner(FfmpegSettings settings) : m_settings(std::move(settings)) {}
+
+QStringList FfmpegRunner::frameArguments(const QString& videoPath, int seconds)
+{
+    return {QStringLiteral("-ss"), QString::number(seconds), QStringLiteral("-i"), videoPath,
+            QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-q:v"), QStringLiteral("3"),
+            QStringLiteral("-f"), QStringLiteral("image2pipe"), QStringLiteral("-c:v"), QStringLiteral("mjpeg"),
+            QStringLiteral("pipe:1")};
+}
+
+QString FfmpegRunner::downloadedProgramPath() const
+{
+    const QString folder = m_settings.downloadFolder.isEmpty()
+        ? QDir(AppPaths::dataDirectory()).absoluteFilePath(QStringLiteral("ffmpeg"))
+        : m_settings.downloadFolder;
+    return QDir(folder).absoluteFilePath(QStringLiteral("ffmpeg"));
+}
+
+QCoro::Task<QString> FfmpegRunner::prepare()
+{
+    QString program;
+    if (!m_settings.program.isEmpty()) {
+        const QFileInfo configured(m_settings.program);
+        if (configured.isFile() && configured.isExecutable())
+            program = configured.absoluteFilePath();
+        else
+            logWarn(QStringLiteral("[FFmpeg] the configured program %1 is not an executable file").arg(m_settings.program));
+    }
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"), m_settings.searchPath);
+    if (program.isEmpty())
+        program = co_await prepareDownloaded();
+    logDebug(QStringLiteral("【应用初始化 FFmpeg 成功】：") + program);
+    co_return program;
+}
+
+QCoro::Task<QString> FfmpegRunner::prepareDownloaded()
+{
+    const QString path = downloadedProgramPath();
+    const bool present = QFileInfo(path).isFile();
+    if (!present && m_settings.downloadUrl.isEmpty())
+        throw FfmpegError(QStringLiteral("no FFmpeg program: none configured, none on the PATH, no download address"));
+    // A program that will be executed is only taken from a pinned, authenticated source.
+    if (m_settings.pinnedSha256.isEmpty())
+        throw FfmpegError(QStringLiteral("no pinned SHA-256 for the downloaded FFmpeg program; it is not run"));
+    if (!present) {
+        const QUrl& url = m_settings.downloadUrl;
+        if (url.scheme() != QLatin1String("https") && !isLoopbackUrl(url))
+            throw FfmpegError(QStringLiteral("the FFmpeg download address must be https: %1").arg(redactUrl(url)));
+        co_await downloadToFile(url, path, std::chrono::minutes(2));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    const QFileInfo info(path);
+    const Verified known = verifiedPrograms().value(path);
+    if (known.size == info.size() && known.modified == info.lastModified())
+        co_return path;
+
+    const QString digest = co_await QtConcurrent::run(sha256OfFile, path);
+    if (digest.compare(m_settings.pinnedSha256, Qt::CaseInsensitive) != 0) {
+        verifiedPrograms().remove(path);
+        QFile::remove(path);
+        logError(QStringLiteral("【FFmpeg 校验失败】：the downloaded program does not match the pinned SHA-256 and was deleted:"), path);
+        throw FfmpegError(QStringLiteral("the downloaded FFmpeg program failed its SHA-256 check"));
+    }
+    verifiedPrograms().insert(path, Verified {info.size(), info.lastModified()});
+    co_return path;
+}
+
+QCoro::Task<QByteArray> FfmpegRunner::captureFrame(QString videoPath, int seconds)
+{
+    const QString program = co_await prepare();
+
+    QProcess process;
+    QByteArray picture;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
+                     [&] { picture += process.readAllStandardOutput(); });
+    QObject::connect(&process, &QProcess::readyReadStandardError, &process, [&] {
+        consoleLine(QStringLiteral("FFmpeg stderr: ") + QString::fromUtf8(process.readAllStandardError()));
+    });
+
+    // An argument list, never a shell: blanks and quotes in the path reach FFmpeg as they are.
+    const bool started = co_await qCoro(process).start(program, frameArguments(videoPath, seconds), QIODevice::ReadOnly);
+    if (!started)
+        throw FfmpegError(QStringLiteral("FFmpeg could not be started: ") + process.errorString());
+
+    const int timeoutMs = int(m_settings.runTimeout.count());
+    const bool finished = co_await qCoro(process).waitForFinished(timeoutMs);
+    if (!finished) {
+        process.kill();
+        co_await qCoro(process).waitForFinished(2000);
+        throw FfmpegError(QStringLiteral("FFmpeg did not finish within %1 ms").arg(timeoutMs));
+    }
+    picture += process.readAllStandardOutput();
+    const QByteArray restOfErrors = process.readAllStandardError();
+    if (!restOfErrors.isEmpty())
+        consoleLine(QStringLiteral("FFmpeg stderr: ") + QString::fromUtf8(restOfErrors));
+
+    if (process.exitStatus() == QProcess::CrashExit) {
+        consoleLine(QStringLiteral("FFmpeg exit code: crashed"));
+        throw FfmpegError(QStringLiteral("FFmpeg crashed"));
+    }
+    const int code = process.exitCode();
+    consoleLine(QStringLiteral("FFmpeg exit code: %1").arg(code));
+    if (code != 0)
+        throw FfmpegError(QStringLiteral("FFmpeg exited with code %1").arg(code));
+    if (!isJpeg(picture)) {
+        const QString error = picture.isEmpty() ? QStringLiteral("no picture on standard output")
+                                                : QStringLiteral("standard output is not a JPEG picture");
+        consoleLine(QStringLiteral("Error capturing frame at time %1: %2").arg(seconds).arg(error));
+        throw FfmpegError(QStringLiteral("FFmpeg gave %1 at %2 s").arg(error).arg(seconds));
+    }
+    co_return picture;
+}
+
+QCoro::Task<std::vector<QByteArray>> FfmpegRunner::captureFrames(QString videoPath, std::vector<int> seconds)
+{
+    std::vector<QByteArray> frames;
+    frames.reserve(seconds.size());
+    for (int second : seconds)
+        frames.push_back(co_await captureFrame(videoPath, second));
+    co_return frames;
+}
+
+QCoro::Task<QString> prepareFfmpeg()
+{
+    co_return co_await FfmpegRunner().prepare();
+}
+
+QCoro::Task<QByteArray> captureVideoFrame(QString videoPath, int seconds)
+{
+    co_return co_await FfmpegRunner().captureFrame(std::move(videoPath), seconds);
+}
+
+QCoro::Task<std::vector<QByteArray>> captureVideoFrames(QString videoPath, std::vector<int> seconds)
+{
+    co_return co_await FfmpegRunner().captureFrames(std::move(videoPath), std::move(seconds));
+}
+
+} // namespace ltt::desktop

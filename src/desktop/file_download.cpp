@@ -1,0 +1,78 @@
+#include "desktop/file_download.h"
+
+#include "core/logging.h"
+#include "core/network.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+
+namespace ltt::desktop {
+
+QCoro::Task<void> downloadToFile(QUrl url, QString target, std::chrono::milliseconds stallTimeout)
+{
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        throw DownloadError(QStringLiteral("not a web address: %1").arg(redactUrl(url)));
+    QDir().mkpath(QFileInfo(target).absolutePath());
+
+    auto file = std::make_shared<QSaveFile>(target);
+    if (!file->open(QIODevice::WriteOnly))
+        throw DownloadError(QStringLiteral("cannot write %1: %2").arg(target, file->errorString()));
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(stallTimeout.count()));
+    std::unique_ptr<QNetworkReply> reply(networkManager().get(request));
+    bool writeFailed = false;
+    qint64 received = 0;
+    const auto take = [&](const QByteArray& chunk) {
+        received += chunk.size();
+        if (!writeFailed && file->write(chunk) != chunk.size())
+            writeFailed = true;
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&reply, &take] { take(reply->readAll()); });
+    co_await reply.get();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    take(reply->readAll());
+
+    QString failure;
+    if (reply->error() != QNetworkReply::NoError && status != 200)
+        failure = QStringLiteral("download of %1 failed: %2").arg(redactUrl(url), safeErrorText(*reply));
+    else if (reply->error() != QNetworkReply::NoError)
+        failure = QStringLiteral("download of %1 was cut: %2").arg(redactUrl(url), safeErrorText(*reply));
+    else if (status != 200)
+        failure = QStringLiteral("download of %1 answered status %2").arg(redactUrl(url)).arg(status);
+    else if (writeFailed)
+        failure = QStringLiteral("cannot write %1: %2").arg(target, file->errorString());
+    else if (received == 0)
+        failure = QStringLiteral("download of %1 gave an empty body").arg(redactUrl(url));
+
+    if (!failure.isEmpty()) {
+        file->cancelWriting();
+        file->commit();
+        throw DownloadError(failure);
+    }
+    if (!file->commit())
+        throw DownloadError(QStringLiteral("cannot write %1: %2").arg(target, file->errorString()));
+}
+
+bool isLoopbackUrl(const QUrl& url)
+{
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return false;
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace ltt::desktop

@@ -1,0 +1,108 @@
+#include "desktop/file_download.h"
+#include "desktop/font_download.h"
+#include "loopback_server.h"
+#include "support/temp_data_dir.h"
+
+#include "core/logging.h"
+#include "models/errors.h"
+
+#include <QDir>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "desktop/run_to_end.h"
+
+#include <gtest/gtest.h>
+
+namespace ltt::desktop {
+namespace {
+
+std::string fontBytes()
+{
+    QFile font(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    if (font.open(QIODevice::ReadOnly))
+        return font.readAll().toStdString();
+    return std::string(4096, 'f');
+}
+
+class FontDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LogSink::setLocalFile(m_data.file(QStringLiteral("logs/app.log")));
+        auto& s = m_server.server();
+        s.Get("/fonts/NotoColorEmoji.ttf", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(fontBytes(), "font/ttf");
+        });
+        s.Get("/fonts/missing.ttf", [](const httplib::Request&, httplib::Response& r) {
+            r.status = 404;
+            r.set_content("not here", "text/plain");
+        });
+        s.Get("/fonts/empty.ttf", [](const httplib::Request&, httplib::Response& r) { r.set_content("", "font/ttf"); });
+        // Promises a megabyte and hangs up after a few bytes.
+        s.Get("/fonts/cut.ttf", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content_provider(1 << 20, "font/ttf", [](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset > 0)
+                    return false;
+                sink.write("partial", 7);
+                return true;
+            });
+        });
+        m_server.start();
+    }
+    void TearDown() override { LogSink::setLocalFile(QString()); }
+
+    QString log() const
+    {
+        LogSink::flush();
+        QFile file(m_data.file(QStringLiteral("logs/app.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    test::TempDataDir m_data;
+    test::LoopbackServer m_server;
+};
+
+TEST_F(FontDownloadTest, aMissingFontIsDownloadedOnceIntoTheFontsFolder)
+{
+    const QUrl url(m_server.url("/fonts/NotoColorEmoji.ttf"));
+    const QString path = test::runToEnd(ensureFontFile(QStringLiteral("NotoColorEmoji.ttf"), url));
+    EXPECT_EQ(path, m_data.file(QStringLiteral("fonts/NotoColorEmoji.ttf")));
+    EXPECT_EQ(QFileInfo(path).size(), qint64(fontBytes().size()));
+    EXPECT_TRUE(log().contains(QStringLiteral("【初始化字体，开始下载】")));
+
+    EXPECT_EQ(test::runToEnd(ensureFontFile(QStringLiteral("NotoColorEmoji.ttf"), url)), path);
+    EXPECT_EQ(m_server.hits("/fonts/NotoColorEmoji.ttf"), 1);
+}
+
+TEST_F(FontDownloadTest, aFailedDownloadRaisesAndLeavesNoFile)
+{
+    for (const char* name : {"missing.ttf", "empty.ttf", "cut.ttf"}) {
+        const QUrl url(m_server.url(std::string("/fonts/") + name));
+        EXPECT_THROW(test::runToEnd(ensureFontFile(QString::fromLatin1(name), url)), DownloadError) << name;
+        EXPECT_FALSE(QFileInfo::exists(m_data.file(QStringLiteral("fonts/") + QString::fromLatin1(name)))) << name;
+    }
+    // Nothing half-written is left beside the targets either.
+    EXPECT_TRUE(QDir(m_data.file(QStringLiteral("fonts"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(FontDownloadTest, aNameWithAPathInItIsRefused)
+{
+    for (const char* name : {"../settings.ini", "a/b.ttf", ""})
+        EXPECT_THROW(test::runToEnd(ensureFontFile(QString::fromLatin1(name), QUrl(m_server.url("/fonts/x")))),
+                     InvalidArgument) << name;
+}
+
+TEST(DownloadAddress, onlyLoopbackHostsCountAsLoopback)
+{
+    EXPECT_TRUE(isLoopbackUrl(QUrl(QStringLiteral("http://127.0.0.1:8080/x"))));
+    EXPECT_TRUE(isLoopbackUrl(QUrl(QStringLiteral("http://localhost/x"))));
+    EXPECT_TRUE(isLoopbackUrl(QUrl(QStringLiteral("http://[::1]/x"))));
+    EXPECT_FALSE(isLoopbackUrl(QUrl(QStringLiteral("http://127.0.0.1.example.com/x"))));
+    EXPECT_FALSE(isLoopbackUrl(QUrl(QStringLiteral("http://10.0.0.1/x"))));
+    EXPECT_FALSE(isLoopbackUrl(QUrl(QStringLiteral("file:///tmp/x"))));
+}
+
+} // namespace
+} // namespace ltt::desktop

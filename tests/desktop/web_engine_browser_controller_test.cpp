@@ -1,0 +1,160 @@
+#include "desktop/browser_info.h"
+#include "desktop/web_engine_browser_controller.h"
+#include "loopback_server.h"
+
+#include <QUrl>
+
+#include "desktop/signal_waiter.h"
+
+#include "desktop/run_to_end.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace ltt::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WebEngineBrowserControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_server.server().Get("/", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("<html><body><script>document.cookie = 'fromPage=hello; path=/';</script>page</body></html>",
+                          "text/html");
+        });
+        m_server.start();
+    }
+
+    // Loads the page and waits for the navigation to complete.
+    void load(WebEngineBrowserController& browser, const QString& url)
+    {
+        test::runToEnd(browser.loadUrl(url));
+        while (browser.loadingState() != BrowserLoadingState::navigationCompleted) {
+            ASSERT_TRUE(test::runToEnd(waitForSignal(&browser, &EmbeddedBrowserController::loadingStateChanged, 20s)))
+                << "no navigation";
+        }
+    }
+
+    std::optional<Json> cookieNamed(WebEngineBrowserController& browser, const QString& url, const std::string& name)
+    {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            for (const Json& cookie : test::runToEnd(browser.getCookies(url))) {
+                if (cookie["name"] == name)
+                    return cookie;
+            }
+            (void)test::runToEnd(waitForSignal(&browser, &WebEngineBrowserController::cookieJarChanged, 100ms));
+        }
+        return std::nullopt;
+    }
+
+    test::LoopbackServer m_server;
+};
+
+TEST_F(WebEngineBrowserControllerTest, scriptsAnswerTheirResultAsJson)
+{
+    WebEngineBrowserController browser;
+    test::runToEnd(browser.initialize());
+    EXPECT_EQ(test::runToEnd(browser.executeScript(QStringLiteral("1+1"))), Json(2));
+    EXPECT_EQ(test::runToEnd(browser.executeScript(QStringLiteral("({a: [1, 'x', true], b: null})"))),
+              Json::parse(R"({"a":[1,"x",true],"b":null})"));
+    EXPECT_EQ(test::runToEnd(browser.executeScript(QStringLiteral("undefined"))), std::nullopt);
+    test::runToEnd(browser.dispose());
+}
+
+TEST_F(WebEngineBrowserControllerTest, aCookieThePageSetsIsReadBack)
+{
+    WebEngineBrowserController browser;
+    test::runToEnd(browser.initialize());
+    const QString url = m_server.url("/");
+    load(browser, url);
+    const auto cookie = cookieNamed(browser, url, "fromPage");
+    ASSERT_TRUE(cookie.has_value());
+    EXPECT_EQ((*cookie)["value"], "hello");
+    EXPECT_EQ((*cookie)["domain"], "127.0.0.1");
+    EXPECT_EQ((*cookie)["path"], "/");
+    EXPECT_EQ((*cookie)["is_session_only"], true);
+    for (const char* key : {"expires", "is_http_only", "is_secure", "same_site"})
+        EXPECT_TRUE(cookie->contains(key)) << key;
+
+    test::runToEnd(browser.clearCookies());
+    EXPECT_TRUE(test::runToEnd(browser.getCookies(url)).empty());
+    test::runToEnd(browser.dispose());
+}
+
+TEST_F(WebEngineBrowserControllerTest, aCookieSetThroughTheControllerIsSeenByThePage)
+{
+    WebEngineBrowserController browser;
+    test::runToEnd(browser.initialize());
+    test::runToEnd(browser.setCookiesWithDomains(Json::parse(R"({"cookiesWithDomains": {"127.0.0.1": {"fromController": "42"}}})")));
+    load(browser, m_server.url("/"));
+    const auto seen = test::runToEnd(browser.executeScript(QStringLiteral("document.cookie")));
+    ASSERT_TRUE(seen && seen->is_string());
+    EXPECT_NE(seen->get<std::string>().find("fromController=42"), std::string::npos) << seen->dump();
+    test::runToEnd(browser.dispose());
+}
+
+TEST_F(WebEngineBrowserControllerTest, everyOperationDoesNothingAfterDispose)
+{
+    WebEngineBrowserController browser;
+    test::runToEnd(browser.initialize());
+    test::runToEnd(browser.dispose());
+    EXPECT_TRUE(browser.isDisposed());
+
+    int events = 0;
+    QObject::connect(&browser, &EmbeddedBrowserController::loadingStateChanged, [&] { ++events; });
+    test::runToEnd(browser.loadUrl(m_server.url("/")));
+    test::runToEnd(browser.setBackgroundColor(Qt::black));
+    test::runToEnd(browser.setPopupWindowPolicy(0));
+    test::runToEnd(browser.setCookiesWithDomains(Json::parse(R"({"cookiesWithDomains": {"127.0.0.1": {"a": "b"}}})")));
+    test::runToEnd(browser.clearCookies());
+    EXPECT_EQ(test::runToEnd(browser.executeScript(QStringLiteral("1+1"))), std::nullopt);
+    EXPECT_TRUE(test::runToEnd(browser.getCookies(m_server.url("/"))).empty());
+    EXPECT_EQ(browser.view(), nullptr);
+    test::runToEnd(browser.dispose());
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(m_server.hits("/"), 0);
+}
+
+TEST_F(WebEngineBrowserControllerTest, anInitializedHiddenBrowserReportsItsNavigator)
+{
+    BrowserControllerPtr browser = test::runToEnd(createInitializedWebview());
+    const Json info = test::runToEnd(fetchNavigatorInfo(*browser));
+    ASSERT_TRUE(info.contains("userAgent"));
+    const std::string agent = info["userAgent"].get<std::string>();
+    EXPECT_NE(agent.find("Safari/"), std::string::npos) << agent;
+    EXPECT_TRUE(info.contains("language"));
+    test::runToEnd(browser->dispose());
+}
+
+TEST(CookieMatching, followsDomainPathAndSecureRules)
+{
+    QNetworkCookie domainCookie("a", "1");
+    domainCookie.setDomain(QStringLiteral(".example.com"));
+    domainCookie.setPath(QStringLiteral("/"));
+    QNetworkCookie hostCookie("b", "2");
+    hostCookie.setDomain(QStringLiteral("www.example.com"));
+    hostCookie.setPath(QStringLiteral("/app"));
+    hostCookie.setSecure(true);
+
+    struct Row {
+        const QNetworkCookie& cookie;
+        const char* url;
+        bool sent;
+    } rows[] = {
+        {domainCookie, "https://example.com/", true},
+        {domainCookie, "https://creator.example.com/x", true},
+        {domainCookie, "https://badexample.com/", false},
+        {hostCookie, "https://www.example.com/app/page", true},
+        {hostCookie, "https://www.example.com/other", false},
+        {hostCookie, "http://www.example.com/app", false},
+        {hostCookie, "https://sub.www.example.com/app", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(WebEngineBrowserController::cookieMatches(row.cookie, QUrl(QString::fromLatin1(row.url))), row.sent) << row.url;
+}
+
+} // namespace
+} // namespace ltt::desktop
