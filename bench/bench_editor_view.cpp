@@ -1,0 +1,124 @@
+// The editor widget's hot paths on documents of 100 and 10 000 blocks: opening a document to its
+// first painted frame, and a keystroke in the middle block (transaction, re-layout of the touched
+// block, paint of what changed). Both must cost the same whatever the document's length.
+
+#include "editor/core/block_types.h"
+#include "editor/core/document.h"
+#include "editor/core/editor_state.h"
+#include "editor/view/document_layout.h"
+#include "editor/view/editor_widget.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+using namespace ltt;
+using namespace ltt::editor;
+
+namespace {
+
+// A document that looks like a long article: paragraphs of mixed Chinese and Latin text with
+// some formatting, headings, list items and quotes.
+Document article(int blocks)
+{
+    Document document;
+    const QString chinese = QStringLiteral("编辑器只布局和绘制屏幕上的块，打字的代价与文档长度无关。");
+    const QString latin = QStringLiteral(" The editor lays out only what is on screen, so typing costs the same everywhere.");
+    for (int i = 0; i < blocks; ++i) {
+        NodePtr node;
+        switch (i % 10) {
+        case 0:
+            node = headingNode(2 + i % 2, Delta(QStringLiteral("Section %1 · 第%1节").arg(i / 10)));
+            break;
+        case 3:
+        case 4:
+            node = bulletedListNode(Delta(QStringLiteral("List item %1: ").arg(i) + chinese));
+            break;
+        case 7:
+            node = quoteNode(Delta(chinese + latin));
+            break;
+        default: {
+            Delta delta(chinese);
+            Json bold = Json::object();
+            bold["bold"] = true;
+            delta.insert(QStringLiteral(" bold words"), bold);
+            delta.insert(latin);
+            node = paragraphNode(delta);
+        }
+        }
+        document.root().appendChild(std::move(node));
+    }
+    return document;
+}
+
+void BM_OpenToFirstPaint(benchmark::State& s)
+{
+    EditorState state(article(int(s.range(0))));
+    QImage frame(900, 1000, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : s) {
+        EditorWidget editor(&state);
+        editor.resize(900, 1000);
+        editor.render(&frame);
+        benchmark::DoNotOptimize(frame.bits());
+    }
+    s.SetLabel(QStringLiteral("%1 blocks").arg(s.range(0)).toStdString());
+}
+
+void BM_KeystrokeInTheMiddle(benchmark::State& s)
+{
+    const int blocks = int(s.range(0));
+    EditorState state(article(blocks));
+    EditorWidget editor(&state);
+    editor.resize(900, 1000);
+    editor.show();
+    QApplication::processEvents();
+    const int middle = blocks / 2 + 1;  // a paragraph
+    editor.scrollToBlock(middle);
+    const Node* node = state.document().nodeAtPath(Path{middle});
+    state.updateSelection(Selection::collapsed(Path{middle}, node->textLength() / 2));
+    editor.setFocus();
+    QApplication::processEvents();
+
+    QKeyEvent typeX(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    int sinceClear = 0;
+    for (auto _ : s) {
+        // One character typed and erased again, each painted: the text and the history stay
+        // the same size however long the run.
+        QApplication::sendEvent(&editor, &typeX);
+        QCoreApplication::sendPostedEvents(&editor, QEvent::UpdateRequest);
+        QApplication::sendEvent(&editor, &backspace);
+        QCoreApplication::sendPostedEvents(&editor, QEvent::UpdateRequest);
+        if (++sinceClear == 2000) {
+            s.PauseTiming();
+            state.clearHistory();
+            sinceClear = 0;
+            s.ResumeTiming();
+        }
+    }
+    if (state.document().nodeAtPath(Path{middle})->textLength() != node->textLength())
+        s.SkipWithError("the typed character was not erased");
+    s.SetLabel(QStringLiteral("%1 blocks, two keystrokes per iteration").arg(blocks).toStdString());
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenToFirstPaint)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
