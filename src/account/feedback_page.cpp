@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -65,8 +66,15 @@ protected:
     {
         QPainter p(this);
         const AppColors& c = appColors();
-        if (m_header)
-            p.fillRect(rect(), c.calloutBackground);
+        if (m_header) {
+            // The table's top corners are round; the header's fill follows them.
+            QPainterPath fill;
+            fill.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 12), 9, 9);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setClipRect(rect());
+            p.fillPath(fill, c.calloutBackground);
+            p.setRenderHint(QPainter::Antialiasing, false);
+        }
         else if (underMouse())
             p.fillRect(rect(), c.hover);
         p.fillRect(QRect(0, height() - 1, width(), 1), c.divider);

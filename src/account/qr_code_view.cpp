@@ -33,16 +33,22 @@ void QrCodeMatrix::paint(QPainter& painter, const QRectF& area, QColor dark, QCo
     painter.fillRect(area, light);
     const int modules = m_size + 2 * kQuietZone;
     const double side = std::min(area.width(), area.height());
-    const double module = std::max(1.0, std::floor(side / modules));
-    const double codeSide = module * modules;
-    const QPointF origin(std::round(area.center().x() - codeSide / 2) + kQuietZone * module,
-                         std::round(area.center().y() - codeSide / 2) + kQuietZone * module);
+    const double module = side / modules;
+    const double left = area.center().x() - side / 2 + kQuietZone * module;
+    const double top = area.center().y() - side / 2 + kQuietZone * module;
+    // Module edges on whole pixels: the modules differ by a pixel at most, none blurs into its
+    // neighbour, and the code fills the area whatever its version.
+    const auto edge = [module](double origin, int index) { return std::round(origin + index * module); };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int y = 0; y < m_size; ++y) {
+        const double y0 = edge(top, y);
+        const double y1 = edge(top, y + 1);
         for (int x = 0; x < m_size; ++x) {
-            if (isDark(x, y))
-                painter.fillRect(QRectF(origin.x() + x * module, origin.y() + y * module, module, module), dark);
+            if (!isDark(x, y))
+                continue;
+            const double x0 = edge(left, x);
+            painter.fillRect(QRectF(x0, y0, edge(left, x + 1) - x0, y1 - y0), dark);
         }
     }
     painter.restore();

@@ -132,7 +132,7 @@ RechargeDialog::RechargeDialog(std::shared_ptr<UserBloc> userBloc, RechargeServi
     connect(m_pollTimer, &QTimer::timeout, this, [this] { poll(); });
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 22, 22, 28);
+    column->setContentsMargins(28, 22, 28, 28);
     column->setSpacing(0);
 
     auto* titleRow = new QHBoxLayout;

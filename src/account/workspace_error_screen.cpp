@@ -22,6 +22,8 @@ namespace ltt::account {
 
 namespace {
 
+constexpr int kTextWidth = 520;
+
 WorkspaceErrorScreen::ResetAction& resetSlot()
 {
     static WorkspaceErrorScreen::ResetAction action;
@@ -58,11 +60,13 @@ WorkspaceErrorScreen::WorkspaceErrorScreen(ApiError error, UserFolder userFolder
     column->addSpacing(10);
     m_message = new AppText(shownMessage(m_error), textLook(14, 400, Qt::AlignCenter, 3), this);
     m_message->setObjectName(QStringLiteral("workspaceErrorMessage"));
-    m_message->setMaximumWidth(520);
+    m_message->setFixedWidth(kTextWidth);
+    m_message->setMinimumHeight(m_message->heightForWidth(kTextWidth));
     column->addWidget(m_message, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto* hint = new AppText(translate(QStringLiteral("workspace.resetHint")), textLook(13, 400, Qt::AlignCenter, 2), this);
-    hint->setMaximumWidth(520);
+    hint->setFixedWidth(kTextWidth);
+    hint->setFixedHeight(hint->heightForWidth(kTextWidth));
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addSpacing(28);
 
