@@ -26,6 +26,7 @@ DocumentLayout::DocumentLayout(EditorState& state, EditorWidget* editor)
     : m_state(state), m_editor(editor), m_registry(BlockBuilderRegistry::standard()), m_style(EditorStyle::light())
 {
     rebuildEntries();
+    m_syncedVersion = document().version();
 }
 
 DocumentLayout::~DocumentLayout()
@@ -56,6 +57,14 @@ void DocumentLayout::reset()
     m_views.clear();
     m_listNumbers.clear();
     rebuildEntries();
+    m_syncedVersion = document().version();
+}
+
+void DocumentLayout::ensureSynced() const
+{
+    if (m_syncedVersion == document().version())
+        return;
+    const_cast<DocumentLayout*>(this)->reset();
 }
 
 qreal DocumentLayout::contentWidth() const
@@ -312,6 +321,7 @@ bool DocumentLayout::layoutEntry(int index)
 
 BlockView* DocumentLayout::topView(int index)
 {
+    ensureSynced();
     if (index < 0 || index >= int(m_entries.size()))
         return nullptr;
     layoutEntry(index);
@@ -320,6 +330,7 @@ BlockView* DocumentLayout::topView(int index)
 
 BlockView* DocumentLayout::viewFor(const Node& node)
 {
+    ensureSynced();
     if (&node == &document().root())
         return nullptr;
     topView(topIndexOf(node));
@@ -328,6 +339,7 @@ BlockView* DocumentLayout::viewFor(const Node& node)
 
 qreal DocumentLayout::layoutRange(qreal top, qreal bottom, qreal anchorY)
 {
+    ensureSynced();
     const int n = int(m_entries.size());
     if (n == 0)
         return anchorY;
@@ -368,8 +380,12 @@ std::vector<int> DocumentLayout::applyEvent(const TransactionEvent& event)
 {
     std::vector<int> dirty;
     const DocumentChange& change = event.change;
-    if (change.isEmpty())
+    if (m_syncedVersion == document().version() && change.isEmpty())
         return dirty;
+    if (change.isEmpty()) {
+        m_syncedVersion = document().version();
+        return dirty;
+    }
     const Document& doc = document();
     const NodeId rootId = doc.root().id();
 
@@ -410,11 +426,13 @@ std::vector<int> DocumentLayout::applyEvent(const TransactionEvent& event)
         dirty.push_back(index);
     }
     std::sort(dirty.begin(), dirty.end());
+    m_syncedVersion = doc.version();
     return dirty;
 }
 
 void DocumentLayout::paint(QPainter& painter, const QRectF& rect, const PaintContext& context)
 {
+    ensureSynced();
     const int n = int(m_entries.size());
     for (int i = n ? blockIndexAt(rect.top()) : 0; i < n && blockTop(i) < rect.bottom(); ++i) {
         BlockView* view = topView(i);
@@ -432,6 +450,7 @@ void DocumentLayout::paint(QPainter& painter, const QRectF& rect, const PaintCon
 
 BlockView* DocumentLayout::selectableViewAt(const QPointF& point)
 {
+    ensureSynced();
     const int n = int(m_entries.size());
     if (n == 0)
         return nullptr;
@@ -463,6 +482,7 @@ std::optional<Position> DocumentLayout::positionAt(const QPointF& point)
 
 std::optional<QRectF> DocumentLayout::caretRect(const Position& position)
 {
+    ensureSynced();
     const Node* node = document().nodeAtPath(position.path);
     if (!node)
         return std::nullopt;

@@ -58,7 +58,11 @@ public:
     BlockView* topView(int index);
     // The view of any node, its top-level block built and laid out first.
     BlockView* viewFor(const Node& node);
-    [[nodiscard]] BlockView* existingView(NodeId id) const { return m_views.value(id); }
+    [[nodiscard]] BlockView* existingView(NodeId id) const
+    {
+        ensureSynced();
+        return m_views.value(id);
+    }
     // Drops the views of blocks far from [top, bottom) (their heights stay known).
     void releaseViewsOutside(qreal top, qreal bottom);
     [[nodiscard]] int viewCount() const { return int(m_views.size()); }
@@ -94,6 +98,9 @@ private:
         std::unique_ptr<BlockView> view;
     };
     void rebuildEntries();
+    // Views keep pointers to their nodes: when the document changed and its event has not come
+    // in yet (a listener before this one asked), the views are dropped rather than trusted.
+    void ensureSynced() const;
     void syncEntry(int index, const QSet<NodeId>& changed);
     [[nodiscard]] double estimateHeight(const Node& node, qreal width, int depth = 0) const;
     // Lays the entry out; true when its height changed.
@@ -110,6 +117,7 @@ private:
     HeightIndex m_heights;
     QHash<NodeId, BlockView*> m_views;
     QHash<NodeId, int> m_listNumbers;
+    quint64 m_syncedVersion = 0;
 };
 
 } // namespace ltt::editor

@@ -124,6 +124,8 @@ EditorWidget::~EditorWidget()
 {
     if (m_scrollController)
         m_scrollController->detach(this);
+    if (m_popupKeepsFocus && m_state)
+        state().lowerKeepFocus();
     // Views may hold widgets parented to the viewport; they go before the viewport does.
     m_layout.reset();
 }
@@ -145,6 +147,7 @@ void EditorWidget::setBlockBuilders(const BlockBuilderRegistry& registry)
     m_layout->setRegistry(registry);
     layoutVisible();
     viewport()->update();
+    refreshOverlays();
 }
 
 const BlockBuilderRegistry& EditorWidget::blockBuilders() const
@@ -437,6 +440,7 @@ void EditorWidget::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     layoutVisible();
+    refreshOverlays();
     if (m_autoFocus) {
         if (m_initialSelection)
             state().updateSelection(m_initialSelection);
@@ -1588,11 +1592,9 @@ void EditorWidget::showLinkMenu()
     closePopups();
     auto* menu = new LinkMenu(*this, viewport());
     m_popup = menu;
+    // The field takes the keyboard; the editor keeps its selection and toolbar meanwhile.
     state().raiseKeepFocus();
-    connect(menu, &QObject::destroyed, this, [this] {
-        if (m_state)
-            state().lowerKeepFocus();
-    });
+    m_popupKeepsFocus = true;
     menu->adjustSize();
     const QRectF anchor = m_toolbar->isVisible() ? QRectF(m_toolbar->geometry()) : selectionRect().value_or(QRectF());
     menu->placeBelow(anchor);
@@ -1606,10 +1608,16 @@ void EditorWidget::closePopups()
     if (m_popup) {
         QWidget* popup = m_popup;
         m_popup = nullptr;
+        const bool hadKeyboard = popup->isAncestorOf(QApplication::focusWidget());
         popup->hide();
         popup->deleteLater();
-        if (m_state && !hasFocus() && isVisible())
+        if (m_state && (hadKeyboard || !hasFocus()) && isVisible())
             setFocus(Qt::OtherFocusReason);
+    }
+    if (m_popupKeepsFocus) {
+        m_popupKeepsFocus = false;
+        if (m_state)
+            state().lowerKeepFocus();
     }
 }
 

@@ -233,6 +233,7 @@ private:
     QPointer<SlashMenu> m_slashMenu;
     QPointer<FloatingToolbar> m_toolbar;
     QPointer<QWidget> m_popup;
+    bool m_popupKeepsFocus = false;
     QPointer<QWidget> m_actionWidget;
     std::unique_ptr<BlockActionState> m_actionState;
     NodeId m_actionNode = 0;

@@ -3,6 +3,22 @@
 #include "editor/core/block_types.h"
 #include "editor/view/document_layout.h"
 
+namespace ltt::editor {
+
+void PrintTo(const Position& position, std::ostream* out)
+{
+    *out << position.path.toString().toStdString() << ":" << position.offset;
+}
+
+void PrintTo(const Selection& selection, std::ostream* out)
+{
+    PrintTo(selection.start, out);
+    *out << " → ";
+    PrintTo(selection.end, out);
+}
+
+} // namespace ltt::editor
+
 namespace ltt::editor::testing {
 
 Json blockJson(const QString& type, const QString& text, Json data)

@@ -11,6 +11,14 @@
 
 #include <memory>
 
+#include <ostream>
+
+namespace ltt::editor {
+// Readable failures: "[0, 1]:3".
+void PrintTo(const Position& position, std::ostream* out);
+void PrintTo(const Selection& selection, std::ostream* out);
+} // namespace ltt::editor
+
 namespace ltt::editor::testing {
 
 // A document from compact JSON children: [{"type": "paragraph", "text": "…"}, …] (text becomes

@@ -150,3 +150,28 @@ TEST_F(LayoutTest, aRightToLeftBlockStartsAtTheRightEdge)
     EXPECT_GT(start.left(), editor->width() / 2) << "offset 0 of a right-to-left text is at its right end";
     EXPECT_LT(ltrStart.left(), 40);
 }
+
+TEST(LayoutSync, aListenerThatAsksBeforeTheEditorHeardOfAChangeFindsNoStaleBlocks)
+{
+    EditorState state(documentOf(Json::array({blockJson(QStringLiteral("paragraph"), QStringLiteral("one")),
+                                              blockJson(QStringLiteral("paragraph"), QStringLiteral("two")),
+                                              blockJson(QStringLiteral("paragraph"), QStringLiteral("three"))})));
+    EditorWidget* editor = nullptr;
+    std::optional<QRectF> seen;
+    // Connected before the widget exists, so it runs before the widget's own listener.
+    QObject::connect(&state, &EditorState::transactionApplied, [&](const TransactionEvent&) {
+        if (const Node* last = state.document().nodeAtPath(Path{1}))
+            seen = editor->documentLayout().caretRect(Position{last->path(), 2});
+    });
+    EditorWidget widget(&state);
+    editor = &widget;
+    widget.resize(600, 400);
+    widget.show();
+    QApplication::processEvents();
+    Transaction t = state.transaction();
+    t.deleteNode(*state.document().nodeAtPath(Path{0}));
+    ASSERT_TRUE(state.apply(std::move(t)).isApplied());
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(widget.documentLayout().viewFor(*state.document().nodeAtPath(Path{1}))->node().plainText(),
+              QStringLiteral("three"));
+}
