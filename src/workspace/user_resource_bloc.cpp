@@ -144,6 +144,10 @@ QCoro::Task<> UserResourceBloc::updateUserInfo()
 
 void UserResourceBloc::selectResource(const user_resource_event::SelectResource& event)
 {
+    if (!event.resource) {
+        handled();
+        return;
+    }
     UserResourceList selection = state().selectedResources;
     const auto found = std::find(selection.begin(), selection.end(), event.resource);
     if (event.isMultiSelection) {

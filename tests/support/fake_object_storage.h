@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <ctime>
@@ -48,6 +49,9 @@ public:
         m_accounts[keyId] = {std::move(secret), std::move(token)};
         // One request per connection, so that stop() never waits for an idle kept-alive client.
         m_server->set_keep_alive_max_count(1);
+        // Qt opens spare connections that never send a request; a worker waiting on one must not
+        // hold stop() up for httplib's default five seconds.
+        m_server->set_keep_alive_timeout(1);
         m_server->Put(".*", [this](const httplib::Request& request, httplib::Response& response) { handlePut(request, response); });
         m_server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handleGet(request, response); });
     }
@@ -86,6 +90,8 @@ public:
         std::lock_guard lock(m_mutex);
         m_public[path] = {status, std::move(bytes)};
     }
+    // Every GET waits this long before it is answered (a slow connection).
+    void setGetDelayMs(int ms) { m_getDelayMs = ms; }
     // The next `count` requests answer `status` (after their signature was checked).
     void failNext(int status, int count = 1)
     {
@@ -201,6 +207,8 @@ private:
 
     void handleGet(const httplib::Request& request, httplib::Response& response)
     {
+        if (const int delay = m_getDelayMs.load(); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::lock_guard lock(m_mutex);
         Received r = received(request);
         if (const auto open = m_public.find(r.path.substr(1)); open != m_public.end())
@@ -276,6 +284,7 @@ private:
     std::map<std::string, std::string> m_objects;
     std::map<std::string, std::pair<int, std::string>> m_public;
     std::vector<Received> m_requests;
+    std::atomic<int> m_getDelayMs {0};
     int m_failStatus = 500;
     int m_failCount = 0;
 };

@@ -10,6 +10,8 @@
 #include "support/udp_collector.h"
 #include "workspace/cloud_storage_service.h"
 
+#include <httplib.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -25,6 +27,9 @@ protected:
 
     void SetUp() override
     {
+        // Qt keeps spare connections that never send a request; a worker waiting on one would
+        // hold the server's stop() up for httplib's default five seconds.
+        m_backend.server().set_keep_alive_timeout(1);
         BackendTest::SetUp();
         ASSERT_GT(m_storage.start(), 0);
         AppConfig::instance().set(QString::fromLatin1(kObjectStorageUrlSetting), QString::fromStdString(m_storage.origin()));
