@@ -264,6 +264,7 @@ void FeedbackPage::showRows()
     // Rows are made for the entries there are; the list of a user stays short.
     for (const FeedbackRow& row : m_rows) {
         FlatTextButton::Options look;
+        look.minimumSize = QSize(0, 0);
         look.fontSize = 13;
         look.textColor = deleteColor();
         look.padding = QMargins(10, 4, 10, 4);

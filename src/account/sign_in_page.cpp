@@ -127,6 +127,8 @@ SignInPage::SignInPage(SignInService service, QWidget* parent)
     auto* question = new AppText(translate(QStringLiteral("signIn.noAccount")), textLook(13, 400, Qt::AlignLeft | Qt::AlignVCenter, 1, std::nullopt, TextOverflow::clip), link);
     linkRow->addWidget(question);
     FlatTextButton::Options linkLook;
+    // The kit leaves the minimum unset (-1 × -1), which Qt refuses with a warning.
+    linkLook.minimumSize = QSize(0, 0);
     linkLook.fontSize = 13;
     linkLook.padding = QMargins(4, 2, 4, 2);
     auto* goSignUp = new FlatTextButton(translate(QStringLiteral("signIn.goSignUp")), [this] {

@@ -98,6 +98,7 @@ SignUpForm::SignUpForm(std::shared_ptr<SignUpService> service, QWidget* parent)
     auto* question = new AppText(translate(QStringLiteral("signUp.haveAccount")), textLook(13, 400, Qt::AlignLeft | Qt::AlignVCenter, 1, std::nullopt, TextOverflow::clip), link);
     linkRow->addWidget(question);
     FlatTextButton::Options linkLook;
+    linkLook.minimumSize = QSize(0, 0);
     linkLook.fontSize = 13;
     linkLook.padding = QMargins(4, 2, 4, 2);
     auto* goSignIn = new FlatTextButton(translate(QStringLiteral("signUp.goSignIn")), [this] {

@@ -86,6 +86,7 @@ WorkspaceErrorScreen::WorkspaceErrorScreen(ApiError error, UserFolder userFolder
     column->addLayout(actions);
     column->addSpacing(14);
     FlatTextButton::Options linkLook;
+    linkLook.minimumSize = QSize(0, 0);
     linkLook.fontSize = 13;
     auto* signOut = new FlatTextButton(translate(QStringLiteral("workspace.signOut")), [] { relaunchAfterSignOut(); }, linkLook, this);
     signOut->setObjectName(QStringLiteral("workspaceSignOut"));
