@@ -69,7 +69,7 @@ void centre(QWidget& window)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+        window.move(area.x() + (area.width() - window.width()) / 2, area.y() + (area.height() - window.height()) / 2);
     }
 }
 
@@ -124,6 +124,7 @@ QCoro::Task<void> MainWindowTask::run(StartupContext& context)
     window->activateWindow();
     desktop::HotKeyService::instance().setShortcutHost(window);
     context.window = window;
+    logInfo(QStringLiteral("[MainWindowTask] %1 window open").arg(enumName(m_mode)));
     co_return;
 }
 

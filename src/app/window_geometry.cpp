@@ -106,7 +106,7 @@ void WindowGeometry::applyTo(QWidget& window) const
     }
     if (!placed && primary) {
         const QRect area = primary->availableGeometry();
-        window.move(area.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+        window.move(area.x() + (area.width() - wanted.width()) / 2, area.y() + (area.height() - wanted.height()) / 2);
     }
 }
 

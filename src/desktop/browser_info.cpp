@@ -37,6 +37,8 @@ BrowserControllerPtr makeEmbeddedBrowser()
 
 QCoro::Task<BrowserControllerPtr> createInitializedWebview()
 {
+    if (!factorySlot() && !WebEngineBrowserController::isAvailable())
+        throw AppException(QStringLiteral("the embedded browser cannot run as root with its sandbox on"));
     BrowserControllerPtr controller = makeEmbeddedBrowser();
     if (!controller)
         throw AppException(QStringLiteral("the embedded browser could not be created"));

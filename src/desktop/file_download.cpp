@@ -17,6 +17,20 @@
 
 namespace ltt::desktop {
 
+namespace {
+
+// Qt does not always report a connection that closes before the announced length as an error.
+// A compressed body is unpacked on the way, so its length is not comparable.
+bool isShortOfItsLength(const QNetworkReply& reply, qint64 received)
+{
+    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid() || reply.hasRawHeader("Content-Encoding"))
+        return false;
+    return received < announced.toLongLong();
+}
+
+} // namespace
+
 QCoro::Task<void> downloadToFile(QUrl url, QString target, std::chrono::milliseconds stallTimeout)
 {
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
@@ -54,6 +68,8 @@ QCoro::Task<void> downloadToFile(QUrl url, QString target, std::chrono::millisec
         failure = QStringLiteral("cannot write %1: %2").arg(target, file->errorString());
     else if (received == 0)
         failure = QStringLiteral("download of %1 gave an empty body").arg(redactUrl(url));
+    else if (isShortOfItsLength(*reply, received))
+        failure = QStringLiteral("download of %1 was cut after %2 bytes").arg(redactUrl(url)).arg(received);
 
     if (!failure.isEmpty()) {
         file->cancelWriting();

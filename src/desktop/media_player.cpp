@@ -19,7 +19,7 @@ namespace ltt::desktop {
 namespace {
 
 // Player id for the property observers; one namespace per handle, so any constant works.
-enum ObservedProperty : uint64_t { kDuration = 1, kWidth, kHeight, kPath, kTimePos };
+enum ObservedProperty : uint64_t { kDuration = 1, kWidth, kHeight, kPath };
 
 void wakeUp(void* context)
 {
@@ -86,7 +86,6 @@ MediaPlayer::MediaPlayer(Options options, QObject* parent) : QObject(parent)
     mpv_observe_property(m_handle, kWidth, "width", MPV_FORMAT_INT64);
     mpv_observe_property(m_handle, kHeight, "height", MPV_FORMAT_INT64);
     mpv_observe_property(m_handle, kPath, "path", MPV_FORMAT_STRING);
-    mpv_observe_property(m_handle, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(m_handle, wakeUp, this);
 }
 
@@ -122,8 +121,21 @@ QCoro::Task<void> MediaPlayer::seek(double seconds)
         co_return;
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* command[] = {"seek", target.constData(), "absolute+exact", nullptr};
-    mpv_command_async(m_handle, 0, command);
+    // Only the restart that follows this seek's reply counts: the one of the opening may still
+    // be queued.
+    m_seekReply = ++m_lastReplyId;
+    m_awaitingRestart = false;
+    if (mpv_command_async(m_handle, m_seekReply, command) < 0)
+        co_return;
     (void)co_await waitForSignal(this, &MediaPlayer::seekFinished, std::chrono::seconds(5));
+}
+
+double MediaPlayer::positionSeconds() const
+{
+    double seconds = 0.0;
+    if (m_handle && mpv_get_property(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0)
+        seconds = 0.0;
+    return seconds;
 }
 
 void MediaPlayer::setPaused(bool paused)
@@ -153,8 +165,18 @@ void MediaPlayer::drainEvents()
             handlePropertyChange(property->name, property->format, property->data);
             break;
         }
+        case MPV_EVENT_COMMAND_REPLY:
+            if (event->reply_userdata == m_seekReply && m_seekReply != 0) {
+                m_seekReply = 0;
+                if (event->error < 0)
+                    Q_EMIT seekFinished();
+                else
+                    m_awaitingRestart = true;
+            }
+            break;
         case MPV_EVENT_PLAYBACK_RESTART:
-            Q_EMIT seekFinished();
+            if (std::exchange(m_awaitingRestart, false))
+                Q_EMIT seekFinished();
             break;
         case MPV_EVENT_END_FILE: {
             auto* end = static_cast<mpv_event_end_file*>(event->data);
@@ -189,9 +211,6 @@ void MediaPlayer::handlePropertyChange(const char* name, int format, void* data)
     } else if (property == "path") {
         if (present)
             m_state.path = QString::fromUtf8(*static_cast<char**>(data));
-    } else if (property == "time-pos") {
-        m_position = present ? *static_cast<double*>(data) : 0.0;
-        return;
     }
     Q_EMIT stateChanged();
 }

@@ -63,7 +63,7 @@ public:
     void setPaused(bool paused);
 
     const MediaPlayerState& state() const { return m_state; }
-    double positionSeconds() const { return m_position; }
+    double positionSeconds() const;
     Stream<VideoSizeReport>& videoSizes() { return m_videoSizes; }
 
     // Releases the player; the owner calls it (the destructor does too). Later calls do nothing.
@@ -91,7 +91,9 @@ private:
 
     mpv_handle* m_handle = nullptr;
     MediaPlayerState m_state;
-    double m_position = 0.0;
+    quint64 m_lastReplyId = 0;
+    quint64 m_seekReply = 0;
+    bool m_awaitingRestart = false;
     Stream<VideoSizeReport> m_videoSizes;
     std::pair<int, int> m_reportedSize {0, 0};
 };

@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cmath>
 
+#include <unistd.h>
+
 namespace ltt::desktop {
 
 using namespace std::chrono_literals;
@@ -135,10 +137,25 @@ WebEngineBrowserController::~WebEngineBrowserController()
     tearDown(/*deferred=*/false);
 }
 
+bool WebEngineBrowserController::isAvailable()
+{
+    if (::geteuid() != 0)
+        return true;
+    return qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+}
+
 void WebEngineBrowserController::ensurePage()
 {
     if (m_page || m_disposed)
         return;
+    if (!isAvailable()) {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            logError(QStringLiteral("[Browser] the embedded browser cannot run as root with its sandbox on; it stays off"));
+        m_disposed = true;
+        return;
+    }
     m_profile = m_options.persistentStorageName.isEmpty() ? new QWebEngineProfile(this)
                                                           : new QWebEngineProfile(m_options.persistentStorageName, this);
     QWebEngineCookieStore* store = m_profile->cookieStore();
@@ -165,6 +182,8 @@ QCoro::Task<void> WebEngineBrowserController::initialize()
     if (m_disposed || m_page)
         co_return;
     ensurePage();
+    if (!m_page)
+        co_return;
     // Scripts need a document and a render process; a blank one is ready in a few milliseconds.
     QPointer<QWebEnginePage> page = m_page;
     m_page->load(QUrl(QStringLiteral("about:blank")));
@@ -192,6 +211,8 @@ QCoro::Task<void> WebEngineBrowserController::loadUrl(QString address)
     if (m_disposed)
         co_return;
     ensurePage();
+    if (!m_page)
+        co_return;
     // The state turns at once, so a caller never reads the completion of the previous page.
     setLoadingState(BrowserLoadingState::loading);
     m_page->load(QUrl(address));
@@ -226,6 +247,8 @@ QCoro::Task<void> WebEngineBrowserController::setCookiesWithDomains(Json argumen
     if (m_disposed)
         co_return;
     ensurePage();
+    if (!m_profile)
+        co_return;
     const Json& byDomain = jsonMember(argument, "cookiesWithDomains");
     if (!byDomain.is_object())
         co_return;
@@ -307,6 +330,8 @@ QWidget* WebEngineBrowserController::view()
     if (m_disposed)
         return nullptr;
     ensurePage();
+    if (!m_page)
+        return nullptr;
     if (!m_view) {
         m_view = new QWebEngineView;
         m_view->setPage(m_page);

@@ -44,6 +44,10 @@ public:
 
     BrowserLoadingState loadingState() const { return m_loadingState; }
 
+    // False when Chromium would end the whole process on its first page: as root with its
+    // sandbox on. The sandbox is never switched off here; such a run has no embedded browser.
+    static bool isAvailable();
+
     // A cookie as getCookies answers it.
     static Json cookieToJson(const QNetworkCookie& cookie);
     // Whether the browser sends `cookie` to `url`.

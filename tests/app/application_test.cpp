@@ -1,31 +1,107 @@
+#include "local-backend/local_backend.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// The application binary, offscreen, with a home and data folder of its own.
+class RunningApplication {
+public:
+    explicit RunningApplication(const QString& baseUrl)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("share")));
+        env.insert(QStringLiteral("BASE_URL"), baseUrl);
+        env.insert(QStringLiteral("LOG_COLLECTOR_HOST"), QString());
+        env.remove(QStringLiteral("LTT_UNIT_TEST"));
+        env.remove(QStringLiteral("LTT_DEVELOPMENT"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+
+    // The release run's data folder.
+    QString dataFile(const QString& name) const
+    {
+        return m_home.filePath(QStringLiteral("share/lantuotuo/data/") + name);
+    }
+
+    void start()
+    {
+        m_process.start(QStringLiteral(LTT_APP_BINARY), {QStringLiteral("--env"), m_home.filePath(QStringLiteral("none.env"))});
+        ASSERT_TRUE(m_process.waitForStarted(5000));
+    }
+
+    // Waits until the local log holds `text`.
+    bool logs(const QString& text, int timeoutMs = 15000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
+            QFile log(dataFile(QStringLiteral("logs/app.log")));
+            if (log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(text))
+                return true;
+            m_process.waitForReadyRead(100);
+            m_output += m_process.readAll();
+        }
+        return false;
+    }
+
+    QProcess& process() { return m_process; }
+    QByteArray output() { return m_output += m_process.readAll(); }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QByteArray m_output;
+};
+
 TEST(Application, startsOffscreenAndQuitsCleanlyWhenAskedToStop)
 {
-    QTemporaryDir home;
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
-    env.insert(QStringLiteral("BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
-    env.remove(QStringLiteral("LTT_UNIT_TEST"));
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral(LTT_APP_BINARY), {QStringLiteral("--env"), home.filePath(QStringLiteral("none.env"))});
-    ASSERT_TRUE(app.waitForStarted(5000));
+    RunningApplication app(QStringLiteral("http://127.0.0.1:9"));
+    app.start();
     // Still running after a moment: the window is up and the event loop turns.
-    EXPECT_FALSE(app.waitForFinished(1500)) << app.readAll().constData();
-    app.terminate();
-    ASSERT_TRUE(app.waitForFinished(5000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0) << app.readAll().constData();
+    EXPECT_FALSE(app.process().waitForFinished(1500)) << app.output().constData();
+    app.process().terminate();
+    ASSERT_TRUE(app.process().waitForFinished(5000));
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0) << app.output().constData();
+}
+
+TEST(Application, opensTheSignInWindowWithoutAStoredUserAndTheMainWindowWithAValidOne)
+{
+    ltt::backend::LocalBackend backend;
+    ASSERT_GT(backend.start(), 0);
+    const QString base = QString::fromStdString(backend.baseUrl());
+    const struct {
+        bool storedUser;
+        const char* line;
+    } rows[] = {{false, "[MainWindowTask] signIn window open"}, {true, "[MainWindowTask] main window open"}};
+    for (const auto& row : rows) {
+        RunningApplication app(base);
+        if (row.storedUser) {
+            QDir().mkpath(app.dataFile(QString()));
+            QFile settings(app.dataFile(QStringLiteral("settings.ini")));
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write(QByteArray("[General]\nukeyprod=\"{\\\"uuid\\\": \\\"") + ltt::backend::LocalBackend::kDemoUserId
+                           + "\\\", \\\"username\\\": \\\"demo\\\", \\\"token\\\": \\\"" + ltt::backend::LocalBackend::kDemoToken
+                           + "\\\"}\"\n");
+        }
+        app.start();
+        EXPECT_TRUE(app.logs(QString::fromLatin1(row.line))) << row.line << "\n" << app.output().constData();
+        app.process().terminate();
+        ASSERT_TRUE(app.process().waitForFinished(5000));
+        EXPECT_EQ(app.process().exitCode(), 0);
+    }
 }
 
 } // namespace
