@@ -121,6 +121,12 @@ void BlockView::markNeedsLayout()
     m_needsLayout = true;
 }
 
+void BlockView::requestUpdate()
+{
+    markNeedsLayout();
+    m_context.viewNeedsUpdate(*this);
+}
+
 void BlockView::ensureLayout(qreal width)
 {
     if (!m_needsLayout && width == m_width)

@@ -41,6 +41,8 @@ public:
     // Called by views while they come and go, so the context can find them by node id.
     virtual void viewCreated(BlockView& view) = 0;
     virtual void viewDestroyed(BlockView& view) = 0;
+    // A view changed on its own (highlighting arrived, a picture loaded): lay it out and paint it.
+    virtual void viewNeedsUpdate(BlockView& view) = 0;
 };
 
 // The part of a selection one block takes: a text range, or the whole block.
@@ -97,6 +99,8 @@ public:
     void setNode(const Node& node) { m_node = &node; }
     void markNeedsLayout();
     [[nodiscard]] bool needsLayout() const { return m_needsLayout; }
+    // Lays the block out and paints it again soon, for changes that no transaction announces.
+    void requestUpdate();
 
     void ensureLayout(qreal width);
     [[nodiscard]] QPointF pos() const { return m_pos; }

@@ -4,6 +4,7 @@
 #include "editor/core/document.h"
 #include "editor/core/editor_state.h"
 #include "editor/core/transaction_event.h"
+#include "editor/view/editor_widget.h"
 
 #include <QPainter>
 
@@ -180,6 +181,12 @@ void DocumentLayout::viewDestroyed(BlockView& view)
 {
     if (auto it = m_views.find(view.nodeId()); it != m_views.end() && *it == &view)
         m_views.erase(it);
+}
+
+void DocumentLayout::viewNeedsUpdate(BlockView& view)
+{
+    if (m_editor)
+        m_editor->refreshBlock(view.nodeId());
 }
 
 int DocumentLayout::topIndexOf(const Node& node) const

@@ -90,6 +90,7 @@ public:
     [[nodiscard]] QPointF topLevelOrigin(const BlockView& view) const override;
     void viewCreated(BlockView& view) override;
     void viewDestroyed(BlockView& view) override;
+    void viewNeedsUpdate(BlockView& view) override;
 
 private:
     struct Entry {

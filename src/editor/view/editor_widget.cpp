@@ -450,6 +450,8 @@ void EditorWidget::showEvent(QShowEvent* event)
 
 void EditorWidget::refreshBlock(NodeId id)
 {
+    if (!m_state || !m_layout)
+        return;
     const Node* node = state().document().nodeById(id);
     if (!node)
         return;

@@ -135,6 +135,9 @@ public:
     // a block that was just inserted).
     void afterNextFrame(std::function<void()> callback);
 
+    // Lays out and repaints one block (and what moved below it).
+    void refreshBlock(NodeId id);
+
     // The host's scroll area moved (the editor sits in it at its full height).
     void handleExternalScroll();
 
@@ -183,7 +186,6 @@ private:
     void updateSlashMenu();
     void updateHover(const QPointF& viewportPoint);
     void showBlockActions(BlockView* view);
-    void refreshBlock(NodeId id);
     void hideBlockActions();
     void updateTableHandles(const QPointF& documentPoint);
     void placeHostedWidgets();

@@ -72,6 +72,12 @@ void TextBlockView::nodeChanged()
     m_optionsDirty = true;
 }
 
+void TextBlockView::invalidateTextOptions()
+{
+    m_optionsDirty = true;
+    requestUpdate();
+}
+
 void TextBlockView::siblingsChanged()
 {
     m_optionsDirty = true;

@@ -36,6 +36,8 @@ protected:
     // Extra space around the text inside the block's padding (a callout's panel).
     [[nodiscard]] virtual QMarginsF textMargins() const { return {}; }
     [[nodiscard]] QRectF markerRect() const { return m_markerRect; }
+    // textOptions() would answer differently now (a decorator's spans arrived): apply it.
+    void invalidateTextOptions();
 
     TextArea m_text;
 

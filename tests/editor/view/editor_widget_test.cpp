@@ -381,3 +381,35 @@ TEST_F(EditorWidgetTest, arrowDownKeepsTheColumnAcrossBlocks)
     key(Qt::Key_Up);
     EXPECT_EQ(*state->selection(), Selection::collapsed(Path{0}, 6));
 }
+
+TEST_F(EditorWidgetTest, insertOneBlockItemsReplaceAnEmptyLineOrGoAfterTheCaretBlock)
+{
+    const SlashMenuItemPtr code = std::make_shared<const SlashMenuItem>(
+        [] { return QStringLiteral("Code"); }, QStringList{QStringLiteral("code")}, nullptr,
+        insertOneBlockAction([](EditorWidget&) { return codeNode(QString()); },
+                             [](EditorWidget&, const Node& block) { return block.textLength() == 0; }));
+    CharacterShortcutList list = {slashCommand({code}, SlashMenuStyle::light(), true)};
+    struct Case {
+        const char* before;
+        int caret;
+        QStringList types;
+    };
+    const Case cases[] = {
+        {"", 0, {"code"}},
+        {"text", 4, {"paragraph", "code"}},
+    };
+    for (const auto& c : cases) {
+        openBlocks(paragraphs({c.before}));
+        editor->setCharacterShortcuts(list);
+        caretAt({0}, c.caret);
+        type(QStringLiteral("/co"));
+        key(Qt::Key_Return);
+        QStringList types;
+        for (const auto& n : state->document().root().children())
+            types << n->type();
+        EXPECT_EQ(types, c.types) << c.before;
+        EXPECT_EQ(text({0}), QString::fromUtf8(c.before).isEmpty() ? QString() : QString::fromUtf8(c.before))
+            << "the command text is removed";
+        EXPECT_EQ(state->selection()->end.path, (Path{0})) << "the selection stays where it was";
+    }
+}

@@ -48,6 +48,45 @@ protected:
     void paintBox(QPainter&, const QRectF&, const PaintContext&) override {}
 };
 
+// An application text block whose colours arrive later, the way a code block's highlighting does.
+class HighlightedBlock : public TextBlockView {
+public:
+    using TextBlockView::TextBlockView;
+    void spansArrived()
+    {
+        m_ready = true;
+        invalidateTextOptions();
+    }
+
+protected:
+    TextAreaOptions textOptions() const override
+    {
+        TextAreaOptions o = TextBlockView::textOptions();
+        if (m_ready) {
+            o.decorator = [](const Delta& text, QList<QTextLayout::FormatRange>& formats) {
+                QTextCharFormat red;
+                red.setForeground(QColor(255, 0, 0));
+                formats.append({0, std::min(4, text.length()), red});
+            };
+        }
+        return o;
+    }
+
+private:
+    bool m_ready = false;
+};
+
+int redPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += (c.red() > 200 && c.green() < 80 && c.blue() < 80) ? 1 : 0;
+        }
+    return n;
+}
+
 } // namespace
 
 class HooksTest : public EditorFixture {};
@@ -299,4 +338,22 @@ TEST_F(HooksTest, aScrollControllerOverTheHostsAreaJumpsToABlock)
     EXPECT_TRUE(inner->visibleDocumentRect().contains(QPointF(10, inner->documentLayout().blockTop(40) + 5)));
     controller.dispose();
     EXPECT_EQ(inner->scrollController(), nullptr);
+}
+
+TEST_F(HooksTest, aSpanDecoratorRecoloursTheTextWhileItStaysEditable)
+{
+    openBlocks(Json::array({Json{{"type", "code"}, {"text", "int main"}}}));
+    BlockBuilderRegistry registry = BlockBuilderRegistry::standard();
+    registry.set(QStringLiteral("code"), std::make_shared<ViewBlockBuilder<HighlightedBlock>>());
+    editor->setBlockBuilders(registry);
+    settle();
+    auto* view = dynamic_cast<HighlightedBlock*>(editor->documentLayout().viewFor(*node({0})));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(redPixels(editor->viewport()->grab().toImage()), 0);
+    view->spansArrived();
+    settle();
+    EXPECT_GT(redPixels(editor->viewport()->grab().toImage()), 20);
+    caretAt({0}, 3);
+    type(QStringLiteral("!"));
+    EXPECT_EQ(text({0}), QStringLiteral("int! main"));
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QPainter>
 #include <QShortcut>
@@ -124,7 +125,10 @@ int main(int argc, char** argv)
                               QStringLiteral("selection"));
     QCommandLineOption typed(QStringLiteral("type"), QStringLiteral("Text to type at the selection before the screenshot."),
                              QStringLiteral("text"));
-    parser.addOptions({dark, size, screenshot, select, typed});
+    QCommandLineOption hover(QStringLiteral("hover"), QStringLiteral("Point the mouse at x,y of the editor before the screenshot."),
+                             QStringLiteral("point"));
+    QCommandLineOption wholeBlock(QStringLiteral("whole-block"), QStringLiteral("Show the selection as whole blocks."));
+    parser.addOptions({dark, size, screenshot, select, typed, hover, wholeBlock});
     parser.process(app);
 
     const QString file = parser.positionalArguments().value(0);
@@ -149,7 +153,10 @@ int main(int argc, char** argv)
     auto* editor = new EditorWidget(&state);
     bool isDark = parser.isSet(dark);
     const auto applyTheme = [&] {
-        editor->setEditorStyle(EditorStyle::forTheme(isDark));
+        EditorStyle style = EditorStyle::forTheme(isDark);
+        // Room on the start side for the hover actions.
+        style.padding = QMarginsF(56, 16, 56, 0);
+        editor->setEditorStyle(style);
         editor->setBlockBuilders(demoBuilders(isDark));
         editor->setFloatingToolbarStyle(isDark ? FloatingToolbarStyle::dark() : FloatingToolbarStyle::light());
         QPalette palette = window.palette();
@@ -197,6 +204,8 @@ int main(int argc, char** argv)
         if (auto selection = parseSelection(parser.value(select)))
             state.updateSelection(*selection);
     }
+    if (parser.isSet(wholeBlock))
+        state.setSelectionType(SelectionType::wholeBlock);
     if (parser.isSet(typed)) {
         for (const QChar c : parser.value(typed)) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -206,6 +215,12 @@ int main(int argc, char** argv)
     if (parser.isSet(screenshot)) {
         const QString out = parser.value(screenshot);
         QTimer::singleShot(200, &window, [&] {
+            if (parser.isSet(hover)) {
+                const QStringList xy = parser.value(hover).split(u',');
+                const QPoint at(xy.value(0).toInt(), xy.value(1).toInt());
+                QMouseEvent move(QEvent::MouseMove, at, editor->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+                QApplication::sendEvent(editor->viewport(), &move);
+            }
             QApplication::processEvents();
             const bool ok = window.grab().save(out);
             std::fprintf(stderr, "editor-demo: %s %s\n", ok ? "wrote" : "could not write", qPrintable(out));
