@@ -19,6 +19,7 @@ void QrLoginBloc::onEvent(const QrLoginEvent& event)
 
 QCoro::Task<void> QrLoginBloc::fetch(QString sceneId)
 {
+    m_codeAge.invalidate();
     emitState(QrLoginState {sceneId, {}, QrLoginPhase::loading, {}, std::nullopt});
     QPointer<QrLoginBloc> self(this);
     const Result<QrCodeTicket> ticket = co_await m_service.fetchQrCode(sceneId);
@@ -32,6 +33,8 @@ QCoro::Task<void> QrLoginBloc::fetch(QString sceneId)
         });
         co_return;
     }
+    m_lifetimeMs = qint64(ticket->expiresIn) * 1000;
+    m_codeAge.start();
     update([&](QrLoginState& s) {
         s.content = ticket->content;
         s.phase = QrLoginPhase::waiting;
@@ -42,6 +45,10 @@ QCoro::Task<void> QrLoginBloc::check()
 {
     if (m_checking || !state().isPollable())
         co_return;
+    if (m_lifetimeMs > 0 && m_codeAge.isValid() && m_codeAge.elapsed() >= m_lifetimeMs) {
+        update([](QrLoginState& s) { s.phase = QrLoginPhase::expired; });
+        co_return;
+    }
     m_checking = true;
     const QString sceneId = state().sceneId;
     QPointer<QrLoginBloc> self(this);

@@ -2,11 +2,15 @@
 
 // The QR-code state holder of the sign-in page: the code of the current scene and what the
 // phone has done with it. The page owns the poll timer; the holder runs one request at a time
-// and drops every answer that belongs to an earlier scene.
+// and drops every answer that belongs to an earlier scene. A code past its lifetime counts as
+// expired even while the back end cannot be reached, so the page never polls a dead scene
+// for ever.
 
 #include "account/sign_in_service.h"
 #include "core/state_holder.h"
 #include "models/value_record.h"
+
+#include <QElapsedTimer>
 
 #include <variant>
 
@@ -65,6 +69,9 @@ private:
 
     SignInService m_service;
     bool m_checking = false;
+    QElapsedTimer m_codeAge;   // since the current code arrived
+    qint64 m_lifetimeMs = 0;   // 0: the back end gave none
+
 };
 
 } // namespace ltt::account

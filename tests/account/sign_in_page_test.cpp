@@ -133,6 +133,19 @@ TEST_F(SignInPageTest, anExpiredCodeShowsTheRefreshOverlayThatStartsANewScene)
     EXPECT_TRUE(page->qrView()->overlay()->isHidden());
 }
 
+TEST_F(SignInPageTest, aCodePastItsLifetimeExpiresEvenWhenTheBackEndIsGone)
+{
+    m_backend.route(
+        "GET", kCode, [](const backend::Call&) { return backend::Reply::ok({{"content", "scene"}, {"expires_in", 1}}); },
+        backend::Access::Open);
+    SignInPage* page = showScreen()->page();
+    ASSERT_TRUE(waitForPhase(page, QrLoginPhase::waiting));
+    m_backend.stop();
+    ASSERT_TRUE(test::spinUntil([&] { return page->qrBloc()->state().phase == QrLoginPhase::expired; }, 4000));
+    EXPECT_FALSE(page->pollTimer()->isActive());
+    EXPECT_FALSE(page->qrView()->refreshButton()->isHidden());
+}
+
 TEST_F(SignInPageTest, aCodeThatCannotBeFetchedOffersARefresh)
 {
     m_backend.route("GET", kCode, [](const backend::Call&) { return backend::Reply::fail(5, "服务繁忙"); }, backend::Access::Open);
