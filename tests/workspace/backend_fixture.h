@@ -28,6 +28,8 @@ protected:
         ASSERT_TRUE(storeUser(user).ok());
         m_registry = makeRegistry();
     }
+    // The stored user is published process-wide; later tests start without one.
+    void TearDown() override { (void)clearStoredUser(); }
 
     // The recorded requests to one path (recorded when they arrive, before they are answered).
     std::vector<backend::RecordedRequest> requestsTo(const std::string& path) const { return m_backend.requests(path); }

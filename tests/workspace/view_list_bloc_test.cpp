@@ -20,7 +20,11 @@ protected:
         workspace.id = QString::fromLatin1(backend::LocalBackend::kDemoWorkspaceId);
         m_bloc = std::make_unique<ViewListBloc>(workspace, m_registry);
     }
-    void TearDown() override { m_bloc->close(); }
+    void TearDown() override
+    {
+        m_bloc->close();
+        BackendTest::TearDown();
+    }
 
     // Sends events and waits until each has been handled.
     void handle(std::initializer_list<ViewsEvent> events)
