@@ -3,6 +3,8 @@
 #include "editor/core/block_types.h"
 #include "editor/view/document_layout.h"
 
+#include <QKeyEvent>
+
 namespace ltt::editor {
 
 void PrintTo(const Position& position, std::ostream* out)
@@ -95,12 +97,22 @@ void EditorFixture::select(const Path& path, int from, int to)
 
 void EditorFixture::key(Qt::Key k, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(editor.get(), k, modifiers);
+    // Sent by hand: QTest maps only some keys to text and asserts on the others.
+    QKeyEvent press(QEvent::KeyPress, k, modifiers);
+    QApplication::sendEvent(editor.get(), &press);
+    QKeyEvent release(QEvent::KeyRelease, k, modifiers);
+    QApplication::sendEvent(editor.get(), &release);
 }
 
 void EditorFixture::type(const QString& text)
 {
-    QTest::keyClicks(editor.get(), text);
+    for (const QChar c : text) {
+        const int code = c == u' ' ? int(Qt::Key_Space) : (c.unicode() < 128 ? int(c.toUpper().unicode()) : 0);
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor.get(), &release);
+    }
 }
 
 void EditorFixture::settle()
