@@ -422,6 +422,8 @@ void EditorWidget::scrollContentsBy(int, int)
         m_layout->releaseViewsOutside(visible.top(), visible.bottom());
     }
     refreshOverlays();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     if (m_scrollController)
         Q_EMIT m_scrollController->scrolled();
 }

@@ -1,6 +1,7 @@
 #include "editor/view/standard_shortcuts.h"
 
 #include "editor/core/block_types.h"
+#include "editor/core/table_editing.h"
 #include "editor/view/block_editing.h"
 #include "editor/view/editor_widget.h"
 #include "editor/view/slash_menu.h"
@@ -51,6 +52,32 @@ CommandShortcut::Handler toggleHandler(const char* key)
     };
 }
 
+// Tab and Shift+Tab in a table cell that cannot indent walk the cells row by row.
+bool moveToAdjacentCell(EditorWidget& editor, int direction)
+{
+    const auto& sel = editor.state().selection();
+    if (!sel)
+        return false;
+    const Node* node = editor.state().document().nodeAtPath(sel->end.path);
+    const Node* cell = node ? (node->type() == blocks::kTableCell ? node : node->ancestorOfType(blocks::kTableCell)) : nullptr;
+    const Node* table = cell ? cell->parent() : nullptr;
+    const auto place = cell ? cellPosition(*cell) : std::nullopt;
+    if (!table || !place)
+        return false;
+    const int rows = tableRowCount(*table);
+    const int columns = tableColumnCount(*table);
+    int index = place->first * columns + place->second + direction;
+    for (; index >= 0 && index < rows * columns; index += direction) {
+        const Node* next = tableCell(*table, index / columns, index % columns);
+        if (next && next->firstChild()) {
+            editor.state().updateSelection(Selection::collapsed(next->firstChild()->path(), 0));
+            editor.ensureCaretVisible();
+            return true;
+        }
+    }
+    return false;
+}
+
 CommandShortcutList buildCommands()
 {
     CommandShortcutList list;
@@ -92,10 +119,26 @@ CommandShortcutList buildCommands()
     list.push_back(command("delete the word after the caret", "ctrl+delete", "Delete the word after the caret",
                            editingHandler([](EditorState& s) { return editing::deleteForward(s, true); }),
                            "alt+delete"));
+    // Tab never leaves the editor: what cannot indent still takes the key.
     list.push_back(command("indent the block", "tab", "Move the block under the one before it",
-                           editingHandler([](EditorState& s) { return editing::indent(s); })));
+                           [](EditorWidget& e) {
+                               if (!e.state().isEditable() || !e.state().selection())
+                                   return Result::ignored;
+                               if (!editing::indent(e.state()))
+                                   moveToAdjacentCell(e, 1);
+                               return Result::handled;
+                           }));
     list.push_back(command("outdent the block", "shift+tab", "Move the block out of its parent",
-                           editingHandler([](EditorState& s) { return editing::outdent(s); })));
+                           [](EditorWidget& e) {
+                               if (!e.state().isEditable() || !e.state().selection())
+                                   return Result::ignored;
+                               const auto& sel = e.state().selection();
+                               const Node* node = e.state().document().nodeAtPath(sel->end.path);
+                               const bool inCellTop = node && node->parent() && node->parent()->type() == blocks::kTableCell;
+                               if (inCellTop || !editing::outdent(e.state()))
+                                   moveToAdjacentCell(e, -1);
+                               return Result::handled;
+                           }));
 
     list.push_back(command("move the caret left", "arrow left", "Move the caret one character left",
                            moveHandler(CaretMove::left, false)));

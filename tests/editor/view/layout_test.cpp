@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 
 #include "editor/core/block_types.h"
+#include "editor/core/table_editing.h"
 #include "editor/view/document_layout.h"
 #include "editor/view/standard_blocks.h"
 
@@ -174,4 +175,21 @@ TEST(LayoutSync, aListenerThatAsksBeforeTheEditorHeardOfAChangeFindsNoStaleBlock
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(widget.documentLayout().viewFor(*state.document().nodeAtPath(Path{1}))->node().plainText(),
               QStringLiteral("three"));
+}
+
+TEST_F(LayoutTest, tabWalksTheCellsOfATableRowByRow)
+{
+    Document document;
+    document.root().appendChild(makeTable(2, 2));
+    open(std::move(document));
+    const Node& table = *node({0});
+    const auto cellPath = [&](int r, int c) { return tableCell(table, r, c)->firstChild()->path(); };
+    caretAt(cellPath(0, 0), 0);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(state->selection()->end.path, cellPath(0, 1));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(state->selection()->end.path, cellPath(1, 0));
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(state->selection()->end.path, cellPath(0, 1));
+    EXPECT_TRUE(editor->hasFocus());
 }
