@@ -11,9 +11,8 @@
 #include <QPainter>
 #include <QEvent>
 #include <QScrollArea>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -128,16 +127,18 @@ void ResourceGrid::setResources(const UserResourceList& resources, const UserRes
 
 void ResourceGrid::scrollToEnd()
 {
-    // After the next layout, once the new rows count in the range.
-    QTimer::singleShot(0, this, [this] {
-        QScrollBar* bar = scrollBar();
-        auto* animation = new QPropertyAnimation(bar, "value", this);
-        animation->setDuration(M::kScrollToEndMs);
-        animation->setEasingCurve(QEasingCurve::OutCubic);
-        animation->setStartValue(bar->value());
-        animation->setEndValue(bar->maximum());
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    // The end is read on every frame: the range grows only once the new rows have been laid out.
+    QScrollBar* bar = scrollBar();
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(M::kScrollToEndMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const int from = bar->value();
+    connect(animation, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant& t) {
+        bar->setValue(from + int(std::lround((bar->maximum() - from) * t.toDouble())));
     });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace ltt::workspace

@@ -261,12 +261,24 @@ TEST_F(FilesPageTest, loadMoreShowsWhileThereIsMoreAndAppendsTheNextPage)
 {
     m_routes.setPageSize(4);
     seedResources(2, true);
-    openPage();
+    openPage(QSize(640, 380));
     ASSERT_TRUE(waitForResources(4));
     EXPECT_FALSE(m_page->loadMoreButton()->isHidden());
+    QScrollBar* bar = m_page->grid()->scrollBar();
+    EXPECT_EQ(bar->value(), 0);
     click(m_page->loadMoreButton());
     ASSERT_TRUE(waitForResources(7));
     EXPECT_TRUE(m_page->loadMoreButton()->isHidden());
+    EXPECT_EQ(m_page->highestCount(), 7);
+    // More resources than ever shown: the grid runs to its end.
+    ASSERT_TRUE(spinUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+
+    // Fewer (a category with less) never scrolls, and the highest count stays.
+    bar->setValue(0);
+    m_page->header()->tabBar()->setCurrentIndex(2, false);
+    ASSERT_TRUE(waitForResources(2));
+    spinFor(400);
+    EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(m_page->highestCount(), 7);
 }
 
