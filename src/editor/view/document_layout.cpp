@@ -23,11 +23,9 @@ constexpr int kViewsBeforeRelease = 600;
 
 } // namespace
 
-DocumentLayout::DocumentLayout(EditorState& state, EditorWidget* editor)
-    : m_state(state), m_editor(editor), m_registry(BlockBuilderRegistry::standard()), m_style(EditorStyle::light())
+DocumentLayout::DocumentLayout(EditorState& state, EditorWidget* editor, const EditorStyle& style)
+    : m_state(state), m_editor(editor), m_registry(BlockBuilderRegistry::standard()), m_style(style)
 {
-    rebuildEntries();
-    m_syncedVersion = document().version();
 }
 
 DocumentLayout::~DocumentLayout()
@@ -57,15 +55,20 @@ void DocumentLayout::reset()
     m_entries.clear();
     m_views.clear();
     m_listNumbers.clear();
-    rebuildEntries();
-    m_syncedVersion = document().version();
+    m_heights.reset({});
+    m_stale = true;
 }
 
 void DocumentLayout::ensureSynced() const
 {
-    if (m_syncedVersion == document().version())
+    if (!m_stale && m_syncedVersion == document().version())
         return;
-    const_cast<DocumentLayout*>(this)->reset();
+    auto* self = const_cast<DocumentLayout*>(this);
+    if (!m_stale)
+        self->reset();
+    self->m_stale = false;
+    self->rebuildEntries();
+    self->m_syncedVersion = document().version();
 }
 
 qreal DocumentLayout::contentWidth() const
@@ -81,41 +84,43 @@ void DocumentLayout::setViewportWidth(qreal width)
     m_viewportWidth = width;
     if (contentWidth() == before)
         return;
-    const Node& root = document().root();
-    std::vector<double> heights;
-    heights.reserve(m_entries.size());
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        Entry& e = m_entries[i];
+    // Heights stay as they were, now as estimates: a block gets its real height again when it
+    // comes into view (the anchoring keeps the screen still), and nothing walks the whole
+    // document on every resize.
+    for (auto& e : m_entries) {
         e.exact = false;
         if (e.view)
             e.view->markNeedsLayout();
-        heights.push_back(e.view ? m_heights.height(int(i)) : estimateHeight(*root.child(int(i)), contentWidth()));
     }
-    m_heights.reset(std::move(heights));
 }
 
 qreal DocumentLayout::totalHeight() const
 {
+    ensureSynced();
     return contentBottom() + m_style.padding.bottom() + m_footerHeight;
 }
 
 qreal DocumentLayout::contentBottom() const
 {
+    ensureSynced();
     return m_style.padding.top() + m_heights.total();
 }
 
 qreal DocumentLayout::blockTop(int index) const
 {
+    ensureSynced();
     return m_style.padding.top() + m_heights.top(index);
 }
 
 qreal DocumentLayout::blockHeight(int index) const
 {
+    ensureSynced();
     return m_heights.height(index);
 }
 
 int DocumentLayout::blockIndexAt(qreal y) const
 {
+    ensureSynced();
     return m_heights.indexAt(y - m_style.padding.top());
 }
 
@@ -200,30 +205,28 @@ int DocumentLayout::topIndexOf(const Node& node) const
 
 double DocumentLayout::estimateHeight(const Node& node, qreal width, int depth) const
 {
+    // Runs once per block when a document opens: it reads no attributes (a heading counts at a
+    // middle level), only the type and the text's length.
     const qreal base = m_style.baseFontSize() * m_style.textScale;
-    const qreal lineHeight = base * 1.5;
     const QString& type = node.type();
-    if (type == blocks::kDivider)
-        return 10 + BlockMetrics::kDividerBox;
-    if (type == blocks::kTable) {
-        const Json& rows = node.attribute("rowsLen");
-        const int rowCount = rows.is_number_integer() ? int(rows.get<qint64>()) : std::max(1, node.childCount() / 2);
-        return 10 + rowCount * (lineHeight + 2 * BlockMetrics::kTableCellPadding + 10 + 1);
-    }
     qreal size = base;
     qreal padding = 10;
-    if (type == blocks::kHeading) {
-        static const qreal extra[] = {16, 12, 8, 4, 2, 0};
-        const Json& level = node.attribute(attrs::kLevel);
-        const int l = level.is_number_integer() ? int(level.get<qint64>()) : 1;
-        size = base + (l >= 1 && l <= 6 ? extra[l - 1] : 0);
-        padding = 16;
+    if (type.size() == 7) {  // "divider", "heading"
+        if (type == blocks::kDivider)
+            return 10 + BlockMetrics::kDividerBox;
+        if (type == blocks::kHeading) {
+            size = base + 8;
+            padding = 16;
+        }
+    } else if (type == blocks::kTable) {
+        const int rows = std::max(1, node.childCount() / 2);
+        return 16 + rows * (base * 1.5 + 2 * BlockMetrics::kTableCellPadding + 1);
     }
     // Chinese glyphs are about as wide as the font size, Latin ones half that.
-    const qreal textWidth = node.textLength() * size * 0.8;
-    const int lines = std::max(1, int(std::ceil(textWidth / std::max<qreal>(50, width - BlockMetrics::kMarkerWidth))));
+    const qreal perLine = std::max<qreal>(50, width - BlockMetrics::kMarkerWidth) / (size * 0.8);
+    const int lines = 1 + int(node.textLength() / perLine);
     double height = padding + lines * size * 1.5;
-    if (depth < 32) {
+    if (depth < 32 && node.childCount() > 0) {
         for (const auto& child : node.children())
             height += estimateHeight(*child, width - BlockMetrics::kChildIndent, depth + 1);
     }
@@ -370,6 +373,7 @@ qreal DocumentLayout::layoutRange(qreal top, qreal bottom, qreal anchorY)
 
 void DocumentLayout::releaseViewsOutside(qreal top, qreal bottom)
 {
+    ensureSynced();
     int materialized = 0;
     for (const auto& e : m_entries)
         materialized += e.view ? 1 : 0;
@@ -387,6 +391,10 @@ std::vector<int> DocumentLayout::applyEvent(const TransactionEvent& event)
 {
     std::vector<int> dirty;
     const DocumentChange& change = event.change;
+    if (m_stale) {
+        // Nothing was built yet: the first use builds from the document as it is now.
+        return dirty;
+    }
     if (m_syncedVersion == document().version() && change.isEmpty())
         return dirty;
     if (change.isEmpty()) {

@@ -28,7 +28,7 @@ struct TransactionEvent;
 // (its top padding included), before scrolling.
 class DocumentLayout : public BlockContext {
 public:
-    DocumentLayout(EditorState& state, EditorWidget* editor);
+    DocumentLayout(EditorState& state, EditorWidget* editor, const EditorStyle& style = EditorStyle::light());
     ~DocumentLayout() override;
 
     void setRegistry(const BlockBuilderRegistry& registry);
@@ -44,11 +44,19 @@ public:
     [[nodiscard]] qreal totalHeight() const;
     // Where the last block ends (the footer starts).
     [[nodiscard]] qreal contentBottom() const;
-    [[nodiscard]] int blockCount() const { return int(m_entries.size()); }
+    [[nodiscard]] int blockCount() const
+    {
+        ensureSynced();
+        return int(m_entries.size());
+    }
     [[nodiscard]] qreal blockTop(int index) const;
     [[nodiscard]] qreal blockHeight(int index) const;
     [[nodiscard]] int blockIndexAt(qreal y) const;
-    [[nodiscard]] bool isExact(int index) const { return m_entries[size_t(index)].exact; }
+    [[nodiscard]] bool isExact(int index) const
+    {
+        ensureSynced();
+        return m_entries[size_t(index)].exact;
+    }
 
     // Lays out every block that meets [top, bottom). When blocks above `anchorY` change height
     // (an estimate replaced by the real one), answers the y that keeps the block at anchorY
@@ -100,7 +108,8 @@ private:
     };
     void rebuildEntries();
     // Views keep pointers to their nodes: when the document changed and its event has not come
-    // in yet (a listener before this one asked), the views are dropped rather than trusted.
+    // in yet (a listener before this one asked), the views are dropped rather than trusted. The
+    // entries are built on first use, so setting up a new editor walks the document once.
     void ensureSynced() const;
     void syncEntry(int index, const QSet<NodeId>& changed);
     [[nodiscard]] double estimateHeight(const Node& node, qreal width, int depth = 0) const;
@@ -119,6 +128,7 @@ private:
     QHash<NodeId, BlockView*> m_views;
     QHash<NodeId, int> m_listNumbers;
     quint64 m_syncedVersion = 0;
+    bool m_stale = true;
 };
 
 } // namespace ltt::editor

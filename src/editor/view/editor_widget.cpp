@@ -89,8 +89,7 @@ EditorWidget::EditorWidget(EditorState* state, QWidget* parent)
     : QAbstractScrollArea(parent), m_state(state), m_style(EditorStyle::light())
 {
     Q_ASSERT(state);
-    m_layout = std::make_unique<DocumentLayout>(*state, this);
-    m_layout->setStyle(m_style);
+    m_layout = std::make_unique<DocumentLayout>(*state, this, m_style);
     m_navigator = std::make_unique<CaretNavigator>(*m_layout);
     m_characterShortcuts = standardCharacterShortcuts();
     m_commandShortcuts = standardCommandShortcuts();
@@ -477,9 +476,11 @@ void EditorWidget::onTransaction(const TransactionEvent& event)
 {
     if (!m_layout)
         return;
-    const int countBefore = m_layout->blockCount();
+    // The layout hears of the change first: anything asked of it before would find it stale.
     const std::vector<int> dirty = m_layout->applyEvent(event);
-    const bool structural = m_layout->blockCount() != countBefore;
+    const NodeId rootId = state().document().root().id();
+    const auto& reordered = event.change.reorderedParents;
+    const bool structural = std::find(reordered.begin(), reordered.end(), rootId) != reordered.end();
     qreal repaintFrom = std::numeric_limits<qreal>::max();
     QRectF area;
     const QRectF visible = visibleDocumentRect().adjusted(0, -kLayoutMargin, 0, kLayoutMargin);
