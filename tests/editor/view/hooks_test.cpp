@@ -5,6 +5,8 @@
 #include "editor/view/block_color.h"
 #include "editor/view/color_menu.h"
 #include "editor/view/document_layout.h"
+#include "editor/view/editor_icons.h"
+#include "editor/view/floating_toolbar.h"
 #include "editor/view/editor_scroll_controller.h"
 #include "editor/view/link_menu.h"
 #include "editor/view/standard_blocks.h"
@@ -356,4 +358,58 @@ TEST_F(HooksTest, aSpanDecoratorRecoloursTheTextWhileItStaysEditable)
     caretAt({0}, 3);
     type(QStringLiteral("!"));
     EXPECT_EQ(text({0}), QStringLiteral("int! main"));
+}
+
+TEST_F(HooksTest, aGroupWhoseItemsAllHideLeavesNoSeparatorBehind)
+{
+    openBlocks(paragraphs({"select this"}));
+    const auto item = [](const char* id, int group, bool shown) {
+        return std::make_shared<ToolbarItem>(
+            QString::fromLatin1(id), group, [shown](EditorWidget&) { return shown; },
+            [](EditorWidget& e, const FloatingToolbarStyle& style, QWidget* parent) {
+                return makeToolbarButton(e, style, parent, QStringLiteral("toolbar/bold"), QString(), nullptr, nullptr);
+            });
+    };
+    editor->setFloatingToolbarItems({item("a", 1, true), item("b", 2, false), item("c", 2, false), item("d", 3, true),
+                                     item("e", 3, true)});
+    select({0}, 0, 6);
+    settle();
+    ASSERT_TRUE(editor->floatingToolbar()->isVisible());
+    EXPECT_EQ(editor->floatingToolbar()->shownItemIds(), (QStringList{"a", "d", "e"}));
+    EXPECT_EQ(editor->floatingToolbar()->property("separators").toList().size(), 1);
+}
+
+TEST_F(HooksTest, dragSelectingPastTheBottomScrollsAndExtendsTheSelection)
+{
+    Json blocks = Json::array();
+    for (int i = 0; i < 60; ++i)
+        blocks.push_back(blockJson(QStringLiteral("paragraph"), QStringLiteral("line %1").arg(i)));
+    openBlocks(blocks, QSize(600, 300));
+    QTest::mousePress(editor->viewport(), Qt::LeftButton, {}, pointAt({1}, 2));
+    const QPoint below(200, editor->viewport()->height() + 40);
+    QMouseEvent move(QEvent::MouseMove, below, editor->viewport()->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(editor->viewport(), &move);
+    QTest::qWait(250);
+    QTest::mouseRelease(editor->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_GT(editor->scrollOffset(), 100);
+    EXPECT_EQ(state->selection()->start, (Position{Path{1}, 2}));
+    EXPECT_GT(state->selection()->end.path[0], 8);
+}
+
+TEST(EditorIcons, everyNamedIconTheApplicationUsesExists)
+{
+    for (const char* name : {"toolbar/h1", "toolbar/h2", "toolbar/h3", "toolbar/bulleted_list", "toolbar/numbered_list",
+                             "toolbar/quote", "toolbar/text_color", "toolbar/highlight_color", "toolbar/link",
+                             "selection_menu/image", "editor/turn_into", "editor/move_up", "editor/move_down",
+                             "editor/color", "editor/divider"}) {
+        EXPECT_TRUE(hasEditorIcon(QString::fromLatin1(name))) << name;
+        const QImage image = editorIconPixmap(QString::fromLatin1(name), QSize(20, 20), Qt::red).toImage();
+        int painted = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                painted += image.pixelColor(x, y).alpha() > 100 ? 1 : 0;
+        EXPECT_GT(painted, 8) << name;
+    }
+    EXPECT_FALSE(hasEditorIcon(QStringLiteral("toolbar/none")));
+    EXPECT_GE(editorIconNames().size(), 15);
 }
