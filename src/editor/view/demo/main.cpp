@@ -128,7 +128,9 @@ int main(int argc, char** argv)
     QCommandLineOption hover(QStringLiteral("hover"), QStringLiteral("Point the mouse at x,y of the editor before the screenshot."),
                              QStringLiteral("point"));
     QCommandLineOption wholeBlock(QStringLiteral("whole-block"), QStringLiteral("Show the selection as whole blocks."));
-    parser.addOptions({dark, size, screenshot, select, typed, hover, wholeBlock});
+    QCommandLineOption menu(QStringLiteral("menu"), QStringLiteral("Open the colour, highlight or link menu on the selection."),
+                            QStringLiteral("color|highlight|link"));
+    parser.addOptions({dark, size, screenshot, select, typed, hover, wholeBlock, menu});
     parser.process(app);
 
     const QString file = parser.positionalArguments().value(0);
@@ -221,6 +223,13 @@ int main(int argc, char** argv)
                 QMouseEvent move(QEvent::MouseMove, at, editor->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
                 QApplication::sendEvent(editor->viewport(), &move);
             }
+            QApplication::processEvents();
+            if (parser.value(menu) == QLatin1String("color"))
+                editor->showColorMenu(ColorMenuMode::text);
+            else if (parser.value(menu) == QLatin1String("highlight"))
+                editor->showColorMenu(ColorMenuMode::background);
+            else if (parser.value(menu) == QLatin1String("link"))
+                editor->showLinkMenu();
             QApplication::processEvents();
             const bool ok = window.grab().save(out);
             std::fprintf(stderr, "editor-demo: %s %s\n", ok ? "wrote" : "could not write", qPrintable(out));
