@@ -60,6 +60,17 @@ bool isSingleCharacter(const QString& text)
     return text.size() == 1 || (text.size() == 2 && text.at(0).isHighSurrogate());
 }
 
+// A handle may be the widget whose click led here (its menu deleted the table): never delete a
+// widget under its own feet.
+void dropWidget(QPointer<QWidget>& widget)
+{
+    if (widget) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    widget = nullptr;
+}
+
 } // namespace
 
 // ---- SelectionService --------------------------------------------------------------------------
@@ -1231,8 +1242,8 @@ bool EditorWidget::viewportEvent(QEvent* event)
         if (!overActions)
             hideBlockActions();
         if (!overHandles && m_handlesHeld == 0) {
-            delete m_rowHandle;
-            delete m_columnHandle;
+            dropWidget(m_rowHandle);
+            dropWidget(m_columnHandle);
             m_handleTable = 0;
         }
         if (m_hoveredNode) {
@@ -1349,8 +1360,8 @@ void EditorWidget::updateTableHandles(const QPointF& doc)
     const bool overHandle = (m_rowHandle && m_rowHandle->underMouse()) || (m_columnHandle && m_columnHandle->underMouse());
     if (!table) {
         if (!overHandle) {
-            delete m_rowHandle;
-            delete m_columnHandle;
+            dropWidget(m_rowHandle);
+            dropWidget(m_columnHandle);
             m_handleTable = 0;
         }
         return;
@@ -1402,14 +1413,14 @@ void EditorWidget::updateTableHandles(const QPointF& doc)
     const NodeId tableId = table->nodeId();
     if (tableId != m_handleTable || row != m_handleRow || !m_rowHandle) {
         if (!(m_rowHandle && m_rowHandle->underMouse()) || tableId != m_handleTable) {
-            delete m_rowHandle;
+            dropWidget(m_rowHandle);
             m_rowHandle = row >= 0 ? make(TableDirection::row, row) : nullptr;
             m_handleRow = row;
         }
     }
     if (tableId != m_handleTable || column != m_handleColumn || !m_columnHandle) {
         if (!(m_columnHandle && m_columnHandle->underMouse()) || tableId != m_handleTable) {
-            delete m_columnHandle;
+            dropWidget(m_columnHandle);
             m_columnHandle = column >= 0 ? make(TableDirection::column, column) : nullptr;
             m_handleColumn = column;
         }
@@ -1475,8 +1486,8 @@ void EditorWidget::refreshOverlays()
         const Node* node = state().document().nodeById(m_handleTable);
         auto* table = node ? dynamic_cast<TableView*>(m_layout->existingView(m_handleTable)) : nullptr;
         if (!table) {
-            delete m_rowHandle;
-            delete m_columnHandle;
+            dropWidget(m_rowHandle);
+            dropWidget(m_columnHandle);
             m_handleTable = 0;
             return;
         }

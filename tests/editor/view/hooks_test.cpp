@@ -11,6 +11,7 @@
 #include "editor/view/link_menu.h"
 #include "editor/view/standard_blocks.h"
 #include "editor/view/table_block.h"
+#include "editor/view/table_handle.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -412,4 +413,37 @@ TEST(EditorIcons, everyNamedIconTheApplicationUsesExists)
     }
     EXPECT_FALSE(hasEditorIcon(QStringLiteral("toolbar/none")));
     EXPECT_GE(editorIconNames().size(), 15);
+}
+
+TEST_F(HooksTest, theStandardTableHandleAddsAndDeletesRowsAndColumns)
+{
+    Document document;
+    document.root().appendChild(makeTable(2, 2));
+    document.root().appendChild(paragraphNode(QStringLiteral("after")));
+    open(std::move(document));
+    const auto handles = [&] {
+        std::map<TableDirection, TableHandleButton*> found;
+        for (auto* h : editor->viewport()->findChildren<TableHandleButton*>())
+            if (h->isVisible())
+                found[h->handleContext().direction] = h;
+        return found;
+    };
+    hover(*editor, pointAt(tableCell(*node({0}), 1, 1)->firstChild()->path(), 0) + QPoint(3, 0));
+    auto found = handles();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[TableDirection::row]->handleContext().index, 1);
+    ASSERT_TRUE(found[TableDirection::row]->runOperation(QStringLiteral("addAfter")));
+    EXPECT_EQ(tableRowCount(*node({0})), 3);
+    ASSERT_TRUE(found[TableDirection::column]->runOperation(QStringLiteral("duplicate")));
+    EXPECT_EQ(tableColumnCount(*node({0})), 3);
+    // Deleting rows until none is left deletes the table; the handles go quietly.
+    for (int i = 0; i < 3; ++i) {
+        Transaction t = state->transaction();
+        ASSERT_TRUE(deleteTableLine(t, *node({0}), TableDirection::row, 0));
+        state->apply(std::move(t));
+        settle();
+    }
+    EXPECT_EQ(blockType({0}), blocks::kParagraph);
+    settle();
+    EXPECT_TRUE(handles().empty());
 }
