@@ -1,6 +1,8 @@
 #include "local-backend/local_backend.h"
+#include "local-backend/appcast_routes.h"
 #include "local-backend/cloud_space_routes.h"
 #include "local-backend/account_routes.h"
+#include "local-backend/settings_routes.h"
 #include "local-backend/workspace_routes.h"
 
 #include <httplib.h>
@@ -175,6 +177,10 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     // One request per connection: an idle kept-alive connection would hold a worker, and hold
     // stop() until its time-out, for nothing on a loopback server.
     m_server->set_keep_alive_max_count(1);
+    // A client may also open a spare connection and never send on it; a short read time-out
+    // frees its worker (and stop()) within a second instead of five.
+    m_server->set_keep_alive_timeout(1);
+    m_server->set_read_timeout(1, 0);
     m_server->new_task_queue = [] { return new httplib::ThreadPool(16); };
     m_server->set_logger([this](const httplib::Request& request, const httplib::Response&) {
         if (std::exchange(t_recordedByDispatch, false))
@@ -185,6 +191,8 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     WorkspaceRoutes::install(*this);
     CloudSpaceRoutes::install(*this);
     AccountRoutes::install(*this);
+    AppcastRoutes::install(*this);
+    SettingsRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()
