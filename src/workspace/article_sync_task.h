@@ -4,47 +4,37 @@
 // runs, the unsent rows go to the back end. A tick that comes while the previous one still runs
 // is skipped, not queued.
 
-#include <QObject>
-#include <QPointer>
-#include <QTimer>
+#include "app/startup_task.h"
 
-#include <qcoro/qcorotask.h>
-
+#include <functional>
 #include <memory>
 
 namespace ltt::workspace {
 
 class UserDatabaseRegistry;
 
-class ArticleSyncTask : public QObject {
-    Q_OBJECT
+class ArticleSyncTask : public TimerHoldingTask {
 public:
     static constexpr int kPeriodMs = 5000;
 
-    explicit ArticleSyncTask(std::shared_ptr<UserDatabaseRegistry> registry = {}, int periodMs = kPeriodMs,
-                             QObject* parent = nullptr);
-    ~ArticleSyncTask() override;
+    // The registry of the service registry when none is given.
+    explicit ArticleSyncTask(std::shared_ptr<UserDatabaseRegistry> registry = {}, int periodMs = kPeriodMs);
 
-    // Starts the periodic push (the first tick comes one period after run); a second run while
-    // the timer is active changes nothing.
-    [[nodiscard]] QCoro::Task<> run();
-    // Stops the timer; a push already on its way finishes on its own.
-    [[nodiscard]] QCoro::Task<> dispose();
+    QString name() const override { return QStringLiteral("ArticleSyncTask"); }
 
-    bool isActive() const { return m_timer && m_timer->isActive(); }
+    // Starts the periodic push (the first tick one period after run) unless the held timer is
+    // still active; dispose() stops it, and a push already on its way then ends on its own.
+    [[nodiscard]] QCoro::Task<void> run(StartupContext& context) override;
 
-Q_SIGNALS:
-    // After each tick that pushed (not after a skipped one).
-    void tickFinished();
+    bool isActive() const { return heldTimer() && heldTimer()->isActive(); }
+
+    // Called after every tick that pushed (not after a skipped one).
+    void setTickObserver(std::function<void()> observer) { m_observer = std::move(observer); }
 
 private:
-    void tick();
-
     std::shared_ptr<UserDatabaseRegistry> m_registry;
     int m_periodMs;
-    QPointer<QTimer> m_timer;
-    // Belongs to the current timer; shared with its running tick.
-    std::shared_ptr<bool> m_busy;
+    std::function<void()> m_observer;
 };
 
 } // namespace ltt::workspace

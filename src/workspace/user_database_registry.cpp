@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace ltt::workspace {
 
@@ -104,13 +103,10 @@ UserDatabaseRegistry::~UserDatabaseRegistry() = default;
 
 QString UserDatabaseRegistry::defaultSupportDirectory()
 {
-    // Tests never touch the real per-user folder: they get the data folder the harness made.
-    if (currentIntegrationMode() == IntegrationMode::unitTest)
+    // Test runs never touch the real per-user folder: they keep the file in their data folder.
+    if (currentIntegrationMode() != IntegrationMode::release)
         return AppPaths::dataDirectory();
-    QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (support.isEmpty())
-        support = QDir::home().absoluteFilePath(QStringLiteral(".local/share/lantuotuo"));
-    return support;
+    return applicationSupportDirectory();
 }
 
 bool UserDatabaseRegistry::isSafeFileStem(const QString& uuid)
@@ -191,7 +187,13 @@ QCoro::Task<Result<std::shared_ptr<AppDatabase>>> UserDatabaseRegistry::openUser
         co_return shared.database;
     }
 
-    const QString path = databasePath(state->options.supportDirectory(), *uuid);
+    QString support;
+    try {
+        support = state->options.supportDirectory();
+    } catch (const std::exception& error) {
+        co_return ApiError(ErrorCode::Internal, QString::fromUtf8(error.what()));
+    }
+    const QString path = databasePath(support, *uuid);
     if (path.isEmpty())
         co_return ApiError(ErrorCode::Internal, QStringLiteral("the user id cannot name a database file"));
     const Result<QByteArray> secret = state->options.secret();

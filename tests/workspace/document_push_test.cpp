@@ -2,6 +2,9 @@
 #include "workspace/article_sync_task.h"
 #include "workspace/document_dao.h"
 #include "workspace/document_push.h"
+#include "workspace/workspace.h"
+
+#include "app/startup_steps.h"
 
 namespace ltt::workspace::test {
 namespace {
@@ -120,11 +123,13 @@ TEST_F(ArticleSyncTaskTest, ticksPushSkipWhileBusyAndStopAfterDispose)
     unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("typed"));
     WorkspaceRoutes::setUpdateDelayMs(m_backend, 400);
     ArticleSyncTask task(m_registry, 50);
-    QSignalSpy ticks(&task, &ArticleSyncTask::tickFinished);
-    await(task.run());
-    await(task.run());
+    auto ticks = std::make_shared<int>(0);
+    task.setTickObserver([ticks] { ++*ticks; });
+    StartupContext context {ServiceRegistry::instance()};
+    await(task.run(context));
+    await(task.run(context));
     EXPECT_TRUE(task.isActive());
-    ASSERT_TRUE(spinUntil([&] { return ticks.count() >= 1; }));
+    ASSERT_TRUE(spinUntil([&] { return *ticks >= 1; }));
     // Ticks during the 400 ms request were skipped: one request, not eight.
     EXPECT_EQ(int(requestsTo(kUpdatePath).size()), 1);
     EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
@@ -133,19 +138,42 @@ TEST_F(ArticleSyncTaskTest, ticksPushSkipWhileBusyAndStopAfterDispose)
     EXPECT_FALSE(task.isActive());
     WorkspaceRoutes::setUpdateDelayMs(m_backend, 0);
     putRow({QStringLiteral("42"), QStringLiteral("7"), QStringLiteral("{}"), QStringLiteral("t"), 1});
-    const int before = ticks.count();
+    const int before = *ticks;
     spinUntil([] { return false; }, 300);
-    EXPECT_EQ(ticks.count(), before);
+    EXPECT_EQ(*ticks, before);
     EXPECT_EQ(int(requestsTo(kUpdatePath).size()), 1);
 }
 
 TEST_F(ArticleSyncTaskTest, failingTickLogsErrorDuringSync)
 {
     ArticleSyncTask task(makeRegistry(std::nullopt), 30);
-    QSignalSpy ticks(&task, &ArticleSyncTask::tickFinished);
-    await(task.run());
-    ASSERT_TRUE(spinUntil([&] { return ticks.count() >= 1; }));
+    auto ticks = std::make_shared<int>(0);
+    task.setTickObserver([ticks] { ++*ticks; });
+    StartupContext context {ServiceRegistry::instance()};
+    await(task.run(context));
+    ASSERT_TRUE(spinUntil([&] { return *ticks >= 1; }));
     EXPECT_TRUE(logContains(QStringLiteral("Error during sync: Not Allowed to Access Database Without User")));
+}
+
+} // namespace
+} // namespace ltt::workspace::test
+
+namespace ltt::workspace::test {
+namespace {
+
+TEST(WorkspaceInstallTest, registersTheDatabaseRegistryAndThePushStepInItsSlot)
+{
+    installWorkspace();
+    ServiceRegistry registry;
+    registry.runRegistrations();
+    EXPECT_TRUE(registry.isRegistered<UserDatabaseRegistry>());
+    EXPECT_EQ(registry.get<UserDatabaseRegistry>().get(), registry.get<UserDatabaseRegistry>().get());
+
+    StartupContext context {registry};
+    const auto steps = StartupSteps::make(StartupSlot::documentPush, context);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps.front()->name(), QStringLiteral("ArticleSyncTask"));
+    StartupSteps::clearFactories();
 }
 
 } // namespace
