@@ -1,15 +1,20 @@
 #include "account/account.h"
 #include "app/application.h"
+#include "app/main_content.h"
 #include "app/main_window_task.h"
+#include "workspace/ui/cloud_space_install.h"
+#include "workspace/workspace.h"
 
 namespace ltt {
 
 void installFeatures()
 {
     // Each feature's install function registers its services (ServiceRegistry::addRegistration)
-    // and its start-up steps (StartupSteps::addFactory), for example:
-    //   workspace::installWorkspace();
+    // and its start-up steps (StartupSteps::addFactory).
+    workspace::installWorkspace();
+    workspace::installCloudSpace();
     account::installAccount();
+    installMainContent();
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }
 
