@@ -72,7 +72,7 @@ protected:
     QPointer<MainWindow> m_window;
 };
 
-TEST_F(MainContentTest, theStepPutsTheFrameWithSidebarHeaderPointsAndTheHomePageIntoTheMainWindow)
+TEST_F(MainContentTest, theMainWindowShowsSidebarHeaderWithPointsAndTheHomePageAndNewArticlesReachTheBackEnd)
 {
     signInDemoUser();
     m_backend.setPower(backend::LocalBackend::kDemoUserId, 1280.5);
@@ -110,6 +110,11 @@ TEST_F(MainContentTest, theStepPutsTheFrameWithSidebarHeaderPointsAndTheHomePage
     EXPECT_EQ(homePage()->path(), QStringLiteral("/my"));
     EXPECT_TRUE(test::spinUntil([&] { return homePage()->isVisible(); }));
 
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("app-screens"));
+    QDir().mkpath(folder);
+    test::spinFor(800);
+    EXPECT_TRUE(m_window->grab().save(folder + QStringLiteral("/main-window.png")));
+
     // The view list of the user's workspace is loaded, provided to the pages and behind the
     // frame's view commands.
     auto bloc = findHolder<workspace::ViewListBloc>(shell->pageArea());
@@ -119,10 +124,12 @@ TEST_F(MainContentTest, theStepPutsTheFrameWithSidebarHeaderPointsAndTheHomePage
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->views().size(), bloc->state().views.size());
 
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("app-screens"));
-    QDir().mkpath(folder);
-    test::spinFor(800);
-    EXPECT_TRUE(m_window->grab().save(folder + QStringLiteral("/main-window.png")));
+    // The new-article command reaches the back end through the workspace's holder.
+    const std::size_t before = bloc->state().views.size();
+    sidebar->createArticle();
+    ASSERT_TRUE(test::spinUntil([&] { return bloc->state().views.size() == before + 1; }));
+    EXPECT_EQ(backend::WorkspaceRoutes::viewCount(m_backend), before + 1);
+    EXPECT_EQ(root->router()->currentPath(), QStringLiteral("/creationII"));
 }
 
 TEST_F(MainContentTest, theSignInWindowKeepsItsOwnContent)
