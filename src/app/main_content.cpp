@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "desktop/app_updater.h"
+#include "desktop/hot_key_service.h"
 #include "shell/header_bar.h"
 #include "shell/main_frame.h"
 #include "shell/main_window.h"
@@ -13,6 +14,7 @@
 #include "shell/root_app.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
+#include "shell/theme_toggle_hot_key.h"
 #include "shell/view_list_port.h"
 #include "workspace/user_database_registry.h"
 #include "workspace/view_list_bloc.h"
@@ -70,6 +72,21 @@ std::shared_ptr<KeyValueStorage> launchStore(const StartupContext& context)
 QCoro::Task<void> foregroundUpdateCheck()
 {
     co_await desktop::autoUpdaterCheck();
+}
+
+// The theme key as a system-wide key of the desktop layer (an X11 grab, or an in-app shortcut
+// where there is none), so that it works whichever window has the focus.
+std::function<void()> registerSystemHotKey(const QKeySequence& keys, const QString& id, std::function<void()> onKeyDown)
+{
+    if (keys.isEmpty())
+        return {};
+    desktop::HotKey hotKey;
+    hotKey.key = keys[0].key();
+    hotKey.modifiers = keys[0].keyboardModifiers();
+    hotKey.scope = desktop::HotKeyScope::system;
+    hotKey.identifier = id;
+    (void)desktop::HotKeyService::instance().registerHotKey(hotKey, std::move(onKeyDown));
+    return [id] { desktop::HotKeyService::instance().unregisterHotKey(id); };
 }
 
 } // namespace
@@ -131,6 +148,7 @@ void installMainContent()
         return window;
     });
     ApplicationViewTask::setStarter(startMainContent);
+    ThemeToggleHotKey::setSystemRegistrar(registerSystemHotKey);
     // The settings' upgrade page may bring its own; the auto-updater's check is the fallback.
     if (!headerBarActions().checkForAppUpdate)
         headerBarActions().checkForAppUpdate = [] { foregroundUpdateCheck(); };
