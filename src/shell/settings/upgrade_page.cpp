@@ -1,0 +1,185 @@
+#include "shell/settings/upgrade_page.h"
+
+#include "core/app_config.h"
+#include "core/logging.h"
+#include "core/translator.h"
+#include "shell/header_bar.h"
+#include "shell/kit/app_text.h"
+#include "shell/kit/buttons.h"
+#include "shell/kit/kit_widget.h"
+#include "shell/kit/modal_panel.h"
+#include "shell/kit/svg_icon.h"
+#include "shell/kit/theme.h"
+#include "shell/settings/settings_metrics.h"
+#include "shell/settings/settings_page_scroll.h"
+#include "shell/settings/url_opener.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ltt::settings {
+
+using M = SettingsMetrics;
+
+namespace {
+
+// Keeps Escape from a forced dialog's panel: the panel closes on an Escape that reaches it.
+class EscapeBlocker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        return false;
+    }
+};
+
+} // namespace
+
+QString versionLine(const QString& version)
+{
+    const QString label = translate(QStringLiteral("settings.upgrades.clientVersion"));
+    if (version.isEmpty())
+        return label + QStringLiteral(": Error");
+    return label + QLatin1Char(' ') + version + QStringLiteral("-beta");
+}
+
+void checkForAppUpdate()
+{
+    if (const auto& check = headerBarActions().checkForAppUpdate)
+        check();
+    else
+        logWarn(QStringLiteral("[Settings] no auto-updater is installed for the update check"));
+}
+
+UpgradePage::UpgradePage(QWidget* parent) : QWidget(parent)
+{
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 24, 0, 0);
+    column->setSpacing(0);
+    auto* logo = new SvgIcon(QStringLiteral("assets/images/logo/app_logo.svg"), M::kLogo, std::nullopt,
+                             IconBlendMode::none, content);
+    logo->setFixedSize(M::kLogo, M::kLogo);
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    AppText::Options nameLook;
+    nameLook.fontSize = M::kAppNameSize;
+    nameLook.fontWeight = M::kAppNameWeight;
+    nameLook.textAlign = Qt::AlignCenter;
+    column->addWidget(new AppText(translate(QStringLiteral("appName")), nameLook, content), 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    AppText::Options versionLook;
+    versionLook.textAlign = Qt::AlignCenter;
+    versionLook.overflow = TextOverflow::ellipsis;
+    // The version is compiled in: it is there at once, or it is missing.
+    m_version = new AppText(versionLine(applicationVersion()), versionLook, content);
+    m_version->setObjectName(QStringLiteral("upgradeVersion"));
+    column->addWidget(m_version, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    auto* check = new AppButton(ButtonSize::small, ButtonType::primary,
+                                translate(QStringLiteral("settings.upgrades.checkForUpdates")), [] { checkForAppUpdate(); },
+                                content);
+    m_check = check;
+    column->addWidget(m_check, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new SettingsPageScroll(content, this));
+    const auto paint = [this] { m_version->setColor(appColors().secondaryText); };
+    paint();
+    onThemeChanged(this, paint);
+}
+
+UpgradeDialog::UpgradeDialog(UpgradeDialogOptions options, QWidget* parent) : QWidget(parent), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("UpgradeDialog"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMinimumWidth(360);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 14);
+    column->setSpacing(0);
+    AppText::Options titleLook;
+    titleLook.fontSize = 18;
+    titleLook.fontWeight = 600;
+    titleLook.overflow = TextOverflow::ellipsis;
+    m_title = new AppText(m_options.title.isEmpty() ? translate(QStringLiteral("settings.upgrades.hintTitle")) : m_options.title,
+                          titleLook, this);
+    column->addWidget(m_title);
+    column->addSpacing(14);
+    AppText::Options contentLook;
+    contentLook.overflow = TextOverflow::ellipsis;
+    m_content = new AppText(m_options.content.isEmpty()
+                                ? translate(QStringLiteral("settings.upgrades.updateAvailable")) + QLatin1Char(':') + m_options.version
+                                : m_options.content,
+                            contentLook, this);
+    column->addWidget(m_content);
+    column->addSpacing(18);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    FlatTextButton::Options look;
+    look.minimumSize = QSize(0, 0);
+    m_office = new FlatTextButton(translate(QStringLiteral("settings.upgrades.updateOffice")), [] {
+        openUrl(QUrl(AppConfig::instance().value(AppConfig::kWebsiteUrl, QString())));
+    }, look, this);
+    buttons->addWidget(m_office);
+    buttons->addSpacing(4);
+    QPointer<UpgradeDialog> self = this;
+    m_updateNow = new FlatTextButton(translate(QStringLiteral("settings.upgrades.updateNow")), [self] {
+        if (self && !self->m_options.forced)
+            closeModalPanel(self);
+        checkForAppUpdate();
+    }, look, this);
+    buttons->addWidget(m_updateNow);
+    column->addLayout(buttons);
+
+    const auto paint = [this] {
+        static_cast<FlatTextButton*>(m_updateNow)->label()->setColor(applicationTheme().primaryColor);
+        m_title->setColor(applicationTheme().colorScheme.tertiary);
+        update();
+    };
+    paint();
+    onThemeChanged(this, paint);
+}
+
+QString UpgradeDialog::titleText() const
+{
+    return m_title->text();
+}
+
+QString UpgradeDialog::contentText() const
+{
+    return m_content->text();
+}
+
+void UpgradeDialog::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(applicationTheme().colorScheme.surface);
+    p.drawRoundedRect(QRectF(rect()), M::kDialogRadius, M::kDialogRadius);
+}
+
+ModalPanel* showUpgradeDialog(const QWidget* context, UpgradeDialogOptions options)
+{
+    const bool forced = options.forced;
+    ModalPanelSettings settings;
+    settings.barrierDismissible = !forced;
+    ModalPanel* panel = openModalPanel(new UpgradeDialog(std::move(options)), context, settings);
+    if (panel && forced)
+        panel->installEventFilter(new EscapeBlocker(panel));
+    return panel;
+}
+
+} // namespace ltt::settings
+
+#include "moc_upgrade_page.cpp"
