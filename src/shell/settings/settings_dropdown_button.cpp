@@ -17,8 +17,9 @@ using M = SettingsMetrics;
 DropdownAnchor::DropdownAnchor(const QString& label, QWidget* parent) : KitButtonBase(parent)
 {
     setClickCursor(this);
+    setMinimumWidth(88);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 6, 6);
+    row->setContentsMargins(10, 6, 8, 6);
     row->setSpacing(4);
     AppText::Options look;
     look.overflow = TextOverflow::ellipsis;

@@ -47,6 +47,7 @@ SettingsOptionRow::SettingsOptionRow(const QString& title, const QString& descri
         row->addWidget(option, 0, Qt::AlignVCenter);
     }
     if (onReset) {
+        row->addSpacing(6);
         AppIconButton::Options look;
         look.tooltip = translate(QStringLiteral("settings.appearance.resetSetting"));
         look.iconSize = 14;

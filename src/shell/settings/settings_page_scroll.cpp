@@ -12,6 +12,8 @@ SettingsPageScroll::SettingsPageScroll(QWidget* content, QWidget* parent) : QScr
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
+    // Room on the right so that the rows' last controls keep off the dialog's edge.
+    content->setContentsMargins(0, 2, 8, 8);
     setWidget(content);
     // After setWidget, which fills the content with the window colour: pages lie on the dialog.
     content->setAutoFillBackground(false);

@@ -111,7 +111,7 @@ QWidget* ShortcutsPage::buildList(const ShortcutsState& state)
 {
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 8, 0);
+    column->setContentsMargins(0, 2, 0, 0);
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout();
@@ -152,6 +152,7 @@ QWidget* ShortcutsPage::buildList(const ShortcutsState& state)
     column->addSpacing(10);
 
     auto* footer = new QHBoxLayout();
+    footer->setContentsMargins(0, 0, 8, 0);
     footer->addStretch(1);
     FlatTextButton::Options resetLook;
     resetLook.minimumSize = QSize(0, 0);

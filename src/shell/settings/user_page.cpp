@@ -164,7 +164,7 @@ UserPage::UserPage(UserProfile userProfile, std::function<void()> onLogout, QWid
 
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 4, 8, 0);
+    column->setContentsMargins(0, 2, 0, 0);
     column->setSpacing(0);
     auto* profileRow = new QHBoxLayout();
     profileRow->setSpacing(12);

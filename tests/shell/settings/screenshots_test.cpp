@@ -101,6 +101,9 @@ TEST_F(SettingsScreenshots, everyPageInBothThemes)
             if (page == SettingsPage::files) {
                 auto* files = qobject_cast<FilesPage*>(dialog->page());
                 test::spinUntil([&] { return files->imageCacheSection()->cubit()->state().size.has_value(); }, 3000);
+                test::spinUntil([&] { return files->locationSection()->pathLabel() != nullptr; }, 3000);
+                QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+                QCoreApplication::sendEvent(files->locationSection()->pathLabel(), &enter);
             }
             if (page == SettingsPage::user) {
                 auto* user = qobject_cast<UserPage*>(dialog->page());

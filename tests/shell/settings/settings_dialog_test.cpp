@@ -4,6 +4,7 @@
 #include "shell/settings/appearance_page.h"
 #include "shell/settings/files_page.h"
 #include "shell/settings/notification_page.h"
+#include "shell/settings/settings.h"
 #include "shell/settings/settings_dialog.h"
 #include "shell/settings/settings_dropdown_button.h"
 #include "shell/settings/settings_image_cache_cubit.h"
@@ -14,7 +15,9 @@
 #include "shell/settings/user_page.h"
 
 #include "core/app_config.h"
+#include "core/user_session.h"
 #include "shell/header_bar.h"
+#include "shell/provided_holders.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/text_fields.h"
 
@@ -93,6 +96,41 @@ TEST_F(SettingsDialogTest, OpensOnTheAppearancePageAndTheMenuSwitchesPages)
     dialog->bloc()->add(SettingsDialogSetSelectedPage {SettingsPage::notifications});
     EXPECT_NE(qobject_cast<NotificationPage*>(dialog->page()), nullptr);
     EXPECT_FALSE(dialog->menu()->entry(SettingsPage::user)->isSelected());
+}
+
+TEST_F(SettingsDialogTest, TheHeadersSettingsEntryOpensItWithTheWindowsHolders)
+{
+    installSettings();
+    HolderProvider::on(m_window.get())->provide(m_appearance);
+    HolderProvider::on(m_window.get())->provide(m_notifications);
+    QWidget* header = host(new QWidget);
+    ASSERT_TRUE(headerBarActions().openSettings);
+    headerBarActions().openSettings(header, demoProfile());
+    auto* dialog = topPanel() ? topPanel()->findChild<SettingsDialog*>() : nullptr;
+    ASSERT_NE(dialog, nullptr);
+    auto* appearance = qobject_cast<AppearancePage*>(dialog->page());
+    ASSERT_NE(appearance, nullptr);
+    m_appearance->setThemeMode(ThemeMode::light);
+    EXPECT_EQ(appearance->themeModeButton()->label(), translate(QStringLiteral("settings.appearance.themeMode.light")));
+    dialog->bloc()->add(SettingsDialogSetSelectedPage {SettingsPage::notifications});
+    auto* notifications = qobject_cast<NotificationPage*>(dialog->page());
+    ASSERT_NE(notifications, nullptr);
+    click(notifications->enabledSwitch());
+    EXPECT_FALSE(m_notifications->state().isNotificationsEnabled);
+}
+
+TEST_F(SettingsDialogTest, SigningOutClosesTheDialogAndRelaunches)
+{
+    QPointer<ModalPanel> panel = showSettingsDialog(m_window.get(), demoProfile());
+    auto* dialog = panel->findChild<SettingsDialog*>();
+    click(dialog->menu()->entry(SettingsPage::user));
+    auto* user = qobject_cast<UserPage*>(dialog->page());
+    ASSERT_NE(user, nullptr);
+    click(user->signOutButton());
+    click(topPanel()->findChild<ConfirmPrompt*>()->actions()->okButton());
+    EXPECT_TRUE(!panel || panel->isClosed());
+    EXPECT_EQ(relaunches(), 1);
+    EXPECT_FALSE(loadStoredUser().has_value());
 }
 
 TEST_F(SettingsDialogTest, EscapeAndATapOutsideCloseIt)
