@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/main_content.h"
 #include "app/main_window_task.h"
+#include "shell/settings/settings.h"
 #include "workspace/ui/cloud_space_install.h"
 #include "workspace/workspace.h"
 
@@ -15,6 +16,8 @@ void installFeatures()
     workspace::installCloudSpace();
     account::installAccount();
     installMainContent();
+    settings::installSettings();
+    addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }
 
