@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "core/relaunch.h"
+#include "core/service_registry.h"
 #include "core/translator.h"
 #include "shell/appearance_settings.h"
 #include "shell/kit/app_text.h"
@@ -57,8 +58,9 @@ SettingsDialog::SettingsDialog(SettingsDialogOptions options, QWidget* parent)
     setObjectName(QStringLiteral("SettingsDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
     if (!m_options.onLogout) {
-        m_options.onLogout = [this] {
-            closeModalPanel(this);
+        m_options.onLogout = [self = QPointer<SettingsDialog>(this)] {
+            if (self)
+                closeModalPanel(self);
             requestRelaunch();
         };
     }
@@ -201,6 +203,9 @@ ModalPanel* showSettingsDialog(const QWidget* context, SettingsDialogOptions opt
         options.appearance = findHolder<AppearanceSettingsCubit>(context);
     if (!options.notifications)
         options.notifications = findHolder<NotificationSettingsCubit>(context);
+    auto& registry = ServiceRegistry::instance();
+    if (!options.notifications && registry.isRegistered<NotificationSettingsCubit>())
+        options.notifications = registry.get<NotificationSettingsCubit>();
     return openModalPanel(new SettingsDialog(std::move(options)), context);
 }
 

@@ -136,7 +136,11 @@ QWidget* ShortcutsPage::buildList(const ShortcutsState& state)
         auto* button = new FlatTextButton(
             shortcut->command().isEmpty() ? QStringLiteral("—") : shortcut->command(),
             [this, shortcut, list] {
-                openKeyRecordingDialog(this, shortcut, list, m_cubit->catalogue(), [this] { (void)m_cubit->updateShortcut(); });
+                QPointer<ShortcutsPage> self = this;
+                openKeyRecordingDialog(this, shortcut, list, m_cubit->catalogue(), [self] {
+                    if (self)
+                        (void)self->m_cubit->updateShortcut();
+                });
             },
             look, rows);
         button->setObjectName(QStringLiteral("shortcutCommand:") + shortcut->key());
