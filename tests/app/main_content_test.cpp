@@ -110,10 +110,8 @@ TEST_F(MainContentTest, theMainWindowShowsSidebarHeaderWithPointsAndTheHomePageA
     EXPECT_EQ(homePage()->path(), QStringLiteral("/my"));
     EXPECT_TRUE(test::spinUntil([&] { return homePage()->isVisible(); }));
 
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("app-screens"));
-    QDir().mkpath(folder);
     test::spinFor(800);
-    EXPECT_TRUE(m_window->grab().save(folder + QStringLiteral("/main-window.png")));
+    EXPECT_TRUE(m_window->grab().save(QDir::temp().filePath(QStringLiteral("ltt-main-window.png"))));
 
     // The view list of the user's workspace is loaded, provided to the pages and behind the
     // frame's view commands.
