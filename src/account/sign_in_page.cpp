@@ -3,6 +3,7 @@
 #include "account/account_endpoints.h"
 #include "account/account_metrics.h"
 #include "account/auth_header.h"
+#include "account/auth_switch_link.h"
 #include "account/qr_login_view.h"
 #include "account/sign_in_form.h"
 #include "account/sign_in_text_field.h"
@@ -119,32 +120,10 @@ SignInPage::SignInPage(SignInService service, QWidget* parent)
     column->addWidget(m_views);
     column->addSpacing(12);
 
-    auto* link = new QWidget(this);
-    auto* linkRow = new QHBoxLayout(link);
-    linkRow->setContentsMargins(0, 0, 0, 0);
-    linkRow->setSpacing(0);
-    linkRow->addStretch(1);
-    auto* question = new AppText(translate(QStringLiteral("signIn.noAccount")), textLook(13, 400, Qt::AlignLeft | Qt::AlignVCenter, 1, std::nullopt, TextOverflow::clip), link);
-    linkRow->addWidget(question);
-    FlatTextButton::Options linkLook;
-    // The kit leaves the minimum unset (-1 × -1), which Qt refuses with a warning.
-    linkLook.minimumSize = QSize(0, 0);
-    linkLook.fontSize = 13;
-    linkLook.padding = QMargins(4, 2, 4, 2);
-    auto* goSignUp = new FlatTextButton(translate(QStringLiteral("signIn.goSignUp")), [this] {
-        routerGo(this, QStringLiteral("/SignUpScreen"));
-    }, linkLook, link);
-    goSignUp->setObjectName(QStringLiteral("goSignUp"));
-    linkRow->addWidget(goSignUp);
-    linkRow->addStretch(1);
-    m_signUpLink = goSignUp;
+    auto* link = new AuthSwitchLink(translate(QStringLiteral("signIn.noAccount")), translate(QStringLiteral("signIn.goSignUp")),
+                                    QStringLiteral("/SignUpScreen"), QStringLiteral("goSignUp"), this);
+    m_signUpLink = link->link();
     column->addWidget(link);
-    const auto restyle = [question, goSignUp] {
-        question->setColor(appColors().secondaryText);
-        goSignUp->label()->setColor(appColors().primary);
-    };
-    onThemeChanged(this, restyle);
-    restyle();
 
     static_cast<ModeTab*>(m_qrTab)->setChosen(true);
     m_qrView->showState(m_bloc->state());

@@ -2,6 +2,7 @@
 
 #include "account/account_metrics.h"
 #include "account/auth_header.h"
+#include "account/auth_switch_link.h"
 #include "account/credential_rules.h"
 #include "account/sign_in_service.h"
 #include "account/sign_in_text_field.h"
@@ -90,31 +91,10 @@ SignUpForm::SignUpForm(std::shared_ptr<SignUpService> service, QWidget* parent)
     column->addWidget(m_submit);
     column->addSpacing(12);
 
-    auto* link = new QWidget(this);
-    auto* linkRow = new QHBoxLayout(link);
-    linkRow->setContentsMargins(0, 0, 0, 0);
-    linkRow->setSpacing(0);
-    linkRow->addStretch(1);
-    auto* question = new AppText(translate(QStringLiteral("signUp.haveAccount")), textLook(13, 400, Qt::AlignLeft | Qt::AlignVCenter, 1, std::nullopt, TextOverflow::clip), link);
-    linkRow->addWidget(question);
-    FlatTextButton::Options linkLook;
-    linkLook.minimumSize = QSize(0, 0);
-    linkLook.fontSize = 13;
-    linkLook.padding = QMargins(4, 2, 4, 2);
-    auto* goSignIn = new FlatTextButton(translate(QStringLiteral("signUp.goSignIn")), [this] {
-        routerGo(this, QStringLiteral("/SignInScreen"));
-    }, linkLook, link);
-    goSignIn->setObjectName(QStringLiteral("goSignIn"));
-    linkRow->addWidget(goSignIn);
-    linkRow->addStretch(1);
-    m_signInLink = goSignIn;
+    auto* link = new AuthSwitchLink(translate(QStringLiteral("signUp.haveAccount")), translate(QStringLiteral("signUp.goSignIn")),
+                                    QStringLiteral("/SignInScreen"), QStringLiteral("goSignIn"), this);
+    m_signInLink = link->link();
     column->addWidget(link);
-    const auto restyle = [question, goSignIn] {
-        question->setColor(appColors().secondaryText);
-        goSignIn->label()->setColor(appColors().primary);
-    };
-    onThemeChanged(this, restyle);
-    restyle();
 }
 
 QString SignUpForm::formError() const
