@@ -1,6 +1,7 @@
 #include "account/qr_login_view.h"
 
 #include "account/account_metrics.h"
+#include "account/qr_code_veil.h"
 #include "account/qr_code_view.h"
 #include "core/translator.h"
 #include "shell/kit/app_text.h"
@@ -14,22 +15,6 @@
 namespace ltt::account {
 
 namespace {
-
-// The veil over the code: light in both themes, as the box under it.
-class CodeVeil : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 238));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
 
 // Texts on the veil are dark whatever the theme: the veil is always light.
 QColor veilText()
@@ -56,7 +41,7 @@ QrLoginView::QrLoginView(QWidget* parent) : QWidget(parent)
     m_code->move((AuthMetrics::kQrBox - AuthMetrics::kQrCode) / 2, (AuthMetrics::kQrBox - AuthMetrics::kQrCode) / 2);
     column->addWidget(m_box, 0, Qt::AlignHCenter);
 
-    m_overlay = new CodeVeil(m_box);
+    m_overlay = new QrCodeVeil(238, 12, m_box);
     m_overlay->setObjectName(QStringLiteral("qrOverlay"));
     m_overlay->setGeometry(0, 0, AuthMetrics::kQrBox, AuthMetrics::kQrBox);
     auto* veil = new QVBoxLayout(m_overlay);

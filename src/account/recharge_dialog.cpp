@@ -2,6 +2,7 @@
 
 #include "account/account_endpoints.h"
 #include "account/account_metrics.h"
+#include "account/qr_code_veil.h"
 #include "account/qr_code_view.h"
 #include "account/sign_in_service.h"
 #include "core/logging.h"
@@ -105,22 +106,6 @@ private:
     bool m_chosen = false;
 };
 
-// The light veil over the payment code: closed order, failed order.
-class CodeVeil : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 240));
-        p.drawRoundedRect(QRectF(rect()), RechargeMetrics::kRadius, RechargeMetrics::kRadius);
-    }
-};
-
 } // namespace
 
 RechargeDialog::RechargeDialog(std::shared_ptr<UserBloc> userBloc, RechargeService service, QWidget* parent)
@@ -191,7 +176,7 @@ RechargeDialog::RechargeDialog(std::shared_ptr<UserBloc> userBloc, RechargeServi
     m_placeholder->setGeometry(0, 0, RechargeMetrics::kQrBox, RechargeMetrics::kQrBox);
     auto* placeholderLayout = new QVBoxLayout(m_placeholder);
     placeholderLayout->addWidget(new Spinner(24, 2, lightAppColors().hint, m_placeholder), 0, Qt::AlignCenter);
-    m_veil = new CodeVeil(m_qrBox);
+    m_veil = new QrCodeVeil(240, RechargeMetrics::kRadius, m_qrBox);
     m_veil->setObjectName(QStringLiteral("rechargeQrVeil"));
     m_veil->setGeometry(0, 0, RechargeMetrics::kQrBox, RechargeMetrics::kQrBox);
     auto* veilLayout = new QVBoxLayout(m_veil);
