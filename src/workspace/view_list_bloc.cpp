@@ -144,62 +144,36 @@ QCoro::Task<> ViewListBloc::loadNextPage()
 
 QCoro::Task<> ViewListBloc::createView(views_event::CreateView event)
 {
-    QPointer<ViewListBloc> self(this);
     const Json body {{"user_workspace_id", toStd(m_workspace.id)},
                      {"view_type", optionalText(event.viewType)},
                      {"content", optionalText(event.content)},
                      {"title", toStd(event.title)}};
-    auto answer = co_await apiClient().post(QStringLiteral("/api/v1/create-workspace-view"), body);
-    if (!self)
-        co_return;
-    std::optional<ViewEntity> created;
-    std::optional<DocumentEntity> row;
-    if (answer.ok()) {
-        auto view = ViewEntity::fromJson(answer.value().data);
-        if (view.ok()) {
-            created = std::move(view).value();
-            row = rowOfNewView(*created, event.content.has_value());
-        }
-    }
-    if (created && row) {
-        auto databases = registry();
-        auto opened = co_await databases->openUserDatabase();
-        if (!self)
-            co_return;
-        Status stored = opened.ok() ? Status(okStatus()) : Status(opened.error());
-        if (opened.ok())
-            stored = co_await opened.value()->documentDao().upsertDocument(*row);
-        if (!self)
-            co_return;
-        if (stored.ok()) {
-            update([&](ViewsState& s) {
-                s.views.insert(s.views.begin(), *created);
-                s.views = markSelectedView(std::move(s.views), created->id);
-            });
-        } else {
-            logError(QStringLiteral("ViewListBloc: cannot store the new view ID:%1").arg(created->id), stored.error().message);
-        }
-    }
-    Q_EMIT eventHandled();
+    co_await addViewFromServer(QStringLiteral("/api/v1/create-workspace-view"), body, event.content.has_value(),
+                               QStringLiteral("new"));
 }
 
 QCoro::Task<> ViewListBloc::copyView(views_event::CopyView event)
 {
-    QPointer<ViewListBloc> self(this);
     const Json body {{"view_id", toStd(event.viewID)}};
-    auto answer = co_await apiClient().post(QStringLiteral("/api/v1/copy-workspace-view"), body);
+    co_await addViewFromServer(QStringLiteral("/api/v1/copy-workspace-view"), body, true, QStringLiteral("copied"));
+}
+
+QCoro::Task<> ViewListBloc::addViewFromServer(QString path, Json body, bool hasContent, QString kind)
+{
+    QPointer<ViewListBloc> self(this);
+    auto answer = co_await apiClient().post(path, body);
     if (!self)
         co_return;
-    std::optional<ViewEntity> copy;
+    std::optional<ViewEntity> added;
     std::optional<DocumentEntity> row;
     if (answer.ok()) {
         auto view = ViewEntity::fromJson(answer.value().data);
         if (view.ok()) {
-            copy = std::move(view).value();
-            row = rowOfNewView(*copy, true);
+            added = std::move(view).value();
+            row = rowOfNewView(*added, hasContent);
         }
     }
-    if (copy && row) {
+    if (added && row) {
         auto databases = registry();
         auto opened = co_await databases->openUserDatabase();
         if (!self)
@@ -211,11 +185,12 @@ QCoro::Task<> ViewListBloc::copyView(views_event::CopyView event)
             co_return;
         if (stored.ok()) {
             update([&](ViewsState& s) {
-                s.views.insert(s.views.begin(), *copy);
-                s.views = markSelectedView(std::move(s.views), copy->id);
+                s.views.insert(s.views.begin(), *added);
+                s.views = markSelectedView(std::move(s.views), added->id);
             });
         } else {
-            logError(QStringLiteral("ViewListBloc: cannot store the copied view ID:%1").arg(copy->id), stored.error().message);
+            logError(QStringLiteral("ViewListBloc: cannot store the %1 view ID:%2").arg(kind, added->id),
+                     stored.error().message);
         }
     }
     Q_EMIT eventHandled();

@@ -7,6 +7,7 @@
 // emits. It never shows a toast: failures leave the list as it was.
 
 #include "core/state_holder.h"
+#include "models/json.h"
 #include "models/user_profile.h"
 #include "workspace/views_event.h"
 #include "workspace/views_state.h"
@@ -46,6 +47,8 @@ private:
     QCoro::Task<> loadNextPage();
     QCoro::Task<> createView(views_event::CreateView event);
     QCoro::Task<> copyView(views_event::CopyView event);
+    // Posts a new or copied view, stores its row and puts it first, selected.
+    QCoro::Task<> addViewFromServer(QString path, Json body, bool hasContent, QString kind);
     QCoro::Task<> deleteView(views_event::DeleteView event);
     QCoro::Task<> refreshView(views_event::RefreshView event);
     QCoro::Task<> updateView(views_event::UpdateView event);
