@@ -117,6 +117,22 @@ bool apply(EditorState& state, Transaction& t)
     return state.apply(std::move(t)).isApplied();
 }
 
+// Appends the text of `from` to `into` at `at`, leaves `from`'s children where it stood and puts
+// the caret at the seam.
+bool joinBlocks(EditorState& state, Transaction& t, const Node& into, int at, const Node& from)
+{
+    const Path intoPath = into.path();
+    const Path fromPath = from.path();
+    if (from.delta() && !from.delta()->isEmpty())
+        t.insertDelta(into, at, *from.delta());
+    std::vector<NodePtr> children = clonesOf(from.children());
+    t.deleteNode(from);
+    if (!children.empty())
+        t.insertNodes(fromPath, std::move(children));
+    t.setSelectionAfter(Selection::collapsed(intoPath, at));
+    return apply(state, t);
+}
+
 } // namespace
 
 int endOffset(const Node& node)
@@ -229,16 +245,7 @@ bool deleteBackward(EditorState& state, bool byWord)
         }
         return apply(state, t);
     }
-    const Path targetPath = target->path();
-    const int targetLength = target->textLength();
-    if (node->delta() && !node->delta()->isEmpty())
-        t.insertDelta(*target, targetLength, *node->delta());
-    std::vector<NodePtr> children = clonesOf(node->children());
-    t.deleteNode(*node);
-    if (!children.empty())
-        t.insertNodes(path, std::move(children));
-    t.setSelectionAfter(Selection::collapsed(targetPath, targetLength));
-    return apply(state, t);
+    return joinBlocks(state, t, *target, target->textLength(), *node);
 }
 
 bool deleteForward(EditorState& state, bool byWord)
@@ -276,15 +283,7 @@ bool deleteForward(EditorState& state, bool byWord)
         t.setSelectionAfter(Selection::collapsed(path, offset));
         return apply(state, t);
     }
-    const Path nextPath = next->path();
-    if (next->delta() && !next->delta()->isEmpty())
-        t.insertDelta(*node, offset, *next->delta());
-    std::vector<NodePtr> children = clonesOf(next->children());
-    t.deleteNode(*next);
-    if (!children.empty())
-        t.insertNodes(nextPath, std::move(children));
-    t.setSelectionAfter(Selection::collapsed(path, offset));
-    return apply(state, t);
+    return joinBlocks(state, t, *node, offset, *next);
 }
 
 bool splitBlock(EditorState& state)
