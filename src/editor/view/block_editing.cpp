@@ -424,6 +424,17 @@ bool outdent(EditorState& state)
     return apply(state, t);
 }
 
+bool formatSelection(EditorState& state, const Json& format)
+{
+    const auto sel = state.selection();
+    if (!sel || sel->isCollapsed() || !state.isEditable())
+        return false;
+    Transaction t = state.transaction();
+    t.formatSelection(*sel, format);
+    t.setSelectionAfter(*sel);
+    return apply(state, t);
+}
+
 bool toggleAttribute(EditorState& state, const QString& key)
 {
     Selection sel;

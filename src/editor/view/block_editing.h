@@ -37,6 +37,8 @@ bool indent(EditorState& state);
 // Shift+Tab: the caret's block leaves its parent and takes the siblings after it along.
 bool outdent(EditorState& state);
 bool toggleAttribute(EditorState& state, const QString& key);
+// Sets the inline attributes of `format` over the selection (a null value removes one).
+bool formatSelection(EditorState& state, const Json& format);
 // Selects from the first position of the document to its last.
 bool selectAll(EditorState& state);
 // Turns the caret's block into another type, its text and children kept (a slash item).

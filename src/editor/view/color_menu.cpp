@@ -3,6 +3,7 @@
 #include "editor/core/block_types.h"
 #include "editor/core/document.h"
 #include "editor/view/block_color.h"
+#include "editor/view/block_editing.h"
 #include "editor/view/editor_hooks.h"
 #include "editor/view/editor_icons.h"
 #include "editor/view/editor_widget.h"
@@ -99,35 +100,13 @@ int ColorMenu::entryAt(const QPoint& point) const
 
 void ColorMenu::choose(int index)
 {
-    EditorState& state = m_editor.state();
-    const auto sel = state.selection();
-    if (sel && !sel->isCollapsed() && state.isEditable()) {
-        Json format = Json::object();
-        if (index >= 0 && index < int(namedColors().size()))
-            format[attributeKey(m_mode)] = toStd(namedColorValue(namedColors()[size_t(index)], m_mode));
-        else
-            format[attributeKey(m_mode)] = nullptr;  // reset: the text goes back to no colour of its own
-        Transaction t = state.transaction();
-        t.formatSelection(*sel, format);
-        t.setSelectionAfter(*sel);
-        state.apply(std::move(t));
-    }
+    Json format = Json::object();
+    if (index >= 0 && index < int(namedColors().size()))
+        format[attributeKey(m_mode)] = toStd(namedColorValue(namedColors()[size_t(index)], m_mode));
+    else
+        format[attributeKey(m_mode)] = nullptr;  // reset: the text goes back to no colour of its own
+    editing::formatSelection(m_editor.state(), format);
     m_editor.closePopups();
-}
-
-void ColorMenu::placeBelow(const QRectF& anchor)
-{
-    const QWidget* area = parentWidget();
-    const QSize s = sizeHint();
-    resize(s);
-    int x = int(anchor.left());
-    int y = int(anchor.bottom()) + 4;
-    if (area) {
-        x = std::clamp(x, 4, std::max(4, area->width() - s.width() - 4));
-        if (y + s.height() > area->height() && anchor.top() - s.height() - 4 >= 0)
-            y = int(anchor.top()) - s.height() - 4;
-    }
-    move(x, y);
 }
 
 void ColorMenu::mouseMoveEvent(QMouseEvent* event)

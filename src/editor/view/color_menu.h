@@ -33,7 +33,6 @@ public:
     [[nodiscard]] QString currentValue() const { return m_current; }
     // Applies entry `index` (-1 resets) and closes the menu.
     void choose(int index);
-    void placeBelow(const QRectF& anchor);
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:

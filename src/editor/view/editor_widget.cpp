@@ -27,6 +27,7 @@
 #include <QTextCharFormat>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,22 @@ void dropWidget(QPointer<QWidget>& widget)
         widget->deleteLater();
     }
     widget = nullptr;
+}
+
+// Under the anchor, kept inside the viewport; above it when there is no room below.
+void placePopupBelow(QWidget* popup, const QRectF& anchor)
+{
+    const QWidget* area = popup->parentWidget();
+    const QSize s = popup->sizeHint();
+    popup->resize(s);
+    int x = int(anchor.left());
+    int y = int(anchor.bottom()) + 4;
+    if (area) {
+        x = std::clamp(x, 4, std::max(4, area->width() - s.width() - 4));
+        if (y + s.height() > area->height() && anchor.top() - s.height() - 4 >= 0)
+            y = int(anchor.top()) - s.height() - 4;
+    }
+    popup->move(x, y);
 }
 
 } // namespace
@@ -1596,7 +1613,7 @@ void EditorWidget::showColorMenu(ColorMenuMode mode)
     m_popup = menu;
     menu->adjustSize();
     const QRectF anchor = m_toolbar->isVisible() ? QRectF(m_toolbar->geometry()) : selectionRect().value_or(QRectF());
-    menu->placeBelow(anchor);
+    placePopupBelow(menu, anchor);
     menu->show();
     menu->raise();
 }
@@ -1613,7 +1630,7 @@ void EditorWidget::showLinkMenu()
     m_popupKeepsFocus = true;
     menu->adjustSize();
     const QRectF anchor = m_toolbar->isVisible() ? QRectF(m_toolbar->geometry()) : selectionRect().value_or(QRectF());
-    menu->placeBelow(anchor);
+    placePopupBelow(menu, anchor);
     menu->show();
     menu->raise();
     menu->focusField();

@@ -2,6 +2,7 @@
 
 #include "editor/core/block_types.h"
 #include "editor/core/document.h"
+#include "editor/view/block_editing.h"
 #include "editor/view/editor_hooks.h"
 #include "editor/view/editor_widget.h"
 
@@ -91,19 +92,12 @@ void LinkMenu::focusField()
 
 void LinkMenu::write(const QString& href)
 {
-    EditorState& state = m_editor.state();
-    const auto sel = state.selection();
-    if (sel && !sel->isCollapsed() && state.isEditable()) {
-        Json format = Json::object();
-        if (href.isEmpty())
-            format[attrs::kHref] = nullptr;
-        else
-            format[attrs::kHref] = toStd(href);
-        Transaction t = state.transaction();
-        t.formatSelection(*sel, format);
-        t.setSelectionAfter(*sel);
-        state.apply(std::move(t));
-    }
+    Json format = Json::object();
+    if (href.isEmpty())
+        format[attrs::kHref] = nullptr;
+    else
+        format[attrs::kHref] = toStd(href);
+    editing::formatSelection(m_editor.state(), format);
     m_editor.closePopups();
 }
 
@@ -115,21 +109,6 @@ void LinkMenu::apply()
 void LinkMenu::removeLink()
 {
     write(QString());
-}
-
-void LinkMenu::placeBelow(const QRectF& anchor)
-{
-    const QWidget* area = parentWidget();
-    const QSize s = sizeHint();
-    resize(s);
-    int x = int(anchor.left());
-    int y = int(anchor.bottom()) + 4;
-    if (area) {
-        x = std::clamp(x, 4, std::max(4, area->width() - s.width() - 4));
-        if (y + s.height() > area->height() && anchor.top() - s.height() - 4 >= 0)
-            y = int(anchor.top()) - s.height() - 4;
-    }
-    move(x, y);
 }
 
 void LinkMenu::keyPressEvent(QKeyEvent* event)

@@ -23,7 +23,6 @@ public:
     // Writes the field's address on the selection (an empty field removes the link).
     void apply();
     void removeLink();
-    void placeBelow(const QRectF& anchor);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
