@@ -55,42 +55,38 @@ QCoro::Task<std::optional<QString>> SettingsImageCacheCubit::cacheFolder()
 
 QCoro::Task<void> SettingsImageCacheCubit::measureFirst()
 {
-    QPointer<SettingsImageCacheCubit> self = this;
-    m_busy = true;
-    const std::optional<QString> folder = co_await cacheFolder();
-    if (!folder)
-        co_return;
-    // Named, not a temporary of the co_await: GCC 12 destroys a temporary closure's captures twice there.
-    QFuture<Result<qint64>> measuring = QtConcurrent::run(&measureFolder, *folder);
-    const Result<qint64> size = co_await measuring;
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (size.ok())
-        emitState(SettingsImageCacheState::didReceivedSize(size.value()));
-    else
-        logError(QStringLiteral("[Settings] measuring the image cache failed:"), size.error().message);
-    Q_EMIT workFinished();
+    co_await workOnCache(&measureFolder, [](const QString& reason) {
+        logError(QStringLiteral("[Settings] measuring the image cache failed:"), reason);
+    });
 }
 
 QCoro::Task<void> SettingsImageCacheCubit::clear()
 {
     if (m_busy || !state().size || isClosed())
         co_return;
+    co_await workOnCache(&clearFolder, [](const QString& reason) {
+        logWarn(QStringLiteral("[Settings] clearing the image cache stopped: %1").arg(reason));
+    });
+}
+
+QCoro::Task<void> SettingsImageCacheCubit::workOnCache(Result<qint64> (*work)(const QString&),
+                                                       void (*reportFailure)(const QString&))
+{
     QPointer<SettingsImageCacheCubit> self = this;
     m_busy = true;
     const std::optional<QString> folder = co_await cacheFolder();
     if (!folder)
         co_return;
-    QFuture<Result<qint64>> clearing = QtConcurrent::run(&clearFolder, *folder);
-    const Result<qint64> size = co_await clearing;
+    // Named, not a temporary of the co_await: GCC 12 destroys a temporary closure's captures twice there.
+    QFuture<Result<qint64>> working = QtConcurrent::run(work, *folder);
+    const Result<qint64> size = co_await working;
     if (!self)
         co_return;
     m_busy = false;
     if (size.ok())
         emitState(SettingsImageCacheState::didReceivedSize(size.value()));
     else
-        logWarn(QStringLiteral("[Settings] clearing the image cache stopped: %1").arg(size.error().message));
+        reportFailure(size.error().message);
     Q_EMIT workFinished();
 }
 

@@ -6,6 +6,7 @@
 #include <utility> // std::exchange in core/stream.h
 
 #include "core/state_holder.h"
+#include "models/api_result.h"
 #include "shell/settings/data_folder.h"
 
 #include <optional>
@@ -41,6 +42,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> measureFirst();
+    // Runs `work` on the cache folder off the UI thread and shows the size it answers.
+    QCoro::Task<void> workOnCache(Result<qint64> (*work)(const QString&), void (*reportFailure)(const QString&));
     QCoro::Task<std::optional<QString>> cacheFolder();
 
     DataFolderSource m_dataFolder;
