@@ -36,23 +36,29 @@ QString normalizedFilter(const QString& text)
     return s;
 }
 
+// The block of a collapsed caret: none while text is selected or no caret stands.
+const Node* caretBlock(const EditorState& state)
+{
+    const auto& sel = state.selection();
+    if (!sel || !sel->isCollapsed())
+        return nullptr;
+    return state.document().nodeAtPath(sel->end.path);
+}
+
 // The caret block turns into `type` when it is empty; otherwise a new block of that type
 // follows it and takes the caret.
 SlashMenuItem::Action turnIntoOrInsert(QString type, Json attributes)
 {
     return [type, attributes](EditorWidget& editor, SlashMenu&) {
         EditorState& state = editor.state();
-        const auto& sel = state.selection();
-        if (!sel || !sel->isCollapsed())
-            return;
-        const Node* node = state.document().nodeAtPath(sel->end.path);
+        const Node* node = caretBlock(state);
         if (!node || !node->hasText())
             return;
         if (node->textLength() == 0) {
             editing::turnInto(state, type, attributes);
             return;
         }
-        const Path at = sel->end.path.next();
+        const Path at = node->path().next();
         Transaction t = state.transaction();
         t.insertNode(at, Node::create(type, Delta(), attributes));
         t.setSelectionAfter(Selection::collapsed(at, 0));
@@ -77,13 +83,10 @@ SlashMenuItemPtr item(const char* name, QStringList keywords, const char* icon, 
 void insertDivider(EditorWidget& editor, SlashMenu&)
 {
     EditorState& state = editor.state();
-    const auto& sel = state.selection();
-    if (!sel || !sel->isCollapsed())
-        return;
-    const Node* node = state.document().nodeAtPath(sel->end.path);
+    const Node* node = caretBlock(state);
     if (!node)
         return;
-    const Path path = sel->end.path;
+    const Path path = node->path();
     Transaction t = state.transaction();
     if (node->type() == blocks::kParagraph && node->hasText() && node->textLength() == 0) {
         // The empty line becomes the rule, and the caret goes on below it.
@@ -100,13 +103,10 @@ void insertDivider(EditorWidget& editor, SlashMenu&)
 void insertTable(EditorWidget& editor, SlashMenu&)
 {
     EditorState& state = editor.state();
-    const auto& sel = state.selection();
-    if (!sel || !sel->isCollapsed())
-        return;
-    const Node* node = state.document().nodeAtPath(sel->end.path);
+    const Node* node = caretBlock(state);
     if (!node)
         return;
-    const Path path = sel->end.path;
+    const Path path = node->path();
     const bool replace = node->hasText() && node->textLength() == 0;
     const Path at = replace ? path : path.next();
     Transaction t = state.transaction();
@@ -207,9 +207,7 @@ SlashMenuItem::Action insertOneBlockAction(std::function<NodePtr(EditorWidget&)>
     return [build, replace](EditorWidget& editor, SlashMenu&) {
         EditorState& state = editor.state();
         const auto selection = state.selection();
-        if (!selection || !selection->isCollapsed())
-            return;
-        const Node* block = state.document().nodeAtPath(selection->end.path);
+        const Node* block = caretBlock(state);
         if (!block || !block->hasText())
             return;
         NodePtr node = build(editor);
