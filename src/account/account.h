@@ -2,10 +2,9 @@
 
 // What the account pages offer the rest of the application: their installation (pages of the
 // route table, the header's recharge entry, the sign-up service), the window of a launch without
-// a signed-in user, the recharge dialog and the confirmed sign-out of the settings.
+// a signed-in user and the recharge dialog.
 
 #include "account/recharge_dialog.h"
-#include "account/sign_out_button.h"
 
 #include <QWidget>
 

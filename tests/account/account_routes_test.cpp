@@ -4,7 +4,6 @@
 #include "account/recharge_dialog.h"
 #include "account/sign_in_page.h"
 #include "account/sign_in_screen.h"
-#include "account/sign_out_button.h"
 #include "account/sign_up_screen.h"
 #include "account/splash_screen.h"
 #include "account/workspace_error_screen.h"
@@ -174,23 +173,6 @@ TEST_F(AccountRoutesTest, theHeadersRechargeEntryOpensTheDialogWithItsPointsHold
     ASSERT_TRUE(panel);
     EXPECT_TRUE(qobject_cast<RechargeDialog*>(panel->content()));
     ASSERT_TRUE(waitForRequests("/api/v1/get-recharge-info", 1));
-}
-
-TEST_F(AccountRoutesTest, theSettingsSignOutAsksFirstAndCancelKeepsEverything)
-{
-    signInDemoUser();
-    int loggedOut = 0;
-    auto* button = host(new SignOutButton([&loggedOut] { ++loggedOut; }));
-    QTest::mouseClick(button->button(), Qt::LeftButton);
-    answerPrompt(false);
-    test::spinFor(50);
-    EXPECT_TRUE(loadStoredUser());
-    EXPECT_EQ(loggedOut, 0);
-
-    QTest::mouseClick(button->button(), Qt::LeftButton);
-    answerPrompt(true);
-    EXPECT_EQ(loadStoredUser(), std::nullopt);
-    EXPECT_EQ(loggedOut, 1);
 }
 
 TEST_F(AccountRoutesTest, theWorkspaceResetRunsOnlyAfterTheConfirmationThenRelaunches)
