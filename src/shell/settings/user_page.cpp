@@ -44,6 +44,17 @@ QString refusalText(const ApiError& error)
     return error.message.isEmpty() ? translate(QStringLiteral("settings.user.updateFailed")) : error.message;
 }
 
+// A new name or icon shows from the next launch on: success relaunches soon, a refusal says why.
+void showChangeAnswer(const QWidget* context, const Status& answer)
+{
+    if (answer.ok()) {
+        showSuccessToast(context, translate(QStringLiteral("settings.user.updateSuccess")));
+        relaunchSoon(M::kRelaunchDelayMs);
+    } else {
+        showErrorToast(context, refusalText(answer.error()));
+    }
+}
+
 } // namespace
 
 UserAvatarControl::UserAvatarControl(const UserProfile& profile, std::function<void()> onTap, QWidget* parent)
@@ -224,15 +235,9 @@ QCoro::Task<void> UserPage::rename(QString name, QString previous)
     const std::shared_ptr<SettingsUserBloc> bloc = m_bloc;
     const Status answer = co_await bloc->updateUserName(name);
     // The answer counts even when the dialog has closed meanwhile; the toast then goes to the window.
-    const QWidget* context = self ? self.data() : nullptr;
-    if (answer.ok()) {
-        showSuccessToast(context, translate(QStringLiteral("settings.user.updateSuccess")));
-        relaunchSoon(M::kRelaunchDelayMs);
-    } else {
-        showErrorToast(context, refusalText(answer.error()));
-        if (self && self->m_name->lastSentName() == name)
-            self->m_name->forgetSent(previous);
-    }
+    showChangeAnswer(self ? self.data() : nullptr, answer);
+    if (!answer.ok() && self && self->m_name->lastSentName() == name)
+        self->m_name->forgetSent(previous);
     if (self)
         Q_EMIT self->changeAnswered(answer.ok());
 }
@@ -242,13 +247,7 @@ QCoro::Task<void> UserPage::changeIcon(QString icon)
     QPointer<UserPage> self = this;
     const std::shared_ptr<SettingsUserBloc> bloc = m_bloc;
     const Status answer = co_await bloc->updateUserIcon(icon);
-    const QWidget* context = self ? self.data() : nullptr;
-    if (answer.ok()) {
-        showSuccessToast(context, translate(QStringLiteral("settings.user.updateSuccess")));
-        relaunchSoon(M::kRelaunchDelayMs);
-    } else {
-        showErrorToast(context, refusalText(answer.error()));
-    }
+    showChangeAnswer(self ? self.data() : nullptr, answer);
     if (self)
         Q_EMIT self->changeAnswered(answer.ok());
 }
