@@ -32,6 +32,14 @@ Json blockJson(const QString& type, const QString& text, Json data)
     return block;
 }
 
+Json paragraphs(std::initializer_list<const char*> texts)
+{
+    Json blocks = Json::array();
+    for (const char* t : texts)
+        blocks.push_back(blockJson(QStringLiteral("paragraph"), QString::fromUtf8(t)));
+    return blocks;
+}
+
 namespace {
 
 Json expand(const Json& block)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 #include <ostream>
@@ -25,6 +26,8 @@ namespace ltt::editor::testing {
 // the delta), so tables of cases stay readable.
 Document documentOf(const Json& blocks);
 Json blockJson(const QString& type, const QString& text, Json data = Json::object());
+// Paragraph blocks of the given texts (UTF-8).
+Json paragraphs(std::initializer_list<const char*> texts);
 
 // An editor on screen (offscreen platform) with the keyboard.
 class EditorFixture : public ::testing::Test {

@@ -15,18 +15,6 @@ using namespace ltt;
 using namespace ltt::editor;
 using namespace ltt::editor::testing;
 
-namespace {
-
-Json paragraphs(std::initializer_list<const char*> texts)
-{
-    Json blocks = Json::array();
-    for (const char* t : texts)
-        blocks.push_back(blockJson(QStringLiteral("paragraph"), QString::fromUtf8(t)));
-    return blocks;
-}
-
-} // namespace
-
 class EditorWidgetTest : public EditorFixture {};
 
 TEST_F(EditorWidgetTest, typingInsertsTextAtTheCaret)

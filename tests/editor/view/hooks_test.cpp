@@ -26,14 +26,6 @@ using namespace ltt::editor::testing;
 
 namespace {
 
-Json paragraphs(std::initializer_list<const char*> texts)
-{
-    Json blocks = Json::array();
-    for (const char* t : texts)
-        blocks.push_back(blockJson(QStringLiteral("paragraph"), QString::fromUtf8(t)));
-    return blocks;
-}
-
 void hover(EditorWidget& editor, const QPoint& point)
 {
     QMouseEvent move(QEvent::MouseMove, point, editor.viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton, {});
