@@ -446,6 +446,29 @@ bool toggleAttribute(EditorState& state, const QString& key)
     return apply(state, t);
 }
 
+std::optional<QString> selectionAttributeText(const EditorState& state, std::string_view key)
+{
+    const auto& sel = state.selection();
+    if (!sel || sel->isCollapsed())
+        return std::nullopt;
+    const Selection n = sel->normalized();
+    QString last;
+    for (const Node* node : state.document().nodesInSelection(n)) {
+        if (!node->delta())
+            continue;
+        const Path p = node->path();
+        const int from = p == n.start.path ? n.start.offset : 0;
+        const int to = p == n.end.path ? n.end.offset : node->textLength();
+        for (const TextRun& run : node->delta()->runs(from, to)) {
+            const Json& v = run.attribute(key);
+            if (!v.is_string())
+                return std::nullopt;
+            last = toQString(v.get<std::string>());
+        }
+    }
+    return last;
+}
+
 std::optional<Position> documentStart(const Document& document)
 {
     const Node& root = document.root();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace ltt::editor {
 
@@ -43,6 +44,10 @@ bool formatSelection(EditorState& state, const Json& format);
 bool selectAll(EditorState& state);
 // Turns the caret's block into another type, its text and children kept (a slash item).
 bool turnInto(EditorState& state, const QString& type, const Json& attributes = Json::object());
+
+// The text value of inline attribute `key` that every run of a non-empty selection carries (the
+// last run's where they differ); none when the selection is collapsed or a run lacks it.
+std::optional<QString> selectionAttributeText(const EditorState& state, std::string_view key);
 
 // The first and last positions of the document (none without blocks).
 [[nodiscard]] std::optional<Position> documentStart(const Document& document);

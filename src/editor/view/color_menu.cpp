@@ -57,29 +57,8 @@ ColorMenu::ColorMenu(EditorWidget& editor, ColorMenuMode mode, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoMousePropagation);
-    const auto& sel = editor.state().selection();
-    if (sel && !sel->isCollapsed()) {
-        const Selection n = sel->normalized();
-        bool all = true;
-        QString last;
-        for (const Node* node : editor.state().document().nodesInSelection(n)) {
-            if (!node->delta())
-                continue;
-            const Path p = node->path();
-            const int from = p == n.start.path ? n.start.offset : 0;
-            const int to = p == n.end.path ? n.end.offset : node->textLength();
-            for (const TextRun& run : node->delta()->runs(from, to)) {
-                const Json& v = run.attribute(attributeKey(mode));
-                if (!v.is_string()) {
-                    all = false;
-                    break;
-                }
-                last = toQString(v.get<std::string>());
-            }
-        }
-        if (all)
-            m_current = last;
-    }
+    if (const auto current = editing::selectionAttributeText(editor.state(), attributeKey(mode)))
+        m_current = *current;
 }
 
 QSize ColorMenu::sizeHint() const

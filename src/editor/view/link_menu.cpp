@@ -24,29 +24,9 @@ LinkMenu::LinkMenu(EditorWidget& editor, QWidget* parent) : QWidget(parent), m_e
     border.setAlphaF(0.2);
 
     // The current link: every run of the selection carries the same "href".
-    QString current;
-    if (const auto& sel = editor.state().selection(); sel && !sel->isCollapsed()) {
-        const Selection n = sel->normalized();
-        bool all = true;
-        for (const Node* node : editor.state().document().nodesInSelection(n)) {
-            if (!node->delta())
-                continue;
-            const Path p = node->path();
-            const int from = p == n.start.path ? n.start.offset : 0;
-            const int to = p == n.end.path ? n.end.offset : node->textLength();
-            for (const TextRun& run : node->delta()->runs(from, to)) {
-                const Json& v = run.attribute(attrs::kHref);
-                if (!v.is_string()) {
-                    all = false;
-                    break;
-                }
-                current = toQString(v.get<std::string>());
-            }
-        }
-        m_linked = all && !current.isEmpty();
-        if (!m_linked)
-            current.clear();
-    }
+    const auto href = editing::selectionAttributeText(editor.state(), attrs::kHref);
+    m_linked = href && !href->isEmpty();
+    const QString current = m_linked ? *href : QString();
 
     m_field = new QLineEdit(current, this);
     m_field->setPlaceholderText(editorText(QStringLiteral("linkAddressHint")));
