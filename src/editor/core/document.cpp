@@ -176,7 +176,7 @@ std::vector<const Node*> Document::selectedBlocks(const Selection& selection) co
 std::optional<Position> Document::validPosition(const Position& position) const
 {
     if (const Node* node = nodeAtPath(position.path); node && node != d->root.get())
-        return Position{position.path, std::clamp(position.offset, 0, node->textLength())};
+        return Position{position.path, std::clamp(position.offset, 0, node->endOffset())};
     // The node is gone: take the block now at that place, else the end of the one before it,
     // else go up a level.
     Path path = position.path;
@@ -188,7 +188,7 @@ std::optional<Position> Document::validPosition(const Position& position) const
             if (index == path.last())
                 return Position{node->path(), 0};
             const Node* end = node->deepestLastDescendant();
-            return Position{end->path(), end->textLength()};
+            return Position{end->path(), end->endOffset()};
         }
         path = path.parent();
     }

@@ -60,7 +60,7 @@ public:
     [[nodiscard]] std::vector<const Node*> selectedBlocks(const Selection& selection) const;
 
     // The position itself when it exists, else the nearest one that does (offsets are clamped to
-    // the text); none only for a document without blocks.
+    // the text, or to 0..1 in a block without text); none only for a document without blocks.
     [[nodiscard]] std::optional<Position> validPosition(const Position& position) const;
     [[nodiscard]] std::optional<Selection> validSelection(const Selection& selection) const;
 

@@ -57,6 +57,9 @@ public:
     [[nodiscard]] bool hasText() const { return m_delta.has_value(); }
     [[nodiscard]] QString plainText() const { return m_delta ? m_delta->plainText() : QString(); }
     [[nodiscard]] int textLength() const { return m_delta ? m_delta->length() : 0; }
+    // The highest offset a position in the node takes: the text's length, or 1 for a block
+    // without text, where 0 is before the box and 1 after it.
+    [[nodiscard]] int endOffset() const { return m_delta ? m_delta->length() : 1; }
 
     [[nodiscard]] const Node* parent() const { return m_parent; }
     [[nodiscard]] Node* parent() { return m_parent; }

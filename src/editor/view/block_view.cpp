@@ -179,8 +179,8 @@ void BlockView::paintSelectionBox(QPainter& painter, const PaintContext& context
     const auto sel = context.selectionFor(node(), 0, false);
     if (!sel || !configuration().selection.block)
         return;
-    const bool collapsed = context.selection && context.selection->isCollapsed();
-    if (collapsed && !context.focused)
+    // A caret before or after the box is drawn as a bar by the editor, not as a filled box.
+    if (context.selectionType != SelectionType::wholeBlock && sel->from >= sel->to)
         return;
     painter.save();
     painter.setPen(Qt::NoPen);
@@ -282,6 +282,8 @@ std::vector<QRectF> BlockView::selectionRects(int from, int to) const
             r.translate(textOrigin());
         return rects;
     }
+    if (from >= to)
+        return {};
     return {contentRect()};
 }
 
@@ -291,7 +293,12 @@ std::optional<QRectF> BlockView::caretRect(int offset) const
         return text->caretRect(offset).translated(textOrigin());
     if (m_size.isEmpty())
         return std::nullopt;
-    return contentRect();
+    // A bar at the box's leading edge for 0 and at its trailing edge for 1.
+    const QRectF box = contentRect();
+    const bool atEnd = offset > 0;
+    const bool rtl = resolvedDirection() == Qt::RightToLeft;
+    const qreal x = (atEnd != rtl) ? box.right() : box.left();
+    return QRectF(x, box.top(), 0, box.height());
 }
 
 namespace {

@@ -51,8 +51,11 @@ std::optional<Position> CaretNavigator::horizontal(const Position& from, bool fo
             return Position{from.path, text->nextCursorPosition(from.offset, byWord)};
         if (!forward && from.offset > 0)
             return Position{from.path, text->previousCursorPosition(from.offset, byWord)};
+    } else if (forward && from.offset < 1) {
+        return Position{from.path, 1};
+    } else if (!forward && from.offset > 0) {
+        return Position{from.path, 0};
     }
-    // A box block is one stop: the model keeps positions in blocks without text at offset 0.
     BlockView* next = forward ? nextSelectable(*node) : previousSelectable(*node);
     if (!next)
         return from;

@@ -394,7 +394,8 @@ void EditorWidget::paintEvent(QPaintEvent* event)
         const Position& at = context.selection->end;
         if (const Node* node = state().document().nodeAtPath(at.path)) {
             BlockView* view = m_layout->viewFor(*node);
-            if (view && view->isTextBlock() && view->configuration().selection.caret) {
+            if (view && (view->isTextBlock() || (view->isSelectable() && !view->node().hasText()))
+                && view->configuration().selection.caret) {
                 if (const auto rect = view->caretRect(at.offset)) {
                     const QRectF r = view->localToEditor(*rect);
                     const qreal w = m_style.cursorWidth;

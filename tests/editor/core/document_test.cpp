@@ -2,6 +2,7 @@
 #include "editor/core/document.h"
 
 #include "fixture_document.h"
+#include "printers.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,23 @@ TEST(DocumentTest, validPositionSettlesIntoTheDocument)
     const int last = document.root().childCount() - 1;
     EXPECT_EQ(document.validPosition({{last + 3}, 2}), (Position{{last}, 0}));
     EXPECT_FALSE(Document().validPosition({{0}, 0}));
+}
+
+TEST(DocumentTest, aBlockWithoutTextTakesOffsetsBeforeAndAfterIt)
+{
+    auto document = Document::fromJson(Json::parse(
+        R"({"document":{"type":"page","children":[{"type":"paragraph","data":{"delta":[{"insert":"abc"}]}},{"type":"divider"}]}})"));
+    ASSERT_TRUE(document);
+    const struct {
+        Position given;
+        Position settled;
+    } cases[] = {
+        {{{1}, -1}, {{1}, 0}}, {{{1}, 0}, {{1}, 0}}, {{{1}, 1}, {{1}, 1}}, {{{1}, 7}, {{1}, 1}},
+        {{{0}, 9}, {{0}, 3}},  // text blocks still stop at their text's end
+        {{{4}, 0}, {{1}, 1}},  // past the end: after the last box
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(document->validPosition(c.given), c.settled) << ::testing::PrintToString(c.given);
 }
 
 TEST(DocumentTest, blankDocumentHoldsOneEmptyParagraph)

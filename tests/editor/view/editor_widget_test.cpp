@@ -229,6 +229,39 @@ TEST_F(EditorWidgetTest, floatingToolbarOverTextAndADividerOffersOnlyTheInlineFo
               (QStringList{"editor.underline", "editor.bold", "editor.italic", "editor.strikethrough", "editor.code"}));
 }
 
+TEST_F(EditorWidgetTest, aDividerHasACaretStopBeforeAndAfterItAndSelectsAsAWhole)
+{
+    Json blocks = paragraphs({"ab", "cd"});
+    blocks.insert(blocks.begin() + 1, Json{{"type", "divider"}});
+    openBlocks(blocks);
+    caretAt({0}, 2);
+    for (const Position& expected : {Position{{1}, 0}, Position{{1}, 1}, Position{{2}, 0}}) {
+        key(Qt::Key_Right);
+        EXPECT_EQ(*state->selection(), Selection::collapsed(expected));
+    }
+    key(Qt::Key_Left);
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{1}, 1));
+
+    BlockView* divider = editor->documentLayout().viewFor(*node({1}));
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(divider->startPosition(), (Position{{1}, 0}));
+    EXPECT_EQ(divider->endPosition(), (Position{{1}, 1}));
+    const auto before = divider->caretRect(0);
+    const auto after = divider->caretRect(1);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(before->left(), divider->contentRect().left());
+    EXPECT_EQ(after->left(), divider->contentRect().right());
+    EXPECT_TRUE(divider->selectionRects(0, 0).empty());
+    EXPECT_EQ(divider->selectionRects(0, 1), std::vector<QRectF>{divider->contentRect()});
+
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(*state->selection(), (Selection{{Path{1}, 1}, {Path{1}, 0}})) << "the whole box, from after it to before it";
+    const QRectF box = divider->localToEditor(divider->contentRect());
+    const QPointF rightHalf(box.right() - 4, box.center().y());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, editor->documentToViewport(QRectF(rightHalf, QSizeF(1, 1))).topLeft().toPoint());
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{1}, 1)) << "a click on the right half lands after the box";
+}
+
 TEST_F(EditorWidgetTest, toolbarStaysHiddenWhenTheSelectionAsksForIt)
 {
     openBlocks(paragraphs({"find me"}));
