@@ -17,13 +17,13 @@
 // Selection Two Positions {path, offset}: start (where the user began) and end. A caret is a
 //           collapsed selection; normalized() orders the two.
 // Transaction
-//           A list of changes (insert, delete, update, format nodes; insert, delete, format
+//           A list of changes (insert, delete, move, update, format nodes; insert, delete, format
 //           text) plus the selection to show afterwards. Changes run in order, each seeing the
 //           document as the ones before it left it; address nodes by reference where you can.
 //           EditorState::apply runs it all or nothing, refuses a transaction made before the
 //           document last changed, records it for undo (typing in one block within 500 ms is
 //           one step) and emits transactionApplied with a TransactionEvent: the ids of the
-//           nodes whose content changed (re-lay out only those), inserted and removed
+//           nodes whose content changed (re-lay out only those), inserted, removed and moved
 //           subtrees, parents whose children changed, and a PositionMap that carries any
 //           stored position over the change. undo() and redo() emit the same event and restore the selection; the
 //           view binds them to Ctrl+Z and Ctrl+Shift+Z / Ctrl+Y.

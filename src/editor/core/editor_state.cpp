@@ -114,6 +114,19 @@ bool EditorState::makeStep(Transaction::Command& command, Step& step, QString* e
             step.ids.push_back(parent->child(index + i)->id());
         return true;
     }
+    case Kind::move: {
+        Node* node = m_document.nodeById(command.node);
+        if (!node)
+            return fail(QStringLiteral("the node to move is not in the document"));
+        if (!node->parent())
+            return fail(QStringLiteral("the root cannot be moved"));
+        if (command.path.isEmpty())
+            return fail(QStringLiteral("nodes cannot be moved to the root"));
+        step.kind = Step::Kind::moveNode;
+        step.target = node->id();
+        step.toPath = command.path;
+        return true;
+    }
     case Kind::update: {
         Node* node = m_document.nodeById(command.node);
         if (!node)

@@ -4,22 +4,29 @@ namespace ltt::editor {
 
 void PositionMap::addInsertedNodes(const Path& parent, int index, int count)
 {
-    m_steps.push_back({Step::Kind::inserted, parent, index, count, {}});
+    m_steps.push_back({Step::Kind::inserted, parent, index, count, {}, {}});
 }
 
 void PositionMap::addRemovedNodes(const Path& parent, int index, int count)
 {
-    m_steps.push_back({Step::Kind::removed, parent, index, count, {}});
+    m_steps.push_back({Step::Kind::removed, parent, index, count, {}, {}});
+}
+
+void PositionMap::addMovedNode(const Path& from, const Path& to)
+{
+    Step step{Step::Kind::moved, from, 0, 0, {}, {}};
+    step.to = to;
+    m_steps.push_back(std::move(step));
 }
 
 void PositionMap::addTextChange(const Path& path, const TextChange& change)
 {
-    m_steps.push_back({Step::Kind::text, path, 0, 0, change});
+    m_steps.push_back({Step::Kind::text, path, 0, 0, change, {}});
 }
 
 void PositionMap::addTextReplaced(const Path& path, int newLength)
 {
-    m_steps.push_back({Step::Kind::replaced, path, 0, newLength, {}});
+    m_steps.push_back({Step::Kind::replaced, path, 0, newLength, {}, {}});
 }
 
 void PositionMap::append(const PositionMap& other)
@@ -49,6 +56,20 @@ Position PositionMap::map(const Position& position, int assoc) const
             } else if (at >= step.index) {
                 result = Position{step.path.child(step.index), 0};
             }
+            break;
+        }
+        case Step::Kind::moved: {
+            if (step.path == result.path || step.path.isAncestorOf(result.path)) {
+                std::vector<int> indexes = step.to.indexes();
+                const std::vector<int>& own = result.path.indexes();
+                indexes.insert(indexes.end(), own.begin() + step.path.size(), own.end());
+                result.path = Path(std::move(indexes));
+                break;
+            }
+            PositionMap around;
+            around.addRemovedNodes(step.path.parent(), step.path.last(), 1);
+            around.addInsertedNodes(step.to.parent(), step.to.last(), 1);
+            result = around.map(result, assoc);
             break;
         }
         case Step::Kind::text:

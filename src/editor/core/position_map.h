@@ -14,6 +14,8 @@ class PositionMap {
 public:
     void addInsertedNodes(const Path& parent, int index, int count);
     void addRemovedNodes(const Path& parent, int index, int count);
+    // A node went from `from` to `to` (read after it was taken out): positions inside it follow it.
+    void addMovedNode(const Path& from, const Path& to);
     void addTextChange(const Path& path, const TextChange& change);
     // The text of a node was replaced as a whole: offsets are kept, clamped to the new length.
     void addTextReplaced(const Path& path, int newLength);
@@ -27,12 +29,13 @@ public:
 
 private:
     struct Step {
-        enum class Kind { inserted, removed, text, replaced };
+        enum class Kind { inserted, removed, moved, text, replaced };
         Kind kind = Kind::inserted;
         Path path;  // parent for node steps, the text's node for text steps
         int index = 0;
         int count = 0;
         TextChange change;
+        Path to;  // moved: the node's path afterwards
     };
     std::vector<Step> m_steps;
 };

@@ -8,6 +8,8 @@ bool Step::isNoop() const
     case Kind::insertNodes:
     case Kind::removeNodes:
         return ids.empty();
+    case Kind::moveNode:
+        return false;
     case Kind::setAttributes:
         for (const AttributeWrite& write : writes) {
             if (!write.before || *write.before != write.after)
@@ -42,6 +44,8 @@ bool StepRunner::forward(Step& step, QString* error)
         return insert(step, error);
     case Step::Kind::removeNodes:
         return remove(step, error);
+    case Step::Kind::moveNode:
+        return move(step, false, error);
     case Step::Kind::setAttributes:
         return writeAttributes(step, false, error);
     case Step::Kind::replaceContent:
@@ -59,6 +63,8 @@ bool StepRunner::backward(Step& step, QString* error)
         return remove(step, error);
     case Step::Kind::removeNodes:
         return insert(step, error);
+    case Step::Kind::moveNode:
+        return move(step, true, error);
     case Step::Kind::setAttributes:
         return writeAttributes(step, true, error);
     case Step::Kind::replaceContent:
@@ -96,6 +102,58 @@ bool StepRunner::insert(Step& step, QString* error)
     step.index = index;
     m_change.addReordered(parent->id());
     m_map.addInsertedNodes(parent->path(), index, count);
+    ++m_document.data()->version;
+    return true;
+}
+
+bool StepRunner::move(Step& step, bool undo, QString* error)
+{
+    Node* node = nodeFor(step.target, error, "node to move");
+    if (!node)
+        return false;
+    Node* from = node->parent();
+    if (!from) {
+        if (error)
+            *error = QStringLiteral("the root cannot be moved");
+        return false;
+    }
+    const Path fromPath = node->path();
+    const int fromIndex = node->index();
+    NodePtr held = std::move(from->takeChildren(fromIndex, 1).front());
+    // The destination is looked up with the node out, so a path into the node itself finds nothing.
+    Node* to = nullptr;
+    int toIndex = 0;
+    if (undo) {
+        to = m_document.nodeById(step.fromParent);
+        toIndex = step.fromIndex;
+    } else if (step.toParent) {
+        to = m_document.nodeById(step.toParent);
+        toIndex = step.index;
+    } else if (!step.toPath.isEmpty()) {
+        to = m_document.nodeAtPath(step.toPath.parent());
+        toIndex = step.toPath.last();
+    }
+    if (!to || toIndex < 0 || toIndex > to->childCount()) {
+        std::vector<NodePtr> back;
+        back.push_back(std::move(held));
+        from->insertChildren(fromIndex, std::move(back));
+        if (error)
+            *error = QStringLiteral("no place at %1 to move the node to").arg(step.toPath.toString());
+        return false;
+    }
+    if (!undo) {
+        step.fromParent = from->id();
+        step.fromIndex = fromIndex;
+        step.toParent = to->id();
+        step.index = toIndex;
+    }
+    std::vector<NodePtr> moved;
+    moved.push_back(std::move(held));
+    to->insertChildren(toIndex, std::move(moved));
+    m_map.addMovedNode(fromPath, node->path());
+    m_change.addMoved(node->id());
+    m_change.addReordered(from->id());
+    m_change.addReordered(to->id());
     ++m_document.data()->version;
     return true;
 }

@@ -27,7 +27,7 @@ struct NodeContent {
 };
 
 struct Step {
-    enum class Kind { insertNodes, removeNodes, setAttributes, replaceContent, editText };
+    enum class Kind { insertNodes, removeNodes, moveNode, setAttributes, replaceContent, editText };
 
     Kind kind = Kind::setAttributes;
     NodeId target = 0;  // the parent for node steps, else the node itself
@@ -36,6 +36,13 @@ struct Step {
     int index = 0;
     std::vector<NodeId> ids;
     std::vector<NodePtr> held;  // the nodes while they are out of the document
+
+    // moveNode: `target` goes from child `fromIndex` of `fromParent` to child `index` of
+    // `toParent`; until the first run only `toPath` is known.
+    NodeId fromParent = 0;
+    int fromIndex = 0;
+    NodeId toParent = 0;
+    Path toPath;
 
     // setAttributes
     std::vector<AttributeWrite> writes;
@@ -72,6 +79,7 @@ public:
 private:
     bool insert(Step& step, QString* error);
     bool remove(Step& step, QString* error);
+    bool move(Step& step, bool undo, QString* error);
     bool writeAttributes(Step& step, bool undo, QString* error);
     bool replaceContent(Step& step, bool undo, QString* error);
     bool editText(Step& step, bool undo, QString* error);

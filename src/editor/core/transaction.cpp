@@ -34,6 +34,14 @@ Transaction& Transaction::insertNodes(const Path& path, std::vector<NodePtr> nod
     return *this;
 }
 
+Transaction& Transaction::moveNode(const Node& node, const Path& toPath)
+{
+    Command& command = add(Command::Kind::move);
+    command.node = node.id();
+    command.path = toPath;
+    return *this;
+}
+
 Transaction& Transaction::deleteNode(const Node& node)
 {
     add(Command::Kind::deleteNode).node = node.id();

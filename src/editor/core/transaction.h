@@ -42,6 +42,9 @@ public:
     Transaction& deleteNode(const Node& node);
     Transaction& deleteNodes(const std::vector<const Node*>& nodes);
     Transaction& deleteNodesAt(const Path& path, int count = 1);
+    // Moves the node with its children to `toPath`, read in the document with the node already
+    // taken out. The node keeps its id, so whatever is keyed by it (an AI block's state) stays.
+    Transaction& moveNode(const Node& node, const Path& toPath);
     // Merges the values into the node's attributes; a null value is stored as null. A "delta"
     // value replaces the node's text. An update without any value still counts as a change
     // (it is saved and redrawn).
@@ -92,7 +95,7 @@ public:
     [[nodiscard]] int size() const { return int(m_commands.size()); }
 
     struct Command {
-        enum class Kind { insertNodes, deleteNode, deleteAt, update, format, text };
+        enum class Kind { insertNodes, deleteNode, deleteAt, move, update, format, text };
         Kind kind = Kind::update;
         Path path;
         int count = 0;

@@ -5,6 +5,7 @@ namespace ltt::editor {
 bool DocumentChange::updated(NodeId id) const { return m_updated.contains(id); }
 bool DocumentChange::inserted(NodeId id) const { return m_inserted.contains(id); }
 bool DocumentChange::removed(NodeId id) const { return m_removed.contains(id); }
+bool DocumentChange::moved(NodeId id) const { return m_moved.contains(id); }
 
 namespace {
 void add(std::vector<NodeId>& list, QSet<NodeId>& seen, NodeId id)
@@ -20,5 +21,6 @@ void DocumentChange::addUpdated(NodeId id) { add(updatedNodes, m_updated, id); }
 void DocumentChange::addInserted(NodeId id) { add(insertedNodes, m_inserted, id); }
 void DocumentChange::addRemoved(NodeId id) { add(removedNodes, m_removed, id); }
 void DocumentChange::addReordered(NodeId id) { add(reorderedParents, m_reordered, id); }
+void DocumentChange::addMoved(NodeId id) { add(movedNodes, m_moved, id); }
 
 } // namespace ltt::editor

@@ -18,25 +18,30 @@ struct DocumentChange {
     std::vector<NodeId> insertedNodes;    // roots of subtrees that came into the document
     std::vector<NodeId> removedNodes;     // roots of subtrees that left it
     std::vector<NodeId> reorderedParents; // nodes whose list of children changed
+    std::vector<NodeId> movedNodes;       // roots of subtrees that changed place, ids kept
 
     [[nodiscard]] bool isEmpty() const
     {
-        return updatedNodes.empty() && insertedNodes.empty() && removedNodes.empty() && reorderedParents.empty();
+        return updatedNodes.empty() && insertedNodes.empty() && removedNodes.empty() && reorderedParents.empty()
+            && movedNodes.empty();
     }
     [[nodiscard]] bool updated(NodeId id) const;
     [[nodiscard]] bool inserted(NodeId id) const;
     [[nodiscard]] bool removed(NodeId id) const;
+    [[nodiscard]] bool moved(NodeId id) const;
 
     void addUpdated(NodeId id);
     void addInserted(NodeId id);
     void addRemoved(NodeId id);
     void addReordered(NodeId id);
+    void addMoved(NodeId id);
 
 private:
     QSet<NodeId> m_updated;
     QSet<NodeId> m_inserted;
     QSet<NodeId> m_removed;
     QSet<NodeId> m_reordered;
+    QSet<NodeId> m_moved;
 };
 
 enum class ChangeOrigin { apply, undo, redo };

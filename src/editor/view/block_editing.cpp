@@ -80,15 +80,6 @@ Json keptBlockAttributes(const Node& node)
     return kept;
 }
 
-std::vector<NodePtr> clonesOf(const std::vector<NodePtr>& nodes)
-{
-    std::vector<NodePtr> copies;
-    copies.reserve(nodes.size());
-    for (const auto& n : nodes)
-        copies.push_back(n->clone(true));
-    return copies;
-}
-
 // The block before `node` in reading order, within the same cell or page: the deepest last
 // descendant of the previous sibling, or the parent.
 const Node* previousInReadingOrder(const Node& node)
@@ -125,10 +116,10 @@ bool joinBlocks(EditorState& state, Transaction& t, const Node& into, int at, co
     const Path fromPath = from.path();
     if (from.delta() && !from.delta()->isEmpty())
         t.insertDelta(into, at, *from.delta());
-    std::vector<NodePtr> children = clonesOf(from.children());
+    // The children are moved, not copied, so they keep their ids.
+    for (int i = 0; i < from.childCount(); ++i)
+        t.moveNode(*from.child(i), fromPath.parent().child(fromPath.last() + 1 + i));
     t.deleteNode(from);
-    if (!children.empty())
-        t.insertNodes(fromPath, std::move(children));
     t.setSelectionAfter(Selection::collapsed(intoPath, at));
     return apply(state, t);
 }
@@ -346,12 +337,11 @@ bool splitBlock(EditorState& state)
         attributes[attrs::kLevel] = node->attribute(attrs::kLevel);
     }
     const Delta tail = node->delta()->slice(offset);
-    std::vector<NodePtr> children = clonesOf(node->children());
     if (offset < length)
         t.deleteText(*node, offset, length - offset);
-    for (int i = node->childCount() - 1; i >= 0; --i)
-        t.deleteNode(*node->child(i));
-    t.insertNode(path.next(), Node::create(newType, tail, attributes, std::move(children)));
+    t.insertNode(path.next(), Node::create(newType, tail, attributes));
+    for (int i = 0; i < node->childCount(); ++i)
+        t.moveNode(*node->child(i), path.next().child(i));
     t.setSelectionAfter(Selection::collapsed(path.next(), 0));
     return apply(state, t);
 }
@@ -372,20 +362,9 @@ bool indent(EditorState& state)
         return false;
     const Path prevPath = prev->path();
     const Path target = prevPath.child(prev->childCount());
+    // A move keeps the block's id (an AI block keeps its state) and carries the selection along.
     Transaction t = state.transaction();
-    t.deleteNode(*node);
-    t.insertNode(target, node->clone(true));
-    const Selection& current = *state.selection();
-    const int prefix = sel.start.path.size();
-    const auto moved = [&](const Position& p) {
-        if (!(sel.start.path == p.path || sel.start.path.isAncestorOf(p.path)))
-            return p;
-        std::vector<int> indexes = target.indexes();
-        for (int i = prefix; i < p.path.size(); ++i)
-            indexes.push_back(p.path[i]);
-        return Position{Path(indexes), p.offset};
-    };
-    t.setSelectionAfter(Selection{moved(current.start), moved(current.end)});
+    t.moveNode(*node, target);
     return apply(state, t);
 }
 
@@ -398,29 +377,13 @@ bool outdent(EditorState& state)
     const Node* parent = node->parent();
     if (isContainerBoundary(parent) || parent->type() == blocks::kPage)
         return false;
-    NodePtr lifted = node->clone(true);
-    std::vector<const Node*> following;
-    for (const Node* s = node->nextSibling(); s; s = s->nextSibling()) {
-        following.push_back(s);
-        lifted->appendChild(s->clone(true));
-    }
+    // The siblings after the block become its last children; all of them keep their ids.
     const Path target = parent->path().next();
     Transaction t = state.transaction();
-    for (auto it = following.rbegin(); it != following.rend(); ++it)
-        t.deleteNode(**it);
-    t.deleteNode(*node);
-    t.insertNode(target, std::move(lifted));
-    const Selection& current = *state.selection();
-    const int prefix = sel.start.path.size();
-    const auto moved = [&](const Position& p) {
-        if (!(sel.start.path == p.path || sel.start.path.isAncestorOf(p.path)))
-            return Position{target, p.offset};
-        std::vector<int> indexes = target.indexes();
-        for (int i = prefix; i < p.path.size(); ++i)
-            indexes.push_back(p.path[i]);
-        return Position{Path(indexes), p.offset};
-    };
-    t.setSelectionAfter(Selection{moved(current.start), moved(current.end)});
+    t.moveNode(*node, target);
+    int index = node->childCount();
+    for (const Node* s = node->nextSibling(); s; s = s->nextSibling())
+        t.moveNode(*s, target.child(index++));
     return apply(state, t);
 }
 

@@ -409,7 +409,11 @@ std::vector<int> DocumentLayout::applyEvent(const TransactionEvent& event)
         changed.insert(id);
     for (NodeId id : change.insertedNodes)
         changed.insert(id);
-    if (!change.reorderedParents.empty() || !change.insertedNodes.empty() || !change.removedNodes.empty())
+    // A moved block keeps its id but not its indent or numbering: it is laid out again.
+    for (NodeId id : change.movedNodes)
+        changed.insert(id);
+    if (!change.reorderedParents.empty() || !change.insertedNodes.empty() || !change.removedNodes.empty()
+        || !change.movedNodes.empty())
         m_listNumbers.clear();
     // Typing in an item keeps the numbers; a block turning into or out of an item does not.
     for (NodeId id : change.updatedNodes) {
@@ -435,6 +439,8 @@ std::vector<int> DocumentLayout::applyEvent(const TransactionEvent& event)
     for (NodeId id : change.insertedNodes)
         touch(id);
     for (NodeId id : change.reorderedParents)
+        touch(id);
+    for (NodeId id : change.movedNodes)
         touch(id);
     for (int index : touched) {
         syncEntry(index, changed);

@@ -116,7 +116,7 @@ public:
         for (int i = 0; i < count; ++i) {
             // Later changes read paths and offsets of the original document, so only node-
             // addressed changes follow the first one.
-            const int kind = i == 0 ? number(0, 10) : number(1, 3);
+            const int kind = i == 0 ? number(0, 11) : number(1, 3);
             const Node* node = anyNode(document);
             const Node* textNode = anyNode(document, true);
             switch (kind) {
@@ -175,6 +175,23 @@ public:
                     continue;
                 t.updateNode(*node, Json{{"delta", delta().toJson()}});
                 break;
+            case 11: {
+                // Under the root or under another block outside the moved one's subtree; the
+                // index counts the destination's children with the node already out.
+                const Node* other = anyNode(document);
+                if (!node)
+                    continue;
+                const bool inside = other && (other == node || node->path().isAncestorOf(other->path()));
+                const Node* parent = chance(60) || !other || inside ? &document.root() : other;
+                const int children = parent->childCount() - (node->parent() == parent ? 1 : 0);
+                std::vector<int> to = parent->path().indexes();
+                const Path from = node->path();
+                const int level = from.size() - 1;
+                if (from.parent().isAncestorOf(parent->path()) && to[size_t(level)] > from.last())
+                    --to[size_t(level)];
+                t.moveNode(*node, Path(std::move(to)).child(number(0, children)));
+                break;
+            }
             }
             any = true;
         }

@@ -195,6 +195,51 @@ TEST(TransactionTest, aFailingChangeLeavesTheDocumentUntouched)
     EXPECT_FALSE(state->canUndo());
 }
 
+TEST(TransactionTest, aMovedNodeKeepsItsIdSubtreeAndPositionsThroughUndoAndRedo)
+{
+    auto state = fixtureState();
+    const std::string before = state->document().toJson().dump();
+    const Node& moved = at(*state, {1});
+    const NodeId id = moved.id();
+    const Json subtree = moved.toJson();
+    const Path inside = moved.childCount() > 0 ? Path{1, 0} : Path{1};
+    state->updateSelection(Selection::collapsed(inside, 1));
+    QSignalSpy spy(state.get(), &EditorState::transactionApplied);
+    Transaction t = state->transaction();
+    t.moveNode(moved, {3});  // read with the node out: it lands after the block now at [2]
+    ASSERT_TRUE(state->apply(std::move(t)));
+    EXPECT_EQ(at(*state, {3}).id(), id);
+    EXPECT_EQ(at(*state, {3}).toJson(), subtree);
+    std::vector<int> mapped{3};
+    mapped.insert(mapped.end(), inside.indexes().begin() + 1, inside.indexes().end());
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path(mapped), 1)) << "the caret follows the node";
+    const auto event = spy.last().first().value<TransactionEvent>();
+    EXPECT_TRUE(event.change.moved(id));
+    EXPECT_TRUE(event.change.insertedNodes.empty() && event.change.removedNodes.empty());
+    EXPECT_EQ(event.map.map(Position{{0}, 2}), (Position{{0}, 2}));
+    EXPECT_EQ(event.map.map(Position{{2}, 0}), (Position{{1}, 0})) << "a later sibling moves up";
+
+    ASSERT_TRUE(state->undo());
+    EXPECT_EQ(state->document().toJson().dump(), before);
+    EXPECT_EQ(at(*state, {1}).id(), id);
+    ASSERT_TRUE(state->redo());
+    EXPECT_EQ(at(*state, {3}).id(), id);
+}
+
+TEST(TransactionTest, aMoveToNowhereOrIntoItselfIsRefusedWhole)
+{
+    auto state = fixtureState();
+    const std::string before = state->document().toJson().dump();
+    for (const Path& to : {Path{99}, Path{0, 99}, Path{}}) {
+        Transaction t = state->transaction();
+        t.insertText(at(*state, {0}), 0, QStringLiteral("x"));
+        t.moveNode(at(*state, {0}), to);
+        EXPECT_FALSE(state->apply(std::move(t))) << to.toString().toStdString();
+        EXPECT_EQ(state->document().toJson().dump(), before);
+    }
+    EXPECT_FALSE(state->canUndo());
+}
+
 TEST(TransactionTest, aTransactionMadeBeforeAnotherChangeIsRefused)
 {
     auto state = fixtureState();

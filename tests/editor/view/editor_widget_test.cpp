@@ -65,6 +65,47 @@ TEST_F(EditorWidgetTest, tabIndentsAListItemUnderThePreviousOneAndShiftTabLiftsI
     EXPECT_EQ(*state->selection(), Selection::collapsed(Path{1}, 3));
 }
 
+TEST_F(EditorWidgetTest, indentOutdentSplitAndMergeMoveBlocksWithoutChangingTheirIds)
+{
+    Json blocks = Json::array();
+    for (const char* t : {"first", "second", "third"})
+        blocks.push_back(blockJson(QStringLiteral("bulleted_list"), QString::fromUtf8(t)));
+    openBlocks(blocks);
+    const NodeId second = node({1})->id();
+    const NodeId third = node({2})->id();
+    caretAt({1}, 3);
+    key(Qt::Key_Tab);
+    ASSERT_NE(node({0, 0}), nullptr);
+    EXPECT_EQ(node({0, 0})->id(), second);
+    caretAt({1}, 0);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(node({0, 1})->id(), third);
+
+    caretAt({0, 0}, 6);
+    key(Qt::Key_Tab, Qt::ShiftModifier);  // "second" goes up and takes "third" along as its child
+    EXPECT_EQ(node({1})->id(), second);
+    EXPECT_EQ(node({1, 0})->id(), third);
+    EXPECT_EQ(*state->selection(), Selection::collapsed(Path{1}, 6));
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(node({0, 0})->id(), second);
+    EXPECT_EQ(node({0, 1})->id(), third);
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(node({1})->id(), second);
+
+    caretAt({1}, 3);
+    key(Qt::Key_Return);  // the children go with the second half
+    EXPECT_EQ(text({2}), QStringLiteral("ond"));
+    EXPECT_EQ(node({2, 0})->id(), third);
+    caretAt({2}, 0);
+    key(Qt::Key_Backspace);  // the item turns into a paragraph first
+    EXPECT_EQ(node({2, 0})->id(), third);
+    key(Qt::Key_Backspace);  // then merges; its children stay where it stood
+    EXPECT_EQ(text({1}), QStringLiteral("second"));
+    ASSERT_NE(node({2}), nullptr);
+    EXPECT_EQ(node({2})->id(), third);
+}
+
 TEST_F(EditorWidgetTest, shiftArrowsExtendTheSelectionAcrossBlocks)
 {
     openBlocks(paragraphs({"abc", "def"}));
