@@ -1,14 +1,30 @@
-// local-backend [port] [--state FILE]: serves the back-end API on 127.0.0.1 until stopped.
-// With --state the state is read from FILE when it exists and written back after every change.
+// local-backend [port] [--state FILE]: serves the back-end API on 127.0.0.1 until stopped, and
+// an object storage on another free port of 127.0.0.1 that accepts the credentials the back end
+// hands out. With --state the state is read from FILE when it exists and written back after
+// every change, and objects are kept in the folder "storage" next to FILE (else in memory).
 
 #include "local-backend/local_backend.h"
+#include "local-backend/object_storage_stand_in.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
+
+namespace {
+
+std::string demoBucket(ltt::backend::LocalBackend& backend)
+{
+    const std::string bucketOfDemo = std::string("/users/") + ltt::backend::LocalBackend::kDemoUserId + "/profile/configs/aliyun_bucket";
+    return backend.withState([&](ltt::backend::Json& state) {
+        return state.value(ltt::backend::Json::json_pointer(bucketOfDemo), std::string("local-bucket"));
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,6 +49,21 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    ltt::backend::ObjectStorageStandIn storage(demoBucket(backend));
+    if (!snapshot.empty()) {
+        std::string error;
+        if (!storage.useFolder(std::filesystem::path(snapshot).parent_path() / "storage", &error)) {
+            std::fprintf(stderr, "local-backend: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    storage.setAccountSource(ltt::backend::ObjectStorageStandIn::handedOutBy(backend));
+    storage.setRecording(false);
+    storage.setObserver([](const ltt::backend::ObjectStorageStandIn::Received& r) {
+        std::printf("object storage: %s %s -> %d %s\n", r.method.c_str(), r.path.c_str(), r.status, r.refusal.c_str());
+        std::fflush(stdout);
+    });
+
     // Block the stop signals before the server's threads start, so they all inherit the mask
     // and only sigwait below receives them.
     sigset_t signals;
@@ -46,12 +77,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "local-backend: cannot listen on 127.0.0.1:%d\n", wanted);
         return 1;
     }
+    const int storagePort = storage.start();
+    if (storagePort < 0) {
+        std::fprintf(stderr, "local-backend: cannot listen for the object storage on 127.0.0.1\n");
+        return 1;
+    }
     std::printf("local-backend listening on 127.0.0.1:%d\n", port);
+    std::printf("local-backend object storage on %s\n", storage.origin().c_str());
     std::printf("local-backend demo token: %s\n", ltt::backend::LocalBackend::kDemoToken);
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&signals, &received);
+    storage.stop();
     backend.stop();
     backend.saveSnapshot();
     return 0;
