@@ -82,10 +82,10 @@ TransitionTiming transitionTiming(PageTransition transition)
     return {300, 300};
 }
 
-const std::vector<RouteSpec>& routeTable()
+const std::vector<RouteInfo>& routeTable()
 {
     using T = PageTransition;
-    static const std::vector<RouteSpec> table = {
+    static const std::vector<RouteInfo> table = {
         {"/", {}, T::standard, false, {}},
         {"/SignInScreen", {}, T::fade, false, {}},
         {"/SignUpScreen", {}, T::fade, false, {}},
@@ -111,20 +111,20 @@ const std::vector<RouteSpec>& routeTable()
     return table;
 }
 
-const RouteSpec* findRoute(const QString& path)
+const RouteInfo* findRoute(const QString& path)
 {
-    for (const RouteSpec& route : routeTable()) {
+    for (const RouteInfo& route : routeTable()) {
         if (route.path == path)
             return &route;
     }
     return nullptr;
 }
 
-const RouteSpec* findRouteByName(const QString& name)
+const RouteInfo* findRouteByName(const QString& name)
 {
     if (name.isEmpty())
         return nullptr;
-    for (const RouteSpec& route : routeTable()) {
+    for (const RouteInfo& route : routeTable()) {
         if (route.name == name)
             return &route;
     }
@@ -284,12 +284,12 @@ QWidget* buildRoutePage(const QString& path, const QVariant& extra)
 std::vector<RouteDefinition> appRouterConfig()
 {
     std::vector<RouteDefinition> routes;
-    for (const RouteSpec& spec : routeTable()) {
+    for (const RouteInfo& info : routeTable()) {
         RouteDefinition route;
-        route.path = spec.path;
-        route.name = spec.name;
-        route.placement = spec.inShell ? RoutePlacement::shell : RoutePlacement::outside;
-        route.build = [path = spec.path, transition = spec.transition](const RouteExtra& extra) {
+        route.path = info.path;
+        route.name = info.name;
+        route.placement = info.inShell ? RoutePlacement::shell : RoutePlacement::outside;
+        route.build = [path = info.path, transition = info.transition](const RouteExtra& extra) {
             return withPageTransition(buildRoutePage(path, extra), transition);
         };
         routes.push_back(std::move(route));

@@ -35,7 +35,7 @@ struct TransitionTiming {
 // fade: 700 in, 300 out; immediate: 0 in, 300 out; standard: the toolkit's page transition.
 TransitionTiming transitionTiming(PageTransition transition);
 
-struct RouteSpec {
+struct RouteInfo {
     QString path;           // the full path
     QString name;           // empty for the routes without a name
     PageTransition transition = PageTransition::fade;
@@ -44,9 +44,9 @@ struct RouteSpec {
 };
 
 // Every route, in table order: "/", the pages outside the shell, then the shell's pages.
-const std::vector<RouteSpec>& routeTable();
-const RouteSpec* findRoute(const QString& path);
-const RouteSpec* findRouteByName(const QString& name);
+const std::vector<RouteInfo>& routeTable();
+const RouteInfo* findRoute(const QString& path);
+const RouteInfo* findRouteByName(const QString& name);
 
 inline constexpr int kRedirectLimit = 5;
 

@@ -18,9 +18,9 @@
 
 namespace ltt {
 
-const std::vector<SidebarEntrySpec>& sidebarEntries()
+const std::vector<SidebarEntryInfo>& sidebarEntries()
 {
-    static const std::vector<SidebarEntrySpec> entries = {
+    static const std::vector<SidebarEntryInfo> entries = {
         {"/my", "menuAppHeader.personalCenter", "assets/icons/24x/sidebar-home.svg"},
         {"/data", "menuAppHeader.data", "assets/icons/24x/sidebar-data.svg"},
         {"/platform", "menuAppHeader.platform", "assets/icons/24x/sidebar-accounts.svg"},
@@ -39,7 +39,7 @@ const std::vector<SidebarEntrySpec>& sidebarEntries()
 
 QString sidebarEntryPathFor(const QString& routePath)
 {
-    for (const SidebarEntrySpec& entry : sidebarEntries()) {
+    for (const SidebarEntryInfo& entry : sidebarEntries()) {
         if (routePath == entry.path || routePath.startsWith(entry.path + QLatin1Char('/')))
             return entry.path;
     }
@@ -48,28 +48,28 @@ QString sidebarEntryPathFor(const QString& routePath)
 
 // --- entry -----------------------------------------------------------------------------------
 
-SidebarEntry::SidebarEntry(SidebarEntrySpec spec, bool compact, QWidget* parent)
-    : QWidget(parent), m_spec(std::move(spec)), m_compact(compact)
+SidebarEntry::SidebarEntry(SidebarEntryInfo info, bool compact, QWidget* parent)
+    : QWidget(parent), m_info(std::move(info)), m_compact(compact)
 {
-    setObjectName(QStringLiteral("sidebarEntry:") + m_spec.path);
+    setObjectName(QStringLiteral("sidebarEntry:") + m_info.path);
     setAttribute(Qt::WA_Hover);
     setClickCursor(this);
     auto* row = new QHBoxLayout(this);
     row->setSpacing(10);
-    m_icon = new SvgIcon(m_spec.icon, SidebarMetrics::kIcon, std::nullopt, IconBlendMode::srcIn, this);
+    m_icon = new SvgIcon(m_info.icon, SidebarMetrics::kIcon, std::nullopt, IconBlendMode::srcIn, this);
     m_icon->setFixedSize(SidebarMetrics::kIcon, SidebarMetrics::kIcon);
     if (m_compact) {
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(m_icon, 0, Qt::AlignCenter);
         setFixedSize(SidebarMetrics::kCompactEntry, SidebarMetrics::kCompactEntry);
-        setToolTip(translate(m_spec.labelKey));
+        setToolTip(translate(m_info.labelKey));
     } else {
         row->setContentsMargins(SidebarMetrics::kWideInset, 0, SidebarMetrics::kWideInset, 0);
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
         AppText::Options label;
         label.fontSize = 14;
         label.overflow = TextOverflow::ellipsis;
-        m_label = new AppText(translate(m_spec.labelKey), label, this);
+        m_label = new AppText(translate(m_info.labelKey), label, this);
         row->addWidget(m_label, 1, Qt::AlignVCenter);
         setFixedHeight(SidebarMetrics::kEntryHeight);
     }
@@ -139,7 +139,7 @@ void SidebarEntry::mouseReleaseEvent(QMouseEvent* e)
     m_pressed = false;
     e->accept();
     if (tap)
-        Q_EMIT tapped(m_spec.path);
+        Q_EMIT tapped(m_info.path);
 }
 
 // --- sidebar ---------------------------------------------------------------------------------
@@ -251,8 +251,8 @@ QWidget* ShellSidebar::buildContent(bool compact)
     column->addWidget(newArticle, 0, compact ? Qt::AlignHCenter : Qt::Alignment());
     column->addSpacing(14);
 
-    for (const SidebarEntrySpec& spec : sidebarEntries()) {
-        auto* entry = new SidebarEntry(spec, compact, content);
+    for (const SidebarEntryInfo& info : sidebarEntries()) {
+        auto* entry = new SidebarEntry(info, compact, content);
         connect(entry, &SidebarEntry::tapped, this, [this](const QString& path) { navigateWithHistory(this, path); });
         column->addWidget(entry, 0, compact ? Qt::AlignHCenter : Qt::Alignment());
         m_entries.push_back(entry);

@@ -19,13 +19,13 @@ class SidebarResizeHandle;
 class SvgIcon;
 class ViewListPort;
 
-struct SidebarEntrySpec {
+struct SidebarEntryInfo {
     QString path;
     QString labelKey;
     QString icon;
 };
 // The entries: one per page of the shell that stands on its own and needs no extras, "/my" first.
-const std::vector<SidebarEntrySpec>& sidebarEntries();
+const std::vector<SidebarEntryInfo>& sidebarEntries();
 // The entry a route path belongs to ("/my/hot_detail" belongs to "/my").
 QString sidebarEntryPathFor(const QString& routePath);
 
@@ -41,9 +41,9 @@ struct SidebarMetrics {
 class SidebarEntry : public QWidget {
     Q_OBJECT
 public:
-    SidebarEntry(SidebarEntrySpec spec, bool compact, QWidget* parent = nullptr);
+    SidebarEntry(SidebarEntryInfo info, bool compact, QWidget* parent = nullptr);
 
-    const QString& path() const { return m_spec.path; }
+    const QString& path() const { return m_info.path; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
@@ -61,7 +61,7 @@ protected:
 private:
     void applyLook();
 
-    SidebarEntrySpec m_spec;
+    SidebarEntryInfo m_info;
     bool m_compact;
     SvgIcon* m_icon;
     AppText* m_label = nullptr;

@@ -40,23 +40,23 @@ protected:
 
 } // namespace
 
-UserMenuItem::UserMenuItem(Spec spec, QWidget* parent) : QWidget(parent), m_spec(std::move(spec))
+UserMenuItem::UserMenuItem(Info info, QWidget* parent) : QWidget(parent), m_info(std::move(info))
 {
-    setObjectName(QStringLiteral("userMenuItem:") + m_spec.id);
+    setObjectName(QStringLiteral("userMenuItem:") + m_info.id);
     setAttribute(Qt::WA_Hover);
     setClickCursor(this);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(m_spec.padding);
+    row->setContentsMargins(m_info.padding);
     row->setSpacing(0);
-    m_icon = new SvgIcon(m_spec.icon, UserMenuMetrics::kIcon, std::nullopt, IconBlendMode::srcIn, this);
+    m_icon = new SvgIcon(m_info.icon, UserMenuMetrics::kIcon, std::nullopt, IconBlendMode::srcIn, this);
     m_icon->setFixedSize(UserMenuMetrics::kIcon, UserMenuMetrics::kIcon);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addSpacing(16);
     AppText::Options label;
     label.fontSize = UserMenuMetrics::kLabelSize;
-    m_label = new AppText(m_spec.label, label, this);
+    m_label = new AppText(m_info.label, label, this);
     row->addWidget(m_label, 1, Qt::AlignVCenter);
-    if (m_spec.showChevron) {
+    if (m_info.showChevron) {
         m_chevron = new SvgIcon(QStringLiteral("assets/icons/kit/chevron_right.svg"), UserMenuMetrics::kChevron,
                                 kMaterialGrey, IconBlendMode::srcIn, this);
         m_chevron->setFixedSize(UserMenuMetrics::kChevron + 2, UserMenuMetrics::kChevron + 2);
@@ -68,7 +68,7 @@ UserMenuItem::UserMenuItem(Spec spec, QWidget* parent) : QWidget(parent), m_spec
 
 bool UserMenuItem::isLogout() const
 {
-    return m_spec.id == kLogoutId;
+    return m_info.id == kLogoutId;
 }
 
 QColor UserMenuItem::backgroundColor() const
@@ -129,8 +129,8 @@ void UserMenuItem::mouseReleaseEvent(QMouseEvent* e)
     const bool tap = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     m_pressed = false;
     e->accept();
-    if (tap && m_spec.onTap)
-        m_spec.onTap(m_spec.id);
+    if (tap && m_info.onTap)
+        m_info.onTap(m_info.id);
 }
 
 UserMenuCard::UserMenuCard(const UserProfile& profile, std::function<void(const QString&)> onChoose, QWidget* parent)
@@ -161,8 +161,8 @@ UserMenuCard::UserMenuCard(const UserProfile& profile, std::function<void(const 
     column->addWidget(new MenuDivider(this));
 
     auto add = [&](QString icon, QString label, QString id, bool chevron = true, QMargins padding = {16, 8, 16, 8}) {
-        UserMenuItem::Spec spec {std::move(icon), std::move(label), std::move(id), onChoose, padding, chevron};
-        column->addWidget(new UserMenuItem(std::move(spec), this));
+        UserMenuItem::Info info {std::move(icon), std::move(label), std::move(id), onChoose, padding, chevron};
+        column->addWidget(new UserMenuItem(std::move(info), this));
     };
     add(QStringLiteral("assets/icons/24x/charge_lighting.svg"), QStringLiteral("积分充值"), QStringLiteral("recharge"));
     column->addWidget(new MenuDivider(this));

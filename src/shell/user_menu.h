@@ -28,7 +28,7 @@ struct UserMenuMetrics {
 class UserMenuItem : public QWidget {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Info {
         QString icon;
         QString label;
         QString id;
@@ -37,9 +37,9 @@ public:
         bool showChevron = true;
     };
 
-    explicit UserMenuItem(Spec spec, QWidget* parent = nullptr);
+    explicit UserMenuItem(Info info, QWidget* parent = nullptr);
 
-    const QString& id() const { return m_spec.id; }
+    const QString& id() const { return m_info.id; }
     bool isHovered() const { return m_hovered; }
     // What it draws now: the background (transparent when none) and the label's colour.
     QColor backgroundColor() const;
@@ -57,7 +57,7 @@ private:
     void applyLook();
     bool isLogout() const;
 
-    Spec m_spec;
+    Info m_info;
     SvgIcon* m_icon;
     AppText* m_label;
     SvgIcon* m_chevron = nullptr;

@@ -27,7 +27,7 @@ QVariant extras(std::initializer_list<std::pair<QString, QVariant>> entries)
 
 TEST(RouteTable, transitionsFadeEverywhereButTheStartAndTheHomePages)
 {
-    for (const RouteSpec& route : routeTable()) {
+    for (const RouteInfo& route : routeTable()) {
         const bool home = route.path == "/my" || route.path.startsWith("/my/");
         const PageTransition expected = route.path == "/" ? PageTransition::standard
                                         : home            ? PageTransition::immediate
