@@ -17,6 +17,10 @@ QString applicationSupportDirectory();
 // `support` empty means applicationSupportDirectory().
 QString resolveAppDataDirectory(IntegrationMode mode, const QString& support = {});
 
+// The folder of the local image cache inside the data folder; the cloud space fills it and the
+// settings dialog measures and clears it.
+inline constexpr const char* kImageCacheFolderName = "tessmund_image_cache";
+
 // The service through which pages ask for the data folder ("tessmund_image_cache",
 // "shortcuts/shortcuts.json", the files page).
 class AppDirectoryProvider {

@@ -5,6 +5,7 @@
 // remote pictures, and the image cache manager of the screens. One per run, from the service
 // registry.
 
+#include "core/app_paths.h"
 #include "models/api_result.h"
 #include "models/user_profile.h"
 #include "models/value_record.h"
@@ -46,7 +47,7 @@ struct CloudStorageOptions {
 
 class CloudStorageService : public std::enable_shared_from_this<CloudStorageService> {
 public:
-    static constexpr const char* kImageCacheFolder = "tessmund_image_cache";
+    static constexpr const char* kImageCacheFolder = kImageCacheFolderName;
     static constexpr qint64 kDefaultSignedUrlExpiry = 600;
 
     // User-visible texts of the failures.

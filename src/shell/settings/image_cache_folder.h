@@ -4,6 +4,7 @@
 // remote image cache and the image cache manager fill: its size and its emptying, for the files
 // page. Both walk the disk, so callers run them off the UI thread.
 
+#include "core/app_paths.h"
 #include "models/api_result.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ QString formatByteSize(qint64 bytes);
 
 class ImageCacheFolder {
 public:
-    static constexpr const char* kFolderName = "tessmund_image_cache";
+    static constexpr const char* kFolderName = kImageCacheFolderName;
 
     explicit ImageCacheFolder(QString path) : m_path(std::move(path)) {}
     // The cache folder of a data folder.
