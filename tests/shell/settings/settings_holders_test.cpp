@@ -118,7 +118,8 @@ TEST(SettingsImageCacheCubit, MeasuresASecondAfterItStartsAndAgainAfterClearing)
 
     QSignalSpy finished(&cubit, &SettingsImageCacheCubit::workFinished);
     (void)cubit.clear();
-    ASSERT_TRUE(finished.wait(3000));
+    // A fast worker can finish before clear() returns, and wait() only sees later signals.
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(3000));
     EXPECT_EQ(cubit.state(), SettingsImageCacheState::didReceivedSize(0));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/x.jpg")));
 }
