@@ -19,7 +19,7 @@ const QColor kOrange(0xFF, 0x8A, 0x3D);
 } // namespace
 
 NewVersionButton::NewVersionButton(std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), m_onTap(std::move(onTap))
+    : PressableWidget(parent), m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("NewVersionButton"));
     setFixedHeight(kHeight);
@@ -53,38 +53,16 @@ void NewVersionButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, m_hovered ? kPink.lighter(108) : kPink);
-    gradient.setColorAt(1, m_hovered ? kOrange.lighter(108) : kOrange);
+    gradient.setColorAt(0, isHovered() ? kPink.lighter(108) : kPink);
+    gradient.setColorAt(1, isHovered() ? kOrange.lighter(108) : kOrange);
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
 }
 
-void NewVersionButton::enterEvent(QEnterEvent*)
+void NewVersionButton::onTap()
 {
-    m_hovered = true;
-    update();
-}
-
-void NewVersionButton::leaveEvent(QEvent*)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-}
-
-void NewVersionButton::mousePressEvent(QMouseEvent* e)
-{
-    m_pressed = e->button() == Qt::LeftButton;
-    e->accept();
-}
-
-void NewVersionButton::mouseReleaseEvent(QMouseEvent* e)
-{
-    const bool tap = m_pressed && rect().contains(e->position().toPoint());
-    m_pressed = false;
-    e->accept();
-    if (tap && m_onTap)
+    if (m_onTap)
         m_onTap();
 }
 

@@ -2,13 +2,15 @@
 
 // The header's "新版可用" button, shown while a newer version of the application exists.
 
+#include "shell/kit/pressable_widget.h"
+
 #include <QWidget>
 
 #include <functional>
 
 namespace ltt {
 
-class NewVersionButton : public QWidget {
+class NewVersionButton : public PressableWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 28;
@@ -18,16 +20,11 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void onTap() override;
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     std::function<void()> m_onTap;
-    bool m_hovered = false;
-    bool m_pressed = false;
 };
 
 } // namespace ltt

@@ -81,7 +81,7 @@ bool PointsCounter::isRunning() const
 
 // --- badge -----------------------------------------------------------------------------------
 
-PointsBadge::PointsBadge(PointsCounter* counter, QWidget* parent) : QWidget(parent), m_counter(counter)
+PointsBadge::PointsBadge(PointsCounter* counter, QWidget* parent) : PressableWidget(parent), m_counter(counter)
 {
     setObjectName(QStringLiteral("PointsBadge"));
     setFixedHeight(PointsMetrics::kBadgeHeight);
@@ -128,7 +128,7 @@ void PointsBadge::applyTheme()
 
 void PointsBadge::paintEvent(QPaintEvent*)
 {
-    if (!m_hovered)
+    if (!isHovered())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -137,35 +137,6 @@ void PointsBadge::paintEvent(QPaintEvent*)
     painter.setBrush(withAlpha(accent, isDarkTheme() ? 0.14 : 0.08));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PointsMetrics::kBadgeRadius,
                             PointsMetrics::kBadgeRadius);
-}
-
-void PointsBadge::enterEvent(QEnterEvent*)
-{
-    m_hovered = true;
-    update();
-}
-
-void PointsBadge::leaveEvent(QEvent*)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-}
-
-void PointsBadge::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_pressed = true;
-    e->accept();
-}
-
-void PointsBadge::mouseReleaseEvent(QMouseEvent* e)
-{
-    const bool tap = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    m_pressed = false;
-    e->accept();
-    if (tap)
-        Q_EMIT tapped();
 }
 
 // --- card ------------------------------------------------------------------------------------
@@ -307,6 +278,11 @@ void PointsCardArrow::paintEvent(QPaintEvent*)
     painter.fillPath(fill, pointsCardFill());
     painter.setPen(QPen(withAlpha(QColor(0x9E, 0x9E, 0x9E), 0.3), 1));
     painter.drawPath(outline);
+}
+
+void PointsBadge::onTap()
+{
+    Q_EMIT tapped();
 }
 
 } // namespace ltt

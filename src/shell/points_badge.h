@@ -3,6 +3,7 @@
 // The points balance in the header: the badge with its counting animation, and the card that
 // drops down from it with the balance, a reload button and a short explanation.
 
+#include "shell/kit/pressable_widget.h"
 #include "models/api_result.h"
 
 #include <QObject>
@@ -65,24 +66,20 @@ private:
 
 // The badge: the AI icon and the animated balance in orange; hovered it gets a light tint and
 // an orange border. A tap toggles the points card.
-class PointsBadge : public QWidget {
+class PointsBadge : public PressableWidget {
     Q_OBJECT
 public:
     explicit PointsBadge(PointsCounter* counter, QWidget* parent = nullptr);
 
     QString shownText() const;
-    bool isHovered() const { return m_hovered; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:
     void tapped();
 
 protected:
+    void onTap() override;
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     void applyTheme();
@@ -90,8 +87,6 @@ private:
     QPointer<PointsCounter> m_counter;
     SvgIcon* m_icon;
     AppText* m_value;
-    bool m_hovered = false;
-    bool m_pressed = false;
 };
 
 // The card under the badge. Its reload waits for the new balance: "更新完成" when it arrived,

@@ -49,7 +49,7 @@ QString sidebarEntryPathFor(const QString& routePath)
 // --- entry -----------------------------------------------------------------------------------
 
 SidebarEntry::SidebarEntry(SidebarEntryInfo info, bool compact, QWidget* parent)
-    : QWidget(parent), m_info(std::move(info)), m_compact(compact)
+    : PressableWidget(parent), m_info(std::move(info)), m_compact(compact)
 {
     setObjectName(QStringLiteral("sidebarEntry:") + m_info.path);
     setAttribute(Qt::WA_Hover);
@@ -94,7 +94,7 @@ void SidebarEntry::setSelected(bool selected)
 void SidebarEntry::applyLook()
 {
     const AppColors& colors = appColors();
-    const QColor foreground = m_selected ? colors.primary : (m_hovered ? colors.text : colors.secondaryText);
+    const QColor foreground = m_selected ? colors.primary : (isHovered() ? colors.text : colors.secondaryText);
     m_icon->setColor(foreground);
     if (m_label) {
         m_label->setColor(foreground);
@@ -105,41 +105,13 @@ void SidebarEntry::applyLook()
 
 void SidebarEntry::paintEvent(QPaintEvent*)
 {
-    if (!m_selected && !m_hovered)
+    if (!m_selected && !isHovered())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_selected ? withAlpha(appColors().primary, isDarkTheme() ? 0.22 : 0.12) : appColors().hover);
     painter.drawRoundedRect(QRectF(rect()), SidebarMetrics::kEntryRadius, SidebarMetrics::kEntryRadius);
-}
-
-void SidebarEntry::enterEvent(QEnterEvent*)
-{
-    m_hovered = true;
-    applyLook();
-}
-
-void SidebarEntry::leaveEvent(QEvent*)
-{
-    m_hovered = false;
-    m_pressed = false;
-    applyLook();
-}
-
-void SidebarEntry::mousePressEvent(QMouseEvent* e)
-{
-    m_pressed = e->button() == Qt::LeftButton;
-    e->accept();
-}
-
-void SidebarEntry::mouseReleaseEvent(QMouseEvent* e)
-{
-    const bool tap = m_pressed && rect().contains(e->position().toPoint());
-    m_pressed = false;
-    e->accept();
-    if (tap)
-        Q_EMIT tapped(m_info.path);
 }
 
 // --- sidebar ---------------------------------------------------------------------------------
@@ -310,6 +282,16 @@ void ShellSidebar::showEvent(QShowEvent*)
         connect(router, &Router::routeChanged, this, &ShellSidebar::showRoute);
         showRoute(router->currentPath());
     }
+}
+
+void SidebarEntry::hoverChanged()
+{
+    applyLook();
+}
+
+void SidebarEntry::onTap()
+{
+    Q_EMIT tapped(m_info.path);
 }
 
 } // namespace ltt

@@ -4,6 +4,8 @@
 // page of the window, in a wide form (icon and label) and a compact form (icons with tooltips)
 // between which SidebarBody switches; the resize handle sits on its right edge.
 
+#include "shell/kit/pressable_widget.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -38,7 +40,7 @@ struct SidebarMetrics {
 };
 
 // One entry; `compact` shows only its icon.
-class SidebarEntry : public QWidget {
+class SidebarEntry : public PressableWidget {
     Q_OBJECT
 public:
     SidebarEntry(SidebarEntryInfo info, bool compact, QWidget* parent = nullptr);
@@ -52,11 +54,9 @@ Q_SIGNALS:
     void tapped(const QString& path);
 
 protected:
+    void onTap() override;
+    void hoverChanged() override;
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     void applyLook();
@@ -66,8 +66,6 @@ private:
     SvgIcon* m_icon;
     AppText* m_label = nullptr;
     bool m_selected = false;
-    bool m_hovered = false;
-    bool m_pressed = false;
 };
 
 class ShellSidebar : public QWidget {

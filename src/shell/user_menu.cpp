@@ -40,7 +40,7 @@ protected:
 
 } // namespace
 
-UserMenuItem::UserMenuItem(Info info, QWidget* parent) : QWidget(parent), m_info(std::move(info))
+UserMenuItem::UserMenuItem(Info info, QWidget* parent) : PressableWidget(parent), m_info(std::move(info))
 {
     setObjectName(QStringLiteral("userMenuItem:") + m_info.id);
     setAttribute(Qt::WA_Hover);
@@ -73,14 +73,14 @@ bool UserMenuItem::isLogout() const
 
 QColor UserMenuItem::backgroundColor() const
 {
-    if (!m_hovered || isLogout())
+    if (!isHovered() || isLogout())
         return Qt::transparent;
     return isDarkTheme() ? withAlpha(Qt::black, 0.4) : withAlpha(kMaterialGrey, 0.1);
 }
 
 QColor UserMenuItem::labelColor() const
 {
-    if (isLogout() && m_hovered)
+    if (isLogout() && isHovered())
         return kMaterialRed;
     return appColors().text;
 }
@@ -88,7 +88,7 @@ QColor UserMenuItem::labelColor() const
 void UserMenuItem::applyLook()
 {
     m_label->setColor(labelColor());
-    m_icon->setColor(isLogout() && m_hovered ? kMaterialRed : appColors().secondaryText);
+    m_icon->setColor(isLogout() && isHovered() ? kMaterialRed : appColors().secondaryText);
     update();
 }
 
@@ -102,35 +102,6 @@ void UserMenuItem::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(background);
     painter.drawRoundedRect(QRectF(rect()).adjusted(6, 0, -6, 0), 6, 6);
-}
-
-void UserMenuItem::enterEvent(QEnterEvent*)
-{
-    m_hovered = true;
-    applyLook();
-}
-
-void UserMenuItem::leaveEvent(QEvent*)
-{
-    m_hovered = false;
-    m_pressed = false;
-    applyLook();
-}
-
-void UserMenuItem::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_pressed = true;
-    e->accept();
-}
-
-void UserMenuItem::mouseReleaseEvent(QMouseEvent* e)
-{
-    const bool tap = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    m_pressed = false;
-    e->accept();
-    if (tap && m_info.onTap)
-        m_info.onTap(m_info.id);
 }
 
 UserMenuCard::UserMenuCard(const UserProfile& profile, std::function<void(const QString&)> onChoose, QWidget* parent)
@@ -203,6 +174,17 @@ void UserMenuCard::paintEvent(QPaintEvent*)
     painter.setBrush(appColors().card);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), UserMenuMetrics::kRadius,
                             UserMenuMetrics::kRadius);
+}
+
+void UserMenuItem::hoverChanged()
+{
+    applyLook();
+}
+
+void UserMenuItem::onTap()
+{
+    if (m_info.onTap)
+        m_info.onTap(m_info.id);
 }
 
 } // namespace ltt

@@ -3,6 +3,7 @@
 // The menu that drops down from the header's avatar: the user's row and the entries recharge,
 // manual, settings and sign-out.
 
+#include "shell/kit/pressable_widget.h"
 #include "models/user_profile.h"
 
 #include <QMargins>
@@ -25,7 +26,7 @@ struct UserMenuMetrics {
     static constexpr int kDividerMargin = 16;
 };
 
-class UserMenuItem : public QWidget {
+class UserMenuItem : public PressableWidget {
     Q_OBJECT
 public:
     struct Info {
@@ -40,18 +41,15 @@ public:
     explicit UserMenuItem(Info info, QWidget* parent = nullptr);
 
     const QString& id() const { return m_info.id; }
-    bool isHovered() const { return m_hovered; }
     // What it draws now: the background (transparent when none) and the label's colour.
     QColor backgroundColor() const;
     QColor labelColor() const;
     bool hasChevron() const { return m_chevron != nullptr; }
 
 protected:
+    void onTap() override;
+    void hoverChanged() override;
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     void applyLook();
@@ -61,8 +59,6 @@ private:
     SvgIcon* m_icon;
     AppText* m_label;
     SvgIcon* m_chevron = nullptr;
-    bool m_hovered = false;
-    bool m_pressed = false;
 };
 
 // The menu card, 300 wide in the theme's card colour.

@@ -29,7 +29,7 @@ const std::vector<SettingsMenuItem>& settingsMenuEntries()
 
 SettingsMenuEntry::SettingsMenuEntry(const SettingsMenuItem& item, std::function<void(SettingsPage)> onSelect,
                                      QWidget* parent)
-    : QWidget(parent), m_item(item), m_onSelect(std::move(onSelect))
+    : PressableWidget(parent), m_item(item), m_onSelect(std::move(onSelect))
 {
     setObjectName(QStringLiteral("settingsMenuEntry:") + enumName(item.page));
     setFixedHeight(M::kMenuEntryHeight);
@@ -81,39 +81,12 @@ void SettingsMenuEntry::paintEvent(QPaintEvent*)
         p.setBrush(withAlpha(applicationTheme().primaryColor, isDarkTheme() ? 0.18 : 0.10));
         p.drawRoundedRect(box, M::kMenuTileRadius, M::kMenuTileRadius);
     }
-    if (m_hovered) {
+    if (isHovered()) {
         p.setBrush(applicationTheme().colorScheme.secondary);
         if (m_selected)
             p.setBrush(withAlpha(applicationTheme().primaryColor, isDarkTheme() ? 0.24 : 0.14));
         p.drawRoundedRect(box, M::kMenuHoverRadius, M::kMenuHoverRadius);
     }
-}
-
-void SettingsMenuEntry::enterEvent(QEnterEvent*)
-{
-    m_hovered = true;
-    update();
-}
-
-void SettingsMenuEntry::leaveEvent(QEvent*)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-}
-
-void SettingsMenuEntry::mousePressEvent(QMouseEvent* e)
-{
-    m_pressed = e->button() == Qt::LeftButton;
-    e->accept();
-}
-
-void SettingsMenuEntry::mouseReleaseEvent(QMouseEvent* e)
-{
-    e->accept();
-    if (std::exchange(m_pressed, false) && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())
-        && m_onSelect)
-        m_onSelect(m_item.page);
 }
 
 SettingsPageMenu::SettingsPageMenu(SettingsPage selectedPage, std::function<void(SettingsPage)> onSelect, QWidget* parent)
@@ -146,6 +119,12 @@ SettingsMenuEntry* SettingsPageMenu::entry(SettingsPage page) const
             return entry;
     }
     return nullptr;
+}
+
+void SettingsMenuEntry::onTap()
+{
+    if (m_onSelect)
+        m_onSelect(m_item.page);
 }
 
 } // namespace ltt::settings

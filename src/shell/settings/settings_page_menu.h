@@ -3,6 +3,7 @@
 // The settings dialog's page menu: appearance, files, user and upgrade, the selected one
 // highlighted. The notification and shortcut pages are reached by their page value only.
 
+#include "shell/kit/pressable_widget.h"
 #include "shell/settings/settings_dialog_bloc.h"
 
 #include <QWidget>
@@ -25,7 +26,7 @@ struct SettingsMenuItem {
 // The menu's entries, in order.
 const std::vector<SettingsMenuItem>& settingsMenuEntries();
 
-class SettingsMenuEntry : public QWidget {
+class SettingsMenuEntry : public PressableWidget {
     Q_OBJECT
 public:
     SettingsMenuEntry(const SettingsMenuItem& item, std::function<void(SettingsPage)> onSelect,
@@ -38,11 +39,8 @@ public:
     AppText* label() const { return m_label; }
 
 protected:
+    void onTap() override;
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     void applyLook();
@@ -52,8 +50,6 @@ private:
     SvgIcon* m_icon;
     AppText* m_label;
     bool m_selected = false;
-    bool m_hovered = false;
-    bool m_pressed = false;
 };
 
 class SettingsPageMenu : public QWidget {
