@@ -1,7 +1,12 @@
 # Thin wrapper around CMake: `make run` starts the application, `make test` builds and runs the tests.
 BUILD_DIR ?= build
+RELEASE_DIR ?= build-release
 JOBS ?= $(shell nproc)
-export CCACHE_DIR ?= $(CURDIR)/.ccache
+# The compiler cache lives in the user's cache folder (ccache's default), outside the checkout, so a
+# fresh clone of the same tree on the same machine, as CI makes, is served from it: paths under the
+# source root are hashed relative to it and the working directory is left out of the hash.
+export CCACHE_BASEDIR = $(CURDIR)
+export CCACHE_NOHASHDIR = 1
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: all deps configure build run test bench clean
@@ -26,9 +31,13 @@ run: configure
 test: configure
 	@scripts/run-tests $(BUILD_DIR) $(JOBS)
 
-bench: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+# Benchmarks time an optimised build of their own; the Debug tree of `make test` is never timed.
+$(RELEASE_DIR)/build.ninja: CMakeLists.txt
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+bench: deps $(RELEASE_DIR)/build.ninja
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks lantuotuo local-backend
+	@scripts/run-benchmarks $(RELEASE_DIR)
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(RELEASE_DIR)

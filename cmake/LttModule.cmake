@@ -1,7 +1,7 @@
 # One static library per source folder; sources are picked up from the folder itself so that a new
 # class is one new pair of files and nothing else.
 function(ltt_add_module name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -9,9 +9,6 @@ function(ltt_add_module name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  if(ARG_PCH)
-    target_precompile_headers(${name} PRIVATE ${ARG_PCH})
-  endif()
 endfunction()
 
 # One test executable per tested folder, its cases registered one by one with CTest.
@@ -23,7 +20,6 @@ function(ltt_add_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
   add_executable(${name} ${sources} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ltt_test_support ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <QString> <QObject> <nlohmann/json.hpp>)
   set(props "")
   if(ARG_LABEL)
     set(props LABELS ${ARG_LABEL})

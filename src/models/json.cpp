@@ -4,13 +4,11 @@
 
 namespace ltt {
 
-namespace {
 const Json& nullJson()
 {
     static const Json null;
     return null;
 }
-} // namespace
 
 std::optional<Json> parseJson(const QByteArray& text)
 {

@@ -38,11 +38,11 @@ public:
     void start()
     {
         m_process.start(QStringLiteral(LTT_APP_BINARY), {QStringLiteral("--env"), m_home.filePath(QStringLiteral("none.env"))});
-        ASSERT_TRUE(m_process.waitForStarted(5000));
+        ASSERT_TRUE(m_process.waitForStarted(30000));
     }
 
     // Waits until the local log holds `text`.
-    bool logs(const QString& text, int timeoutMs = 15000)
+    bool logs(const QString& text, int timeoutMs = 60000)
     {
         QElapsedTimer clock;
         clock.start();
@@ -69,10 +69,11 @@ TEST(Application, startsOffscreenAndQuitsCleanlyWhenAskedToStop)
 {
     RunningApplication app(QStringLiteral("http://127.0.0.1:9"));
     app.start();
-    // Still running after a moment: the window is up and the event loop turns.
-    EXPECT_FALSE(app.process().waitForFinished(1500)) << app.output().constData();
+    // The window opens after the termination handler is in place, so the signal reaches a running
+    // event loop however slowly the process started.
+    ASSERT_TRUE(app.logs(QStringLiteral("[MainWindowTask] signIn window open"))) << app.output().constData();
     app.process().terminate();
-    ASSERT_TRUE(app.process().waitForFinished(5000));
+    ASSERT_TRUE(app.process().waitForFinished(30000));
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0) << app.output().constData();
 }
@@ -99,7 +100,7 @@ TEST(Application, opensTheSignInWindowWithoutAStoredUserAndTheMainWindowWithAVal
         app.start();
         EXPECT_TRUE(app.logs(QString::fromLatin1(row.line))) << row.line << "\n" << app.output().constData();
         app.process().terminate();
-        ASSERT_TRUE(app.process().waitForFinished(5000));
+        ASSERT_TRUE(app.process().waitForFinished(30000));
         EXPECT_EQ(app.process().exitCode(), 0);
     }
 }

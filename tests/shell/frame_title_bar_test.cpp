@@ -1,11 +1,11 @@
 #include "shell/shell_title_bar.h"
+#include "recording_views.h"
 
 #include "core/key_value_storage.h"
 #include "shell/appearance_settings.h"
 #include "shell/navigation_history.h"
 #include "shell/router.h"
 #include "shell/sidebar_body.h"
-#include "shell/view_list_port.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,14 +16,7 @@
 namespace ltt {
 namespace {
 
-class RecordingViews : public ViewListPort {
-public:
-    std::vector<ViewListItem> items;
-    QStringList deleted;
-    std::vector<ViewListItem> views() const override { return items; }
-    void deleteView(const QString& id) override { deleted << id; }
-    void createView(const QString&) override {}
-};
+using test::RecordingViews;
 
 class TitleBarTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "recording_views.h"
 #include "shell/appearance_settings.h"
 #include "shell/header_bar.h"
 #include "shell/home_setting_bloc.h"
@@ -14,7 +15,6 @@
 #include "shell/shell_sidebar.h"
 #include "shell/shell_title_bar.h"
 #include "shell/sidebar_body.h"
-#include "shell/view_list_port.h"
 
 #include "core/key_value_storage.h"
 #include "core/user_bloc.h"
@@ -33,15 +33,7 @@
 namespace ltt {
 namespace {
 
-class RecordingViews : public ViewListPort {
-public:
-    std::vector<ViewListItem> items;
-    QStringList deleted;
-    QStringList created;
-    std::vector<ViewListItem> views() const override { return items; }
-    void deleteView(const QString& id) override { deleted << id; }
-    void createView(const QString& type) override { created << type; }
-};
+using test::RecordingViews;
 
 class MainWindowTest : public test::BackendTest {
 protected:

@@ -3,6 +3,7 @@
 // Shared pieces of the workspace tests: a support folder of their own, a log collector, and a
 // way to drive coroutines to their end from a test body.
 
+#include "support/spin.h"
 #include "support/temp_data_dir.h"
 #include "support/udp_collector.h"
 #include "workspace/user_database_registry.h"
@@ -24,18 +25,7 @@ namespace ltt::workspace::test {
 
 inline constexpr const char* kTestUuid = "3f2b9c1e-7d4a-4e1b-9a55-0c6e2d8f1a07";
 
-// Lets the event loop run until `done` holds or the time is up.
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using ltt::test::spinUntil;
 
 namespace detail {
 template <typename T>

@@ -1,4 +1,5 @@
 #include "local-backend/account_routes.h"
+#include "local-backend/text_helpers.h"
 
 #include <httplib.h>
 
@@ -62,21 +63,10 @@ std::string chinaTime(std::int64_t ms)
     return text;
 }
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 bool looksLikeEmail(const std::string& email)
 {
     static const std::regex pattern(R"(^[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,}$)");
     return std::regex_match(email, pattern);
-}
-
-std::size_t utf8Length(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; }));
 }
 
 bool isBlank(const std::string& text)

@@ -1,4 +1,5 @@
 #include "local-backend/cloud_space_routes.h"
+#include "local-backend/text_helpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,12 +22,6 @@ Json& space(Json& state)
     if (!s.contains("refused") || !s["refused"].is_object())
         s["refused"] = Json::object();
     return s;
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 std::string isoTime(std::chrono::system_clock::time_point time)

@@ -1,4 +1,5 @@
 #include "local-backend/object_storage_stand_in.h"
+#include "local-backend/text_helpers.h"
 
 #include "local-backend/cloud_space_routes.h"
 
@@ -32,12 +33,6 @@ std::string hmacSha1Base64(const std::string& secret, const std::string& text)
     std::string encoded(4 * ((macLength + 2) / 3), '\0');
     EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), mac, int(macLength));
     return encoded;
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 long long nowSeconds()

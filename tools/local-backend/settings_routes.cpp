@@ -1,4 +1,5 @@
 #include "local-backend/settings_routes.h"
+#include "local-backend/text_helpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,11 +9,6 @@ namespace ltt::backend {
 namespace {
 
 // Characters, not bytes: the names are Chinese more often than not.
-std::size_t utf8Length(const std::string& text)
-{
-    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 bool isIconName(const std::string& name)
 {
     return std::all_of(name.begin(), name.end(), [](char c) {

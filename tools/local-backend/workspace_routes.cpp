@@ -9,7 +9,7 @@ namespace ltt::backend {
 namespace {
 
 // Ids arrive as text or as numbers; both name the same view.
-std::optional<long long> numberOf(const Json& value)
+std::optional<long long> integerOf(const Json& value)
 {
     try {
         if (value.is_number_integer())
@@ -60,7 +60,7 @@ Json& workspaceState(Json& state)
 
 Json* findView(Json& workspace, const Json& id)
 {
-    const auto number = numberOf(id);
+    const auto number = integerOf(id);
     if (!number)
         return nullptr;
     const std::string key = std::to_string(*number);
@@ -71,7 +71,7 @@ Json* findView(Json& workspace, const Json& id)
 Json makeView(Json& workspace, Json fields)
 {
     long long id = 0;
-    if (const auto given = numberOf(fields.value("id", Json()))) {
+    if (const auto given = integerOf(fields.value("id", Json()))) {
         id = *given;
     } else {
         id = workspace["next_id"].get<long long>();
@@ -95,13 +95,13 @@ Json makeView(Json& workspace, Json fields)
 Reply paginate(const Call& call)
 {
     const std::string workspaceId = textOf(call.body.value("user_workspace_id", Json()));
-    const long long before = numberOf(call.body.value("before_id", Json(0))).value_or(0);
-    const long long limit = std::max<long long>(1, numberOf(call.body.value("limit", Json(20))).value_or(20));
+    const long long before = integerOf(call.body.value("before_id", Json(0))).value_or(0);
+    const long long limit = std::max<long long>(1, integerOf(call.body.value("limit", Json(20))).value_or(20));
     return call.backend.withState([&](Json& state) {
         Json& workspace = workspaceState(state);
         std::vector<std::pair<long long, const Json*>> ordered;
         for (const auto& [key, view] : workspace["views"].items()) {
-            const long long id = numberOf(Json(key)).value_or(0);
+            const long long id = integerOf(Json(key)).value_or(0);
             if (before != 0 && id >= before)
                 continue;
             if (!workspaceId.empty() && textOf(view["user_workspace_id"]) != workspaceId)
@@ -160,7 +160,7 @@ Reply remove(const Call& call)
 {
     return call.backend.withState([&](Json& state) {
         Json& workspace = workspaceState(state);
-        const auto id = numberOf(call.body.value("view_id", Json()));
+        const auto id = integerOf(call.body.value("view_id", Json()));
         if (!id || workspace["views"].erase(std::to_string(*id)) == 0)
             return Reply::fail(WorkspaceRoutes::kRefusedCode, "view not found");
         return Reply::ok();
@@ -180,11 +180,11 @@ Reply update(const Call& call)
         if (!view)
             return Reply::fail(WorkspaceRoutes::kRefusedCode, "view not found");
         if (call.body.contains("version")) {
-            const auto version = numberOf(call.body["version"]);
+            const auto version = integerOf(call.body["version"]);
             if (!version)
                 return Reply::fail(WorkspaceRoutes::kRefusedCode, "version is not a number");
             // An older version than the one held would overwrite newer work.
-            if (*version < numberOf((*view)["version"]).value_or(0))
+            if (*version < integerOf((*view)["version"]).value_or(0))
                 return Reply::fail(WorkspaceRoutes::kRefusedCode, "workspace data not sync");
             (*view)["version"] = std::to_string(*version);
         }

@@ -8,12 +8,6 @@ namespace ltt::editor {
 
 namespace {
 
-const Json& nullJson()
-{
-    static const Json null;
-    return null;
-}
-
 // Walks the ops of a delta, handing out pieces of a requested length.
 class OpCursor {
 public:

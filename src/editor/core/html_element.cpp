@@ -7,7 +7,7 @@ namespace ltt::editor {
 namespace {
 
 // Deeper markup is kept as the text it holds: the readers walk the tree recursively.
-constexpr int kMaxDepth = 256;
+constexpr int kMaxElementDepth = 256;
 
 QString fromPiece(const char* text, size_t length)
 {
@@ -62,7 +62,7 @@ void convertChildren(const GumboVector& children, HtmlNode& out, int depth)
         }
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE: {
-            if (depth >= kMaxDepth) {
+            if (depth >= kMaxElementDepth) {
                 HtmlNode node;
                 node.kind = HtmlNode::Kind::text;
                 collectText(child, node.text);

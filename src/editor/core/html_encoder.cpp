@@ -11,12 +11,6 @@ namespace ltt::editor {
 
 namespace {
 
-QString stringAttribute(const Node& node, const char* key)
-{
-    const Json& value = node.attribute(key);
-    return value.is_string() ? toQString(value.get_ref<const std::string&>()) : QString();
-}
-
 QString textBlock(const Node& node, const HtmlEncoder& encoder, const QString& tag)
 {
     QString html = QLatin1Char('<') + tag + HtmlEncoder::blockAttributes(node) + QLatin1Char('>');
@@ -100,13 +94,13 @@ HtmlEncoder::HtmlEncoder()
     });
     setBlockEncoder(blocks::kDivider, [](const Node&, const HtmlEncoder&) { return QStringLiteral("<hr>"); });
     setBlockEncoder(blocks::kCode, [](const Node& node, const HtmlEncoder&) {
-        const QString language = stringAttribute(node, attrs::kLanguage);
+        const QString language = node.stringAttribute(attrs::kLanguage);
         QString html = language.isEmpty() ? QStringLiteral("<pre><code>")
                                           : QStringLiteral("<pre><code class=\"language-%1\">").arg(escapeAttribute(language));
         return html + escapeText(node.plainText()) + QStringLiteral("</code></pre>");
     });
     setBlockEncoder(blocks::kImage, [](const Node& node, const HtmlEncoder&) {
-        const QString url = stringAttribute(node, attrs::kUrl);
+        const QString url = node.stringAttribute(attrs::kUrl);
         if (url.isEmpty())
             return QString();
         QString html = QStringLiteral("<img src=\"%1\" alt=\"\"").arg(escapeAttribute(url));
@@ -220,10 +214,10 @@ QString HtmlEncoder::encodeText(const Delta& delta) const
 QString HtmlEncoder::blockAttributes(const Node& node)
 {
     QString html;
-    const QString align = stringAttribute(node, attrs::kAlign);
+    const QString align = node.stringAttribute(attrs::kAlign);
     if (align == QLatin1String("left") || align == QLatin1String("center") || align == QLatin1String("right"))
         html += QStringLiteral(" style=\"text-align: %1\"").arg(align);
-    const QString direction = stringAttribute(node, attrs::kTextDirection);
+    const QString direction = node.stringAttribute(attrs::kTextDirection);
     if (direction == QLatin1String("rtl") || direction == QLatin1String("ltr"))
         html += QStringLiteral(" dir=\"%1\"").arg(direction);
     return html;

@@ -211,12 +211,6 @@ QString joinBlocks(const QString& first, const QString& second)
     return first + QStringLiteral("\n\n") + second;
 }
 
-QString stringAttribute(const Node& node, const char* key)
-{
-    const Json& value = node.attribute(key);
-    return value.is_string() ? toQString(value.get_ref<const std::string&>()) : QString();
-}
-
 QString listItem(const Node& node, const MarkdownEncoder& encoder, const QString& marker, int indent)
 {
     const QString text = node.delta() ? encoder.encodeText(*node.delta()) : QString();
@@ -324,15 +318,15 @@ MarkdownEncoder::MarkdownEncoder()
     };
     setBlockEncoder(blocks::kQuote, quoted(QString()));
     setBlockEncoder(blocks::kCallout, [quoted](const Node& node, const MarkdownEncoder& encoder, int ordinal) {
-        const QString icon = stringAttribute(node, attrs::kIcon);
+        const QString icon = node.stringAttribute(attrs::kIcon);
         return quoted(icon.isEmpty() ? QString() : icon + QLatin1Char(' '))(node, encoder, ordinal);
     });
     setBlockEncoder(blocks::kDivider, [](const Node&, const MarkdownEncoder&, int) { return QStringLiteral("---"); });
     setBlockEncoder(blocks::kCode, [](const Node& node, const MarkdownEncoder&, int) {
-        return codeFence(node.plainText(), stringAttribute(node, attrs::kLanguage));
+        return codeFence(node.plainText(), node.stringAttribute(attrs::kLanguage));
     });
     setBlockEncoder(blocks::kImage, [](const Node& node, const MarkdownEncoder&, int) {
-        const QString url = stringAttribute(node, attrs::kUrl);
+        const QString url = node.stringAttribute(attrs::kUrl);
         return url.isEmpty() ? QString() : QStringLiteral("![](") + linkDestination(url) + QLatin1Char(')');
     });
     setBlockEncoder(blocks::kTable, [](const Node& node, const MarkdownEncoder& encoder, int) { return tableMarkdown(node, encoder); });

@@ -13,12 +13,6 @@ namespace {
 
 std::atomic<NodeId> g_nextId{1};
 
-const Json& nullJson()
-{
-    static const Json null;
-    return null;
-}
-
 bool isCanonicalOrder(const std::vector<std::string>& keys)
 {
     static const char* const kOrder[] = {"type", "data", "children"};
@@ -59,7 +53,7 @@ NodePtr Node::create(const QString& type, const Delta& text, const Json& attribu
 
 namespace {
 // Deeper documents are refused rather than read with a recursion that could exhaust the stack.
-constexpr int kMaxDepth = 512;
+constexpr int kMaxNodeDepth = 512;
 } // namespace
 
 NodePtr Node::fromJson(const Json& value, QString* error)
@@ -74,8 +68,8 @@ NodePtr Node::read(const Json& value, QString* error, int depth)
             *error = message;
         return NodePtr();
     };
-    if (depth > kMaxDepth)
-        return fail(QStringLiteral("the document nests deeper than %1 levels").arg(kMaxDepth));
+    if (depth > kMaxNodeDepth)
+        return fail(QStringLiteral("the document nests deeper than %1 levels").arg(kMaxNodeDepth));
     if (!value.is_object())
         return fail(QStringLiteral("a node is not an object"));
     const Json& type = jsonMember(value, "type");
@@ -200,6 +194,12 @@ const Json& Node::attribute(std::string_view key) const
 {
     auto it = m_attributes.find(key);
     return it == m_attributes.end() ? nullJson() : *it;
+}
+
+QString Node::stringAttribute(std::string_view key) const
+{
+    const Json& value = attribute(key);
+    return value.is_string() ? toQString(value.get_ref<const std::string&>()) : QString();
 }
 
 bool Node::hasAttribute(std::string_view key) const

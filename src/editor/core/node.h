@@ -48,6 +48,8 @@ public:
     // The data without its "delta" member.
     [[nodiscard]] const Json& attributes() const { return m_attributes; }
     [[nodiscard]] const Json& attribute(std::string_view key) const;
+    // A text attribute; empty when absent or of another kind.
+    [[nodiscard]] QString stringAttribute(std::string_view key) const;
     [[nodiscard]] bool hasAttribute(std::string_view key) const;
     // The data as stored: the attributes with the text under "delta", in the stored key order.
     [[nodiscard]] Json data() const;

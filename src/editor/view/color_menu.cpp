@@ -15,10 +15,13 @@ namespace ltt::editor {
 
 namespace {
 
-constexpr int kWidth = 220;
-constexpr int kTitleHeight = 30;
-constexpr int kRowHeight = 32;
-constexpr int kPadding = 6;
+struct ColorMenuMetrics {
+    int width = 220;
+    int titleHeight = 30;
+    int rowHeight = 32;
+    int padding = 6;
+};
+constexpr ColorMenuMetrics kColorMenu;
 
 const char* attributeKey(ColorMenuMode mode)
 {
@@ -63,15 +66,15 @@ ColorMenu::ColorMenu(EditorWidget& editor, ColorMenuMode mode, QWidget* parent)
 
 QSize ColorMenu::sizeHint() const
 {
-    return QSize(kWidth, kPadding * 2 + kTitleHeight + kRowHeight * int(namedColors().size() + 1));
+    return QSize(kColorMenu.width, kColorMenu.padding * 2 + kColorMenu.titleHeight + kColorMenu.rowHeight * int(namedColors().size() + 1));
 }
 
 int ColorMenu::entryAt(const QPoint& point) const
 {
-    const int y = point.y() - kPadding - kTitleHeight;
+    const int y = point.y() - kColorMenu.padding - kColorMenu.titleHeight;
     if (y < 0 || point.x() < 0 || point.x() >= width())
         return -2;
-    const int row = y / kRowHeight;
+    const int row = y / kColorMenu.rowHeight;
     if (row == 0)
         return -1;
     return row - 1 < int(namedColors().size()) ? row - 1 : -2;
@@ -132,13 +135,13 @@ void ColorMenu::paintEvent(QPaintEvent*)
     p.setFont(titleFont);
     p.setPen(dim);
     const bool textMode = m_mode == ColorMenuMode::text;
-    p.drawText(QRectF(kPadding + 10, kPadding, width() - 2 * kPadding - 10, kTitleHeight), Qt::AlignVCenter | Qt::AlignLeft,
+    p.drawText(QRectF(kColorMenu.padding + 10, kColorMenu.padding, width() - 2 * kColorMenu.padding - 10, kColorMenu.titleHeight), Qt::AlignVCenter | Qt::AlignLeft,
                editorText(textMode ? QStringLiteral("textColor") : QStringLiteral("highlightColor")));
 
     p.setFont(font);
     const int count = int(namedColors().size());
     for (int i = -1; i < count; ++i) {
-        const QRectF row(kPadding, kPadding + kTitleHeight + (i + 1) * kRowHeight, width() - 2 * kPadding, kRowHeight);
+        const QRectF row(kColorMenu.padding, kColorMenu.padding + kColorMenu.titleHeight + (i + 1) * kColorMenu.rowHeight, width() - 2 * kColorMenu.padding, kColorMenu.rowHeight);
         if (m_hovered == i) {
             QColor hover = text;
             hover.setAlphaF(0.07);

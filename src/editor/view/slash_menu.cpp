@@ -21,11 +21,14 @@ namespace ltt::editor {
 
 namespace {
 
-constexpr int kRowHeight = 36;
-constexpr int kVisibleRows = 8;
-constexpr int kMenuWidth = 260;
-constexpr int kPadding = 6;
-constexpr int kGap = 6;  // between the caret line and the menu
+struct SlashMenuMetrics {
+    int rowHeight = 36;
+    int visibleRows = 8;
+    int width = 260;
+    int padding = 6;
+    int gap = 6; // between the caret line and the menu
+};
+constexpr SlashMenuMetrics kSlashMenu;
 // Characters typed past the last filter that matched before the menu gives up.
 constexpr int kMissesBeforeClosing = 3;
 
@@ -358,8 +361,8 @@ void SlashMenu::ensureSelectedVisible()
 {
     if (m_selected < m_scroll)
         m_scroll = m_selected;
-    else if (m_selected >= m_scroll + kVisibleRows)
-        m_scroll = m_selected - kVisibleRows + 1;
+    else if (m_selected >= m_scroll + kSlashMenu.visibleRows)
+        m_scroll = m_selected - kSlashMenu.visibleRows + 1;
 }
 
 bool SlashMenu::handleKey(QKeyEvent* event)
@@ -427,14 +430,14 @@ void SlashMenu::reposition()
     const auto caret = m_editor.caretRect();
     if (!caret)
         return;
-    const int rows = std::max(1, std::min(kVisibleRows, int(m_visible.size())));
-    const QSize size(kMenuWidth, rows * kRowHeight + 2 * kPadding);
+    const int rows = std::max(1, std::min(kSlashMenu.visibleRows, int(m_visible.size())));
+    const QSize size(kSlashMenu.width, rows * kSlashMenu.rowHeight + 2 * kSlashMenu.padding);
     resize(size);
     const QRect area = m_editor.viewport()->rect();
     int x = int(caret->left()) - 8;
     x = std::clamp(x, 4, std::max(4, area.width() - size.width() - 4));
-    const int below = int(caret->bottom()) + kGap;
-    const int above = int(caret->top()) - kGap - size.height();
+    const int below = int(caret->bottom()) + kSlashMenu.gap;
+    const int above = int(caret->top()) - kSlashMenu.gap - size.height();
     const QRectF doc = m_editor.visibleDocumentRect();
     const bool room = below + size.height() <= area.height() || above < 0;
     const qreal offset = m_editor.scrollOffset();
@@ -452,8 +455,8 @@ void SlashMenu::reposition()
 
 int SlashMenu::itemAt(const QPoint& point) const
 {
-    const int row = (point.y() - kPadding) / kRowHeight;
-    if (point.y() < kPadding || row < 0 || row >= kVisibleRows)
+    const int row = (point.y() - kSlashMenu.padding) / kSlashMenu.rowHeight;
+    if (point.y() < kSlashMenu.padding || row < 0 || row >= kSlashMenu.visibleRows)
         return -1;
     const int index = m_scroll + row;
     return index < int(m_visible.size()) ? index : -1;
@@ -479,7 +482,7 @@ void SlashMenu::mousePressEvent(QMouseEvent* event)
 void SlashMenu::wheelEvent(QWheelEvent* event)
 {
     const int steps = event->angleDelta().y() / 120;
-    const int maxScroll = std::max(0, int(m_visible.size()) - kVisibleRows);
+    const int maxScroll = std::max(0, int(m_visible.size()) - kSlashMenu.visibleRows);
     m_scroll = std::clamp(m_scroll - steps, 0, maxScroll);
     update();
     event->accept();
@@ -504,18 +507,18 @@ void SlashMenu::paintEvent(QPaintEvent*)
         QColor hint = m_style.itemTextColor;
         hint.setAlphaF(0.5);
         p.setPen(hint);
-        p.drawText(QRectF(kPadding + 12, kPadding, width() - 2 * kPadding - 12, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRectF(kSlashMenu.padding + 12, kSlashMenu.padding, width() - 2 * kSlashMenu.padding - 12, kSlashMenu.rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
                    editorText(QStringLiteral("slashMenuNoResults")));
         return;
     }
     const QFontMetricsF fm(font);
-    for (int row = 0; row < kVisibleRows; ++row) {
+    for (int row = 0; row < kSlashMenu.visibleRows; ++row) {
         const int index = m_scroll + row;
         if (index >= int(m_visible.size()))
             break;
         const auto& entry = m_visible[size_t(index)];
         const bool selected = index == m_selected;
-        const QRectF r(kPadding, kPadding + row * kRowHeight, width() - 2 * kPadding, kRowHeight);
+        const QRectF r(kSlashMenu.padding, kSlashMenu.padding + row * kSlashMenu.rowHeight, width() - 2 * kSlashMenu.padding, kSlashMenu.rowHeight);
         if (selected) {
             p.setPen(Qt::NoPen);
             p.setBrush(m_style.selectedBackgroundColor);

@@ -8,6 +8,7 @@
 #include "core/state_holder.h"
 #include "editor/view/shortcuts.h"
 #include "models/enum_codec.h"
+#include "models/value_record.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -30,6 +31,8 @@ struct ShortcutsState {
 };
 // "ShortcutsState(commandShortcutEvents: [key: command, …], status: ShortcutsStatus.success, error: )"
 QString textForm(const ShortcutsState& state);
+// This overload must not hide the records' text form from code in this namespace.
+using ltt::textForm;
 
 class ShortcutsCubit : public StateHolder<ShortcutsState> {
     Q_OBJECT

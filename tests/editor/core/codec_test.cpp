@@ -21,11 +21,6 @@ bool sameJson(const Json& a, const Json& b)
     return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump());
 }
 
-Document fixture()
-{
-    return std::move(*Document::fromJsonText(QByteArray(fixtures::kEveryBlockDocument)));
-}
-
 const ShapeOptions kHtmlShape{{"bold", "italic", "underline", "strikethrough", "code", "href", "font_color", "bg_color", "font_family"},
                               {"level", "checked", "language", "url", "width", "align", "rowPosition", "colPosition"}};
 const ShapeOptions kMarkdownShape{{"bold", "italic", "strikethrough", "code", "href"},
@@ -36,7 +31,7 @@ const ShapeOptions kMarkdownShape{{"bold", "italic", "strikethrough", "code", "h
 Json expectedShape(const ShapeOptions& options, const std::function<Json(Json)>& keep)
 {
     Json expected = Json::array();
-    for (Json block : shapeOf(fixture(), options)) {
+    for (Json block : shapeOf(fixtures::everyBlockDocument(), options)) {
         Json kept = keep(std::move(block));
         if (!kept.is_null())
             expected.push_back(kept);
@@ -46,7 +41,7 @@ Json expectedShape(const ShapeOptions& options, const std::function<Json(Json)>&
 
 TEST(CodecTest, htmlRoundTripKeepsTextStructureAndMarks)
 {
-    const QString html = documentToHtml(fixture());
+    const QString html = documentToHtml(fixtures::everyBlockDocument());
     const Json actual = shapeOf(htmlToDocument(html), kHtmlShape);
     const Json expected = expectedShape(kHtmlShape, [](Json block) -> Json {
         const std::string type = block["type"];
@@ -68,7 +63,7 @@ TEST(CodecTest, htmlRoundTripKeepsTextStructureAndMarks)
 
 TEST(CodecTest, markdownRoundTripKeepsWhatGfmCarries)
 {
-    const QString markdown = documentToMarkdown(fixture());
+    const QString markdown = documentToMarkdown(fixtures::everyBlockDocument());
     const Json actual = shapeOf(markdownToDocument(markdown), kMarkdownShape);
     const Json expected = expectedShape(kMarkdownShape, [](Json block) -> Json {
         const std::string type = block["type"];
@@ -87,7 +82,7 @@ TEST(CodecTest, markdownRoundTripKeepsWhatGfmCarries)
 
 TEST(CodecTest, jsonTextRoundTripOfTheFixtureIsExact)
 {
-    const Document document = fixture();
+    const Document document = fixtures::everyBlockDocument();
     EXPECT_EQ(Json::parse(document.toJsonText(2).toStdString()), Json::parse(fixtures::kEveryBlockDocument));
 }
 

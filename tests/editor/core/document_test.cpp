@@ -9,18 +9,10 @@
 namespace ltt::editor {
 namespace {
 
-Document fixture()
-{
-    QString error;
-    auto document = Document::fromJsonText(QByteArray(fixtures::kEveryBlockDocument), &error);
-    EXPECT_TRUE(document) << error.toStdString();
-    return std::move(*document);
-}
-
 TEST(DocumentTest, jsonRoundTripIsLosslessForEveryBlockAndUnknownContent)
 {
     const Json original = Json::parse(fixtures::kEveryBlockDocument);
-    const Document document = fixture();
+    const Document document = fixtures::everyBlockDocument();
     EXPECT_EQ(document.toJson().dump(), original.dump());
     // A deep copy writes the same, and reads back to the same content.
     EXPECT_EQ(document.clone().toJson().dump(), original.dump());
@@ -51,7 +43,7 @@ TEST(DocumentTest, aTextThatIsNoDeltaIsKeptAsAnAttribute)
 
 TEST(DocumentTest, queriesFollowDocumentOrder)
 {
-    const Document document = fixture();
+    const Document document = fixtures::everyBlockDocument();
     EXPECT_EQ(document.nodeAtPath({3, 0})->plainText(), QStringLiteral("nested bullet"));
     EXPECT_EQ(document.nodeAtPath({3, 0})->path(), Path({3, 0}));
     EXPECT_EQ(document.nodeAtPath({99}), nullptr);
@@ -116,7 +108,7 @@ TEST(DocumentTest, selectionJsonReadsAMissingOffsetAsZero)
 
 TEST(DocumentTest, validPositionSettlesIntoTheDocument)
 {
-    const Document document = fixture();
+    const Document document = fixtures::everyBlockDocument();
     EXPECT_EQ(document.validPosition({{0}, 99}), (Position{{0}, 5}));
     const int last = document.root().childCount() - 1;
     EXPECT_EQ(document.validPosition({{last + 3}, 2}), (Position{{last}, 0}));
@@ -149,7 +141,7 @@ TEST(DocumentTest, blankDocumentHoldsOneEmptyParagraph)
 
 TEST(DocumentTest, nodesOutsideALiveDocumentAreWrittenDirectly)
 {
-    Document copy = fixture().clone();
+    Document copy = fixtures::everyBlockDocument().clone();
     Node* image = copy.nodeAtPath({12});
     ASSERT_TRUE(image->setAttribute("url", "signed"));
     EXPECT_EQ(image->attribute("url"), Json("signed"));

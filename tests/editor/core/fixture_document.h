@@ -3,6 +3,12 @@
 // A document with every block type and every inline attribute the editor knows, plus an
 // unknown block type, unknown attributes, nulls and members in an unusual order.
 
+#include "editor/core/document.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
 namespace ltt::editor::fixtures {
 
 inline constexpr char kEveryBlockDocument[] = R"json({
@@ -64,5 +70,14 @@ inline constexpr char kEveryBlockDocument[] = R"json({
     ]
   }
 })json";
+
+// The fixture, read.
+inline Document everyBlockDocument()
+{
+    QString error;
+    auto document = Document::fromJsonText(QByteArray(kEveryBlockDocument), &error);
+    EXPECT_TRUE(document) << error.toStdString();
+    return std::move(*document);
+}
 
 } // namespace ltt::editor::fixtures

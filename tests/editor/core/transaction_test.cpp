@@ -16,9 +16,7 @@ namespace {
 
 std::unique_ptr<EditorState> fixtureState()
 {
-    auto document = Document::fromJsonText(QByteArray(fixtures::kEveryBlockDocument));
-    EXPECT_TRUE(document);
-    return std::make_unique<EditorState>(std::move(*document));
+    return std::make_unique<EditorState>(fixtures::everyBlockDocument());
 }
 
 const Node& at(const EditorState& state, const Path& path)

@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "support/spin.h"
 
 #include "editor/core/block_types.h"
 #include "editor/core/table_editing.h"
@@ -382,7 +383,7 @@ TEST_F(HooksTest, dragSelectingPastTheBottomScrollsAndExtendsTheSelection)
     const QPoint below(200, editor->viewport()->height() + 40);
     QMouseEvent move(QEvent::MouseMove, below, editor->viewport()->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(editor->viewport(), &move);
-    QTest::qWait(250);
+    ASSERT_TRUE(test::spinUntil([&] { return editor->scrollOffset() > 100 && state->selection()->end.path[0] > 8; }));
     QTest::mouseRelease(editor->viewport(), Qt::LeftButton, {}, below);
     EXPECT_GT(editor->scrollOffset(), 100);
     EXPECT_EQ(state->selection()->start, (Position{Path{1}, 2}));

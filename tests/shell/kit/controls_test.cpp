@@ -3,7 +3,9 @@
 #include "shell/kit/scroll_frame.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
+#include "support/spin.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -264,10 +266,12 @@ TEST(SlimScrollbar, HidesTwoSecondsAfterTheLastMovementAndOnlyWithLongerContent)
     EXPECT_EQ(bar.thumbOpacity(), 1.0);
     QTest::qWait(120);
     controller.setValue(20); // moves again before the hide: the pending hide starts over
-    QTest::qWait(120);
+    QElapsedTimer sinceLastMove;
+    sinceLastMove.start();
     EXPECT_FALSE(bar.isHidden());
-    QTest::qWait(150);
-    EXPECT_TRUE(bar.isHidden());
+    ASSERT_TRUE(test::spinUntil([&] { return bar.isHidden(); }));
+    // A coarse timer may fire up to 5 % early; a load only makes it later.
+    EXPECT_GE(sinceLastMove.elapsed(), 190);
     EXPECT_EQ(bar.thumbOpacity(), 0.0);
     EXPECT_EQ(SlimScrollbar::kHideDelayMs, 2000);
 }

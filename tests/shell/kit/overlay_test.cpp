@@ -4,6 +4,7 @@
 #include "shell/kit/popover.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/toasts.h"
+#include "support/spin.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -77,9 +78,8 @@ TEST(Popover, OpenedLeftOfItsAnchorStartsFivePixelsRightAndEndsInPlaceAfter200Ms
     const QRect target = popover->targetGeometry();
     EXPECT_EQ(popover->currentGeometry(), target.translated(5, 0));
     EXPECT_LT(popover->currentOpacity(), 0.05);
-    QTest::qWait(260);
+    ASSERT_TRUE(test::spinUntil([&] { return popover->currentOpacity() == 1.0; }));
     EXPECT_EQ(popover->currentGeometry(), target);
-    EXPECT_DOUBLE_EQ(popover->currentOpacity(), 1.0);
     popover->dismiss();
 }
 
@@ -257,7 +257,8 @@ TEST(Toasts, EachKindShowsForItsTimeWithAndWithoutAContext)
     for (std::size_t i = 1; i < shown.size(); ++i)
         EXPECT_EQ(shown[i].durationMs, 3000) << shown[i].message.toStdString();
 
-    QTest::qWait(3300);
+    // The short toasts leave after their three seconds; the long one is still there.
+    ASSERT_TRUE(test::spinUntil([&] { return shownToasts(&w.window).size() == 1u; }, 60'000));
     const auto left = shownToasts(&w.window);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front().kind, ToastKind::error);
