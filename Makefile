@@ -7,7 +7,9 @@ JOBS ?= $(shell nproc)
 # source root are hashed relative to it and the working directory is left out of the hash.
 export CCACHE_BASEDIR = $(CURDIR)
 export CCACHE_NOHASHDIR = 1
-export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS = time_macros,include_file_mtime,include_file_ctime
+# Compiled-in resources carry this date instead of their files' times, which differ in every clone.
+export QT_RCC_SOURCE_DATE_OVERRIDE = 1
 
 .PHONY: all deps configure build run test bench clean
 

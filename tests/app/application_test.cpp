@@ -1,4 +1,5 @@
 #include "local-backend/local_backend.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,7 +38,7 @@ public:
 
     void start()
     {
-        m_process.start(QStringLiteral(LTT_APP_BINARY), {QStringLiteral("--env"), m_home.filePath(QStringLiteral("none.env"))});
+        m_process.start(ltt::test::buildPath(QStringLiteral("src/app/lantuotuo")), {QStringLiteral("--env"), m_home.filePath(QStringLiteral("none.env"))});
         ASSERT_TRUE(m_process.waitForStarted(30000));
     }
 

@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "support/test_paths.h"
 
 #include "editor/core/block_types.h"
 #include "editor/view/document_layout.h"
@@ -15,7 +16,7 @@ namespace {
 
 Document fixture()
 {
-    QFile file(QStringLiteral(LTT_EDITOR_VIEW_FIXTURES "/standard_blocks.json"));
+    QFile file(test::sourcePath(QStringLiteral("tests/editor/view/fixtures/standard_blocks.json")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     auto document = Document::fromJsonText(file.readAll());
     EXPECT_TRUE(document.has_value());

@@ -2,6 +2,7 @@
 // (gallery/kit-light.png, gallery/kit-dark.png and the overlay shots), for a person to look at.
 
 #include "shell/kit/app_text.h"
+#include "support/test_paths.h"
 #include "shell/kit/avatars.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/choice_controls.h"
@@ -178,7 +179,7 @@ QWidget* textSection()
 
     auto* icons = new QGridLayout();
     icons->setSpacing(10);
-    QFile table(QStringLiteral(LTT_SOURCE_DIR "/assets/images/icon_table.tsv"));
+    QFile table(test::sourcePath(QStringLiteral("assets/images/icon_table.tsv")));
     int index = 0;
     if (table.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&table);
@@ -346,8 +347,9 @@ QWidget* buildGallery()
 
 QString galleryPath(const QString& name)
 {
-    QDir().mkpath(QStringLiteral(LTT_GALLERY_DIR));
-    return QStringLiteral(LTT_GALLERY_DIR "/") + name;
+    const QString folder = test::buildPath(QStringLiteral("gallery"));
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
 }
 
 void settle(int ms = 400)

@@ -1,4 +1,5 @@
 #include "shell/kit/app_text.h"
+#include "support/test_paths.h"
 #include "shell/kit/avatars.h"
 #include "shell/kit/choice_controls.h"
 #include "shell/kit/decorations.h"
@@ -99,7 +100,7 @@ TEST(SvgAssetPath, AddsOnlyWhatIsMissing)
 
 TEST(IconTable, EveryNamedIconIsCompiledInAndDraws)
 {
-    QFile table(QStringLiteral(LTT_SOURCE_DIR "/assets/images/icon_table.tsv"));
+    QFile table(test::sourcePath(QStringLiteral("assets/images/icon_table.tsv")));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly | QIODevice::Text));
     QTextStream in(&table);
     int count = 0;
