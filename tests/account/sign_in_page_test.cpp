@@ -141,7 +141,7 @@ TEST_F(SignInPageTest, aCodePastItsLifetimeExpiresEvenWhenTheBackEndIsGone)
     SignInPage* page = showScreen()->page();
     ASSERT_TRUE(waitForPhase(page, QrLoginPhase::waiting));
     m_backend.stop();
-    ASSERT_TRUE(test::spinUntil([&] { return page->qrBloc()->state().phase == QrLoginPhase::expired; }, 4000));
+    ASSERT_TRUE(test::spinUntil([&] { return page->qrBloc()->state().phase == QrLoginPhase::expired; }));
     EXPECT_FALSE(page->pollTimer()->isActive());
     EXPECT_FALSE(page->qrView()->refreshButton()->isHidden());
 }

@@ -39,7 +39,7 @@ TEST(PointsCounter, countsFromThePreviousBalanceAndIgnoresAnEqualOne)
     test::spinFor(250);
     EXPECT_GT(counter.value(), 0);
     EXPECT_LT(counter.value(), 100);
-    ASSERT_TRUE(test::spinUntil([&] { return !counter.isRunning(); }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return !counter.isRunning(); }));
     EXPECT_EQ(counter.value(), 100);
     counter.setPoints(100);
     EXPECT_EQ(counter.restarts(), 1);
@@ -214,7 +214,7 @@ TEST_F(HeaderBarTest, badgeTogglesTheCardAndLeavingOrResizingClosesIt)
     header->togglePointsCard();
     header->toggleUserMenu();
     window.resize(1100, 600);
-    ASSERT_TRUE(test::spinUntil([&] { return !header->pointsCardShown(); }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return !header->pointsCardShown(); }));
     EXPECT_TRUE(header->userMenuShown());
 }
 

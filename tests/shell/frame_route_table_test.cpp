@@ -300,7 +300,7 @@ TEST_F(StartPageTest, fadePagesFadeInAndHomePagesShowAtOnce)
     QWidget* files = router->currentPage();
     ASSERT_TRUE(test::spinUntil([&] { return files->isVisible(); }));
     EXPECT_LT(pageTransitionOpacity(files), 1.0);
-    ASSERT_TRUE(test::spinUntil([&] { return pageTransitionOpacity(files) == 1.0; }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return pageTransitionOpacity(files) == 1.0; }));
     EXPECT_EQ(files->graphicsEffect(), nullptr);
     router->go(QStringLiteral("/my"));
     EXPECT_EQ(pageTransitionOpacity(router->currentPage()), 1.0);
@@ -309,7 +309,7 @@ TEST_F(StartPageTest, fadePagesFadeInAndHomePagesShowAtOnce)
     QWidget* area = router->currentPage()->parentWidget();
     auto snapshots = [&] { return area->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).size(); };
     EXPECT_EQ(snapshots(), 1);
-    ASSERT_TRUE(test::spinUntil([&] { return snapshots() == 0; }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return snapshots() == 0; }));
 }
 
 } // namespace

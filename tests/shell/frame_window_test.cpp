@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, narrowWindowHidesTheSidebar)
     open(QSize(769, 600));
     EXPECT_TRUE(shell->sidebarShown());
     window->resize(768, 600);
-    ASSERT_TRUE(test::spinUntil([&] { return !shell->sidebarShown(); }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return !shell->sidebarShown(); }));
     EXPECT_TRUE(mainFrameHolders(*shell).homeSetting->state().isScreenSmall);
 }
 

@@ -100,8 +100,8 @@ TEST_F(SettingsScreenshots, everyPageInBothThemes)
             dialog->bloc()->add(SettingsDialogSetSelectedPage {page});
             if (page == SettingsPage::files) {
                 auto* files = qobject_cast<FilesPage*>(dialog->page());
-                test::spinUntil([&] { return files->imageCacheSection()->cubit()->state().size.has_value(); }, 3000);
-                test::spinUntil([&] { return files->locationSection()->pathLabel() != nullptr; }, 3000);
+                test::spinUntil([&] { return files->imageCacheSection()->cubit()->state().size.has_value(); });
+                test::spinUntil([&] { return files->locationSection()->pathLabel() != nullptr; });
                 QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
                 QCoreApplication::sendEvent(files->locationSection()->pathLabel(), &enter);
             }
@@ -114,7 +114,7 @@ TEST_F(SettingsScreenshots, everyPageInBothThemes)
         }
 
         auto* shortcuts = qobject_cast<ShortcutsPage*>(dialog->page());
-        test::spinUntil([&] { return shortcuts->commandButton(QStringLiteral("undo")) != nullptr; }, 3000);
+        test::spinUntil([&] { return shortcuts->commandButton(QStringLiteral("undo")) != nullptr; });
         QTest::mouseClick(shortcuts->commandButton(QStringLiteral("undo")), Qt::LeftButton);
         save(QStringLiteral("key-recording-") + theme);
         closeAll();

@@ -156,7 +156,7 @@ TEST_F(SettingsDialogTest, ThemePopupListsLightDarkSystemAndChangesTheMode)
     EXPECT_TRUE(page->themeModeRow()->descriptionLabel()->text().endsWith(QStringLiteral(" : Ctrl+Shift+L")));
 
     QTest::mousePress(button->button(), Qt::LeftButton, {}, button->button()->rect().center());
-    ASSERT_TRUE(test::spinUntil([&] { return button->isOpen(); }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return button->isOpen(); }));
     QWidget* popup = button->popover()->popupEntry();
     QList<ThemeModeEntry*> entries = popup->findChildren<ThemeModeEntry*>();
     ASSERT_EQ(entries.size(), 3);
@@ -169,17 +169,17 @@ TEST_F(SettingsDialogTest, ThemePopupListsLightDarkSystemAndChangesTheMode)
     click(entries[1]);
     EXPECT_EQ(m_appearance->state().themeMode, ThemeMode::dark);
     EXPECT_EQ(m_appearance->effectiveBrightness(), Brightness::dark);
-    ASSERT_TRUE(test::spinUntil([&] { return !button->isOpen(); }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return !button->isOpen(); }));
     EXPECT_EQ(button->label(), translate(QStringLiteral("settings.appearance.themeMode.dark")));
 
     // Choosing the current mode only closes the pop-up.
     QSignalSpy emitted(m_appearance.get(), &StateHolderBase::stateChanged);
     QTest::mousePress(button->button(), Qt::LeftButton, {}, button->button()->rect().center());
-    ASSERT_TRUE(test::spinUntil([&] { return button->isOpen(); }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return button->isOpen(); }));
     entries = button->popover()->popupEntry()->findChildren<ThemeModeEntry*>();
     EXPECT_TRUE(entries[1]->showsCheckMark());
     click(entries[1]);
-    ASSERT_TRUE(test::spinUntil([&] { return !button->isOpen(); }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return !button->isOpen(); }));
     EXPECT_EQ(emitted.count(), 0);
 
     click(page->themeModeRow()->resetButton());
@@ -219,7 +219,7 @@ TEST_F(SettingsDialogTest, FilesPageShowsTheFolderCopiesItsPathAndClearsTheCache
     auto* page = host(new FilesPage(dataFolderSource(), 0));
     SettingsImageCacheSection* cache = page->imageCacheSection();
     EXPECT_TRUE(cache->sizeText()->isHidden());
-    ASSERT_TRUE(test::spinUntil([&] { return page->locationSection()->pathLabel() != nullptr; }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return page->locationSection()->pathLabel() != nullptr; }));
     DataPathLabel* path = page->locationSection()->pathLabel();
     EXPECT_EQ(path->path(), dataFolder());
 
@@ -234,11 +234,11 @@ TEST_F(SettingsDialogTest, FilesPageShowsTheFolderCopiesItsPathAndClearsTheCache
     ASSERT_EQ(m_opened->size(), 1);
     EXPECT_EQ(m_opened->front(), QUrl::fromLocalFile(dataFolder()));
 
-    ASSERT_TRUE(test::spinUntil([&] { return cache->cubit()->state().size.has_value(); }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return cache->cubit()->state().size.has_value(); }));
     EXPECT_EQ(cache->sizeText()->text(), QStringLiteral("1.50 KB"));
     EXPECT_TRUE(cache->spinner()->isHidden());
     click(cache->clearButton());
-    ASSERT_TRUE(test::spinUntil([&] { return cache->sizeText()->text() == QLatin1String("0B"); }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return cache->sizeText()->text() == QLatin1String("0B"); }));
     EXPECT_FALSE(picture.exists());
 }
 

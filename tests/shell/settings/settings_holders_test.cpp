@@ -112,7 +112,7 @@ TEST(SettingsImageCacheCubit, MeasuresASecondAfterItStartsAndAgainAfterClearing)
     EXPECT_EQ(cubit.state(), SettingsImageCacheState::initial());
     test::spinFor(100);
     EXPECT_EQ(cubit.state(), SettingsImageCacheState::initial());
-    ASSERT_TRUE(test::spinUntil([&] { return cubit.state().size.has_value(); }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return cubit.state().size.has_value(); }));
     EXPECT_EQ(cubit.state(), SettingsImageCacheState::didReceivedSize(2048));
     EXPECT_EQ(cubit.state().toString(), QStringLiteral("SettingsImageCacheState.didReceivedSize(size: 2048)"));
 
@@ -140,7 +140,7 @@ TEST(SettingsImageCacheCubit, AMissingCacheFolderKeepsTheProgressAndClearingDoes
 TEST(SettingsLocationCubit, DeliversTheDataFolderItIsGiven)
 {
     SettingsLocationCubit cubit(folderOf(QStringLiteral("/data/lantuotuo")));
-    ASSERT_TRUE(test::spinUntil([&] { return cubit.state().path.has_value(); }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return cubit.state().path.has_value(); }));
     EXPECT_EQ(cubit.state().toString(), QStringLiteral("SettingsLocationState.didReceivedPath(path: /data/lantuotuo)"));
 }
 

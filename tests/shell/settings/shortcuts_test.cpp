@@ -64,7 +64,7 @@ protected:
     std::shared_ptr<ShortcutsCubit> loadedCubit(ShortcutCatalogue& catalogue)
     {
         auto cubit = std::make_shared<ShortcutsCubit>(std::make_shared<ShortcutsService>(dataFolderSource()), catalogue);
-        EXPECT_TRUE(test::spinUntil([&] { return cubit->state().status != ShortcutsStatus::updating; }, 3000));
+        EXPECT_TRUE(test::spinUntil([&] { return cubit->state().status != ShortcutsStatus::updating; }));
         return cubit;
     }
 
@@ -104,7 +104,7 @@ TEST_F(Shortcuts, AResetWritesEveryDefaultInListOrderAsCompactJson)
     ASSERT_EQ(commandOf(m_catalogue, QStringLiteral("undo")), QStringLiteral("ctrl+alt+z"));
 
     (void)cubit->resetToDefault();
-    ASSERT_TRUE(test::spinUntil([&] { return cubit->state().status == ShortcutsStatus::success; }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return cubit->state().status == ShortcutsStatus::success; }));
     EXPECT_EQ(stored(), QByteArray(R"({"commandShortcuts":[{"key":"paste code","command":"ctrl+v"},)"
                                    R"({"key":"indent code","command":"tab"},)"
                                    R"({"key":"copy the selected content","command":"ctrl+c"},)"
@@ -157,7 +157,7 @@ TEST_F(Shortcuts, ConflictsAreLookedForInTheEditedShortcutsGroupOnly)
 TEST_F(Shortcuts, RecordingDialogTakesTheKeysSavesOnEnterAndRefusesAConflict)
 {
     auto* page = host(new ShortcutsPage(dataFolderSource(), m_catalogue));
-    ASSERT_TRUE(test::spinUntil([&] { return page->commandButton(QStringLiteral("undo")) != nullptr; }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return page->commandButton(QStringLiteral("undo")) != nullptr; }));
     click(page->commandButton(QStringLiteral("undo")));
     auto* dialog = topPanel() ? topPanel()->findChild<KeyRecordingDialog*>() : nullptr;
     ASSERT_NE(dialog, nullptr);
@@ -177,16 +177,16 @@ TEST_F(Shortcuts, RecordingDialogTakesTheKeysSavesOnEnterAndRefusesAConflict)
     EXPECT_TRUE(dialog->errorText().isEmpty());
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_EQ(topPanel(), nullptr);
-    ASSERT_TRUE(test::spinUntil([&] { return stored().contains("ctrl+shift+z"); }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return stored().contains("ctrl+shift+z"); }));
     EXPECT_EQ(commandOf(m_catalogue, QStringLiteral("undo")), QStringLiteral("ctrl+shift+z"));
-    ASSERT_TRUE(test::spinUntil([&] { return page->commandButton(QStringLiteral("undo")) != nullptr; }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return page->commandButton(QStringLiteral("undo")) != nullptr; }));
     EXPECT_EQ(page->commandButton(QStringLiteral("undo"))->label()->text(), QStringLiteral("ctrl+shift+z"));
 }
 
 TEST_F(Shortcuts, EnterWithTheUnchangedCommandAndEscapeCloseWithoutWriting)
 {
     auto* page = host(new ShortcutsPage(dataFolderSource(), m_catalogue));
-    ASSERT_TRUE(test::spinUntil([&] { return page->commandButton(QStringLiteral("undo")) != nullptr; }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return page->commandButton(QStringLiteral("undo")) != nullptr; }));
 
     click(page->commandButton(QStringLiteral("undo")));
     auto* dialog = topPanel()->findChild<KeyRecordingDialog*>();
@@ -208,13 +208,13 @@ TEST_F(Shortcuts, AFailedLoadShowsTheMessageAndRetries)
 {
     writeStored("not json");
     auto* page = host(new ShortcutsPage(dataFolderSource(), m_catalogue));
-    ASSERT_TRUE(test::spinUntil([&] { return page->cubit()->state().status == ShortcutsStatus::failure; }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return page->cubit()->state().status == ShortcutsStatus::failure; }));
     EXPECT_EQ(page->body()->objectName(), QStringLiteral("shortcutsBody:failure"));
     writeStored("");
     auto* retry = page->body()->findChild<AppIconButton*>();
     ASSERT_NE(retry, nullptr);
     click(retry);
-    ASSERT_TRUE(test::spinUntil([&] { return page->cubit()->state().status == ShortcutsStatus::success; }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return page->cubit()->state().status == ShortcutsStatus::success; }));
 }
 
 } // namespace

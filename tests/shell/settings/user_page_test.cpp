@@ -22,7 +22,7 @@ protected:
     {
         auto* p = host(new UserPage(demoProfile(), std::move(onLogout)));
         // The page refreshes the user when it opens.
-        test::spinUntil([&] { return !m_backend.requests("/api/v1/get-user").empty(); }, 2000);
+        test::spinUntil([&] { return !m_backend.requests("/api/v1/get-user").empty(); });
         return p;
     }
 
@@ -66,9 +66,9 @@ TEST_F(UserPageTest, ARenameThatTakesShowsTheToastAndRelaunchesASecondLater)
     EXPECT_EQ(sent, (backend::Json {{"username", "小岚同学"}, {"icon_url", ""}}));
     EXPECT_TRUE(hasToast(ToastKind::success, translate(QStringLiteral("settings.user.updateSuccess"))));
     EXPECT_EQ(relaunches(), 0);
-    ASSERT_TRUE(test::spinUntil([&] { return relaunches() == 1; }, 2500));
+    ASSERT_TRUE(test::spinUntil([&] { return relaunches() == 1; }));
     // The holder shows the profile the back end answers after the rename.
-    ASSERT_TRUE(test::spinUntil([&] { return p->bloc()->state().userProfile.username == QStringLiteral("小岚同学"); }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return p->bloc()->state().userProfile.username == QStringLiteral("小岚同学"); }));
 }
 
 TEST_F(UserPageTest, ARefusedRenameShowsTheServersMessageAndNeverRelaunches)
@@ -118,7 +118,7 @@ TEST_F(UserPageTest, PickingAnIconSendsItAndRelaunchesOnceItTook)
     EXPECT_EQ(storedIcon(), "cat");
     EXPECT_EQ(m_backend.requests("/api/v1/update-user").front().json(), (backend::Json {{"username", ""}, {"icon_url", "cat"}}));
     EXPECT_TRUE(hasToast(ToastKind::success, translate(QStringLiteral("settings.user.updateSuccess"))));
-    ASSERT_TRUE(test::spinUntil([&] { return relaunches() == 1; }, 2500));
+    ASSERT_TRUE(test::spinUntil([&] { return relaunches() == 1; }));
 }
 
 TEST_F(UserPageTest, ARefusedIconShowsTheMessageWithoutRelaunch)
@@ -149,8 +149,8 @@ TEST_F(UserPageTest, TheCurrentIconOnlyClosesAndRemovalNeitherToastsNorRelaunche
     EXPECT_EQ(updates(), 0u);
 
     click(openIcons(p)->tiles().front());
-    ASSERT_TRUE(test::spinUntil([&] { return updates() == 1; }, 3000));
-    ASSERT_TRUE(test::spinUntil([&] { return storedIcon().empty(); }, 3000));
+    ASSERT_TRUE(test::spinUntil([&] { return updates() == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return storedIcon().empty(); }));
     EXPECT_EQ(m_backend.requests("/api/v1/update-user").front().json(), (backend::Json {{"username", ""}, {"icon_url", ""}}));
     test::spinFor(1300);
     EXPECT_TRUE(shownToasts().empty());
