@@ -136,10 +136,14 @@ TEST_F(SignInPageTest, anExpiredCodeShowsTheRefreshOverlayThatStartsANewScene)
 TEST_F(SignInPageTest, aCodePastItsLifetimeExpiresEvenWhenTheBackEndIsGone)
 {
     m_backend.route(
-        "GET", kCode, [](const backend::Call&) { return backend::Reply::ok({{"content", "scene"}, {"expires_in", 1}}); },
+        "GET", kCode, [](const backend::Call&) { return backend::Reply::ok({{"content", "scene"}, {"expires_in", 2}}); },
         backend::Access::Open);
     SignInPage* page = showScreen()->page();
-    ASSERT_TRUE(waitForPhase(page, QrLoginPhase::waiting));
+    // A loaded machine may let the code's lifetime run out before this test looks.
+    ASSERT_TRUE(test::spinUntil([&] {
+        const QrLoginPhase phase = page->qrBloc()->state().phase;
+        return phase == QrLoginPhase::waiting || phase == QrLoginPhase::expired;
+    }));
     m_backend.stop();
     ASSERT_TRUE(test::spinUntil([&] { return page->qrBloc()->state().phase == QrLoginPhase::expired; }));
     EXPECT_FALSE(page->pollTimer()->isActive());

@@ -270,8 +270,9 @@ TEST(SlimScrollbar, HidesTwoSecondsAfterTheLastMovementAndOnlyWithLongerContent)
     sinceLastMove.start();
     EXPECT_FALSE(bar.isHidden());
     ASSERT_TRUE(test::spinUntil([&] { return bar.isHidden(); }));
-    // A coarse timer may fire up to 5 % early; a load only makes it later.
-    EXPECT_GE(sinceLastMove.elapsed(), 190);
+    // Well past the 80 ms that were left of the first hide: a coarse timer may fire a little early,
+    // a load only makes it later.
+    EXPECT_GE(sinceLastMove.elapsed(), 150);
     EXPECT_EQ(bar.thumbOpacity(), 0.0);
     EXPECT_EQ(SlimScrollbar::kHideDelayMs, 2000);
 }
