@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/main_content.h"
 #include "app/main_window_task.h"
+#include "editor/editor.h"
 #include "shell/settings/settings.h"
 #include "workspace/ui/cloud_space_install.h"
 #include "workspace/workspace.h"
@@ -17,6 +18,7 @@ void installFeatures()
     account::installAccount();
     installMainContent();
     settings::installSettings();
+    editor::installEditor();
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }

@@ -402,7 +402,10 @@ void EditorWidget::paintEvent(QPaintEvent* event)
                     const QColor c = view->configuration().selection.cursorColor.isValid()
                                          ? view->configuration().selection.cursorColor
                                          : m_style.cursorColor;
-                    painter.fillRect(QRectF(r.left() - w / 2, r.top(), w, r.height()), c);
+                    // A box block answers its whole box: the bar stands at the edge the offset names.
+                    const bool rtl = view->textDirection() == Qt::RightToLeft;
+                    const qreal x = !view->isTextBlock() && ((at.offset > 0) != rtl) ? r.right() : r.left();
+                    painter.fillRect(QRectF(x - w / 2, r.top(), w, r.height()), c);
                 }
             }
         }

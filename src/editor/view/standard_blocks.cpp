@@ -380,6 +380,32 @@ void BoxBlockView::layout(qreal width)
     setSize(QSizeF(width, y));
 }
 
+namespace {
+
+std::optional<QRectF> wholeBoxRect(const QSizeF& size, const QRectF& content)
+{
+    if (size.isEmpty())
+        return std::nullopt;
+    if (content.isEmpty())
+        return QRectF(QPointF(), size);
+    return content;
+}
+
+} // namespace
+
+std::vector<QRectF> BoxBlockView::selectionRects(int from, int to) const
+{
+    const auto box = wholeBoxRect(size(), m_content);
+    if (!box || from >= to)
+        return {};
+    return {*box};
+}
+
+std::optional<QRectF> BoxBlockView::boxCaretRect() const
+{
+    return wholeBoxRect(size(), m_content);
+}
+
 void BoxBlockView::paint(QPainter& painter, const PaintContext& context)
 {
     paintBox(painter, m_content, context);

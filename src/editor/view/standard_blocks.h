@@ -107,14 +107,20 @@ protected:
 };
 
 // A block that is selected only as a whole (offsets 0 and 1): the base of the divider, the
-// fallback view and application box blocks (an image).
+// fallback view and application box blocks (an image). A selection that covers any of it is
+// highlighted as one rectangle, its content box (the whole block while the box has no size), and
+// none before layout. The caret is a bar before or after the box.
 class BoxBlockView : public BlockView {
 public:
     using BlockView::BlockView;
     [[nodiscard]] QRectF contentRect() const override { return m_content; }
+    [[nodiscard]] std::vector<QRectF> selectionRects(int from, int to) const override;
     void paint(QPainter& painter, const PaintContext& context) override;
 
 protected:
+    // The highlighted rectangle as a caret rectangle, for blocks whose caret is the whole box
+    // (the editor then draws the bar at the box's edge the offset names); none before layout.
+    [[nodiscard]] std::optional<QRectF> boxCaretRect() const;
     void layout(qreal width) override;
     // The height of the box itself for a width; children stack below it.
     [[nodiscard]] virtual qreal boxHeight(qreal width) const = 0;

@@ -1,0 +1,48 @@
+#include "editor/editor_shortcuts.h"
+
+#include "core/logging.h"
+#include "editor/editor_extensions.h"
+#include "editor/view/standard_shortcuts.h"
+#include "shell/settings/shortcut_catalogue.h"
+#include "shell/settings/shortcuts_service.h"
+
+#include <memory>
+
+namespace ltt::editor {
+
+CommandShortcutList articleCommandShortcuts()
+{
+    if (const auto& own = editorExtensions().commandShortcuts)
+        return own();
+    return standardCommandShortcuts();
+}
+
+CommandShortcutList videoCommandShortcuts()
+{
+    return standardCommandShortcuts();
+}
+
+void installShortcutCatalogue()
+{
+    settings::ShortcutCatalogue::setBuilder([] {
+        settings::CommandShortcutGroups groups;
+        if (const auto& code = editorExtensions().codeBlockCommandShortcuts)
+            groups.codeBlock = code();
+        groups.general = articleCommandShortcuts();
+        return groups;
+    });
+}
+
+QCoro::Task<void> loadStoredShortcuts(CommandShortcutList list, settings::DataFolderSource dataFolder)
+{
+    (void)settings::ShortcutCatalogue::instance();
+    auto service = std::make_unique<settings::ShortcutsService>(dataFolder ? dataFolder : settings::appDataFolder);
+    auto stored = co_await service->getShortcuts();
+    if (!stored.ok()) {
+        logWarn(QStringLiteral("[DocumentEditor] stored shortcuts not applied: %1").arg(stored.error().message));
+        co_return;
+    }
+    settings::applyStoredShortcuts(list, stored.value());
+}
+
+} // namespace ltt::editor
