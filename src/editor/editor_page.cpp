@@ -90,7 +90,14 @@ void EditorPage::rebuild()
 {
     if (!m_editor)
         return;
+    m_applied = AppliedAppearance {appColors().brightness, documentAppearance(), isRightToLeftLayout()};
     applyAppearance(styleBuilder());
+}
+
+void EditorPage::rebuildIfChanged()
+{
+    if (m_applied != AppliedAppearance {appColors().brightness, documentAppearance(), isRightToLeftLayout()})
+        rebuild();
 }
 
 void EditorPage::showEvent(QShowEvent* event)
@@ -100,7 +107,7 @@ void EditorPage::showEvent(QShowEvent* event)
     if (!m_options.documentAppearance)
         m_options.documentAppearance = findHolder<DocumentAppearanceCubit>(this);
     watch();
-    rebuild();
+    rebuildIfChanged();
     QWidget::showEvent(event);
 }
 
@@ -113,16 +120,16 @@ void EditorPage::watch()
         connect(&ThemeController::instance(), &ThemeController::changed, this, [this] {
             const AppColors& now = appColors();
             if (now == lightAppColors() || now == darkAppColors())
-                rebuild();
+                rebuildIfChanged();
         });
     }
     if (m_options.appearance && m_watchedAppearance != m_options.appearance.get()) {
         m_watchedAppearance = m_options.appearance.get();
-        m_options.appearance->subscribe(this, [this](const AppearanceSettingsState&) { rebuild(); });
+        m_options.appearance->subscribe(this, [this](const AppearanceSettingsState&) { rebuildIfChanged(); });
     }
     if (m_options.documentAppearance && m_watchedDocument != m_options.documentAppearance.get()) {
         m_watchedDocument = m_options.documentAppearance.get();
-        m_options.documentAppearance->subscribe(this, [this](const DocumentAppearance&) { rebuild(); });
+        m_options.documentAppearance->subscribe(this, [this](const DocumentAppearance&) { rebuildIfChanged(); });
     }
 }
 

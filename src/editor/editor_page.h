@@ -56,6 +56,9 @@ public:
 
     // Applies what follows the appearance again: styles, direction, toolbar items.
     void rebuild();
+    // The same, only when the theme, the document appearance or the layout direction differ from
+    // what was applied last (other appearance settings change nothing here).
+    void rebuildIfChanged();
 
 Q_SIGNALS:
     void shortcutsApplied();
@@ -85,6 +88,13 @@ private:
     bool m_watching = false;
     const void* m_watchedAppearance = nullptr;
     const void* m_watchedDocument = nullptr;
+    struct AppliedAppearance {
+        Brightness brightness;
+        DocumentAppearance document;
+        bool rightToLeft;
+        friend bool operator==(const AppliedAppearance&, const AppliedAppearance&) = default;
+    };
+    std::optional<AppliedAppearance> m_applied;
 };
 
 } // namespace ltt::editor

@@ -97,6 +97,23 @@ TEST_F(PagesTest, headingsTakeTheirLevelsSizeOverTheDocumentFontSize)
     EXPECT_EQ(editor().editorStyle().baseFontSize(), 18);
 }
 
+TEST_F(PagesTest, theEditorFollowsTheThemeAndTheDocumentFontSize)
+{
+    open(PageKind::article, Json::array({block("paragraph", "a")}));
+    EXPECT_EQ(editor().editorStyle().text.normal.color, lightAppColors().text);
+    EXPECT_EQ(editor().editorStyle().cursorColor, applicationTheme().primaryColor);
+    ThemeController::instance().setBrightness(Brightness::dark, false);
+    EXPECT_TRUE(editor().editorStyle().isDark);
+    EXPECT_EQ(editor().editorStyle().text.normal.color, darkAppColors().text);
+    EXPECT_EQ(editor().floatingToolbar()->toolbarStyle().backgroundColor, QColor(0x42, 0x42, 0x42));
+    EXPECT_FALSE(editor().floatingToolbar()->toolbarStyle().borderColor.isValid()) << "no border in the dark theme";
+    ThemeController::instance().setBrightness(Brightness::light, false);
+    EXPECT_EQ(editor().floatingToolbar()->toolbarStyle().borderWidth, 0.5);
+    documentAppearance->syncFontSize(20);
+    EXPECT_EQ(editor().editorStyle().baseFontSize(), 20);
+    EXPECT_EQ(editor().editorStyle().text.code.pixelSize, 18);
+}
+
 struct TapCase {
     const char* name;
     PageKind kind;
