@@ -14,6 +14,8 @@
 #include "workspace/views_event.h"
 
 #include <QPainter>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace ltt::editor {
@@ -47,7 +49,7 @@ ViewEditorPage::ViewEditorPage(ViewEditorPageOptions options, QWidget* parent)
 
 ViewEditorPage::~ViewEditorPage()
 {
-    closeEditor();
+    closeEditor(true);
 }
 
 QString ViewEditorPage::hintText() const
@@ -84,21 +86,23 @@ void ViewEditorPage::attach()
 void ViewEditorPage::onViews(const workspace::ViewsState& state)
 {
     const workspace::ViewEntity* selected = state.selectedView();
-    if (!selected) {
-        if (m_view) {
-            closeEditor();
-            showHint(kNoViewHint);
-        }
+    if (m_view && selected && m_view->id == selected->id)
         return;
+    if (m_view) {
+        // A view that left the list was deleted: its last edits must not bring its row back.
+        const bool listed = std::any_of(state.views.begin(), state.views.end(),
+                                        [&](const workspace::ViewEntity& view) { return view.id == m_view->id; });
+        closeEditor(listed);
     }
-    if (m_view && m_view->id == selected->id)
-        return;
-    open(*selected);
+    if (selected)
+        open(*selected);
+    else
+        showHint(kNoViewHint);
 }
 
 QCoro::Task<void> ViewEditorPage::open(workspace::ViewEntity view)
 {
-    closeEditor();
+    closeEditor(true);
     m_view = view;
     showHint(kOpeningHint);
     const quint64 generation = ++m_generation;
@@ -129,10 +133,10 @@ QCoro::Task<void> ViewEditorPage::open(workspace::ViewEntity view)
     Q_EMIT viewOpened(view.id);
 }
 
-void ViewEditorPage::closeEditor()
+void ViewEditorPage::closeEditor(bool keepEdits)
 {
     ++m_generation;
-    if (m_view && m_state && (m_dirty || m_saving)) {
+    if (keepEdits && m_view && m_state && (m_dirty || m_saving)) {
         // The last edits of the view leave with it: stored from the text as it is now.
         storeText(workspace::EditorDocumentJson::encode(m_state->document()), *m_view);
     }

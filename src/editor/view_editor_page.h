@@ -62,7 +62,8 @@ private:
     void attach();
     void onViews(const workspace::ViewsState& state);
     QCoro::Task<void> open(workspace::ViewEntity view);
-    void closeEditor();
+    // Unsaved edits are stored first when `keepEdits`.
+    void closeEditor(bool keepEdits);
     void showHint(const QString& text);
     void onTransaction(const TransactionEvent& event);
     QCoro::Task<void> saveLoop();

@@ -128,6 +128,27 @@ TEST_F(ViewEditorPageTest, typedTextIsStoredLocallyPushedAndOpensAgainAfterARest
     EXPECT_EQ(reopened->state().document().nodeAtPath(Path{0})->plainText(), QStringLiteral("hello"));
 }
 
+TEST_F(ViewEditorPageTest, switchingToAnotherViewKeepsTheLastEditsOfTheFirst)
+{
+    const QString second = createView(QStringLiteral("article"));
+    const QString first = createView(QStringLiteral("article"));
+    openPage();
+    EditorWidget* editor = openedEditor(first);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return editor->hasFocus(); }));
+    QTest::keyClicks(editor->viewport(), QStringLiteral("abc"));
+    // Selected at once, while the first save is still on its way.
+    const auto target = std::find_if(m_bloc->state().views.begin(), m_bloc->state().views.end(),
+                                     [&](const workspace::ViewEntity& view) { return view.id == second; });
+    ASSERT_NE(target, m_bloc->state().views.end());
+    m_bloc->add(ve::UpdateView {*target, {{QStringLiteral("isSelected"), true}}});
+    ASSERT_NE(openedEditor(second), nullptr);
+    EXPECT_TRUE(spinUntil([&] {
+        const auto row = localRow(first);
+        return row && row->doc.contains(QStringLiteral("abc"));
+    }));
+}
+
 TEST_F(ViewEditorPageTest, aVideoViewOpensInTheVideoEditor)
 {
     openPage();
