@@ -65,7 +65,8 @@ struct EditorExtensions {
 
 [[nodiscard]] EditorExtensions& editorExtensions();
 
-// Puts an own block type's builder on the pages it serves.
+// Puts an own block type's builder on the pages it serves. Each page configures a copy of it
+// (BlockBuilder::copy), so one builder may serve both pages.
 void registerOwnBlockBuilder(const QString& type, BlockBuilderPtr builder,
                              std::vector<EditorPageKind> pages = {EditorPageKind::article, EditorPageKind::video});
 
