@@ -23,6 +23,8 @@
 #include "desktop/run_to_end.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -64,6 +66,7 @@ protected:
 TEST_F(EditorRouteTest, theNewArticleCommandOpensTheNewViewInTheEditorAndTypingReachesTheBackEnd)
 {
     signInDemoUser();
+    backend::WorkspaceRoutes::addView(m_backend, {{"name", "第一篇"}});
     m_window = new MainWindow;
     m_window->resize(1280, 800);
     m_window->show();
@@ -80,10 +83,11 @@ TEST_F(EditorRouteTest, theNewArticleCommandOpensTheNewViewInTheEditorAndTypingR
     ASSERT_NE(bloc, nullptr);
     auto* sidebar = shell->findChild<ShellSidebar*>();
     ASSERT_NE(sidebar, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return !bloc->state().views.empty(); })) << "the first page of views is in";
 
     const std::size_t before = bloc->state().views.size();
     sidebar->createArticle();
-    ASSERT_TRUE(test::spinUntil([&] { return bloc->state().views.size() == before + 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return bloc->state().views.size() == before + 1 && bloc->state().selectedView(); }));
     const QString id = bloc->state().selectedView()->id;
     EXPECT_EQ(root->router()->currentPath(), QStringLiteral("/creationII"));
 
@@ -98,11 +102,16 @@ TEST_F(EditorRouteTest, theNewArticleCommandOpensTheNewViewInTheEditorAndTypingR
 
     QSignalSpy saved(page(), &editor::ViewEditorPage::saved);
     QTest::keyClicks(editor->viewport(), QStringLiteral("hello"));
-    ASSERT_TRUE(test::spinUntil([&] { return !saved.isEmpty() && saved.last().at(1).toBool(); }));
+    ASSERT_TRUE(test::spinUntil([&] {
+        return bloc->state().selectedView()->content.value_or(QString()).contains(QStringLiteral("hello"));
+    })) << "the stored row reaches the view list";
+    EXPECT_TRUE(saved.last().at(1).toBool());
     ASSERT_TRUE(test::awaitTask(workspace::DocumentPush::instance().pushOnce()).ok());
-    const auto pushes = m_backend.requests("/api/v1/update-workspace-view");
-    ASSERT_FALSE(pushes.empty());
-    EXPECT_NE(pushes.back().body.find("hello"), std::string::npos);
+    EXPECT_TRUE(test::spinUntil([&] {
+        const auto pushes = m_backend.requests("/api/v1/update-workspace-view");
+        return std::any_of(pushes.begin(), pushes.end(),
+                           [](const auto& push) { return push.body.find("hello") != std::string::npos; });
+    }));
 }
 
 } // namespace

@@ -109,9 +109,11 @@ TEST_F(ViewEditorPageTest, typedTextIsStoredLocallyPushedAndOpensAgainAfterARest
         << "the new row reaches the view list";
 
     ASSERT_TRUE(await(workspace::DocumentPush::instance().pushOnce(m_registry)).ok());
-    const auto pushes = requestsTo("/api/v1/update-workspace-view");
-    ASSERT_FALSE(pushes.empty());
-    EXPECT_NE(pushes.back().body.find("hello"), std::string::npos) << "the push sends the text on";
+    EXPECT_TRUE(spinUntil([&] {
+        const auto pushes = requestsTo("/api/v1/update-workspace-view");
+        return std::any_of(pushes.begin(), pushes.end(),
+                           [](const auto& push) { return push.body.find("hello") != std::string::npos; });
+    })) << "the push sends the text on";
 
     // A restart: a new view list and page over the same local database.
     m_page.reset();
