@@ -1,6 +1,7 @@
 // Pictures of the article editor with every standard block type, in the light and the dark
 // theme (gallery/editor-article-light.png, gallery/editor-article-dark.png in the build folder),
-// for a person to look at. The own block types are shown by their parts.
+// for a person to look at, and the video content editor with its hint (gallery/editor-video-*.png).
+// The own block types are shown by their parts.
 
 #include "editor_pages_fixture.h"
 
@@ -84,6 +85,20 @@ TEST_F(EditorGallery, articleEditorInBothThemes)
         settle();
         const QString name = brightness == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark");
         const QString file = QDir(folder).filePath(QStringLiteral("editor-article-%1.png").arg(name));
+        ASSERT_TRUE(page->grab().save(file)) << file.toStdString();
+    }
+    ThemeController::instance().setBrightness(Brightness::light, false);
+}
+
+TEST_F(EditorGallery, videoContentEditorWithItsHintInBothThemes)
+{
+    const QString folder = test::buildPath(QStringLiteral("gallery"));
+    QDir().mkpath(folder);
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        openDocument(PageKind::video, blankDocument(), QSize(520, 220));
+        const QString name = brightness == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark");
+        const QString file = QDir(folder).filePath(QStringLiteral("editor-video-%1.png").arg(name));
         ASSERT_TRUE(page->grab().save(file)) << file.toStdString();
     }
     ThemeController::instance().setBrightness(Brightness::light, false);
