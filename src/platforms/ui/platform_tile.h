@@ -1,0 +1,67 @@
+#pragma once
+
+// A platform's tile: its name, its logo and the tap that opens the platform's login page in a
+// modal dialog of 80 % of the window's width and height.
+
+#include "platforms/cookie_cipher.h"
+#include "platforms/platform_registry.h"
+#include "shell/kit/pressable_widget.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ltt::platforms {
+
+// What the login page is made with: the platform, who to tell about the login, and the cookies
+// to seed the browser with when an existing account's login is renewed.
+struct LoginPageRequest {
+    PlatformDescriptor descriptor;
+    std::function<void(bool)> onAuthorized; // may be empty
+    std::optional<CookiesByDomain> cookies; // none: an unseeded browser
+};
+
+// Makes the page the login dialog shows. The login browser installs its page here; until it
+// does, a page that names the platform and its login address stands in.
+using LoginPageFactory = std::function<QWidget*(const LoginPageRequest&)>;
+// An empty factory brings the stand-in back.
+void setLoginPageFactory(LoginPageFactory factory);
+
+struct TileTapOptions {
+    std::optional<CookiesByDomain> cookies;
+    std::function<void(bool)> onAuthorized;
+};
+
+struct PlatformTile {
+    QString name; // platformDisplayName of the key
+    QString logo; // platformLogoPath of the key
+    // Opens the login dialog over the window of the tile's context and returns at once.
+    std::function<void(const TileTapOptions&)> onTap;
+};
+
+// The key is not checked until the tile is tapped; a tap on a key the registry does not know is
+// logged and opens nothing.
+PlatformTile platformTile(const QWidget* context, const QString& key);
+
+// The tile on screen: the logo above the name; a tap calls the tile's onTap without options.
+class PlatformTileView : public PressableWidget {
+    Q_OBJECT
+public:
+    PlatformTileView(const QString& key, QWidget* parent = nullptr);
+
+    const PlatformTile& tile() const { return m_tile; }
+    QString key() const { return m_key; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void onTap() override;
+
+private:
+    QString m_key;
+    PlatformTile m_tile;
+};
+
+} // namespace ltt::platforms
