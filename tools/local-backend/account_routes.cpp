@@ -46,6 +46,12 @@ std::string randomHex(std::size_t digits)
     return out;
 }
 
+// 19 decimal digits, the first not 0.
+std::string randomUserId()
+{
+    return std::to_string(1'000'000'000'000'000'000ULL + randomNumber() % 9'000'000'000'000'000'000ULL);
+}
+
 std::string randomUuid()
 {
     const std::string h = randomHex(32);
@@ -439,7 +445,7 @@ void AccountRoutes::install(LocalBackend& backend)
                 return Reply::fail(kBadRequest, "邮箱格式不正确");
             if (utf8Length(password) < 6 || utf8Length(password) > 32)
                 return Reply::fail(kBadRequest, "密码长度需为6到32个字符");
-            const std::string userId = randomUuid();
+            const std::string userId = randomUserId();
             const int refusal = call.backend.withState([&](Json& state) {
                 prepare(state);
                 Json& table = accounts(state);

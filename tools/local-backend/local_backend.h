@@ -90,7 +90,9 @@ public:
     using Handler = std::function<Reply(const Call&)>;
 
     static constexpr const char* kDemoToken = "local-demo-token";
-    static constexpr const char* kDemoUserId = "5b0e6a2c-4f1d-4c8e-9a57-6d3c2b1e0f11";
+    // User uuids are 19 decimal digits, as the service gives them: with the 13 characters of the
+    // cookie key piece they make the 32-byte key that encrypts a bound account's cookies.
+    static constexpr const char* kDemoUserId = "7301946285513042689";
     static constexpr const char* kDemoWorkspaceId = "1";
     static constexpr const char* kUnauthorizedBody = "token is invalid or has expired";
 
