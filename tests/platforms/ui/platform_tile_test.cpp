@@ -106,6 +106,7 @@ TEST_F(PlatformTileTest, tapOnAKeyOutsideTheRegistryOpensNothing)
     tile.onTap({});
     EXPECT_TRUE(m_requests->empty());
     EXPECT_TRUE(ModalPanel::openPanels().empty());
+    EXPECT_EQ(platformTile(m_window.get(), QStringLiteral("nosuchsite")).name, QStringLiteral("nosuchsite"));
 }
 
 TEST_F(PlatformTileTest, clickOnTheTileViewOpensTheStandInPageUntilALoginBrowserIsInstalled)
