@@ -19,9 +19,11 @@ QString formatDateTime(const QDateTime& time)
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString toBackendTime(const QDateTime& localTime)
+QString toBackendTime(const QDateTime& time)
 {
-    return localTime.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("+08:00");
+    // The suffix is fixed, so the wall time must be the one of UTC+8, not the machine's.
+    constexpr int kBackendOffsetSeconds = 8 * 3600;
+    return time.toOffsetFromUtc(kBackendOffsetSeconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("+08:00");
 }
 
 namespace {

@@ -13,8 +13,8 @@ namespace ltt {
 QString formatDateTime(const QString& iso);
 QString formatDateTime(const QDateTime& time);
 
-// The back end takes local times as ISO-8601 followed by "+08:00".
-QString toBackendTime(const QDateTime& localTime);
+// The back end takes times as ISO-8601 wall times of UTC+8 followed by "+08:00".
+QString toBackendTime(const QDateTime& time);
 
 // The plain text of an editor document JSON ({"document": {"type": "page", …}}): the text of
 // each block, blocks separated by a line break.

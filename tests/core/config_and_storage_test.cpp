@@ -60,14 +60,26 @@ TEST(Formatting, dateTimesAndValidationTexts)
     tzset();
     EXPECT_EQ(formatDateTime(QStringLiteral("2024-05-01T08:00:00+08:00")), QStringLiteral("2024-05-01 08:00:00"));
     EXPECT_EQ(formatDateTime(QStringLiteral("garbage")), QString());
-    const QDateTime local(QDate(2024, 5, 1), QTime(9, 30, 0));
-    EXPECT_EQ(toBackendTime(local), QStringLiteral("2024-05-01T09:30:00+08:00"));
     qunsetenv("TZ");
     tzset();
 
     EXPECT_EQ(requiredMessage(QStringLiteral("标题")), QStringLiteral("请输入标题"));
     EXPECT_EQ(minLengthMessage(QStringLiteral("能力名称"), 2), QStringLiteral("能力名称至少需要2个字符"));
     EXPECT_EQ(maxLengthMessage(QStringLiteral("标题"), 50), QStringLiteral("标题不能超过50个字符"));
+}
+
+TEST(Formatting, backendTimeNamesTheSameInstantInEveryTimeZone)
+{
+    // 01:30 UTC is 09:30 in UTC+8, wherever the machine is.
+    const QDateTime instant(QDate(2024, 5, 1), QTime(1, 30, 0), Qt::UTC);
+    for (const char* zone : {"Asia/Shanghai", "Asia/Tokyo", "UTC", "America/New_York"}) {
+        qputenv("TZ", zone);
+        tzset();
+        EXPECT_EQ(toBackendTime(instant.toLocalTime()), QStringLiteral("2024-05-01T09:30:00+08:00")) << zone;
+        EXPECT_EQ(toBackendTime(instant), QStringLiteral("2024-05-01T09:30:00+08:00")) << zone;
+    }
+    qunsetenv("TZ");
+    tzset();
 }
 
 TEST(Formatting, documentPlainTextJoinsBlocks)
