@@ -45,6 +45,7 @@ struct UserProfile {
 
     LTT_FIELDS(UserProfile, uuid, username, email, iconUrl, userWorkspaces, token, configs,
                totalCapacity, usedCapacity)
+    LTT_SECRET_FIELDS(token)
     friend bool operator==(const UserProfile&, const UserProfile&) = default;
 };
 

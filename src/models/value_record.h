@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -54,6 +55,10 @@ inline std::size_t hashCombine(std::size_t seed, std::size_t value)
     auto fieldRefs() { return std::tie(__VA_ARGS__); }
 
 #define LTT_FIELDS(Type, ...) LTT_FIELDS_NAMED(#Type, __VA_ARGS__)
+
+// Fields of the list above that hold secrets (login tokens): text forms end up in log lines, so
+// they print "***" for a value that is set.
+#define LTT_SECRET_FIELDS(...) static constexpr std::string_view kSecretFieldList = #__VA_ARGS__;
 
 template <typename T>
 concept ValueRecord = requires(const T& t) {
@@ -165,6 +170,18 @@ template <ValueRecord T>
 QString textForm(const T& record)
 {
     static const auto names = detail::splitFieldNames(T::kFieldList);
+    static const auto secrets = [] {
+        if constexpr (requires { T::kSecretFieldList; })
+            return detail::splitFieldNames(T::kSecretFieldList);
+        else
+            return std::vector<std::string_view> {};
+    }();
+    const auto shown = [](std::string_view name, const auto& field) {
+        QString text = valueText(field);
+        if (!text.isEmpty() && std::find(secrets.begin(), secrets.end(), name) != secrets.end())
+            return QStringLiteral("***");
+        return text;
+    };
     QString out = QString::fromUtf8(T::kTypeName.data(), qsizetype(T::kTypeName.size()));
     out += QLatin1Char('(');
     std::size_t index = 0;
@@ -172,7 +189,7 @@ QString textForm(const T& record)
         [&](const auto&... field) {
             ((out += (index ? QStringLiteral(", ") : QString())
                      + QString::fromUtf8(names[index].data(), qsizetype(names[index].size()))
-                     + QStringLiteral(": ") + valueText(field),
+                     + QStringLiteral(": ") + shown(names[index], field),
               ++index),
              ...);
         },

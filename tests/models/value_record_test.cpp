@@ -159,5 +159,18 @@ TEST(SharedRecords, userProfileRoundTripAndCurrentWorkspace)
     EXPECT_FALSE(UserProfile::fromJson(Json::array()));
 }
 
+TEST(SharedRecords, userProfileTextFormMasksTheLoginToken)
+{
+    UserProfile profile;
+    profile.username = QStringLiteral("名");
+    profile.token = QStringLiteral("secret-login-token");
+    const QString text = textForm(profile);
+    EXPECT_FALSE(text.contains(QStringLiteral("secret-login-token"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("token: ***"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("username: 名")));
+    profile.token.clear();
+    EXPECT_TRUE(textForm(profile).contains(QStringLiteral("token: ,"))) << textForm(profile).toStdString();
+}
+
 } // namespace
 } // namespace ltt
