@@ -105,9 +105,10 @@ private:
 
 QWidget* withPageTransition(QWidget* page, PageTransition transition)
 {
-    if (!page)
+    const TransitionTiming timing = transitionTiming(transition);
+    if (!page || (timing.enterMs == 0 && timing.exitMs == 0))
         return page;
-    new PageFade(page, transitionTiming(transition));
+    new PageFade(page, timing);
     return page;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // How a route's page comes in and goes out: the fade pages fade in over 700 ms, the immediate
-// pages show at once, the start page uses the toolkit's short standard fade; every page fades
-// out over 300 ms when the router replaces it. The fade-in runs the first time the page is
-// shown and leaves no effect behind on the page once it has ended.
+// pages show at once; both fade out over 300 ms when the router replaces them. The start page
+// has the toolkit's standard transition, which for widgets is none: it is swapped in and out
+// as it is. The fade-in runs the first time the page is shown and leaves no effect behind on
+// the page once it has ended.
 
 #include "shell/route_table.h"
 

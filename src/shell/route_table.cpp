@@ -79,7 +79,7 @@ TransitionTiming transitionTiming(PageTransition transition)
     case PageTransition::immediate: return {0, 300};
     case PageTransition::standard: break;
     }
-    return {300, 300};
+    return {0, 0};
 }
 
 const std::vector<RouteInfo>& routeTable()

@@ -32,7 +32,8 @@ struct TransitionTiming {
     int exitMs;
     friend bool operator==(const TransitionTiming&, const TransitionTiming&) = default;
 };
-// fade: 700 in, 300 out; immediate: 0 in, 300 out; standard: the toolkit's page transition.
+// fade: 700 in, 300 out; immediate: 0 in, 300 out; standard: the toolkit's page transition,
+// which for widgets is no animation either way.
 TransitionTiming transitionTiming(PageTransition transition);
 
 struct RouteInfo {
@@ -47,8 +48,6 @@ struct RouteInfo {
 const std::vector<RouteInfo>& routeTable();
 const RouteInfo* findRoute(const QString& path);
 const RouteInfo* findRouteByName(const QString& name);
-
-inline constexpr int kRedirectLimit = 5;
 
 // --- extras of the pages ----------------------------------------------------------------------
 

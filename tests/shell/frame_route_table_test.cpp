@@ -294,6 +294,17 @@ TEST_F(StartPageTest, expiredLoginShowsTheSplashScreen)
     EXPECT_NE(splash, nullptr);
 }
 
+TEST_F(StartPageTest, theStartPageComesInWithoutTheFade)
+{
+    routePages().splash = [] { return new QWidget; };
+    router->go(QStringLiteral("/"));
+    QWidget* start = router->currentPage();
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return start->isVisible(); }));
+    EXPECT_EQ(pageTransitionOpacity(start), 1.0);
+    EXPECT_EQ(start->graphicsEffect(), nullptr);
+}
+
 TEST_F(StartPageTest, fadePagesFadeInAndHomePagesShowAtOnce)
 {
     router->go(QStringLiteral("/files"));
