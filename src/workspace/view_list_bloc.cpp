@@ -204,7 +204,7 @@ QCoro::Task<> ViewListBloc::deleteView(views_event::DeleteView event)
     if (!self)
         co_return;
     if (answer.ok()) {
-        co_await removeView(event.viewEntity, false);
+        co_await removeView(event.viewEntity);
         if (!self)
             co_return;
     }
@@ -214,12 +214,12 @@ QCoro::Task<> ViewListBloc::deleteView(views_event::DeleteView event)
 QCoro::Task<> ViewListBloc::clearAfterPublished(views_event::ClearAfterPublished event)
 {
     QPointer<ViewListBloc> self(this);
-    co_await removeView(event.viewEntity, true);
+    co_await removeView(event.viewEntity);
     if (self)
         Q_EMIT eventHandled();
 }
 
-QCoro::Task<> ViewListBloc::removeView(ViewEntity view, bool keepUnsentRow)
+QCoro::Task<> ViewListBloc::removeView(ViewEntity view)
 {
     QPointer<ViewListBloc> self(this);
     const auto index = indexOf(state().views, view.id);
@@ -248,8 +248,9 @@ QCoro::Task<> ViewListBloc::removeView(ViewEntity view, bool keepUnsentRow)
     auto row = co_await database->documentDao().selectDocumentById(view.id);
     if (!row.ok() || !row.value())
         co_return;
-    if (keepUnsentRow && row.value()->syncRemote == 1) {
-        // The view leaves the list, but edits not yet sent stay for the push.
+    if (row.value()->syncRemote == 1) {
+        // The view leaves the list, but edits not yet sent stay for the push: deleting or
+        // publishing a view must not lose what the user typed.
         logInfo(QStringLiteral("ViewListBloc: keeping unsent row ID:%1,Version:%2").arg(view.id, row.value()->version));
         co_return;
     }

@@ -54,9 +54,9 @@ private:
     QCoro::Task<> updateView(views_event::UpdateView event);
     QCoro::Task<> clearAfterPublished(views_event::ClearAfterPublished event);
 
-    // Removes the view from the list with the selection rule, then its local row (a row with
-    // unsent edits is kept when `keepUnsentRow`).
-    QCoro::Task<> removeView(ViewEntity view, bool keepUnsentRow);
+    // Removes the view from the list with the selection rule, then its local row unless the
+    // row holds edits not yet sent.
+    QCoro::Task<> removeView(ViewEntity view);
     std::shared_ptr<UserDatabaseRegistry> registry() const;
 
     UserWorkspace m_workspace;
