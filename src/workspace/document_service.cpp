@@ -63,6 +63,14 @@ QCoro::Task<std::optional<editor::Document>> DocumentService::mustOpenDocument(V
     auto remote = co_await fetchRemoteDocument(view.id);
     if (!remote.ok()) {
         logError(remote.error().message);
+        // Unsent edits are the newest text this user has, whatever version the list names: they
+        // open without the back end.
+        if (local && local->syncRemote == 1 && !local->doc.isEmpty()) {
+            if (auto unsent = EditorDocumentJson::decode(local->doc)) {
+                logDebug(kOpenTag + QStringLiteral("加载本地未同步文章，ID:") + view.id + QStringLiteral(",Version:") + local->version);
+                co_return unsent;
+            }
+        }
         co_return std::nullopt;
     }
     const DocumentEntity fetched = remote.value();

@@ -73,6 +73,21 @@ TEST_F(DocumentServiceTest, keptUnsentCopyIsLoggedAsConflictAndPushedAboveTheSer
     EXPECT_TRUE(logContains(QStringLiteral("ID:42 has unsent local Version:5 while the back end has Version:6")));
 }
 
+TEST_F(DocumentServiceTest, offlineAnUnsentLocalCopyOpensEvenWhenTheListNamesANewerVersion)
+{
+    const ViewEntity newer = viewOf(seedView(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("remote text")));
+    putRow({QStringLiteral("42"), QStringLiteral("5"), documentText(QStringLiteral("typed offline")), QStringLiteral("view 42"), 1});
+    m_backend.stop();
+    const auto opened = await(m_service.mustOpenDocument(newer));
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->toJson(), editorDocument(QStringLiteral("typed offline")).toJson());
+    EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 1);
+
+    // A sent row is only a cache: offline, the newer version cannot be had and nothing opens.
+    putRow({QStringLiteral("42"), QStringLiteral("5"), documentText(QStringLiteral("old")), QStringLiteral("view 42"), 0});
+    EXPECT_FALSE(await(m_service.mustOpenDocument(newer)).has_value());
+}
+
 TEST_F(DocumentServiceTest, viewWithoutContentOpensAsABlankDocument)
 {
     const auto remote = seedView(QStringLiteral("43"), QStringLiteral("2"));
