@@ -3,19 +3,31 @@
 #include "core/logging.h"
 #include "workspace/document_push.h"
 
+#include <optional>
+
 namespace ltt::workspace {
 
 namespace {
 
+struct TickState {
+    bool busy = false;
+    // The failure last logged; a tick that fails the same way again says nothing.
+    std::optional<QString> loggedFailure;
+};
+
 // Holds copies of everything it needs: the step may be disposed and gone before it ends.
-QCoro::Task<> pushOnTick(std::shared_ptr<UserDatabaseRegistry> registry, std::shared_ptr<bool> busy,
+QCoro::Task<> pushOnTick(std::shared_ptr<UserDatabaseRegistry> registry, std::shared_ptr<TickState> tick,
                          std::function<void()> observer)
 {
-    *busy = true;
+    tick->busy = true;
     const Status result = co_await syncLocalDocumentsToServer(std::move(registry));
-    if (!result.ok())
+    if (result.ok()) {
+        tick->loggedFailure.reset();
+    } else if (tick->loggedFailure != result.error().message) {
+        tick->loggedFailure = result.error().message;
         logDebug(QStringLiteral("Error during sync: ") + result.error().message);
-    *busy = false;
+    }
+    tick->busy = false;
     if (observer)
         observer();
 }
@@ -31,11 +43,11 @@ QCoro::Task<void> ArticleSyncTask::run(StartupContext&)
 {
     if (!isActive()) {
         // The busy flag belongs to this timer and to the ticks it starts.
-        auto busy = std::make_shared<bool>(false);
-        holdTimer(m_periodMs, [registry = m_registry, busy, observer = m_observer] {
-            if (*busy)
+        auto tick = std::make_shared<TickState>();
+        holdTimer(m_periodMs, [registry = m_registry, tick, observer = m_observer] {
+            if (tick->busy)
                 return;
-            pushOnTick(registry, busy, observer);
+            pushOnTick(registry, tick, observer);
         });
     }
     co_return;

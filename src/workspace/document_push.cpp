@@ -1,6 +1,7 @@
 #include "workspace/document_push.h"
 
 #include "core/api_client.h"
+#include "core/app_config.h"
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "workspace/app_database.h"
@@ -44,19 +45,30 @@ QCoro::Task<Result<DocumentPushReport>> DocumentPush::push(std::shared_ptr<UserD
     for (const DocumentEntity& row : dirty.value()) {
         const Json body {{"view_id", toStd(row.id)}, {"version", toStd(row.version)}, {"content", toStd(row.doc)},
                          {"name", toStd(row.name)}};
+        const QString backend = AppConfig::instance().baseUrl();
         auto answer = co_await apiClient().post(QStringLiteral("/api/v1/update-workspace-view"), body);
         if (!answer.ok()) {
             const ApiError& error = answer.error();
             if (error.isTransportFailure() || error.isUnauthorized()) {
                 // Every further request would fail the same way; the rows wait for the next push.
-                logError(QStringLiteral("Document push stopped at ID:%1,Version:%2").arg(row.id, row.version), error.message);
+                if (m_unreachableBackend != backend) {
+                    m_unreachableBackend = backend;
+                    logError(QStringLiteral("Document push stopped at ID:%1,Version:%2").arg(row.id, row.version), error.message);
+                }
                 co_return error;
             }
+            m_unreachableBackend.clear();
             ++report.refused;
-            logError(QStringLiteral("Document push refused for ID:%1,Version:%2; it stays unsent").arg(row.id, row.version),
-                     error.message);
+            const QString refusal = database->path() + QLatin1Char('\n') + row.id + QLatin1Char('\n') + row.version;
+            if (!m_reportedRefusals.contains(refusal)) {
+                m_reportedRefusals.insert(refusal);
+                logError(QStringLiteral("Document push refused for ID:%1,Version:%2; it stays unsent").arg(row.id, row.version),
+                         error.message);
+                Q_EMIT pushRefused(row.name, error.message);
+            }
             continue;
         }
+        m_unreachableBackend.clear();
         auto marked = co_await database->documentDao().markDocumentSent(row);
         if (!marked.ok()) {
             logError(QStringLiteral("Document push: cannot mark ID:%1,Version:%2 sent").arg(row.id, row.version),

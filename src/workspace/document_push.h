@@ -4,11 +4,14 @@
 // unsent mark is cleared only after the back end accepted it, and only when the row still is
 // what was sent: an edit saved while its request was on the way stays unsent for the next push.
 // One push runs at a time in the whole process, so requests for one view never overtake each
-// other.
+// other. A refused row is retried at every push, but logged and reported once per version; an
+// outage of the back end is logged once, not at every push.
 
 #include "models/api_result.h"
 
 #include <QObject>
+#include <QSet>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
@@ -38,12 +41,18 @@ public:
 
 Q_SIGNALS:
     void released();
+    // The back end refused a version of a document for the first time (its envelope's message).
+    void pushRefused(const QString& documentName, const QString& message);
 
 private:
     DocumentPush() = default;
     QCoro::Task<Result<DocumentPushReport>> push(std::shared_ptr<UserDatabaseRegistry> registry);
 
     bool m_running = false;
+    // Database file, row id and version of every refusal already reported.
+    QSet<QString> m_reportedRefusals;
+    // The back end whose outage has been logged, until it answers again.
+    QString m_unreachableBackend;
 };
 
 // One push of every unsent row; the registry of the service registry when none is given.

@@ -50,6 +50,36 @@ TEST_F(DocumentPushTest, pushKeepsRowUnsentWhenServerRefusesAndTheNextPushSendsI
     EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
 }
 
+TEST_F(DocumentPushTest, aRefusalIsLoggedAndReportedOncePerRowAndVersion)
+{
+    unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("typed"));
+    WorkspaceRoutes::setRefuseUpdates(m_backend, true);
+    QSignalSpy refused(&DocumentPush::instance(), &DocumentPush::pushRefused);
+    for (int push = 0; push < 3; ++push)
+        ASSERT_TRUE(pushOnce().ok());
+    EXPECT_EQ(requestsTo(kUpdatePath).size(), 3u);
+    EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 1);
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.front().at(0).toString(), QStringLiteral("title 42"));
+    EXPECT_FALSE(refused.front().at(1).toString().isEmpty());
+    EXPECT_EQ(logLines().filter(QStringLiteral("Document push refused for ID:42,Version:6")).size(), 1);
+
+    // A new version of the row is a new refusal.
+    putRow({QStringLiteral("42"), QStringLiteral("7"), documentText(QStringLiteral("again")), QStringLiteral("title 42"), 1});
+    ASSERT_TRUE(pushOnce().ok());
+    EXPECT_EQ(refused.count(), 2);
+    EXPECT_EQ(logLines().filter(QStringLiteral("Document push refused for ID:42,Version:7")).size(), 1);
+}
+
+TEST_F(DocumentPushTest, anOutageIsLoggedOnceNotAtEveryPush)
+{
+    unsentRow(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("t"));
+    m_backend.stop();
+    for (int push = 0; push < 3; ++push)
+        EXPECT_FALSE(pushOnce().ok());
+    EXPECT_EQ(logLines().filter(QStringLiteral("Document push stopped")).size(), 1);
+}
+
 TEST_F(DocumentPushTest, saveDuringAnInFlightPushStaysUnsentAndIsSentNext)
 {
     unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("first"));
@@ -144,15 +174,15 @@ TEST_F(ArticleSyncTaskTest, ticksPushSkipWhileBusyAndStopAfterDispose)
     EXPECT_EQ(int(requestsTo(kUpdatePath).size()), 1);
 }
 
-TEST_F(ArticleSyncTaskTest, failingTickLogsErrorDuringSync)
+TEST_F(ArticleSyncTaskTest, failingTicksLogErrorDuringSyncOnceWhileTheFailureLasts)
 {
     ArticleSyncTask task(makeRegistry(std::nullopt), 30);
     auto ticks = std::make_shared<int>(0);
     task.setTickObserver([ticks] { ++*ticks; });
     StartupContext context {ServiceRegistry::instance()};
     await(task.run(context));
-    ASSERT_TRUE(spinUntil([&] { return *ticks >= 1; }));
-    EXPECT_TRUE(logContains(QStringLiteral("Error during sync: Not Allowed to Access Database Without User")));
+    ASSERT_TRUE(spinUntil([&] { return *ticks >= 3; }));
+    EXPECT_EQ(logLines().filter(QStringLiteral("Error during sync: Not Allowed to Access Database Without User")).size(), 1);
 }
 
 } // namespace
