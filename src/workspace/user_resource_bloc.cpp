@@ -216,10 +216,12 @@ QCoro::Task<> UserResourceBloc::deleteResources(UserResourceList resources)
         co_return;
     if (answer.ok()) {
         add(user_resource_event::Initial {});
-    } else if (answer.error().isTransportFailure()) {
-        logError(QStringLiteral("处理删除资源事件时出错"), answer.error().message);
     } else {
-        logError(QStringLiteral("删除资源失败"), answer.error().message);
+        if (answer.error().isTransportFailure())
+            logError(QStringLiteral("处理删除资源事件时出错"), answer.error().message);
+        else
+            logError(QStringLiteral("删除资源失败"), answer.error().message);
+        Q_EMIT deleteFailed(answer.error().message);
     }
     handled();
 }

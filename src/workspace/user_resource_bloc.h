@@ -24,6 +24,8 @@ public:
 Q_SIGNALS:
     // After each handler has ended, whatever it did (tests and screens that wait for an answer).
     void eventHandled();
+    // A delete failed; the message is the back end's (or the transport's) text.
+    void deleteFailed(const QString& message);
 
 protected:
     void onEvent(const UserResourceEvent& event) override;

@@ -158,6 +158,9 @@ FilesPage::FilesPage(std::shared_ptr<CloudStorageService> service, FilesPageHook
         m_bloc->add(ev::SelectResource {resource, multiple});
     });
     connect(m_grid, &ResourceGrid::tileDoubleTapped, this, [this](const UserResourcePtr& resource) { openPreview(resource); });
+    connect(m_bloc, &UserResourceBloc::deleteFailed, this, [this](const QString& message) {
+        notifier()(NoticeKind::error, message.trimmed().isEmpty() ? QStringLiteral("删除失败") : message);
+    });
     m_bloc->subscribe(this, [this](const UserResourceState& state) {
         stateChanged(state);
         render(state);

@@ -152,6 +152,20 @@ TEST_F(FilesPageUse, deleteWarnsBySelectionAndDeletesAfterConfirming)
     EXPECT_EQ(m_backend.requests("/api/v1/delete-resource").front().json(), (Json {{"ids", Json::array({toStd(id)})}}));
 }
 
+TEST_F(FilesPageUse, aRefusedDeleteShowsTheServersMessageAndKeepsTheList)
+{
+    m_routes.refuse("delete-resource", "素材正在被爆文引用，无法删除");
+    click(tile(0));
+    ASSERT_TRUE(selectedCountIs(1));
+    click(m_page->detailPanel()->deleteButton());
+    auto dialogs = openDeleteDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    click(dialogs.front()->confirmButton());
+    ASSERT_TRUE(spinUntil([&] { return !m_notices.empty(); }));
+    EXPECT_EQ(m_notices.back(), (std::pair {NoticeKind::error, QStringLiteral("素材正在被爆文引用，无法删除")}));
+    EXPECT_EQ(m_page->bloc()->state().resources.size(), 8u);
+}
+
 TEST_F(FilesPageUse, downloadOfAClimbingNameLandsInsideTheChosenFolder)
 {
     m_routes.addResource(backend::LocalBackend::kDemoUserId, "../../x", 4, "u/2024/03/escape.txt");
