@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "core/translator.h"
 #include "shell/kit/app_text.h"
+#include "shell/kit/hover_tooltip.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/modal_panel.h"
@@ -34,7 +35,7 @@ public:
     PictureTile(const QString& path, std::function<void()> onRemove, QWidget* parent) : QWidget(parent)
     {
         setFixedSize(FeedbackMetrics::kPictureTile, FeedbackMetrics::kPictureTile);
-        setToolTip(QFileInfo(path).fileName());
+        setToolTip(plainToolTip(QFileInfo(path).fileName()));
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QSize size = reader.size();

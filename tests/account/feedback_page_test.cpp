@@ -4,6 +4,7 @@
 #include "account_fixture.h"
 #include "core/formatting.h"
 #include "core/translator.h"
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/toasts.h"
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -94,7 +96,39 @@ TEST_F(FeedbackPageTest, anEmptyListShowsTheEmptyState)
     FeedbackPage* page = showPage();
     EXPECT_TRUE(page->rows().empty());
     EXPECT_TRUE(page->showsEmptyState());
-    EXPECT_EQ(FeedbackPage::kEmptyStateText, QStringLiteral("👂你的意见对我们很重要！"));
+    bool shown = false;
+    for (const AppText* text : page->findChildren<AppText*>())
+        shown = shown || (text->isVisible() && text->text() == QStringLiteral("👂你的意见对我们很重要！"));
+    EXPECT_TRUE(shown);
+}
+
+// The text a user reads in a widget's tooltip, decided as QToolTip decides it.
+QString toolTipAsRead(const QWidget* widget)
+{
+    const QString tip = widget->toolTip();
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+        document.setHtml(tip);
+    else
+        document.setPlainText(tip);
+    return document.toPlainText();
+}
+
+TEST_F(FeedbackPageTest, aTitleAndContentHoldingMarkupAreShownAsWrittenInTheirTooltips)
+{
+    const std::string title = "<b>加粗的标题</b>";
+    const std::string content = "<img src=\"http://127.0.0.1:1/x.png\">内容";
+    AccountRoutes::addFeedback(m_backend, demoUserId(), title, content, "2024-05-08T09:00:00+08:00");
+    FeedbackPage* page = showPage();
+    ASSERT_EQ(page->rows().size(), 1u);
+    int checked = 0;
+    for (const AppText* cell : page->rowWidget(0)->findChildren<AppText*>()) {
+        if (cell->text() == QString::fromStdString(title) || cell->text() == QString::fromStdString(content)) {
+            EXPECT_EQ(toolTipAsRead(cell), cell->text());
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 2);
 }
 
 TEST_F(FeedbackPageTest, aConfirmedDeletePostsTheIdAndReloadsEvenWhenRefused)

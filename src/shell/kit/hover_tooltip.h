@@ -49,4 +49,9 @@ private:
     QPointer<QWidget> m_bubble;
 };
 
+// `text` made fit for QWidget::setToolTip so that it shows as it is written. Qt renders a
+// tooltip that looks like markup as rich text, and a file name or feedback from the back end
+// such as "<img src=…>" must be read, never rendered.
+QString plainToolTip(const QString& text);
+
 } // namespace ltt

@@ -1,5 +1,6 @@
 #include "files_page_fixture.h"
 
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/modal_panel.h"
 #include "workspace/ui/cloud_dialogs.h"
@@ -14,6 +15,7 @@
 
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 
 namespace ltt::workspace::test {
@@ -244,6 +246,37 @@ TEST_F(FilesPageUse, aPictureSizeProbeThatTimesOutStaysUnknownEvenWhenThePicture
     ASSERT_TRUE(selectedCountIs(1));
     EXPECT_TRUE(m_page->detailPanel()->shownTexts().contains(QStringLiteral("未知")));
     EXPECT_FALSE(m_page->detailPanel()->isProbing(probed->id));
+}
+
+// The text a user reads in a widget's tooltip, decided as QToolTip decides it.
+QString readToolTip(const QWidget* widget)
+{
+    const QString tip = widget->toolTip();
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+        document.setHtml(tip);
+    else
+        document.setPlainText(tip);
+    return document.toPlainText();
+}
+
+TEST_F(FilesPageTest, aFileNameHoldingMarkupIsShownAsWrittenInTheTooltips)
+{
+    const QString name = QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\"><b>封面</b>.md");
+    m_routes.addResource(backend::LocalBackend::kDemoUserId, toStd(name), 1000, "u/2024/03/doc-markup.bin", "2024-03-01T09:15:00Z");
+    openPage();
+    ASSERT_TRUE(waitForResources(1));
+    ResourceTile* tile = m_page->grid()->tiles().front();
+    EXPECT_EQ(readToolTip(tile), name);
+    click(tile);
+    ASSERT_TRUE(spinUntil([&] { return m_page->detailPanel()->selection().size() == 1; }));
+    const QWidget* shownName = nullptr;
+    for (const AppText* text : m_page->detailPanel()->findChildren<AppText*>()) {
+        if (text->text() == name)
+            shownName = text;
+    }
+    ASSERT_NE(shownName, nullptr);
+    EXPECT_EQ(readToolTip(shownName), name);
 }
 
 TEST_F(FilesPageTest, usageFiguresAndTheirTooltip)
