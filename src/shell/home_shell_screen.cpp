@@ -8,6 +8,7 @@
 #include "shell/expired_login_reaction.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/kit_widget.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "shell/theme_toggle_hot_key.h"
@@ -45,19 +46,39 @@ public:
     }
 };
 
+// The user could not be read: what went wrong and a way to ask again.
+class UserFailureScreen : public RoleFill {
+public:
+    UserFailureScreen(const QString& message, std::function<void()> retry)
+        : RoleFill([] { return appColors().windowBackground; })
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addStretch(1);
+        AppText::Options look;
+        look.fontSize = 14;
+        look.textAlign = Qt::AlignCenter;
+        look.maxLines = 3;
+        auto* text = new AppText(translate(QStringLiteral("shell.userLoadFailed"), {message}), look, this);
+        text->setObjectName(QStringLiteral("shellUserFailure"));
+        const auto restyle = [text] { text->setColor(appColors().secondaryText); };
+        onThemeChanged(this, restyle);
+        restyle();
+        layout->addWidget(text, 0, Qt::AlignHCenter);
+        layout->addSpacing(16);
+        auto* button = new AppButton(ButtonSize::medium, ButtonType::primary, translate(QStringLiteral("shell.retry")), std::move(retry));
+        button->setObjectName(QStringLiteral("shellUserRetry"));
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
+};
+
 } // namespace
 
 HomeShellScreen::HomeShellScreen(HomeShellSlots slots, QWidget* parent) : QWidget(parent), m_slots(std::move(slots))
 {
     setObjectName(QStringLiteral("homeShell"));
-    if (!m_slots.fetchUser) {
-        m_slots.fetchUser = []() -> QCoro::Task<std::optional<UserProfile>> {
-            auto result = co_await AuthService().fetchCurrentUser();
-            if (!result.ok())
-                co_return std::nullopt;
-            co_return result.value();
-        };
-    }
+    if (!m_slots.fetchUser)
+        m_slots.fetchUser = [] { return AuthService().fetchCurrentUser(); };
     if (!m_slots.checkAppVersion)
         m_slots.checkAppVersion = [] { return checkAppVersion(); };
     if (!m_slots.applicationVersion)
@@ -65,8 +86,11 @@ HomeShellScreen::HomeShellScreen(HomeShellSlots slots, QWidget* parent) : QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Before the first request: a 401 while asking for the user is an expired login too.
+    m_expiredLogin = new ExpiredLoginReaction(this, m_slots.relaunch);
     setContent(new WaitingScreen());
-    start();
+    runVersionCheck();
+    loadUser();
 }
 
 HomeShellScreen::~HomeShellScreen() = default;
@@ -75,6 +99,7 @@ void HomeShellScreen::setContent(QWidget* content)
 {
     if (m_content) {
         layout()->removeWidget(m_content);
+        m_content->hide();
         m_content->deleteLater();
     }
     m_content = content;
@@ -87,14 +112,16 @@ void HomeShellScreen::setPhase(Phase phase)
     Q_EMIT phaseChanged(phase);
 }
 
-QCoro::Task<void> HomeShellScreen::start()
+QCoro::Task<void> HomeShellScreen::loadUser()
 {
     QPointer<HomeShellScreen> self(this);
-    runVersionCheck();
-    const std::optional<UserProfile> user = co_await m_slots.fetchUser();
+    const Result<UserProfile> user = co_await m_slots.fetchUser();
     if (!self)
         co_return;
-    showUser(user);
+    if (user.ok())
+        showUser(user.value());
+    else
+        showUserFailure(user.error());
 }
 
 QCoro::Task<void> HomeShellScreen::runVersionCheck()
@@ -115,25 +142,35 @@ QCoro::Task<void> HomeShellScreen::runVersionCheck()
         logWarn(QStringLiteral("[Shell] a forced update to %1 is due, but no upgrade dialog is installed").arg(request.version));
 }
 
-void HomeShellScreen::showUser(const std::optional<UserProfile>& user)
+void HomeShellScreen::showUser(const UserProfile& user)
 {
     m_user = user;
-    if (user && !user->userWorkspaces) {
+    if (!user.userWorkspaces) {
         setContent(new NoWorkspaceScreen(m_slots.applicationVersion()));
         setPhase(Phase::noWorkspace);
         return;
     }
-    if (!user) {
-        // No user: the expired-login reaction or the launcher takes it from here.
-        logWarn(QStringLiteral("[Shell] the signed-in user could not be read"));
-        return;
-    }
-    buildShell(*user);
+    buildShell(user);
+}
+
+void HomeShellScreen::showUserFailure(const ApiError& error)
+{
+    // An expired login has already been answered by the reaction (toast, then relaunch); the
+    // screen still says why nothing is shown until then.
+    logWarn(QStringLiteral("[Shell] the signed-in user could not be read: ") + error.message);
+    QPointer<HomeShellScreen> self(this);
+    setContent(new UserFailureScreen(error.message, [self] {
+        if (!self)
+            return;
+        self->setContent(new WaitingScreen());
+        self->setPhase(Phase::waitingForUser);
+        self->loadUser();
+    }));
+    setPhase(Phase::userLoadFailed);
 }
 
 void HomeShellScreen::buildShell(const UserProfile& user)
 {
-    m_expiredLogin = new ExpiredLoginReaction(this, m_slots.relaunch);
     if (m_slots.createHolders)
         m_slots.createHolders(*this, user);
 

@@ -6,6 +6,7 @@
 // caption buttons and the page area. The frame's pieces (title bar content, sidebar content,
 // header, task runner) plug into its slots.
 
+#include "models/api_result.h"
 #include "models/user_profile.h"
 
 #include <QPointer>
@@ -40,8 +41,9 @@ struct ShellMetrics {
 class HomeShellScreen;
 
 struct HomeShellSlots {
-    // The signed-in user (GET "/api/v1/get-user"), none on failure; asked once per shell.
-    std::function<QCoro::Task<std::optional<UserProfile>>()> fetchUser;
+    // The signed-in user (GET "/api/v1/get-user"); asked once per shell and again at each
+    // retry after a failure.
+    std::function<QCoro::Task<Result<UserProfile>>()> fetchUser;
     // The version check of the start; a forced update opens the upgrade dialog.
     std::function<QCoro::Task<VersionCheckResult>()> checkAppVersion;
     std::function<void(const UpgradeDialogRequest&)> openUpgradeDialog;
@@ -62,7 +64,7 @@ struct HomeShellSlots {
 class HomeShellScreen : public QWidget {
     Q_OBJECT
 public:
-    enum class Phase { waitingForUser, noWorkspace, shell };
+    enum class Phase { waitingForUser, userLoadFailed, noWorkspace, shell };
 
     explicit HomeShellScreen(HomeShellSlots slots, QWidget* parent = nullptr);
     ~HomeShellScreen() override;
@@ -94,9 +96,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QCoro::Task<void> start();
+    QCoro::Task<void> loadUser();
     QCoro::Task<void> runVersionCheck();
-    void showUser(const std::optional<UserProfile>& user);
+    void showUser(const UserProfile& user);
+    void showUserFailure(const ApiError& error);
     void buildShell(const UserProfile& user);
     void setPhase(Phase phase);
     void setContent(QWidget* content);

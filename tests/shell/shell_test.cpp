@@ -7,8 +7,13 @@
 
 #include "core/auth_state.h"
 #include "core/key_value_storage.h"
+#include "shell/kit/app_text.h"
+#include "shell/kit/buttons.h"
 #include "shell/kit/overlay.h"
 #include "shell/kit/toasts.h"
+
+#include "support/backend_test.h"
+#include "support/spin.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -133,7 +138,11 @@ UserProfile userWithWorkspaces(bool withList)
 HomeShellSlots slotsFor(std::optional<UserProfile> user, VersionCheckResult version = {})
 {
     HomeShellSlots slots;
-    slots.fetchUser = [user]() -> QCoro::Task<std::optional<UserProfile>> { co_return user; };
+    slots.fetchUser = [user]() -> QCoro::Task<Result<UserProfile>> {
+        if (!user)
+            co_return ApiError(ErrorCode::Internal, QStringLiteral("no user"));
+        co_return *user;
+    };
     slots.checkAppVersion = [version]() -> QCoro::Task<VersionCheckResult> { co_return version; };
     slots.applicationVersion = [] { return QStringLiteral("1.2.3"); };
     slots.relaunch = [] {};
@@ -165,6 +174,72 @@ TEST(HomeShellScreen, AUserWithoutAWorkspaceListGetsTheNoWorkspaceScreen)
     EXPECT_EQ(shell.phase(), HomeShellScreen::Phase::noWorkspace);
     EXPECT_NE(shell.findChild<NoWorkspaceScreen*>(), nullptr);
     EXPECT_EQ(shell.pageArea(), nullptr);
+}
+
+AppButton* retryButton(const QWidget& shell)
+{
+    return shell.findChild<AppButton*>(QStringLiteral("shellUserRetry"));
+}
+
+bool showsText(const QWidget& shell, const QString& needle)
+{
+    for (const AppText* text : shell.findChildren<AppText*>()) {
+        if (text->isVisible() && text->text().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+TEST(HomeShellScreen, AFailedUserRequestShowsTheErrorAndARetryThatBuildsTheShell)
+{
+    HomeShellSlots slots = slotsFor(userWithWorkspaces(true));
+    auto calls = std::make_shared<int>(0);
+    slots.fetchUser = [calls]() -> QCoro::Task<Result<UserProfile>> {
+        if (++*calls == 1)
+            co_return ApiError(ErrorCode::Internal, QStringLiteral("服务器开小差了"));
+        co_return userWithWorkspaces(true);
+    };
+    HomeShellScreen shell(slots);
+    shell.resize(1000, 700);
+    shell.show();
+    ASSERT_TRUE(test::spinUntil([&] { return retryButton(shell) && retryButton(shell)->isVisible(); }));
+    EXPECT_EQ(shell.phase(), HomeShellScreen::Phase::userLoadFailed);
+    EXPECT_TRUE(showsText(shell, QStringLiteral("服务器开小差了")));
+    for (const Spinner* spinner : shell.findChildren<Spinner*>())
+        EXPECT_FALSE(spinner->isVisible());
+
+    QTest::mouseClick(retryButton(shell), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return shell.phase() == HomeShellScreen::Phase::shell; }));
+    EXPECT_EQ(*calls, 2);
+    EXPECT_NE(shell.pageArea(), nullptr);
+}
+
+class HomeShellBackendTest : public test::BackendTest {};
+
+TEST_F(HomeShellBackendTest, AnExpiredLoginWhileAskingForTheUserGoesThroughTheExpiredLoginReaction)
+{
+    auto profile = UserProfile::fromJson(m_backend.userProfile(backend::LocalBackend::kDemoUserId));
+    profile->token = QStringLiteral("expired-token");
+    ASSERT_TRUE(storeUser(*profile).ok());
+    HomeShellSlots slots = slotsFor(std::nullopt);
+    slots.fetchUser = {};
+    auto relaunches = std::make_shared<int>(0);
+    slots.relaunch = [relaunches] { ++*relaunches; };
+    QWidget window;
+    window.resize(1000, 700);
+    Overlay::setDefaultWindow(&window);
+    auto* shell = new HomeShellScreen(slots, &window);
+    shell->resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(test::spinUntil([&] { return shell->phase() == HomeShellScreen::Phase::userLoadFailed; }));
+    ASSERT_NE(shell->expiredLoginReaction(), nullptr);
+    EXPECT_TRUE(shell->expiredLoginReaction()->hasReacted());
+    bool toasted = false;
+    for (const ShownToast& toast : shownToasts(&window))
+        toasted = toasted || toast.message == ExpiredLoginReaction::kMessage;
+    EXPECT_TRUE(toasted);
+    EXPECT_TRUE(test::spinUntil([&] { return *relaunches == 1; }));
+    Overlay::setDefaultWindow(nullptr);
 }
 
 TEST(HomeShellScreen, AForcedUpdateOpensTheUpgradeDialogOnceWithTheVersion)
