@@ -88,7 +88,10 @@ WorkspaceErrorScreen::WorkspaceErrorScreen(ApiError error, UserFolder userFolder
     FlatTextButton::Options linkLook;
     linkLook.minimumSize = QSize(0, 0);
     linkLook.fontSize = 13;
-    auto* signOut = new FlatTextButton(translate(QStringLiteral("workspace.signOut")), [] { relaunchAfterSignOut(); }, linkLook, this);
+    auto* signOut = new FlatTextButton(translate(QStringLiteral("workspace.signOut")), [this] {
+        if (const Status signedOut = relaunchAfterSignOut(); !signedOut.ok())
+            showErrorToast(this, translate(QStringLiteral("settings.menu.logoutFailed"), {signedOut.error().message}));
+    }, linkLook, this);
     signOut->setObjectName(QStringLiteral("workspaceSignOut"));
     m_signOut = signOut;
     column->addWidget(signOut, 0, Qt::AlignHCenter);

@@ -92,12 +92,15 @@ Status AuthService::signOut() const
     return clearStoredUser();
 }
 
-void relaunchAfterSignOut()
+Status relaunchAfterSignOut()
 {
     const Status signedOut = AuthService().signOut();
-    if (!signedOut.ok())
+    if (!signedOut.ok()) {
         logError(QStringLiteral("sign-out could not clear the stored user:"), signedOut.error().message);
+        return signedOut;
+    }
     requestRelaunch();
+    return signedOut;
 }
 
 } // namespace ltt

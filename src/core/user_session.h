@@ -43,7 +43,9 @@ public:
     Status signOut() const;
 };
 
-// Signs out, then relaunches the application through the installed relaunch handler.
-void relaunchAfterSignOut();
+// Signs out, then relaunches the application through the installed relaunch handler. When the
+// stored user cannot be cleared nothing is relaunched (the application would come straight back
+// signed in) and the failure is answered for the caller to show.
+[[nodiscard]] Status relaunchAfterSignOut();
 
 } // namespace ltt

@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/logging.h"
+#include "core/translator.h"
 #include "core/user_bloc.h"
 #include "core/user_session.h"
 #include "core/version_check.h"
@@ -10,6 +11,7 @@
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/overlay.h"
 #include "shell/kit/theme.h"
+#include "shell/kit/toasts.h"
 #include "shell/menu_user_bloc.h"
 #include "shell/new_version_button.h"
 #include "shell/points_badge.h"
@@ -332,10 +334,11 @@ void HeaderBar::choose(const QString& id)
         else
             logWarn(QStringLiteral("[HeaderBar] the recharge dialog is not installed"));
     } else if (id == QLatin1String("logout")) {
-        if (actions.signOut)
+        if (actions.signOut) {
             actions.signOut();
-        else
-            relaunchAfterSignOut();
+        } else if (const Status signedOut = relaunchAfterSignOut(); !signedOut.ok()) {
+            showErrorToast(this, translate(QStringLiteral("settings.menu.logoutFailed"), {signedOut.error().message}));
+        }
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(UserSessionTest, relaunchAfterSignOutClearsTheUserThenRelaunches)
         ++relaunches;
         storedAtRelaunch = loadStoredUser();
     });
-    relaunchAfterSignOut();
+    EXPECT_TRUE(relaunchAfterSignOut().ok());
     setRelaunchHandler({});
     EXPECT_EQ(relaunches, 1);
     EXPECT_EQ(storedAtRelaunch, std::nullopt);

@@ -1,5 +1,7 @@
 #include "shell/header_bar.h"
 
+#include "core/relaunch.h"
+#include "core/service_registry.h"
 #include "core/user_bloc.h"
 #include "shell/header_overlays.h"
 #include "shell/kit/overlay.h"
@@ -12,6 +14,7 @@
 #include "support/backend_test.h"
 
 #include <QEnterEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -176,6 +179,26 @@ TEST_F(HeaderBarTest, menuEntriesCloseTheMenuAndRunTheirAction)
         EXPECT_FALSE(header->userMenuShown()) << id;
     }
     EXPECT_EQ(ran, QStringList({"recharge", "help", "settings 演示用户", "logout"}));
+}
+
+TEST_F(HeaderBarTest, aSignOutThatCannotClearTheStoredUserShowsTheErrorAndDoesNotRelaunch)
+{
+    build(0, 1000, 1);
+    int relaunches = 0;
+    setRelaunchHandler([&] { ++relaunches; });
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("store"));
+    signInOnAStoreOfItsOwn(store);
+    header->toggleUserMenu();
+    UserMenuItem* logout = header->userMenu()->item(QStringLiteral("logout"));
+    blockTheStore(store);
+    QTest::mouseClick(logout, Qt::LeftButton);
+    ServiceRegistry::instance().reset();
+    setRelaunchHandler({});
+    EXPECT_EQ(relaunches, 0);
+    ASSERT_FALSE(shownToasts(&window).empty());
+    EXPECT_EQ(shownToasts(&window).front().kind, ToastKind::error);
+    EXPECT_TRUE(shownToasts(&window).front().message.startsWith(QStringLiteral("退出登录失败")));
 }
 
 TEST_F(HeaderBarTest, hoveringSignOutTurnsItRedWithoutBackground)

@@ -4,12 +4,16 @@
 // pointed at it, and helpers that drive coroutines on the event loop.
 
 #include "core/app_config.h"
+#include "core/key_value_storage.h"
+#include "core/service_registry.h"
 #include "core/user_session.h"
 #include "local-backend/local_backend.h"
 #include "models/json.h"
 #include "support/spin.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 
 #include <qcorotask.h>
@@ -65,6 +69,24 @@ protected:
         ASSERT_TRUE(profile);
         profile->token = demoToken();
         ASSERT_TRUE(storeUser(*profile).ok());
+    }
+
+    // Registers a settings store of its own in `folder` and signs the demo user in on it. The
+    // caller resets the service registry when done.
+    void signInOnAStoreOfItsOwn(const QString& folder)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ServiceRegistry::instance().registerSingleton<KeyValueStorage>(
+            std::make_shared<KeyValueStorage>(folder + QStringLiteral("/settings.ini")));
+        signInDemoUser();
+    }
+    // Makes that store fail its next write: its folder becomes a plain file. Call it right before
+    // the write, since a turn of the event loop lets the store read the missing file as empty.
+    static void blockTheStore(const QString& folder)
+    {
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
 
     backend::LocalBackend m_backend;

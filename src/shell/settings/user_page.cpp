@@ -255,12 +255,17 @@ QCoro::Task<void> UserPage::changeIcon(QString icon)
 void UserPage::confirmSignOut()
 {
     const auto onLogout = m_onLogout;
-    (void)showConfirmPrompt(this, translate(QStringLiteral("settings.menu.logoutPrompt")), [onLogout] {
+    QPointer<UserPage> self(this);
+    (void)showConfirmPrompt(this, translate(QStringLiteral("settings.menu.logoutPrompt")), [onLogout, self] {
         auto& registry = ServiceRegistry::instance();
         const auto auth = registry.isRegistered<AuthService>() ? registry.get<AuthService>() : std::make_shared<AuthService>();
         const Status signedOut = auth->signOut();
-        if (!signedOut.ok())
+        if (!signedOut.ok()) {
+            // Handing over now would relaunch straight back into the signed-in window.
             logError(QStringLiteral("[Settings] the stored user could not be cleared:"), signedOut.error().message);
+            showErrorToast(self.data(), translate(QStringLiteral("settings.menu.logoutFailed"), {signedOut.error().message}));
+            return;
+        }
         if (onLogout)
             onLogout();
     });

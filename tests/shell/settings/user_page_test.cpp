@@ -1,5 +1,6 @@
 #include "settings_fixture.h"
 
+#include "core/service_registry.h"
 #include "core/user_session.h"
 #include "local-backend/settings_routes.h"
 #include "shell/kit/buttons.h"
@@ -174,6 +175,25 @@ TEST_F(UserPageTest, SignOutAsksFirstThenClearsTheStoredUserAndHandsOver)
     click(topPanel()->findChild<ConfirmPrompt*>()->actions()->okButton());
     EXPECT_EQ(logouts, 1);
     EXPECT_FALSE(loadStoredUser().has_value());
+}
+
+TEST_F(UserPageTest, ASignOutThatCannotClearTheStoredUserShowsTheErrorAndStays)
+{
+    const QString store = dataFolder() + QStringLiteral("/store");
+    signInOnAStoreOfItsOwn(store);
+    int logouts = 0;
+    UserPage* p = page([&] { ++logouts; });
+    click(p->signOutButton());
+    QWidget* ok = topPanel()->findChild<ConfirmPrompt*>()->actions()->okButton();
+    blockTheStore(store);
+    click(ok);
+    ServiceRegistry::instance().reset();
+    EXPECT_EQ(logouts, 0);
+    EXPECT_EQ(relaunches(), 0);
+    bool told = false;
+    for (const ShownToast& toast : shownToasts())
+        told = told || (toast.kind == ToastKind::error && toast.message.startsWith(QStringLiteral("退出登录失败")));
+    EXPECT_TRUE(told);
 }
 
 TEST(SettingsUserBloc, EventsPrintTheirKindAndFields)
