@@ -273,7 +273,10 @@ void HeaderBar::toggleUserMenu()
         overlays()->hideUserMenu();
         return;
     }
-    auto* card = new UserMenuCard(m_menuUser->state().userProfile, [this](const QString& id) { choose(id); });
+    // Without a help document the entry would do nothing: it is not offered.
+    const bool withHelp = bool(headerBarActions().openHelp)
+                          || !AppConfig::instance().value(AppConfig::kHelpDocumentUrl, QString()).isEmpty();
+    auto* card = new UserMenuCard(m_menuUser->state().userProfile, [this](const QString& id) { choose(id); }, withHelp);
     m_userMenu = card;
     overlays()->showUserMenu(m_avatarButton, card);
 }

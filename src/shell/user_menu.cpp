@@ -104,7 +104,8 @@ void UserMenuItem::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(6, 0, -6, 0), 6, 6);
 }
 
-UserMenuCard::UserMenuCard(const UserProfile& profile, std::function<void(const QString&)> onChoose, QWidget* parent)
+UserMenuCard::UserMenuCard(const UserProfile& profile, std::function<void(const QString&)> onChoose, bool withHelp,
+                           QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("UserMenuCard"));
@@ -137,7 +138,8 @@ UserMenuCard::UserMenuCard(const UserProfile& profile, std::function<void(const 
     };
     add(QStringLiteral("assets/icons/24x/charge_lighting.svg"), QStringLiteral("积分充值"), QStringLiteral("recharge"));
     column->addWidget(new MenuDivider(this));
-    add(QStringLiteral("assets/icons/24x/question-circle.svg"), QStringLiteral("使用手册"), QStringLiteral("help"));
+    if (withHelp)
+        add(QStringLiteral("assets/icons/24x/question-circle.svg"), QStringLiteral("使用手册"), QStringLiteral("help"));
     add(QStringLiteral("assets/icons/24x/settings.svg"), QStringLiteral("系统设置"), QStringLiteral("settings"));
     column->addWidget(new MenuDivider(this));
     add(QStringLiteral("assets/icons/24x/power-switch.svg"), QStringLiteral("退出登录"), kLogoutId, false,

@@ -65,8 +65,10 @@ private:
 class UserMenuCard : public QWidget {
     Q_OBJECT
 public:
-    // `onChoose` gets the chosen entry's id ("recharge", "help", "settings", "logout").
-    UserMenuCard(const UserProfile& profile, std::function<void(const QString& id)> onChoose, QWidget* parent = nullptr);
+    // `onChoose` gets the chosen entry's id ("recharge", "help", "settings", "logout"); the help
+    // entry is left out when there is no help to open.
+    UserMenuCard(const UserProfile& profile, std::function<void(const QString& id)> onChoose, bool withHelp = true,
+                 QWidget* parent = nullptr);
 
     std::vector<UserMenuItem*> items() const;
     UserMenuItem* item(const QString& id) const;

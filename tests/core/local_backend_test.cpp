@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <httplib.h>
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -73,6 +75,17 @@ TEST_F(LocalBackendRoutes, tokenRoutesRefuseUnknownTokensAndOpenRoutesNameTheKno
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, ErrorCode::Internal);
     EXPECT_TRUE(missing.error().message.contains(QStringLiteral("no such endpoint")));
+}
+
+TEST_F(LocalBackendRoutes, theLocalHelpPageSaysHowToSignIn)
+{
+    httplib::Client client("127.0.0.1", m_backend.port());
+    const auto page = client.Get("/local/help");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
+    EXPECT_NE(page->body.find("demo@lantuotuo.local"), std::string::npos);
+    EXPECT_NE(page->body.find(m_backend.baseUrl() + "/local/account"), std::string::npos);
 }
 
 } // namespace

@@ -201,8 +201,24 @@ TEST_F(HeaderBarTest, aSignOutThatCannotClearTheStoredUserShowsTheErrorAndDoesNo
     EXPECT_TRUE(shownToasts(&window).front().message.startsWith(QStringLiteral("退出登录失败")));
 }
 
+TEST_F(HeaderBarTest, theHelpEntryIsOfferedOnlyWhenThereIsAHelpDocument)
+{
+    build(0, 1000, 1);
+    header->toggleUserMenu();
+    ASSERT_TRUE(header->userMenuShown());
+    EXPECT_EQ(header->userMenu()->item(QStringLiteral("help")), nullptr);
+    EXPECT_NE(header->userMenu()->item(QStringLiteral("settings")), nullptr);
+    header->toggleUserMenu();
+
+    AppConfig::instance().loadText(QStringLiteral("BASE_URL=%1\nHELP_DOCUMENT_URL=%1/local/help").arg(baseUrl()));
+    header->toggleUserMenu();
+    ASSERT_TRUE(header->userMenuShown());
+    EXPECT_NE(header->userMenu()->item(QStringLiteral("help")), nullptr);
+}
+
 TEST_F(HeaderBarTest, hoveringSignOutTurnsItRedWithoutBackground)
 {
+    headerBarActions().openHelp = [] {};
     build(0, 1000, 1);
     header->toggleUserMenu();
     UserMenuItem* logout = header->userMenu()->item("logout");

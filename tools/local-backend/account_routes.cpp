@@ -281,6 +281,23 @@ Json feedbackJson(const std::string& id, const Json& stored)
 
 // --- the hand-driven page of the demo ----------------------------------------------------------
 
+// What a local run can do, and where the hand-driven steps are.
+std::string helpPage(const LocalBackend& backend)
+{
+    const std::string account = backend.baseUrl() + "/local/account";
+    return "<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>岚拓拓 使用手册（本地）</title></head><body>"
+           "<h1>岚拓拓 使用手册（本地后端）</h1>"
+           "<p>这是本地后端的使用说明：应用连接的是本机的模拟服务，不需要真实账号。</p>"
+           "<h2>登录</h2><ul>"
+           "<li>邮箱登录：邮箱 <code>demo@lantuotuo.local</code>，密码 <code>demo123456</code>。</li>"
+           "<li>扫码登录：打开 <a href=\"" + account + "\">" + account + "</a>，点击等待中的二维码旁的“scan”和“confirm”。</li>"
+           "</ul><h2>充值与注册</h2><ul>"
+           "<li>积分充值订单在同一页面上点击“pay”即可到账。</li>"
+           "<li>注册验证码显示在同一页面上，也写在 build/run/backend.log 中。</li>"
+           "</ul><h2>数据</h2><p>本地后端的数据保存在 build/run/backend-state.json，删除该文件即可从头开始。</p>"
+           "</body></html>";
+}
+
 std::string controlPage(LocalBackend& backend)
 {
     const Json state = backend.state();
@@ -580,6 +597,11 @@ void AccountRoutes::install(LocalBackend& backend)
         });
         return removed ? Reply::ok() : Reply::fail(kBadRequest, "反馈不存在");
     });
+
+    // The help document of a local run (HELP_DOCUMENT_URL of `make run`).
+    backend.route(
+        "GET", "/local/help", [](const Call& call) { return Reply::text(200, helpPage(call.backend), "text/html; charset=utf-8"); },
+        Access::Open);
 
     // --- what a phone and WeChat Pay do, by hand ----------------------------------------------
     backend.route(
