@@ -64,7 +64,10 @@ WorkspaceErrorScreen::WorkspaceErrorScreen(ApiError error, UserFolder userFolder
     m_message->setMinimumHeight(m_message->heightForWidth(kTextWidth));
     column->addWidget(m_message, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    auto* hint = new AppText(translate(QStringLiteral("workspace.resetHint")), textLook(13, 400, Qt::AlignCenter, 2), this);
+    // Without an installed reset the reset only relaunches, and the texts say no more than that.
+    const bool resetClears = bool(resetSlot());
+    auto* hint = new AppText(translate(resetClears ? QStringLiteral("workspace.resetHint") : QStringLiteral("workspace.resetHintReloadOnly")),
+                             textLook(13, 400, Qt::AlignCenter, 2), this);
     hint->setFixedWidth(kTextWidth);
     hint->setFixedHeight(hint->heightForWidth(kTextWidth));
     column->addWidget(hint, 0, Qt::AlignHCenter);
@@ -119,7 +122,9 @@ void WorkspaceErrorScreen::askToReset()
     if (m_resetting)
         return;
     QPointer<WorkspaceErrorScreen> self(this);
-    showConfirmPrompt(this, translate(QStringLiteral("workspace.resetWorkspacePrompt")), [self] {
+    const QString prompt = resetSlot() ? QStringLiteral("workspace.resetWorkspacePrompt")
+                                       : QStringLiteral("workspace.resetWorkspacePromptReloadOnly");
+    showConfirmPrompt(this, translate(prompt), [self] {
         if (self)
             self->reset();
     });

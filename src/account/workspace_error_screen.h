@@ -23,8 +23,8 @@ namespace ltt::account {
 class WorkspaceErrorScreen : public QWidget {
     Q_OBJECT
 public:
-    // Clears the user's local workspace data; the workspace module installs it. Without one a
-    // reset only relaunches (a warning in the log).
+    // Clears the user's local workspace data. Without one a reset only relaunches (a warning in
+    // the log), and the screen's hint and prompt promise nothing more.
     using ResetAction = std::function<QCoro::Task<Status>(UserFolder)>;
     static void setResetAction(ResetAction action);
 
@@ -37,8 +37,9 @@ public:
     AppButton* reloadButton() const { return m_reload; }
     QWidget* signOutButton() const { return m_signOut; }
 
-    // What the reset button does: the confirmation "workspace.resetWorkspacePrompt", then the
-    // reset and the relaunch.
+    // What the reset button does: the confirmation ("workspace.resetWorkspacePrompt", or
+    // "workspace.resetWorkspacePromptReloadOnly" without a reset action), then the reset and the
+    // relaunch.
     void askToReset();
 
 protected:

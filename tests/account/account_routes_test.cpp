@@ -9,9 +9,11 @@
 #include "account/workspace_error_screen.h"
 #include "account_fixture.h"
 #include "core/service_registry.h"
+#include "core/translator.h"
 #include "core/user_bloc.h"
 #include "core/user_session.h"
 #include "shell/header_bar.h"
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/toasts.h"
 #include "shell/root_app.h"
@@ -205,6 +207,42 @@ TEST_F(AccountRoutesTest, theWorkspaceResetRunsOnlyAfterTheConfirmationThenRelau
     answerPrompt(true);
     ASSERT_TRUE(test::spinUntil([&] { return relaunches() == 1; }));
     EXPECT_EQ(resets.size(), 2u);
+}
+
+// The texts a widget shows, in its text children.
+QStringList shownTextsOf(const QWidget* widget)
+{
+    QStringList texts;
+    for (const AppText* text : widget->findChildren<AppText*>())
+        texts << text->text();
+    return texts;
+}
+
+TEST_F(AccountRoutesTest, theWorkspaceResetPromisesOnlyWhatItDoes)
+{
+    struct Case {
+        bool clears; // a reset action is installed
+        const char* hint;
+        const char* prompt;
+    };
+    const Case cases[] = {{false, "workspace.resetHintReloadOnly", "workspace.resetWorkspacePromptReloadOnly"},
+                          {true, "workspace.resetHint", "workspace.resetWorkspacePrompt"}};
+    for (const Case& c : cases) {
+        if (c.clears)
+            WorkspaceErrorScreen::setResetAction([](UserFolder) -> QCoro::Task<Status> { co_return okStatus(); });
+        else
+            WorkspaceErrorScreen::setResetAction({});
+        auto* screen = host(new WorkspaceErrorScreen(ApiError(ErrorCode::InvalidEncryptSecret, QString()), UserFolder {}));
+        EXPECT_TRUE(shownTextsOf(screen).contains(translate(QString::fromLatin1(c.hint)))) << c.hint;
+        QTest::mouseClick(screen->resetButton(), Qt::LeftButton);
+        ModalPanel* panel = test::topPanel();
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(shownTextsOf(panel).contains(translate(QString::fromLatin1(c.prompt)))) << c.prompt;
+        const int before = relaunches();
+        answerPrompt(true);
+        ASSERT_TRUE(test::spinUntil([&] { return relaunches() == before + 1; }));
+        delete screen;
+    }
 }
 
 } // namespace
