@@ -292,13 +292,12 @@ TEST_F(HeaderBarTest, failedReloadShowsTheServersMessageAndKeepsTheBalance)
 TEST_F(HeaderBarTest, failedReloadWithoutMessageShowsTheFixedText)
 {
     build(0, 1000, 5);
-    m_backend.route("GET", "/api/v1/llm/ai-check-power",
-                    [](const backend::Call&) { return backend::Reply::text(500, "oops"); });
+    m_backend.route("GET", "/api/v1/llm/ai-check-power", [](const backend::Call&) { return backend::Reply::fail(1, ""); });
     header->togglePointsCard();
     QTest::mouseClick(header->pointsCard()->reloadButton(), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return !shownToasts(&window).empty(); }));
     EXPECT_EQ(shownToasts(&window).front().kind, ToastKind::error);
-    EXPECT_FALSE(shownToasts(&window).front().message.isEmpty());
+    EXPECT_EQ(shownToasts(&window).front().message, QStringLiteral("积分更新失败"));
     EXPECT_EQ(header->lastPoints(), 5);
 }
 

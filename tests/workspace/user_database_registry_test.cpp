@@ -59,14 +59,14 @@ TEST_F(UserDatabaseRegistryTest, fileIsUnreadableWithoutTheKey)
                                                                      QStringLiteral("title"), 1}))
                     .ok());
 
+    // A plain SQLite cannot read the file (scripts/install-deps installs the sqlite3 program).
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (!sqlite3.isEmpty()) {
-        QProcess plain;
-        plain.start(sqlite3, {databaseFile(), QStringLiteral("SELECT count(*) FROM sqlite_master;")});
-        ASSERT_TRUE(plain.waitForFinished(10000));
-        EXPECT_NE(plain.exitCode(), 0);
-        EXPECT_TRUE(plain.readAllStandardError().contains("file is not a database"));
-    }
+    ASSERT_FALSE(sqlite3.isEmpty()) << "the sqlite3 program is missing: run scripts/install-deps";
+    QProcess plain;
+    plain.start(sqlite3, {databaseFile(), QStringLiteral("SELECT count(*) FROM sqlite_master;")});
+    ASSERT_TRUE(plain.waitForFinished(10000));
+    EXPECT_NE(plain.exitCode(), 0);
+    EXPECT_TRUE(plain.readAllStandardError().contains("file is not a database"));
     // Neither the file nor its write-ahead log holds the text in the clear.
     const QDir folder(m_dir.file(QStringLiteral("db")));
     for (const QString& name : folder.entryList(QDir::Files)) {

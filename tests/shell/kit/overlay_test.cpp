@@ -4,9 +4,12 @@
 #include "shell/kit/popover.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/toasts.h"
+#include "core/logging.h"
 #include "support/spin.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -265,13 +268,22 @@ TEST(Toasts, EachKindShowsForItsTimeWithAndWithoutAContext)
     Overlay::setDefaultWindow(nullptr);
 }
 
-TEST(Toasts, WithoutAnyWindowNothingFails)
+TEST(Toasts, WithoutAnyWindowTheMessageGoesToTheLogAndNothingOpens)
 {
+    QTemporaryDir dir;
+    const QString logFile = dir.filePath(QStringLiteral("app.log"));
+    const QString previousLog = LogSink::localFile();
+    LogSink::setLocalFile(logFile);
     Overlay::setDefaultWindow(nullptr);
     showInfoToast(QStringLiteral("无窗口"));
     showLoadingDialog();
+    EXPECT_EQ(openLoadingDialogCount(), 0);
     hideLoadingDialog();
-    SUCCEED();
+    EXPECT_TRUE(shownToasts().empty());
+    LogSink::setLocalFile(previousLog);
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("[Toast] 无窗口")));
 }
 
 TEST(LoadingDialog, HideClosesOnlyTheLoadingDialogAndNothingWhenNoneIsOpen)

@@ -67,9 +67,12 @@ protected:
         if (documents) {
             const char* names[] = {"季度运营报告.pdf", "选题策划方案.docx", "粉丝数据统计.xlsx", "发布排期.pptx", "写作素材笔记.md"};
             int i = 0;
-            for (const char* name : names)
-                m_routes.addResource(backend::LocalBackend::kDemoUserId, name, 180'000 + 37'000 * i++,
-                                     std::string("u/2024/03/doc") + std::to_string(i) + ".bin", "2024-03-0" + std::to_string(i) + "T09:15:00Z");
+            for (const char* name : names) {
+                const std::string number = std::to_string(i + 1);
+                m_routes.addResource(backend::LocalBackend::kDemoUserId, name, 180'000 + 37'000 * i,
+                                     "u/2024/03/doc" + number + ".bin", "2024-03-0" + number + "T09:15:00Z");
+                ++i;
+            }
         }
         for (int i = 0; i < pictures; ++i) {
             const std::string key = "u/2024/03/pic" + std::to_string(i) + ".png";
