@@ -11,9 +11,11 @@ function(ltt_add_module name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# One test executable per tested folder, its cases registered one by one with CTest.
+# One test executable per tested folder, its cases registered one by one with CTest. GALLERY
+# names (as GoogleTest filters) the cases that only render screenshots: they still run, under the
+# label "gallery" instead of the executable's own, so they do not read as coverage.
 function(ltt_add_tests name)
-  cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS;SOURCES;ENVIRONMENT;GALLERY" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -31,8 +33,20 @@ function(ltt_add_tests name)
   if(ARG_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+  if(NOT ARG_GALLERY)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      PROPERTIES ${props} TIMEOUT 120)
+    return()
+  endif()
+  list(JOIN ARG_GALLERY ":" gallery)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ${props} TIMEOUT 120)
+    TEST_FILTER "-${gallery}" PROPERTIES ${props} TIMEOUT 120)
+  set(gallery_props LABELS gallery)
+  if(ARG_ENVIRONMENT)
+    list(APPEND gallery_props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    TEST_FILTER "${gallery}" PROPERTIES ${gallery_props} TIMEOUT 120)
 endfunction()
 
 # Adds each listed folder that has a CMakeLists.txt. A module whose folder is not in the tree yet
