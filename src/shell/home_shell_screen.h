@@ -1,7 +1,7 @@
 #pragma once
 
-// The signed-in main window's shell around the shell routes' pages: it waits for the user,
-// shows the no-workspace screen when the user has no workspace list, and otherwise lays out the
+// The signed-in main window's shell around the shell routes' pages: it waits for the user
+// (showing the error and a retry when the user cannot be read), shows the no-workspace screen when the user has no workspace list, and otherwise lays out the
 // sidebar (210 + offset wide, hidden at a window width of 768 or less), the title bar with its
 // caption buttons and the page area. The frame's pieces (title bar content, sidebar content,
 // header, task runner) plug into its slots.
