@@ -2,6 +2,7 @@
 #include "local-backend/appcast_routes.h"
 #include "local-backend/cloud_space_routes.h"
 #include "local-backend/account_routes.h"
+#include "local-backend/export_routes.h"
 #include "local-backend/settings_routes.h"
 #include "local-backend/workspace_routes.h"
 
@@ -193,6 +194,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     AccountRoutes::install(*this);
     AppcastRoutes::install(*this);
     SettingsRoutes::install(*this);
+    ExportRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

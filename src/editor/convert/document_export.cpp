@@ -1,0 +1,211 @@
+#include "editor/convert/document_export.h"
+
+#include "core/api_client.h"
+#include "core/app_config.h"
+#include "core/logging.h"
+#include "core/service_registry.h"
+#include "desktop/font_download.h"
+#include "editor/core/editor_state.h"
+#include "editor/core/markdown_encoder.h"
+#include "shell/kit/toasts.h"
+#include "workspace/cloud_storage_service.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace ltt::convert {
+
+namespace {
+
+QUrl fontDownloadUrl(const QString& fileName)
+{
+    QString storage = AppConfig::instance().value(AppConfig::kDownloadStorageUrl, QString());
+    while (storage.endsWith(QLatin1Char('/')))
+        storage.chop(1);
+    return QUrl(storage + QStringLiteral("/fonts/") + fileName);
+}
+
+ExportServices withDefaults(ExportServices services)
+{
+    if (!services.chooseSavePath) {
+        services.chooseSavePath = [](QWidget* context, const QString& suggestedName) {
+            return QFileDialog::getSaveFileName(context, QString(), suggestedName);
+        };
+    }
+    if (!services.ensureFont) {
+        services.ensureFont = [](QString fileName) -> QCoro::Task<QString> {
+            const QUrl url = fontDownloadUrl(fileName);
+            co_return co_await desktop::ensureFontFile(fileName, url);
+        };
+    }
+    if (!services.signObjectUrl) {
+        services.signObjectUrl = [](QString objectKey) -> QCoro::Task<Result<QString>> {
+            const auto storage = service<workspace::CloudStorageService>();
+            if (!storage)
+                co_return ApiError(ErrorCode::Internal, QStringLiteral("no cloud storage service"));
+            co_return co_await storage->getSignedObjectUrl(objectKey, workspace::CloudStorageService::kDefaultSignedUrlExpiry);
+        };
+    }
+    return services;
+}
+
+// The bytes go to a temporary file beside the target that takes its name only once complete.
+void writeFileInPlace(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw ExportError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+QString objectKeyOf(const QString& address)
+{
+    if (!address.startsWith(QLatin1String("http://")) && !address.startsWith(QLatin1String("https://")))
+        return address;
+    QString path = QUrl(address).path(QUrl::FullyEncoded);
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    return path;
+}
+
+void collectImageNodes(editor::Node& node, std::vector<editor::Node*>& out)
+{
+    for (const auto& child : node.children()) {
+        if (child->type() == u"image" && child->hasAttribute("url"))
+            out.push_back(child.get());
+        collectImageNodes(*child, out);
+    }
+}
+
+struct WordAnswer {
+    bool ok = false;
+    QString message;
+    QByteArray bytes;
+};
+
+} // namespace
+
+QString exportFileExtension(ExportFileType type)
+{
+    switch (type) {
+    case ExportFileType::json: return QStringLiteral("json");
+    case ExportFileType::markdown: return QStringLiteral("md");
+    case ExportFileType::pdf: return QStringLiteral("pdf");
+    case ExportFileType::word: return QStringLiteral("docx");
+    case ExportFileType::none: break;
+    }
+    return {};
+}
+
+QString exportFileName(const QString& title)
+{
+    QString name;
+    for (QChar c : title) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || (u >= 0x4E00 && u <= 0x9FA5))
+            name += c;
+    }
+    return name.left(20);
+}
+
+QCoro::Task<void> signExportImages(editor::Document& document, ExportServices services)
+{
+    services = withDefaults(std::move(services));
+    std::vector<editor::Node*> images;
+    collectImageNodes(document.root(), images);
+    for (editor::Node* node : images) {
+        const QString url = node->stringAttribute("url");
+        auto sign = services.signObjectUrl(objectKeyOf(url));
+        const Result<QString> signed_ = co_await std::move(sign);
+        if (!signed_.ok())
+            throw ExportError(QStringLiteral("signing a picture address failed: %1").arg(signed_.error().message));
+        if (!node->setAttribute("url", signed_.value().toStdString()))
+            throw ExportError(QStringLiteral("the picture of a live document cannot be signed"));
+    }
+}
+
+QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Document& document, ExportFileType type,
+                                          QString title, ExportServices services)
+{
+    const QPointer<QWidget> view(context);
+    services = withDefaults(std::move(services));
+    QString failure;
+    try {
+        if (type == ExportFileType::none)
+            throw ExportError(QStringLiteral("export not implemented"));
+        editor::Document copy = document.clone();
+        co_await signExportImages(copy, services);
+        const QString content = type == ExportFileType::json ? QString::fromUtf8(copy.toJsonText())
+                                                             : editor::documentToMarkdown(copy);
+        const QString suggested = exportFileName(title) + QLatin1Char('.') + exportFileExtension(type);
+        const QString path = services.chooseSavePath(view.data(), suggested);
+        if (path.isEmpty())
+            co_return ExportOutcome::cancelled;
+
+        std::vector<PdfFont> fonts;
+        for (const QString& name : desktop::kApplicationFontFiles) {
+            auto ensure = services.ensureFont(name);
+            const QString fontPath = co_await std::move(ensure);
+            fonts.push_back(loadTtfFont(fontPath));
+        }
+
+        if (type == ExportFileType::json || type == ExportFileType::markdown) {
+            writeFileInPlace(path, content.toUtf8());
+            co_return ExportOutcome::written;
+        }
+        if (type == ExportFileType::pdf) {
+            HtmlToPdfConverter converter(fonts[0], {fonts[0], fonts[1]});
+            if (services.fetchImage)
+                converter.setImageFetcher(services.fetchImage);
+            auto conversion = converter.markdownToPdfDocument(content);
+            const QByteArray pdf = co_await std::move(conversion);
+            writeFileInPlace(path, pdf);
+            showSuccessToast(view.data(), kPdfExported);
+            co_return ExportOutcome::written;
+        }
+
+        const ApiClient client = apiClient();
+        auto post = client.post(QString::fromLatin1(kWordExportPath), Json {{"content", content.toStdString()}});
+        const Result<ApiResponse> answer = co_await std::move(post);
+        if (!answer.ok()) {
+            logError(QStringLiteral("[Export] Word conversion refused"), answer.error().message);
+            showErrorToast(view.data(), kWordExportFailedPrefix + answer.error().message);
+            co_return ExportOutcome::failed;
+        }
+        const Json& data = answer.value().data;
+        if (!data.is_string())
+            throw ExportError(QStringLiteral("the Word answer holds no Base64 text"));
+        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(data.get<std::string>()),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || decoded.decoded.isEmpty())
+            throw ExportError(QStringLiteral("the Word answer is no valid Base64"));
+        writeFileInPlace(path, decoded.decoded);
+        showSuccessToast(view.data(), kWordExported);
+        co_return ExportOutcome::written;
+    } catch (const std::exception& e) {
+        failure = exceptionText(e);
+    }
+    logError(QStringLiteral("[Export] export failed:"), failure);
+    showErrorToast(view.data(), kExportFailed);
+    co_return ExportOutcome::failed;
+}
+
+QCoro::Task<ExportOutcome> exportFromToolbar(QWidget* context, int menuValue, const editor::EditorState& state, QString title,
+                                             ExportServices services)
+{
+    if (menuValue != 2 && menuValue != 3)
+        co_return ExportOutcome::cancelled;
+    QString error;
+    auto document = editor::Document::fromJson(state.document().toJson(), &error);
+    if (!document) {
+        logError(QStringLiteral("[Export] the document cannot be read back:"), error);
+        showErrorToast(context, kExportFailed);
+        co_return ExportOutcome::failed;
+    }
+    const ExportFileType type = menuValue == 2 ? ExportFileType::pdf : ExportFileType::word;
+    co_return co_await exportDocument(context, *document, type, std::move(title), std::move(services));
+}
+
+} // namespace ltt::convert

@@ -1,0 +1,933 @@
+#include "editor/convert/html_to_pdf_converter.h"
+
+#include "core/logging.h"
+#include "core/network.h"
+#include "editor/convert/pdf_finishing.h"
+#include "editor/core/html_element.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace ltt::convert {
+
+using editor::HtmlNode;
+
+namespace {
+
+const QStringList kInlineTags = {"a", "i", "em", "b", "u", "del", "strong", "span", "code", "s", "font", "mark"};
+const QStringList kBlockTags = {"h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "div", "li", "table", "p",
+                                "blockquote", "input", "img", "section", "pre"};
+
+bool isInlineTag(const HtmlNode& node) { return !node.isText() && kInlineTags.contains(node.tag); }
+bool isBlockTag(const HtmlNode& node) { return !node.isText() && kBlockTags.contains(node.tag); }
+
+// What a text sets; unset members come from the style it is merged over.
+struct PdfTextStyle {
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    bool underline = false;
+    bool lineThrough = false;
+    std::optional<QColor> color;
+    std::optional<QColor> background;
+    std::optional<double> fontSize;
+
+    PdfTextStyle mergedWith(const PdfTextStyle& over) const
+    {
+        PdfTextStyle s = *this;
+        if (over.bold)
+            s.bold = over.bold;
+        if (over.italic)
+            s.italic = over.italic;
+        s.underline = underline || over.underline;
+        s.lineThrough = lineThrough || over.lineThrough;
+        if (over.color)
+            s.color = over.color;
+        if (over.background)
+            s.background = over.background;
+        if (over.fontSize)
+            s.fontSize = over.fontSize;
+        return s;
+    }
+};
+
+struct PdfSpan {
+    QString text;
+    PdfTextStyle style;
+};
+
+// One layout item of the page flow.
+struct PdfItem {
+    enum class Kind { richText, heading, bullet, checkbox, table, image, codeBlock, wrap };
+    Kind kind = Kind::richText;
+    std::vector<PdfSpan> spans;
+    PdfTextStyle style; // the item's own base
+    std::optional<Qt::Alignment> alignment;
+    double marginBottom = 0;
+    bool checked = false;
+    QString fieldName;
+    QByteArray imageBytes;
+    std::vector<std::vector<std::vector<PdfItem>>> rows; // table: rows, cells, pieces
+    std::vector<PdfItem> children;                       // wrap
+
+    static PdfItem text(QString text, PdfTextStyle style = {})
+    {
+        PdfItem item;
+        item.spans.push_back({std::move(text), std::move(style)});
+        return item;
+    }
+};
+
+QString chopTrailingNewlines(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+std::optional<QColor> rgbaColor(const QString& value)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(rgba\((\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*\))"));
+    const auto match = pattern.match(value);
+    if (!match.hasMatch())
+        return std::nullopt;
+    auto channel = [&](int i) { return std::min(255, std::abs(match.captured(i).toInt())); };
+    // The alpha is read on the 0 to 255 scale the colour's highest byte takes.
+    return QColor(channel(1), channel(2), channel(3), channel(4));
+}
+
+PdfTextStyle inlineStyleOf(const HtmlNode& element)
+{
+    PdfTextStyle style;
+    const QString& tag = element.tag;
+    if (tag == u"b" || tag == u"strong")
+        style.bold = true;
+    else if (tag == u"i" || tag == u"em")
+        style.italic = true;
+    else if (tag == u"u")
+        style.underline = true;
+    else if (tag == u"del")
+        style.lineThrough = true;
+    else if (tag == u"a" && element.hasAttribute(u"href")) {
+        style.underline = true;
+        style.color = QColor(33, 150, 243);
+    } else if (tag == u"code")
+        style.background = QColor(158, 158, 158);
+    for (const HtmlNode& child : element.children) {
+        if (!child.isText())
+            style = style.mergedWith(inlineStyleOf(child));
+    }
+    return style;
+}
+
+std::pair<PdfTextStyle, std::optional<Qt::Alignment>> cssStyleOf(const HtmlNode& element)
+{
+    PdfTextStyle style;
+    std::optional<Qt::Alignment> alignment;
+    for (const QString& part : element.attribute(u"style").split(QLatin1Char(';'))) {
+        const QStringList pieces = part.split(QLatin1Char(':'));
+        if (pieces.size() < 2)
+            continue;
+        const QString key = pieces[0].trimmed();
+        const QString value = pieces[1].trimmed();
+        if (key == u"font-weight") {
+            bool number = false;
+            const int weight = value.toInt(&number);
+            if (value == u"bold" || (number && weight >= 500))
+                style.bold = true;
+        } else if (key == u"text-decoration") {
+            for (const QString& word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (word == u"line-through")
+                    style.lineThrough = true;
+                else if (word == u"underline")
+                    style.underline = true;
+            }
+        } else if (key == u"background-color") {
+            if (auto colour = rgbaColor(value))
+                style.background = colour;
+        } else if (key == u"color") {
+            if (auto colour = rgbaColor(value))
+                style.color = colour;
+        } else if (key == u"font-style") {
+            if (value == u"italic")
+                style.italic = true;
+        } else if (key == u"text-align") {
+            if (value == u"right")
+                alignment = Qt::AlignRight;
+            else if (value == u"center")
+                alignment = Qt::AlignHCenter;
+            else if (value == u"justify")
+                alignment = Qt::AlignJustify;
+            else
+                alignment = Qt::AlignLeft;
+        }
+    }
+    return {style, alignment};
+}
+
+// What the HTML becomes, before the layout: one walk per conversion, which keeps the to-do
+// field names unique.
+class PdfItemBuilder {
+public:
+    explicit PdfItemBuilder(const QHash<QString, QByteArray>& images, const QHash<QString, QString>& imageErrors)
+        : m_images(images), m_imageErrors(imageErrors)
+    {
+    }
+
+    std::vector<PdfItem> renderNodes(const std::vector<HtmlNode>& nodes)
+    {
+        std::vector<PdfItem> items;
+        std::vector<PdfSpan> pending;
+        auto flush = [&] {
+            if (pending.empty())
+                return;
+            PdfItem item;
+            item.spans = std::move(pending);
+            pending.clear();
+            items.push_back(std::move(item));
+        };
+        for (const HtmlNode& node : nodes) {
+            if (node.isText()) {
+                if (!node.text.trimmed().isEmpty())
+                    flush();
+                items.push_back(PdfItem::text(node.text));
+            } else if (node.tag == u"br") {
+                pending.push_back({QStringLiteral("\n"), {}});
+            } else if (isInlineTag(node)) {
+                PdfItem item = PdfItem::text(node.textContent(), inlineStyleOf(node));
+                item.alignment = Qt::AlignJustify;
+                item.marginBottom = PdfPageFormat::k5mm;
+                items.push_back(std::move(item));
+            } else if (isBlockTag(node)) {
+                flush();
+                for (PdfItem& item : renderElement(node, ListKind::paragraph))
+                    items.push_back(std::move(item));
+            }
+        }
+        flush();
+        return items;
+    }
+
+private:
+    enum class ListKind { paragraph, bulleted, numbered, todo };
+
+    std::vector<PdfItem> renderElement(const HtmlNode& element, ListKind kind)
+    {
+        const QString& tag = element.tag;
+        if (tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6')
+            return {renderHeading(element, tag[1].digitValue())};
+        if (tag == u"ul" || tag == u"ol") {
+            ListKind itemKind = tag == u"ol" ? ListKind::numbered : ListKind::bulleted;
+            if (tag == u"ul") {
+                for (const HtmlNode& child : element.children) {
+                    if (!child.isText() && child.textContent().contains(QLatin1Char('[')))
+                        itemKind = ListKind::todo;
+                }
+            }
+            std::vector<PdfItem> items;
+            for (const HtmlNode& child : element.children) {
+                if (!child.isText())
+                    items.push_back(renderListItem(child, itemKind));
+            }
+            return items;
+        }
+        if (tag == u"table")
+            return {renderTable(element)};
+        if (tag == u"li")
+            return {renderListItem(element, kind)};
+        if (tag == u"img")
+            return {renderImage(element)};
+        if (tag == u"pre")
+            return {renderCodeBlock(element)};
+        return {renderParagraph(element)};
+    }
+
+    PdfItem renderHeading(const HtmlNode& element, int level)
+    {
+        static constexpr double kSizes[] = {32, 28, 20, 17, 14, 10};
+        PdfItem item;
+        item.kind = PdfItem::Kind::heading;
+        for (const HtmlNode& child : element.children)
+            item.spans.push_back({child.textContent(), child.isText() ? PdfTextStyle {} : inlineStyleOf(child)});
+        item.style.bold = true;
+        item.style.fontSize = kSizes[level - 1];
+        item.marginBottom = kSizes[level - 1] * 0.4;
+        return item;
+    }
+
+    PdfItem renderListItem(const HtmlNode& element, ListKind kind)
+    {
+        const QString text = element.textContent();
+        if (kind == ListKind::todo) {
+            PdfItem item;
+            item.kind = PdfItem::Kind::checkbox;
+            const int close = text.indexOf(QLatin1Char(']'));
+            item.spans.push_back({close < 0 ? text : text.mid(close + 1), {}});
+            item.checked = text.contains(QStringLiteral("[x]"));
+            item.fieldName = fieldNameFor(text);
+            item.marginBottom = PdfPageFormat::k2mm;
+            return item;
+        }
+        PdfItem item = PdfItem::text(text);
+        item.kind = PdfItem::Kind::bullet;
+        item.alignment = Qt::AlignLeft;
+        item.marginBottom = PdfPageFormat::k2mm;
+        return item;
+    }
+
+    // Three characters of the item's text name its field; a short text, or a name already
+    // taken, would make two boxes one field (or end the export), so those take their index.
+    QString fieldNameFor(const QString& text)
+    {
+        const int index = m_todoIndex++;
+        QString name = text.mid(3, 3);
+        if (text.size() < 6 || m_fieldNames.contains(name)) {
+            const QString stem = name;
+            name = stem + QLatin1Char('_') + QString::number(index);
+            for (int n = 1; m_fieldNames.contains(name); ++n)
+                name = stem + QLatin1Char('_') + QString::number(index) + QLatin1Char('_') + QString::number(n);
+        }
+        m_fieldNames.insert(name);
+        return name;
+    }
+
+    PdfItem renderParagraph(const HtmlNode& element)
+    {
+        PdfItem wrap;
+        wrap.kind = PdfItem::Kind::wrap;
+        PdfItem text;
+        std::vector<PdfItem> extras;
+        const auto [ownStyle, ownAlignment] = cssStyleOf(element);
+        for (const HtmlNode& child : element.children) {
+            if (child.isText()) {
+                text.spans.push_back({chopTrailingNewlines(child.text), ownStyle});
+                text.alignment = ownAlignment;
+            } else if (child.firstElementChild() && !isInlineTag(child)) {
+                std::vector<HtmlNode> elements;
+                for (const HtmlNode& grandChild : child.children) {
+                    if (!grandChild.isText())
+                        elements.push_back(grandChild);
+                }
+                for (PdfItem& item : renderNodes(elements))
+                    extras.push_back(std::move(item));
+            } else if (isBlockTag(child)) {
+                for (PdfItem& item : renderElement(child, ListKind::paragraph))
+                    extras.push_back(std::move(item));
+            } else if (child.tag == u"br") {
+                text.spans.push_back({QStringLiteral("\n"), {}});
+            } else {
+                text.spans.push_back({chopTrailingNewlines(child.textContent()), inlineStyleOf(child)});
+                text.alignment.reset();
+            }
+        }
+        wrap.children.push_back(std::move(text));
+        for (PdfItem& item : extras)
+            wrap.children.push_back(std::move(item));
+        return wrap;
+    }
+
+    static void collectRows(const HtmlNode& node, std::vector<const HtmlNode*>& rows)
+    {
+        for (const HtmlNode& child : node.children) {
+            if (child.isText())
+                continue;
+            if (child.tag == u"tr")
+                rows.push_back(&child);
+            else
+                collectRows(child, rows);
+        }
+    }
+
+    PdfItem renderTable(const HtmlNode& element)
+    {
+        PdfItem table;
+        table.kind = PdfItem::Kind::table;
+        table.marginBottom = PdfPageFormat::k2mm;
+        std::vector<const HtmlNode*> rows;
+        collectRows(element, rows);
+        for (const HtmlNode* row : rows) {
+            std::vector<std::vector<PdfItem>> cells;
+            for (const HtmlNode& cell : row->children) {
+                if (cell.isText())
+                    continue;
+                std::vector<PdfItem> pieces;
+                for (const HtmlNode& child : cell.children) {
+                    if (child.isText())
+                        pieces.push_back(PdfItem::text(child.text));
+                    else if (isInlineTag(child))
+                        pieces.push_back(PdfItem::text(child.textContent(), inlineStyleOf(child)));
+                    else if (isBlockTag(child)) {
+                        for (PdfItem& item : renderElement(child, ListKind::bulleted))
+                            pieces.push_back(std::move(item));
+                    }
+                }
+                if (cell.tag == u"th") {
+                    for (PdfItem& piece : pieces)
+                        piece.style.bold = true;
+                }
+                cells.push_back(std::move(pieces));
+            }
+            table.rows.push_back(std::move(cells));
+        }
+        return table;
+    }
+
+    PdfItem renderImage(const HtmlNode& element)
+    {
+        const QString src = element.attribute(u"src");
+        if (src.isEmpty())
+            return PdfItem::text(QString());
+        if (const auto error = m_imageErrors.constFind(src); error != m_imageErrors.constEnd())
+            return PdfItem::text(*error);
+        PdfItem item;
+        item.kind = PdfItem::Kind::image;
+        item.imageBytes = m_images.value(src);
+        item.marginBottom = PdfPageFormat::k2mm;
+        return item;
+    }
+
+    PdfItem renderCodeBlock(const HtmlNode& element)
+    {
+        PdfItem item = PdfItem::text(element.textContent().trimmed());
+        item.kind = PdfItem::Kind::codeBlock;
+        item.style.fontSize = 10;
+        item.marginBottom = PdfPageFormat::k2mm;
+        return item;
+    }
+
+    const QHash<QString, QByteArray>& m_images;
+    const QHash<QString, QString>& m_imageErrors;
+    QSet<QString> m_fieldNames;
+    int m_todoIndex = 0;
+};
+
+// ---- layout -----------------------------------------------------------------------------
+
+struct PaintTarget {
+    QPainter* painter = nullptr;
+    int page = 0;
+    std::vector<PdfCheckboxField>* fields = nullptr;
+};
+
+bool isColourFont(const QRawFont& font)
+{
+    return !font.fontTable("CBDT").isEmpty() || !font.fontTable("sbix").isEmpty() || !font.fontTable("COLR").isEmpty();
+}
+
+// The PDF writer embeds a colour font's glyphs without their pictures, so emoji would stay
+// blank (their text is still there, for copying): each is drawn over its place as an image
+// rendered from the font.
+void drawColourGlyphs(QPainter& painter, const QTextLine& line, QPointF origin)
+{
+    static constexpr double kScale = 4;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        QRawFont font = run.rawFont();
+        if (!isColourFont(font))
+            continue;
+        const double size = font.pixelSize();
+        QRawFont large = font;
+        large.setPixelSize(size * kScale);
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+        for (qsizetype g = 0; g < glyphs.size(); ++g) {
+            const double width = std::max(advances.value(g).x(), size * 0.5);
+            const double height = font.ascent() + font.descent();
+            QImage image(QSize(int(std::ceil(width * kScale)), int(std::ceil(height * kScale))), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter glyphPainter(&image);
+                QGlyphRun one;
+                one.setRawFont(large);
+                one.setGlyphIndexes({glyphs[g]});
+                one.setPositions({QPointF(0, large.ascent())});
+                glyphPainter.drawGlyphRun(QPointF(0, 0), one);
+            }
+            const QPointF baseline = origin + positions[g];
+            painter.drawImage(QRectF(baseline.x(), baseline.y() - font.ascent(), width, height), image);
+        }
+    }
+}
+
+// The unit of the page flow: a page break may fall before any slice.
+struct Slice {
+    double height = 0;
+    bool spacer = false; // dropped at the top of a page
+    std::function<void(PaintTarget&, QPointF)> paint;
+};
+
+class PdfLayout {
+public:
+    PdfLayout(QPaintDevice* device, QStringList families) : m_device(device), m_families(std::move(families)) {}
+
+    void flow(const PdfItem& item, double width, std::vector<Slice>& out) const
+    {
+        switch (item.kind) {
+        case PdfItem::Kind::richText:
+        case PdfItem::Kind::heading:
+            addTextLines(item, width, 0, out);
+            break;
+        case PdfItem::Kind::bullet: {
+            const double indent = PdfPageFormat::k5mm + PdfPageFormat::k2mm + PdfPageFormat::k2mm;
+            const std::size_t first = out.size();
+            addTextLines(item, width - indent, indent, out);
+            if (out.size() > first) {
+                auto paintLine = out[first].paint;
+                out[first].paint = [paintLine](PaintTarget& target, QPointF at) {
+                    target.painter->save();
+                    target.painter->setPen(Qt::NoPen);
+                    target.painter->setBrush(Qt::black);
+                    const double d = PdfPageFormat::k2mm;
+                    target.painter->drawEllipse(QRectF(at.x() + PdfPageFormat::k5mm, at.y() + PdfPageFormat::k1_5mm, d, d));
+                    target.painter->restore();
+                    paintLine(target, at);
+                };
+            }
+            break;
+        }
+        case PdfItem::Kind::checkbox:
+            addCheckbox(item, width, out);
+            break;
+        case PdfItem::Kind::table:
+            addTable(item, width, out);
+            break;
+        case PdfItem::Kind::image:
+            addImage(item, width, out);
+            break;
+        case PdfItem::Kind::codeBlock:
+            addCodeBlock(item, width, out);
+            break;
+        case PdfItem::Kind::wrap:
+            for (const PdfItem& child : item.children)
+                flow(child, width, out);
+            break;
+        }
+        if (item.marginBottom > 0 && item.kind != PdfItem::Kind::wrap)
+            out.push_back({item.marginBottom, true, {}});
+    }
+
+    // The height all of the item's slices take (for the insides of a table cell).
+    double measure(const std::vector<Slice>& slices) const
+    {
+        double h = 0;
+        for (const Slice& s : slices)
+            h += s.height;
+        return h;
+    }
+
+private:
+    QFont fontFor(const PdfTextStyle& style) const
+    {
+        QFont font;
+        font.setFamilies(m_families);
+        font.setPointSizeF(style.fontSize.value_or(PdfPageFormat::kBaseFontSize));
+        font.setBold(style.bold.value_or(false));
+        font.setItalic(style.italic.value_or(false));
+        font.setUnderline(style.underline);
+        font.setStrikeOut(style.lineThrough);
+        return font;
+    }
+
+    std::shared_ptr<QTextLayout> layoutText(const PdfItem& item, double width) const
+    {
+        QString text;
+        QList<QTextLayout::FormatRange> formats;
+        for (const PdfSpan& span : item.spans) {
+            const PdfTextStyle style = item.style.mergedWith(span.style);
+            QTextLayout::FormatRange range;
+            range.start = int(text.size());
+            QString piece = span.text;
+            piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            range.length = int(piece.size());
+            range.format.setFont(fontFor(style));
+            range.format.setForeground(style.color.value_or(Qt::black));
+            if (style.background)
+                range.format.setBackground(*style.background);
+            text += piece;
+            formats.push_back(range);
+        }
+        auto layout = std::make_shared<QTextLayout>(text, fontFor(item.style), m_device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setAlignment(item.alignment.value_or(Qt::AlignLeft));
+        layout->setTextOption(option);
+        layout->setFormats(formats);
+        layout->beginLayout();
+        double y = 0;
+        for (;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout->endLayout();
+        return layout;
+    }
+
+    void addTextLines(const PdfItem& item, double width, double indent, std::vector<Slice>& out) const
+    {
+        bool empty = true;
+        for (const PdfSpan& span : item.spans)
+            empty = empty && span.text.isEmpty();
+        if (empty)
+            return;
+        auto layout = layoutText(item, width);
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double top = line.y();
+            out.push_back({line.height(), false, [layout, i, top, indent](PaintTarget& target, QPointF at) {
+                               const QPointF origin(at.x() + indent, at.y() - top);
+                               const QTextLine line = layout->lineAt(i);
+                               line.draw(target.painter, origin);
+                               drawColourGlyphs(*target.painter, line, origin);
+                           }});
+        }
+    }
+
+    void addCheckbox(const PdfItem& item, double width, std::vector<Slice>& out) const
+    {
+        const double box = 12;
+        const double gap = 6;
+        PdfItem label = item;
+        label.kind = PdfItem::Kind::richText;
+        auto layout = layoutText(label, width - box - gap);
+        const double textHeight = layout->boundingRect().height();
+        const double height = std::max(box, textHeight);
+        const QString name = item.fieldName;
+        const bool checked = item.checked;
+        out.push_back({height, false, [=](PaintTarget& target, QPointF at) {
+                           // The box itself is the field's appearance, drawn by the form layer.
+                           const QRectF rect(at.x(), at.y() + (height - box) / 2, box, box);
+                           target.fields->push_back({target.page, rect, name, checked});
+                           layout->draw(target.painter, QPointF(at.x() + box + gap, at.y() + (height - textHeight) / 2));
+                       }});
+    }
+
+    void addTable(const PdfItem& item, double width, std::vector<Slice>& out) const
+    {
+        std::size_t columns = 0;
+        for (const auto& row : item.rows)
+            columns = std::max(columns, row.size());
+        if (columns == 0)
+            return;
+        const double padding = 4;
+        const double columnWidth = width / double(columns);
+        for (const auto& row : item.rows) {
+            auto cells = std::make_shared<std::vector<std::vector<Slice>>>();
+            double height = 0;
+            for (const auto& pieces : row) {
+                std::vector<Slice> slices;
+                for (const PdfItem& piece : pieces)
+                    flow(piece, columnWidth - 2 * padding, slices);
+                while (!slices.empty() && slices.back().spacer)
+                    slices.pop_back();
+                height = std::max(height, measure(slices));
+                cells->push_back(std::move(slices));
+            }
+            height += 2 * padding;
+            out.push_back({height, false, [=](PaintTarget& target, QPointF at) {
+                               QPainter& p = *target.painter;
+                               for (std::size_t c = 0; c < columns; ++c) {
+                                   const QPointF cellAt(at.x() + double(c) * columnWidth, at.y());
+                                   if (c < cells->size()) {
+                                       double y = cellAt.y() + padding;
+                                       for (const Slice& slice : (*cells)[c]) {
+                                           if (slice.paint)
+                                               slice.paint(target, QPointF(cellAt.x() + padding, y));
+                                           y += slice.height;
+                                       }
+                                   }
+                                   p.save();
+                                   p.setPen(QPen(Qt::black, 1));
+                                   p.setBrush(Qt::NoBrush);
+                                   p.drawRect(QRectF(cellAt, QSizeF(columnWidth, height)));
+                                   p.restore();
+                               }
+                           }});
+        }
+    }
+
+    void addImage(const PdfItem& item, double width, std::vector<Slice>& out) const
+    {
+        auto image = std::make_shared<QImage>(QImage::fromData(item.imageBytes));
+        if (image->isNull()) {
+            PdfItem error = PdfItem::text(QStringLiteral("Invalid image data"));
+            addTextLines(error, width, 0, out);
+            return;
+        }
+        const double maxHeight = PdfPageFormat::kHeight - 2 * PdfPageFormat::kMargin;
+        const QSizeF size = QSizeF(image->size()).scaled(QSizeF(width, maxHeight), Qt::KeepAspectRatio);
+        const QSizeF shown = image->width() <= width && image->height() <= maxHeight ? QSizeF(image->size()) : size;
+        out.push_back({shown.height(), false, [=](PaintTarget& target, QPointF at) {
+                           const QRectF rect(at.x() + (width - shown.width()) / 2, at.y(), shown.width(), shown.height());
+                           target.painter->drawImage(rect, *image);
+                       }});
+    }
+
+    void addCodeBlock(const PdfItem& item, double width, std::vector<Slice>& out) const
+    {
+        const double padding = 8;
+        PdfItem text = item;
+        text.kind = PdfItem::Kind::richText;
+        text.marginBottom = 0;
+        std::vector<Slice> lines;
+        addTextLines(text, width - 2 * padding, 0, lines);
+        if (lines.empty())
+            lines.push_back({PdfPageFormat::kBaseFontSize, false, {}});
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const double top = i == 0 ? padding : 0;
+            const double bottom = i + 1 == lines.size() ? padding : 0;
+            auto paintLine = lines[i].paint;
+            const double lineHeight = lines[i].height;
+            out.push_back({top + lineHeight + bottom, false, [=](PaintTarget& target, QPointF at) {
+                               target.painter->fillRect(QRectF(at.x(), at.y(), width, top + lineHeight + bottom),
+                                                        QColor(238, 238, 238));
+                               if (paintLine)
+                                   paintLine(target, QPointF(at.x() + padding, at.y() + top));
+                           }});
+        }
+    }
+
+    QPaintDevice* m_device;
+    QStringList m_families;
+};
+
+struct PdfBuild {
+    QByteArray bytes;
+    std::vector<PdfCheckboxField> fields;
+    QString error;
+};
+
+PdfBuild layOutPdf(const HtmlNode& body, bool hasBody, const QHash<QString, QByteArray>& images,
+                   const QHash<QString, QString>& imageErrors, const QStringList& families)
+{
+    PdfBuild build;
+    try {
+        QBuffer buffer(&build.bytes);
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setResolution(72);
+            writer.setCreator(QStringLiteral("岚拓拓"));
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+            QPainter painter;
+            if (!painter.begin(&writer))
+                throw ExportError(QStringLiteral("the PDF writer could not start"));
+            PdfLayout layout(&writer, families);
+            std::vector<Slice> slices;
+            const double width = PdfPageFormat::kWidth - 2 * PdfPageFormat::kMargin;
+            if (hasBody) {
+                PdfItemBuilder builder(images, imageErrors);
+                for (const PdfItem& item : builder.renderNodes(body.children))
+                    layout.flow(item, width, slices);
+            }
+            PaintTarget target {&painter, 0, &build.fields};
+            const double top = PdfPageFormat::kMargin;
+            const double bottom = PdfPageFormat::kHeight - PdfPageFormat::kMargin;
+            double y = top;
+            for (const Slice& slice : slices) {
+                if (y + slice.height > bottom && y > top) {
+                    writer.newPage();
+                    ++target.page;
+                    y = top;
+                }
+                if (slice.spacer && y == top)
+                    continue;
+                if (slice.paint) {
+                    painter.save();
+                    // A slice taller than a page (a huge table row) is cut at the page's foot.
+                    painter.setClipRect(QRectF(0, top, PdfPageFormat::kWidth, bottom - top));
+                    slice.paint(target, QPointF(PdfPageFormat::kMargin, y));
+                    painter.restore();
+                }
+                y += slice.height;
+            }
+            painter.end();
+        }
+        build.bytes = finishPdfPages(build.bytes, build.fields);
+    } catch (const std::exception& e) {
+        build.error = QString::fromUtf8(e.what());
+    }
+    return build;
+}
+
+QCoro::Task<QByteArray> fetchOverNetwork(QUrl url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(co_await networkManager().get(request));
+    if (reply->error() != QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
+        throw ExportError(safeErrorText(*reply));
+    co_return reply->readAll();
+}
+
+void collectImageSources(const HtmlNode& node, QStringList& sources)
+{
+    if (node.isText())
+        return;
+    if (node.tag == u"img") {
+        const QString src = node.attribute(u"src");
+        if (!src.isEmpty() && !sources.contains(src))
+            sources.push_back(src);
+    }
+    for (const HtmlNode& child : node.children)
+        collectImageSources(child, sources);
+}
+
+} // namespace
+
+PdfFont loadTtfFont(const QString& path)
+{
+    static QMutex mutex;
+    static QHash<QString, QStringList> loaded;
+    QMutexLocker lock(&mutex);
+    if (const auto found = loaded.constFind(path); found != loaded.constEnd())
+        return {path, *found};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ExportError(QStringLiteral("font file cannot be read: %1").arg(path));
+    const QByteArray bytes = file.readAll();
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        throw ExportError(QStringLiteral("not a TrueType font: %1").arg(path));
+    loaded.insert(path, families);
+    return {path, families};
+}
+
+QString markdownToPdfHtml(const QString& markdown)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
+    constexpr int options = CMARK_OPT_UNSAFE | CMARK_OPT_VALIDATE_UTF8;
+    const QByteArray utf8 = (markdown + QLatin1Char('\n')).toUtf8();
+    cmark_parser* parser = cmark_parser_new(options);
+    for (const char* name : {"table", "strikethrough"}) {
+        if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser, extension);
+    }
+    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    cmark_node* root = cmark_parser_finish(parser);
+    QString html;
+    if (root) {
+        if (char* rendered = cmark_render_html(root, options, cmark_parser_get_syntax_extensions(parser))) {
+            html = QString::fromUtf8(rendered);
+            cmark_get_default_mem_allocator()->free(rendered);
+        }
+        cmark_node_free(root);
+    }
+    cmark_parser_free(parser);
+    return html;
+}
+
+QString repairSecurityTokens(const QString& html)
+{
+    static const QRegularExpression pattern(QStringLiteral("security-token=([^\"]*)"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = pattern.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        out += QStringView(html).mid(last, match.capturedStart() - last);
+        out += QStringLiteral("security-token=") + match.captured(1).replace(QLatin1Char('+'), QStringLiteral("%2B"));
+        last = match.capturedEnd();
+    }
+    out += QStringView(html).mid(last);
+    return out;
+}
+
+HtmlToPdfConverter::HtmlToPdfConverter(PdfFont baseFont, std::vector<PdfFont> fallbackFonts)
+    : m_baseFont(std::move(baseFont)), m_fallbackFonts(std::move(fallbackFonts)), m_fetch(fetchOverNetwork)
+{
+}
+
+QStringList HtmlToPdfConverter::fontFamilies() const
+{
+    QStringList families = m_baseFont.families;
+    for (const PdfFont& font : m_fallbackFonts) {
+        for (const QString& family : font.families) {
+            if (!families.contains(family))
+                families.push_back(family);
+        }
+    }
+    // Characters none of the export's fonts has (Chinese, when the base font lacks it) still
+    // find a glyph among the system's.
+    families.push_back(QStringLiteral("Noto Sans CJK SC"));
+    return families;
+}
+
+QCoro::Task<QByteArray> HtmlToPdfConverter::markdownToPdfDocument(QString markdown) const
+{
+    co_return co_await htmlToPdfDocument(repairSecurityTokens(markdownToPdfHtml(markdown)));
+}
+
+QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) const
+{
+    auto parse = [html] { return editor::parseHtml(html); };
+    const HtmlNode body = co_await QtConcurrent::run(parse);
+    const bool hasBody = body.tag == u"body";
+
+    QStringList sources;
+    collectImageSources(body, sources);
+    QHash<QString, QByteArray> images;
+    QHash<QString, QString> imageErrors;
+    for (const QString& src : sources) {
+        QString error;
+        try {
+            if (src.startsWith(QLatin1String("https"))) {
+                auto fetch = m_fetch(QUrl(src, QUrl::TolerantMode));
+                images.insert(src, co_await std::move(fetch));
+            } else {
+                QFile file(src);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw ExportError(QStringLiteral("PathNotFoundException: Cannot open file, path = '%1'").arg(src));
+                images.insert(src, file.readAll());
+            }
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!error.isEmpty()) {
+            logWarn(QStringLiteral("[Export] picture not converted: %1").arg(redactUrl(src)));
+            imageErrors.insert(src, error);
+        }
+    }
+
+    const QStringList families = fontFamilies();
+    auto lay = [body, hasBody, images, imageErrors, families] {
+        return layOutPdf(body, hasBody, images, imageErrors, families);
+    };
+    PdfBuild build = co_await QtConcurrent::run(lay);
+    if (!build.error.isEmpty())
+        throw ExportError(build.error);
+    co_return build.bytes;
+}
+
+} // namespace ltt::convert

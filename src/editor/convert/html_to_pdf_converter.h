@@ -1,0 +1,87 @@
+#pragma once
+
+// The PDF of a document's Markdown: rendered to HTML, parsed, and laid out by our own layout on
+// A4 pages (CJK line breaking and font fallback by Qt's text layout, page flow, tables row by
+// row). Qt's PDF writer draws and embeds the font subsets; the to-do check boxes become named
+// form fields.
+
+#include <QByteArray>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace ltt::convert {
+
+// A conversion or export step that failed; its text is for the log, never for the user.
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+struct PdfPageFormat {
+    static constexpr double kWidth = 595.275590551181;   // 21 cm
+    static constexpr double kHeight = 841.8897637795275; // 29.7 cm
+    static constexpr double kMargin = 56.69291338582677; // 2 cm
+    static constexpr double k5mm = 14.173228346456694;
+    static constexpr double k2mm = 5.669291338582678;
+    static constexpr double k1_5mm = 4.251968503937008;
+    static constexpr double kBaseFontSize = 12;
+};
+
+// A TrueType font of the export, registered with Qt's font database.
+struct PdfFont {
+    QString path;
+    QStringList families;
+};
+
+// Reads and registers the font file; throws ExportError when it is missing or no usable font.
+PdfFont loadTtfFont(const QString& path);
+
+// A picture of the document for an https address: the response body; throws on failure.
+using PdfImageFetcher = std::function<QCoro::Task<QByteArray>(QUrl url)>;
+
+// A check box of the written PDF, as the form field it became.
+struct PdfCheckboxField {
+    int page = 0;
+    QRectF rect; // points from the page's top left
+    QString name;
+    bool checked = false;
+};
+
+class HtmlToPdfConverter {
+public:
+    HtmlToPdfConverter(PdfFont baseFont, std::vector<PdfFont> fallbackFonts);
+
+    // The default GETs through the run's network manager.
+    void setImageFetcher(PdfImageFetcher fetcher) { m_fetch = std::move(fetcher); }
+
+    // The PDF bytes. The layout runs off the UI thread. Throws ExportError for a failed
+    // conversion; a picture that cannot be had shows its error text in its place instead.
+    [[nodiscard]] QCoro::Task<QByteArray> markdownToPdfDocument(QString markdown) const;
+
+private:
+    [[nodiscard]] QCoro::Task<QByteArray> htmlToPdfDocument(QString html) const;
+    QStringList fontFamilies() const;
+
+    PdfFont m_baseFont;
+    std::vector<PdfFont> m_fallbackFonts;
+    PdfImageFetcher m_fetch;
+};
+
+// Markdown to the HTML the PDF is laid out from: tables and strikethrough only, raw HTML
+// passing through, a newline appended.
+QString markdownToPdfHtml(const QString& markdown);
+
+// "+" in a signed address's security token becomes "%2B": the storage reads a bare "+" as a
+// space and refuses the signature.
+QString repairSecurityTokens(const QString& html);
+
+} // namespace ltt::convert

@@ -1,0 +1,192 @@
+#include "export_fixture.h"
+
+#include "editor/core/editor_state.h"
+#include "editor/core/markdown_encoder.h"
+#include "local-backend/export_routes.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace ltt::convert::test {
+namespace {
+
+using editor::Document;
+using editor::Node;
+
+Document articleWithImages()
+{
+    std::vector<editor::NodePtr> blocks;
+    blocks.push_back(Node::create(QStringLiteral("heading"), editor::Delta(QStringLiteral("导出标题")), Json {{"level", 1}}));
+    blocks.push_back(Node::create(QStringLiteral("paragraph"), editor::Delta(QStringLiteral("第一段 text"))));
+    blocks.push_back(Node::create(QStringLiteral("image"), Json {{"url", "https://cdn.example.invalid/a/b.png"}}));
+    blocks.push_back(Node::create(QStringLiteral("image"), Json {{"url", "a/b.png"}}));
+    blocks.push_back(Node::create(QStringLiteral("image"), Json::object()));
+    return Document(Node::create(QStringLiteral("page"), Json::object(), std::move(blocks)));
+}
+
+template <typename T>
+T run(QCoro::Task<T>&& task)
+{
+    return ltt::test::awaitTask(std::move(task), 30'000);
+}
+
+TEST(ExportFileNameTest, keepsLettersDigitsAndIdeographsUpToTwenty)
+{
+    const struct {
+        QString title;
+        QString name;
+    } rows[] = {
+        {QStringLiteral("Hello, 世界 2024！"), QStringLiteral("Hello世界2024")},
+        {QString(25, QChar(0x6587)), QString(20, QChar(0x6587))},
+        {QStringLiteral("，。！ ？"), QString()},
+        {QStringLiteral("a_b-c😀d"), QStringLiteral("abcd")},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(exportFileName(row.title), row.name) << row.title.toStdString();
+}
+
+TEST_F(ExportTest, cancellingTheSaveDialogWritesNothingAndShowsNothing)
+{
+    const auto outcome = run(exportDocument(m_window.get(), articleWithImages(), ExportFileType::pdf,
+                                            QStringLiteral("Hello, 世界"), services(QString())));
+    EXPECT_EQ(outcome, ExportOutcome::cancelled);
+    ASSERT_EQ(m_suggested.size(), 1u);
+    EXPECT_EQ(m_suggested[0], QStringLiteral("Hello世界.pdf"));
+    EXPECT_TRUE(QDir(m_out.path()).isEmpty());
+    EXPECT_TRUE(toastTexts().empty());
+    EXPECT_EQ(m_fonts.hits(), 0);
+}
+
+TEST_F(ExportTest, imagesAreSignedOnACopyAndTheLiveDocumentStaysUnchanged)
+{
+    editor::EditorState state(articleWithImages());
+    const QByteArray before = state.document().toJsonText();
+    const QString path = target(QStringLiteral("a.json"));
+    EXPECT_EQ(run(exportDocument(m_window.get(), state.document(), ExportFileType::json, QStringLiteral("t"), services(path))),
+              ExportOutcome::written);
+
+    EXPECT_EQ(m_signedKeys, (std::vector<QString> {QStringLiteral("a/b.png"), QStringLiteral("a/b.png")}));
+    EXPECT_EQ(state.document().toJsonText(), before);
+    const auto written = Document::fromJsonText(readFileBytes(path));
+    ASSERT_TRUE(written);
+    const auto& blocks = written->topLevelBlocks();
+    EXPECT_EQ(blocks[2]->stringAttribute("url"), QStringLiteral("https://storage.invalid/a/b.png?security-token=t"));
+    EXPECT_EQ(blocks[3]->stringAttribute("url"), QStringLiteral("https://storage.invalid/a/b.png?security-token=t"));
+    EXPECT_FALSE(blocks[4]->hasAttribute("url"));
+    // JSON and Markdown show no toast, and the fonts are still fetched.
+    EXPECT_TRUE(toastTexts().empty());
+    EXPECT_EQ(m_fonts.hits(), 2);
+}
+
+TEST_F(ExportTest, markdownIsWrittenInPlaceOfTheChosenFile)
+{
+    const QString path = target(QStringLiteral("a.md"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    Document document = articleWithImages();
+    EXPECT_EQ(run(exportDocument(m_window.get(), document, ExportFileType::markdown, QStringLiteral("t"), services(path))),
+              ExportOutcome::written);
+    const QString text = QString::fromUtf8(readFileBytes(path));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("# 导出标题"))) << text.toStdString();
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files), QStringList {QStringLiteral("a.md")});
+}
+
+TEST_F(ExportTest, wordThroughTheBackEndWritesTheDecodedDocument)
+{
+    signInDemoUser();
+    const QString path = target(QStringLiteral("a.docx"));
+    Document document = articleWithImages();
+    EXPECT_EQ(run(exportDocument(m_window.get(), document, ExportFileType::word, QStringLiteral("t"), services(path))),
+              ExportOutcome::written);
+
+    const auto requests = m_backend.requests(backend::ExportRoutes::kWordPath);
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string markdown = requests[0].json().value("content", std::string());
+    EXPECT_NE(markdown.find("https://storage.invalid/a/b.png"), std::string::npos);
+    const QByteArray bytes = readFileBytes(path);
+    EXPECT_EQ(bytes.toStdString(), backend::ExportRoutes::wordDocument(markdown));
+    EXPECT_TRUE(bytes.startsWith("PK\x03\x04"));
+    EXPECT_EQ(toastTexts(), std::vector<QString> {kWordExported});
+}
+
+TEST_F(ExportTest, aRefusedWordConversionShowsTheServersMessageAndWritesNoFile)
+{
+    signInDemoUser();
+    m_backend.route("POST", backend::ExportRoutes::kWordPath,
+                    [](const backend::Call&) { return backend::Reply::fail(1, "转换服务繁忙"); });
+    const QString path = target(QStringLiteral("a.docx"));
+    Document document = articleWithImages();
+    EXPECT_EQ(run(exportDocument(m_window.get(), document, ExportFileType::word, QStringLiteral("t"), services(path))),
+              ExportOutcome::failed);
+    EXPECT_EQ(toastTexts(), std::vector<QString> {QStringLiteral("导出失败：转换服务繁忙")});
+    EXPECT_TRUE(QDir(m_out.path()).isEmpty());
+
+    // A file the user chose to replace keeps what it held.
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    EXPECT_EQ(run(exportDocument(m_window.get(), document, ExportFileType::word, QStringLiteral("t"), services(path))),
+              ExportOutcome::failed);
+    EXPECT_EQ(readFileBytes(path), QByteArray("old"));
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::Files), QStringList {QStringLiteral("a.docx")});
+}
+
+TEST_F(ExportTest, theNonExportValueFailsBeforeTheDialogOpens)
+{
+    Document document = articleWithImages();
+    EXPECT_EQ(run(exportDocument(m_window.get(), document, ExportFileType::none, QStringLiteral("t"),
+                                 services(target(QStringLiteral("x"))))),
+              ExportOutcome::failed);
+    EXPECT_TRUE(m_suggested.empty());
+    EXPECT_EQ(toastTexts(), std::vector<QString> {kExportFailed});
+}
+
+// A PDF from the toolbar that cannot be made: one toast with the common text, no file, and an
+// earlier file of that name unchanged.
+TEST_F(ExportTest, aFailedToolbarPdfExportToastsOnceAndLeavesNoFile)
+{
+    const struct {
+        const char* name;
+        FontStandIn::Mode fonts;
+        bool missingFolder;
+    } rows[] = {
+        {"font download fails", FontStandIn::Mode::missing, false},
+        {"served font is no font", FontStandIn::Mode::notAFont, false},
+        {"file cannot be written", FontStandIn::Mode::fonts, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ltt::test::TempDataDir data;
+        m_fonts.setMode(row.fonts);
+        QTemporaryDir out;
+        const QString path = row.missingFolder ? out.filePath(QStringLiteral("gone/a.pdf")) : out.filePath(QStringLiteral("a.pdf"));
+        editor::EditorState state(articleWithImages());
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        EXPECT_EQ(run(exportFromToolbar(window.get(), 2, state, QStringLiteral("t"), services(path))), ExportOutcome::failed);
+        std::vector<QString> texts;
+        for (const auto& toast : shownToasts(window.get()))
+            texts.push_back(toast.message);
+        EXPECT_EQ(texts, std::vector<QString> {kExportFailed});
+        EXPECT_TRUE(QDir(out.path()).isEmpty());
+    }
+}
+
+TEST_F(ExportTest, aPdfExportWritesAPdfAndSaysSo)
+{
+    const QString path = target(QStringLiteral("a.pdf"));
+    editor::EditorState state(articleWithImages());
+    ExportServices s = services(path);
+    s.fetchImage = [](QUrl) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
+    EXPECT_EQ(run(exportFromToolbar(m_window.get(), 2, state, QStringLiteral("t"), s)), ExportOutcome::written);
+    EXPECT_TRUE(readFileBytes(path).startsWith("%PDF-"));
+    EXPECT_EQ(toastTexts(), std::vector<QString> {kPdfExported});
+    EXPECT_EQ(run(exportFromToolbar(m_window.get(), 1, state, QStringLiteral("t"), s)), ExportOutcome::cancelled);
+}
+
+} // namespace
+} // namespace ltt::convert::test

@@ -1,0 +1,210 @@
+#include "editor/convert/html_to_pdf_converter.h"
+#include "export_fixture.h"
+
+#include <podofo/podofo.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace ltt::convert::test {
+namespace {
+
+const QString kFixture = QStringLiteral(R"(# Heading one
+
+## Heading two
+
+### Heading three
+
+#### Heading four
+
+##### Heading five
+
+###### Heading six
+
+Body text with 😀 **bold**, *italic*, ~~struck~~, a [link](https://example.invalid/x) and `code`. 中文段落用来检查换行：一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十。
+
+| Name | Count |
+|------|-------|
+| apples | 12 |
+| pears | 7 |
+
+```cpp
+int main() { return 0; }
+```
+
+- [ ] a b c d
+- [x] e f g h
+
+---
+
+- [ ] Buy milk
+- [ ] Buy eggs
+- [ ] o
+
+1. first
+2. second
+)");
+
+struct CheckboxInfo {
+    std::string name;
+    bool checked;
+    bool operator==(const CheckboxInfo&) const = default;
+    friend void PrintTo(const CheckboxInfo& box, std::ostream* out) { *out << '"' << box.name << "\" " << box.checked; }
+};
+
+std::vector<CheckboxInfo> checkboxesOf(const QString& path)
+{
+    PoDoFo::PdfMemDocument document(path.toUtf8().constData());
+    std::vector<CheckboxInfo> boxes;
+    for (int p = 0; p < document.GetPageCount(); ++p) {
+        PoDoFo::PdfPage* page = document.GetPage(p);
+        for (int a = 0; a < page->GetNumAnnots(); ++a) {
+            PoDoFo::PdfAnnotation* annotation = page->GetAnnotation(a);
+            if (annotation->GetType() != PoDoFo::ePdfAnnotation_Widget)
+                continue;
+            PoDoFo::PdfField field(annotation->GetObject(), annotation);
+            if (field.GetType() != PoDoFo::ePdfField_CheckBox)
+                continue;
+            PoDoFo::PdfCheckBox box(field);
+            boxes.push_back({field.GetFieldName().GetStringUtf8(), box.IsChecked()});
+        }
+    }
+    return boxes;
+}
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000) || process.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class PdfLayoutTest : public ::testing::Test {
+protected:
+    HtmlToPdfConverter converter() const
+    {
+        // Like the application's base font: ideographs, and no emoji of its own.
+        const PdfFont base = loadTtfFont(QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));
+        const PdfFont emoji = loadTtfFont(QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"));
+        return HtmlToPdfConverter(base, {base, emoji});
+    }
+    QString writePdf(const QByteArray& bytes, const QString& name = QStringLiteral("out.pdf"))
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// The heights of the words pdftotext places, by word.
+std::map<QString, double> wordHeights(const QString& bboxHtml)
+{
+    std::map<QString, double> heights;
+    static const QRegularExpression word(QStringLiteral(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(bboxHtml); it.hasNext();) {
+        const auto m = it.next();
+        heights.emplace(m.captured(3), m.captured(2).toDouble() - m.captured(1).toDouble());
+    }
+    return heights;
+}
+
+TEST_F(PdfLayoutTest, theFixtureLaysOutOnA4WithHeadingsTableCodeAndNamedCheckboxes)
+{
+    HtmlToPdfConverter pdf = converter();
+    const QString path = writePdf(ltt::test::awaitTask(pdf.markdownToPdfDocument(kFixture), 60'000));
+
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(R"(Page size:\s+595\.276 x 841\.89 pts \(A4\))")))) << info.toStdString();
+    const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    for (const char* expected : {"Heading one", "Heading six", "apples", "int main()", "中文段落", "first", "Buy milk"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("---")));
+
+    // Word heights follow the font sizes 32, 28, 20, 17, 14, 10 against the body's 12.
+    const auto heights = wordHeights(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}));
+    const double body = heights.at(QStringLiteral("Body"));
+    const std::pair<const char*, double> levels[] = {{"one", 32}, {"two", 28}, {"three", 20}, {"four", 17}, {"five", 14}, {"six", 10}};
+    for (const auto& [word, size] : levels)
+        EXPECT_NEAR(heights.at(QString::fromLatin1(word)) / body, size / 12.0, 0.08) << word;
+
+    const std::vector<CheckboxInfo> expected = {
+        {" a ", false}, {" e ", true}, {" Bu", false}, {" Bu_3", false}, {" o_4", false}};
+    EXPECT_EQ(checkboxesOf(path), expected);
+}
+
+TEST_F(PdfLayoutTest, theTableIsBorderedTheCodeBoxedAndTheEmojiInColour)
+{
+    HtmlToPdfConverter pdf = converter();
+    const QString path = writePdf(ltt::test::awaitTask(pdf.markdownToPdfDocument(kFixture), 60'000));
+    const QString prefix = m_dir.filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path, prefix});
+    QImage page(prefix + QStringLiteral("-1.png"));
+    ASSERT_FALSE(page.isNull());
+
+    // Border lines of the table run across the text width (2 cm margins: about 482 px at 72 dpi).
+    int borderRows = 0;
+    int codeBoxPixels = 0;
+    int emojiPixels = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int run = 0;
+        int longest = 0;
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            run = c.lightness() < 100 ? run + 1 : 0;
+            longest = std::max(longest, run);
+            if (qAbs(c.red() - 238) <= 2 && qAbs(c.green() - 238) <= 2 && qAbs(c.blue() - 238) <= 2)
+                ++codeBoxPixels;
+            if (c.red() > 200 && c.green() > 150 && c.blue() < 90)
+                ++emojiPixels;
+        }
+        if (longest > 470)
+            ++borderRows;
+    }
+    EXPECT_GE(borderRows, 4); // top, between the rows, bottom
+    EXPECT_GT(codeBoxPixels, 400 * 20);
+    // The colour emoji is a picture: the writer alone would leave it blank.
+    EXPECT_GT(emojiPixels, 20);
+}
+
+TEST_F(PdfLayoutTest, aSignedAddressIsFetchedWithItsPlusEncoded)
+{
+    HtmlToPdfConverter pdf = converter();
+    std::vector<QString> fetched;
+    pdf.setImageFetcher([&fetched](QUrl url) -> QCoro::Task<QByteArray> {
+        fetched.push_back(url.toString(QUrl::FullyEncoded));
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        co_return png;
+    });
+    const QString markdown = QStringLiteral("![pic](https://bucket.storage.invalid/a/b.png?Expires=1&security-token=ab+cd/e=&Signature=x)\n\n"
+                                            "![local](http://127.0.0.1/not-a-file.png)\n");
+    const QString path = writePdf(ltt::test::awaitTask(pdf.markdownToPdfDocument(markdown), 60'000));
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_TRUE(fetched[0].contains(QStringLiteral("security-token=ab%2Bcd/e=&Signature=x"))) << fetched[0].toStdString();
+    // The plain http address is read as a file, fails, and its error stands in its place.
+    const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("PathNotFoundException"))) << text.toStdString();
+}
+
+TEST(SecurityTokenRepairTest, onlyTheTokensPlusSignsAreEncoded)
+{
+    EXPECT_EQ(repairSecurityTokens(QStringLiteral(R"(<img src="x?a=1+2&security-token=a+b+c"> <p>1+1</p>)")),
+              QStringLiteral(R"(<img src="x?a=1+2&security-token=a%2Bb%2Bc"> <p>1+1</p>)"));
+}
+
+} // namespace
+} // namespace ltt::convert::test
