@@ -10,6 +10,7 @@
 #include "shell/kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QPointer>
 #include <QRegularExpression>
@@ -148,7 +149,13 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
         for (const QString& name : desktop::kApplicationFontFiles) {
             auto ensure = services.ensureFont(name);
             const QString fontPath = co_await std::move(ensure);
-            fonts.push_back(loadTtfFont(fontPath));
+            try {
+                fonts.push_back(loadTtfFont(fontPath));
+            } catch (const ExportError&) {
+                // A present file is never fetched again: a broken one would fail every export.
+                QFile::remove(fontPath);
+                throw;
+            }
         }
 
         if (type == ExportFileType::json || type == ExportFileType::markdown) {

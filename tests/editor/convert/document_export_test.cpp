@@ -173,6 +173,9 @@ TEST_F(ExportTest, aFailedToolbarPdfExportToastsOnceAndLeavesNoFile)
             texts.push_back(toast.message);
         EXPECT_EQ(texts, std::vector<QString> {kExportFailed});
         EXPECT_TRUE(QDir(out.path()).isEmpty());
+        // A broken font is not kept, so the next export fetches it again.
+        EXPECT_EQ(QFileInfo::exists(data.file(QStringLiteral("fonts/AlibabaPuHuiTi-3-55-Regular.ttf"))),
+                  row.fonts == FontStandIn::Mode::fonts);
     }
 }
 

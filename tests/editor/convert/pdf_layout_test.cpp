@@ -200,6 +200,29 @@ TEST_F(PdfLayoutTest, aSignedAddressIsFetchedWithItsPlusEncoded)
     EXPECT_TRUE(text.contains(QStringLiteral("PathNotFoundException"))) << text.toStdString();
 }
 
+TEST_F(PdfLayoutTest, aLongTableContinuesOnTheNextPagesRowByRow)
+{
+    QString markdown = QStringLiteral("| Row | Value |\n|---|---|\n");
+    for (int i = 1; i <= 90; ++i)
+        markdown += QStringLiteral("| 行%1 | 值%1 |\n").arg(i);
+    HtmlToPdfConverter pdf = converter();
+    const QString path = writePdf(ltt::test::awaitTask(pdf.markdownToPdfDocument(markdown), 60'000));
+    EXPECT_TRUE(runTool(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral(R"(Pages:\s+[2-9]\b)"))));
+    QStringList rowsSeen;
+    for (int page = 1; page <= 4; ++page) {
+        const QString number = QString::number(page);
+        const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), number, QStringLiteral("-l"), number, path, QStringLiteral("-")});
+        static const QRegularExpression row(QStringLiteral(R"(行(\d+))"));
+        for (auto it = row.globalMatch(text); it.hasNext();)
+            rowsSeen.push_back(it.next().captured(1));
+    }
+    // Every row once and in order across the pages.
+    QStringList expected;
+    for (int i = 1; i <= 90; ++i)
+        expected.push_back(QString::number(i));
+    EXPECT_EQ(rowsSeen, expected);
+}
+
 TEST(SecurityTokenRepairTest, onlyTheTokensPlusSignsAreEncoded)
 {
     EXPECT_EQ(repairSecurityTokens(QStringLiteral(R"(<img src="x?a=1+2&security-token=a+b+c"> <p>1+1</p>)")),
