@@ -200,6 +200,24 @@ TEST_F(PdfLayoutTest, aSignedAddressIsFetchedWithItsPlusEncoded)
     EXPECT_TRUE(text.contains(QStringLiteral("PathNotFoundException"))) << text.toStdString();
 }
 
+TEST_F(PdfLayoutTest, aBracketInAnyItemMakesTheWholeBulletedListCheckboxes)
+{
+    const struct {
+        const char* markdown;
+        std::vector<CheckboxInfo> boxes;
+    } rows[] = {
+        {"- plain item\n- with [link] text\n", {{"in ", false}, {"h [", false}}},
+        {"- [x] Done thing\n", {{" Do", true}}},
+        {"1. [ ] ordered\n2. [x] items\n", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.markdown);
+        HtmlToPdfConverter pdf = converter();
+        const QString path = writePdf(ltt::test::awaitTask(pdf.markdownToPdfDocument(QString::fromUtf8(row.markdown)), 60'000));
+        EXPECT_EQ(checkboxesOf(path), row.boxes);
+    }
+}
+
 TEST_F(PdfLayoutTest, aLongTableContinuesOnTheNextPagesRowByRow)
 {
     QString markdown = QStringLiteral("| Row | Value |\n|---|---|\n");
