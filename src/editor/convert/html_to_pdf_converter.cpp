@@ -301,7 +301,6 @@ private:
         PdfItem item;
         item.kind = PdfItem::Kind::image;
         item.imageBytes = m_images.value(src);
-        item.marginBottom = PdfPageFormat::k2mm;
         return item;
     }
 
@@ -416,10 +415,28 @@ public:
         case PdfItem::Kind::codeBlock:
             addCodeBlock(item, width, out);
             break;
-        case PdfItem::Kind::wrap:
-            for (const PdfItem& child : item.children)
+        case PdfItem::Kind::wrap: {
+            // Text takes the whole width; pictures after it stand side by side as far as the
+            // width allows.
+            std::vector<std::shared_ptr<QImage>> pictures;
+            auto placePictures = [&] {
+                if (!pictures.empty())
+                    addPictureRuns(pictures, width, out);
+                pictures.clear();
+            };
+            for (const PdfItem& child : item.children) {
+                auto picture = child.kind == PdfItem::Kind::image ? std::make_shared<QImage>(QImage::fromData(child.imageBytes))
+                                                                  : nullptr;
+                if (picture && !picture->isNull()) {
+                    pictures.push_back(std::move(picture));
+                    continue;
+                }
+                placePictures();
                 flow(child, width, out);
+            }
+            placePictures();
             break;
+        }
         }
         if (item.marginBottom > 0 && item.kind != PdfItem::Kind::wrap)
             out.push_back({item.marginBottom, true, {}});
@@ -570,19 +587,52 @@ private:
 
     void addImage(const PdfItem& item, double width, std::vector<Slice>& out) const
     {
-        auto image = std::make_shared<QImage>(QImage::fromData(item.imageBytes));
-        if (image->isNull()) {
-            PdfItem error = PdfItem::text(QStringLiteral("Invalid image data"));
-            addTextLines(error, width, 0, out);
+        auto picture = std::make_shared<QImage>(QImage::fromData(item.imageBytes));
+        if (picture->isNull()) {
+            addTextLines(PdfItem::text(QStringLiteral("Invalid image data")), width, 0, out);
             return;
         }
+        addPictureRuns({picture}, width, out);
+    }
+
+    // Fitted with "contain" into the text width and the page height.
+    static QSizeF shownSize(const QImage& image, double width)
+    {
         const double maxHeight = PdfPageFormat::kHeight - 2 * PdfPageFormat::kMargin;
-        const QSizeF size = QSizeF(image->size()).scaled(QSizeF(width, maxHeight), Qt::KeepAspectRatio);
-        const QSizeF shown = image->width() <= width && image->height() <= maxHeight ? QSizeF(image->size()) : size;
-        out.push_back({shown.height(), false, [=](PaintTarget& target, QPointF at) {
-                           const QRectF rect(at.x() + (width - shown.width()) / 2, at.y(), shown.width(), shown.height());
-                           target.painter->drawImage(rect, *image);
-                       }});
+        if (image.width() <= width && image.height() <= maxHeight)
+            return QSizeF(image.size());
+        return QSizeF(image.size()).scaled(QSizeF(width, maxHeight), Qt::KeepAspectRatio);
+    }
+
+    void addPictureRuns(const std::vector<std::shared_ptr<QImage>>& pictures, double width, std::vector<Slice>& out) const
+    {
+        std::size_t first = 0;
+        while (first < pictures.size()) {
+            std::size_t end = first;
+            double used = 0;
+            double height = 0;
+            while (end < pictures.size()) {
+                const QSizeF size = shownSize(*pictures[end], width);
+                if (end > first && used + size.width() > width)
+                    break;
+                used += size.width();
+                height = std::max(height, size.height());
+                ++end;
+            }
+            std::vector<std::shared_ptr<QImage>> run(pictures.begin() + qsizetype(first), pictures.begin() + qsizetype(end));
+            // A picture alone in its run is centred, as a picture of its own paragraph is.
+            const double start = run.size() == 1 ? (width - used) / 2 : 0;
+            out.push_back({height, false, [run, start, width](PaintTarget& target, QPointF at) {
+                               double x = at.x() + start;
+                               for (const auto& picture : run) {
+                                   const QSizeF size = shownSize(*picture, width);
+                                   target.painter->drawImage(QRectF(QPointF(x, at.y()), size), *picture);
+                                   x += size.width();
+                               }
+                           }});
+            out.push_back({PdfPageFormat::k2mm, true, {}});
+            first = end;
+        }
     }
 
     void addCodeBlock(const PdfItem& item, double width, std::vector<Slice>& out) const

@@ -241,6 +241,36 @@ TEST_F(PdfLayoutTest, aLongTableContinuesOnTheNextPagesRowByRow)
     EXPECT_EQ(rowsSeen, expected);
 }
 
+TEST_F(PdfLayoutTest, picturesOfOneParagraphStandSideBySide)
+{
+    QString markdown;
+    for (const auto& [name, colour] : {std::pair {"red.png", Qt::red}, std::pair {"blue.png", Qt::blue}}) {
+        QImage picture(120, 60, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QString file = m_dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(picture.save(file));
+        markdown += QStringLiteral("![](%1) ").arg(file);
+    }
+    HtmlToPdfConverter pdf = converter();
+    const QString path = writePdf(ltt::test::awaitTask(pdf.markdownToPdfDocument(markdown), 60'000));
+    const QString prefix = m_dir.filePath(QStringLiteral("pictures"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path, prefix});
+    const QImage page(prefix + QStringLiteral("-1.png"));
+    ASSERT_FALSE(page.isNull());
+    bool together = false;
+    for (int y = 0; y < page.height() && !together; ++y) {
+        bool red = false;
+        bool blue = false;
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red = red || (c.red() > 200 && c.green() < 60 && c.blue() < 60);
+            blue = blue || (c.blue() > 200 && c.red() < 60 && c.green() < 60);
+        }
+        together = red && blue;
+    }
+    EXPECT_TRUE(together);
+}
+
 TEST(SecurityTokenRepairTest, onlyTheTokensPlusSignsAreEncoded)
 {
     EXPECT_EQ(repairSecurityTokens(QStringLiteral(R"(<img src="x?a=1+2&security-token=a+b+c"> <p>1+1</p>)")),
