@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -21,6 +20,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextLayout>
@@ -279,10 +279,6 @@ private:
                         for (PdfItem& item : renderElement(child, ListKind::bulleted))
                             pieces.push_back(std::move(item));
                     }
-                }
-                if (cell.tag == u"th") {
-                    for (PdfItem& piece : pieces)
-                        piece.style.bold = true;
                 }
                 cells.push_back(std::move(pieces));
             }
@@ -669,7 +665,8 @@ struct PdfBuild {
     QString error;
 };
 
-PdfBuild layOutPdf(const HtmlNode& body, bool hasBody, const QHash<QString, QByteArray>& images,
+// An empty body still gives one (empty) page.
+PdfBuild layOutPdf(const HtmlNode& body, const QHash<QString, QByteArray>& images,
                    const QHash<QString, QString>& imageErrors, const QStringList& families)
 {
     PdfBuild build;
@@ -687,11 +684,9 @@ PdfBuild layOutPdf(const HtmlNode& body, bool hasBody, const QHash<QString, QByt
             PdfLayout layout(&writer, families);
             std::vector<Slice> slices;
             const double width = PdfPageFormat::kWidth - 2 * PdfPageFormat::kMargin;
-            if (hasBody) {
-                PdfItemBuilder builder(images, imageErrors);
-                for (const PdfItem& item : builder.renderNodes(body.children))
-                    layout.flow(item, width, slices);
-            }
+            PdfItemBuilder builder(images, imageErrors);
+            for (const PdfItem& item : builder.renderNodes(body.children))
+                layout.flow(item, width, slices);
             PaintTarget target {&painter, 0, &build.fields};
             const double top = PdfPageFormat::kMargin;
             const double bottom = PdfPageFormat::kHeight - PdfPageFormat::kMargin;
@@ -835,7 +830,6 @@ QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) cons
 {
     auto parse = [html] { return editor::parseHtml(html); };
     const HtmlNode body = co_await QtConcurrent::run(parse);
-    const bool hasBody = body.tag == u"body";
 
     QStringList sources;
     collectImageSources(body, sources);
@@ -863,8 +857,8 @@ QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) cons
     }
 
     const QStringList families = fontFamilies();
-    auto lay = [body, hasBody, images, imageErrors, families] {
-        return layOutPdf(body, hasBody, images, imageErrors, families);
+    auto lay = [body, images, imageErrors, families] {
+        return layOutPdf(body, images, imageErrors, families);
     };
     PdfBuild build = co_await QtConcurrent::run(lay);
     if (!build.error.isEmpty())
