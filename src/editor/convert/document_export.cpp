@@ -65,7 +65,8 @@ QString objectKeyOf(const QString& address)
 {
     if (!address.startsWith(QLatin1String("http://")) && !address.startsWith(QLatin1String("https://")))
         return address;
-    QString path = QUrl(address).path(QUrl::FullyEncoded);
+    // The key as stored; the signer encodes it for the address.
+    QString path = QUrl(address).path(QUrl::FullyDecoded);
     while (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
     return path;

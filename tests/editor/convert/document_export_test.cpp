@@ -22,6 +22,7 @@ Document articleWithImages()
     blocks.push_back(Node::create(QStringLiteral("image"), Json {{"url", "https://cdn.example.invalid/a/b.png"}}));
     blocks.push_back(Node::create(QStringLiteral("image"), Json {{"url", "a/b.png"}}));
     blocks.push_back(Node::create(QStringLiteral("image"), Json::object()));
+    blocks.push_back(Node::create(QStringLiteral("image"), Json {{"url", "https://cdn.example.invalid//%E5%9B%BE/c.png"}}));
     return Document(Node::create(QStringLiteral("page"), Json::object(), std::move(blocks)));
 }
 
@@ -66,7 +67,7 @@ TEST_F(ExportTest, imagesAreSignedOnACopyAndTheLiveDocumentStaysUnchanged)
     EXPECT_EQ(run(exportDocument(m_window.get(), state.document(), ExportFileType::json, QStringLiteral("t"), services(path))),
               ExportOutcome::written);
 
-    EXPECT_EQ(m_signedKeys, (std::vector<QString> {QStringLiteral("a/b.png"), QStringLiteral("a/b.png")}));
+    EXPECT_EQ(m_signedKeys, (std::vector<QString> {QStringLiteral("a/b.png"), QStringLiteral("a/b.png"), QStringLiteral("图/c.png")}));
     EXPECT_EQ(state.document().toJsonText(), before);
     const auto written = Document::fromJsonText(readFileBytes(path));
     ASSERT_TRUE(written);
