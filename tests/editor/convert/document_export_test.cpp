@@ -5,6 +5,7 @@
 #include "local-backend/export_routes.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,15 @@ TEST_F(ExportTest, wordThroughTheBackEndWritesTheDecodedDocument)
     EXPECT_NE(markdown.find("https://storage.invalid/a/b.png"), std::string::npos);
     const QByteArray bytes = readFileBytes(path);
     EXPECT_EQ(bytes.toStdString(), backend::ExportRoutes::wordDocument(markdown));
-    EXPECT_TRUE(bytes.startsWith("PK\x03\x04"));
+    // A zip any reader takes, with the Markdown's lines as the document's paragraphs.
+    QProcess zip;
+    zip.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                          QStringLiteral("import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                                         "assert z.testzip() is None; sys.stdout.write(z.read('word/document.xml').decode())"),
+                                          path});
+    ASSERT_TRUE(zip.waitForFinished(60'000));
+    EXPECT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(zip.readAllStandardOutput()).contains(QStringLiteral("<w:t xml:space=\"preserve\"># 导出标题</w:t>")));
     EXPECT_EQ(toastTexts(), std::vector<QString> {kWordExported});
 }
 
