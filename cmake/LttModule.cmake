@@ -20,8 +20,10 @@ function(ltt_add_tests name)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
-  add_executable(${name} ${sources} ${ARG_SOURCES})
+  # The main is compiled into each program: it finds the build's plug-ins relative to the program.
+  add_executable(${name} ${sources} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE ltt_test_support ${ARG_DEPS})
+  ltt_export_to_plugins(${name})
   # Relative, so that the code does not depend on where the tree was cloned (support/test_paths.h).
   file(RELATIVE_PATH to_source ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
   file(RELATIVE_PATH to_build ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR})
@@ -56,5 +58,14 @@ function(ltt_add_subdirectories)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
     endif()
+  endforeach()
+endfunction()
+
+# A program that may load one of the application's plug-ins puts the application's own symbols
+# (namespace ltt: functions, data, vtables, type information) in its dynamic symbol table, where the
+# plug-in finds them. Only those: a table of every symbol would slow every start.
+function(ltt_export_to_plugins target)
+  foreach(pattern _ZN3ltt* _ZNK3ltt* _ZTVN3ltt* _ZTIN3ltt* _ZTSN3ltt*)
+    target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=${pattern}")
   endforeach()
 endfunction()

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "core/relaunch.h"
 #include "core/service_registry.h"
+#include "desktop/browser_engine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -112,7 +113,7 @@ int runApplication(int argc, char** argv)
     startClock().start();
     fixScaleFactor();
     // Web pages and the video view share GL resources across windows.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    desktop::prepareForBrowserEngine();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lantuotuo"));

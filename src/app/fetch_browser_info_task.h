@@ -5,7 +5,8 @@
 namespace ltt {
 
 // Asks a hidden embedded browser for its navigator data and keeps it as the browser fingerprint
-// that the creator-site requests send; keys the browser does not report keep their values.
+// that the creator-site requests send; keys the browser does not report keep their values. It
+// starts after the launch's window has been painted for the first time.
 class FetchBrowserInfoTask : public StartupTask {
 public:
     QString name() const override { return QStringLiteral("FetchBrowserInfoTask"); }

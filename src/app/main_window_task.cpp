@@ -6,6 +6,7 @@
 #include "core/key_value_storage.h"
 #include "core/logging.h"
 #include "desktop/hot_key_service.h"
+#include "desktop/signal_waiter.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ std::map<WindowMode, MainWindowTask::WindowFactory>& factories()
 // Watches the launch's window: a close by the user saves the geometry and ends the application,
 // the first paint is reported for the start-up benchmark.
 class WindowWatcher : public QObject {
+    Q_OBJECT
 public:
     WindowWatcher(QWidget* window, std::shared_ptr<bool> closingForRelaunch, std::function<void()> onUserClose)
         : QObject(window), m_closingForRelaunch(std::move(closingForRelaunch)), m_onUserClose(std::move(onUserClose))
@@ -41,10 +43,13 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_painted) {
             m_painted = true;
+            const long long ms = msSinceStart();
             if (qEnvironmentVariableIsSet("LTT_REPORT_FIRST_PAINT")) {
-                std::fprintf(stdout, "ltt-first-paint %lld ms\n", static_cast<long long>(msSinceStart()));
+                std::fprintf(stdout, "ltt-first-paint %lld ms\n", ms);
                 std::fflush(stdout);
             }
+            logInfo(QStringLiteral("[MainWindowTask] first paint %1 ms after start").arg(ms));
+            Q_EMIT firstPainted();
         } else if (event->type() == QEvent::Close && !*m_closingForRelaunch) {
             if (m_onUserClose)
                 m_onUserClose();
@@ -52,6 +57,12 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+
+public:
+    bool painted() const { return m_painted; }
+
+Q_SIGNALS:
+    void firstPainted();
 
 private:
     std::shared_ptr<bool> m_closingForRelaunch;
@@ -74,6 +85,14 @@ void centre(QWidget& window)
 }
 
 } // namespace
+
+QCoro::Task<void> firstPaintOf(QPointer<QWidget> window, std::chrono::milliseconds limit)
+{
+    WindowWatcher* watcher = window ? window->findChild<WindowWatcher*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!watcher || watcher->painted())
+        co_return;
+    (void)co_await waitForSignal(watcher, &WindowWatcher::firstPainted, limit);
+}
 
 void MainWindowTask::setWindowFactory(WindowMode mode, WindowFactory factory)
 {
@@ -148,3 +167,5 @@ QCoro::Task<void> MainWindowTask::dispose()
 }
 
 } // namespace ltt
+
+#include "main_window_task.moc"

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -38,5 +39,10 @@ private:
     std::shared_ptr<KeyValueStorage> m_storage;
     std::shared_ptr<bool> m_closingForRelaunch = std::make_shared<bool>(false);
 };
+
+// Completes once the window a MainWindowTask opened has been painted for the first time: at once
+// when it has been, when it is gone or when no such task opened it, else on that paint or after
+// `limit` (a window that is never shown).
+[[nodiscard]] QCoro::Task<void> firstPaintOf(QPointer<QWidget> window, std::chrono::milliseconds limit);
 
 } // namespace ltt

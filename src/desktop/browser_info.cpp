@@ -1,6 +1,5 @@
 #include "desktop/browser_info.h"
 
-#include "desktop/web_engine_browser_controller.h"
 #include "models/errors.h"
 
 #include <QRegularExpression>
@@ -28,16 +27,19 @@ void setEmbeddedBrowserFactory(BrowserControllerFactory factory)
     factorySlot() = std::move(factory);
 }
 
-BrowserControllerPtr makeEmbeddedBrowser()
+BrowserControllerPtr makeEmbeddedBrowser(const BrowserOptions& options)
 {
     if (factorySlot())
         return factorySlot()();
-    return BrowserControllerPtr(new WebEngineBrowserController);
+    BrowserEngine* engine = browserEngine();
+    if (!engine)
+        return nullptr;
+    return BrowserControllerPtr(engine->createController(options));
 }
 
 QCoro::Task<BrowserControllerPtr> createInitializedWebview()
 {
-    if (!factorySlot() && !WebEngineBrowserController::isAvailable())
+    if (!factorySlot() && !embeddedBrowserCanRun())
         throw AppException(QStringLiteral("the embedded browser cannot run as root with its sandbox on"));
     BrowserControllerPtr controller = makeEmbeddedBrowser();
     if (!controller)

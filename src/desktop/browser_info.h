@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/browser_engine.h"
 #include "desktop/embedded_browser_controller.h"
 
 #include <functional>
@@ -21,7 +22,9 @@ using BrowserControllerPtr = std::unique_ptr<EmbeddedBrowserController, DeleteLa
 // What createInitializedWebview makes before initialising; tests put a scripted fake here.
 using BrowserControllerFactory = std::function<BrowserControllerPtr()>;
 void setEmbeddedBrowserFactory(BrowserControllerFactory factory);
-BrowserControllerPtr makeEmbeddedBrowser();
+// A controller from the factory when one is set, else from the engine plug-in (loading it on the
+// first call); null when the plug-in cannot be loaded.
+BrowserControllerPtr makeEmbeddedBrowser(const BrowserOptions& options = {});
 
 // A user agent without "Safari/" gets " Safari/" and its AppleWebKit version appended, or
 // "605.1.15" when it names none: some creator sites reject agents without a Safari token.

@@ -3,6 +3,9 @@
 // One embedded browser: the login browser of the platform accounts, the hidden pages that run a
 // platform's signing script, the AI-detection and hot-topic pages. Every operation does nothing
 // once the controller is disposed (a script then answers none, cookies an empty list).
+//
+// The engine behind it lives in a plug-in that is loaded when the first controller is made
+// (desktop/browser_engine.h); code outside the plug-in knows only this interface.
 
 #include "models/enum_codec.h"
 #include "models/json.h"
@@ -30,7 +33,7 @@ class EmbeddedBrowserController : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    ~EmbeddedBrowserController() override = default;
+    ~EmbeddedBrowserController() override;
 
     [[nodiscard]] virtual QCoro::Task<void> initialize() = 0;
     [[nodiscard]] virtual QCoro::Task<void> setBackgroundColor(QColor color) = 0;
@@ -50,13 +53,21 @@ public:
     // after dispose.
     virtual QWidget* view() { return nullptr; }
     bool isDisposed() const { return m_disposed; }
+    // Where the page's last navigation is; none before the first.
+    BrowserLoadingState loadingState() const { return m_loadingState; }
 
 Q_SIGNALS:
     void urlChanged(const QString& address);
     void loadingStateChanged(ltt::desktop::BrowserLoadingState state);
 
 protected:
+    // Stores the state and announces it.
+    void setLoadingState(BrowserLoadingState state);
+
     bool m_disposed = false;
+
+private:
+    BrowserLoadingState m_loadingState = BrowserLoadingState::none;
 };
 
 } // namespace ltt::desktop

@@ -57,6 +57,12 @@ public:
         return false;
     }
 
+    QString log() const
+    {
+        QFile file(dataFile(QStringLiteral("logs/app.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     QProcess& process() { return m_process; }
     QByteArray output() { return m_output += m_process.readAll(); }
 
@@ -77,6 +83,22 @@ TEST(Application, startsOffscreenAndQuitsCleanlyWhenAskedToStop)
     ASSERT_TRUE(app.process().waitForFinished(30000));
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process().exitCode(), 0) << app.output().constData();
+}
+
+TEST(Application, paintsItsWindowBeforeItLoadsTheBrowserEngineFromBesideTheExecutable)
+{
+    RunningApplication app(QStringLiteral("http://127.0.0.1:9"));
+    app.start();
+    ASSERT_TRUE(app.logs(QStringLiteral("[Browser] engine loaded from"))) << app.output().constData() << app.log().toStdString();
+    const QString log = app.log();
+    const qsizetype painted = log.indexOf(QStringLiteral("[MainWindowTask] first paint"));
+    const qsizetype loaded = log.indexOf(QStringLiteral("[Browser] engine loaded from"));
+    EXPECT_NE(painted, -1);
+    EXPECT_LT(painted, loaded) << log.toStdString();
+    EXPECT_TRUE(log.contains(ltt::test::buildPath(QStringLiteral("src/app/")))) << log.toStdString();
+    app.process().terminate();
+    ASSERT_TRUE(app.process().waitForFinished(30000));
+    EXPECT_EQ(app.process().exitCode(), 0);
 }
 
 TEST(Application, opensTheSignInWindowWithoutAStoredUserAndTheMainWindowWithAValidOne)

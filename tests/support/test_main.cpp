@@ -2,6 +2,8 @@
 
 #include "core/app_config.h"
 #include "core/app_paths.h"
+#include "desktop/browser_engine.h"
+#include "support/test_paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,11 +50,14 @@ bool onlyListing(int argc, char** argv)
 int main(int argc, char** argv)
 {
     setHeadlessDefaults();
-    testing::InitGoogleTest(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     if (onlyListing(argc, argv))
         return RUN_ALL_TESTS();
 
+    ltt::desktop::prepareForBrowserEngine();
     QApplication app(argc, argv);
+    // The application's plug-ins are built beside its executable, not beside the test programs.
+    QCoreApplication::addLibraryPath(ltt::test::buildPath(QStringLiteral("src/app")));
     ltt::setCurrentIntegrationMode(ltt::IntegrationMode::unitTest);
     // Every test process gets a data folder of its own, removed at the end.
     QTemporaryDir dataDir;

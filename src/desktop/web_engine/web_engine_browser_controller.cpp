@@ -1,10 +1,9 @@
-#include "desktop/web_engine_browser_controller.h"
+#include "desktop/web_engine/web_engine_browser_controller.h"
 
 #include "core/logging.h"
+#include "desktop/browser_cookies.h"
 
-#include <QDateTime>
 #include <QFuture>
-#include <QHostAddress>
 #include <QPromise>
 #include <QTimer>
 #include <QUrl>
@@ -19,8 +18,6 @@
 
 #include <chrono>
 #include <cmath>
-
-#include <unistd.h>
 
 namespace ltt::desktop {
 
@@ -103,31 +100,14 @@ Json variantToJson(const QVariant& value)
     }
 }
 
-QString sameSiteText(QNetworkCookie::SameSite policy)
-{
-    switch (policy) {
-    case QNetworkCookie::SameSite::None: return QStringLiteral("None");
-    case QNetworkCookie::SameSite::Strict: return QStringLiteral("Strict");
-    case QNetworkCookie::SameSite::Lax:
-    case QNetworkCookie::SameSite::Default: break;
-    }
-    // Chromium treats an unspecified policy as Lax.
-    return QStringLiteral("Lax");
-}
-
 bool sameCookie(const QNetworkCookie& a, const QNetworkCookie& b)
 {
     return a.name() == b.name() && a.domain() == b.domain() && a.path() == b.path();
 }
 
-bool isIpOrLocalHost(const QString& host)
-{
-    return host == QLatin1String("localhost") || !QHostAddress(host).isNull();
-}
-
 } // namespace
 
-WebEngineBrowserController::WebEngineBrowserController(Options options, QObject* parent)
+WebEngineBrowserController::WebEngineBrowserController(BrowserOptions options, QObject* parent)
     : EmbeddedBrowserController(parent), m_options(std::move(options))
 {
 }
@@ -137,19 +117,11 @@ WebEngineBrowserController::~WebEngineBrowserController()
     tearDown(/*deferred=*/false);
 }
 
-bool WebEngineBrowserController::isAvailable()
-{
-    if (::geteuid() != 0)
-        return true;
-    return qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
-        || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
-}
-
 void WebEngineBrowserController::ensurePage()
 {
     if (m_page || m_disposed)
         return;
-    if (!isAvailable()) {
+    if (!embeddedBrowserCanRun()) {
         static bool told = false;
         if (!std::exchange(told, true))
             logError(QStringLiteral("[Browser] the embedded browser cannot run as root with its sandbox on; it stays off"));
@@ -169,12 +141,6 @@ void WebEngineBrowserController::ensurePage()
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { setLoadingState(BrowserLoadingState::loading); });
     connect(m_page, &QWebEnginePage::loadFinished, this,
             [this](bool) { setLoadingState(BrowserLoadingState::navigationCompleted); });
-}
-
-void WebEngineBrowserController::setLoadingState(BrowserLoadingState state)
-{
-    m_loadingState = state;
-    Q_EMIT loadingStateChanged(state);
 }
 
 QCoro::Task<void> WebEngineBrowserController::initialize()
@@ -301,8 +267,8 @@ QCoro::Task<std::vector<Json>> WebEngineBrowserController::getCookies(QString ad
         co_return cookies;
     const QUrl url(address);
     for (const QNetworkCookie& cookie : std::as_const(m_jar)) {
-        if (cookieMatches(cookie, url))
-            cookies.push_back(cookieToJson(cookie));
+        if (browserSendsCookie(cookie, url))
+            cookies.push_back(browserCookieToJson(cookie));
     }
     co_return cookies;
 }
@@ -389,51 +355,6 @@ void WebEngineBrowserController::forgetCookie(const QNetworkCookie& cookie)
 {
     m_jar.removeIf([&](const QNetworkCookie& known) { return sameCookie(known, cookie); });
     Q_EMIT cookieJarChanged();
-}
-
-Json WebEngineBrowserController::cookieToJson(const QNetworkCookie& cookie)
-{
-    const bool session = cookie.isSessionCookie();
-    Json json = Json::object();
-    json["name"] = toStd(QString::fromUtf8(cookie.name()));
-    json["value"] = toStd(QString::fromUtf8(cookie.value()));
-    json["domain"] = toStd(cookie.domain());
-    // Seconds since 1970 as the browser reports them; -1 for a cookie that ends with the session.
-    json["expires"] = session ? -1.0 : double(cookie.expirationDate().toMSecsSinceEpoch()) / 1000.0;
-    json["is_http_only"] = cookie.isHttpOnly();
-    json["is_secure"] = cookie.isSecure();
-    json["is_session_only"] = session;
-    json["path"] = toStd(cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path());
-    json["same_site"] = toStd(sameSiteText(cookie.sameSitePolicy()));
-    return json;
-}
-
-bool WebEngineBrowserController::cookieMatches(const QNetworkCookie& cookie, const QUrl& url)
-{
-    const QString host = url.host().toLower();
-    if (host.isEmpty())
-        return false;
-    QString domain = cookie.domain().toLower();
-    if (domain.isEmpty()) {
-        // Host-only cookies carry no domain in some reports; without one they match nothing.
-        return false;
-    }
-    if (domain.startsWith(QLatin1Char('.'))) {
-        const QString bare = domain.mid(1);
-        if (host != bare && !host.endsWith(domain))
-            return false;
-    } else if (host != domain) {
-        return false;
-    }
-    const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
-    const QString cookiePath = cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path();
-    if (!path.startsWith(cookiePath))
-        return false;
-    if (cookie.isSecure() && url.scheme() != QLatin1String("https") && !isIpOrLocalHost(host))
-        return false;
-    if (!cookie.isSessionCookie() && cookie.expirationDate() < QDateTime::currentDateTimeUtc())
-        return false;
-    return true;
 }
 
 } // namespace ltt::desktop

@@ -1,7 +1,10 @@
+#include "desktop/browser_cookies.h"
 #include "desktop/browser_info.h"
-#include "desktop/web_engine_browser_controller.h"
 #include "loopback_server.h"
+#include "support/spin.h"
 
+#include <QFile>
+#include <QNetworkCookie>
 #include <QUrl>
 
 #include "desktop/signal_waiter.h"
@@ -17,7 +20,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class WebEngineBrowserControllerTest : public ::testing::Test {
+// Whether the process has mapped the browser engine's libraries.
+bool browserEngineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+class EmbeddedBrowserTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -27,9 +37,19 @@ protected:
         });
         m_server.start();
     }
+    void TearDown() override { s_engineMayBeLoaded = true; }
+
+    // A browser from the engine plug-in.
+    static BrowserControllerPtr make()
+    {
+        BrowserControllerPtr browser = makeEmbeddedBrowser();
+        if (!browser)
+            ADD_FAILURE() << "the browser engine plug-in did not load";
+        return browser;
+    }
 
     // Loads the page and waits for the navigation to complete.
-    void load(WebEngineBrowserController& browser, const QString& url)
+    void load(EmbeddedBrowserController& browser, const QString& url)
     {
         test::runToEnd(browser.loadUrl(url));
         while (browser.loadingState() != BrowserLoadingState::navigationCompleted) {
@@ -38,24 +58,30 @@ protected:
         }
     }
 
-    std::optional<Json> cookieNamed(WebEngineBrowserController& browser, const QString& url, const std::string& name)
+    // The cookie once the browser reports it; the cookie store tells of it asynchronously.
+    std::optional<Json> cookieNamed(EmbeddedBrowserController& browser, const QString& url, const std::string& name)
     {
-        for (int attempt = 0; attempt < 40; ++attempt) {
+        std::optional<Json> found;
+        test::spinUntil([&] {
             for (const Json& cookie : test::runToEnd(browser.getCookies(url))) {
                 if (cookie["name"] == name)
-                    return cookie;
+                    found = cookie;
             }
-            (void)test::runToEnd(waitForSignal(&browser, &WebEngineBrowserController::cookieJarChanged, 100ms));
-        }
-        return std::nullopt;
+            return found.has_value();
+        });
+        return found;
     }
 
     test::LoopbackServer m_server;
+    // Set once a browser test of this process ran, which may have loaded the engine.
+    static inline bool s_engineMayBeLoaded = false;
 };
 
-TEST_F(WebEngineBrowserControllerTest, scriptsAnswerTheirResultAsJson)
+TEST_F(EmbeddedBrowserTest, scriptsAnswerTheirResultAsJson)
 {
-    WebEngineBrowserController browser;
+    BrowserControllerPtr made = make();
+    ASSERT_TRUE(made);
+    EmbeddedBrowserController& browser = *made;
     test::runToEnd(browser.initialize());
     EXPECT_EQ(test::runToEnd(browser.executeScript(QStringLiteral("1+1"))), Json(2));
     EXPECT_EQ(test::runToEnd(browser.executeScript(QStringLiteral("({a: [1, 'x', true], b: null})"))),
@@ -64,9 +90,11 @@ TEST_F(WebEngineBrowserControllerTest, scriptsAnswerTheirResultAsJson)
     test::runToEnd(browser.dispose());
 }
 
-TEST_F(WebEngineBrowserControllerTest, aCookieThePageSetsIsReadBack)
+TEST_F(EmbeddedBrowserTest, aCookieThePageSetsIsReadBack)
 {
-    WebEngineBrowserController browser;
+    BrowserControllerPtr made = make();
+    ASSERT_TRUE(made);
+    EmbeddedBrowserController& browser = *made;
     test::runToEnd(browser.initialize());
     const QString url = m_server.url("/");
     load(browser, url);
@@ -84,9 +112,11 @@ TEST_F(WebEngineBrowserControllerTest, aCookieThePageSetsIsReadBack)
     test::runToEnd(browser.dispose());
 }
 
-TEST_F(WebEngineBrowserControllerTest, aCookieSetThroughTheControllerIsSeenByThePage)
+TEST_F(EmbeddedBrowserTest, aCookieSetThroughTheControllerIsSeenByThePage)
 {
-    WebEngineBrowserController browser;
+    BrowserControllerPtr made = make();
+    ASSERT_TRUE(made);
+    EmbeddedBrowserController& browser = *made;
     test::runToEnd(browser.initialize());
     test::runToEnd(browser.setCookiesWithDomains(Json::parse(R"({"cookiesWithDomains": {"127.0.0.1": {"fromController": "42"}}})")));
     load(browser, m_server.url("/"));
@@ -96,9 +126,11 @@ TEST_F(WebEngineBrowserControllerTest, aCookieSetThroughTheControllerIsSeenByThe
     test::runToEnd(browser.dispose());
 }
 
-TEST_F(WebEngineBrowserControllerTest, everyOperationDoesNothingAfterDispose)
+TEST_F(EmbeddedBrowserTest, everyOperationDoesNothingAfterDispose)
 {
-    WebEngineBrowserController browser;
+    BrowserControllerPtr made = make();
+    ASSERT_TRUE(made);
+    EmbeddedBrowserController& browser = *made;
     test::runToEnd(browser.initialize());
     test::runToEnd(browser.dispose());
     EXPECT_TRUE(browser.isDisposed());
@@ -118,7 +150,7 @@ TEST_F(WebEngineBrowserControllerTest, everyOperationDoesNothingAfterDispose)
     EXPECT_EQ(m_server.hits("/"), 0);
 }
 
-TEST_F(WebEngineBrowserControllerTest, anInitializedHiddenBrowserReportsItsNavigator)
+TEST_F(EmbeddedBrowserTest, anInitializedHiddenBrowserReportsItsNavigator)
 {
     BrowserControllerPtr browser = test::runToEnd(createInitializedWebview());
     const Json info = test::runToEnd(fetchNavigatorInfo(*browser));
@@ -126,6 +158,17 @@ TEST_F(WebEngineBrowserControllerTest, anInitializedHiddenBrowserReportsItsNavig
     const std::string agent = info["userAgent"].get<std::string>();
     EXPECT_NE(agent.find("Safari/"), std::string::npos) << agent;
     EXPECT_TRUE(info.contains("language"));
+    test::runToEnd(browser->dispose());
+}
+
+TEST_F(EmbeddedBrowserTest, theEngineIsLoadedWhenTheFirstBrowserIsMadeNotBefore)
+{
+    if (s_engineMayBeLoaded)
+        GTEST_SKIP() << "an earlier test of this process made a browser";
+    EXPECT_FALSE(browserEngineMapped());
+    BrowserControllerPtr browser = make();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browserEngineMapped());
     test::runToEnd(browser->dispose());
 }
 
@@ -153,7 +196,7 @@ TEST(CookieMatching, followsDomainPathAndSecureRules)
         {hostCookie, "https://sub.www.example.com/app", false},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(WebEngineBrowserController::cookieMatches(row.cookie, QUrl(QString::fromLatin1(row.url))), row.sent) << row.url;
+        EXPECT_EQ(browserSendsCookie(row.cookie, QUrl(QString::fromLatin1(row.url))), row.sent) << row.url;
 }
 
 } // namespace
