@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Start-up time of the application: from process start to its first painted window.
+"""Start-up time of the application next to a bare Qt window: from process start to the first
+painted window.
 
-Runs the built application several times, each with a fresh data folder, and prints the median,
-the fastest and the slowest run. Two clocks are reported: the wall time this script sees from
-spawning the process to the line "ltt-first-paint N ms" on its standard output, and the N that
-the application itself measured from entering main.
+Runs the built application several times, each with a fresh data folder, and as many times, in
+turn with it, the bare Qt Widgets window of bench/startup_bare_window.cpp built in the same folder;
+prints the median, the fastest and the slowest run of each and the ratio of the medians. Two clocks
+are reported: the wall time this script sees from spawning the process to the line
+"ltt-first-paint N ms" on its standard output, and the N that the program itself measured from
+entering main (the wall time also holds loading and linking the program's libraries).
 
   bench/startup_time.py [--build build] [--runs 9] [--signed-in] [--xvfb]
 
 --signed-in starts the local back end and stores its demo user, so the launch asks the back end
 for the current user and opens the main window instead of the sign-in window. --xvfb paints on a
-virtual X server (xvfb-run) instead of the offscreen platform.
+virtual X server (xvfb-run, whose own start is then in the wall time) instead of the offscreen
+platform.
 """
 
 import argparse
@@ -41,16 +45,44 @@ def start_backend(build):
     sys.exit("startup_time: the local back end did not start")
 
 
-def one_run(args, port):
+def first_paint(command, env, xvfb):
+    """Runs `command` until it reports its first paint; answers (wall ms, own ms)."""
+    if xvfb:
+        command = ["xvfb-run", "-a"] + command
+    started = time.perf_counter()
+    program = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    own = None
+    for line in program.stdout:
+        match = MARK.search(line)
+        if match:
+            own = int(match.group(1))
+            break
+    wall = (time.perf_counter() - started) * 1000.0
+    program.terminate()
+    try:
+        program.wait(10)
+    except subprocess.TimeoutExpired:
+        program.kill()
+    if own is None:
+        sys.exit(f"startup_time: {os.path.basename(command[-1] if xvfb else command[0])} never painted a window")
+    return wall, own
+
+
+def base_environment(args, home):
+    env = dict(os.environ)
+    env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "share"), XDG_RUNTIME_DIR=env.get("XDG_RUNTIME_DIR", home))
+    if not args.xvfb:
+        env["QT_QPA_PLATFORM"] = "offscreen"
+    return env
+
+
+def app_run(args, port):
     home = tempfile.mkdtemp(prefix="ltt-bench-")
     try:
-        env = dict(os.environ)
-        env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "share"), LTT_REPORT_FIRST_PAINT="1",
-                   XDG_RUNTIME_DIR=env.get("XDG_RUNTIME_DIR", home))
+        env = base_environment(args, home)
+        env["LTT_REPORT_FIRST_PAINT"] = "1"
         env.pop("LTT_UNIT_TEST", None)
         env.pop("LTT_DEVELOPMENT", None)
-        if not args.xvfb:
-            env["QT_QPA_PLATFORM"] = "offscreen"
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         env_file = os.path.join(home, "run.env")
@@ -61,33 +93,21 @@ def one_run(args, port):
             os.makedirs(data)
             with open(os.path.join(data, "settings.ini"), "w") as f:
                 f.write("[General]\nukeyprod=" + DEMO_USER + "\n")
-        command = [os.path.join(args.build, "src/app/lantuotuo"), "--env", env_file]
-        if args.xvfb:
-            command = ["xvfb-run", "-a"] + command
-        started = time.perf_counter()
-        app = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        own = None
-        for line in app.stdout:
-            match = MARK.search(line)
-            if match:
-                own = int(match.group(1))
-                break
-        wall = (time.perf_counter() - started) * 1000.0
-        app.terminate()
-        try:
-            app.wait(10)
-        except subprocess.TimeoutExpired:
-            app.kill()
-        if own is None:
-            sys.exit("startup_time: the application never painted a window")
-        return wall, own
+        return first_paint([os.path.join(args.build, "src/app/lantuotuo"), "--env", env_file], env, args.xvfb)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
 
-def describe(name, values):
-    return (f"{name}: median {statistics.median(values):.0f} ms, fastest {min(values):.0f} ms, "
-            f"slowest {max(values):.0f} ms over {len(values)} runs")
+def bare_run(args):
+    home = tempfile.mkdtemp(prefix="ltt-bench-")
+    try:
+        return first_paint([os.path.join(args.build, "bench/startup_bare_window")], base_environment(args, home), args.xvfb)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def describe(values):
+    return f"{statistics.median(values):4.0f} ms ({min(values):.0f}-{max(values):.0f})"
 
 
 def main():
@@ -102,16 +122,30 @@ def main():
     if args.signed_in:
         backend, port = start_backend(args.build)
     try:
-        one_run(args, port)  # warms the disk cache and ccache'd libraries; not counted
-        runs = [one_run(args, port) for _ in range(args.runs)]
+        # Warms the disk cache; not counted.
+        bare_run(args)
+        app_run(args, port)
+        bare, app = [], []
+        # In turn, so that a noisy spell of the machine falls on both.
+        for _ in range(args.runs):
+            bare.append(bare_run(args))
+            app.append(app_run(args, port))
     finally:
         if backend:
             backend.terminate()
             backend.wait()
     window = "main window" if args.signed_in else "sign-in window"
-    print(f"start-up to the first painted {window} ({'Xvfb' if args.xvfb else 'offscreen'})")
-    print(describe("  wall clock", [w for w, _ in runs]))
-    print(describe("  in process", [o for _, o in runs]))
+    print(f"start-up to the first paint ({'Xvfb' if args.xvfb else 'offscreen'}), median (fastest-slowest) of "
+          f"{args.runs} runs each")
+    print(f"  {'':16} {'wall clock':>18}   {'in process':>18}")
+    for name, runs in (("bare Qt window", bare), (window, app)):
+        print(f"  {name:16} {describe([w for w, _ in runs]):>18}   {describe([o for _, o in runs]):>18}")
+
+    def ratio(index):
+        base = statistics.median([r[index] for r in bare])
+        return statistics.median([r[index] for r in app]) / max(base, 1.0)
+
+    print(f"  {window} / bare Qt window: wall clock {ratio(0):.1f}x, in process {ratio(1):.1f}x")
 
 
 if __name__ == "__main__":

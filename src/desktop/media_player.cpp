@@ -1,11 +1,10 @@
 #include "desktop/media_player.h"
 
 #include "core/logging.h"
+#include "desktop/mpv_library.h"
 #include "models/errors.h"
 
 #include <QMetaObject>
-
-#include <mpv/client.h>
 
 #include "desktop/signal_waiter.h"
 
@@ -38,15 +37,15 @@ void initMediaLibrary()
     try {
         // libmpv refuses to start under a locale whose decimal separator is not ".".
         std::setlocale(LC_NUMERIC, "C");
-        const unsigned long version = mpv_client_api_version();
+        const unsigned long version = mpv().clientApiVersion();
         if ((version >> 16) != (MPV_CLIENT_API_VERSION >> 16))
             throw AppException(QStringLiteral("libmpv client API %1.%2 does not match the built-in %3.%4")
                                    .arg(version >> 16).arg(version & 0xffff)
                                    .arg(MPV_CLIENT_API_VERSION >> 16).arg(MPV_CLIENT_API_VERSION & 0xffff));
-        mpv_handle* probe = mpv_create();
+        mpv_handle* probe = mpv().create();
         if (!probe)
             throw AppException(QStringLiteral("libmpv could not create a player"));
-        mpv_destroy(probe);
+        mpv().destroy(probe);
         ready = true;
     } catch (const std::exception& error) {
         std::fprintf(stdout,
@@ -61,11 +60,11 @@ void initMediaLibrary()
 MediaPlayer::MediaPlayer(Options options, QObject* parent) : QObject(parent)
 {
     initMediaLibrary();
-    m_handle = mpv_create();
+    m_handle = mpv().create();
     if (!m_handle)
         throw AppException(QStringLiteral("libmpv could not create a player"));
     const auto set = [this](const char* name, const QString& value) {
-        mpv_set_option_string(m_handle, name, value.toUtf8().constData());
+        mpv().setOptionString(m_handle, name, value.toUtf8().constData());
     };
     set("vo", options.videoOutput);
     if (!options.audioOutput.isEmpty())
@@ -77,16 +76,16 @@ MediaPlayer::MediaPlayer(Options options, QObject* parent) : QObject(parent)
     set("idle", QStringLiteral("yes"));
     set("input-default-bindings", QStringLiteral("no"));
     set("terminal", QStringLiteral("no"));
-    if (mpv_initialize(m_handle) < 0) {
-        mpv_terminate_destroy(m_handle);
+    if (mpv().initialize(m_handle) < 0) {
+        mpv().terminateDestroy(m_handle);
         m_handle = nullptr;
         throw AppException(QStringLiteral("libmpv could not be initialised"));
     }
-    mpv_observe_property(m_handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_handle, kWidth, "width", MPV_FORMAT_INT64);
-    mpv_observe_property(m_handle, kHeight, "height", MPV_FORMAT_INT64);
-    mpv_observe_property(m_handle, kPath, "path", MPV_FORMAT_STRING);
-    mpv_set_wakeup_callback(m_handle, wakeUp, this);
+    mpv().observeProperty(m_handle, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv().observeProperty(m_handle, kWidth, "width", MPV_FORMAT_INT64);
+    mpv().observeProperty(m_handle, kHeight, "height", MPV_FORMAT_INT64);
+    mpv().observeProperty(m_handle, kPath, "path", MPV_FORMAT_STRING);
+    mpv().setWakeupCallback(m_handle, wakeUp, this);
 }
 
 MediaPlayer::~MediaPlayer()
@@ -99,8 +98,8 @@ void MediaPlayer::dispose()
     if (!m_handle)
         return;
     Q_EMIT aboutToDispose();
-    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
-    mpv_terminate_destroy(std::exchange(m_handle, nullptr));
+    mpv().setWakeupCallback(m_handle, nullptr, nullptr);
+    mpv().terminateDestroy(std::exchange(m_handle, nullptr));
 }
 
 void MediaPlayer::open(const QString& path)
@@ -112,7 +111,7 @@ void MediaPlayer::open(const QString& path)
     m_reportedSize = {0, 0};
     const QByteArray file = path.toUtf8();
     const char* command[] = {"loadfile", file.constData(), nullptr};
-    mpv_command_async(m_handle, 0, command);
+    mpv().commandAsync(m_handle, 0, command);
 }
 
 QCoro::Task<void> MediaPlayer::seek(double seconds)
@@ -125,7 +124,7 @@ QCoro::Task<void> MediaPlayer::seek(double seconds)
     // be queued.
     m_seekReply = ++m_lastReplyId;
     m_awaitingRestart = false;
-    if (mpv_command_async(m_handle, m_seekReply, command) < 0)
+    if (mpv().commandAsync(m_handle, m_seekReply, command) < 0)
         co_return;
     (void)co_await waitForSignal(this, &MediaPlayer::seekFinished, std::chrono::seconds(5));
 }
@@ -133,7 +132,7 @@ QCoro::Task<void> MediaPlayer::seek(double seconds)
 double MediaPlayer::positionSeconds() const
 {
     double seconds = 0.0;
-    if (m_handle && mpv_get_property(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0)
+    if (m_handle && mpv().getProperty(m_handle, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0)
         seconds = 0.0;
     return seconds;
 }
@@ -143,7 +142,7 @@ void MediaPlayer::setPaused(bool paused)
     if (!m_handle)
         return;
     int flag = paused ? 1 : 0;
-    mpv_set_property(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
+    mpv().setProperty(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MediaPlayer::drainEventsQueued()
@@ -154,7 +153,7 @@ void MediaPlayer::drainEventsQueued()
 void MediaPlayer::drainEvents()
 {
     while (m_handle) {
-        mpv_event* event = mpv_wait_event(m_handle, 0);
+        mpv_event* event = mpv().waitEvent(m_handle, 0);
         if (!event || event->event_id == MPV_EVENT_NONE) {
             reportSizeWhenSettled();
             return;
@@ -181,7 +180,7 @@ void MediaPlayer::drainEvents()
         case MPV_EVENT_END_FILE: {
             auto* end = static_cast<mpv_event_end_file*>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                const QString reason = QString::fromUtf8(mpv_error_string(end->error));
+                const QString reason = QString::fromUtf8(mpv().errorString(end->error));
                 logWarn(QStringLiteral("[MediaPlayer] cannot play %1: %2").arg(m_state.path, reason));
                 Q_EMIT openFailed(reason);
             }
@@ -227,7 +226,7 @@ void MediaPlayer::reportSizeWhenSettled()
     m_reportedSize = size;
     if (complete && m_state.durationUs == 0 && m_handle) {
         double seconds = 0.0;
-        if (mpv_get_property(m_handle, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0)
+        if (mpv().getProperty(m_handle, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0)
             m_state.durationUs = qint64(std::llround(seconds * 1'000'000.0));
     }
     m_videoSizes.send(complete ? VideoSizeReport {m_state.width, m_state.height} : VideoSizeReport {});

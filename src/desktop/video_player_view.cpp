@@ -2,13 +2,11 @@
 
 #include "core/logging.h"
 #include "desktop/media_player.h"
+#include "desktop/mpv_library.h"
 
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
 
 namespace ltt::desktop {
 
@@ -52,12 +50,12 @@ void VideoPlayerView::initializeGL()
         {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&m_renderContext, m_player->handle(), params) < 0) {
+    if (mpv().renderContextCreate(&m_renderContext, m_player->handle(), params) < 0) {
         m_renderContext = nullptr;
         logWarn(QStringLiteral("[VideoPlayerView] libmpv could not render into this OpenGL context"));
         return;
     }
-    mpv_render_context_set_update_callback(m_renderContext, onRenderUpdate, this);
+    mpv().renderContextSetUpdateCallback(m_renderContext, onRenderUpdate, this);
 }
 
 void VideoPlayerView::paintGL()
@@ -76,14 +74,14 @@ void VideoPlayerView::paintGL()
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(m_renderContext, params);
+    mpv().renderContextRender(m_renderContext, params);
     ++m_framesRendered;
     Q_EMIT frameRendered();
 }
 
 void VideoPlayerView::requestRepaint()
 {
-    if (m_renderContext && (mpv_render_context_update(m_renderContext) & MPV_RENDER_UPDATE_FRAME))
+    if (m_renderContext && (mpv().renderContextUpdate(m_renderContext) & MPV_RENDER_UPDATE_FRAME))
         update();
 }
 
@@ -94,8 +92,8 @@ void VideoPlayerView::releaseRenderContext()
     // libmpv frees its GL objects: the widget's context must be current.
     if (context())
         makeCurrent();
-    mpv_render_context_set_update_callback(m_renderContext, nullptr, nullptr);
-    mpv_render_context_free(std::exchange(m_renderContext, nullptr));
+    mpv().renderContextSetUpdateCallback(m_renderContext, nullptr, nullptr);
+    mpv().renderContextFree(std::exchange(m_renderContext, nullptr));
 }
 
 } // namespace ltt::desktop

@@ -85,6 +85,13 @@ TEST(Application, startsOffscreenAndQuitsCleanlyWhenAskedToStop)
     EXPECT_EQ(app.process().exitCode(), 0) << app.output().constData();
 }
 
+// The libraries the process has mapped, by file name.
+QString mappedLibraries(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
+}
+
 TEST(Application, paintsItsWindowBeforeItLoadsTheBrowserEngineFromBesideTheExecutable)
 {
     RunningApplication app(QStringLiteral("http://127.0.0.1:9"));
@@ -96,6 +103,8 @@ TEST(Application, paintsItsWindowBeforeItLoadsTheBrowserEngineFromBesideTheExecu
     EXPECT_NE(painted, -1);
     EXPECT_LT(painted, loaded) << log.toStdString();
     EXPECT_TRUE(log.contains(ltt::test::buildPath(QStringLiteral("src/app/")))) << log.toStdString();
+    // Nothing at start plays a video.
+    EXPECT_FALSE(mappedLibraries(app.process().processId()).contains(QStringLiteral("libmpv")));
     app.process().terminate();
     ASSERT_TRUE(app.process().waitForFinished(30000));
     EXPECT_EQ(app.process().exitCode(), 0);
