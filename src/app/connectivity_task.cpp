@@ -1,5 +1,6 @@
 #include "app/connectivity_task.h"
 
+#include "app/main_window_task.h"
 #include "core/logging.h"
 #include "models/enum_codec.h"
 
@@ -21,10 +22,16 @@ QString reachabilityText(QNetworkInformation::Reachability reachability)
     return QStringLiteral("unknown");
 }
 
+// A window that is never painted holds the step back no longer.
+constexpr std::chrono::seconds kConnectivityPaintLimit {5};
+
 } // namespace
 
-QCoro::Task<void> ConnectivityTask::run(StartupContext&)
+QCoro::Task<void> ConnectivityTask::run(StartupContext& context)
 {
+    co_await firstPaintOf(context.window, kConnectivityPaintLimit);
+    if (m_disposed)
+        co_return;
     if (!QNetworkInformation::instance()
         && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         logInfo(QStringLiteral("【网络状态】：no reachability backend on this system"));
@@ -40,6 +47,7 @@ QCoro::Task<void> ConnectivityTask::run(StartupContext&)
 
 QCoro::Task<void> ConnectivityTask::dispose()
 {
+    m_disposed = true;
     QObject::disconnect(m_connection);
     co_return;
 }

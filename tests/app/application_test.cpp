@@ -99,9 +99,10 @@ TEST(Application, paintsItsWindowBeforeItLoadsTheBrowserEngineFromBesideTheExecu
     ASSERT_TRUE(app.logs(QStringLiteral("[Browser] engine loaded from"))) << app.output().constData() << app.log().toStdString();
     const QString log = app.log();
     const qsizetype painted = log.indexOf(QStringLiteral("[MainWindowTask] first paint"));
-    const qsizetype loaded = log.indexOf(QStringLiteral("[Browser] engine loaded from"));
-    EXPECT_NE(painted, -1);
-    EXPECT_LT(painted, loaded) << log.toStdString();
+    ASSERT_NE(painted, -1) << log.toStdString();
+    // The steps whose work the first frame does not need.
+    for (const QString& later : {QStringLiteral("[Browser] engine loaded from"), QStringLiteral("【网络状态】")})
+        EXPECT_LT(painted, log.indexOf(later)) << later.toStdString() << "\n" << log.toStdString();
     EXPECT_TRUE(log.contains(ltt::test::buildPath(QStringLiteral("src/app/")))) << log.toStdString();
     // Nothing at start plays a video.
     EXPECT_FALSE(mappedLibraries(app.process().processId()).contains(QStringLiteral("libmpv")));

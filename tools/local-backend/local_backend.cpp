@@ -30,7 +30,10 @@ bool sameName(const std::string& a, const std::string& b)
 
 // Set while a request runs through the back end's own table, so that the server's logger
 // (which runs on the same worker thread after the answer) does not record it a second time.
-thread_local bool t_recordedByDispatch = false;
+// Aligned like the writable segment's first section: mold 1.10 can place a byte-aligned .tbss a few
+// bytes before that segment, and the loader then fails to protect the page below it ("cannot apply
+// additional memory protection after relocation") in whichever program the layout falls so.
+alignas(8) thread_local bool t_recordedByDispatch = false;
 
 std::string fromHex(const std::string& text)
 {
