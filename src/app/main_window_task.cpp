@@ -19,20 +19,13 @@
 
 namespace ltt {
 
-namespace {
-
-std::map<WindowMode, MainWindowTask::WindowFactory>& factories()
-{
-    static std::map<WindowMode, MainWindowTask::WindowFactory> table;
-    return table;
-}
-
 // Watches the launch's window: a close by the user saves the geometry and ends the application,
-// the first paint is reported for the start-up benchmark.
-class WindowWatcher : public QObject {
+// the first paint is reported (for the start-up benchmark and the steps that wait for it). Outside
+// the anonymous namespace because a coroutine's frame holds it.
+class LaunchWindowWatcher : public QObject {
     Q_OBJECT
 public:
-    WindowWatcher(QWidget* window, std::shared_ptr<bool> closingForRelaunch, std::function<void()> onUserClose)
+    LaunchWindowWatcher(QWidget* window, std::shared_ptr<bool> closingForRelaunch, std::function<void()> onUserClose)
         : QObject(window), m_closingForRelaunch(std::move(closingForRelaunch)), m_onUserClose(std::move(onUserClose))
     {
         window->installEventFilter(this);
@@ -70,6 +63,14 @@ private:
     bool m_painted = false;
 };
 
+namespace {
+
+std::map<WindowMode, MainWindowTask::WindowFactory>& factories()
+{
+    static std::map<WindowMode, MainWindowTask::WindowFactory> table;
+    return table;
+}
+
 void saveWindowGeometry(const QWidget& window, KeyValueStorage& storage)
 {
     const WindowGeometry stored = WindowGeometry::load(storage);
@@ -88,10 +89,10 @@ void centre(QWidget& window)
 
 QCoro::Task<void> firstPaintOf(QPointer<QWidget> window, std::chrono::milliseconds limit)
 {
-    WindowWatcher* watcher = window ? window->findChild<WindowWatcher*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    LaunchWindowWatcher* watcher = window ? window->findChild<LaunchWindowWatcher*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!watcher || watcher->painted())
         co_return;
-    (void)co_await waitForSignal(watcher, &WindowWatcher::firstPainted, limit);
+    (void)co_await waitForSignal(watcher, &LaunchWindowWatcher::firstPainted, limit);
 }
 
 void MainWindowTask::setWindowFactory(WindowMode mode, WindowFactory factory)
@@ -126,7 +127,7 @@ QCoro::Task<void> MainWindowTask::run(StartupContext& context)
     if (m_mode == WindowMode::main) {
         const WindowGeometry geometry = WindowGeometry::load(*m_storage);
         geometry.applyTo(*window);
-        new WindowWatcher(window, m_closingForRelaunch, [window = QPointer<QWidget>(window), storage = m_storage] {
+        new LaunchWindowWatcher(window, m_closingForRelaunch, [window = QPointer<QWidget>(window), storage = m_storage] {
             if (window)
                 saveWindowGeometry(*window, *storage);
         });
@@ -136,7 +137,7 @@ QCoro::Task<void> MainWindowTask::run(StartupContext& context)
             window->show();
     } else {
         centre(*window);
-        new WindowWatcher(window, m_closingForRelaunch, nullptr);
+        new LaunchWindowWatcher(window, m_closingForRelaunch, nullptr);
         window->show();
     }
     window->raise();
