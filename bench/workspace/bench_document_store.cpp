@@ -4,6 +4,7 @@
 
 #include "core/app_config.h"
 #include "core/app_paths.h"
+#include "core/process_memory.h"
 #include "core/user_session.h"
 #include "local-backend/local_backend.h"
 #include "local-backend/workspace_routes.h"
@@ -129,6 +130,8 @@ BENCHMARK(BM_SaveReopenPush)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
+    // As the application does.
+    useOneMallocArena();
     QCoreApplication app(argc, argv);
     setCurrentIntegrationMode(IntegrationMode::unitTest);
     benchmark::Initialize(&argc, argv);

@@ -3,6 +3,7 @@
 #include "app/app_launcher.h"
 #include "core/app_config.h"
 #include "core/logging.h"
+#include "core/process_memory.h"
 #include "core/relaunch.h"
 #include "core/service_registry.h"
 #include "desktop/browser_engine.h"
@@ -111,6 +112,7 @@ long long msSinceStart()
 int runApplication(int argc, char** argv)
 {
     startClock().start();
+    useOneMallocArena();
     fixScaleFactor();
     // Web pages and the video view share GL resources across windows.
     desktop::prepareForBrowserEngine();
