@@ -6,7 +6,7 @@
 #include "core/process_memory.h"
 #include "core/relaunch.h"
 #include "core/service_registry.h"
-#include "desktop/browser_engine.h"
+#include "desktop/browser_engine_setup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

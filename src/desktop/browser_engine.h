@@ -4,7 +4,6 @@
 // libraries under it cost a large share of a start-up that shows no page, so nothing links them:
 // the plug-in is loaded when the first controller is made and stays for the run.
 
-#include <QCoreApplication>
 #include <QString>
 #include <QtPlugin>
 
@@ -27,17 +26,6 @@ public:
 // The plug-in's file name without "lib" and ".so"; it is looked for in the executable's folder
 // and the other library paths of the application (tests add the one of the build).
 inline constexpr const char* kBrowserEnginePlugin = "ltt_web_engine";
-
-// What Qt WebEngine would set up itself if it were loaded before the application object: pages
-// share GL resources with every window, and Qt Quick, which shows them, renders through OpenGL.
-// Called before the QApplication exists; header-only so that test programs need not link this
-// module for it.
-inline void prepareForBrowserEngine()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (!qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
-        qputenv("QSG_RHI_BACKEND", "opengl");
-}
 
 // Loads the plug-in on the first call. Null, logged once, when it cannot be loaded.
 BrowserEngine* browserEngine();

@@ -2,7 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/app_paths.h"
-#include "desktop/browser_engine.h"
+#include "desktop/browser_engine_setup.h"
 #include "support/test_paths.h"
 
 #include <QApplication>
