@@ -2,6 +2,9 @@
 
 namespace ltt::desktop {
 
+// Out of line, with the meta-object below, so that the class's vtable, type information and
+// signals are compiled into this module: the engine plug-in takes them from the program that
+// loads it.
 EmbeddedBrowserController::~EmbeddedBrowserController() = default;
 
 void EmbeddedBrowserController::setLoadingState(BrowserLoadingState state)
