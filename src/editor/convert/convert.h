@@ -4,3 +4,5 @@
 
 #include "editor/convert/document_export.h"
 #include "editor/convert/html_to_pdf_converter.h"
+#include "editor/convert/link_host_chip.h"
+#include "editor/convert/platform_converters.h"
