@@ -11,8 +11,6 @@ namespace ltt::convert {
 
 namespace {
 
-using namespace editor::tableattrs;
-
 [[noreturn]] void refuseTable(const QString& why)
 {
     const QString message = QStringLiteral("the table cannot be converted: ") + why;
@@ -42,7 +40,7 @@ qint64 roundedWidth(double width)
 
 double tableCellWidth(const editor::Node& cell)
 {
-    const Json& value = cell.attribute(kWidth);
+    const Json& value = cell.attribute(editor::tableattrs::kWidth);
     if (!value.is_number() || !std::isfinite(value.get<double>()))
         refuseTable(QStringLiteral("a cell has no width"));
     return value.get<double>();
@@ -52,15 +50,15 @@ TableGrid fillTableGrid(const editor::Node& table, const std::function<QString(c
                         const std::function<void(const editor::Node& cell, int row, int column)>& eachCell)
 {
     TableGrid grid;
-    grid.rows = tableInteger(table, kRowsLen);
-    grid.columns = tableInteger(table, kColsLen);
+    grid.rows = tableInteger(table, editor::tableattrs::kRowsLen);
+    grid.columns = tableInteger(table, editor::tableattrs::kColsLen);
     if (grid.rows < 0 || grid.columns < 0 || qint64(grid.rows) * grid.columns > 1'000'000)
         refuseTable(QStringLiteral("%1 × %2 is no table size").arg(grid.rows).arg(grid.columns));
     grid.texts.assign(std::size_t(grid.rows), std::vector<QString>(std::size_t(grid.columns)));
     for (int i = 0; i < table.childCount(); ++i) {
         const editor::Node& cell = *table.child(i);
-        const int row = tableInteger(cell, kRowPosition);
-        const int column = tableInteger(cell, kColPosition);
+        const int row = tableInteger(cell, editor::tableattrs::kRowPosition);
+        const int column = tableInteger(cell, editor::tableattrs::kColPosition);
         if (row < 0 || row >= grid.rows || column < 0 || column >= grid.columns)
             refuseTable(QStringLiteral("a cell at (%1, %2) lies outside the table").arg(row).arg(column));
         const editor::Node* first = cell.firstChild();
