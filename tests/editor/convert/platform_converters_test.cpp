@@ -351,6 +351,26 @@ TEST(PlatformTableTest, aMalformedTableFailsWithAClearError)
     EXPECT_NO_THROW((void)ToutiaoHtmlConverter().convertTable(*oneCell(1.0, 0, 10.0, true)));
 }
 
+QCoro::Task<QString> walkFailure(const PlatformContentConverter& converter, const Document& document)
+{
+    try {
+        auto walking = walkDocument(converter, document.root());
+        co_await std::move(walking);
+    } catch (const ConversionError& error) {
+        co_return error.message();
+    }
+    co_return QString();
+}
+
+TEST(PlatformTableTest, aMalformedTableEndsTheWalkWithItsError)
+{
+    std::vector<NodePtr> cells;
+    cells.push_back(cell(3, 0, 10, text(QStringLiteral("a"))));
+    const Document document = pageOf(blocks(text(QStringLiteral("p")), table(1, 1, std::move(cells))));
+    EXPECT_EQ(ltt::test::awaitTask(walkFailure(ZhihuHtmlConverter(), document)),
+              QStringLiteral("the table cannot be converted: a cell at (3, 0) lies outside the table"));
+}
+
 // ---- images
 
 struct UploadCall {
