@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include "editor/editor_shortcuts.h"
+#include "editor/editor_toolbar.h"
 #include "shell/route_table.h"
 
 namespace ltt::editor {
@@ -8,6 +9,7 @@ namespace ltt::editor {
 void installEditor()
 {
     installShortcutCatalogue();
+    installEditorToolbar();
     routePages().publishing = [] { return new ViewEditorPage(); };
 }
 

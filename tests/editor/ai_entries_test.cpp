@@ -26,19 +26,19 @@ TEST(AIEntriesTest, eachEntryInsertsItsBlockWhereTheSelectionSays)
         std::optional<Selection> selection;
         Path expected;
     };
-    std::vector<Json> withList = fiveParagraphs();
-    withList[4] = textBlock("bulleted_list", Json::array({{{"insert", "item"}}}), Json::object(),
-                            Json::array({paragraphOf("a"), paragraphOf("b")}));
+    std::vector<Json> withList = storedFiveParagraphs();
+    withList[4] = storedTextBlock("bulleted_list", Json::array({{{"insert", "item"}}}), Json::object(),
+                            Json::array({storedParagraph("a"), storedParagraph("b")}));
     const std::vector<Case> cases = {
-        {"no selection", fiveParagraphs(), std::nullopt, Path {0}},
-        {"caret in [2]", fiveParagraphs(), Selection::collapsed(Path {2}, 1), Path {2}},
-        {"range [1] to [2]", fiveParagraphs(), Selection {{Path {1}, 2}, {Path {2}, 3}}, Path {3}},
-        {"backward range [4] to [1]", fiveParagraphs(), Selection {{Path {4}, 1}, {Path {1}, 0}}, Path {5}},
+        {"no selection", storedFiveParagraphs(), std::nullopt, Path {0}},
+        {"caret in [2]", storedFiveParagraphs(), Selection::collapsed(Path {2}, 1), Path {2}},
+        {"range [1] to [2]", storedFiveParagraphs(), Selection {{Path {1}, 2}, {Path {2}, 3}}, Path {3}},
+        {"backward range [4] to [1]", storedFiveParagraphs(), Selection {{Path {4}, 1}, {Path {1}, 0}}, Path {5}},
         {"caret in list item [4, 1]", withList, Selection::collapsed(Path {4, 1}, 0), Path {5}},
     };
     for (const Case& c : cases) {
         for (const auto insert : {&insertAIAssistantBlock, &insertAIImageBlock}) {
-            auto state = stateOf(c.blocks);
+            auto state = stateOfBlocks(c.blocks);
             state->updateSelection(c.selection);
             ASSERT_TRUE(insert(*state)) << c.name;
             const QString type = insert == &insertAIAssistantBlock ? blocks::kAiAssistant : blocks::kAiImageGenerator;
@@ -50,7 +50,7 @@ TEST(AIEntriesTest, eachEntryInsertsItsBlockWhereTheSelectionSays)
 
 TEST(AIEntriesTest, rewriteBlockCarriesTheWholeSelectedTextsAndAScenario)
 {
-    auto state = stateOf(fiveParagraphs());
+    auto state = stateOfBlocks(storedFiveParagraphs());
     state->updateSelection(Selection {{Path {1}, 4}, {Path {2}, 3}});
     ASSERT_TRUE(insertAIAssistantBlock(*state));
     const Node& block = blockAt(*state, Path {3});
@@ -60,7 +60,7 @@ TEST(AIEntriesTest, rewriteBlockCarriesTheWholeSelectedTextsAndAScenario)
     EXPECT_EQ(block.attributes()["isProcessing"], false);
     EXPECT_EQ(block.childCount(), 0);
 
-    auto empty = stateOf({emptyParagraph()});
+    auto empty = stateOfBlocks({storedEmptyParagraph()});
     empty->updateSelection(Selection::collapsed(Path {0}, 0));
     ASSERT_TRUE(insertAIAssistantBlock(*empty));
     const Node& first = blockAt(*empty, Path {0});
@@ -68,7 +68,7 @@ TEST(AIEntriesTest, rewriteBlockCarriesTheWholeSelectedTextsAndAScenario)
     EXPECT_FALSE(first.hasAttribute("selectedText"));
     EXPECT_FALSE(first.hasAttribute("selectionBackup"));
 
-    auto caret = stateOf(fiveParagraphs());
+    auto caret = stateOfBlocks(storedFiveParagraphs());
     caret->updateSelection(Selection::collapsed(Path {3}, 0));
     ASSERT_TRUE(insertAIAssistantBlock(*caret));
     EXPECT_EQ(blockAt(*caret, Path {3}).attributes()["nodeScenario"], "documentWithoutSelection");
@@ -76,7 +76,7 @@ TEST(AIEntriesTest, rewriteBlockCarriesTheWholeSelectedTextsAndAScenario)
 
 TEST(AIEntriesTest, textOnlyInNestedBlocksIsAnEmptyDocumentThatStillCarriesTheSelection)
 {
-    auto state = stateOf({textBlock("bulleted_list", Json::array(), Json::object(), Json::array({paragraphOf("deep")}))});
+    auto state = stateOfBlocks({storedTextBlock("bulleted_list", Json::array(), Json::object(), Json::array({storedParagraph("deep")}))});
     state->updateSelection(Selection::single(Path {0, 0}, 0, 4));
     ASSERT_TRUE(insertAIAssistantBlock(*state));
     const Node& block = blockAt(*state, Path {1});
@@ -88,7 +88,7 @@ TEST(AIEntriesTest, textOnlyInNestedBlocksIsAnEmptyDocumentThatStillCarriesTheSe
 // blocks), or taking the result leaves the unselected rest of a block beside its rewrite.
 TEST(AIEntriesTest, rewriteResultReplacesTheWholeParagraphWithoutDuplicatingText)
 {
-    auto state = stateOf({paragraphOf("before"), paragraphOf("keep this part and that"), paragraphOf("after")});
+    auto state = stateOfBlocks({storedParagraph("before"), storedParagraph("keep this part and that"), storedParagraph("after")});
     state->updateSelection(Selection::single(Path {1}, 5, 9));
     ASSERT_TRUE(insertAIAssistantBlock(*state));
     const Node& block = blockAt(*state, Path {2});
@@ -112,7 +112,7 @@ TEST(AIEntriesTest, rewriteResultReplacesTheWholeParagraphWithoutDuplicatingText
 
 TEST(AIEntriesTest, rewriteBackupOverSeveralBlocksSpansThemWhole)
 {
-    auto state = stateOf(fiveParagraphs());
+    auto state = stateOfBlocks(storedFiveParagraphs());
     state->updateSelection(Selection {{Path {3}, 2}, {Path {1}, 4}});
     const auto backup = captureSelectedBlocks(*state);
     ASSERT_TRUE(backup);
@@ -122,7 +122,7 @@ TEST(AIEntriesTest, rewriteBackupOverSeveralBlocksSpansThemWhole)
 
 TEST(AIEntriesTest, imageBlockTakesTheSelectedCharactersAsPrompt)
 {
-    auto state = stateOf(fiveParagraphs());
+    auto state = stateOfBlocks(storedFiveParagraphs());
     state->updateSelection(Selection {{Path {1}, 4}, {Path {2}, 3}});
     ASSERT_TRUE(insertAIImageBlock(*state));
     const Node& block = blockAt(*state, Path {3});
@@ -131,7 +131,7 @@ TEST(AIEntriesTest, imageBlockTakesTheSelectedCharactersAsPrompt)
     EXPECT_EQ(Selection::fromJson(block.attributes()["selectionBackup"]["selection"]),
               (Selection {{Path {1}, 4}, {Path {2}, 3}}));
 
-    auto plain = stateOf(fiveParagraphs());
+    auto plain = stateOfBlocks(storedFiveParagraphs());
     ASSERT_TRUE(insertAIImageBlock(*plain));
     const Node& first = blockAt(*plain, Path {0});
     const Json expected {{"title", "AI生图"}, {"prompt", ""}, {"engineType", "stepfun"}, {"resolution", "square_512"},
@@ -141,7 +141,7 @@ TEST(AIEntriesTest, imageBlockTakesTheSelectedCharactersAsPrompt)
 
 TEST(AIEntriesTest, captureOfTwoEmptyParagraphsIsALineBreak)
 {
-    auto state = stateOf({emptyParagraph(), emptyParagraph()});
+    auto state = stateOfBlocks({storedEmptyParagraph(), storedEmptyParagraph()});
     state->updateSelection(Selection {{Path {0}, 0}, {Path {1}, 0}});
     const auto capture = captureSelectedText(*state);
     ASSERT_TRUE(capture);

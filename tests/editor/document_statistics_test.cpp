@@ -25,7 +25,7 @@ TEST(DocumentStatisticsTest, countsTopLevelTextsAndPictures)
 {
     const Json image {{"type", "image"}, {"data", {{"url", "https://cdn.test/a.png"}}}};
     const Json emptyImage {{"type", "image"}, {"data", {{"url", ""}}}};
-    const Json nestedImage = paragraphOf("x", Json::array({image}));
+    const Json nestedImage = storedParagraph("x", Json::array({image}));
     struct Case {
         const char* name;
         std::vector<Json> blocks;
@@ -33,15 +33,15 @@ TEST(DocumentStatisticsTest, countsTopLevelTextsAndPictures)
         int images;
     };
     const std::vector<Case> cases = {
-        {"two paragraphs", {paragraphOf("ab"), paragraphOf("cd")}, 4, 0},
-        {"outer spaces trimmed", {paragraphOf("  a b"), paragraphOf("c  ")}, 4, 0},
-        {"emoji outside the BMP", {paragraphOf("a\xF0\x9F\x98\x80")}, 2, 0},
-        {"nested text not counted", {paragraphOf("ab", Json::array({paragraphOf("hidden")}))}, 2, 0},
+        {"two paragraphs", {storedParagraph("ab"), storedParagraph("cd")}, 4, 0},
+        {"outer spaces trimmed", {storedParagraph("  a b"), storedParagraph("c  ")}, 4, 0},
+        {"emoji outside the BMP", {storedParagraph("a\xF0\x9F\x98\x80")}, 2, 0},
+        {"nested text not counted", {storedParagraph("ab", Json::array({storedParagraph("hidden")}))}, 2, 0},
         {"images", {image, emptyImage, nestedImage, image}, 1, 2},
         {"empty document", {}, 0, 0},
     };
     for (const Case& c : cases) {
-        auto state = stateOf(c.blocks);
+        auto state = stateOfBlocks(c.blocks);
         EXPECT_EQ(documentCharacterCount(state->document()), c.characters) << c.name;
         EXPECT_EQ(documentImageCount(state->document()), c.images) << c.name;
     }
@@ -49,7 +49,7 @@ TEST(DocumentStatisticsTest, countsTopLevelTextsAndPictures)
 
 TEST(DocumentStatisticsTest, badgeRecountsAfterEveryTransaction)
 {
-    auto state = stateOf({paragraphOf("ab")});
+    auto state = stateOfBlocks({storedParagraph("ab")});
     DocumentStatsBadge badge(*state);
     badge.show();
     EXPECT_EQ(badge.line()->characterText(), "2字");

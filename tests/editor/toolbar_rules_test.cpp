@@ -49,9 +49,9 @@ std::vector<Json> richDocument()
     const Json bold = Json::array({{{"insert", "bold"}, {"attributes", {{"bold", true}, {"font_color", "0xfff44336"}}}},
                                    {{"insert", " plain"}}});
     const Json table = Json::parse(makeTable(1, 1)->toJson().dump());
-    return {textBlock("paragraph", bold), paragraphOf("second"), table,
-            textBlock("code", Json::array({{{"insert", "int x;"}}})),
-            textBlock("heading", Json::array({{{"insert", "Title"}}}), {{"level", 2}})};
+    return {storedTextBlock("paragraph", bold), storedParagraph("second"), table,
+            storedTextBlock("code", Json::array({{{"insert", "int x;"}}})),
+            storedTextBlock("heading", Json::array({{{"insert", "Title"}}}), {{"level", 2}})};
 }
 
 TEST(ToolbarRulesTest, enablingFollowsTheSelection)
@@ -75,7 +75,7 @@ TEST(ToolbarRulesTest, enablingFollowsTheSelection)
         {"caret in a code block", Selection::collapsed(Path {3}, 1), "divider"},
     };
     for (const Case& c : cases) {
-        auto state = stateOf(richDocument());
+        auto state = stateOfBlocks(richDocument());
         state->updateSelection(c.selection);
         EXPECT_EQ(enabledItems(*state), c.enabled) << c.name;
     }
@@ -100,7 +100,7 @@ TEST(ToolbarRulesTest, activeStatesNeedEveryRunOfARange)
         {"heading level 1 asked", Selection::collapsed(Path {4}, 0), "heading1", false},
     };
     for (const Case& c : cases) {
-        auto state = stateOf(richDocument());
+        auto state = stateOfBlocks(richDocument());
         state->updateSelection(c.selection);
         EXPECT_EQ(computeToolbarItemState(itemById(c.item), state->document(), state->selection()).isActive, c.active)
             << c.name;
@@ -109,8 +109,8 @@ TEST(ToolbarRulesTest, activeStatesNeedEveryRunOfARange)
 
 TEST(ToolbarRulesTest, headingToggleKeepsLevelAndDropsAlign)
 {
-    auto state = stateOf({textBlock("heading", Json::array({{{"insert", "T"}}}), {{"level", 2}}),
-                          textBlock("paragraph", Json::array({{{"insert", "P"}}}), {{"align", "center"}})});
+    auto state = stateOfBlocks({storedTextBlock("heading", Json::array({{{"insert", "T"}}}), {{"level", 2}}),
+                          storedTextBlock("paragraph", Json::array({{{"insert", "P"}}}), {{"align", "center"}})});
     state->updateSelection(Selection::collapsed(Path {0}, 0));
     ASSERT_TRUE(toggleHeading(*state, 2));
     const Node* first = state->document().nodeAtPath(Path {0});
@@ -126,7 +126,7 @@ TEST(ToolbarRulesTest, headingToggleKeepsLevelAndDropsAlign)
 
 TEST(ToolbarRulesTest, alignToggleCentresAllThenClears)
 {
-    auto state = stateOf({paragraphOf("a"), textBlock("paragraph", Json::array({{{"insert", "b"}}}), {{"align", "center"}})});
+    auto state = stateOfBlocks({storedParagraph("a"), storedTextBlock("paragraph", Json::array({{{"insert", "b"}}}), {{"align", "center"}})});
     state->updateSelection(Selection {{Path {0}, 0}, {Path {1}, 1}});
     ASSERT_TRUE(toggleBlockAlign(*state, "center"));
     EXPECT_EQ(state->document().nodeAtPath(Path {0})->attribute("align"), "center");
@@ -138,7 +138,7 @@ TEST(ToolbarRulesTest, alignToggleCentresAllThenClears)
 
 TEST(ToolbarRulesTest, listAndQuoteToggleBlockByBlock)
 {
-    auto state = stateOf({paragraphOf("a"), textBlock("bulleted_list", Json::array({{{"insert", "b"}}}))});
+    auto state = stateOfBlocks({storedParagraph("a"), storedTextBlock("bulleted_list", Json::array({{{"insert", "b"}}}))});
     state->updateSelection(Selection {{Path {0}, 0}, {Path {1}, 1}});
     ASSERT_TRUE(toggleBlockType(*state, blocks::kBulletedList));
     EXPECT_EQ(state->document().nodeAtPath(Path {0})->type(), "bulleted_list");
@@ -148,7 +148,7 @@ TEST(ToolbarRulesTest, listAndQuoteToggleBlockByBlock)
 
 TEST(ToolbarRulesTest, tableReplacesAnEmptyParagraphAndFollowsOthers)
 {
-    auto state = stateOf({paragraphOf("x"), emptyParagraph()});
+    auto state = stateOfBlocks({storedParagraph("x"), storedEmptyParagraph()});
     state->updateSelection(Selection::collapsed(Path {1}, 0));
     ASSERT_TRUE(insertTable(*state));
     ASSERT_EQ(state->document().topLevelBlocks().size(), 2u);
@@ -170,7 +170,7 @@ TEST(ToolbarRulesTest, tableReplacesAnEmptyParagraphAndFollowsOthers)
 
 TEST(ToolbarRulesTest, dividerGoesAfterTheSelectionStartBlock)
 {
-    auto state = stateOf(fiveParagraphs());
+    auto state = stateOfBlocks(storedFiveParagraphs());
     const Selection range {{Path {3}, 1}, {Path {1}, 1}};
     state->updateSelection(range);
     ASSERT_TRUE(insertDivider(*state));

@@ -13,23 +13,23 @@
 
 namespace ltt::editor::testing {
 
-inline Json textBlock(const char* type, const Json& delta, Json data = Json::object(), Json children = Json::array())
+inline Json storedTextBlock(const char* type, const Json& delta, Json data = Json::object(), Json children = Json::array())
 {
     data["delta"] = delta;
     return {{"type", type}, {"data", data}, {"children", children}};
 }
 
-inline Json paragraphOf(const char* text, Json children = Json::array())
+inline Json storedParagraph(const char* text, Json children = Json::array())
 {
-    return textBlock("paragraph", Json::array({{{"insert", text}}}), Json::object(), std::move(children));
+    return storedTextBlock("paragraph", Json::array({{{"insert", text}}}), Json::object(), std::move(children));
 }
 
-inline Json emptyParagraph()
+inline Json storedEmptyParagraph()
 {
-    return textBlock("paragraph", Json::array());
+    return storedTextBlock("paragraph", Json::array());
 }
 
-inline std::unique_ptr<EditorState> stateOf(const std::vector<Json>& blocks)
+inline std::unique_ptr<EditorState> stateOfBlocks(const std::vector<Json>& blocks)
 {
     Json children = Json::array();
     for (const Json& block : blocks)
@@ -40,10 +40,10 @@ inline std::unique_ptr<EditorState> stateOf(const std::vector<Json>& blocks)
     return std::make_unique<EditorState>(document ? std::move(*document) : Document());
 }
 
-inline std::vector<Json> fiveParagraphs()
+inline std::vector<Json> storedFiveParagraphs()
 {
-    return {paragraphOf("zero"), paragraphOf("one one"), paragraphOf("two two"), paragraphOf("three"),
-            paragraphOf("four")};
+    return {storedParagraph("zero"), storedParagraph("one one"), storedParagraph("two two"), storedParagraph("three"),
+            storedParagraph("four")};
 }
 
 } // namespace ltt::editor::testing

@@ -1,0 +1,247 @@
+#include "editor/toolbar_controls.h"
+
+#include "core/logging.h"
+#include "editor/ai_entries.h"
+#include "editor/core/editor_state.h"
+#include "editor/view/editor_icons.h"
+#include "editor/view/editor_widget.h"
+#include "shell/kit/hover_tooltip.h"
+#include "shell/kit/popover.h"
+#include "shell/kit/svg_icon.h"
+#include "shell/kit/theme.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace ltt::editor {
+
+namespace {
+
+using M = ToolbarControlMetrics;
+
+const QColor kGradientFrom(0x21, 0x96, 0xF3);
+const QColor kGradientTo(0x9C, 0x27, 0xB0);
+const QString kExportGlyph = QStringLiteral("assets/icons/toolbar/export.svg");
+
+AppIconButton::Options iconButtonOptions(int iconSize, const QString& tooltip)
+{
+    AppIconButton::Options options;
+    options.iconSize = iconSize;
+    options.tooltip = tooltip;
+    return options;
+}
+
+QColor toolbarIconColor()
+{
+    const QColor themed = applicationTheme().iconColor;
+    if (themed.isValid())
+        return themed;
+    return isDarkTheme() ? QColor(Qt::white) : withAlpha(Qt::black, 0.87);
+}
+
+// The chip's look in the floating toolbar: its own widget over the editor's style.
+QWidget* buildAIItemWidget(const QString& label, const QString& icon, std::function<void(EditorWidget&)> action,
+                           EditorWidget& editor, QWidget* parent)
+{
+    QPointer<EditorWidget> target(&editor);
+    return new ToolbarAIChip(label, icon, [target, action = std::move(action)] {
+        if (target && action)
+            action(*target);
+    }, parent);
+}
+
+} // namespace
+
+ToolbarPalette ToolbarPalette::current()
+{
+    if (isDarkTheme())
+        return {withAlpha(QColor(0x42, 0x42, 0x42), 0.95), QColor(0x75, 0x75, 0x75), QColor(0x75, 0x75, 0x75),
+                withAlpha(QColor(0x61, 0x61, 0x61), 0.5)};
+    return {withAlpha(Qt::white, 0.95), QColor(0xE0, 0xE0, 0xE0), QColor(0xBD, 0xBD, 0xBD), QColor(0xE0, 0xE0, 0xE0)};
+}
+
+ToolbarIconButton::ToolbarIconButton(Icon icon, bool active, bool enabled, QColor disabledColor,
+                                     std::function<void()> onTap, const QString& tooltip, QWidget* parent)
+    : AppIconButton(M::kButton, icon.asset, enabled ? std::move(onTap) : std::function<void()>(),
+                    iconButtonOptions(icon.editorIconName.isEmpty() ? M::kGlyph : M::kEditorIcon, tooltip),
+                    parent),
+      m_icon(std::move(icon)), m_active(active), m_enabled(enabled), m_disabled(std::move(disabledColor))
+{
+    setFixedSize(M::kButton, M::kButton);
+    setToolTip(plainToolTip(tooltip));
+}
+
+QColor ToolbarIconButton::iconColor() const
+{
+    if (!m_enabled)
+        return m_disabled;
+    return m_active ? applicationTheme().primaryColor : toolbarIconColor();
+}
+
+void ToolbarIconButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    p.setPen(Qt::NoPen);
+    if (m_enabled && isHovered()) {
+        p.setBrush(applicationTheme().colorScheme.secondary);
+        p.drawRoundedRect(r, M::kRadius, M::kRadius);
+    }
+    const int side = m_icon.editorIconName.isEmpty() ? M::kGlyph : M::kEditorIcon;
+    const QRectF box(r.center().x() - side / 2.0, r.center().y() - side / 2.0, side, side);
+    const QPixmap pixmap = m_icon.editorIconName.isEmpty()
+        ? renderSvgIcon(m_icon.asset, QSize(side, side), iconColor(), IconBlendMode::srcIn, devicePixelRatioF())
+        : editorIconPixmap(m_icon.editorIconName, QSize(side, side), iconColor(), devicePixelRatioF());
+    if (!pixmap.isNull())
+        p.drawPixmap(box, pixmap, pixmap.rect());
+    paintFocusRing(p, r, M::kRadius);
+}
+
+ToolbarDivider::ToolbarDivider(QColor color, QWidget* parent) : QWidget(parent), m_color(std::move(color))
+{
+    setFixedSize(1 + 2 * M::kDividerMargin, M::kDividerHeight + 2 * M::kButtonSpace);
+}
+
+void ToolbarDivider::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(QRect(M::kDividerMargin, M::kButtonSpace, 1, M::kDividerHeight), m_color);
+}
+
+ToolbarAIChip::ToolbarAIChip(QString label, QString icon, std::function<void()> onTap, QWidget* parent)
+    : PressableWidget(parent), m_label(std::move(label)), m_icon(std::move(icon)), m_onTap(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    HoverTooltip::attach(this, m_label);
+}
+
+QSize ToolbarAIChip::sizeHint() const
+{
+    const QFontMetrics metrics(uiFont(M::kChipLabel, 500));
+    return {4 + M::kChipBadge + 4 + metrics.horizontalAdvance(m_label) + 4, M::kButton};
+}
+
+void ToolbarAIChip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    if (isHovered()) {
+        p.setBrush(isDarkTheme() ? withAlpha(Qt::white, 0.1) : withAlpha(Qt::black, 0.1));
+        p.drawRoundedRect(rect(), M::kChipRadius, M::kChipRadius);
+    }
+    const QRectF badge(4, (height() - M::kChipBadge) / 2.0, M::kChipBadge, M::kChipBadge);
+    QLinearGradient gradient(badge.topLeft(), badge.bottomRight());
+    gradient.setColorAt(0, kGradientFrom);
+    gradient.setColorAt(1, kGradientTo);
+    p.setBrush(gradient);
+    p.drawEllipse(badge);
+    const QPixmap icon = renderSvgIcon(m_icon, QSize(M::kChipIcon, M::kChipIcon), Qt::white, IconBlendMode::srcIn,
+                                       devicePixelRatioF());
+    if (!icon.isNull())
+        p.drawPixmap(QRectF(badge.center().x() - M::kChipIcon / 2.0, badge.center().y() - M::kChipIcon / 2.0,
+                            M::kChipIcon, M::kChipIcon),
+                     icon, icon.rect());
+    p.setPen(appColors().text);
+    p.setFont(uiFont(M::kChipLabel, 500));
+    p.drawText(QRectF(badge.right() + 4, 0, width() - badge.right() - 4, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               m_label);
+}
+
+void ToolbarAIChip::onTap()
+{
+    if (m_onTap)
+        m_onTap();
+}
+
+ExportMenuButton::ExportMenuButton(EditorState& state, QString title, QWidget* parent)
+    : AppIconButton(M::kButton, kExportGlyph, {}, iconButtonOptions(M::kGlyph, QStringLiteral("导出")),
+                    parent),
+      m_state(&state), m_title(std::move(title))
+{
+    setFixedSize(M::kButton, M::kButton);
+    setToolTip(QStringLiteral("导出"));
+    AppPopover::Options options;
+    options.direction = PopoverDirection::bottomWithLeftAligned;
+    options.offset = QPoint(0, M::kExportMenuOffset - M::kButton);
+    options.constraints = {120, 240, 0, 600};
+    m_menu = new AppPopover(this, [this] {
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        const std::vector<std::pair<QString, int>> entries {{QStringLiteral("导出 PDF"), 2},
+                                                            {QStringLiteral("导出 Word"), 3}};
+        for (const auto& [label, value] : entries) {
+            HoverMenuRow::Options row;
+            row.height = M::kExportEntryHeight;
+            row.radius = 8;
+            layout->addWidget(new HoverMenuRow(label, [this, value = value] { choose(value); }, row, column));
+        }
+        return column;
+    }, options, this);
+}
+
+void ExportMenuButton::choose(int value)
+{
+    m_menu->dismiss();
+    runExport(value);
+}
+
+QCoro::Task<void> ExportMenuButton::runExport(int value)
+{
+    QPointer<ExportMenuButton> self(this);
+    if (!m_state)
+        co_return;
+    // A menu value is no position in ExportFileType: exportFromToolbar maps 2 and 3 by name.
+    const convert::ExportOutcome outcome =
+        co_await convert::exportFromToolbar(window(), value, *m_state, m_title, m_services);
+    if (self)
+        Q_EMIT self->exportFinished(outcome);
+}
+
+AIToolbarActions& aiToolbarActions()
+{
+    static AIToolbarActions actions {
+        [](EditorWidget& editor) { insertAIAssistantBlock(editor.state()); },
+        [](EditorWidget& editor) { insertAIImageBlock(editor.state()); },
+    };
+    return actions;
+}
+
+ToolbarItemPtr aiRewriteToolbarItem()
+{
+    static const ToolbarItemPtr item = std::make_shared<ToolbarItem>(
+        QStringLiteral("ai_assistant"), 1, ToolbarItem::Test(),
+        [](EditorWidget& editor, const FloatingToolbarStyle&, QWidget* parent) {
+            return buildAIItemWidget(kAIRewriteLabel, kAIRewriteIcon,
+                                     [](EditorWidget& e) {
+                                         if (aiToolbarActions().rewrite)
+                                             aiToolbarActions().rewrite(e);
+                                     },
+                                     editor, parent);
+        });
+    return item;
+}
+
+ToolbarItemPtr aiImageToolbarItem()
+{
+    static const ToolbarItemPtr item = std::make_shared<ToolbarItem>(
+        QStringLiteral("ai_image_generator"), 1, ToolbarItem::Test(),
+        [](EditorWidget& editor, const FloatingToolbarStyle&, QWidget* parent) {
+            return buildAIItemWidget(kAIImageLabel, kAIImageIcon,
+                                     [](EditorWidget& e) {
+                                         if (aiToolbarActions().image)
+                                             aiToolbarActions().image(e);
+                                     },
+                                     editor, parent);
+        });
+    return item;
+}
+
+} // namespace ltt::editor
+
+#include "moc_toolbar_controls.cpp"
