@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "editor/core/editor_state.h"
 #include "editor/document_editor.h"
+#include "editor/editor_toolbar.h"
 #include "editor/video_content_editor.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/theme.h"
@@ -127,6 +128,12 @@ QCoro::Task<void> ViewEditorPage::open(workspace::ViewEntity view)
         page = new DocumentEditor(*m_state, m_options.editor, this);
     m_editorPage = page;
     m_hint->hide();
+    if (view.viewType != QLatin1String("video")) {
+        auto* toolbar = new EditorToolbar(*m_state, view.name, this);
+        toolbar->setEditor(page->editor());
+        m_toolbar = toolbar;
+        layout()->addWidget(toolbar);
+    }
     layout()->addWidget(page);
     page->show();
     logInfo(kTag + QStringLiteral("editing %1").arg(view.logLabel()));
@@ -143,6 +150,7 @@ void ViewEditorPage::closeEditor(bool keepEdits)
     m_dirty = false;
     m_saving = false;
     m_failureShown = false;
+    delete m_toolbar.data();
     delete m_editorPage.data();
     m_state.reset();
     m_view.reset();

@@ -73,6 +73,7 @@ private:
     std::optional<workspace::ViewEntity> m_view;
     std::unique_ptr<EditorState> m_state;
     QPointer<EditorPage> m_editorPage;
+    QPointer<QWidget> m_toolbar;  // the article's fixed toolbar, above its editor
     AppText* m_hint = nullptr;
     quint64 m_generation = 0;
     bool m_attached = false;

@@ -6,6 +6,7 @@
 
 #include "editor/core/editor_state.h"
 #include "editor/document_editor.h"
+#include "editor/editor_toolbar.h"
 #include "editor/video_content_editor.h"
 #include "editor/view/editor_widget.h"
 #include "editor/view_editor_page.h"
@@ -96,6 +97,7 @@ TEST_F(ViewEditorPageTest, typedTextIsStoredLocallyPushedAndOpensAgainAfterARest
     EditorWidget* editor = openedEditor(id);
     ASSERT_NE(editor, nullptr);
     EXPECT_NE(qobject_cast<DocumentEditor*>(m_page->editorPage()), nullptr);
+    EXPECT_NE(m_page->findChild<EditorToolbar*>(), nullptr) << "an article is edited under its toolbar";
     ASSERT_TRUE(spinUntil([&] { return editor->hasFocus(); })) << "a new view opens with the caret in it";
 
     QSignalSpy saved(m_page.get(), &ViewEditorPage::saved);
@@ -158,6 +160,7 @@ TEST_F(ViewEditorPageTest, aVideoViewOpensInTheVideoEditor)
     EditorWidget* editor = openedEditor(id);
     ASSERT_NE(editor, nullptr);
     EXPECT_NE(qobject_cast<VideoContentEditor*>(m_page->editorPage()), nullptr);
+    EXPECT_EQ(m_page->findChild<EditorToolbar*>(), nullptr);
     EXPECT_EQ(editor->editorStyle().padding, QMarginsF(4, 0, 4, 0));
 }
 
