@@ -9,7 +9,7 @@ namespace ltt::editor {
 
 namespace {
 
-std::vector<const Node*> touchedTextBlocks(const Document& document, const Selection& selection)
+std::vector<const Node*> aiTouchedTextBlocks(const Document& document, const Selection& selection)
 {
     std::vector<const Node*> blocks;
     for (const Node* node : document.nodesInSelection(selection))
@@ -18,7 +18,7 @@ std::vector<const Node*> touchedTextBlocks(const Document& document, const Selec
     return blocks;
 }
 
-std::optional<Selection> rangeSelection(const EditorState& state)
+std::optional<Selection> aiRangeSelection(const EditorState& state)
 {
     if (!state.selection() || state.selection()->isCollapsed())
         return std::nullopt;
@@ -73,11 +73,11 @@ ImageSizePreset defaultImageSizePreset()
 
 std::optional<Json> captureSelectedText(const EditorState& state)
 {
-    const std::optional<Selection> selection = rangeSelection(state);
+    const std::optional<Selection> selection = aiRangeSelection(state);
     if (!selection)
         return std::nullopt;
     QStringList pieces;
-    for (const Node* node : touchedTextBlocks(state.document(), *selection)) {
+    for (const Node* node : aiTouchedTextBlocks(state.document(), *selection)) {
         const Path path = node->path();
         const int from = path == selection->start.path ? selection->start.offset : 0;
         const int to = path == selection->end.path ? selection->end.offset : node->textLength();
@@ -93,7 +93,7 @@ std::optional<Json> captureSelectedBlocks(const EditorState& state)
 {
     if (!captureSelectedText(state))
         return std::nullopt;
-    const std::vector<const Node*> blocks = touchedTextBlocks(state.document(), *rangeSelection(state));
+    const std::vector<const Node*> blocks = aiTouchedTextBlocks(state.document(), *aiRangeSelection(state));
     QStringList texts;
     for (const Node* node : blocks)
         texts.append(node->plainText());
@@ -111,11 +111,11 @@ bool documentHasText(const Document& document)
 
 QString selectedBlocksText(const EditorState& state)
 {
-    const std::optional<Selection> selection = rangeSelection(state);
+    const std::optional<Selection> selection = aiRangeSelection(state);
     if (!selection)
         return {};
     QString text;
-    for (const Node* node : touchedTextBlocks(state.document(), *selection))
+    for (const Node* node : aiTouchedTextBlocks(state.document(), *selection))
         text += node->plainText() + QLatin1Char('\n');
     return text.trimmed();
 }

@@ -32,8 +32,6 @@ struct EditorToolbarMetrics {
     static constexpr int kTogglePadding = 6;
 };
 
-using TM = EditorToolbarMetrics;
-
 // "展开" / "收起" in the disabled colour.
 class OverflowToggle : public PressableWidget {
 public:
@@ -41,8 +39,8 @@ public:
         : PressableWidget(parent), m_text(std::move(text)), m_color(std::move(color)), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
-        const QFontMetrics metrics(uiFont(TM::kToggleFont));
-        setFixedSize(metrics.horizontalAdvance(m_text) + 2 * TM::kTogglePadding, ToolbarControlMetrics::kButton);
+        const QFontMetrics metrics(uiFont(EditorToolbarMetrics::kToggleFont));
+        setFixedSize(metrics.horizontalAdvance(m_text) + 2 * EditorToolbarMetrics::kTogglePadding, ToolbarControlMetrics::kButton);
     }
     QString text() const { return m_text; }
 
@@ -50,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setFont(uiFont(TM::kToggleFont));
+        p.setFont(uiFont(EditorToolbarMetrics::kToggleFont));
         p.setPen(m_color);
         p.drawText(rect(), Qt::AlignCenter, m_text);
     }
@@ -111,17 +109,17 @@ EditorToolbar::EditorToolbar(EditorState& state, QString documentName, QWidget* 
     : QWidget(parent), m_state(&state), m_documentName(std::move(documentName))
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(TM::kSideSpace, 0, TM::kSideSpace, 0);
+    column->setContentsMargins(EditorToolbarMetrics::kSideSpace, 0, EditorToolbarMetrics::kSideSpace, 0);
     column->setSpacing(0);
 
     auto* row = new QWidget(this);
-    row->setFixedHeight(TM::kRowHeight);
+    row->setFixedHeight(EditorToolbarMetrics::kRowHeight);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(0);
     m_rowStrip = new QWidget;
     auto* strip = new QHBoxLayout(m_rowStrip);
-    strip->setContentsMargins(TM::kStripPadding, 0, TM::kStripPadding, 0);
+    strip->setContentsMargins(EditorToolbarMetrics::kStripPadding, 0, EditorToolbarMetrics::kStripPadding, 0);
     strip->setSpacing(2 * ToolbarControlMetrics::kButtonSpace);
     m_rowArea = makeStripArea(m_rowStrip, row);
     m_stats = new DocumentStatsBadge(state, row);
@@ -131,10 +129,10 @@ EditorToolbar::EditorToolbar(EditorState& state, QString documentName, QWidget* 
 
     m_overflowStrip = new QWidget;
     auto* overflow = new QHBoxLayout(m_overflowStrip);
-    overflow->setContentsMargins(TM::kStripPadding, 0, TM::kStripPadding, 0);
+    overflow->setContentsMargins(EditorToolbarMetrics::kStripPadding, 0, EditorToolbarMetrics::kStripPadding, 0);
     overflow->setSpacing(2 * ToolbarControlMetrics::kButtonSpace);
     m_overflowArea = makeStripArea(m_overflowStrip, this);
-    m_overflowArea->setFixedHeight(TM::kRowHeight);
+    m_overflowArea->setFixedHeight(EditorToolbarMetrics::kRowHeight);
     m_overflowArea->hide();
     column->addWidget(m_overflowArea);
 
@@ -154,7 +152,7 @@ void EditorToolbar::setEditor(EditorWidget* editor)
 
 QSize EditorToolbar::sizeHint() const
 {
-    return {int(ToolbarOverflowMetrics::kFullWidth), TM::kRowHeight + (m_overflowArea->isVisible() ? TM::kRowHeight : 0)};
+    return {int(ToolbarOverflowMetrics::kFullWidth), EditorToolbarMetrics::kRowHeight + (m_overflowArea->isVisible() ? EditorToolbarMetrics::kRowHeight : 0)};
 }
 
 void EditorToolbar::setExpanded(bool expanded)

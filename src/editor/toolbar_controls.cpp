@@ -18,10 +18,8 @@ namespace ltt::editor {
 
 namespace {
 
-using M = ToolbarControlMetrics;
-
-const QColor kGradientFrom(0x21, 0x96, 0xF3);
-const QColor kGradientTo(0x9C, 0x27, 0xB0);
+const QColor kAIBadgeGradientFrom(0x21, 0x96, 0xF3);
+const QColor kAIBadgeGradientTo(0x9C, 0x27, 0xB0);
 const QString kExportGlyph = QStringLiteral("assets/icons/toolbar/export.svg");
 
 AppIconButton::Options iconButtonOptions(int iconSize, const QString& tooltip)
@@ -63,12 +61,12 @@ ToolbarPalette ToolbarPalette::current()
 
 ToolbarIconButton::ToolbarIconButton(Icon icon, bool active, bool enabled, QColor disabledColor,
                                      std::function<void()> onTap, const QString& tooltip, QWidget* parent)
-    : AppIconButton(M::kButton, icon.asset, enabled ? std::move(onTap) : std::function<void()>(),
-                    iconButtonOptions(icon.editorIconName.isEmpty() ? M::kGlyph : M::kEditorIcon, tooltip),
+    : AppIconButton(ToolbarControlMetrics::kButton, icon.asset, enabled ? std::move(onTap) : std::function<void()>(),
+                    iconButtonOptions(icon.editorIconName.isEmpty() ? ToolbarControlMetrics::kGlyph : ToolbarControlMetrics::kEditorIcon, tooltip),
                     parent),
       m_icon(std::move(icon)), m_active(active), m_enabled(enabled), m_disabled(std::move(disabledColor))
 {
-    setFixedSize(M::kButton, M::kButton);
+    setFixedSize(ToolbarControlMetrics::kButton, ToolbarControlMetrics::kButton);
     setToolTip(plainToolTip(tooltip));
 }
 
@@ -87,27 +85,27 @@ void ToolbarIconButton::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     if (m_enabled && isHovered()) {
         p.setBrush(applicationTheme().colorScheme.secondary);
-        p.drawRoundedRect(r, M::kRadius, M::kRadius);
+        p.drawRoundedRect(r, ToolbarControlMetrics::kRadius, ToolbarControlMetrics::kRadius);
     }
-    const int side = m_icon.editorIconName.isEmpty() ? M::kGlyph : M::kEditorIcon;
+    const int side = m_icon.editorIconName.isEmpty() ? ToolbarControlMetrics::kGlyph : ToolbarControlMetrics::kEditorIcon;
     const QRectF box(r.center().x() - side / 2.0, r.center().y() - side / 2.0, side, side);
     const QPixmap pixmap = m_icon.editorIconName.isEmpty()
         ? renderSvgIcon(m_icon.asset, QSize(side, side), iconColor(), IconBlendMode::srcIn, devicePixelRatioF())
         : editorIconPixmap(m_icon.editorIconName, QSize(side, side), iconColor(), devicePixelRatioF());
     if (!pixmap.isNull())
         p.drawPixmap(box, pixmap, pixmap.rect());
-    paintFocusRing(p, r, M::kRadius);
+    paintFocusRing(p, r, ToolbarControlMetrics::kRadius);
 }
 
 ToolbarDivider::ToolbarDivider(QColor color, QWidget* parent) : QWidget(parent), m_color(std::move(color))
 {
-    setFixedSize(1 + 2 * M::kDividerMargin, M::kDividerHeight + 2 * M::kButtonSpace);
+    setFixedSize(1 + 2 * ToolbarControlMetrics::kDividerMargin, ToolbarControlMetrics::kDividerHeight + 2 * ToolbarControlMetrics::kButtonSpace);
 }
 
 void ToolbarDivider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(QRect(M::kDividerMargin, M::kButtonSpace, 1, M::kDividerHeight), m_color);
+    p.fillRect(QRect(ToolbarControlMetrics::kDividerMargin, ToolbarControlMetrics::kButtonSpace, 1, ToolbarControlMetrics::kDividerHeight), m_color);
 }
 
 ToolbarAIChip::ToolbarAIChip(QString label, QString icon, std::function<void()> onTap, QWidget* parent)
@@ -120,8 +118,8 @@ ToolbarAIChip::ToolbarAIChip(QString label, QString icon, std::function<void()> 
 
 QSize ToolbarAIChip::sizeHint() const
 {
-    const QFontMetrics metrics(uiFont(M::kChipLabel, 500));
-    return {4 + M::kChipBadge + 4 + metrics.horizontalAdvance(m_label) + 4, M::kButton};
+    const QFontMetrics metrics(uiFont(ToolbarControlMetrics::kChipLabel, 500));
+    return {4 + ToolbarControlMetrics::kChipBadge + 4 + metrics.horizontalAdvance(m_label) + 4, ToolbarControlMetrics::kButton};
 }
 
 void ToolbarAIChip::paintEvent(QPaintEvent*)
@@ -131,22 +129,22 @@ void ToolbarAIChip::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     if (isHovered()) {
         p.setBrush(isDarkTheme() ? withAlpha(Qt::white, 0.1) : withAlpha(Qt::black, 0.1));
-        p.drawRoundedRect(rect(), M::kChipRadius, M::kChipRadius);
+        p.drawRoundedRect(rect(), ToolbarControlMetrics::kChipRadius, ToolbarControlMetrics::kChipRadius);
     }
-    const QRectF badge(4, (height() - M::kChipBadge) / 2.0, M::kChipBadge, M::kChipBadge);
+    const QRectF badge(4, (height() - ToolbarControlMetrics::kChipBadge) / 2.0, ToolbarControlMetrics::kChipBadge, ToolbarControlMetrics::kChipBadge);
     QLinearGradient gradient(badge.topLeft(), badge.bottomRight());
-    gradient.setColorAt(0, kGradientFrom);
-    gradient.setColorAt(1, kGradientTo);
+    gradient.setColorAt(0, kAIBadgeGradientFrom);
+    gradient.setColorAt(1, kAIBadgeGradientTo);
     p.setBrush(gradient);
     p.drawEllipse(badge);
-    const QPixmap icon = renderSvgIcon(m_icon, QSize(M::kChipIcon, M::kChipIcon), Qt::white, IconBlendMode::srcIn,
+    const QPixmap icon = renderSvgIcon(m_icon, QSize(ToolbarControlMetrics::kChipIcon, ToolbarControlMetrics::kChipIcon), Qt::white, IconBlendMode::srcIn,
                                        devicePixelRatioF());
     if (!icon.isNull())
-        p.drawPixmap(QRectF(badge.center().x() - M::kChipIcon / 2.0, badge.center().y() - M::kChipIcon / 2.0,
-                            M::kChipIcon, M::kChipIcon),
+        p.drawPixmap(QRectF(badge.center().x() - ToolbarControlMetrics::kChipIcon / 2.0, badge.center().y() - ToolbarControlMetrics::kChipIcon / 2.0,
+                            ToolbarControlMetrics::kChipIcon, ToolbarControlMetrics::kChipIcon),
                      icon, icon.rect());
     p.setPen(appColors().text);
-    p.setFont(uiFont(M::kChipLabel, 500));
+    p.setFont(uiFont(ToolbarControlMetrics::kChipLabel, 500));
     p.drawText(QRectF(badge.right() + 4, 0, width() - badge.right() - 4, height()), Qt::AlignVCenter | Qt::AlignLeft,
                m_label);
 }
@@ -158,15 +156,15 @@ void ToolbarAIChip::onTap()
 }
 
 ExportMenuButton::ExportMenuButton(EditorState& state, QString title, QWidget* parent)
-    : AppIconButton(M::kButton, kExportGlyph, {}, iconButtonOptions(M::kGlyph, QStringLiteral("导出")),
+    : AppIconButton(ToolbarControlMetrics::kButton, kExportGlyph, {}, iconButtonOptions(ToolbarControlMetrics::kGlyph, QStringLiteral("导出")),
                     parent),
       m_state(&state), m_title(std::move(title))
 {
-    setFixedSize(M::kButton, M::kButton);
+    setFixedSize(ToolbarControlMetrics::kButton, ToolbarControlMetrics::kButton);
     setToolTip(QStringLiteral("导出"));
     AppPopover::Options options;
     options.direction = PopoverDirection::bottomWithLeftAligned;
-    options.offset = QPoint(0, M::kExportMenuOffset - M::kButton);
+    options.offset = QPoint(0, ToolbarControlMetrics::kExportMenuOffset - ToolbarControlMetrics::kButton);
     options.constraints = {120, 240, 0, 600};
     m_menu = new AppPopover(this, [this] {
         auto* column = new QWidget;
@@ -177,7 +175,7 @@ ExportMenuButton::ExportMenuButton(EditorState& state, QString title, QWidget* p
                                                             {QStringLiteral("导出 Word"), 3}};
         for (const auto& [label, value] : entries) {
             HoverMenuRow::Options row;
-            row.height = M::kExportEntryHeight;
+            row.height = ToolbarControlMetrics::kExportEntryHeight;
             row.radius = 8;
             layout->addWidget(new HoverMenuRow(label, [this, value = value] { choose(value); }, row, column));
         }

@@ -19,22 +19,22 @@ QString stockGlyph(const char* name)
     return QStringLiteral("assets/icons/toolbar/%1.svg").arg(QLatin1String(name));
 }
 
-std::vector<const Node*> touchedBlocks(const Document& document, const std::optional<Selection>& selection)
+std::vector<const Node*> toolbarTouchedBlocks(const Document& document, const std::optional<Selection>& selection)
 {
     return selection ? document.nodesInSelection(*selection) : std::vector<const Node*>();
 }
 
-const Node* startBlock(const Document& document, const std::optional<Selection>& selection)
+const Node* toolbarStartBlock(const Document& document, const std::optional<Selection>& selection)
 {
     return selection ? document.nodeAtPath(selection->normalized().start.path) : nullptr;
 }
 
-bool isTextBlock(const Node* node)
+bool isToolbarTextBlock(const Node* node)
 {
     return node && node->hasText() && isToolbarTextType(node->type());
 }
 
-bool carriesTrue(const TextRun& run, std::string_view key)
+bool runCarriesTrue(const TextRun& run, std::string_view key)
 {
     const Json& value = run.attribute(key);
     return value.is_boolean() && value.get<bool>();
@@ -42,7 +42,7 @@ bool carriesTrue(const TextRun& run, std::string_view key)
 
 bool allTouchedAligned(const Document& document, const std::optional<Selection>& selection, const QString& align)
 {
-    const std::vector<const Node*> blocks = touchedBlocks(document, selection);
+    const std::vector<const Node*> blocks = toolbarTouchedBlocks(document, selection);
     if (blocks.empty())
         return false;
     return std::all_of(blocks.begin(), blocks.end(),
@@ -100,20 +100,20 @@ bool isToolbarTextType(const QString& type)
 
 bool isTextSelection(const Document& document, const std::optional<Selection>& selection)
 {
-    const std::vector<const Node*> blocks = touchedBlocks(document, selection);
-    return !blocks.empty() && std::all_of(blocks.begin(), blocks.end(), isTextBlock);
+    const std::vector<const Node*> blocks = toolbarTouchedBlocks(document, selection);
+    return !blocks.empty() && std::all_of(blocks.begin(), blocks.end(), isToolbarTextBlock);
 }
 
 bool isSingleTextBlock(const Document& document, const std::optional<Selection>& selection)
 {
-    return selection && selection->isWithinOneBlock() && isTextBlock(document.nodeAtPath(selection->start.path));
+    return selection && selection->isWithinOneBlock() && isToolbarTextBlock(document.nodeAtPath(selection->start.path));
 }
 
 bool isSingleTextBlockOutsideTable(const Document& document, const std::optional<Selection>& selection)
 {
     if (!isSingleTextBlock(document, selection))
         return false;
-    for (const Node* node : touchedBlocks(document, selection))
+    for (const Node* node : toolbarTouchedBlocks(document, selection))
         if (node->type() == blocks::kTable || node->ancestorOfType(blocks::kTable))
             return false;
     return true;
@@ -125,7 +125,7 @@ bool allRunsInSelection(const Document& document, const std::optional<Selection>
     if (!selection || selection->isCollapsed())
         return false;
     const Selection s = selection->normalized();
-    const std::vector<const Node*> blocks = touchedBlocks(document, s);
+    const std::vector<const Node*> blocks = toolbarTouchedBlocks(document, s);
     const auto cutRuns = [&](const Node& node) {
         const Path path = node.path();
         const int from = path == s.start.path ? s.start.offset : 0;
@@ -152,7 +152,7 @@ ToolbarItemState computeToolbarItemState(const ToolbarButtonItem& item, const Do
                                          const std::optional<Selection>& selection)
 {
     const QString& id = item.id;
-    const Node* start = startBlock(document, selection);
+    const Node* start = toolbarStartBlock(document, selection);
     const bool range = selection && !selection->isCollapsed();
     const auto runsCarry = [&](std::string_view key) {
         return allRunsInSelection(document, selection, [key](const TextRun& run) { return run.hasAttribute(key); });
@@ -166,7 +166,7 @@ ToolbarItemState computeToolbarItemState(const ToolbarButtonItem& item, const Do
     if (id == u"underline" || id == u"bold" || id == u"italic" || id == u"strikethrough") {
         const std::string key = toStd(item.key);
         const bool active = range && allRunsInSelection(document, selection,
-                                                        [&](const TextRun& run) { return carriesTrue(run, key); });
+                                                        [&](const TextRun& run) { return runCarriesTrue(run, key); });
         return {active, isTextSelection(document, selection)};
     }
     if (id == u"code_block")
@@ -205,7 +205,7 @@ std::optional<QString> selectionColorValue(const Document& document, const std::
 bool toggleHeading(EditorState& state, int level)
 {
     const Document& document = state.document();
-    const Node* start = startBlock(document, state.selection());
+    const Node* start = toolbarStartBlock(document, state.selection());
     if (!start)
         return false;
     const bool isThisHeading = start->type() == blocks::kHeading && start->attribute(attrs::kLevel).is_number_integer()
@@ -213,7 +213,7 @@ bool toggleHeading(EditorState& state, int level)
     const QString target = isThisHeading ? blocks::kParagraph : blocks::kHeading;
     const Json text = start->delta() ? start->delta()->toJson() : Delta().toJson();
     Transaction transaction = state.transaction();
-    for (const Node* node : touchedBlocks(document, state.selection()))
+    for (const Node* node : toolbarTouchedBlocks(document, state.selection()))
         transaction.formatNode(*node, target,
                                Json {{attrs::kLevel, level},
                                      {attrs::kBgColor, node->attribute(attrs::kBgColor)},
@@ -229,7 +229,7 @@ bool toggleBlockAlign(EditorState& state, const QString& align)
     const Document& document = state.document();
     const Json value = allTouchedAligned(document, state.selection(), align) ? Json() : Json(toStd(align));
     Transaction transaction = state.transaction();
-    for (const Node* node : touchedBlocks(document, state.selection())) {
+    for (const Node* node : toolbarTouchedBlocks(document, state.selection())) {
         Json attributes = node->attributes();
         attributes[attrs::kAlign] = value;
         transaction.formatNode(*node, node->type(), attributes);
@@ -240,7 +240,7 @@ bool toggleBlockAlign(EditorState& state, const QString& align)
 bool toggleBlockType(EditorState& state, const QString& type)
 {
     Transaction transaction = state.transaction();
-    for (const Node* node : touchedBlocks(state.document(), state.selection()))
+    for (const Node* node : toolbarTouchedBlocks(state.document(), state.selection()))
         transaction.formatNode(*node, node->type() == type ? blocks::kParagraph : type, node->attributes());
     return !transaction.isEmpty() && state.apply(std::move(transaction)).isApplied();
 }

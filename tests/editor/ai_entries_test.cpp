@@ -10,7 +10,7 @@
 namespace ltt::editor::testing {
 namespace {
 
-const Node& blockAt(const EditorState& state, const Path& path)
+const Node& aiBlockAt(const EditorState& state, const Path& path)
 {
     const Node* node = state.document().nodeAtPath(path);
     EXPECT_TRUE(node) << path.toString().toStdString();
@@ -42,7 +42,7 @@ TEST(AIEntriesTest, eachEntryInsertsItsBlockWhereTheSelectionSays)
             state->updateSelection(c.selection);
             ASSERT_TRUE(insert(*state)) << c.name;
             const QString type = insert == &insertAIAssistantBlock ? blocks::kAiAssistant : blocks::kAiImageGenerator;
-            EXPECT_EQ(blockAt(*state, c.expected).type(), type) << c.name;
+            EXPECT_EQ(aiBlockAt(*state, c.expected).type(), type) << c.name;
             EXPECT_EQ(state->document().topLevelBlocks().size(), c.blocks.size() + 1) << c.name;
         }
     }
@@ -53,7 +53,7 @@ TEST(AIEntriesTest, rewriteBlockCarriesTheWholeSelectedTextsAndAScenario)
     auto state = stateOfBlocks(storedFiveParagraphs());
     state->updateSelection(Selection {{Path {1}, 4}, {Path {2}, 3}});
     ASSERT_TRUE(insertAIAssistantBlock(*state));
-    const Node& block = blockAt(*state, Path {3});
+    const Node& block = aiBlockAt(*state, Path {3});
     EXPECT_EQ(block.attributes()["title"], "AI改文");
     EXPECT_EQ(block.attributes()["selectedText"], "one one\ntwo two");
     EXPECT_EQ(block.attributes()["nodeScenario"], "selectedText");
@@ -63,7 +63,7 @@ TEST(AIEntriesTest, rewriteBlockCarriesTheWholeSelectedTextsAndAScenario)
     auto empty = stateOfBlocks({storedEmptyParagraph()});
     empty->updateSelection(Selection::collapsed(Path {0}, 0));
     ASSERT_TRUE(insertAIAssistantBlock(*empty));
-    const Node& first = blockAt(*empty, Path {0});
+    const Node& first = aiBlockAt(*empty, Path {0});
     EXPECT_EQ(first.attributes()["nodeScenario"], "emptyDocument");
     EXPECT_FALSE(first.hasAttribute("selectedText"));
     EXPECT_FALSE(first.hasAttribute("selectionBackup"));
@@ -71,7 +71,7 @@ TEST(AIEntriesTest, rewriteBlockCarriesTheWholeSelectedTextsAndAScenario)
     auto caret = stateOfBlocks(storedFiveParagraphs());
     caret->updateSelection(Selection::collapsed(Path {3}, 0));
     ASSERT_TRUE(insertAIAssistantBlock(*caret));
-    EXPECT_EQ(blockAt(*caret, Path {3}).attributes()["nodeScenario"], "documentWithoutSelection");
+    EXPECT_EQ(aiBlockAt(*caret, Path {3}).attributes()["nodeScenario"], "documentWithoutSelection");
 }
 
 TEST(AIEntriesTest, textOnlyInNestedBlocksIsAnEmptyDocumentThatStillCarriesTheSelection)
@@ -79,7 +79,7 @@ TEST(AIEntriesTest, textOnlyInNestedBlocksIsAnEmptyDocumentThatStillCarriesTheSe
     auto state = stateOfBlocks({storedTextBlock("bulleted_list", Json::array(), Json::object(), Json::array({storedParagraph("deep")}))});
     state->updateSelection(Selection::single(Path {0, 0}, 0, 4));
     ASSERT_TRUE(insertAIAssistantBlock(*state));
-    const Node& block = blockAt(*state, Path {1});
+    const Node& block = aiBlockAt(*state, Path {1});
     EXPECT_EQ(block.attributes()["nodeScenario"], "emptyDocument");
     EXPECT_EQ(block.attributes()["selectedText"], "deep");
 }
@@ -91,7 +91,7 @@ TEST(AIEntriesTest, rewriteResultReplacesTheWholeParagraphWithoutDuplicatingText
     auto state = stateOfBlocks({storedParagraph("before"), storedParagraph("keep this part and that"), storedParagraph("after")});
     state->updateSelection(Selection::single(Path {1}, 5, 9));
     ASSERT_TRUE(insertAIAssistantBlock(*state));
-    const Node& block = blockAt(*state, Path {2});
+    const Node& block = aiBlockAt(*state, Path {2});
     ASSERT_TRUE(block.hasAttribute("selectionBackup"));
     const Json& backup = block.attributes()["selectionBackup"];
     EXPECT_EQ(backup["text"], "keep this part and that");
@@ -101,13 +101,13 @@ TEST(AIEntriesTest, rewriteResultReplacesTheWholeParagraphWithoutDuplicatingText
     EXPECT_EQ(*target, (Selection {{Path {1}, 0}, {Path {1}, 23}}));
 
     // What "替换" does with the backup: the rewritten text takes the target's place.
-    const Node& paragraph = blockAt(*state, target->start.path);
+    const Node& paragraph = aiBlockAt(*state, target->start.path);
     Transaction replace = state->transaction();
     replace.replaceText(paragraph, target->start.offset, target->end.offset - target->start.offset,
                         QStringLiteral("rewritten"));
     ASSERT_TRUE(state->apply(std::move(replace)).isApplied());
-    EXPECT_EQ(blockAt(*state, Path {1}).plainText(), "rewritten");
-    EXPECT_EQ(blockAt(*state, Path {0}).plainText(), "before");
+    EXPECT_EQ(aiBlockAt(*state, Path {1}).plainText(), "rewritten");
+    EXPECT_EQ(aiBlockAt(*state, Path {0}).plainText(), "before");
 }
 
 TEST(AIEntriesTest, rewriteBackupOverSeveralBlocksSpansThemWhole)
@@ -125,7 +125,7 @@ TEST(AIEntriesTest, imageBlockTakesTheSelectedCharactersAsPrompt)
     auto state = stateOfBlocks(storedFiveParagraphs());
     state->updateSelection(Selection {{Path {1}, 4}, {Path {2}, 3}});
     ASSERT_TRUE(insertAIImageBlock(*state));
-    const Node& block = blockAt(*state, Path {3});
+    const Node& block = aiBlockAt(*state, Path {3});
     EXPECT_EQ(block.attributes()["prompt"], "one\ntwo");
     EXPECT_EQ(block.attributes()["selectionBackup"]["text"], "one\ntwo");
     EXPECT_EQ(Selection::fromJson(block.attributes()["selectionBackup"]["selection"]),
@@ -133,7 +133,7 @@ TEST(AIEntriesTest, imageBlockTakesTheSelectedCharactersAsPrompt)
 
     auto plain = stateOfBlocks(storedFiveParagraphs());
     ASSERT_TRUE(insertAIImageBlock(*plain));
-    const Node& first = blockAt(*plain, Path {0});
+    const Node& first = aiBlockAt(*plain, Path {0});
     const Json expected {{"title", "AI生图"}, {"prompt", ""}, {"engineType", "stepfun"}, {"resolution", "square_512"},
                          {"useSuperResolution", false}, {"status", "idle"}};
     EXPECT_EQ(first.attributes(), expected);

@@ -11,6 +11,7 @@
 #include "editor/toolbar_controls.h"
 #include "editor/view/color_menu.h"
 #include "editor/view/editor_widget.h"
+#include "editor/view/link_menu.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/popover.h"
 #include "shell/kit/theme.h"
@@ -123,6 +124,16 @@ TEST_F(EditorToolbarTest, pressedButtonsFollowTheSelectionAndDisabledOnesIgnoreT
     press(button("table"));
     EXPECT_EQ(state->document().nodeAtPath(Path {1})->type(), blocks::kTable);
     EXPECT_EQ(state->document().topLevelBlocks().size(), 2u);
+}
+
+TEST_F(EditorToolbarTest, linkButtonOpensTheLinkMenuOnlyInsideOneBlock)
+{
+    open({storedParagraph("a link"), storedParagraph("next")});
+    state->updateSelection(Selection {{Path {0}, 0}, {Path {1}, 2}});
+    EXPECT_FALSE(button("link")->isTapEnabled());
+    state->updateSelection(Selection::single(Path {0}, 2, 6));
+    press(button("link"));
+    EXPECT_TRUE(qobject_cast<LinkMenu*>(editor->openPopup()));
 }
 
 TEST_F(EditorToolbarTest, imageItemGoesThroughTheInsertionHook)

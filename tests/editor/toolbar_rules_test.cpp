@@ -15,7 +15,7 @@
 namespace ltt::editor::testing {
 namespace {
 
-ToolbarButtonItem itemById(const QString& id)
+ToolbarButtonItem toolbarItemById(const QString& id)
 {
     for (const ToolbarButtonGroup& group : toolbarButtonGroups())
         for (const ToolbarButtonItem& item : group.items)
@@ -25,7 +25,7 @@ ToolbarButtonItem itemById(const QString& id)
     return {};
 }
 
-QStringList allIds()
+QStringList allToolbarItemIds()
 {
     QStringList ids;
     for (const ToolbarButtonGroup& group : toolbarButtonGroups())
@@ -35,16 +35,16 @@ QStringList allIds()
 }
 
 // The enabled items of a selection, as one text for readable failures.
-QString enabledItems(const EditorState& state)
+QString enabledToolbarItems(const EditorState& state)
 {
     QStringList enabled;
-    for (const QString& id : allIds())
-        if (computeToolbarItemState(itemById(id), state.document(), state.selection()).isEnabled)
+    for (const QString& id : allToolbarItemIds())
+        if (computeToolbarItemState(toolbarItemById(id), state.document(), state.selection()).isEnabled)
             enabled.append(id);
     return enabled.join(' ');
 }
 
-std::vector<Json> richDocument()
+std::vector<Json> toolbarRulesDocument()
 {
     const Json bold = Json::array({{{"insert", "bold"}, {"attributes", {{"bold", true}, {"font_color", "0xfff44336"}}}},
                                    {{"insert", " plain"}}});
@@ -75,9 +75,9 @@ TEST(ToolbarRulesTest, enablingFollowsTheSelection)
         {"caret in a code block", Selection::collapsed(Path {3}, 1), "divider"},
     };
     for (const Case& c : cases) {
-        auto state = stateOfBlocks(richDocument());
+        auto state = stateOfBlocks(toolbarRulesDocument());
         state->updateSelection(c.selection);
-        EXPECT_EQ(enabledItems(*state), c.enabled) << c.name;
+        EXPECT_EQ(enabledToolbarItems(*state), c.enabled) << c.name;
     }
 }
 
@@ -100,9 +100,9 @@ TEST(ToolbarRulesTest, activeStatesNeedEveryRunOfARange)
         {"heading level 1 asked", Selection::collapsed(Path {4}, 0), "heading1", false},
     };
     for (const Case& c : cases) {
-        auto state = stateOfBlocks(richDocument());
+        auto state = stateOfBlocks(toolbarRulesDocument());
         state->updateSelection(c.selection);
-        EXPECT_EQ(computeToolbarItemState(itemById(c.item), state->document(), state->selection()).isActive, c.active)
+        EXPECT_EQ(computeToolbarItemState(toolbarItemById(c.item), state->document(), state->selection()).isActive, c.active)
             << c.name;
     }
 }
