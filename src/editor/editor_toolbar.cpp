@@ -137,8 +137,9 @@ EditorToolbar::EditorToolbar(EditorState& state, QString documentName, QWidget* 
     column->addWidget(m_overflowArea);
 
     m_export = new ExportMenuButton(state, m_documentName, m_rowStrip);
-    connect(&state, &EditorState::selectionChanged, this, &EditorToolbar::rebuild);
-    connect(&state, &EditorState::transactionApplied, this, &EditorToolbar::rebuild);
+    // A transaction and the selection change it brings come one after the other: one rebuild.
+    connect(&state, &EditorState::selectionChanged, this, &EditorToolbar::rebuildForState);
+    connect(&state, &EditorState::transactionApplied, this, &EditorToolbar::rebuildForState);
     connect(&ThemeController::instance(), &ThemeController::changed, this, &EditorToolbar::rebuild);
     rebuild();
 }
@@ -214,10 +215,18 @@ void EditorToolbar::paintEvent(QPaintEvent*)
     }
 }
 
+void EditorToolbar::rebuildForState()
+{
+    if (m_state && (m_state->document().version() != m_builtVersion || m_state->selection() != m_builtSelection))
+        rebuild();
+}
+
 void EditorToolbar::rebuild()
 {
     if (!m_state)
         return;
+    m_builtVersion = m_state->document().version();
+    m_builtSelection = m_state->selection();
     const ToolbarPalette palette = ToolbarPalette::current();
     const Document& document = m_state->document();
     const std::optional<Selection>& selection = m_state->selection();

@@ -5,11 +5,14 @@
 // document's statistics. It rebuilds on every selection change; below a width of 1092 px the
 // trailing controls move into a second row that a toggle shows.
 
+#include "editor/core/selection.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QHBoxLayout;
@@ -68,6 +71,8 @@ protected:
 
 private:
     void rebuild();
+    // Rebuilds unless the document and the selection are those of the last build.
+    void rebuildForState();
     [[nodiscard]] int overflowCountForWidth() const;
 
     QPointer<EditorState> m_state;
@@ -86,6 +91,8 @@ private:
     bool m_expanded = false;
     int m_overflowControls = 0;
     int m_builtForCount = -1;
+    quint64 m_builtVersion = 0;
+    std::optional<Selection> m_builtSelection;
 };
 
 } // namespace ltt::editor

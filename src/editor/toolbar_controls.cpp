@@ -12,6 +12,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace ltt::editor {
@@ -67,7 +68,6 @@ ToolbarIconButton::ToolbarIconButton(Icon icon, bool active, bool enabled, QColo
       m_icon(std::move(icon)), m_active(active), m_enabled(enabled), m_disabled(std::move(disabledColor))
 {
     setFixedSize(ToolbarControlMetrics::kButton, ToolbarControlMetrics::kButton);
-    setToolTip(plainToolTip(tooltip));
 }
 
 QColor ToolbarIconButton::iconColor() const
@@ -109,8 +109,14 @@ void ToolbarDivider::paintEvent(QPaintEvent*)
 }
 
 ToolbarAIChip::ToolbarAIChip(QString label, QString icon, std::function<void()> onTap, QWidget* parent)
-    : PressableWidget(parent), m_label(std::move(label)), m_icon(std::move(icon)), m_onTap(std::move(onTap))
+    : PressableWidget(parent), m_label(std::move(label)), m_icon(std::move(icon)), m_onTap(std::move(onTap)),
+      m_fade(new QVariantAnimation(this))
 {
+    m_fade->setDuration(ToolbarControlMetrics::kChipFadeMs);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_hover = value.toDouble();
+        update();
+    });
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
     HoverTooltip::attach(this, m_label);
@@ -127,8 +133,8 @@ void ToolbarAIChip::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    if (isHovered()) {
-        p.setBrush(isDarkTheme() ? withAlpha(Qt::white, 0.1) : withAlpha(Qt::black, 0.1));
+    if (m_hover > 0) {
+        p.setBrush(isDarkTheme() ? withAlpha(Qt::white, 0.1 * m_hover) : withAlpha(Qt::black, 0.1 * m_hover));
         p.drawRoundedRect(rect(), ToolbarControlMetrics::kChipRadius, ToolbarControlMetrics::kChipRadius);
     }
     const QRectF badge(4, (height() - ToolbarControlMetrics::kChipBadge) / 2.0, ToolbarControlMetrics::kChipBadge, ToolbarControlMetrics::kChipBadge);
@@ -149,6 +155,14 @@ void ToolbarAIChip::paintEvent(QPaintEvent*)
                m_label);
 }
 
+void ToolbarAIChip::hoverChanged()
+{
+    m_fade->stop();
+    m_fade->setStartValue(m_hover);
+    m_fade->setEndValue(isHovered() ? 1.0 : 0.0);
+    m_fade->start();
+}
+
 void ToolbarAIChip::onTap()
 {
     if (m_onTap)
@@ -161,7 +175,6 @@ ExportMenuButton::ExportMenuButton(EditorState& state, QString title, QWidget* p
       m_state(&state), m_title(std::move(title))
 {
     setFixedSize(ToolbarControlMetrics::kButton, ToolbarControlMetrics::kButton);
-    setToolTip(QStringLiteral("导出"));
     AppPopover::Options options;
     options.direction = PopoverDirection::bottomWithLeftAligned;
     options.offset = QPoint(0, ToolbarControlMetrics::kExportMenuOffset - ToolbarControlMetrics::kButton);

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class QVariantAnimation;
+
 namespace ltt {
 class AppPopover;
 }
@@ -36,6 +38,7 @@ struct ToolbarControlMetrics {
     static constexpr int kChipLabel = 13;
     static constexpr int kExportEntryHeight = 48;
     static constexpr int kExportMenuOffset = 28;
+    static constexpr int kChipFadeMs = 150;
 };
 
 // The toolbar colours by the theme's brightness.
@@ -95,14 +98,20 @@ public:
     [[nodiscard]] QString label() const { return m_label; }
     [[nodiscard]] QSize sizeHint() const override;
 
+    // How far the hover fill has faded in (0 to 1).
+    [[nodiscard]] double hoverProgress() const { return m_hover; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hoverChanged() override;
     void onTap() override;
 
 private:
     QString m_label;
     QString m_icon;
     std::function<void()> m_onTap;
+    QVariantAnimation* m_fade;
+    double m_hover = 0;
 };
 
 // The export icon and its menu of "导出 PDF" (2) and "导出 Word" (3); a choice exports a

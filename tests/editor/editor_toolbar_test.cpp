@@ -168,6 +168,20 @@ TEST_F(EditorToolbarTest, rewriteChipOnASelectionTakesTheWholeParagraphAsItsTarg
     EXPECT_EQ(state->document().nodeAtPath(Path {3})->type(), blocks::kAiAssistant);
 }
 
+TEST_F(EditorToolbarTest, chipFadesItsHoverFillInAndOut)
+{
+    open({storedParagraph("text")});
+    ToolbarAIChip* rewrite = chip(QStringLiteral("AI改文"));
+    ASSERT_TRUE(rewrite);
+    EXPECT_EQ(rewrite->hoverProgress(), 0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(rewrite, &enter);
+    EXPECT_TRUE(test::spinUntil([&] { return rewrite->hoverProgress() == 1; }));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(rewrite, &leave);
+    EXPECT_TRUE(test::spinUntil([&] { return rewrite->hoverProgress() == 0; }));
+}
+
 TEST_F(EditorToolbarTest, exportWordReachesTheWordPathOfASnapshot)
 {
     open({storedParagraph("export me")});
