@@ -136,7 +136,7 @@ NodePtr buildAIAssistantNode(AINodeScenario scenario, const std::optional<QStrin
 NodePtr buildAIImageGeneratorNode(const QString& prompt, const ImageSizePreset& preset,
                                   const std::optional<Json>& selectionBackup)
 {
-    Json data {{"title", toStd(kAIImageLabel)}, {"prompt", toStd(prompt)}, {"engineType", "stepfun"},
+    Json data {{"title", toStd(kAIImageLabel)}, {"prompt", toStd(prompt)}, {"engineType", toStd(aiImageEngineName(AIImageEngineType::stepfun))},
                {"resolution", toStd(preset.id)}, {"useSuperResolution", false}, {"status", "idle"}};
     if (selectionBackup)
         data["selectionBackup"] = *selectionBackup;

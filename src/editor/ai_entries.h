@@ -40,7 +40,8 @@ struct ImageSizePreset {
 
 // The picture sizes the generator offers, in the order they are listed.
 [[nodiscard]] const std::vector<ImageSizePreset>& imageSizePresets();
-// The first of "square_512" and "volc_1_1" in the list; "square_256" should neither be there.
+// The first preset of the list that is "square_512" or "volc_1_1"; "小图" 256 × 256 when the list
+// holds neither.
 [[nodiscard]] ImageSizePreset defaultImageSizePreset();
 
 // {"selection": the normalized selection, "text": the selected text of the touched text blocks,

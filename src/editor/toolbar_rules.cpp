@@ -188,20 +188,6 @@ ToolbarItemState computeToolbarItemState(const ToolbarButtonItem& item, const Do
     return {};
 }
 
-std::optional<QString> selectionColorValue(const Document& document, const std::optional<Selection>& selection,
-                                           std::string_view key)
-{
-    std::optional<QString> value;
-    const bool all = allRunsInSelection(document, selection, [&](const TextRun& run) {
-        if (!run.hasAttribute(key))
-            return false;
-        const Json& v = run.attribute(key);
-        value = v.is_string() ? toQString(v.get<std::string>()) : QString();
-        return true;
-    });
-    return all ? value : std::nullopt;
-}
-
 bool toggleHeading(EditorState& state, int level)
 {
     const Document& document = state.document();

@@ -52,12 +52,6 @@ struct ToolbarItemState {
 [[nodiscard]] ToolbarItemState computeToolbarItemState(const ToolbarButtonItem& item, const Document& document,
                                                        const std::optional<Selection>& selection);
 
-// The value of an inline attribute every run of the cut selection carries (the last run's);
-// none when a run lacks it.
-[[nodiscard]] std::optional<QString> selectionColorValue(const Document& document,
-                                                         const std::optional<Selection>& selection,
-                                                         std::string_view key);
-
 // The actions that are transactions of the state; each answers whether it changed anything.
 bool toggleHeading(EditorState& state, int level);
 bool toggleBlockAlign(EditorState& state, const QString& align);
