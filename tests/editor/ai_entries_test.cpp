@@ -84,7 +84,7 @@ TEST(AIEntriesTest, textOnlyInNestedBlocksIsAnEmptyDocumentThatStillCarriesTheSe
     EXPECT_EQ(block.attributes()["selectedText"], "deep");
 }
 
-// F-25: the rewrite block's target must cover exactly the text it hands the writer (the whole
+// The rewrite block's target must cover exactly the text it hands the writer (the whole
 // blocks), or taking the result leaves the unselected rest of a block beside its rewrite.
 TEST(AIEntriesTest, rewriteResultReplacesTheWholeParagraphWithoutDuplicatingText)
 {
