@@ -8,6 +8,7 @@
 
 #include "editor/view/block_builder.h"
 #include "editor/view/context_menu.h"
+#include "editor/view/editor_clipboard.h"
 #include "editor/view/floating_toolbar.h"
 #include "editor/view/shortcuts.h"
 #include "editor/view/slash_menu.h"
@@ -61,6 +62,12 @@ struct EditorExtensions {
     // "ai_image_generator") per page. The map puts in the configuration, actions and node test.
     QHash<QString, BlockBuilderPtr> articleBlocks;
     QHash<QString, BlockBuilderPtr> videoBlocks;
+    // The code block's character shortcuts, which lead the article page's list.
+    std::function<CharacterShortcutList()> codeBlockCharacterShortcuts;
+    // The content of the find-and-replace panel; `close` closes the panel. None leaves it empty.
+    std::function<QWidget*(EditorWidget& editor, std::function<void()> close, QWidget* parent)> findPanel;
+    // The clipboard rules of both pages' copy, cut and paste; the component's when empty.
+    std::function<EditorClipboardHooks()> clipboardHooks;
 };
 
 [[nodiscard]] EditorExtensions& editorExtensions();

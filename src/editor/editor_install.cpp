@@ -1,5 +1,8 @@
 #include "editor/editor.h"
 
+#include "core/service_registry.h"
+#include "editor/application_shortcuts.h"
+#include "editor/clipboard_service.h"
 #include "editor/editor_shortcuts.h"
 #include "editor/editor_toolbar.h"
 #include "shell/route_table.h"
@@ -8,8 +11,12 @@ namespace ltt::editor {
 
 void installEditor()
 {
+    installApplicationShortcuts();
     installShortcutCatalogue();
     installEditorToolbar();
+    ServiceRegistry::addRegistration([](ServiceRegistry& registry) {
+        registry.registerLazySingleton<ClipboardService>([] { return std::make_shared<ClipboardService>(); });
+    });
     routePages().publishing = [] { return new ViewEditorPage(); };
 }
 

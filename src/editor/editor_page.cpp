@@ -63,6 +63,8 @@ void EditorPage::start(BlockBuilderRegistry builders, CommandShortcutList comman
     m_editor->setCommandShortcuts(m_commandShortcuts);
     const auto& contextMenu = editorExtensions().contextMenu;
     m_editor->setContextMenu(contextMenu ? contextMenu() : standardContextMenu());
+    if (const auto& hooks = editorExtensions().clipboardHooks)
+        m_editor->setClipboardHooks(hooks());
     m_editor->setFooter(BlockMetrics::kFooterHeight, [](EditorWidget& editor) { focusDocumentEnd(editor.state()); });
     const InitialFocus focus = computeInitialFocus(m_state.document());
     m_editor->setAutoFocus(m_options.autoFocus.value_or(focus.autoFocus), focus.selection);

@@ -1,6 +1,7 @@
 #include "editor/editor_shortcuts.h"
 
 #include "core/logging.h"
+#include "editor/application_shortcuts.h"
 #include "editor/editor_extensions.h"
 #include "editor/view/standard_shortcuts.h"
 #include "shell/settings/shortcut_catalogue.h"
@@ -24,13 +25,7 @@ CommandShortcutList videoCommandShortcuts()
 
 void installShortcutCatalogue()
 {
-    settings::ShortcutCatalogue::setBuilder([] {
-        settings::CommandShortcutGroups groups;
-        if (const auto& code = editorExtensions().codeBlockCommandShortcuts)
-            groups.codeBlock = code();
-        groups.general = articleCommandShortcuts();
-        return groups;
-    });
+    settings::ShortcutCatalogue::setBuilder(catalogueShortcutGroups);
 }
 
 QCoro::Task<void> loadStoredShortcuts(CommandShortcutList list, settings::DataFolderSource dataFolder)

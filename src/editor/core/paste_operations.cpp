@@ -40,7 +40,7 @@ std::optional<Selection> deleteSelectionIfNeeded(EditorState& state)
     return state.selection();
 }
 
-ApplyResult pasteSingleNode(EditorState& state, NodePtr node)
+ApplyResult pasteSingleNode(EditorState& state, NodePtr node, HistoryGrouping grouping)
 {
     if (!node)
         return ApplyResult::failure(QStringLiteral("nothing to paste"));
@@ -52,6 +52,7 @@ ApplyResult pasteSingleNode(EditorState& state, NodePtr node)
         return ApplyResult::failure(QStringLiteral("the caret's block holds no text"));
 
     Transaction transaction = state.transaction();
+    transaction.setHistoryGrouping(grouping);
     const Path path = block->path();
     if (isEmptyParagraph(*block)) {
         for (NodePtr& child : copiesOfChildren(*block))
@@ -72,13 +73,13 @@ ApplyResult pasteSingleNode(EditorState& state, NodePtr node)
     return state.apply(std::move(transaction));
 }
 
-ApplyResult pasteNodes(EditorState& state, std::vector<NodePtr> nodes)
+ApplyResult pasteNodes(EditorState& state, std::vector<NodePtr> nodes, HistoryGrouping grouping)
 {
     std::erase_if(nodes, [](const NodePtr& node) { return !node; });
     if (nodes.empty())
         return ApplyResult::failure(QStringLiteral("nothing to paste"));
     if (nodes.size() == 1)
-        return pasteSingleNode(state, std::move(nodes.front()));
+        return pasteSingleNode(state, std::move(nodes.front()), grouping);
     const std::optional<Selection> selection = deleteSelectionIfNeeded(state);
     if (!selection)
         return ApplyResult::failure(QStringLiteral("no selection to paste at"));
@@ -87,6 +88,7 @@ ApplyResult pasteNodes(EditorState& state, std::vector<NodePtr> nodes)
         return ApplyResult::failure(QStringLiteral("the caret's block holds no text"));
 
     Transaction transaction = state.transaction();
+    transaction.setHistoryGrouping(grouping);
     const Path path = block->path();
     if (!nodes.front()->hasText()) {
         transaction.insertNodes(path.next(), std::move(nodes));
@@ -116,7 +118,7 @@ ApplyResult pasteNodes(EditorState& state, std::vector<NodePtr> nodes)
     return state.apply(std::move(transaction));
 }
 
-ApplyResult insertNodeAtCaret(EditorState& state, NodePtr node)
+ApplyResult insertNodeAtCaret(EditorState& state, NodePtr node, HistoryGrouping grouping)
 {
     const std::optional<Selection> selection = state.selection();
     if (!node || !selection || !selection->isCollapsed())
@@ -126,6 +128,7 @@ ApplyResult insertNodeAtCaret(EditorState& state, NodePtr node)
         return ApplyResult::failure(QStringLiteral("the caret's block is gone"));
     const Path path = block->path();
     Transaction transaction = state.transaction();
+    transaction.setHistoryGrouping(grouping);
     if (isEmptyParagraph(*block)) {
         transaction.insertNode(path, std::move(node));
         transaction.deleteNode(*block);

@@ -1,0 +1,44 @@
+#pragma once
+
+// The system clipboard as the editor exchanges it: plain text, HTML, the editor's own JSON
+// format and one picture (PNG, JPEG or GIF). One per run, from the service registry.
+
+#include "models/api_result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace ltt::editor {
+
+// The MIME type of the in-app format: the UTF-8 JSON of a document holding the copied blocks.
+inline constexpr const char* kInAppJsonMimeType = "io.tessmund.InAppJsonType";
+
+struct ClipboardImage {
+    QString format; // "png", "jpeg" or "gif"
+    std::optional<QByteArray> bytes;
+};
+
+struct ClipboardServiceData {
+    std::optional<QString> plainText;
+    std::optional<QString> html;
+    std::optional<ClipboardImage> image;
+    std::optional<QString> inAppJson;
+};
+
+// The picture formats paste takes, in order of preference.
+[[nodiscard]] bool isClipboardImageFormat(const QString& format);
+[[nodiscard]] QString imageMimeType(const QString& format);
+
+class ClipboardService {
+public:
+    virtual ~ClipboardService() = default;
+
+    // The first picture format the clipboard holds is the only one read.
+    [[nodiscard]] virtual ClipboardServiceData getData() const;
+    // One item with every present field; a picture of any other format fails and writes nothing.
+    virtual Status setData(const ClipboardServiceData& data);
+};
+
+} // namespace ltt::editor

@@ -1,0 +1,328 @@
+#include "editor/editor_paste.h"
+
+#include "core/logging.h"
+#include "core/service_registry.h"
+#include "editor/clipboard_service.h"
+#include "editor/core/block_types.h"
+#include "editor/core/document.h"
+#include "editor/core/editor_state.h"
+#include "editor/core/html_decoder.h"
+#include "editor/core/paste_operations.h"
+#include "editor/image_hosting.h"
+#include "editor/paste_text.h"
+#include "editor/view/editor_clipboard.h"
+#include "editor/view/editor_widget.h"
+#include "shell/kit/toasts.h"
+#include "workspace/cloud_storage_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
+
+namespace ltt::editor {
+
+namespace {
+
+using Blocks = std::shared_ptr<std::vector<NodePtr>>;
+
+struct DecodedBlocks {
+    Blocks blocks = std::make_shared<std::vector<NodePtr>>();
+    QString error;
+};
+
+std::vector<NodePtr> topLevelCopies(const Document& document)
+{
+    std::vector<NodePtr> nodes;
+    for (const NodePtr& child : document.root().children())
+        nodes.push_back(child->clone(true));
+    return nodes;
+}
+
+// Pages set empty lines around what was copied from them.
+void dropEmptyEndBlocks(std::vector<NodePtr>& nodes)
+{
+    const auto empty = [](const NodePtr& node) { return node->hasText() && node->textLength() == 0; };
+    while (!nodes.empty() && empty(nodes.front()))
+        nodes.erase(nodes.begin());
+    while (!nodes.empty() && empty(nodes.back()))
+        nodes.pop_back();
+}
+
+bool canPasteInto(const EditorWidget& editor)
+{
+    return editor.state().isEditable() && editor.state().selection().has_value();
+}
+
+bool insertBlocks(EditorWidget& editor, std::vector<NodePtr> nodes)
+{
+    auto shared = std::make_shared<std::vector<NodePtr>>(std::move(nodes));
+    const bool inserted = replaceSelectionWith(editor.state(), [shared](EditorState& state, HistoryGrouping grouping) {
+        return pasteBlocks(state, std::move(*shared), grouping);
+    });
+    if (inserted)
+        editor.ensureCaretVisible();
+    return inserted;
+}
+
+QCoro::Task<std::optional<QString>> rehostPicture(std::shared_ptr<workspace::CloudStorageService> storage, QString address)
+{
+    if (!storage)
+        co_return std::nullopt;
+    const Result<QString> cached = co_await storage->cacheRemoteImage(address);
+    if (!cached.ok()) {
+        logError(QStringLiteral("[EditorPaste] pasted picture not fetched: ") + address, cached.error().message);
+        co_return std::nullopt;
+    }
+    const std::optional<QString> url = co_await uploadFileAndGetUrl(storage, cached.value());
+    if (!url)
+        logError(QStringLiteral("[EditorPaste] pasted picture not uploaded: ") + address);
+    co_return url;
+}
+
+NodePtr rehostedImageNode(const QString& url)
+{
+    Json attributes = Json::object();
+    attributes[attrs::kUrl] = url.toStdString();
+    attributes[attrs::kAlign] = "center";
+    attributes[attrs::kHeight] = nullptr;
+    attributes[attrs::kWidth] = nullptr;
+    return Node::create(blocks::kImage, attributes);
+}
+
+} // namespace
+
+std::shared_ptr<ClipboardService> clipboardService()
+{
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<ClipboardService>())
+        return registry.get<ClipboardService>();
+    static const auto own = std::make_shared<ClipboardService>();
+    return own;
+}
+
+bool replaceSelectionWith(EditorState& state, const std::function<ApplyResult(EditorState&, HistoryGrouping)>& insert)
+{
+    const std::optional<Selection> selection = state.selection();
+    if (!selection)
+        return false;
+    bool deleted = false;
+    if (!selection->isCollapsed()) {
+        Transaction deletion = state.transaction();
+        deletion.deleteSelection(*selection);
+        deletion.setHistoryGrouping(HistoryGrouping::startNew);
+        if (!state.apply(std::move(deletion)).isApplied())
+            return false;
+        deleted = true;
+    }
+    const ApplyResult result = insert(state, deleted ? HistoryGrouping::mergeWithPrevious : HistoryGrouping::startNew);
+    if (!result.isApplied()) {
+        if (deleted)
+            state.undo();
+        logWarn(QStringLiteral("[EditorPaste] nothing pasted: ") + result.error());
+        return false;
+    }
+    return true;
+}
+
+ApplyResult pasteBlocks(EditorState& state, std::vector<NodePtr> nodes, HistoryGrouping grouping)
+{
+    if (nodes.size() == 1)
+        return pasteSingleNode(state, std::move(nodes.front()), grouping);
+    return pasteNodes(state, std::move(nodes), grouping);
+}
+
+CommandResult copySelectionToClipboard(EditorWidget& editor)
+{
+    std::unique_ptr<QMimeData> mime(clipboard::mimeDataForSelection(editor));
+    if (!mime)
+        return CommandResult::ignored;
+    ClipboardServiceData data;
+    data.plainText = mime->text();
+    data.html = mime->html();
+    data.inAppJson = QString::fromUtf8(mime->data(QLatin1String(kInAppJsonMimeType)));
+    const Status written = clipboardService()->setData(data);
+    if (!written.ok())
+        logError(QStringLiteral("[EditorPaste] copy not written"), written.error().message);
+    return CommandResult::handled;
+}
+
+CommandResult cutSelectionToClipboard(EditorWidget& editor)
+{
+    if (copySelectionToClipboard(editor) == CommandResult::handled && editor.state().isEditable())
+        deleteSelectionIfNeeded(editor.state());
+    return CommandResult::handled;
+}
+
+CommandResult pasteFromClipboard(EditorWidget& editor)
+{
+    if (!canPasteInto(editor))
+        return CommandResult::ignored;
+    pasteClipboardContent(&editor);
+    return CommandResult::handled;
+}
+
+QCoro::Task<bool> pasteClipboardContent(QPointer<EditorWidget> editor)
+{
+    const ClipboardServiceData data = clipboardService()->getData();
+    if (data.inAppJson && !data.inAppJson->isEmpty()) {
+        const bool pasted = co_await pasteInAppJson(editor, *data.inAppJson);
+        if (pasted)
+            co_return true;
+    }
+    if (data.html && !data.html->trimmed().isEmpty()) {
+        const bool pasted = co_await pasteHtml(editor, *data.html);
+        if (pasted)
+            co_return true;
+    }
+    if (data.image && data.image->bytes && !data.image->bytes->isEmpty()) {
+        const bool pasted = co_await pasteImageBytes(editor, data.image->format, *data.image->bytes);
+        if (pasted)
+            co_return true;
+    }
+    if (data.plainText && !data.plainText->isEmpty() && editor)
+        co_return pastePlainText(*editor, *data.plainText);
+    co_return false;
+}
+
+QCoro::Task<bool> pasteInAppJson(QPointer<EditorWidget> editor, QString json)
+{
+    // Named first: GCC 12 destroys a capturing lambda temporary of a co_await expression twice.
+    const auto decode = [json] {
+        DecodedBlocks result;
+        if (auto document = Document::fromJsonText(json, &result.error))
+            *result.blocks = topLevelCopies(*document);
+        return result;
+    };
+    QFuture<DecodedBlocks> decoding = QtConcurrent::run(decode);
+    const DecodedBlocks decoded = co_await decoding;
+    if (!decoded.error.isEmpty()) {
+        logError(QStringLiteral("Failed to paste in app json: ") + json + QStringLiteral(", error: ") + decoded.error);
+        co_return false;
+    }
+    if (!editor || decoded.blocks->empty() || !canPasteInto(*editor))
+        co_return false;
+    co_return insertBlocks(*editor, std::move(*decoded.blocks));
+}
+
+QCoro::Task<bool> pasteHtml(QPointer<EditorWidget> editor, QString html)
+{
+    const auto convert = [html] {
+        auto nodes = std::make_shared<std::vector<NodePtr>>(topLevelCopies(htmlToDocument(html)));
+        dropEmptyEndBlocks(*nodes);
+        return nodes;
+    };
+    QFuture<Blocks> converting = QtConcurrent::run(convert);
+    const Blocks converted = co_await converting;
+    if (converted->empty())
+        co_return false;
+
+    std::shared_ptr<workspace::CloudStorageService> storage;
+    bool dropped = false;
+    std::vector<NodePtr> ready;
+    for (NodePtr& node : *converted) {
+        const Json& url = node->attribute(attrs::kUrl);
+        if (node->type() != blocks::kImage || !url.is_string() || url.get<std::string>().empty()) {
+            ready.push_back(std::move(node));
+            continue;
+        }
+        if (!storage)
+            storage = cloudStorage();
+        const std::optional<QString> hosted = co_await rehostPicture(storage, QString::fromStdString(url.get<std::string>()));
+        if (hosted)
+            ready.push_back(rehostedImageNode(*hosted));
+        else
+            dropped = true;
+    }
+    if (!editor || ready.empty() || !canPasteInto(*editor))
+        co_return false;
+    if (!insertBlocks(*editor, std::move(ready)))
+        co_return false;
+    if (dropped)
+        showErrorToast(editor, QStringLiteral("部分图片上传失败，已跳过"));
+    co_return true;
+}
+
+QCoro::Task<bool> pasteImageBytes(QPointer<EditorWidget> editor, QString format, QByteArray bytes)
+{
+    if (!isClipboardImageFormat(format))
+        co_return false;
+    const std::optional<QSize> size = probeImageBytesSize(bytes);
+    if (!size) {
+        logError(QStringLiteral("获取图片分辨率失败"));
+        co_return false;
+    }
+    const auto storage = cloudStorage();
+    if (!storage) {
+        logError(QStringLiteral("cannot copy image file"), QStringLiteral("no cloud storage"));
+        co_return false;
+    }
+    const QString folder = storage->imageCacheFolder();
+    const QString path = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + format;
+    QFile file(path);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        logError(QStringLiteral("cannot copy image file"), path + QStringLiteral(": ") + file.errorString());
+        co_return false;
+    }
+    file.close();
+    const std::optional<QString> url = co_await uploadFileAndGetUrl(storage, path);
+    if (!url) {
+        logError(QStringLiteral("cannot copy image file"), QStringLiteral("the upload gave no address"));
+        co_return false;
+    }
+    if (!editor || !canPasteInto(*editor))
+        co_return false;
+    const int width = size->width();
+    const QString address = *url;
+    const bool inserted = replaceSelectionWith(editor->state(), [&](EditorState& state, HistoryGrouping grouping) {
+        return insertImageNode(state, address, width, grouping);
+    });
+    if (inserted)
+        editor->ensureCaretVisible();
+    co_return inserted;
+}
+
+bool pastePlainText(EditorWidget& editor, const QString& text)
+{
+    if (!canPasteInto(editor))
+        return false;
+    if (linkSelectionWithPastedText(editor.state(), text))
+        return true;
+    return insertBlocks(editor, plainTextParagraphs(text));
+}
+
+bool linkSelectionWithPastedText(EditorState& state, const QString& text)
+{
+    const std::optional<Selection> selection = state.selection();
+    if (!selection || selection->isCollapsed() || selection->start.path != selection->end.path || !isSingleWebAddress(text))
+        return false;
+    const Node* block = state.document().nodeAtPath(selection->start.path);
+    if (!block || !block->hasText())
+        return false;
+    const Selection range = selection->normalized();
+    Transaction transaction = state.transaction();
+    transaction.formatText(*block, range.start.offset, range.end.offset - range.start.offset,
+                           Json {{attrs::kHref, text.trimmed().toStdString()}});
+    return state.apply(std::move(transaction)).isApplied();
+}
+
+EditorClipboardHooks applicationClipboardHooks()
+{
+    EditorClipboardHooks hooks;
+    hooks.inAppMimeType = QString::fromLatin1(kInAppJsonMimeType);
+    hooks.copy = [](EditorWidget& editor) { return copySelectionToClipboard(editor) == CommandResult::handled; };
+    hooks.cut = [](EditorWidget& editor) {
+        if (!editor.state().selection() || editor.state().selection()->isCollapsed())
+            return false;
+        return cutSelectionToClipboard(editor) == CommandResult::handled;
+    };
+    hooks.paste = [](EditorWidget& editor) { return pasteFromClipboard(editor) == CommandResult::handled; };
+    return hooks;
+}
+
+} // namespace ltt::editor

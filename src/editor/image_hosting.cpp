@@ -1,0 +1,278 @@
+#include "editor/image_hosting.h"
+
+#include "core/logging.h"
+#include "core/service_registry.h"
+#include "core/translator.h"
+#include "editor/core/block_types.h"
+#include "editor/core/editor_state.h"
+#include "editor/core/paste_operations.h"
+#include "shell/kit/toasts.h"
+#include "workspace/cloud_storage_service.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QUrl>
+#include <QUuid>
+
+namespace ltt::editor {
+
+namespace {
+
+std::optional<QSize> readImageSize(QIODevice& device)
+{
+    QImageReader reader(&device);
+    QSize size = reader.size();
+    if (!size.isValid()) {
+        // Some headers carry no size: decode the first frame.
+        const QImage image = reader.read();
+        if (image.isNull())
+            return std::nullopt;
+        size = image.size();
+    }
+    return size;
+}
+
+QString sizeText(const std::optional<QSize>& size)
+{
+    if (!size)
+        return QStringLiteral("null");
+    return QStringLiteral("{width: %1, height: %2}").arg(size->width()).arg(size->height());
+}
+
+void failWithToast(const ImagePlaceholderTarget& target, const QString& log, const QString& error, const QString& toast)
+{
+    logError(log, error);
+    showErrorToast(target.context.data(), toast);
+}
+
+// Puts the new blocks in the placeholder's place in one change.
+bool replacePlaceholder(const ImagePlaceholderTarget& target, std::vector<NodePtr> nodes)
+{
+    if (!target.state)
+        return false;
+    EditorState& state = *target.state;
+    const Node* placeholder = state.document().nodeById(target.placeholder);
+    if (!placeholder || nodes.empty())
+        return false;
+    const Path path = placeholder->path();
+    Transaction transaction = state.transaction();
+    transaction.insertNodes(path, std::move(nodes));
+    transaction.deleteNode(*placeholder);
+    return state.apply(std::move(transaction)).isApplied();
+}
+
+QString cacheFolderOf(const ImagePlaceholderTarget& target, const workspace::CloudStorageService& storage)
+{
+    return target.cacheFolder.isEmpty() ? storage.imageCacheFolder() : target.cacheFolder;
+}
+
+} // namespace
+
+std::shared_ptr<workspace::CloudStorageService> cloudStorage()
+{
+    auto& registry = ServiceRegistry::instance();
+    if (!registry.isRegistered<workspace::CloudStorageService>()) {
+        logError(QStringLiteral("[ImageHosting] no CloudStorageService is registered"));
+        return nullptr;
+    }
+    return registry.get<workspace::CloudStorageService>();
+}
+
+QCoro::Task<std::optional<QString>> uploadFileAndGetUrl(std::shared_ptr<workspace::CloudStorageService> storage, QString path)
+{
+    if (!storage)
+        co_return std::nullopt;
+    const std::optional<workspace::UploadedFile> uploaded = co_await storage->uploadLocalFile(path);
+    if (!uploaded || uploaded->objectKey.isEmpty())
+        co_return std::nullopt;
+    std::optional<QString> domain = storage->storageDomain();
+    if (!domain || domain->isEmpty()) {
+        logError(QStringLiteral("[ImageHosting] no storage domain for the uploaded picture"), uploaded->objectKey);
+        co_return std::nullopt;
+    }
+    QString base = *domain;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    co_return base + QLatin1Char('/') + uploaded->objectKey;
+}
+
+std::optional<QSize> probeImageBytesSize(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const std::optional<QSize> size = readImageSize(buffer);
+    if (!size)
+        logError(QStringLiteral("获取图片分辨率失败"), QStringLiteral("undecodable picture of %1 bytes").arg(bytes.size()));
+    return size;
+}
+
+std::optional<QSize> probeImageFileSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        logError(QStringLiteral("解析图片分辨率失败"), file.errorString());
+        return std::nullopt;
+    }
+    const std::optional<QSize> size = readImageSize(file);
+    if (!size)
+        logError(QStringLiteral("解析图片分辨率失败"), QStringLiteral("undecodable picture"));
+    return size;
+}
+
+NodePtr chosenImageNode(const QString& url, const std::optional<QSize>& size)
+{
+    Json attributes = Json::object();
+    attributes[attrs::kUrl] = url.toStdString();
+    if (size) {
+        attributes[attrs::kWidth] = size->width();
+        attributes[attrs::kAlign] = "center";
+    }
+    return Node::create(blocks::kImage, attributes);
+}
+
+ApplyResult insertImageNode(EditorState& state, const QString& url, int width, HistoryGrouping grouping)
+{
+    Json attributes = Json::object();
+    attributes[attrs::kUrl] = url.toStdString();
+    attributes[attrs::kWidth] = width;
+    attributes[attrs::kAlign] = "center";
+    return insertNodeAtCaret(state, Node::create(blocks::kImage, attributes), grouping);
+}
+
+bool isValidWebImageAddress(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 2083 || text.startsWith(QLatin1String("mailto:")))
+        return false;
+    for (QChar c : text) {
+        if (c.isSpace())
+            return false;
+    }
+    const bool hasScheme = text.contains(QLatin1String("://"));
+    const QUrl url(hasScheme ? text : QStringLiteral("http://") + text, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https" && scheme != u"ftp")
+        return false;
+    const QString host = url.host();
+    if (host.contains(u'_'))
+        return false;
+    const int dot = host.lastIndexOf(u'.');
+    if (dot <= 0 || dot == host.size() - 1)
+        return false;
+    const QString topLevel = host.mid(dot + 1);
+    return topLevel.size() >= 2 && std::all_of(topLevel.begin(), topLevel.end(), [](QChar c) { return c.isLetter(); });
+}
+
+QCoro::Task<bool> insertLocalImages(ImagePlaceholderTarget target, QStringList paths)
+{
+    paths.removeAll(QString());
+    if (paths.isEmpty())
+        co_return false;
+    const QString toast = QStringLiteral("无法上传图片，请稍后再试。");
+    const QString log = QStringLiteral("无法复制或上传图片文件");
+    auto storage = cloudStorage();
+    if (!storage) {
+        failWithToast(target, log, QStringLiteral("no cloud storage"), toast);
+        co_return false;
+    }
+    const QString folder = cacheFolderOf(target, *storage);
+    if (!QDir().mkpath(folder)) {
+        failWithToast(target, log, QStringLiteral("cannot create ") + folder, toast);
+        co_return false;
+    }
+    std::vector<NodePtr> nodes;
+    for (const QString& path : paths) {
+        const QString suffix = QFileInfo(path).suffix();
+        const QString copy = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
+            + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        if (!QFile::copy(path, copy)) {
+            failWithToast(target, log, QStringLiteral("cannot copy %1").arg(path), toast);
+            co_return false;
+        }
+        const std::optional<QSize> size = probeImageFileSize(copy);
+        const std::optional<QString> url = co_await uploadFileAndGetUrl(storage, copy);
+        qDebug().noquote() << QStringLiteral("插入本地图片: ") + copy + QStringLiteral(", 分辨率: ") + sizeText(size);
+        if (!url) {
+            failWithToast(target, log, QStringLiteral("the upload of %1 gave no address").arg(copy), toast);
+            co_return false;
+        }
+        nodes.push_back(chosenImageNode(*url, size));
+    }
+    if (!replacePlaceholder(target, std::move(nodes))) {
+        failWithToast(target, log, QStringLiteral("the image block is gone"), toast);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> insertWebImage(ImagePlaceholderTarget target, QString address)
+{
+    if (!isValidWebImageAddress(address)) {
+        showErrorToast(target.context.data(), translate(QStringLiteral("document.imageBlock.error.invalidImage")));
+        co_return false;
+    }
+    const QString toast = QStringLiteral("无法插入网络图片，请稍后再试。");
+    const QString log = QStringLiteral("无法解析或插入网络图片");
+    auto storage = cloudStorage();
+    if (!storage) {
+        failWithToast(target, log, QStringLiteral("no cloud storage"), toast);
+        co_return false;
+    }
+    const Result<QString> cached = co_await storage->cacheRemoteImage(address, false);
+    if (!cached.ok()) {
+        failWithToast(target, log, cached.error().message, toast);
+        co_return false;
+    }
+    const std::optional<QSize> size = probeImageFileSize(cached.value());
+    const std::optional<QString> url = co_await uploadFileAndGetUrl(storage, cached.value());
+    if (!url) {
+        failWithToast(target, log, QStringLiteral("the upload gave no address"), toast);
+        co_return false;
+    }
+    const Node* placeholder = target.state ? target.state->document().nodeById(target.placeholder) : nullptr;
+    if (!placeholder) {
+        failWithToast(target, log, QStringLiteral("the image block is gone"), toast);
+        co_return false;
+    }
+    qDebug().noquote() << QStringLiteral("插入网络图片: ") + address + QStringLiteral(", 分辨率: ") + sizeText(size);
+    Transaction transaction = target.state->transaction();
+    transaction.updateNode(*placeholder, chosenImageNode(*url, size)->attributes());
+    co_return target.state->apply(std::move(transaction)).isApplied();
+}
+
+QCoro::Task<bool> insertCloudImages(ImagePlaceholderTarget target, QStringList addresses)
+{
+    if (addresses.isEmpty())
+        co_return false;
+    const QString toast = QStringLiteral("无法插入云空间图片，请稍后再试。");
+    const QString log = QStringLiteral("无法解析或插入云空间图片");
+    auto storage = cloudStorage();
+    if (!storage) {
+        failWithToast(target, log, QStringLiteral("no cloud storage"), toast);
+        co_return false;
+    }
+    std::vector<NodePtr> nodes;
+    for (const QString& address : addresses) {
+        const Result<QString> cached = co_await storage->cacheRemoteImage(address);
+        if (!cached.ok()) {
+            failWithToast(target, log, cached.error().message, toast);
+            co_return false;
+        }
+        const std::optional<QSize> size = probeImageFileSize(cached.value());
+        qDebug().noquote() << QStringLiteral("插入云空间图片: ") + address + QStringLiteral(", 分辨率: ") + sizeText(size);
+        nodes.push_back(chosenImageNode(address, size));
+    }
+    if (!replacePlaceholder(target, std::move(nodes))) {
+        failWithToast(target, log, QStringLiteral("the image block is gone"), toast);
+        co_return false;
+    }
+    co_return true;
+}
+
+} // namespace ltt::editor

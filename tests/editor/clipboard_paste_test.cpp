@@ -1,0 +1,397 @@
+#include "cloud_storage_fixture.h"
+#include "editor/application_shortcuts.h"
+#include "editor/clipboard_service.h"
+#include "editor/core/block_types.h"
+#include "editor/editor_extensions.h"
+#include "editor/editor_paste.h"
+#include "editor/find_panel_host.h"
+#include "editor/image_hosting.h"
+#include "editor/paste_text.h"
+#include "editor/view/standard_shortcuts.h"
+#include "editor_pages_fixture.h"
+#include "shell/kit/toasts.h"
+#include "support/fake_web_images.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+namespace ltt::editor {
+namespace {
+
+using ltt::test::awaitTask;
+using testing::pageOf;
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The article editor over the cloud space of the local back end, the demo user signed in with
+// the storage domain "https://cdn.example.com".
+class EditorClipboardTest : public workspace::test::CloudStorageTest {
+protected:
+    static constexpr const char* kDomain = "https://cdn.example.com";
+
+    void SetUp() override
+    {
+        CloudStorageTest::SetUp();
+        setUserConfigs(demoConfigs(kDomain));
+        ServiceRegistry::instance().registerSingleton<workspace::CloudStorageService>(m_service);
+        m_slotsBefore = editorExtensions();
+        installApplicationShortcuts();
+        ThemeController::instance().setBrightness(Brightness::light, false);
+    }
+    void TearDown() override
+    {
+        closeFindPanel();
+        m_page.reset();
+        editorExtensions() = m_slotsBefore;
+        CloudStorageTest::TearDown();
+        ServiceRegistry::instance().reset();
+    }
+
+    EditorWidget& open(const Json& blocks)
+    {
+        m_state = std::make_unique<EditorState>(pageOf(blocks));
+        EditorPageOptions options;
+        const QString folder = m_dir.path();
+        options.shortcutsFolder = [folder]() -> QCoro::Task<QString> { co_return folder; };
+        m_page = std::make_unique<DocumentEditor>(*m_state, options);
+        m_page->resize(800, 600);
+        m_page->show();
+        m_page->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+        QCoreApplication::processEvents();
+        return *m_page->editor();
+    }
+    void select(const Selection& selection) { m_state->updateSelection(selection); }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers);
+        QApplication::sendEvent(m_page->editor(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, modifiers);
+        QApplication::sendEvent(m_page->editor(), &release);
+    }
+    static void setClipboard(QMimeData* data) { QGuiApplication::clipboard()->setMimeData(data); }
+    bool paste() { return awaitTask(pasteClipboardContent(m_page->editor())); }
+
+    std::vector<std::pair<QString, QString>> blocks() const
+    {
+        std::vector<std::pair<QString, QString>> out;
+        for (const NodePtr& child : m_state->document().root().children())
+            out.emplace_back(child->type(), child->plainText());
+        return out;
+    }
+    const Node& block(int index) const { return *m_state->document().nodeAtPath(Path({index})); }
+    std::vector<QString> toasts() const
+    {
+        std::vector<QString> texts;
+        for (const ShownToast& toast : shownToasts(m_page.get()))
+            texts.push_back(toast.message);
+        return texts;
+    }
+    QString hostedPrefix() const { return QString::fromLatin1(kDomain) + QLatin1Char('/'); }
+
+    EditorExtensions m_slotsBefore;
+    std::unique_ptr<EditorState> m_state;
+    std::unique_ptr<EditorPage> m_page;
+};
+
+using Blocks = std::vector<std::pair<QString, QString>>;
+const QString P = QStringLiteral("paragraph");
+
+TEST_F(EditorClipboardTest, copyWritesPlainTextHtmlAndTheInAppJson)
+{
+    open(Json::array({{{"text", "hello"}}, {{"type", "heading"}, {"text", "world"}, {"data", {{"level", 2}}}}}));
+    select({{Path({0}), 2}, {Path({1}), 3}});
+    key(Qt::Key_C);
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->text(), QStringLiteral("llo\nwor"));
+    EXPECT_TRUE(data->html().contains(QStringLiteral("llo")));
+    const auto copied = Document::fromJsonText(data->data(QStringLiteral("io.tessmund.InAppJsonType")));
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->root().childCount(), 2);
+    EXPECT_EQ(copied->root().child(0)->plainText(), QStringLiteral("llo"));
+    EXPECT_EQ(copied->root().child(1)->type(), QStringLiteral("heading"));
+    EXPECT_EQ(copied->root().child(1)->attribute("level"), Json(2));
+    EXPECT_EQ(copied->root().child(1)->plainText(), QStringLiteral("wor"));
+}
+
+TEST_F(EditorClipboardTest, pasteTakesInAppJsonThenHtmlThenPictureThenText)
+{
+    const QByteArray inApp = pageOf(Json::array({{{"type", "todo_list"}, {"text", "from json"}, {"data", {{"checked", true}}}}}))
+                                 .toJsonText();
+    const QByteArray png = pngBytes(3, 2);
+    struct Case {
+        bool json, html, image;
+        QString type;
+        QString text;
+    } cases[] = {
+        {true, true, true, QStringLiteral("todo_list"), QStringLiteral("from json")},
+        {false, true, true, P, QStringLiteral("from html")},
+        {false, false, true, QStringLiteral("image"), QString()},
+        {false, false, false, P, QStringLiteral("from text")},
+    };
+    for (const Case& c : cases) {
+        open(Json::array({{{"text", ""}}}));
+        select(Selection::collapsed(Path({0}), 0));
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("from text"));
+        if (c.json)
+            data->setData(QString::fromLatin1(kInAppJsonMimeType), inApp);
+        if (c.html)
+            data->setHtml(QStringLiteral("<p>from html</p>"));
+        if (c.image)
+            data->setData(QStringLiteral("image/png"), png);
+        setClipboard(data);
+        ASSERT_TRUE(paste()) << c.type.toStdString();
+        EXPECT_EQ(block(0).type(), c.type);
+        EXPECT_EQ(block(0).plainText(), c.text);
+    }
+}
+
+TEST_F(EditorClipboardTest, threeLinesPastedInsideATextSplitItAroundThem)
+{
+    open(Json::array({{{"text", "xy"}}}));
+    select(Selection::collapsed(Path({0}), 1));
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("a\nb\nc"));
+    setClipboard(data);
+    key(Qt::Key_V);
+
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return m_state->document().root().childCount() == 3; }));
+    EXPECT_EQ(blocks(), (Blocks {{P, QStringLiteral("xa")}, {P, QStringLiteral("b")}, {P, QStringLiteral("cy")}}));
+    EXPECT_EQ(m_state->selection(), Selection::collapsed(Path({2}), 1));
+}
+
+TEST_F(EditorClipboardTest, pastedLineLinksOnlyTheAddress)
+{
+    open(Json::array({{{"text", ""}}}));
+    select(Selection::collapsed(Path({0}), 0));
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("see https://a.com。now"));
+    setClipboard(data);
+    ASSERT_TRUE(paste());
+    EXPECT_EQ(block(0).plainText(), QStringLiteral("see https://a.com。now"));
+    EXPECT_EQ(block(0).delta()->toJson(), (Json::array({Json {{"insert", "see "}},
+                                                          Json {{"insert", "https://a.com"}, {"attributes", {{"href", "https://a.com"}}}},
+                                                          Json {{"insert", "。now"}}})));
+}
+
+TEST(PastedTextLinks, eachAddressIsItsOwnLinkAndStopsAtChinesePunctuation)
+{
+    struct Case {
+        const char* text;
+        std::vector<LinkRange> ranges;
+    } cases[] = {
+        {"see https://a.com。now", {{4, 13}}},
+        {"（https://a.com/x?q=1），好", {{1, 19}}},
+        {"a https://b.cn c http://www.d.org/p", {{2, 12}, {17, 18}}},
+        {"no address here", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(webAddressRanges(QString::fromUtf8(c.text)), c.ranges) << c.text;
+
+    EXPECT_TRUE(isSingleWebAddress(QStringLiteral(" https://a.com/x ")));
+    EXPECT_FALSE(isSingleWebAddress(QStringLiteral("https://a.com more")));
+    EXPECT_FALSE(isSingleWebAddress(QStringLiteral("word")));
+}
+
+TEST_F(EditorClipboardTest, textOverASelectionLinksItOnlyWhenItIsExactlyOneAddress)
+{
+    struct Case {
+        const char* pasted;
+        const char* text;
+        int probe; // an offset of the old selection's place
+        bool linked;
+    } cases[] = {
+        {"https://a.com", "one word two", 5, true},
+        // The text replaces the selection; its address is linked, the word after it is not.
+        {"https://a.com more", "one https://a.com more two", 19, false},
+    };
+    for (const Case& c : cases) {
+        open(Json::array({{{"text", "one word two"}}}));
+        select(Selection::single(Path({0}), 4, 8));
+        auto* data = new QMimeData;
+        data->setText(QString::fromLatin1(c.pasted));
+        setClipboard(data);
+        ASSERT_TRUE(paste()) << c.pasted;
+        EXPECT_EQ(block(0).plainText(), QString::fromLatin1(c.text)) << c.pasted;
+        const Json attributes = block(0).delta()->attributesAt(c.probe);
+        EXPECT_EQ(attributes.is_object() && attributes.value("href", Json()) == Json("https://a.com"), c.linked) << c.pasted;
+    }
+}
+
+TEST_F(EditorClipboardTest, htmlOverASelectionSkipsAPictureThatCannotBeUploadedInOneUndoStep)
+{
+    ltt::test::FakeWebImages web;
+    ASSERT_GT(web.start(), 0);
+    const std::string picture = web.put("pic.png", pngBytes(4, 4).toStdString());
+    open(Json::array({{{"text", "keep"}}, {{"text", "replace me"}}}));
+    select(Selection::single(Path({1}), 0, 10));
+    const int depth = m_state->undoDepth();
+    m_routes.refuse("add-resource-check", "容量不足");
+    auto* data = new QMimeData;
+    data->setHtml(QString::fromStdString("<p>one</p><img src=\"" + picture + "\"><p>two</p>"));
+    setClipboard(data);
+
+    ASSERT_TRUE(paste());
+    EXPECT_EQ(blocks(), (Blocks {{P, QStringLiteral("keep")}, {P, QStringLiteral("one")}, {P, QStringLiteral("two")}}));
+    const auto shown = toasts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), QStringLiteral("部分图片上传失败，已跳过")), shown.end());
+    EXPECT_EQ(m_state->undoDepth(), depth + 1);
+
+    m_state->undo();
+    EXPECT_EQ(blocks(), (Blocks {{P, QStringLiteral("keep")}, {P, QStringLiteral("replace me")}}));
+}
+
+TEST_F(EditorClipboardTest, pastedForeignPictureIsFetchedUnsignedAndRehostedInTheCloudSpace)
+{
+    ltt::test::FakeWebImages web;
+    ASSERT_GT(web.start(), 0);
+    const std::string picture = web.put("pic.png", pngBytes(4, 4).toStdString());
+    open(Json::array({{{"text", ""}}}));
+    select(Selection::collapsed(Path({0}), 0));
+    auto* data = new QMimeData;
+    data->setHtml(QString::fromStdString("<img src=\"" + picture + "\">"));
+    setClipboard(data);
+
+    ASSERT_TRUE(paste());
+    ASSERT_EQ(web.requests().size(), 1u);
+    EXPECT_EQ(web.requests().front().rawQuery, "");
+    const Node& image = block(0);
+    ASSERT_EQ(image.type(), QStringLiteral("image"));
+    const QString url = QString::fromStdString(image.attribute("url").get<std::string>());
+    ASSERT_TRUE(url.startsWith(hostedPrefix())) << url.toStdString();
+    EXPECT_TRUE(m_storage.object(toStd(url.mid(hostedPrefix().size()))));
+    EXPECT_EQ(image.attribute("align"), Json("center"));
+    EXPECT_TRUE(image.attribute("width").is_null());
+}
+
+TEST_F(EditorClipboardTest, pictureOnlyClipboardWhoseUploadFailsKeepsTheSelection)
+{
+    open(Json::array({{{"text", "one word two"}}}));
+    const Selection selected = Selection::single(Path({0}), 4, 8);
+    select(selected);
+    m_routes.refuse("add-resource-check", "容量不足");
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), pngBytes(3, 2));
+    setClipboard(data);
+
+    EXPECT_FALSE(paste());
+    EXPECT_EQ(block(0).plainText(), QStringLiteral("one word two"));
+    EXPECT_EQ(m_state->selection(), selected);
+}
+
+TEST_F(EditorClipboardTest, pngBytesBecomeAnUploadedImageBlockWithTheirWidth)
+{
+    open(Json::array({{{"text", ""}}}));
+    select(Selection::collapsed(Path({0}), 0));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), pngBytes(3, 2));
+    setClipboard(data);
+
+    ASSERT_TRUE(paste());
+    const Node& image = block(0);
+    ASSERT_EQ(image.type(), QStringLiteral("image"));
+    const QString url = QString::fromStdString(image.attribute("url").get<std::string>());
+    ASSERT_TRUE(url.startsWith(hostedPrefix())) << url.toStdString();
+    EXPECT_EQ(m_storage.object(toStd(url.mid(hostedPrefix().size()))), std::optional<std::string>(pngBytes(3, 2).toStdString()));
+    EXPECT_EQ(image.attribute("width"), Json(3));
+    EXPECT_EQ(image.attribute("align"), Json("center"));
+    const QStringList files = QDir(m_dir.file(QStringLiteral("tessmund_image_cache"))).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f-]{36}\\.png$")).match(files.front()).hasMatch()) << files.front().toStdString();
+}
+
+TEST_F(EditorClipboardTest, localPicturesAreCopiedIntoTheImageCacheUploadedAndReplaceThePlaceholder)
+{
+    open(Json::array({{{"type", "image"}, {"data", {{"url", ""}, {"align", "center"}}}}}));
+    const QString first = writeFile(QStringLiteral("picked/a.png"), pngBytes(5, 4));
+    const QString second = writeFile(QStringLiteral("picked/b.png"), pngBytes(6, 4));
+    ImagePlaceholderTarget target {m_state.get(), block(0).id(), m_page.get(), {}};
+
+    ASSERT_TRUE(awaitTask(insertLocalImages(target, {first, second})));
+    const QStringList copies = QDir(m_dir.file(QStringLiteral("tessmund_image_cache"))).entryList(QDir::Files);
+    EXPECT_EQ(copies.size(), 2);
+    for (const QString& copy : copies)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f-]{36}\\.png$")).match(copy).hasMatch()) << copy.toStdString();
+    ASSERT_EQ(m_state->document().root().childCount(), 2);
+    EXPECT_EQ(block(0).attribute("width"), Json(5));
+    EXPECT_EQ(block(1).attribute("width"), Json(6));
+    EXPECT_TRUE(QString::fromStdString(block(1).attribute("url").get<std::string>()).startsWith(hostedPrefix()));
+}
+
+TEST_F(EditorClipboardTest, ctrlFAndCtrlHShowOneFindPanelAtTheTopRight)
+{
+    const EditorWidget& editor = open(Json::array({{{"text", "find me"}}}));
+    select(Selection::collapsed(Path({0}), 0));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return editor.caretRect().has_value(); }));
+    key(Qt::Key_F);
+    QPointer<FindPanelSurface> first = openFindPanel();
+    ASSERT_TRUE(first);
+    key(Qt::Key_H);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return first.isNull(); }));
+    FindPanelSurface* panel = openFindPanel();
+    ASSERT_TRUE(panel);
+    const QWidget* window = panel->parentWidget();
+    EXPECT_EQ(window->findChildren<FindPanelSurface*>().size(), 1);
+    EXPECT_EQ(panel->y(), 52);
+    EXPECT_EQ(window->width() - panel->geometry().right() - 1, 40);
+}
+
+TEST(EditorShortcutLists, codeBlockEntriesLeadThenTheGeneralOnesThenTheFindPair)
+{
+    CommandShortcutList code;
+    for (const char* key : {"c1", "c2", "c3", "c4", "c5"})
+        code.push_back(CommandShortcut::make(QString::fromLatin1(key), QStringLiteral("tab"), [](EditorWidget&) {
+            return CommandResult::ignored;
+        }, {}));
+    auto& slot = editorExtensions().codeBlockCommandShortcuts;
+    const auto kept = slot;
+    slot = [code] { return code; };
+
+    settings::ShortcutCatalogue catalogue(catalogueShortcutGroups());
+    QStringList keys;
+    for (const auto& shortcut : catalogue.shortcuts())
+        keys << shortcut->key();
+    const int standard = int(standardCommandShortcuts().size());
+    ASSERT_EQ(keys.size(), 5 + 3 + standard + 2);
+    EXPECT_EQ(keys.mid(0, 8), (QStringList {"c1", "c2", "c3", "c4", "c5", "copy the selected content", "paste the content",
+                                            "cut the selected content"}));
+    EXPECT_EQ(keys.mid(8 + standard), (QStringList {"show the find dialog", "show the find and replace dialog"}));
+    EXPECT_TRUE(catalogue.isCodeBlockShortcut(code.front().get()));
+    EXPECT_EQ(catalogue.shortcuts()[8], standardCommandShortcuts().front());
+
+    // Each editor has its own find pair; the other records are shared with the catalogue.
+    const CommandShortcutList editor = editorCommandShortcuts();
+    ASSERT_EQ(editor.size(), catalogue.shortcuts().size());
+    EXPECT_EQ(editor[5], catalogue.shortcuts()[5]);
+    EXPECT_NE(editor.back(), catalogue.shortcuts().back());
+    slot = kept;
+}
+
+TEST(EditorShortcutLists, slashCommandFollowsTheCodeBlockEntriesAndReplacesTheComponentsOwn)
+{
+    const CharacterShortcutList list = editorCharacterShortcuts(standardSlashMenuItems(), SlashMenuStyle::light());
+    const auto own = std::find(list.begin(), list.end(), standardSlashCommand());
+    EXPECT_EQ(own, list.end());
+    const auto slash = std::find_if(list.begin(), list.end(), [](const CharacterShortcut& s) { return s.character() == u"/"; });
+    ASSERT_NE(slash, list.end());
+    EXPECT_EQ(slash->key(), QStringLiteral("show the slash menu"));
+    EXPECT_EQ(list.size(), standardCharacterShortcuts().size());
+}
+
+} // namespace
+} // namespace ltt::editor
