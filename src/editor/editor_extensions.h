@@ -68,6 +68,9 @@ struct EditorExtensions {
     std::function<QWidget*(EditorWidget& editor, std::function<void()> close, QWidget* parent)> findPanel;
     // The clipboard rules of both pages' copy, cut and paste; the component's when empty.
     std::function<EditorClipboardHooks()> clipboardHooks;
+    // Opens the source menu of the empty image block whose placeholder key is `key` (the image
+    // block's part fills it; none leaves the empty block without its menu).
+    std::function<void(EditorWidget& editor, const QString& key)> openImageSourceMenu;
 };
 
 [[nodiscard]] EditorExtensions& editorExtensions();

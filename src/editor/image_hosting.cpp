@@ -6,6 +6,8 @@
 #include "editor/core/block_types.h"
 #include "editor/core/editor_state.h"
 #include "editor/core/paste_operations.h"
+#include "editor/editor_extensions.h"
+#include "editor/view/editor_widget.h"
 #include "shell/kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QImageReader>
 #include <QUrl>
 #include <QUuid>
@@ -144,6 +147,31 @@ ApplyResult insertImageNode(EditorState& state, const QString& url, int width, H
     return insertNodeAtCaret(state, Node::create(blocks::kImage, attributes), grouping);
 }
 
+NodePtr emptyImageNode(const QString& placeholderKey)
+{
+    Json attributes = Json::object();
+    attributes[attrs::kUrl] = "";
+    attributes[attrs::kAlign] = "center";
+    attributes[attrs::kHeight] = nullptr;
+    attributes[attrs::kWidth] = nullptr;
+    NodePtr node = Node::create(blocks::kImage, attributes);
+    node->extraInfo().insert(QString::fromLatin1(kImagePlaceholderKey), placeholderKey);
+    return node;
+}
+
+bool insertImagePlaceholder(EditorWidget& editor)
+{
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!insertNodeAtCaret(editor.state(), emptyImageNode(key)).isApplied())
+        return false;
+    QPointer<EditorWidget> guard(&editor);
+    editor.afterNextFrame([guard, key] {
+        if (guard && editorExtensions().openImageSourceMenu)
+            editorExtensions().openImageSourceMenu(*guard, key);
+    });
+    return true;
+}
+
 bool isValidWebImageAddress(const QString& text)
 {
     if (text.isEmpty() || text.size() > 2083 || text.startsWith(QLatin1String("mailto:")))
@@ -162,6 +190,8 @@ bool isValidWebImageAddress(const QString& text)
     const QString host = url.host();
     if (host.contains(u'_'))
         return false;
+    if (QHostAddress(host).protocol() == QAbstractSocket::IPv4Protocol)
+        return true;
     const int dot = host.lastIndexOf(u'.');
     if (dot <= 0 || dot == host.size() - 1)
         return false;

@@ -28,6 +28,7 @@ class CloudStorageService;
 namespace ltt::editor {
 
 class EditorState;
+class EditorWidget;
 
 // The registered CloudStorageService, or null when none is registered (logged).
 [[nodiscard]] std::shared_ptr<workspace::CloudStorageService> cloudStorage();
@@ -50,8 +51,17 @@ class EditorState;
 ApplyResult insertImageNode(EditorState& state, const QString& url, int width,
                             HistoryGrouping grouping = HistoryGrouping::automatic);
 
+// The extra (not saved) node information that names an empty image block's placeholder view.
+inline constexpr const char* kImagePlaceholderKey = "imagePlaceholderKey";
+// An "image" with an empty url, align "center", height and width null, carrying the key.
+[[nodiscard]] NodePtr emptyImageNode(const QString& placeholderKey);
+// Places an empty image block at the caret (as insertImageNode does) and, after the next frame,
+// asks the image block to open its source menu for it. Answers whether the block was placed.
+bool insertImagePlaceholder(EditorWidget& editor);
+
 // A web address a picture may be fetched from: no "mailto:", at most 2083 characters, no white
-// space, scheme http, https or ftp when given, a host with a top-level domain and no underscore.
+// space, scheme http, https or ftp when given, a host with a top-level domain (or an IPv4
+// address) and no underscore.
 [[nodiscard]] bool isValidWebImageAddress(const QString& text);
 
 // What the image block's source menu hands over: the editor state, the empty image block that

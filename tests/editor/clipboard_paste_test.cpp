@@ -1,6 +1,7 @@
 #include "cloud_storage_fixture.h"
 #include "editor/application_shortcuts.h"
 #include "editor/clipboard_service.h"
+#include "editor/cloud_image_picker_model.h"
 #include "editor/core/block_types.h"
 #include "editor/editor_extensions.h"
 #include "editor/editor_paste.h"
@@ -11,6 +12,7 @@
 #include "editor_pages_fixture.h"
 #include "shell/kit/toasts.h"
 #include "support/fake_web_images.h"
+#include "workspace/user_resource_bloc.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -331,6 +333,93 @@ TEST_F(EditorClipboardTest, localPicturesAreCopiedIntoTheImageCacheUploadedAndRe
     EXPECT_EQ(block(0).attribute("width"), Json(5));
     EXPECT_EQ(block(1).attribute("width"), Json(6));
     EXPECT_TRUE(QString::fromStdString(block(1).attribute("url").get<std::string>()).startsWith(hostedPrefix()));
+}
+
+TEST_F(EditorClipboardTest, webPictureIsFetchedUnsignedUploadedAndFillsThePlaceholder)
+{
+    ltt::test::FakeWebImages web;
+    ASSERT_GT(web.start(), 0);
+    const QString address = QString::fromStdString(web.put("pic.png", pngBytes(7, 3).toStdString()));
+    open(Json::array({{{"type", "image"}, {"data", {{"url", ""}, {"align", "center"}}}}}));
+    ImagePlaceholderTarget target {m_state.get(), block(0).id(), m_page.get(), {}};
+
+    EXPECT_FALSE(awaitTask(insertWebImage(target, QStringLiteral("not an address"))));
+    EXPECT_TRUE(web.requests().empty());
+    EXPECT_EQ(block(0).attribute("url"), Json(""));
+
+    ASSERT_TRUE(awaitTask(insertWebImage(target, address)));
+    ASSERT_EQ(web.requests().size(), 1u);
+    EXPECT_EQ(web.requests().front().rawQuery, "");
+    EXPECT_TRUE(QString::fromStdString(block(0).attribute("url").get<std::string>()).startsWith(hostedPrefix()));
+    EXPECT_EQ(block(0).attribute("width"), Json(7));
+}
+
+TEST(ImageAddresses, webPictureAddressesAreCheckedBeforeAnyFetch)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"https://a.com/p.png", true}, {"a.com/p.png", true},        {"ftp://a.cn/x", true},
+        {"https://a.com/p q.png", false}, {"https://localhost/p.png", false}, {"mailto:a@b.com", false},
+        {"https://a_b.com/p.png", false}, {"gopher://a.com/p", false},       {"", false},
+        {"http://127.0.0.1:8080/p.png", true},
+    };
+    for (const auto& [address, valid] : cases)
+        EXPECT_EQ(isValidWebImageAddress(QString::fromLatin1(address)), valid) << address;
+}
+
+TEST_F(EditorClipboardTest, cloudPickerListsPicturesAndAsksForMoreNearTheEnd)
+{
+    m_routes.setPageSize(2);
+    for (int i = 0; i < 3; ++i)
+        m_routes.addResource(backend::LocalBackend::kDemoUserId, "pic" + std::to_string(i) + ".png", 10, "u/p" + std::to_string(i) + ".png");
+    CloudImagePickerModel model(m_service);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return model.domainLoaded() && !model.resources().state().resources.empty(); }));
+    const auto lists = m_backend.requests("/api/v1/get-resource");
+    ASSERT_FALSE(lists.empty());
+    EXPECT_EQ(lists.back().json().value("file_type", ""), "image");
+    EXPECT_EQ(model.addressOf(*model.resources().state().resources.front()),
+              hostedPrefix() + model.resources().state().resources.front()->oss_key);
+
+    model.scrolled(0, 500);
+    EXPECT_EQ(m_backend.requests("/api/v1/get-resource").size(), lists.size());
+    model.scrolled(420, 500);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return model.resources().state().resources.size() == 3; }));
+}
+
+TEST_F(EditorClipboardTest, imageBlockTakesAnEmptyParagraphsPlaceElseFollowsTheCaretsBlock)
+{
+    struct Case {
+        const char* text;
+        Blocks expected;
+    } cases[] = {
+        {"", {{QStringLiteral("image"), QString()}, {P, QStringLiteral("after")}}},
+        {"words", {{P, QStringLiteral("words")}, {QStringLiteral("image"), QString()}, {P, QStringLiteral("after")}}},
+    };
+    for (const Case& c : cases) {
+        open(Json::array({{{"text", c.text}}, {{"text", "after"}}}));
+        select(Selection::collapsed(Path({0}), 0));
+        ASSERT_TRUE(insertImageNode(*m_state, QStringLiteral("https://cdn.example.com/k.png"), 10).isApplied());
+        EXPECT_EQ(blocks(), c.expected) << c.text;
+        EXPECT_EQ(m_state->selection(), Selection::collapsed(Path({1}), 0)) << c.text;
+    }
+}
+
+TEST_F(EditorClipboardTest, imagePlaceholderAsksTheImageBlockToOpenItsSourceMenu)
+{
+    QString asked;
+    editorExtensions().openImageSourceMenu = [&](EditorWidget&, const QString& key) { asked = key; };
+    EditorWidget& editor = open(Json::array({{{"text", ""}}}));
+    select(Selection::collapsed(Path({0}), 0));
+
+    ASSERT_TRUE(insertImagePlaceholder(editor));
+    const Node& image = block(0);
+    EXPECT_EQ(image.type(), QStringLiteral("image"));
+    EXPECT_EQ(image.attribute("url"), Json(""));
+    EXPECT_TRUE(image.attribute("width").is_null());
+    const QString key = image.extraInfo().value(QString::fromLatin1(kImagePlaceholderKey)).toString();
+    ASSERT_FALSE(key.isEmpty());
+    editor.viewport()->update();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, key);
 }
 
 TEST_F(EditorClipboardTest, ctrlFAndCtrlHShowOneFindPanelAtTheTopRight)
