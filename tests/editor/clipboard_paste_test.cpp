@@ -1,5 +1,6 @@
 #include "cloud_storage_fixture.h"
 #include "editor/application_shortcuts.h"
+#include "core/translator.h"
 #include "editor/clipboard_service.h"
 #include "editor/cloud_image_picker_model.h"
 #include "editor/core/block_types.h"
@@ -136,22 +137,25 @@ TEST_F(EditorClipboardTest, pasteTakesInAppJsonThenHtmlThenPictureThenText)
                                  .toJsonText();
     const QByteArray png = pngBytes(3, 2);
     struct Case {
-        bool json, html, image;
+        QByteArray json;
+        bool html, image;
         QString type;
         QString text;
     } cases[] = {
-        {true, true, true, QStringLiteral("todo_list"), QStringLiteral("from json")},
-        {false, true, true, P, QStringLiteral("from html")},
-        {false, false, true, QStringLiteral("image"), QString()},
-        {false, false, false, P, QStringLiteral("from text")},
+        {inApp, true, true, QStringLiteral("todo_list"), QStringLiteral("from json")},
+        // No document in it: logged, and HTML is next.
+        {"{}", true, true, P, QStringLiteral("from html")},
+        {{}, true, true, P, QStringLiteral("from html")},
+        {{}, false, true, QStringLiteral("image"), QString()},
+        {{}, false, false, P, QStringLiteral("from text")},
     };
     for (const Case& c : cases) {
         open(Json::array({{{"text", ""}}}));
         select(Selection::collapsed(Path({0}), 0));
         auto* data = new QMimeData;
         data->setText(QStringLiteral("from text"));
-        if (c.json)
-            data->setData(QString::fromLatin1(kInAppJsonMimeType), inApp);
+        if (!c.json.isEmpty())
+            data->setData(QString::fromLatin1(kInAppJsonMimeType), c.json);
         if (c.html)
             data->setHtml(QStringLiteral("<p>from html</p>"));
         if (c.image)
@@ -161,6 +165,26 @@ TEST_F(EditorClipboardTest, pasteTakesInAppJsonThenHtmlThenPictureThenText)
         EXPECT_EQ(block(0).type(), c.type);
         EXPECT_EQ(block(0).plainText(), c.text);
     }
+}
+
+TEST_F(EditorClipboardTest, contextMenuCutsAndPastesByTheSameRules)
+{
+    EditorWidget& editor = open(Json::array({{{"text", "cut me here"}}}));
+    const ContextMenuGroups menu = editor.contextMenu();
+    ASSERT_EQ(menu.size(), 1u);
+    ASSERT_EQ(menu.front().size(), 3u);
+    const ContextMenuItem& paste = menu.front()[1];
+    const ContextMenuItem& cut = menu.front()[2];
+    EXPECT_EQ(cut.title(), translate(QStringLiteral("document.plugins.contextMenu.cut")));
+
+    select(Selection::single(Path({0}), 0, 7));
+    cut.handler(editor);
+    EXPECT_EQ(block(0).plainText(), QStringLiteral("here"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kInAppJsonMimeType)));
+
+    select(Selection::collapsed(Path({0}), 4));
+    paste.handler(editor);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return block(0).plainText() == QStringLiteral("herecut me "); }));
 }
 
 TEST_F(EditorClipboardTest, threeLinesPastedInsideATextSplitItAroundThem)
