@@ -7,9 +7,11 @@
 #include "editor/core/document.h"
 #include "editor/core/editor_state.h"
 #include "editor/core/html_decoder.h"
+#include "editor/core/html_encoder.h"
 #include "editor/core/paste_operations.h"
 #include "editor/image_hosting.h"
 #include "editor/paste_text.h"
+#include "editor/view/block_editing.h"
 #include "editor/view/editor_clipboard.h"
 #include "editor/view/editor_widget.h"
 #include "shell/kit/toasts.h"
@@ -17,7 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMimeData>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -139,13 +140,15 @@ ApplyResult pasteBlocks(EditorState& state, std::vector<NodePtr> nodes, HistoryG
 
 CommandResult copySelectionToClipboard(EditorWidget& editor)
 {
-    std::unique_ptr<QMimeData> mime(clipboard::mimeDataForSelection(editor));
-    if (!mime)
+    const std::optional<Selection>& selection = editor.state().selection();
+    if (!selection || selection->isCollapsed())
         return CommandResult::ignored;
+    const Document& document = editor.state().document();
+    const Document copy = editing::copySelection(document, *selection);
     ClipboardServiceData data;
-    data.plainText = mime->text();
-    data.html = mime->html();
-    data.inAppJson = QString::fromUtf8(mime->data(QLatin1String(kInAppJsonMimeType)));
+    data.plainText = editing::selectedPlainText(document, *selection);
+    data.html = documentToHtml(copy);
+    data.inAppJson = QString::fromUtf8(copy.toJsonText());
     const Status written = clipboardService()->setData(data);
     if (!written.ok())
         logError(QStringLiteral("[EditorPaste] copy not written"), written.error().message);
