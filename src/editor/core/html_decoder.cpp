@@ -1,5 +1,7 @@
 #include "editor/core/html_decoder.h"
 
+#include "editor/core/html_block_reader.h"
+
 #include "editor/core/block_types.h"
 #include "editor/core/html_encoder.h"
 #include "editor/core/table_editing.h"
@@ -100,380 +102,388 @@ const HtmlNode* findTaskBox(const HtmlNode& item)
 
 } // namespace
 
-// Walks the element tree, gathering inline content into the text of the block being built
-// and closing it when a block-level element comes.
-class HtmlBlockReader {
-public:
-    HtmlBlockReader(const HtmlDecoder& decoder, std::vector<NodePtr>& out) : m_decoder(decoder), m_out(out) {}
+void HtmlBlockReader::readChildren(const HtmlNode& element, const Json& marks, bool pre)
+{
+    for (const HtmlNode& child : element.children)
+        read(child, marks, pre);
+}
 
-    void readChildren(const HtmlNode& element, const Json& marks, bool pre)
-    {
-        for (const HtmlNode& child : element.children)
-            read(child, marks, pre);
+void HtmlBlockReader::read(const HtmlNode& node, const Json& marks, bool pre)
+{
+    if (node.isText()) {
+        appendText(node.text, marks, pre);
+        return;
     }
-
-    void read(const HtmlNode& node, const Json& marks, bool pre)
-    {
-        if (node.isText()) {
-            appendText(node.text, marks, pre);
+    const QString& tag = node.tag;
+    if (skippedTags().contains(tag))
+        return;
+    for (const HtmlDecoder::ElementReader& reader : m_decoder.m_readers) {
+        if (auto nodes = reader(node, m_decoder)) {
+            flush();
+            for (NodePtr& n : *nodes) {
+                if (n)
+                    m_out.push_back(std::move(n));
+            }
             return;
         }
-        const QString& tag = node.tag;
-        if (skippedTags().contains(tag))
-            return;
-        for (const HtmlDecoder::ElementReader& reader : m_decoder.m_readers) {
-            if (auto nodes = reader(node, m_decoder)) {
-                flush();
-                for (NodePtr& n : *nodes) {
-                    if (n)
-                        m_out.push_back(std::move(n));
-                }
-                return;
-            }
+    }
+    if (tag == QLatin1String("p")) {
+        flush();
+        m_blockAttributes = blockAttributesOf(node);
+        const size_t before = m_out.size();
+        readChildren(node, marks, pre);
+        // An empty <p> is an empty paragraph; one that held only an image is that image.
+        m_explicitBlock = m_out.size() == before;
+        flush();
+    } else if (const int level = headingLevel(tag)) {
+        flush();
+        emitTextContainer(node, marks, [&](const Delta& text) {
+            NodePtr heading = headingNode(level, text);
+            mergeBlockAttributes(*heading, node);
+            return heading;
+        }, false);
+    } else if (tag == QLatin1String("ul") || tag == QLatin1String("ol")) {
+        flush();
+        readList(node, marks, tag == QLatin1String("ol") ? blocks::kNumberedList : blocks::kBulletedList);
+    } else if (tag == QLatin1String("li")) {
+        flush();
+        readListItem(node, marks, blocks::kBulletedList);
+    } else if (tag == QLatin1String("blockquote")) {
+        flush();
+        emitTextContainer(node, marks, [&](const Delta& text) { return quoteNode(text); }, true);
+    } else if (tag == QLatin1String("pre")) {
+        flush();
+        readCode(node);
+    } else if (tag == QLatin1String("table")) {
+        flush();
+        readTable(node, marks);
+    } else if (tag == QLatin1String("hr")) {
+        addBlock(dividerNode());
+    } else if (tag == QLatin1String("img")) {
+        addImage(node.attribute(u"src"), node.attribute(u"width"));
+    } else if (tag == QLatin1String("br")) {
+        appendLineBreak(marks);
+    } else if (isTaskBox(node)) {
+        return;
+    } else if (containerTags().contains(tag)) {
+        flush();
+        readChildren(node, marks, pre);
+        flush();
+    } else {
+        readChildren(node, inlineMarks(node, marks), pre);
+    }
+}
+
+void HtmlBlockReader::flush()
+{
+    if (m_hasContent || m_explicitBlock) {
+        // Trailing spaces and one trailing line break do not show in HTML.
+        QString text = m_text.plainText();
+        int end = int(text.size());
+        while (end > 0 && text[end - 1] == u' ')
+            --end;
+        if (end > 0 && text[end - 1] == u'\n' && m_lastBreakAtEnd)
+            --end;
+        NodePtr paragraph = paragraphNode(end == int(text.size()) ? m_text : m_text.slice(0, end));
+        if (m_blockAttributes.is_object()) {
+            for (auto it = m_blockAttributes.begin(); it != m_blockAttributes.end(); ++it)
+                paragraph->setAttribute(it.key(), it.value());
         }
-        if (tag == QLatin1String("p")) {
-            flush();
-            m_blockAttributes = blockAttributesOf(node);
-            const size_t before = m_out.size();
-            readChildren(node, marks, pre);
-            // An empty <p> is an empty paragraph; one that held only an image is that image.
-            m_explicitBlock = m_out.size() == before;
-            flush();
-        } else if (const int level = headingLevel(tag)) {
-            flush();
-            emitTextContainer(node, marks, [&](const Delta& text) {
-                NodePtr heading = headingNode(level, text);
-                mergeBlockAttributes(*heading, node);
-                return heading;
-            }, false);
-        } else if (tag == QLatin1String("ul") || tag == QLatin1String("ol")) {
-            flush();
-            readList(node, marks, tag == QLatin1String("ol") ? blocks::kNumberedList : blocks::kBulletedList);
-        } else if (tag == QLatin1String("li")) {
-            flush();
-            readListItem(node, marks, blocks::kBulletedList);
-        } else if (tag == QLatin1String("blockquote")) {
-            flush();
-            emitTextContainer(node, marks, [&](const Delta& text) { return quoteNode(text); }, true);
-        } else if (tag == QLatin1String("pre")) {
-            flush();
-            readCode(node);
-        } else if (tag == QLatin1String("table")) {
-            flush();
-            readTable(node, marks);
-        } else if (tag == QLatin1String("hr")) {
-            flush();
-            m_out.push_back(dividerNode());
-        } else if (tag == QLatin1String("img")) {
-            const QString src = node.attribute(u"src").trimmed();
-            if (src.isEmpty())
-                return;
-            flush();
-            NodePtr image = imageNode(src);
-            bool ok = false;
-            const int width = node.attribute(u"width").toInt(&ok);
-            if (ok && width > 0)
-                image->setAttribute(attrs::kWidth, width);
-            m_out.push_back(std::move(image));
-        } else if (tag == QLatin1String("br")) {
-            appendRaw(QStringLiteral("\n"), marks);
-            m_lastWasSpace = true;
-        } else if (isTaskBox(node)) {
-            return;
-        } else if (containerTags().contains(tag)) {
-            flush();
-            readChildren(node, marks, pre);
-            flush();
-        } else {
-            readChildren(node, inlineMarks(node, marks), pre);
+        m_out.push_back(std::move(paragraph));
+    }
+    m_text = Delta();
+    m_hasContent = false;
+    m_lastWasSpace = true;
+    m_lastBreakAtEnd = false;
+    m_blockAttributes = Json();
+    m_explicitBlock = false;
+}
+
+void HtmlBlockReader::appendLineBreak(const Json& marks)
+{
+    appendRaw(QStringLiteral("\n"), marks);
+    m_lastWasSpace = true;
+}
+
+void HtmlBlockReader::readParagraph(const std::function<void()>& content)
+{
+    flush();
+    const size_t before = m_out.size();
+    content();
+    m_explicitBlock = m_out.size() == before;
+    flush();
+}
+
+void HtmlBlockReader::addBlock(NodePtr block)
+{
+    flush();
+    m_out.push_back(std::move(block));
+}
+
+void HtmlBlockReader::addImage(const QString& src, const QString& width)
+{
+    const QString url = src.trimmed();
+    if (url.isEmpty())
+        return;
+    flush();
+    NodePtr image = imageNode(url);
+    bool ok = false;
+    const int pixels = width.toInt(&ok);
+    if (ok && pixels > 0)
+        image->setAttribute(attrs::kWidth, pixels);
+    m_out.push_back(std::move(image));
+}
+
+Json HtmlBlockReader::blockAttributesOf(const HtmlNode& element)
+{
+    Json attributes = Json::object();
+    const QString align = styleOf(element).value(QStringLiteral("text-align")).toLower();
+    const QString alignAttribute = element.attribute(u"align").toLower();
+    for (const QString& value : {align, alignAttribute}) {
+        if (value == QLatin1String("left") || value == QLatin1String("center") || value == QLatin1String("right")) {
+            attributes[attrs::kAlign] = toStd(value);
+            break;
         }
     }
+    const QString dir = element.attribute(u"dir").toLower();
+    if (dir == QLatin1String("rtl") || dir == QLatin1String("ltr"))
+        attributes[attrs::kTextDirection] = toStd(dir);
+    return attributes.empty() ? Json() : attributes;
+}
 
-    void flush()
-    {
-        if (m_hasContent || m_explicitBlock) {
-            // Trailing spaces and one trailing line break do not show in HTML.
-            QString text = m_text.plainText();
-            int end = int(text.size());
-            while (end > 0 && text[end - 1] == u' ')
-                --end;
-            if (end > 0 && text[end - 1] == u'\n' && m_lastBreakAtEnd)
-                --end;
-            NodePtr paragraph = paragraphNode(m_text.slice(0, end));
-            if (m_blockAttributes.is_object()) {
-                for (auto it = m_blockAttributes.begin(); it != m_blockAttributes.end(); ++it)
-                    paragraph->setAttribute(it.key(), it.value());
-            }
-            m_out.push_back(std::move(paragraph));
-        }
-        m_text = Delta();
-        m_hasContent = false;
-        m_lastWasSpace = true;
-        m_lastBreakAtEnd = false;
-        m_blockAttributes = Json();
-        m_explicitBlock = false;
+void HtmlBlockReader::mergeBlockAttributes(Node& node, const HtmlNode& element)
+{
+    const Json attributes = blockAttributesOf(element);
+    if (attributes.is_object())
+        node.updateAttributes(attributes);
+}
+
+Json HtmlBlockReader::inlineMarks(const HtmlNode& element, const Json& marks) const
+{
+    Json result = marks.is_object() ? marks : Json::object();
+    const QString& tag = element.tag;
+    if (tag == QLatin1String("b") || tag == QLatin1String("strong"))
+        result[attrs::kBold] = true;
+    else if (tag == QLatin1String("i") || tag == QLatin1String("em") || tag == QLatin1String("cite"))
+        result[attrs::kItalic] = true;
+    else if (tag == QLatin1String("u") || tag == QLatin1String("ins"))
+        result[attrs::kUnderline] = true;
+    else if (tag == QLatin1String("s") || tag == QLatin1String("del") || tag == QLatin1String("strike"))
+        result[attrs::kStrikethrough] = true;
+    else if (tag == QLatin1String("code") || tag == QLatin1String("kbd") || tag == QLatin1String("tt") || tag == QLatin1String("samp"))
+        result[attrs::kCode] = true;
+    else if (tag == QLatin1String("a")) {
+        const QString href = element.attribute(u"href").trimmed();
+        if (!href.isEmpty() && HtmlEncoder::isSafeLink(href))
+            result[attrs::kHref] = toStd(href);
+    } else if (tag == QLatin1String("font")) {
+        const QString color = HtmlDecoder::argbFromCss(element.attribute(u"color"));
+        if (!color.isEmpty())
+            result[attrs::kFontColor] = toStd(color);
+        const QString family = firstFontFamily(element.attribute(u"face"));
+        if (!family.isEmpty())
+            result[attrs::kFontFamily] = toStd(family);
     }
-
-private:
-    static Json blockAttributesOf(const HtmlNode& element)
-    {
-        Json attributes = Json::object();
-        const QString align = styleOf(element).value(QStringLiteral("text-align")).toLower();
-        const QString alignAttribute = element.attribute(u"align").toLower();
-        for (const QString& value : {align, alignAttribute}) {
-            if (value == QLatin1String("left") || value == QLatin1String("center") || value == QLatin1String("right")) {
-                attributes[attrs::kAlign] = toStd(value);
-                break;
-            }
-        }
-        const QString dir = element.attribute(u"dir").toLower();
-        if (dir == QLatin1String("rtl") || dir == QLatin1String("ltr"))
-            attributes[attrs::kTextDirection] = toStd(dir);
-        return attributes.empty() ? Json() : attributes;
-    }
-
-    static void mergeBlockAttributes(Node& node, const HtmlNode& element)
-    {
-        const Json attributes = blockAttributesOf(element);
-        if (attributes.is_object())
-            node.updateAttributes(attributes);
-    }
-
-    Json inlineMarks(const HtmlNode& element, const Json& marks) const
-    {
-        Json result = marks.is_object() ? marks : Json::object();
-        const QString& tag = element.tag;
-        if (tag == QLatin1String("b") || tag == QLatin1String("strong"))
+    const QHash<QString, QString> style = styleOf(element);
+    if (!style.isEmpty()) {
+        const QString color = HtmlDecoder::argbFromCss(style.value(QStringLiteral("color")));
+        if (!color.isEmpty())
+            result[attrs::kFontColor] = toStd(color);
+        QString background = style.value(QStringLiteral("background-color"));
+        if (background.isEmpty())
+            background = style.value(QStringLiteral("background"));
+        const QString bg = HtmlDecoder::argbFromCss(background);
+        if (!bg.isEmpty())
+            result[attrs::kBgColorInline] = toStd(bg);
+        const QString family = firstFontFamily(style.value(QStringLiteral("font-family")));
+        if (!family.isEmpty())
+            result[attrs::kFontFamily] = toStd(family);
+        const QString weight = style.value(QStringLiteral("font-weight")).toLower();
+        if (weight == QLatin1String("bold") || weight == QLatin1String("bolder") || weight.toInt() >= 600)
             result[attrs::kBold] = true;
-        else if (tag == QLatin1String("i") || tag == QLatin1String("em") || tag == QLatin1String("cite"))
+        if (style.value(QStringLiteral("font-style")).toLower() == QLatin1String("italic"))
             result[attrs::kItalic] = true;
-        else if (tag == QLatin1String("u") || tag == QLatin1String("ins"))
+        const QString decoration = style.value(QStringLiteral("text-decoration")).toLower()
+            + QLatin1Char(' ') + style.value(QStringLiteral("text-decoration-line")).toLower();
+        if (decoration.contains(QLatin1String("underline")))
             result[attrs::kUnderline] = true;
-        else if (tag == QLatin1String("s") || tag == QLatin1String("del") || tag == QLatin1String("strike"))
+        if (decoration.contains(QLatin1String("line-through")))
             result[attrs::kStrikethrough] = true;
-        else if (tag == QLatin1String("code") || tag == QLatin1String("kbd") || tag == QLatin1String("tt") || tag == QLatin1String("samp"))
-            result[attrs::kCode] = true;
-        else if (tag == QLatin1String("a")) {
-            const QString href = element.attribute(u"href").trimmed();
-            if (!href.isEmpty() && HtmlEncoder::isSafeLink(href))
-                result[attrs::kHref] = toStd(href);
-        } else if (tag == QLatin1String("font")) {
-            const QString color = HtmlDecoder::argbFromCss(element.attribute(u"color"));
-            if (!color.isEmpty())
-                result[attrs::kFontColor] = toStd(color);
-            const QString family = firstFontFamily(element.attribute(u"face"));
-            if (!family.isEmpty())
-                result[attrs::kFontFamily] = toStd(family);
-        }
-        const QHash<QString, QString> style = styleOf(element);
-        if (!style.isEmpty()) {
-            const QString color = HtmlDecoder::argbFromCss(style.value(QStringLiteral("color")));
-            if (!color.isEmpty())
-                result[attrs::kFontColor] = toStd(color);
-            QString background = style.value(QStringLiteral("background-color"));
-            if (background.isEmpty())
-                background = style.value(QStringLiteral("background"));
-            const QString bg = HtmlDecoder::argbFromCss(background);
-            if (!bg.isEmpty())
-                result[attrs::kBgColorInline] = toStd(bg);
-            const QString family = firstFontFamily(style.value(QStringLiteral("font-family")));
-            if (!family.isEmpty())
-                result[attrs::kFontFamily] = toStd(family);
-            const QString weight = style.value(QStringLiteral("font-weight")).toLower();
-            if (weight == QLatin1String("bold") || weight == QLatin1String("bolder") || weight.toInt() >= 600)
-                result[attrs::kBold] = true;
-            if (style.value(QStringLiteral("font-style")).toLower() == QLatin1String("italic"))
-                result[attrs::kItalic] = true;
-            const QString decoration = style.value(QStringLiteral("text-decoration")).toLower()
-                + QLatin1Char(' ') + style.value(QStringLiteral("text-decoration-line")).toLower();
-            if (decoration.contains(QLatin1String("underline")))
-                result[attrs::kUnderline] = true;
-            if (decoration.contains(QLatin1String("line-through")))
-                result[attrs::kStrikethrough] = true;
-        }
-        return result;
     }
+    return result;
+}
 
-    void appendText(const QString& text, const Json& marks, bool pre)
-    {
-        if (pre) {
-            appendRaw(text, marks);
-            return;
+void HtmlBlockReader::appendText(const QString& text, const Json& marks, bool pre)
+{
+    if (pre) {
+        appendRaw(text, marks);
+        return;
+    }
+    QString collapsed;
+    collapsed.reserve(text.size());
+    for (QChar c : text) {
+        if (isHtmlSpace(c)) {
+            if (!m_lastWasSpace)
+                collapsed += u' ';
+            m_lastWasSpace = true;
+        } else {
+            collapsed += c;
+            m_lastWasSpace = false;
         }
-        QString collapsed;
-        collapsed.reserve(text.size());
-        for (QChar c : text) {
-            if (isHtmlSpace(c)) {
-                if (!m_lastWasSpace)
-                    collapsed += u' ';
-                m_lastWasSpace = true;
-            } else {
-                collapsed += c;
-                m_lastWasSpace = false;
+    }
+    if (!collapsed.isEmpty())
+        appendRaw(collapsed, marks);
+}
+
+void HtmlBlockReader::appendRaw(const QString& text, const Json& marks)
+{
+    if (text.isEmpty())
+        return;
+    m_text.insert(text, marks);
+    for (QChar c : text) {
+        if (!isHtmlSpace(c) || c == u'\n') {
+            m_hasContent = true;
+            break;
+        }
+    }
+    m_lastBreakAtEnd = text == QLatin1String("\n");
+}
+
+void HtmlBlockReader::readTextContainer(const std::function<void(HtmlBlockReader& inner)>& fill,
+                                        const std::function<NodePtr(const Delta& text)>& make, bool nested)
+{
+    std::vector<NodePtr> content;
+    HtmlBlockReader inner(m_decoder, content);
+    fill(inner);
+    inner.flush();
+    Delta text;
+    size_t first = 0;
+    if (!content.empty() && content.front()->type() == blocks::kParagraph && content.front()->childCount() == 0) {
+        text = *content.front()->delta();
+        first = 1;
+    }
+    NodePtr node = make(text);
+    if (nested) {
+        for (size_t i = first; i < content.size(); ++i)
+            node->appendChild(std::move(content[i]));
+        m_out.push_back(std::move(node));
+    } else {
+        m_out.push_back(std::move(node));
+        for (size_t i = first; i < content.size(); ++i)
+            m_out.push_back(std::move(content[i]));
+    }
+}
+
+void HtmlBlockReader::emitTextContainer(const HtmlNode& element, const Json& marks,
+                                        const std::function<NodePtr(const Delta& text)>& make, bool nested)
+{
+    readTextContainer([&](HtmlBlockReader& inner) { inner.readChildren(element, marks, false); }, make, nested);
+}
+
+void HtmlBlockReader::readList(const HtmlNode& list, const Json& marks, const QString& type)
+{
+    for (const HtmlNode& child : list.children) {
+        if (child.isText()) {
+            if (!child.text.trimmed().isEmpty()) {
+                HtmlNode item;
+                item.tag = QStringLiteral("li");
+                item.children.push_back(child);
+                readListItem(item, marks, type);
             }
+            continue;
         }
-        if (!collapsed.isEmpty())
-            appendRaw(collapsed, marks);
+        if (child.isElement(u"li")) {
+            readListItem(child, marks, type);
+        } else if ((child.isElement(u"ul") || child.isElement(u"ol")) && !m_out.empty() && isListType(m_out.back()->type())) {
+            // A list right inside a list belongs to the item before it.
+            std::vector<NodePtr> nested;
+            HtmlBlockReader inner(m_decoder, nested);
+            inner.read(child, marks, false);
+            for (NodePtr& node : nested)
+                m_out.back()->appendChild(std::move(node));
+        } else {
+            read(child, marks, false);
+            flush();
+        }
     }
+}
 
-    void appendRaw(const QString& text, const Json& marks)
-    {
-        if (text.isEmpty())
-            return;
-        m_text.insert(text, marks);
-        for (QChar c : text) {
-            if (!isHtmlSpace(c) || c == u'\n') {
-                m_hasContent = true;
+void HtmlBlockReader::readListItem(const HtmlNode& item, const Json& marks, const QString& type)
+{
+    const HtmlNode* box = findTaskBox(item);
+    emitTextContainer(item, marks, [&](const Delta& text) {
+        NodePtr node = box ? todoListNode(box->hasAttribute(u"checked"), text) : Node::create(type, text);
+        mergeBlockAttributes(*node, item);
+        return node;
+    }, true);
+}
+
+void HtmlBlockReader::readCode(const HtmlNode& pre)
+{
+    const HtmlNode* code = pre.firstElementChild();
+    QString language = pre.attribute(u"lang");
+    const HtmlNode& source = code && code->isElement(u"code") ? *code : pre;
+    if (&source != &pre) {
+        for (const QString& name : source.classes()) {
+            if (name.startsWith(QLatin1String("language-"))) {
+                language = name.mid(9);
                 break;
             }
         }
-        m_lastBreakAtEnd = text == QLatin1String("\n");
     }
+    QString text = codeText(pre);
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    m_out.push_back(codeNode(text, language.isEmpty() ? std::nullopt : std::optional<QString>(language)));
+}
 
-    // Reads an element that holds a text and maybe blocks: the first paragraph of its content
-    // becomes its text, the other blocks its children (or, for `nested` false, its followers).
-    template<typename Make>
-    void emitTextContainer(const HtmlNode& element, const Json& marks, Make make, bool nested)
-    {
-        std::vector<NodePtr> content;
-        HtmlBlockReader inner(m_decoder, content);
-        inner.readChildren(element, marks, false);
-        inner.flush();
-        Delta text;
-        size_t first = 0;
-        if (!content.empty() && content.front()->type() == blocks::kParagraph && content.front()->childCount() == 0) {
-            text = *content.front()->delta();
-            first = 1;
+QString HtmlBlockReader::codeText(const HtmlNode& node)
+{
+    if (node.isText())
+        return node.text;
+    if (node.isElement(u"br"))
+        return QStringLiteral("\n");
+    QString text;
+    for (const HtmlNode& child : node.children)
+        text += codeText(child);
+    return text;
+}
+
+void HtmlBlockReader::readTable(const HtmlNode& table, const Json& marks)
+{
+    std::vector<const HtmlNode*> rows;
+    std::function<void(const HtmlNode&)> findRows = [&](const HtmlNode& node) {
+        for (const HtmlNode& child : node.children) {
+            if (child.isElement(u"tr"))
+                rows.push_back(&child);
+            else if (child.isElement(u"thead") || child.isElement(u"tbody") || child.isElement(u"tfoot"))
+                findRows(child);
         }
-        NodePtr node = make(text);
-        std::vector<NodePtr> rest;
-        for (size_t i = first; i < content.size(); ++i)
-            rest.push_back(std::move(content[i]));
-        if (nested) {
-            for (NodePtr& child : rest)
-                node->appendChild(std::move(child));
-            m_out.push_back(std::move(node));
-        } else {
-            m_out.push_back(std::move(node));
-            for (NodePtr& child : rest)
-                m_out.push_back(std::move(child));
+    };
+    findRows(table);
+    int columns = 0;
+    std::vector<std::vector<const HtmlNode*>> grid;
+    for (const HtmlNode* row : rows) {
+        std::vector<const HtmlNode*> cells;
+        for (const HtmlNode& cell : row->children) {
+            if (cell.isElement(u"td") || cell.isElement(u"th"))
+                cells.push_back(&cell);
         }
+        columns = std::max(columns, int(cells.size()));
+        grid.push_back(std::move(cells));
     }
-
-    void readList(const HtmlNode& list, const Json& marks, const QString& type)
-    {
-        for (const HtmlNode& child : list.children) {
-            if (child.isText()) {
-                if (!child.text.trimmed().isEmpty()) {
-                    HtmlNode item;
-                    item.tag = QStringLiteral("li");
-                    item.children.push_back(child);
-                    readListItem(item, marks, type);
-                }
-                continue;
-            }
-            if (child.isElement(u"li")) {
-                readListItem(child, marks, type);
-            } else if ((child.isElement(u"ul") || child.isElement(u"ol")) && !m_out.empty() && isListType(m_out.back()->type())) {
-                // A list right inside a list belongs to the item before it.
-                std::vector<NodePtr> nested;
-                HtmlBlockReader inner(m_decoder, nested);
-                inner.read(child, marks, false);
-                for (NodePtr& node : nested)
-                    m_out.back()->appendChild(std::move(node));
-            } else {
-                read(child, marks, false);
-                flush();
-            }
+    if (grid.empty() || columns == 0)
+        return;
+    m_out.push_back(makeTable(columns, int(grid.size()), [&](int row, int column) {
+        std::vector<NodePtr> blocks;
+        if (column < int(grid[size_t(row)].size())) {
+            HtmlBlockReader inner(m_decoder, blocks);
+            inner.readChildren(*grid[size_t(row)][size_t(column)], marks, false);
+            inner.flush();
         }
-    }
-
-    void readListItem(const HtmlNode& item, const Json& marks, const QString& type)
-    {
-        const HtmlNode* box = findTaskBox(item);
-        emitTextContainer(item, marks, [&](const Delta& text) {
-            NodePtr node = box ? todoListNode(box->hasAttribute(u"checked"), text) : Node::create(type, text);
-            mergeBlockAttributes(*node, item);
-            return node;
-        }, true);
-    }
-
-    void readCode(const HtmlNode& pre)
-    {
-        const HtmlNode* code = pre.firstElementChild();
-        QString language = pre.attribute(u"lang");
-        const HtmlNode& source = code && code->isElement(u"code") ? *code : pre;
-        if (&source != &pre) {
-            for (const QString& name : source.classes()) {
-                if (name.startsWith(QLatin1String("language-"))) {
-                    language = name.mid(9);
-                    break;
-                }
-            }
-        }
-        QString text = codeText(pre);
-        if (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
-        m_out.push_back(codeNode(text, language.isEmpty() ? std::nullopt : std::optional<QString>(language)));
-    }
-
-    static QString codeText(const HtmlNode& node)
-    {
-        if (node.isText())
-            return node.text;
-        if (node.isElement(u"br"))
-            return QStringLiteral("\n");
-        QString text;
-        for (const HtmlNode& child : node.children)
-            text += codeText(child);
-        return text;
-    }
-
-    void readTable(const HtmlNode& table, const Json& marks)
-    {
-        std::vector<const HtmlNode*> rows;
-        std::function<void(const HtmlNode&)> findRows = [&](const HtmlNode& node) {
-            for (const HtmlNode& child : node.children) {
-                if (child.isElement(u"tr"))
-                    rows.push_back(&child);
-                else if (child.isElement(u"thead") || child.isElement(u"tbody") || child.isElement(u"tfoot"))
-                    findRows(child);
-            }
-        };
-        findRows(table);
-        int columns = 0;
-        std::vector<std::vector<const HtmlNode*>> grid;
-        for (const HtmlNode* row : rows) {
-            std::vector<const HtmlNode*> cells;
-            for (const HtmlNode& cell : row->children) {
-                if (cell.isElement(u"td") || cell.isElement(u"th"))
-                    cells.push_back(&cell);
-            }
-            columns = std::max(columns, int(cells.size()));
-            grid.push_back(std::move(cells));
-        }
-        if (grid.empty() || columns == 0)
-            return;
-        m_out.push_back(makeTable(columns, int(grid.size()), [&](int row, int column) {
-            std::vector<NodePtr> blocks;
-            if (column < int(grid[size_t(row)].size())) {
-                HtmlBlockReader inner(m_decoder, blocks);
-                inner.readChildren(*grid[size_t(row)][size_t(column)], marks, false);
-                inner.flush();
-            }
-            return blocks;
-        }));
-    }
-
-    const HtmlDecoder& m_decoder;
-    std::vector<NodePtr>& m_out;
-    Delta m_text;
-    bool m_hasContent = false;
-    bool m_lastWasSpace = true;
-    bool m_lastBreakAtEnd = false;
-    bool m_explicitBlock = false;  // a <p> makes a paragraph even when it is empty
-    Json m_blockAttributes;
-};
+        return blocks;
+    }));
+}
 
 void HtmlDecoder::addElementReader(ElementReader reader)
 {

@@ -19,6 +19,7 @@ public:
     using ElementReader = std::function<std::optional<std::vector<NodePtr>>(const HtmlNode& element, const HtmlDecoder& decoder)>;
 
     void addElementReader(ElementReader reader);
+    [[nodiscard]] bool hasElementReaders() const { return !m_readers.empty(); }
 
     [[nodiscard]] Document decode(const QString& html) const;
     // The blocks of an element's content (for element readers that hold blocks).

@@ -1,9 +1,20 @@
 #include "editor/core/markdown_decoder.h"
 
+#include "editor/core/block_types.h"
+#include "editor/core/editor_log.h"
+#include "editor/core/html_block_reader.h"
+#include "editor/core/html_encoder.h"
+#include "editor/core/table_editing.h"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <array>
+#include <cctype>
+#include <cstring>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace ltt::editor {
 
@@ -13,41 +24,493 @@ namespace {
 // marks (scripts, styles and frames are dropped there).
 constexpr int kOptions = CMARK_OPT_UNSAFE | CMARK_OPT_VALIDATE_UTF8;
 
+// The element tree keeps markup nested deeper than 256 elements as plain text; Markdown nested
+// anywhere near that is left to it, so both readings agree.
+constexpr int kMaxWalkDepth = 100;
+
 void registerExtensions()
 {
     static std::once_flag once;
     std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
 }
 
+// A parser with the GFM extensions and the tree it built from one text.
+class ParsedMarkdown {
+public:
+    explicit ParsedMarkdown(const QByteArray& utf8)
+    {
+        registerExtensions();
+        m_parser = cmark_parser_new(kOptions);
+        for (const char* name : {"table", "strikethrough", "tasklist"}) {
+            if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
+                cmark_parser_attach_syntax_extension(m_parser, extension);
+        }
+        cmark_parser_feed(m_parser, utf8.constData(), size_t(utf8.size()));
+        m_root = cmark_parser_finish(m_parser);
+    }
+    ~ParsedMarkdown()
+    {
+        if (m_root)
+            cmark_node_free(m_root);
+        cmark_parser_free(m_parser);
+    }
+    ParsedMarkdown(const ParsedMarkdown&) = delete;
+    ParsedMarkdown& operator=(const ParsedMarkdown&) = delete;
+
+    [[nodiscard]] cmark_node* root() const { return m_root; }
+
+    // The HTML the node renders to, as cmark-gfm writes it within the whole document.
+    [[nodiscard]] QString html(cmark_node* node) const
+    {
+        char* rendered = cmark_render_html(node, kOptions, cmark_parser_get_syntax_extensions(m_parser));
+        if (!rendered)
+            return {};
+        QString html = QString::fromUtf8(rendered);
+        cmark_get_default_mem_allocator()->free(rendered);
+        return html;
+    }
+
+private:
+    cmark_parser* m_parser = nullptr;
+    cmark_node* m_root = nullptr;
+};
+
+QString literalOf(cmark_node* node)
+{
+    const char* literal = cmark_node_get_literal(node);
+    return literal ? QString::fromUtf8(literal) : QString();
+}
+
+bool isTypeString(cmark_node* node, const char* name)
+{
+    const char* type = cmark_node_get_type_string(node);
+    return type && std::strcmp(type, name) == 0;
+}
+
+// A link or image target as the HTML renderer writes it and a browser reads it back: bytes
+// outside letters, digits and -_.+!*'(),%#@?=;:/&$~ become %XX.
+QString rendererUrl(const char* url)
+{
+    static const auto safe = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : std::string_view("-_.+!*'(),%#@?=;:/&$~"))
+            table[c] = true;
+        for (int c = '0'; c <= '9'; ++c)
+            table[size_t(c)] = true;
+        for (int c = 'a'; c <= 'z'; ++c)
+            table[size_t(c)] = table[size_t(c - 'a' + 'A')] = true;
+        return table;
+    }();
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QString out;
+    if (!url)
+        return out;
+    const size_t length = std::strlen(url);
+    out.reserve(qsizetype(length));
+    for (size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (safe[c]) {
+            out += QLatin1Char(char(c));
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(kHex[c >> 4]);
+            out += QLatin1Char(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+bool isTagNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isTagSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    for (std::string_view n : names) {
+        if (name == n)
+            return true;
+    }
+    return false;
+}
+
+// Raw HTML that the element reader reads alike on its own and within the whole document:
+// every element it opens it closes again, in order, and it holds no tag whose reading depends
+// on the elements around it (table parts, list items, forms, check boxes that make a list item
+// a task, foreign content). Anything else is left to a reading of the whole document.
+bool isSelfContainedHtml(std::string_view html)
+{
+    std::vector<std::string> open;
+    size_t i = 0;
+    while ((i = html.find('<', i)) != std::string_view::npos) {
+        if (html.substr(i, 4) == "<!--") {
+            const size_t end = html.find("-->", i + 2);
+            if (end == std::string_view::npos)
+                return false;
+            i = end + 3;
+            continue;
+        }
+        if (i + 1 < html.size() && (html[i + 1] == '!' || html[i + 1] == '?')) {
+            const size_t end = html.find('>', i);
+            if (end == std::string_view::npos)
+                return false;
+            i = end + 1;
+            continue;
+        }
+        const bool closing = i + 1 < html.size() && html[i + 1] == '/';
+        size_t at = i + 1 + (closing ? 1 : 0);
+        if (at >= html.size() || !isTagNameStart(html[at])) {
+            if (closing)
+                return false;
+            ++i;
+            continue;
+        }
+        std::string name;
+        while (at < html.size() && !isTagSpace(html[at]) && html[at] != '/' && html[at] != '>')
+            name += char(std::tolower(static_cast<unsigned char>(html[at++])));
+        // The end of the tag, past quoted attribute values.
+        bool afterEquals = false;
+        while (at < html.size() && html[at] != '>') {
+            const char c = html[at];
+            if (afterEquals && (c == '"' || c == '\'')) {
+                const size_t close = html.find(c, at + 1);
+                if (close == std::string_view::npos)
+                    return false;
+                at = close + 1;
+                afterEquals = false;
+                continue;
+            }
+            if (c == '=')
+                afterEquals = true;
+            else if (!isTagSpace(c))
+                afterEquals = false;
+            ++at;
+        }
+        if (at >= html.size())
+            return false;
+        if (isOneOf(name, {"html", "head", "body", "frameset", "frame", "template", "table", "caption", "colgroup", "col",
+                           "tbody", "thead", "tfoot", "tr", "td", "th", "li", "dd", "dt", "select", "option", "optgroup",
+                           "form", "input", "image", "plaintext", "svg", "math", "noscript"}))
+            return false;
+        i = at + 1;
+        if (closing) {
+            if (open.empty() || open.back() != name)
+                return false;
+            open.pop_back();
+        } else if (isOneOf(name, {"area", "base", "basefont", "bgsound", "br", "embed", "hr", "img", "keygen", "link", "meta",
+                                  "param", "source", "track", "wbr"})) {
+            continue;
+        } else if (isOneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"})) {
+            // Raw text up to the matching end tag.
+            size_t end = i;
+            for (;;) {
+                end = html.find("</", end);
+                if (end == std::string_view::npos)
+                    return false;
+                std::string candidate;
+                for (size_t k = end + 2; k < html.size() && candidate.size() < name.size(); ++k)
+                    candidate += char(std::tolower(static_cast<unsigned char>(html[k])));
+                const size_t after = end + 2 + name.size();
+                if (candidate == name && after < html.size() && (isTagSpace(html[after]) || html[after] == '/' || html[after] == '>'))
+                    break;
+                end += 2;
+            }
+            const size_t close = html.find('>', end);
+            if (close == std::string_view::npos)
+                return false;
+            i = close + 1;
+        } else {
+            open.push_back(std::move(name));
+        }
+    }
+    return open.empty();
+}
+
+// The paragraph, heading or table cell that holds an inline node.
+cmark_node* leafBlockOf(cmark_node* node)
+{
+    for (cmark_node* n = cmark_node_parent(node); n; n = cmark_node_parent(n)) {
+        const cmark_node_type type = cmark_node_get_type(n);
+        if (type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING || isTypeString(n, "table_cell"))
+            return n;
+    }
+    return nullptr;
+}
+
+Json withMark(const Json& marks, const char* key, const Json& value)
+{
+    Json result = marks.is_object() ? marks : Json::object();
+    result[key] = value;
+    return result;
+}
+
+// Walks cmark-gfm's tree and feeds the block reader with what the HTML renderer would have
+// written, element by element, without writing or parsing that HTML. Raw HTML in the Markdown
+// goes through the element reader, a block at a time.
+class MarkdownWalker {
+public:
+    MarkdownWalker(const ParsedMarkdown& parsed, const HtmlDecoder& html) : m_parsed(parsed), m_html(html) {}
+
+    // False when some part needs the whole document read as HTML.
+    bool prepare()
+    {
+        cmark_iter* iter = cmark_iter_new(m_parsed.root());
+        int depth = 0;
+        bool ok = true;
+        for (cmark_event_type event; ok && (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+            cmark_node* node = cmark_iter_get_node(iter);
+            if (event == CMARK_EVENT_EXIT) {
+                --depth;
+                continue;
+            }
+            const cmark_node_type type = cmark_node_get_type(node);
+            const bool leaf = type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE
+                || type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_SOFTBREAK
+                || type == CMARK_NODE_LINEBREAK || type == CMARK_NODE_THEMATIC_BREAK;
+            if (!leaf && ++depth > kMaxWalkDepth)
+                ok = false;
+            if (type == CMARK_NODE_HTML_BLOCK) {
+                const char* literal = cmark_node_get_literal(node);
+                ok = ok && isSelfContainedHtml(literal ? literal : "");
+            } else if (type == CMARK_NODE_HTML_INLINE) {
+                cmark_node* block = leafBlockOf(node);
+                if (!block) {
+                    ok = false;
+                } else if (!m_blockHtml.contains(block)) {
+                    QString html = innerOrOuterHtml(block);
+                    ok = ok && isSelfContainedHtml(html.toStdString());
+                    m_blockHtml.emplace(block, std::move(html));
+                }
+            }
+        }
+        cmark_iter_free(iter);
+        return ok;
+    }
+
+    void blocks(cmark_node* parent, HtmlBlockReader& reader)
+    {
+        for (cmark_node* node = cmark_node_first_child(parent); node; node = cmark_node_next(node))
+            block(node, reader);
+    }
+
+private:
+    // A cell's content (the cell element itself only makes sense inside its table), or the
+    // whole block otherwise.
+    QString innerOrOuterHtml(cmark_node* block) const
+    {
+        if (cmark_node_get_type(block) == CMARK_NODE_PARAGRAPH || cmark_node_get_type(block) == CMARK_NODE_HEADING)
+            return m_parsed.html(block);
+        QString html;
+        for (cmark_node* child = cmark_node_first_child(block); child; child = cmark_node_next(child))
+            html += m_parsed.html(child);
+        return html;
+    }
+
+    const QString* blockHtml(cmark_node* block) const
+    {
+        if (m_blockHtml.empty())
+            return nullptr;
+        auto it = m_blockHtml.find(block);
+        return it == m_blockHtml.end() ? nullptr : &it->second;
+    }
+
+    void readHtml(const QString& html, HtmlBlockReader& reader)
+    {
+        const HtmlNode body = parseHtml(html);
+        reader.readChildren(body, Json::object(), false);
+    }
+
+    static bool isTight(cmark_node* paragraph)
+    {
+        cmark_node* item = cmark_node_parent(paragraph);
+        cmark_node* list = item ? cmark_node_parent(item) : nullptr;
+        return list && cmark_node_get_type(list) == CMARK_NODE_LIST && cmark_node_get_list_tight(list);
+    }
+
+    void block(cmark_node* node, HtmlBlockReader& reader)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_PARAGRAPH:
+            if (const QString* html = blockHtml(node))
+                readHtml(*html, reader);
+            else if (isTight(node))
+                inlines(node, reader, m_noMarks);
+            else
+                reader.readParagraph([&] { inlines(node, reader, m_noMarks); });
+            return;
+        case CMARK_NODE_HEADING: {
+            if (const QString* html = blockHtml(node)) {
+                readHtml(*html, reader);
+                return;
+            }
+            const int level = cmark_node_get_heading_level(node);
+            reader.flush();
+            reader.readTextContainer([&](HtmlBlockReader& inner) { inlines(node, inner, m_noMarks); },
+                                     [&](const Delta& text) { return headingNode(level, text); }, false);
+            return;
+        }
+        case CMARK_NODE_BLOCK_QUOTE:
+            reader.flush();
+            reader.readTextContainer([&](HtmlBlockReader& inner) { blocks(node, inner); },
+                                     [](const Delta& text) { return quoteNode(text); }, true);
+            return;
+        case CMARK_NODE_LIST: {
+            reader.flush();
+            const QString& type = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST ? blocks::kNumberedList : blocks::kBulletedList;
+            for (cmark_node* item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
+                const bool task = isTypeString(item, "tasklist");
+                const bool checked = task && cmark_gfm_extensions_get_tasklist_item_checked(item);
+                reader.readTextContainer([&](HtmlBlockReader& inner) { blocks(item, inner); },
+                                         [&](const Delta& text) { return task ? todoListNode(checked, text) : Node::create(type, text); },
+                                         true);
+            }
+            return;
+        }
+        case CMARK_NODE_CODE_BLOCK: {
+            QString text = literalOf(node);
+            if (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
+            const char* info = cmark_node_get_fence_info(node);
+            size_t word = 0;
+            while (info && info[word] && !isTagSpace(info[word]) && info[word] != '\v')
+                ++word;
+            const QString language = word ? QString::fromUtf8(info, qsizetype(word)) : QString();
+            reader.addBlock(codeNode(text, language.isEmpty() ? std::nullopt : std::optional<QString>(language)));
+            return;
+        }
+        case CMARK_NODE_HTML_BLOCK:
+            // The renderer sets raw HTML on a line of its own.
+            reader.appendText(QStringLiteral("\n"), m_noMarks, false);
+            readHtml(literalOf(node), reader);
+            reader.appendText(QStringLiteral("\n"), m_noMarks, false);
+            return;
+        case CMARK_NODE_THEMATIC_BREAK:
+            reader.addBlock(dividerNode());
+            return;
+        default:
+            if (isTypeString(node, "table"))
+                table(node, reader);
+            return;
+        }
+    }
+
+    void table(cmark_node* node, HtmlBlockReader& reader)
+    {
+        reader.flush();
+        std::vector<std::vector<cmark_node*>> grid;
+        int columns = 0;
+        for (cmark_node* row = cmark_node_first_child(node); row; row = cmark_node_next(row)) {
+            std::vector<cmark_node*> cells;
+            for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
+                cells.push_back(cell);
+            columns = std::max(columns, int(cells.size()));
+            grid.push_back(std::move(cells));
+        }
+        if (grid.empty() || columns == 0)
+            return;
+        reader.addBlock(makeTable(columns, int(grid.size()), [&](int row, int column) {
+            std::vector<NodePtr> content;
+            if (column < int(grid[size_t(row)].size())) {
+                cmark_node* cell = grid[size_t(row)][size_t(column)];
+                HtmlBlockReader inner(m_html, content);
+                if (const QString* html = blockHtml(cell))
+                    readHtml(*html, inner);
+                else
+                    inlines(cell, inner, m_noMarks);
+                inner.flush();
+            }
+            return content;
+        }));
+    }
+
+    void inlines(cmark_node* parent, HtmlBlockReader& reader, const Json& marks)
+    {
+        for (cmark_node* node = cmark_node_first_child(parent); node; node = cmark_node_next(node)) {
+            switch (cmark_node_get_type(node)) {
+            case CMARK_NODE_TEXT:
+                reader.appendText(literalOf(node), marks, false);
+                break;
+            case CMARK_NODE_SOFTBREAK:
+                reader.appendText(QStringLiteral("\n"), marks, false);
+                break;
+            case CMARK_NODE_LINEBREAK:
+                reader.appendLineBreak(marks);
+                break;
+            case CMARK_NODE_CODE:
+                reader.appendText(literalOf(node), withMark(marks, attrs::kCode, true), false);
+                break;
+            case CMARK_NODE_EMPH:
+                inlines(node, reader, withMark(marks, attrs::kItalic, true));
+                break;
+            case CMARK_NODE_STRONG:
+                inlines(node, reader, withMark(marks, attrs::kBold, true));
+                break;
+            case CMARK_NODE_LINK: {
+                const QString href = rendererUrl(cmark_node_get_url(node));
+                if (!href.isEmpty() && HtmlEncoder::isSafeLink(href))
+                    inlines(node, reader, withMark(marks, attrs::kHref, toStd(href)));
+                else
+                    inlines(node, reader, marks);
+                break;
+            }
+            case CMARK_NODE_IMAGE:
+                reader.addImage(rendererUrl(cmark_node_get_url(node)));
+                break;
+            case CMARK_NODE_HTML_INLINE:
+                // Read with its whole block (prepare() found them all).
+                break;
+            default:
+                if (isTypeString(node, "strikethrough"))
+                    inlines(node, reader, withMark(marks, attrs::kStrikethrough, true));
+                else
+                    inlines(node, reader, marks);
+                break;
+            }
+        }
+    }
+
+    const ParsedMarkdown& m_parsed;
+    const HtmlDecoder& m_html;
+    const Json m_noMarks = Json::object();
+    std::unordered_map<cmark_node*, QString> m_blockHtml;  // blocks that hold raw inline HTML
+};
+
 } // namespace
 
 QString MarkdownDecoder::toHtml(const QString& markdown)
 {
-    registerExtensions();
-    const QByteArray utf8 = markdown.toUtf8();
-    cmark_parser* parser = cmark_parser_new(kOptions);
-    for (const char* name : {"table", "strikethrough", "tasklist"}) {
-        if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser, extension);
-    }
-    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
-    cmark_node* root = cmark_parser_finish(parser);
-    QString html;
-    if (root) {
-        char* rendered = cmark_render_html(root, kOptions, cmark_parser_get_syntax_extensions(parser));
-        if (rendered) {
-            html = QString::fromUtf8(rendered);
-            cmark_get_default_mem_allocator()->free(rendered);
-        }
-        cmark_node_free(root);
-    }
-    cmark_parser_free(parser);
-    return html;
+    const ParsedMarkdown parsed(markdown.toUtf8());
+    return parsed.root() ? parsed.html(parsed.root()) : QString();
+}
+
+Document MarkdownDecoder::decodeThroughHtml(const QString& markdown) const
+{
+    return m_html.decode(toHtml(markdown));
 }
 
 Document MarkdownDecoder::decode(const QString& markdown) const
 {
-    return m_html.decode(toHtml(markdown));
+    // An application's element readers expect the element tree of the whole document.
+    if (m_html.hasElementReaders())
+        return decodeThroughHtml(markdown);
+    const ParsedMarkdown parsed(markdown.toUtf8());
+    if (!parsed.root()) {
+        qCWarning(lcEditorCore) << "the Markdown parser gave no document";
+        return Document();
+    }
+    MarkdownWalker walker(parsed, m_html);
+    if (!walker.prepare())
+        return m_html.decode(parsed.html(parsed.root()));
+    std::vector<NodePtr> blocks;
+    HtmlBlockReader reader(m_html, blocks);
+    walker.blocks(parsed.root(), reader);
+    reader.flush();
+    return Document(Node::create(blocks::kPage, Json::object(), std::move(blocks)));
 }
 
 Document markdownToDocument(const QString& markdown)

@@ -1,0 +1,65 @@
+#pragma once
+
+// Internal to the editor core: the state machine that turns inline content and block elements
+// into blocks. The HTML decoder drives it from an element tree, the Markdown decoder from
+// cmark-gfm's node tree, so both read the same content into the very same blocks.
+
+#include "editor/core/html_decoder.h"
+
+#include <functional>
+
+namespace ltt::editor {
+
+// Gathers inline content into the text of the block being built and closes it when a block
+// comes.
+class HtmlBlockReader {
+public:
+    HtmlBlockReader(const HtmlDecoder& decoder, std::vector<NodePtr>& out) : m_decoder(decoder), m_out(out) {}
+
+    void readChildren(const HtmlNode& element, const Json& marks, bool pre);
+    void read(const HtmlNode& node, const Json& marks, bool pre);
+    // Closes the paragraph being gathered, if it holds anything.
+    void flush();
+
+    // Text as it stands in HTML: runs of white space count as one space.
+    void appendText(const QString& text, const Json& marks, bool pre);
+    // A <br>.
+    void appendLineBreak(const Json& marks);
+    // A <p>: what `content` gathers, an empty paragraph when it gathers nothing.
+    void readParagraph(const std::function<void()>& content);
+    // An element that holds a text and maybe blocks: the first paragraph of what `fill` reads
+    // into the inner reader becomes the text of the node `make` builds, the other blocks its
+    // children (or, for `nested` false, its followers).
+    void readTextContainer(const std::function<void(HtmlBlockReader& inner)>& fill,
+                           const std::function<NodePtr(const Delta& text)>& make, bool nested);
+    // A block of its own (a rule, code, a table): the paragraph before it closes.
+    void addBlock(NodePtr block);
+    // An <img>: none for an empty source.
+    void addImage(const QString& src, const QString& width = QString());
+
+    [[nodiscard]] const HtmlDecoder& decoder() const { return m_decoder; }
+
+private:
+    static Json blockAttributesOf(const HtmlNode& element);
+    static void mergeBlockAttributes(Node& node, const HtmlNode& element);
+    Json inlineMarks(const HtmlNode& element, const Json& marks) const;
+    void appendRaw(const QString& text, const Json& marks);
+    void emitTextContainer(const HtmlNode& element, const Json& marks,
+                           const std::function<NodePtr(const Delta& text)>& make, bool nested);
+    void readList(const HtmlNode& list, const Json& marks, const QString& type);
+    void readListItem(const HtmlNode& item, const Json& marks, const QString& type);
+    void readCode(const HtmlNode& pre);
+    static QString codeText(const HtmlNode& node);
+    void readTable(const HtmlNode& table, const Json& marks);
+
+    const HtmlDecoder& m_decoder;
+    std::vector<NodePtr>& m_out;
+    Delta m_text;
+    bool m_hasContent = false;
+    bool m_lastWasSpace = true;
+    bool m_lastBreakAtEnd = false;
+    bool m_explicitBlock = false;  // a <p> makes a paragraph even when it is empty
+    Json m_blockAttributes;
+};
+
+} // namespace ltt::editor
