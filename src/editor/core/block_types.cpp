@@ -12,9 +12,9 @@ bool isTextBlockType(const QString& type)
     return type == blocks::kParagraph || type == blocks::kHeading || isListType(type) || type == blocks::kQuote;
 }
 
-NodePtr paragraphNode(const Delta& text, std::vector<NodePtr> children)
+NodePtr paragraphNode(Delta text, std::vector<NodePtr> children)
 {
-    return Node::create(blocks::kParagraph, text, Json::object(), std::move(children));
+    return Node::create(blocks::kParagraph, std::move(text), Json(), std::move(children));
 }
 
 NodePtr paragraphNode(const QString& text)
@@ -22,33 +22,33 @@ NodePtr paragraphNode(const QString& text)
     return paragraphNode(Delta(text));
 }
 
-NodePtr headingNode(int level, const Delta& text)
+NodePtr headingNode(int level, Delta text)
 {
     Json attributes = Json::object();
     attributes[attrs::kLevel] = level;
-    return Node::create(blocks::kHeading, text, attributes);
+    return Node::create(blocks::kHeading, std::move(text), attributes);
 }
 
-NodePtr bulletedListNode(const Delta& text, std::vector<NodePtr> children)
+NodePtr bulletedListNode(Delta text, std::vector<NodePtr> children)
 {
-    return Node::create(blocks::kBulletedList, text, Json::object(), std::move(children));
+    return Node::create(blocks::kBulletedList, std::move(text), Json(), std::move(children));
 }
 
-NodePtr numberedListNode(const Delta& text, std::vector<NodePtr> children)
+NodePtr numberedListNode(Delta text, std::vector<NodePtr> children)
 {
-    return Node::create(blocks::kNumberedList, text, Json::object(), std::move(children));
+    return Node::create(blocks::kNumberedList, std::move(text), Json(), std::move(children));
 }
 
-NodePtr todoListNode(bool checked, const Delta& text, std::vector<NodePtr> children)
+NodePtr todoListNode(bool checked, Delta text, std::vector<NodePtr> children)
 {
     Json attributes = Json::object();
     attributes[attrs::kChecked] = checked;
-    return Node::create(blocks::kTodoList, text, attributes, std::move(children));
+    return Node::create(blocks::kTodoList, std::move(text), attributes, std::move(children));
 }
 
-NodePtr quoteNode(const Delta& text, std::vector<NodePtr> children)
+NodePtr quoteNode(Delta text, std::vector<NodePtr> children)
 {
-    return Node::create(blocks::kQuote, text, Json::object(), std::move(children));
+    return Node::create(blocks::kQuote, std::move(text), Json(), std::move(children));
 }
 
 NodePtr dividerNode()

@@ -58,13 +58,13 @@ inline constexpr char kFontFamily[] = "font_family";
 // The types the editor treats as plain text blocks (toolbar, conversion of styles).
 [[nodiscard]] bool isTextBlockType(const QString& type);
 
-[[nodiscard]] NodePtr paragraphNode(const Delta& text = Delta(), std::vector<NodePtr> children = {});
+[[nodiscard]] NodePtr paragraphNode(Delta text = Delta(), std::vector<NodePtr> children = {});
 [[nodiscard]] NodePtr paragraphNode(const QString& text);
-[[nodiscard]] NodePtr headingNode(int level, const Delta& text = Delta());
-[[nodiscard]] NodePtr bulletedListNode(const Delta& text = Delta(), std::vector<NodePtr> children = {});
-[[nodiscard]] NodePtr numberedListNode(const Delta& text = Delta(), std::vector<NodePtr> children = {});
-[[nodiscard]] NodePtr todoListNode(bool checked, const Delta& text = Delta(), std::vector<NodePtr> children = {});
-[[nodiscard]] NodePtr quoteNode(const Delta& text = Delta(), std::vector<NodePtr> children = {});
+[[nodiscard]] NodePtr headingNode(int level, Delta text = Delta());
+[[nodiscard]] NodePtr bulletedListNode(Delta text = Delta(), std::vector<NodePtr> children = {});
+[[nodiscard]] NodePtr numberedListNode(Delta text = Delta(), std::vector<NodePtr> children = {});
+[[nodiscard]] NodePtr todoListNode(bool checked, Delta text = Delta(), std::vector<NodePtr> children = {});
+[[nodiscard]] NodePtr quoteNode(Delta text = Delta(), std::vector<NodePtr> children = {});
 [[nodiscard]] NodePtr dividerNode();
 // `language` none is stored as null (automatic detection).
 [[nodiscard]] NodePtr codeNode(const QString& code, const std::optional<QString>& language = std::nullopt);

@@ -145,8 +145,10 @@ int codePointCount(const QString& text)
 
 Json normalizedAttributes(const Json& attributes)
 {
-    if (!attributes.is_object())
+    if (!attributes.is_object() || attributes.empty())
         return Json();
+    if (std::none_of(attributes.begin(), attributes.end(), [](const Json& value) { return value.is_null(); }))
+        return attributes;
     Json result = Json::object();
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
         if (!it.value().is_null())
@@ -232,14 +234,14 @@ Json Delta::toJson() const
     return list;
 }
 
-Delta& Delta::insert(const QString& text, const Json& attributes)
+Delta& Delta::insert(QString text, const Json& attributes)
 {
     if (text.isEmpty())
         return *this;
     DeltaOp op;
-    op.text = text;
+    op.text = std::move(text);
     op.attributes = normalizedAttributes(attributes);
-    return append(op);
+    return append(std::move(op));
 }
 
 Delta& Delta::insertEmbed(const Json& value, const Json& attributes)
@@ -254,15 +256,21 @@ Delta& Delta::insertEmbed(const Json& value, const Json& attributes)
 
 Delta& Delta::append(const DeltaOp& op)
 {
-    if (!m_ops.empty() && canJoin(m_ops.back(), op) && !op.text.isEmpty()) {
-        m_ops.back().text += op.text;
-    } else {
-        m_ops.push_back(op);
-    }
+    return append(DeltaOp(op));
+}
+
+Delta& Delta::append(DeltaOp&& op)
+{
     if (op.isEmbed())
         m_plainText += QChar(kEmbedCharacter);
+    else if (m_plainText.isEmpty())
+        m_plainText = op.text;  // shared until either changes: a text of one op is stored once
     else
         m_plainText += op.text;
+    if (!m_ops.empty() && canJoin(m_ops.back(), op) && !op.text.isEmpty())
+        m_ops.back().text += op.text;
+    else
+        m_ops.push_back(std::move(op));
     return *this;
 }
 

@@ -69,9 +69,10 @@ public:
     [[nodiscard]] const QString& plainText() const { return m_plainText; }
 
     // Appends an insert, joining it to the last op when the attributes are the same.
-    Delta& insert(const QString& text, const Json& attributes = Json());
+    Delta& insert(QString text, const Json& attributes = Json());
     Delta& insertEmbed(const Json& value, const Json& attributes = Json());
     Delta& append(const DeltaOp& op);
+    Delta& append(DeltaOp&& op);
 
     [[nodiscard]] Delta slice(int start, int end = INT_MAX) const;
     [[nodiscard]] Delta concat(const Delta& other) const;

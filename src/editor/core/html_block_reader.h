@@ -6,6 +6,8 @@
 
 #include "editor/core/html_decoder.h"
 
+#include "editor/core/block_types.h"
+
 #include <functional>
 
 namespace ltt::editor {
@@ -26,12 +28,29 @@ public:
     // A <br>.
     void appendLineBreak(const Json& marks);
     // A <p>: what `content` gathers, an empty paragraph when it gathers nothing.
-    void readParagraph(const std::function<void()>& content);
+    template<typename Content>
+    void readParagraph(Content content)
+    {
+        flush();
+        const size_t before = m_out.size();
+        content();
+        m_explicitBlock = m_out.size() == before;
+        flush();
+    }
     // An element that holds a text and maybe blocks: the first paragraph of what `fill` reads
     // into the inner reader becomes the text of the node `make` builds, the other blocks its
     // children (or, for `nested` false, its followers).
-    void readTextContainer(const std::function<void(HtmlBlockReader& inner)>& fill,
-                           const std::function<NodePtr(const Delta& text)>& make, bool nested);
+    template<typename Fill, typename Make>
+    void readTextContainer(Fill fill, Make make, bool nested)
+    {
+        std::vector<NodePtr> content;
+        HtmlBlockReader inner(m_decoder, content);
+        inner.m_holdsFirstText = true;
+        fill(inner);
+        inner.flush();
+        const bool held = inner.m_heldText.has_value();
+        placeTextContainer(content, make(held ? std::move(*inner.m_heldText) : firstText(content)), nested, held);
+    }
     // A block of its own (a rule, code, a table): the paragraph before it closes.
     void addBlock(NodePtr block);
     // An <img>: none for an empty source.
@@ -40,12 +59,15 @@ public:
     [[nodiscard]] const HtmlDecoder& decoder() const { return m_decoder; }
 
 private:
+    // The text of the first block when it is a paragraph without children (empty otherwise).
+    static Delta firstText(const std::vector<NodePtr>& content);
+    void placeTextContainer(std::vector<NodePtr>& content, NodePtr node, bool nested, bool textWasHeld);
     static Json blockAttributesOf(const HtmlNode& element);
     static void mergeBlockAttributes(Node& node, const HtmlNode& element);
     Json inlineMarks(const HtmlNode& element, const Json& marks) const;
     void appendRaw(const QString& text, const Json& marks);
     void emitTextContainer(const HtmlNode& element, const Json& marks,
-                           const std::function<NodePtr(const Delta& text)>& make, bool nested);
+                           const std::function<NodePtr(Delta&& text)>& make, bool nested);
     void readList(const HtmlNode& list, const Json& marks, const QString& type);
     void readListItem(const HtmlNode& item, const Json& marks, const QString& type);
     void readCode(const HtmlNode& pre);
@@ -60,6 +82,10 @@ private:
     bool m_lastBreakAtEnd = false;
     bool m_explicitBlock = false;  // a <p> makes a paragraph even when it is empty
     Json m_blockAttributes;
+    // Inside a text container the first paragraph only lends its text to the container: it is
+    // kept as a text instead of being built as a node.
+    bool m_holdsFirstText = false;
+    std::optional<Delta> m_heldText;
 };
 
 } // namespace ltt::editor

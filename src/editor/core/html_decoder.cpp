@@ -178,18 +178,23 @@ void HtmlBlockReader::flush()
 {
     if (m_hasContent || m_explicitBlock) {
         // Trailing spaces and one trailing line break do not show in HTML.
-        QString text = m_text.plainText();
+        const QString& text = m_text.plainText();
         int end = int(text.size());
         while (end > 0 && text[end - 1] == u' ')
             --end;
         if (end > 0 && text[end - 1] == u'\n' && m_lastBreakAtEnd)
             --end;
-        NodePtr paragraph = paragraphNode(end == int(text.size()) ? m_text : m_text.slice(0, end));
-        if (m_blockAttributes.is_object()) {
-            for (auto it = m_blockAttributes.begin(); it != m_blockAttributes.end(); ++it)
-                paragraph->setAttribute(it.key(), it.value());
+        Delta shown = end == int(text.size()) ? std::move(m_text) : m_text.slice(0, end);
+        if (m_holdsFirstText && !m_heldText && m_out.empty()) {
+            m_heldText = std::move(shown);
+        } else {
+            NodePtr paragraph = paragraphNode(std::move(shown));
+            if (m_blockAttributes.is_object()) {
+                for (auto it = m_blockAttributes.begin(); it != m_blockAttributes.end(); ++it)
+                    paragraph->setAttribute(it.key(), it.value());
+            }
+            m_out.push_back(std::move(paragraph));
         }
-        m_out.push_back(std::move(paragraph));
     }
     m_text = Delta();
     m_hasContent = false;
@@ -203,15 +208,6 @@ void HtmlBlockReader::appendLineBreak(const Json& marks)
 {
     appendRaw(QStringLiteral("\n"), marks);
     m_lastWasSpace = true;
-}
-
-void HtmlBlockReader::readParagraph(const std::function<void()>& content)
-{
-    flush();
-    const size_t before = m_out.size();
-    content();
-    m_explicitBlock = m_out.size() == before;
-    flush();
 }
 
 void HtmlBlockReader::addBlock(NodePtr block)
@@ -319,6 +315,22 @@ void HtmlBlockReader::appendText(const QString& text, const Json& marks, bool pr
         appendRaw(text, marks);
         return;
     }
+    // Most texts have nothing to collapse and are kept as they are, without a copy.
+    const auto needsCollapsing = [&] {
+        bool lastWasSpace = m_lastWasSpace;
+        for (QChar c : text) {
+            const bool space = isHtmlSpace(c);
+            if (space && (lastWasSpace || c != u' '))
+                return true;
+            lastWasSpace = space;
+        }
+        return false;
+    };
+    if (!text.isEmpty() && !needsCollapsing()) {
+        m_lastWasSpace = isHtmlSpace(text.back());
+        appendRaw(text, marks);
+        return;
+    }
     QString collapsed;
     collapsed.reserve(text.size());
     for (QChar c : text) {
@@ -349,20 +361,19 @@ void HtmlBlockReader::appendRaw(const QString& text, const Json& marks)
     m_lastBreakAtEnd = text == QLatin1String("\n");
 }
 
-void HtmlBlockReader::readTextContainer(const std::function<void(HtmlBlockReader& inner)>& fill,
-                                        const std::function<NodePtr(const Delta& text)>& make, bool nested)
+Delta HtmlBlockReader::firstText(const std::vector<NodePtr>& content)
 {
-    std::vector<NodePtr> content;
-    HtmlBlockReader inner(m_decoder, content);
-    fill(inner);
-    inner.flush();
-    Delta text;
-    size_t first = 0;
-    if (!content.empty() && content.front()->type() == blocks::kParagraph && content.front()->childCount() == 0) {
-        text = *content.front()->delta();
-        first = 1;
-    }
-    NodePtr node = make(text);
+    if (!content.empty() && content.front()->type() == blocks::kParagraph && content.front()->childCount() == 0)
+        return *content.front()->delta();
+    return Delta();
+}
+
+void HtmlBlockReader::placeTextContainer(std::vector<NodePtr>& content, NodePtr node, bool nested, bool textWasHeld)
+{
+    const size_t first = !textWasHeld && !content.empty() && content.front()->type() == blocks::kParagraph
+            && content.front()->childCount() == 0
+        ? 1
+        : 0;
     if (nested) {
         for (size_t i = first; i < content.size(); ++i)
             node->appendChild(std::move(content[i]));
@@ -375,7 +386,7 @@ void HtmlBlockReader::readTextContainer(const std::function<void(HtmlBlockReader
 }
 
 void HtmlBlockReader::emitTextContainer(const HtmlNode& element, const Json& marks,
-                                        const std::function<NodePtr(const Delta& text)>& make, bool nested)
+                                        const std::function<NodePtr(Delta&& text)>& make, bool nested)
 {
     readTextContainer([&](HtmlBlockReader& inner) { inner.readChildren(element, marks, false); }, make, nested);
 }

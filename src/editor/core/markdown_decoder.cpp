@@ -14,7 +14,6 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
 
 namespace ltt::editor {
 
@@ -231,17 +230,6 @@ bool isSelfContainedHtml(std::string_view html)
     return open.empty();
 }
 
-// The paragraph, heading or table cell that holds an inline node.
-cmark_node* leafBlockOf(cmark_node* node)
-{
-    for (cmark_node* n = cmark_node_parent(node); n; n = cmark_node_parent(n)) {
-        const cmark_node_type type = cmark_node_get_type(n);
-        if (type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING || isTypeString(n, "table_cell"))
-            return n;
-    }
-    return nullptr;
-}
-
 Json withMark(const Json& marks, const char* key, const Json& value)
 {
     Json result = marks.is_object() ? marks : Json::object();
@@ -256,46 +244,18 @@ class MarkdownWalker {
 public:
     MarkdownWalker(const ParsedMarkdown& parsed, const HtmlDecoder& html) : m_parsed(parsed), m_html(html) {}
 
-    // False when some part needs the whole document read as HTML.
-    bool prepare()
-    {
-        cmark_iter* iter = cmark_iter_new(m_parsed.root());
-        int depth = 0;
-        bool ok = true;
-        for (cmark_event_type event; ok && (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-            cmark_node* node = cmark_iter_get_node(iter);
-            if (event == CMARK_EVENT_EXIT) {
-                --depth;
-                continue;
-            }
-            const cmark_node_type type = cmark_node_get_type(node);
-            const bool leaf = type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE
-                || type == CMARK_NODE_HTML_BLOCK || type == CMARK_NODE_CODE_BLOCK || type == CMARK_NODE_SOFTBREAK
-                || type == CMARK_NODE_LINEBREAK || type == CMARK_NODE_THEMATIC_BREAK;
-            if (!leaf && ++depth > kMaxWalkDepth)
-                ok = false;
-            if (type == CMARK_NODE_HTML_BLOCK) {
-                const char* literal = cmark_node_get_literal(node);
-                ok = ok && isSelfContainedHtml(literal ? literal : "");
-            } else if (type == CMARK_NODE_HTML_INLINE) {
-                cmark_node* block = leafBlockOf(node);
-                if (!block) {
-                    ok = false;
-                } else if (!m_blockHtml.contains(block)) {
-                    QString html = innerOrOuterHtml(block);
-                    ok = ok && isSelfContainedHtml(html.toStdString());
-                    m_blockHtml.emplace(block, std::move(html));
-                }
-            }
-        }
-        cmark_iter_free(iter);
-        return ok;
-    }
+    // True once some part turned out to need the whole document read as HTML; the blocks read
+    // so far are then of no use.
+    [[nodiscard]] bool failed() const { return m_failed; }
 
-    void blocks(cmark_node* parent, HtmlBlockReader& reader)
+    void blocks(cmark_node* parent, HtmlBlockReader& reader, int depth)
     {
-        for (cmark_node* node = cmark_node_first_child(parent); node; node = cmark_node_next(node))
-            block(node, reader);
+        if (depth > kMaxWalkDepth) {
+            m_failed = true;
+            return;
+        }
+        for (cmark_node* node = cmark_node_first_child(parent); node && !m_failed; node = cmark_node_next(node))
+            block(node, reader, depth + 1);
     }
 
 private:
@@ -311,12 +271,26 @@ private:
         return html;
     }
 
-    const QString* blockHtml(cmark_node* block) const
+    // The HTML of a paragraph, heading or table cell that holds raw inline HTML: its opening and
+    // closing tags are apart in the tree, so the block is read as HTML whole.
+    std::optional<QString> rawHtmlOf(cmark_node* block)
     {
-        if (m_blockHtml.empty())
-            return nullptr;
-        auto it = m_blockHtml.find(block);
-        return it == m_blockHtml.end() ? nullptr : &it->second;
+        cmark_node* node = cmark_node_first_child(block);
+        while (node && cmark_node_get_type(node) != CMARK_NODE_HTML_INLINE) {
+            if (cmark_node* child = cmark_node_first_child(node)) {
+                node = child;
+                continue;
+            }
+            while (node != block && !cmark_node_next(node))
+                node = cmark_node_parent(node);
+            node = node == block ? nullptr : cmark_node_next(node);
+        }
+        if (!node)
+            return std::nullopt;
+        QString html = innerOrOuterHtml(block);
+        if (!isSelfContainedHtml(html.toStdString()))
+            m_failed = true;
+        return html;
     }
 
     void readHtml(const QString& html, HtmlBlockReader& reader)
@@ -332,32 +306,32 @@ private:
         return list && cmark_node_get_type(list) == CMARK_NODE_LIST && cmark_node_get_list_tight(list);
     }
 
-    void block(cmark_node* node, HtmlBlockReader& reader)
+    void block(cmark_node* node, HtmlBlockReader& reader, int depth)
     {
         switch (cmark_node_get_type(node)) {
         case CMARK_NODE_PARAGRAPH:
-            if (const QString* html = blockHtml(node))
+            if (const std::optional<QString> html = rawHtmlOf(node))
                 readHtml(*html, reader);
             else if (isTight(node))
-                inlines(node, reader, m_noMarks);
+                inlines(node, reader, m_noMarks, depth);
             else
-                reader.readParagraph([&] { inlines(node, reader, m_noMarks); });
+                reader.readParagraph([&] { inlines(node, reader, m_noMarks, depth); });
             return;
         case CMARK_NODE_HEADING: {
-            if (const QString* html = blockHtml(node)) {
+            if (const std::optional<QString> html = rawHtmlOf(node)) {
                 readHtml(*html, reader);
                 return;
             }
             const int level = cmark_node_get_heading_level(node);
             reader.flush();
-            reader.readTextContainer([&](HtmlBlockReader& inner) { inlines(node, inner, m_noMarks); },
-                                     [&](const Delta& text) { return headingNode(level, text); }, false);
+            reader.readTextContainer([&](HtmlBlockReader& inner) { inlines(node, inner, m_noMarks, depth); },
+                                     [&](Delta&& text) { return headingNode(level, std::move(text)); }, false);
             return;
         }
         case CMARK_NODE_BLOCK_QUOTE:
             reader.flush();
-            reader.readTextContainer([&](HtmlBlockReader& inner) { blocks(node, inner); },
-                                     [](const Delta& text) { return quoteNode(text); }, true);
+            reader.readTextContainer([&](HtmlBlockReader& inner) { blocks(node, inner, depth); },
+                                     [](Delta&& text) { return quoteNode(std::move(text)); }, true);
             return;
         case CMARK_NODE_LIST: {
             reader.flush();
@@ -365,8 +339,10 @@ private:
             for (cmark_node* item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
                 const bool task = isTypeString(item, "tasklist");
                 const bool checked = task && cmark_gfm_extensions_get_tasklist_item_checked(item);
-                reader.readTextContainer([&](HtmlBlockReader& inner) { blocks(item, inner); },
-                                         [&](const Delta& text) { return task ? todoListNode(checked, text) : Node::create(type, text); },
+                reader.readTextContainer([&](HtmlBlockReader& inner) { blocks(item, inner, depth); },
+                                         [&](Delta&& text) {
+                                             return task ? todoListNode(checked, std::move(text)) : Node::create(type, std::move(text));
+                                         },
                                          true);
             }
             return;
@@ -383,23 +359,29 @@ private:
             reader.addBlock(codeNode(text, language.isEmpty() ? std::nullopt : std::optional<QString>(language)));
             return;
         }
-        case CMARK_NODE_HTML_BLOCK:
+        case CMARK_NODE_HTML_BLOCK: {
+            const char* literal = cmark_node_get_literal(node);
+            if (!isSelfContainedHtml(literal ? literal : "")) {
+                m_failed = true;
+                return;
+            }
             // The renderer sets raw HTML on a line of its own.
             reader.appendText(QStringLiteral("\n"), m_noMarks, false);
             readHtml(literalOf(node), reader);
             reader.appendText(QStringLiteral("\n"), m_noMarks, false);
             return;
+        }
         case CMARK_NODE_THEMATIC_BREAK:
             reader.addBlock(dividerNode());
             return;
         default:
             if (isTypeString(node, "table"))
-                table(node, reader);
+                table(node, reader, depth);
             return;
         }
     }
 
-    void table(cmark_node* node, HtmlBlockReader& reader)
+    void table(cmark_node* node, HtmlBlockReader& reader, int depth)
     {
         reader.flush();
         std::vector<std::vector<cmark_node*>> grid;
@@ -418,19 +400,23 @@ private:
             if (column < int(grid[size_t(row)].size())) {
                 cmark_node* cell = grid[size_t(row)][size_t(column)];
                 HtmlBlockReader inner(m_html, content);
-                if (const QString* html = blockHtml(cell))
+                if (const std::optional<QString> html = rawHtmlOf(cell))
                     readHtml(*html, inner);
                 else
-                    inlines(cell, inner, m_noMarks);
+                    inlines(cell, inner, m_noMarks, depth + 2);
                 inner.flush();
             }
             return content;
         }));
     }
 
-    void inlines(cmark_node* parent, HtmlBlockReader& reader, const Json& marks)
+    void inlines(cmark_node* parent, HtmlBlockReader& reader, const Json& marks, int depth)
     {
-        for (cmark_node* node = cmark_node_first_child(parent); node; node = cmark_node_next(node)) {
+        if (++depth > kMaxWalkDepth) {
+            m_failed = true;
+            return;
+        }
+        for (cmark_node* node = cmark_node_first_child(parent); node && !m_failed; node = cmark_node_next(node)) {
             switch (cmark_node_get_type(node)) {
             case CMARK_NODE_TEXT:
                 reader.appendText(literalOf(node), marks, false);
@@ -445,30 +431,30 @@ private:
                 reader.appendText(literalOf(node), withMark(marks, attrs::kCode, true), false);
                 break;
             case CMARK_NODE_EMPH:
-                inlines(node, reader, withMark(marks, attrs::kItalic, true));
+                inlines(node, reader, withMark(marks, attrs::kItalic, true), depth);
                 break;
             case CMARK_NODE_STRONG:
-                inlines(node, reader, withMark(marks, attrs::kBold, true));
+                inlines(node, reader, withMark(marks, attrs::kBold, true), depth);
                 break;
             case CMARK_NODE_LINK: {
                 const QString href = rendererUrl(cmark_node_get_url(node));
                 if (!href.isEmpty() && HtmlEncoder::isSafeLink(href))
-                    inlines(node, reader, withMark(marks, attrs::kHref, toStd(href)));
+                    inlines(node, reader, withMark(marks, attrs::kHref, toStd(href)), depth);
                 else
-                    inlines(node, reader, marks);
+                    inlines(node, reader, marks, depth);
                 break;
             }
             case CMARK_NODE_IMAGE:
                 reader.addImage(rendererUrl(cmark_node_get_url(node)));
                 break;
             case CMARK_NODE_HTML_INLINE:
-                // Read with its whole block (prepare() found them all).
+                // Read with its whole block (rawHtmlOf).
                 break;
             default:
                 if (isTypeString(node, "strikethrough"))
-                    inlines(node, reader, withMark(marks, attrs::kStrikethrough, true));
+                    inlines(node, reader, withMark(marks, attrs::kStrikethrough, true), depth);
                 else
-                    inlines(node, reader, marks);
+                    inlines(node, reader, marks, depth);
                 break;
             }
         }
@@ -477,7 +463,7 @@ private:
     const ParsedMarkdown& m_parsed;
     const HtmlDecoder& m_html;
     const Json m_noMarks = Json::object();
-    std::unordered_map<cmark_node*, QString> m_blockHtml;  // blocks that hold raw inline HTML
+    bool m_failed = false;
 };
 
 } // namespace
@@ -504,11 +490,11 @@ Document MarkdownDecoder::decode(const QString& markdown) const
         return Document();
     }
     MarkdownWalker walker(parsed, m_html);
-    if (!walker.prepare())
-        return m_html.decode(parsed.html(parsed.root()));
     std::vector<NodePtr> blocks;
     HtmlBlockReader reader(m_html, blocks);
-    walker.blocks(parsed.root(), reader);
+    walker.blocks(parsed.root(), reader, 0);
+    if (walker.failed())
+        return m_html.decode(parsed.html(parsed.root()));
     reader.flush();
     return Document(Node::create(blocks::kPage, Json::object(), std::move(blocks)));
 }

@@ -42,12 +42,17 @@ NodePtr Node::create(const QString& type, const Json& data, std::vector<NodePtr>
     return node;
 }
 
-NodePtr Node::create(const QString& type, const Delta& text, const Json& attributes, std::vector<NodePtr> children)
+NodePtr Node::create(const QString& type, Delta text, const Json& attributes, std::vector<NodePtr> children)
 {
-    NodePtr node = create(type, attributes, std::move(children));
-    node->m_delta = text;
+    NodePtr node(new Node);
+    node->m_type = type;
+    if (attributes.is_object() && !attributes.empty()) {
+        node->assignData(attributes);
+        node->m_attributes.erase("delta");
+    }
+    node->m_delta = std::move(text);
     node->m_deltaKey = 0;
-    node->m_attributes.erase("delta");
+    node->insertChildren(0, std::move(children));
     return node;
 }
 
@@ -370,9 +375,12 @@ bool Node::insertChild(int index, NodePtr child)
 {
     if (!child || refuseLiveWrite("child insertion"))
         return false;
-    std::vector<NodePtr> list;
-    list.push_back(std::move(child));
-    insertChildren(std::clamp(index, 0, childCount()), std::move(list));
+    index = std::clamp(index, 0, childCount());
+    child->m_parent = this;
+    if (m_owner)
+        child->attach(m_owner);
+    m_children.insert(m_children.begin() + index, std::move(child));
+    renumberFrom(index);
     if (m_owner)
         ++m_owner->version;
     return true;
@@ -434,6 +442,8 @@ void Node::detach()
 
 void Node::insertChildren(int index, std::vector<NodePtr> nodes)
 {
+    if (nodes.empty())
+        return;
     index = std::clamp(index, 0, childCount());
     for (NodePtr& node : nodes) {
         node->m_parent = this;
@@ -471,7 +481,8 @@ void Node::renumberFrom(int index)
 
 void Node::assignData(const Json& data)
 {
-    m_attributes = Json::object();
+    if (!m_attributes.is_object() || !m_attributes.empty())
+        m_attributes = Json::object();
     m_delta.reset();
     m_deltaKey = 0;
     if (!data.is_object())

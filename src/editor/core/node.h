@@ -34,7 +34,7 @@ public:
     // `data` is the stored data object; a readable "delta" member becomes the node's text.
     [[nodiscard]] static NodePtr create(const QString& type, const Json& data = Json::object(),
                                         std::vector<NodePtr> children = {});
-    [[nodiscard]] static NodePtr create(const QString& type, const Delta& text, const Json& attributes = Json::object(),
+    [[nodiscard]] static NodePtr create(const QString& type, Delta text, const Json& attributes = Json::object(),
                                         std::vector<NodePtr> children = {});
     // {"type": …, "data": {…}, "children": […]}; any other members are kept as they are.
     [[nodiscard]] static NodePtr fromJson(const Json& value, QString* error = nullptr);
