@@ -42,7 +42,7 @@ public:
 
     [[nodiscard]] const Node& root() const { return *d->root; }
     [[nodiscard]] Node& root() { return *d->root; }
-    [[nodiscard]] const std::vector<NodePtr>& topLevelBlocks() const { return d->root->children(); }
+    [[nodiscard]] const NodeList& topLevelBlocks() const { return d->root->children(); }
     // The node at a path (the root for the empty path), or nullptr.
     [[nodiscard]] const Node* nodeAtPath(const Path& path) const;
     [[nodiscard]] Node* nodeAtPath(const Path& path);

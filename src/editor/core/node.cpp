@@ -241,14 +241,19 @@ Node* Node::child(int index)
     return index >= 0 && index < childCount() ? m_children[size_t(index)].get() : nullptr;
 }
 
+int Node::index() const
+{
+    return m_parent ? int(m_parent->m_children.indexOf(*this)) : 0;
+}
+
 const Node* Node::nextSibling() const
 {
-    return m_parent ? m_parent->child(m_index + 1) : nullptr;
+    return m_parent ? m_parent->m_children.after(*this) : nullptr;
 }
 
 const Node* Node::previousSibling() const
 {
-    return m_parent && m_index > 0 ? m_parent->child(m_index - 1) : nullptr;
+    return m_parent ? m_parent->m_children.before(*this) : nullptr;
 }
 
 const Node* Node::deepestLastDescendant() const
@@ -274,7 +279,7 @@ Path Node::path() const
 {
     std::vector<int> indexes;
     for (const Node* node = this; node->m_parent; node = node->m_parent)
-        indexes.push_back(node->m_index);
+        indexes.push_back(node->index());
     std::reverse(indexes.begin(), indexes.end());
     return Path(std::move(indexes));
 }
@@ -375,12 +380,9 @@ bool Node::insertChild(int index, NodePtr child)
 {
     if (!child || refuseLiveWrite("child insertion"))
         return false;
-    index = std::clamp(index, 0, childCount());
-    child->m_parent = this;
-    if (m_owner)
-        child->attach(m_owner);
-    m_children.insert(m_children.begin() + index, std::move(child));
-    renumberFrom(index);
+    std::vector<NodePtr> list;
+    list.push_back(std::move(child));
+    insertChildren(std::clamp(index, 0, childCount()), std::move(list));
     if (m_owner)
         ++m_owner->version;
     return true;
@@ -416,8 +418,8 @@ bool Node::contentEquals(const Node& other) const
     if (m_type != other.m_type || m_attributes != other.m_attributes || m_delta != other.m_delta
         || m_children.size() != other.m_children.size())
         return false;
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        if (!m_children[i]->contentEquals(*other.m_children[i]))
+    for (auto a = m_children.begin(), b = other.m_children.begin(); a != m_children.end(); ++a, ++b) {
+        if (!(*a)->contentEquals(**b))
             return false;
     }
     return true;
@@ -444,39 +446,24 @@ void Node::insertChildren(int index, std::vector<NodePtr> nodes)
 {
     if (nodes.empty())
         return;
-    index = std::clamp(index, 0, childCount());
     for (NodePtr& node : nodes) {
         node->m_parent = this;
         if (m_owner)
             node->attach(m_owner);
     }
-    m_children.insert(m_children.begin() + index, std::make_move_iterator(nodes.begin()),
-                      std::make_move_iterator(nodes.end()));
-    renumberFrom(index);
+    m_children.insert(size_t(std::clamp(index, 0, childCount())), nodes);
 }
 
 std::vector<NodePtr> Node::takeChildren(int index, int count)
 {
-    std::vector<NodePtr> taken;
     if (index < 0 || count <= 0 || index + count > childCount())
-        return taken;
-    taken.reserve(size_t(count));
-    for (int i = index; i < index + count; ++i)
-        taken.push_back(std::move(m_children[size_t(i)]));
-    m_children.erase(m_children.begin() + index, m_children.begin() + index + count);
+        return {};
+    std::vector<NodePtr> taken = m_children.take(size_t(index), size_t(count));
     for (NodePtr& node : taken) {
         node->detach();
         node->m_parent = nullptr;
-        node->m_index = 0;
     }
-    renumberFrom(index);
     return taken;
-}
-
-void Node::renumberFrom(int index)
-{
-    for (int i = index; i < childCount(); ++i)
-        m_children[size_t(i)]->m_index = i;
 }
 
 void Node::assignData(const Json& data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/core/delta.h"
+#include "editor/core/node_list.h"
 #include "editor/core/path.h"
 
 #include <QString>
@@ -13,9 +14,7 @@
 
 namespace ltt::editor {
 
-class Node;
 struct DocumentData;
-using NodePtr = std::unique_ptr<Node>;
 // Identifies a node for as long as the program runs (never saved). Undo and redo bring back
 // the same node with the same id; a copy gets a new one.
 using NodeId = quint64;
@@ -65,8 +64,8 @@ public:
 
     [[nodiscard]] const Node* parent() const { return m_parent; }
     [[nodiscard]] Node* parent() { return m_parent; }
-    [[nodiscard]] int index() const { return m_index; }
-    [[nodiscard]] const std::vector<NodePtr>& children() const { return m_children; }
+    [[nodiscard]] int index() const;
+    [[nodiscard]] const NodeList& children() const { return m_children; }
     [[nodiscard]] int childCount() const { return int(m_children.size()); }
     [[nodiscard]] const Node* child(int index) const;
     [[nodiscard]] Node* child(int index);
@@ -117,6 +116,7 @@ private:
     Node();
     static NodePtr read(const Json& value, QString* error, int depth);
     friend class Document;
+    friend class NodeList;
     friend class StepRunner;
 
     bool refuseLiveWrite(const char* what) const;
@@ -125,7 +125,6 @@ private:
     // Unchecked structure changes: the caller keeps the document valid.
     void insertChildren(int index, std::vector<NodePtr> nodes);
     std::vector<NodePtr> takeChildren(int index, int count);
-    void renumberFrom(int index);
     void assignData(const Json& data);
     void putAttribute(const std::string& key, const Json& value);
 
@@ -134,9 +133,10 @@ private:
     Json m_attributes = Json::object();
     std::optional<Delta> m_delta;
     int m_deltaKey = 0;  // where "delta" stands among the data's keys
-    std::vector<NodePtr> m_children;
+    NodeList m_children;
     Node* m_parent = nullptr;
-    int m_index = 0;
+    NodeList::Chunk* m_chunk = nullptr;  // where the node stands among its parent's children
+    int m_slot = 0;
     DocumentData* m_owner = nullptr;
     QVariantMap m_extraInfo;
     // The stored shape, so that writing gives back what was read.

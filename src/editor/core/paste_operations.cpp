@@ -139,7 +139,10 @@ ApplyResult insertNodeAtCaret(EditorState& state, NodePtr node, HistoryGrouping 
     return state.apply(std::move(transaction));
 }
 
-Path pathAfterPastedNodes(const Path& start, const std::vector<NodePtr>& nodes)
+namespace {
+
+template<typename Nodes>
+Path pathAfterNodes(const Path& start, const Nodes& nodes)
 {
     if (nodes.empty() || start.isEmpty())
         return start;
@@ -148,11 +151,18 @@ Path pathAfterPastedNodes(const Path& start, const std::vector<NodePtr>& nodes)
     if (last.childCount() > 0)
         path = Path([&] {
             std::vector<int> indexes = path.indexes();
-            const Path inner = pathAfterPastedNodes(Path({0}), last.children());
+            const Path inner = pathAfterNodes(Path({0}), last.children());
             indexes.insert(indexes.end(), inner.indexes().begin(), inner.indexes().end());
             return indexes;
         }());
     return path;
+}
+
+} // namespace
+
+Path pathAfterPastedNodes(const Path& start, const std::vector<NodePtr>& nodes)
+{
+    return pathAfterNodes(start, nodes);
 }
 
 int lastLeafTextLength(const std::vector<NodePtr>& nodes)
