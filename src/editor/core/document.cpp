@@ -123,14 +123,35 @@ Node* Document::nodeAtPath(const Path& path)
     return const_cast<Node*>(std::as_const(*this).nodeAtPath(path));
 }
 
+void Document::index() const
+{
+    if (d->indexed)
+        return;
+    qsizetype count = 0;
+    for (const Node* node = d->root.get(); node; node = node->nextInDocument())
+        ++count;
+    d->nodes.reserve(count);
+    for (const Node* node = d->root.get(); node; node = node->nextInDocument())
+        d->nodes.insert(node->id(), const_cast<Node*>(node));
+    d->indexed = true;
+}
+
 const Node* Document::nodeById(NodeId id) const
 {
+    index();
     return d->nodes.value(id, nullptr);
 }
 
 Node* Document::nodeById(NodeId id)
 {
+    index();
     return d->nodes.value(id, nullptr);
+}
+
+int Document::nodeCount() const
+{
+    index();
+    return int(d->nodes.size());
 }
 
 void Document::forEachNode(const std::function<void(const Node&)>& visit) const

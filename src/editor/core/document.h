@@ -15,7 +15,10 @@ namespace ltt::editor {
 // What a document shares with its nodes; internal.
 struct DocumentData {
     NodePtr root;
-    QHash<NodeId, Node*> nodes;  // every node of the tree, the root included
+    // Every node of the tree, the root included, from the first lookup on: a document that is
+    // only read, converted or saved never pays for the index.
+    QHash<NodeId, Node*> nodes;
+    bool indexed = false;
     Json extraMembers;            // members of the stored object other than "document"
     std::vector<std::string> keyOrder;
     bool live = false;            // held by an editor state: changes only through transactions
@@ -48,7 +51,7 @@ public:
     [[nodiscard]] Node* nodeAtPath(const Path& path);
     [[nodiscard]] const Node* nodeById(NodeId id) const;
     [[nodiscard]] Node* nodeById(NodeId id);
-    [[nodiscard]] int nodeCount() const { return int(d->nodes.size()); }
+    [[nodiscard]] int nodeCount() const;
 
     // Every node below the root, depth first in document order.
     void forEachNode(const std::function<void(const Node&)>& visit) const;
@@ -73,6 +76,8 @@ private:
     friend class StepRunner;
     friend class Transaction;
     [[nodiscard]] DocumentData* data() const { return d.get(); }
+    // Builds the index of nodes by id if no lookup has yet.
+    void index() const;
 
     std::unique_ptr<DocumentData> d;
 };

@@ -52,6 +52,9 @@ EditorState::EditorState(Document document, QObject* parent)
     : QObject(parent), m_document(std::move(document)), m_history(std::make_unique<UndoHistory>())
 {
     m_document.data()->live = true;
+    // Transactions look nodes up by id from the first key press on: the index is built now,
+    // not in the middle of an edit.
+    m_document.index();
 }
 
 EditorState::~EditorState()

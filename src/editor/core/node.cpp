@@ -428,14 +428,15 @@ bool Node::contentEquals(const Node& other) const
 void Node::attach(DocumentData* owner)
 {
     m_owner = owner;
-    owner->nodes.insert(m_id, this);
+    if (owner->indexed)
+        owner->nodes.insert(m_id, this);
     for (const NodePtr& child : m_children)
         child->attach(owner);
 }
 
 void Node::detach()
 {
-    if (m_owner)
+    if (m_owner && m_owner->indexed)
         m_owner->nodes.remove(m_id);
     m_owner = nullptr;
     for (const NodePtr& child : m_children)
