@@ -6,9 +6,8 @@
 
 #include "editor/core/html_decoder.h"
 
-#include "editor/core/block_types.h"
-
 #include <functional>
+#include <optional>
 
 namespace ltt::editor {
 
