@@ -19,7 +19,6 @@ class NodeList {
         std::vector<NodePtr> nodes;
         size_t ordinal = 0;  // the chunk's place in the list
     };
-    using Chunks = std::vector<std::unique_ptr<Chunk>>;
 
 public:
     NodeList() = default;
@@ -36,11 +35,11 @@ public:
         using reference = const NodePtr&;
 
         const_iterator() = default;
-        reference operator*() const { return (*m_chunks)[m_chunk]->nodes[m_slot]; }
+        reference operator*() const { return m_list->chunk(m_chunk).nodes[m_slot]; }
         pointer operator->() const { return &**this; }
         const_iterator& operator++()
         {
-            if (++m_slot == (*m_chunks)[m_chunk]->nodes.size()) {
+            if (++m_slot == m_list->chunk(m_chunk).nodes.size()) {
                 ++m_chunk;
                 m_slot = 0;
             }
@@ -59,8 +58,8 @@ public:
 
     private:
         friend class NodeList;
-        const_iterator(const Chunks* chunks, size_t chunk) : m_chunks(chunks), m_chunk(chunk) {}
-        const Chunks* m_chunks = nullptr;
+        const_iterator(const NodeList* list, size_t chunk) : m_list(list), m_chunk(chunk) {}
+        const NodeList* m_list = nullptr;
         size_t m_chunk = 0;
         size_t m_slot = 0;
     };
@@ -68,10 +67,10 @@ public:
     [[nodiscard]] size_t size() const { return m_size; }
     [[nodiscard]] bool empty() const { return m_size == 0; }
     [[nodiscard]] const NodePtr& operator[](size_t index) const;
-    [[nodiscard]] const NodePtr& front() const { return m_chunks.front()->nodes.front(); }
-    [[nodiscard]] const NodePtr& back() const { return m_chunks.back()->nodes.back(); }
-    [[nodiscard]] const_iterator begin() const { return {&m_chunks, 0}; }
-    [[nodiscard]] const_iterator end() const { return {&m_chunks, m_chunks.size()}; }
+    [[nodiscard]] const NodePtr& front() const { return m_first.nodes.front(); }
+    [[nodiscard]] const NodePtr& back() const { return chunk(chunkCount() - 1).nodes.back(); }
+    [[nodiscard]] const_iterator begin() const { return {this, 0}; }
+    [[nodiscard]] const_iterator end() const { return {this, empty() ? 0 : chunkCount()}; }
 
 private:
     friend class Node;
@@ -83,7 +82,12 @@ private:
     [[nodiscard]] const Node* after(const Node& child) const;
     [[nodiscard]] const Node* before(const Node& child) const;
 
+    [[nodiscard]] size_t chunkCount() const { return 1 + m_more.size(); }
+    [[nodiscard]] Chunk& chunk(size_t i) { return i == 0 ? m_first : *m_more[i - 1]; }
+    [[nodiscard]] const Chunk& chunk(size_t i) const { return i == 0 ? m_first : *m_more[i - 1]; }
+    [[nodiscard]] size_t startOf(size_t i) const { return i == 0 ? 0 : m_starts[i - 1]; }
     [[nodiscard]] size_t chunkAt(size_t index) const;
+    void removeChunk(size_t i);
     void placeFrom(size_t chunk, size_t slot);
     // Cuts an overlong chunk into chunks of the usual length.
     void split(size_t chunk);
@@ -92,8 +96,11 @@ private:
     // Ordinals and starts of the chunks from `chunk` on.
     void recount(size_t chunk);
 
-    Chunks m_chunks;
-    std::vector<size_t> m_starts;  // the index of each chunk's first node
+    // The first chunk lives in the list itself: most nodes have a few children or none, and
+    // they pay for one buffer as a plain list would.
+    Chunk m_first;
+    std::vector<std::unique_ptr<Chunk>> m_more;
+    std::vector<size_t> m_starts;  // the index of the first node of each chunk in m_more
     size_t m_size = 0;
 };
 
