@@ -242,7 +242,11 @@ Json withMark(const Json& marks, const char* key, const Json& value)
 // goes through the element reader, a block at a time.
 class MarkdownWalker {
 public:
-    MarkdownWalker(const ParsedMarkdown& parsed, const HtmlDecoder& html) : m_parsed(parsed), m_html(html) {}
+    // Raw HTML starts with "<": Markdown without one has none, and its blocks are not searched.
+    MarkdownWalker(const ParsedMarkdown& parsed, const HtmlDecoder& html, bool mayHoldHtml)
+        : m_parsed(parsed), m_html(html), m_mayHoldHtml(mayHoldHtml)
+    {
+    }
 
     // True once some part turned out to need the whole document read as HTML; the blocks read
     // so far are then of no use.
@@ -275,6 +279,8 @@ private:
     // closing tags are apart in the tree, so the block is read as HTML whole.
     std::optional<QString> rawHtmlOf(cmark_node* block)
     {
+        if (!m_mayHoldHtml)
+            return std::nullopt;
         cmark_node* node = cmark_node_first_child(block);
         while (node && cmark_node_get_type(node) != CMARK_NODE_HTML_INLINE) {
             if (cmark_node* child = cmark_node_first_child(node)) {
@@ -463,6 +469,7 @@ private:
     const ParsedMarkdown& m_parsed;
     const HtmlDecoder& m_html;
     const Json m_noMarks = Json::object();
+    const bool m_mayHoldHtml;
     bool m_failed = false;
 };
 
@@ -484,12 +491,13 @@ Document MarkdownDecoder::decode(const QString& markdown) const
     // An application's element readers expect the element tree of the whole document.
     if (m_html.hasElementReaders())
         return decodeThroughHtml(markdown);
-    const ParsedMarkdown parsed(markdown.toUtf8());
+    const QByteArray utf8 = markdown.toUtf8();
+    const ParsedMarkdown parsed(utf8);
     if (!parsed.root()) {
         qCWarning(lcEditorCore) << "the Markdown parser gave no document";
         return Document();
     }
-    MarkdownWalker walker(parsed, m_html);
+    MarkdownWalker walker(parsed, m_html, utf8.contains('<'));
     std::vector<NodePtr> blocks;
     HtmlBlockReader reader(m_html, blocks);
     walker.blocks(parsed.root(), reader, 0);
