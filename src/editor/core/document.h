@@ -76,7 +76,7 @@ private:
     friend class StepRunner;
     friend class Transaction;
     [[nodiscard]] DocumentData* data() const { return d.get(); }
-    // Builds the index of nodes by id if no lookup has yet.
+    // Builds the index of nodes by id, unless an earlier lookup did.
     void index() const;
 
     std::unique_ptr<DocumentData> d;
