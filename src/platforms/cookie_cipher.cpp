@@ -24,34 +24,6 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
-// The key's bytes are wiped when it goes out of scope.
-class CookieKey {
-public:
-    explicit CookieKey(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    ~CookieKey() { OPENSSL_cleanse(m_bytes.data(), size_t(m_bytes.size())); }
-    CookieKey(const CookieKey&) = delete;
-    CookieKey& operator=(const CookieKey&) = delete;
-
-    const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(m_bytes.constData()); }
-    qsizetype size() const { return m_bytes.size(); }
-
-private:
-    QByteArray m_bytes;
-};
-
-ApiError cipherError(const QString& message)
-{
-    return ApiError(ErrorCode::Internal, message);
-}
-
-Result<std::unique_ptr<CookieKey>> cookieKey()
-{
-    Result<QString> text = cookieKeyText();
-    if (!text.ok())
-        return text.error();
-    return std::make_unique<CookieKey>(text.value().toUtf8());
-}
-
 const EVP_CIPHER* aesCbcFor(qsizetype keyBytes)
 {
     switch (keyBytes) {
@@ -66,9 +38,38 @@ const EVP_CIPHER* aesCbcFor(qsizetype keyBytes)
     }
 }
 
-ApiError keyLengthError(qsizetype keyBytes)
+// The key with the AES variant its length chooses; its bytes are wiped when it goes out of scope.
+class CookieKey {
+public:
+    explicit CookieKey(QByteArray bytes) : m_bytes(std::move(bytes)), m_cipher(aesCbcFor(m_bytes.size())) {}
+    ~CookieKey() { OPENSSL_cleanse(m_bytes.data(), size_t(m_bytes.size())); }
+    CookieKey(const CookieKey&) = delete;
+    CookieKey& operator=(const CookieKey&) = delete;
+
+    const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(m_bytes.constData()); }
+    qsizetype size() const { return m_bytes.size(); }
+    const EVP_CIPHER* cipher() const { return m_cipher; }
+
+private:
+    QByteArray m_bytes;
+    const EVP_CIPHER* m_cipher;
+};
+
+ApiError cipherError(const QString& message)
 {
-    return cipherError(QStringLiteral("the cookie key is %1 bytes long; AES needs 16, 24 or 32").arg(keyBytes));
+    return ApiError(ErrorCode::Internal, message);
+}
+
+// Fails for a key whose length no AES variant takes.
+Result<std::unique_ptr<CookieKey>> cookieKey()
+{
+    Result<QString> text = cookieKeyText();
+    if (!text.ok())
+        return text.error();
+    auto key = std::make_unique<CookieKey>(text.value().toUtf8());
+    if (!key->cipher())
+        return cipherError(QStringLiteral("the cookie key is %1 bytes long; AES needs 16, 24 or 32").arg(key->size()));
+    return key;
 }
 
 unsigned char* bytesOf(QByteArray& bytes)
@@ -129,9 +130,7 @@ Result<QString> encryptCookies(const QString& plain)
     auto key = cookieKey();
     if (!key.ok())
         return key.error();
-    const EVP_CIPHER* cipher = aesCbcFor(key.value()->size());
-    if (!cipher)
-        return keyLengthError(key.value()->size());
+    const EVP_CIPHER* cipher = key.value()->cipher();
 
     QByteArray out(kIvBytes, Qt::Uninitialized);
     if (RAND_bytes(bytesOf(out), kIvBytes) != 1)
@@ -155,9 +154,7 @@ Result<QString> decryptCookies(const QString& stored)
     auto key = cookieKey();
     if (!key.ok())
         return key.error();
-    const EVP_CIPHER* cipher = aesCbcFor(key.value()->size());
-    if (!cipher)
-        return keyLengthError(key.value()->size());
+    const EVP_CIPHER* cipher = key.value()->cipher();
 
     const auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || stored.isEmpty())

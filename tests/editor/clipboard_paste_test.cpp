@@ -25,7 +25,7 @@ namespace ltt::editor {
 namespace {
 
 using ltt::test::awaitTask;
-using testing::pageOf;
+using testing::documentOf;
 
 QByteArray pngBytes(int width, int height)
 {
@@ -64,7 +64,7 @@ protected:
 
     EditorWidget& open(const Json& blocks)
     {
-        m_state = std::make_unique<EditorState>(pageOf(blocks));
+        m_state = std::make_unique<EditorState>(documentOf(blocks));
         EditorPageOptions options;
         const QString folder = m_dir.path();
         options.shortcutsFolder = [folder]() -> QCoro::Task<QString> { co_return folder; };
@@ -133,7 +133,7 @@ TEST_F(EditorClipboardTest, copyWritesPlainTextHtmlAndTheInAppJson)
 
 TEST_F(EditorClipboardTest, pasteTakesInAppJsonThenHtmlThenPictureThenText)
 {
-    const QByteArray inApp = pageOf(Json::array({{{"type", "todo_list"}, {"text", "from json"}, {"data", {{"checked", true}}}}}))
+    const QByteArray inApp = documentOf(Json::array({{{"type", "todo_list"}, {"text", "from json"}, {"data", {{"checked", true}}}}}))
                                  .toJsonText();
     const QByteArray png = pngBytes(3, 2);
     struct Case {

@@ -9,6 +9,7 @@
 #include "editor/core/editor_state.h"
 #include "editor/document_editor.h"
 #include "editor/video_content_editor.h"
+#include "editor/view/compact_blocks.h"
 #include "editor/view/document_layout.h"
 #include "editor/view/editor_widget.h"
 #include "shell/appearance_settings.h"
@@ -25,40 +26,6 @@
 #include <memory>
 
 namespace ltt::editor::testing {
-
-inline Json expandBlock(const Json& block)
-{
-    Json node = Json::object();
-    node["type"] = block.value("type", "paragraph");
-    Json data = block.value("data", Json::object());
-    if (block.contains("text")) {
-        Json delta = Json::array();
-        const std::string text = block["text"].get<std::string>();
-        if (!text.empty())
-            delta.push_back({{"insert", text}});
-        data["delta"] = delta;
-    }
-    node["data"] = data;
-    if (block.contains("children")) {
-        Json children = Json::array();
-        for (const auto& child : block["children"])
-            children.push_back(expandBlock(child));
-        node["children"] = children;
-    }
-    return node;
-}
-
-inline Document pageOf(const Json& blocks)
-{
-    Json children = Json::array();
-    for (const auto& block : blocks)
-        children.push_back(expandBlock(block));
-    Json root = {{"document", {{"type", "page"}, {"data", Json::object()}, {"children", children}}}};
-    QString error;
-    auto document = Document::fromJson(root, &error);
-    EXPECT_TRUE(document.has_value()) << error.toStdString();
-    return document ? std::move(*document) : blankDocument();
-}
 
 enum class PageKind { article, video };
 
@@ -92,7 +59,7 @@ protected:
 
     EditorPage* open(PageKind kind, const Json& blocks, QSize size = QSize(800, 600))
     {
-        return openDocument(kind, pageOf(blocks), size);
+        return openDocument(kind, documentOf(blocks), size);
     }
 
     EditorPage* openDocument(PageKind kind, Document document, QSize size = QSize(800, 600))

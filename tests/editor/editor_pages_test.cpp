@@ -45,7 +45,7 @@ TEST_F(PagesTest, initialFocusFollowsTheDocumentsText)
         {"a picture and no text block", Json::array({box("image")}), {}},
     };
     for (const FocusCase& c : cases)
-        EXPECT_EQ(computeInitialFocus(pageOf(c.blocks)), c.expected) << c.name;
+        EXPECT_EQ(computeInitialFocus(documentOf(c.blocks)), c.expected) << c.name;
 }
 
 TEST_F(PagesTest, aNewDocumentOpensWithTheCaretInItAndTheSlashHint)
@@ -73,7 +73,7 @@ TEST_F(PagesTest, aNewVideoViewShowsTheVideoHintAlsoInsideATableCell)
 
     const Json cell = {{"type", "table/cell"}, {"data", {{"rowPosition", 0}, {"colPosition", 0}}},
                        {"children", Json::array({block("paragraph", "")})}};
-    const Node& paragraphInCell = *pageOf(Json::array({{{"type", "table"}, {"data", {{"rowsLen", 1}, {"colsLen", 1}}},
+    const Node& paragraphInCell = *documentOf(Json::array({{{"type", "table"}, {"data", {{"rowsLen", 1}, {"colsLen", 1}}},
                                                         {"children", Json::array({cell})}}}))
                                        .nodeAtPath(Path{0, 0, 0});
     EXPECT_EQ(videoParagraphPlaceholder(paragraphInCell), hint);
@@ -88,7 +88,7 @@ TEST_F(PagesTest, headingsTakeTheirLevelsSizeOverTheDocumentFontSize)
     const std::vector<std::pair<Json, qreal>> cases = {{1, 34}, {2, 30}, {3, 26}, {4, 22}, {5, 20}, {6, 18},
                                                        {7, 18}, {0, 18}};
     for (const auto& [level, size] : cases) {
-        const Document document = pageOf(Json::array({block("heading", "h", {{"level", level}})}));
+        const Document document = documentOf(Json::array({block("heading", "h", {{"level", level}})}));
         const EditorTextStyle style = heading.configuration.textStyleFor(*document.nodeAtPath(Path{0}));
         EXPECT_EQ(style.pixelSize, size) << level.dump();
         EXPECT_EQ(style.weight, 600);
@@ -234,7 +234,7 @@ TEST_F(PagesTest, theVideoEditorHasNoSlashMenuNoHoverActionsAndInsetsOfFour)
 TEST_F(PagesTest, blocksInTableCellsShowNoActionsAndEveryTypeGetsItsActionList)
 {
     const Json cell = {{"type", "table/cell"}, {"children", Json::array({block("paragraph", "")})}};
-    const Document document = pageOf(Json::array({{{"type", "table"}, {"children", Json::array({cell})}}}));
+    const Document document = documentOf(Json::array({{{"type", "table"}, {"children", Json::array({cell})}}}));
     EXPECT_FALSE(blockShowsActions(*document.nodeAtPath(Path{0, 0, 0})));
     EXPECT_TRUE(blockShowsActions(*document.nodeAtPath(Path{0})));
     using A = OptionAction;

@@ -70,12 +70,12 @@ TEST_F(OwnBlocksTest, ownBuildersDrawOnlyTheNodesTheirTestsAccept)
         {"AI assistant", {{"type", "ai_assistant"}}, true},
     };
     for (const Case& c : cases) {
-        const Document document = pageOf(Json::array({c.block}));
+        const Document document = documentOf(Json::array({c.block}));
         const Node& node = *document.nodeAtPath(Path{0});
         EXPECT_EQ(&map.builderFor(node) == map.get(node.type()).get(), c.own) << c.name;
         EXPECT_EQ(&map.builderFor(node) == &map.fallback(), !c.own) << c.name;
     }
-    EXPECT_EQ(map.get(blocks::kImage)->configuration.paddingFor(*pageOf(Json::array({cases[7].block})).nodeAtPath(Path{0})),
+    EXPECT_EQ(map.get(blocks::kImage)->configuration.paddingFor(*documentOf(Json::array({cases[7].block})).nodeAtPath(Path{0})),
               QMarginsF(0, 5, 0, 5));
     EXPECT_FALSE(map.contains(blocks::kAiImageGenerator)) << "not registered: the fallback draws it";
     const BlockBuilderRegistry video = buildVideoBlockBuilderMap({});
@@ -131,7 +131,7 @@ TEST_F(OwnBlocksTest, aTextBlockForwardsToItsTextMovedByItsOrigin)
 
 TEST_F(OwnBlocksTest, themeColourIdsResolveAgainstTheCurrentTheme)
 {
-    const Document document = pageOf(Json::array({{{"type", "callout"}, {"text", ""}}, {{"type", "paragraph"}, {"text", ""}}}));
+    const Document document = documentOf(Json::array({{{"type", "callout"}, {"text", ""}}, {{"type", "paragraph"}, {"text", ""}}}));
     const Node& callout = *document.nodeAtPath(Path{0});
     const Node& paragraph = *document.nodeAtPath(Path{1});
     for (Brightness brightness : {Brightness::light, Brightness::dark}) {
@@ -158,7 +158,7 @@ TEST_F(OwnBlocksTest, theArticleEditorsRegistrationsHoldForTheRun)
     EXPECT_EQ(carriedOverInlineAttributes().count(QStringLiteral("font_family")), 1) << "appended once";
     EXPECT_EQ(editorText(QStringLiteral("image")), translate(QStringLiteral("editor.image")));
     EXPECT_NE(editorText(QStringLiteral("image")), builtInEditorText(QStringLiteral("image")));
-    const Document document = pageOf(Json::array({{{"type", "paragraph"}, {"text", ""}}}));
+    const Document document = documentOf(Json::array({{{"type", "paragraph"}, {"text", ""}}}));
     EXPECT_EQ(resolveBlockColor(*document.nodeAtPath(Path{0}), QStringLiteral("them_color_tint1")),
               appColors().tint(RovezTint::tint1)) << "the component asks the installed hook";
 }

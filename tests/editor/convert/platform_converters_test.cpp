@@ -46,7 +46,7 @@ const char* targetName(Target target)
 
 constexpr Target kAllTargets[] = {Target::baijiahao, Target::toutiao, Target::zhihu, Target::video, Target::xiaohongshu};
 
-Document pageOf(std::vector<NodePtr> blocks)
+Document documentOf(std::vector<NodePtr> blocks)
 {
     return Document(Node::create(editor::blocks::kPage, Json::object(), std::move(blocks)));
 }
@@ -72,7 +72,7 @@ ConvertedBlock walk(const PlatformContentConverter& converter, const Document& d
 
 QString convertOne(Target target, NodePtr node)
 {
-    const Document document = pageOf(blocks(std::move(node)));
+    const Document document = documentOf(blocks(std::move(node)));
     return walk(*converterFor(target), document).text;
 }
 
@@ -138,7 +138,7 @@ TEST(PlatformConverterTest, eachBlockKindGivesItsPlatformsMarkup)
 TEST(PlatformConverterTest, todoItemsToggleListsAndOtherBlocksVanishEverywhere)
 {
     for (const Target target : kAllTargets) {
-        const Document document = pageOf(blocks(block(QStringLiteral("todo_list"), QStringLiteral("待办"), Json {{"checked", false}}),
+        const Document document = documentOf(blocks(block(QStringLiteral("todo_list"), QStringLiteral("待办"), Json {{"checked", false}}),
                                                 block(QStringLiteral("toggle_list"), QStringLiteral("折叠")),
                                                 block(QStringLiteral("callout"), QStringLiteral("提示"))));
         EXPECT_EQ(walk(*converterFor(target), document).text, QString()) << targetName(target);
@@ -204,7 +204,7 @@ TEST(PlatformConverterTest, aZhihuHeadingUnderThePageIsH1AndANestedOneH2)
     std::vector<NodePtr> nested;
     nested.push_back(block(QStringLiteral("heading"), QStringLiteral("二")));
     nested.push_back(Node::create(QStringLiteral("quote"), Delta(QStringLiteral("q")), Json::object(), std::move(deeper)));
-    const Document document = pageOf(blocks(block(QStringLiteral("heading"), QStringLiteral("一")),
+    const Document document = documentOf(blocks(block(QStringLiteral("heading"), QStringLiteral("一")),
                                             Node::create(QStringLiteral("bulleted_list"), Delta(QStringLiteral("b")), Json::object(),
                                                          std::move(nested))));
     EXPECT_EQ(walk(ZhihuHtmlConverter(), document).text,
@@ -221,7 +221,7 @@ TEST(PlatformConverterTest, listRunsBecomeOneListEachInEveryConverter)
         nodes.push_back(block(QStringLiteral("bulleted_list"), QStringLiteral("c")));
         nodes.push_back(block(QStringLiteral("numbered_list"), QStringLiteral("d")));
         nodes.push_back(Node::create(QStringLiteral("numbered_list")));
-        return pageOf(std::move(nodes));
+        return documentOf(std::move(nodes));
     }();
     const struct {
         Target target;
@@ -366,7 +366,7 @@ TEST(PlatformTableTest, aMalformedTableEndsTheWalkWithItsError)
 {
     std::vector<NodePtr> cells;
     cells.push_back(cell(3, 0, 10, text(QStringLiteral("a"))));
-    const Document document = pageOf(blocks(text(QStringLiteral("p")), table(1, 1, std::move(cells))));
+    const Document document = documentOf(blocks(text(QStringLiteral("p")), table(1, 1, std::move(cells))));
     EXPECT_EQ(ltt::test::awaitTask(walkFailure(ZhihuHtmlConverter(), document)),
               QStringLiteral("the table cannot be converted: a cell at (3, 0) lies outside the table"));
 }
@@ -415,7 +415,7 @@ struct FakeImageServices {
 
 ConvertedBlock convertImage(const PlatformContentConverter& converter, const QString& url, SiteHeaders headers = {})
 {
-    const Document document = pageOf(blocks(editor::imageNode(url)));
+    const Document document = documentOf(blocks(editor::imageNode(url)));
     return walk(converter, document, std::move(headers));
 }
 
@@ -438,7 +438,7 @@ protected:
 TEST_F(PlatformImageTest, anImageWithoutAddressGivesNothingAndAsksNobody)
 {
     for (const Target target : kAllTargets) {
-        const Document document = pageOf(blocks(Node::create(QStringLiteral("image")), editor::imageNode(QString())));
+        const Document document = documentOf(blocks(Node::create(QStringLiteral("image")), editor::imageNode(QString())));
         EXPECT_EQ(walk(*converterFor(target, m_sites.seam()), document), ConvertedBlock {}) << targetName(target);
     }
     EXPECT_TRUE(m_sites.cacheCalls.empty());
@@ -554,7 +554,7 @@ TEST_F(PlatformImageTest, anArticleGoesOutWithoutItsFailedPicturesWhichTheWalkLi
     nodes.push_back(editor::imageNode(QStringLiteral("https://own.test/1.png")));
     nodes.push_back(editor::imageNode(QStringLiteral("https://own.test/2.png")));
     nodes.push_back(text(QStringLiteral("后")));
-    const Document document = pageOf(std::move(nodes));
+    const Document document = documentOf(std::move(nodes));
     int calls = 0;
     PlatformImageUploads seam = m_sites.seam();
     seam.platformUploadFile = [&](QString, SiteHeaders, QString) -> QCoro::Task<SiteAnswer> {

@@ -40,44 +40,6 @@ Json paragraphs(std::initializer_list<const char*> texts)
     return blocks;
 }
 
-namespace {
-
-Json expand(const Json& block)
-{
-    Json node = Json::object();
-    node["type"] = block.value("type", "paragraph");
-    Json data = block.value("data", Json::object());
-    if (block.contains("text")) {
-        Json delta = Json::array();
-        const std::string text = block["text"].get<std::string>();
-        if (!text.empty())
-            delta.push_back({{"insert", text}});
-        data["delta"] = delta;
-    }
-    node["data"] = data;
-    if (block.contains("children")) {
-        Json children = Json::array();
-        for (const auto& child : block["children"])
-            children.push_back(expand(child));
-        node["children"] = children;
-    }
-    return node;
-}
-
-} // namespace
-
-Document documentOf(const Json& blocks)
-{
-    Json children = Json::array();
-    for (const auto& block : blocks)
-        children.push_back(expand(block));
-    Json root = {{"document", {{"type", "page"}, {"data", Json::object()}, {"children", children}}}};
-    QString error;
-    auto document = Document::fromJson(root, &error);
-    EXPECT_TRUE(document.has_value()) << error.toStdString();
-    return document ? std::move(*document) : blankDocument();
-}
-
 void EditorFixture::open(Document document, QSize size)
 {
     editor.reset();

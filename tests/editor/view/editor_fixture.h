@@ -2,6 +2,7 @@
 
 #include "editor/core/document.h"
 #include "editor/core/editor_state.h"
+#include "editor/view/compact_blocks.h"
 #include "editor/view/editor_widget.h"
 
 #include <QApplication>
@@ -22,9 +23,6 @@ void PrintTo(const Selection& selection, std::ostream* out);
 
 namespace ltt::editor::testing {
 
-// A document from compact JSON children: [{"type": "paragraph", "text": "…"}, …] (text becomes
-// the delta), so tables of cases stay readable.
-Document documentOf(const Json& blocks);
 Json blockJson(const QString& type, const QString& text, Json data = Json::object());
 // Paragraph blocks of the given texts (UTF-8).
 Json paragraphs(std::initializer_list<const char*> texts);
