@@ -62,8 +62,9 @@ TEST_P(CropDragTest, aDragMovesTheFrameOnlyWithinItsLimits)
     const CropLayout start = layoutCropFrame(c.natural, CoverMetrics::kCropAreaWidth);
     const std::optional<CropLayout> moved = dragCropFrame(start, CoverMetrics::kCropAreaWidth, c.delta);
     ASSERT_EQ(moved.has_value(), c.taken);
-    if (moved)
+    if (moved) {
         EXPECT_NEAR(start.portrait ? moved->cropY : moved->cropX, c.crop, 0.5);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drags, CropDragTest,

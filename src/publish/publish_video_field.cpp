@@ -1,0 +1,80 @@
+#include "publish/publish_video_field.h"
+
+#include "core/logging.h"
+#include "core/stream.h"
+#include "desktop/video_player_view.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+
+namespace ltt::publish {
+
+const QString PublishVideoField::kMissingTitle = QStringLiteral("Video Error");
+const QString PublishVideoField::kMissingText = QStringLiteral("The selected video does not exist.");
+
+PublishVideoField::PublishVideoField(QString videoPath, OnVideoInfo onVideoInfo, Options options, QWidget* parent)
+    : QWidget(parent), m_onVideoInfo(std::move(onVideoInfo)), m_options(std::move(options))
+{
+    setFixedHeight(kHeight);
+    try {
+        desktop::initMediaLibrary();
+        m_player = new desktop::MediaPlayer(m_options.player, this);
+    } catch (const std::exception& error) {
+        logError(QStringLiteral("[publish] the media player could not be made"), error);
+        return;
+    }
+    if (m_options.showVideo && m_options.player.videoOutput == QLatin1String("libmpv"))
+        m_view = new desktop::VideoPlayerView(m_player, this);
+    m_sizes = std::make_unique<Subscription>(m_player->videoSizes().subscribe([this](const desktop::VideoSizeReport& report) {
+        if (!report.width || !m_onVideoInfo)
+            return;
+        const desktop::MediaPlayerState& state = m_player->state();
+        m_onVideoInfo(QVariantMap {{QStringLiteral("path"), state.path},
+                                   {QStringLiteral("width"), state.width},
+                                   {QStringLiteral("height"), state.height},
+                                   {QStringLiteral("duration"), double(state.durationUs) / 1'000'000}});
+    }));
+    openVideo(videoPath);
+}
+
+PublishVideoField::~PublishVideoField()
+{
+    m_sizes.reset();
+    delete m_view;
+    if (m_player)
+        m_player->dispose();
+}
+
+void PublishVideoField::openVideo(const QString& path)
+{
+    if (path.isEmpty() || !m_player)
+        return;
+    if (!QFileInfo(path).isFile()) {
+        logWarn(QStringLiteral("[publish] the video %1 does not exist").arg(path));
+        if (m_options.alert)
+            m_options.alert(kMissingTitle, kMissingText);
+        else
+            QMessageBox::warning(this, kMissingTitle, kMissingText, QMessageBox::Ok);
+        return;
+    }
+    m_player->open(path);
+}
+
+void PublishVideoField::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.12)));
+    p.setPen(QPen(QColor(0, 0, 0, int(255 * 0.54)), 1));
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void PublishVideoField::resizeEvent(QResizeEvent*)
+{
+    if (m_view)
+        m_view->setGeometry(rect().adjusted(1, 1, -1, -1));
+}
+
+} // namespace ltt::publish
+
+#include "moc_publish_video_field.cpp"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "desktop/media_player.h"
+
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace ltt {
+class Subscription;
+}
+namespace ltt::desktop {
+class VideoPlayerView;
+}
+
+namespace ltt::publish {
+
+// The video of a video post in the publish page: played in a 373 px box; once the player knows
+// the video it tells the owner {"path", "width", "height", "duration"} (seconds, a real number).
+class PublishVideoField : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 373;
+    static const QString kMissingTitle;
+    static const QString kMissingText;
+    using OnVideoInfo = std::function<void(const QVariantMap& info)>;
+
+    struct Options {
+        desktop::MediaPlayer::Options player;
+        // Shows the "Video Error" alert; a message box on the field when none (tests record it).
+        std::function<void(const QString& title, const QString& text)> alert;
+        // "libmpv" players are shown in a view; other outputs (tests) show none.
+        bool showVideo = true;
+    };
+
+    PublishVideoField(QString videoPath, OnVideoInfo onVideoInfo, Options options, QWidget* parent = nullptr);
+    PublishVideoField(QString videoPath, OnVideoInfo onVideoInfo, QWidget* parent = nullptr)
+        : PublishVideoField(std::move(videoPath), std::move(onVideoInfo), Options {}, parent) {}
+    ~PublishVideoField() override;
+
+    void openVideo(const QString& path);
+    desktop::MediaPlayer* player() const { return m_player; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    OnVideoInfo m_onVideoInfo;
+    Options m_options;
+    desktop::MediaPlayer* m_player = nullptr;
+    desktop::VideoPlayerView* m_view = nullptr;
+    std::unique_ptr<Subscription> m_sizes;
+};
+
+} // namespace ltt::publish

@@ -1,0 +1,256 @@
+#include "cloud_storage_fixture.h"
+#include "desktop/ffmpeg_runner.h"
+#include "publish/cover_crop_box.h"
+#include "publish/cover_frame_strip.h"
+#include "publish/cover_from_video_dialog.h"
+#include "publish/publish_video_field.h"
+#include "publish/video_cover_editor.h"
+#include "publish_test_video.h"
+#include "support/spin.h"
+#include "support/test_paths.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ltt::publish {
+namespace {
+
+using test::makeTestVideo;
+using test::writeScript;
+
+QTemporaryDir& videoFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Real FFmpeg, counting the runs.
+FrameCapture countingCapture(int& runs, QString program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")))
+{
+    return [&runs, program](QString videoPath, int seconds) -> QCoro::Task<QByteArray> {
+        ++runs;
+        desktop::FfmpegSettings settings;
+        settings.program = program;
+        desktop::FfmpegRunner runner(settings);
+        auto task = runner.captureFrame(videoPath, seconds);
+        co_return co_await task;
+    };
+}
+
+class FirstFrameCoverTest : public workspace::test::CloudStorageTest {};
+
+TEST_F(FirstFrameCoverTest, aPostWithoutCoverUploadsItsFirstFrameAndTakesTheAnsweredId)
+{
+    const QString video = makeTestVideo(videoFolder(), 2);
+    int runs = 0;
+    std::vector<std::pair<QString, QString>> added;
+    VideoCoverEditor::Options options;
+    options.videoPath = video;
+    options.capture = countingCapture(runs);
+    options.upload = uploadNamedBytes(m_service);
+    options.unixSeconds = [] { return qint64(1'765'000'000); };
+    options.onAdd = [&added](QString key, QString url) -> QCoro::Task<std::optional<QString>> {
+        added.emplace_back(key, url);
+        co_return QStringLiteral("media-7");
+    };
+    VideoCoverEditor editor(options);
+
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return editor.currentCover().has_value(); }));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(*editor.currentCover(), (CoverSlot {QStringLiteral("media-7"), added[0].second}));
+    EXPECT_EQ(runs, 1);
+    const Json record = m_backend.requests("/api/v1/add-resource").front().json();
+    EXPECT_EQ(record.value("filename", ""), "cover_1765000000.jpg");
+    const auto stored = m_storage.object(added[0].first.toStdString());
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(QImage::fromData(QByteArray::fromStdString(*stored), "JPEG").size() == QSize(320, 240));
+}
+
+TEST_F(FirstFrameCoverTest, aStoredCoverOrAMissingVideoUploadsNothing)
+{
+    int runs = 0;
+    struct Row {
+        QString video;
+        std::optional<CoverSlot> cover;
+    };
+    for (const Row& row : {Row {makeTestVideo(videoFolder(), 2), CoverSlot {"m-1", "https://cdn/c.jpg"}}, Row {"", std::nullopt}}) {
+        VideoCoverEditor::Options options;
+        options.videoPath = row.video;
+        options.cover = row.cover;
+        options.capture = countingCapture(runs);
+        options.upload = uploadNamedBytes(m_service);
+        VideoCoverEditor editor(options);
+        EXPECT_EQ(editor.currentCover(), row.cover);
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(m_backend.requests().empty());
+}
+
+class CoverDialogTest : public ::testing::Test {
+protected:
+    CoverFromVideoDialog::Options options(FrameCapture capture)
+    {
+        CoverFromVideoDialog::Options o;
+        o.capture = std::move(capture);
+        return o;
+    }
+    QTemporaryDir m_scripts;
+};
+
+TEST_F(CoverDialogTest, theStripIsMadeOnceFromTenCapturesAndTheFirstFrameIsCropped)
+{
+    int runs = 0;
+    CoverFromVideoDialog dialog(makeTestVideo(videoFolder(), 7), options(countingCapture(runs)));
+    QSignalSpy ready(&dialog, &CoverFromVideoDialog::stripReady);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return ready.count() == 1 && !dialog.croppedCover().isEmpty(); }));
+
+    EXPECT_FALSE(dialog.isLoading());
+    ASSERT_EQ(dialog.frames().size(), 10u);
+    for (const QByteArray& frame : dialog.frames())
+        EXPECT_FALSE(frame.isEmpty());
+    EXPECT_EQ(runs, 11); // the frame at 7 s is retried at 6 s
+    EXPECT_EQ(dialog.selectedFrame(), dialog.frames().front());
+    EXPECT_EQ(QImage::fromData(dialog.croppedCover(), "PNG").size(), QSize(300, 400));
+    EXPECT_NEAR(dialog.durationSeconds(), 7.0, 0.05);
+
+    // A later size report (another stream, a seek) makes no second strip.
+    dialog.player()->videoSizes().send(desktop::VideoSizeReport {320, 240});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 11);
+    EXPECT_EQ(ready.count(), 1);
+}
+
+TEST_F(CoverDialogTest, aTapOnTheStripMovesTheMarkerAndTheFrameFollowsAfterTheQuietPeriod)
+{
+    int runs = 0;
+    CoverFromVideoDialog dialog(makeTestVideo(videoFolder(), 7), options(countingCapture(runs)));
+    QSignalSpy ready(&dialog, &CoverFromVideoDialog::stripReady);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return ready.count() == 1; }));
+    QSignalSpy selected(&dialog, &CoverFromVideoDialog::selectedFrameChanged);
+    const int stripRuns = runs;
+
+    // The marker's middle goes under the pointer; the far end shows the whole duration.
+    QTest::mouseClick(dialog.strip(), Qt::LeftButton, {}, QPoint(200, 40));
+    EXPECT_EQ(dialog.markerX(), 180);
+    EXPECT_EQ(dialog.timeText(), QStringLiteral("00:03"));
+    QTest::mouseClick(dialog.strip(), Qt::LeftButton, {}, QPoint(399, 40));
+    EXPECT_EQ(dialog.markerX(), 360);
+    EXPECT_EQ(dialog.timeText(), QStringLiteral("00:07"));
+
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return selected.count() == 1; }));
+    EXPECT_EQ(runs - stripRuns, 2); // one capture at 7 s, retried at 6 s; none at 3 s
+    EXPECT_NE(dialog.selectedFrame(), dialog.frames().front());
+}
+
+TEST_F(CoverDialogTest, aStripWithoutAnyFrameShowsAnErrorInsteadOfLoadingForever)
+{
+    const QString failing = writeScript(m_scripts, QStringLiteral("ffmpeg"), "echo 'broken' >&2; exit 1");
+    int runs = 0;
+    CoverFromVideoDialog dialog(makeTestVideo(videoFolder(), 7), options(countingCapture(runs, failing)));
+    dialog.show();
+    QSignalSpy ready(&dialog, &CoverFromVideoDialog::stripReady);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return ready.count() == 1; }));
+
+    EXPECT_TRUE(dialog.stripFailed());
+    EXPECT_FALSE(dialog.isLoading());
+    QLabel* error = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text() == CoverFromVideoDialog::kStripFailedText)
+            error = label;
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_FALSE(dialog.strip()->isVisible());
+    EXPECT_FALSE(dialog.cropBox()->isVisible());
+}
+
+TEST(CoverCropBoxTest, draggingTheFrameRendersOnceWhenItRests)
+{
+    std::vector<QByteArray> covers;
+    CoverCropBox box([&covers](const QByteArray& png) { covers.push_back(png); });
+    box.resize(950, 430);
+    box.show();
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    for (int x = 0; x < frame.width(); ++x)
+        for (int y = 0; y < frame.height(); ++y)
+            frame.setPixel(x, y, qRgb(x * 255 / 1919, 0, 255 - x * 255 / 1919));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    frame.save(&buffer, "JPEG", 95);
+    box.setFrame(jpeg);
+    ASSERT_EQ(covers.size(), 1u);
+    EXPECT_NEAR(box.layout().cropX, 555, 0.5);
+
+    // Three moves to the right, one render; the window then lies further left on the frame.
+    const QPoint start = box.cropAreaRect().center();
+    QTest::mousePress(&box, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 3; ++step)
+        QTest::mouseMove(&box, start + QPoint(step * 20, 0));
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, start + QPoint(60, 0));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return covers.size() == 2; }));
+    EXPECT_NEAR(box.layout().cropX, 555 - 60 * 2.7, 0.5);
+    const QImage first = QImage::fromData(covers[0], "PNG");
+    const QImage moved = QImage::fromData(covers[1], "PNG");
+    EXPECT_LT(qRed(moved.pixel(150, 200)), qRed(first.pixel(150, 200)));
+}
+
+TEST(PublishVideoFieldTest, aLoadedVideoReportsItsSizeAndDurationAndAMissingOneAlertsOnce)
+{
+    PublishVideoField::Options options;
+    options.player = {QStringLiteral("null"), QStringLiteral("null"), true, true};
+    std::vector<QString> alerts;
+    options.alert = [&alerts](const QString& title, const QString& text) { alerts.push_back(title + "|" + text); };
+    std::vector<QVariantMap> infos;
+    const QString video = makeTestVideo(videoFolder(), 2);
+    PublishVideoField field(video, [&infos](const QVariantMap& info) { infos.push_back(info); }, options);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !infos.empty(); }));
+    EXPECT_EQ(infos[0].value("path").toString(), video);
+    EXPECT_EQ(infos[0].value("width").toInt(), 320);
+    EXPECT_EQ(infos[0].value("height").toInt(), 240);
+    EXPECT_NEAR(infos[0].value("duration").toDouble(), 2.0, 0.05);
+    EXPECT_TRUE(alerts.empty());
+
+    PublishVideoField missing(videoFolder().filePath("gone.mp4"), {}, options);
+    PublishVideoField empty(QString(), {}, options);
+    EXPECT_EQ(alerts, (std::vector<QString> {"Video Error|The selected video does not exist."}));
+}
+
+// Pictures for a person to look at (build/gallery): "封面编辑" as the cover field opens it.
+TEST(CoverDialogGallery, coverDialogWithLandscapeAndPortraitFrames)
+{
+    QDir().mkpath(ltt::test::buildPath(QStringLiteral("gallery")));
+    for (const QString size : {QStringLiteral("640x360"), QStringLiteral("360x640")}) {
+        QTemporaryDir dir;
+        int runs = 0;
+        VideoCoverEditor::Options options;
+        options.videoPath = makeTestVideo(dir, 9, size);
+        options.cover = CoverSlot {QStringLiteral("m-1"), QStringLiteral("https://cdn.invalid/c.jpg")};
+        options.capture = countingCapture(runs);
+        QWidget window;
+        window.resize(300, 300);
+        VideoCoverEditor editor(options, &window);
+        window.show();
+        editor.openCoverDialog();
+        CoverFromVideoDialog* content = editor.coverDialog();
+        ASSERT_NE(content, nullptr);
+        QSignalSpy ready(content, &CoverFromVideoDialog::stripReady);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return ready.count() == 1 && !content->croppedCover().isEmpty(); }));
+        QSignalSpy selected(content, &CoverFromVideoDialog::selectedFrameChanged);
+        content->setMarkerX(120);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return selected.count() == 1; }));
+        QCoreApplication::processEvents();
+        const QString file = ltt::test::buildPath(QStringLiteral("gallery/cover_dialog_%1.png").arg(size));
+        EXPECT_TRUE(editor.editDialog()->grab().save(file));
+    }
+}
+
+} // namespace
+} // namespace ltt::publish
