@@ -1,10 +1,12 @@
 #include "cloud_storage_fixture.h"
 #include "desktop/ffmpeg_runner.h"
+#include "desktop/run_to_end.h"
 #include "publish/cover_crop_box.h"
 #include "publish/cover_frame_strip.h"
 #include "publish/cover_from_video_dialog.h"
 #include "publish/publish_video_field.h"
 #include "publish/video_cover_editor.h"
+#include "shell/kit/buttons.h"
 #include "publish_test_video.h"
 #include "support/spin.h"
 #include "support/test_paths.h"
@@ -12,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -93,6 +96,83 @@ TEST_F(FirstFrameCoverTest, aStoredCoverOrAMissingVideoUploadsNothing)
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(m_backend.requests().empty());
 }
+
+AppButton* dialogButton(QDialog* dialog, const QString& text)
+{
+    for (AppButton* button : dialog->findChildren<AppButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+struct ConfirmCase {
+    std::optional<CoverSlot> cover;
+    QString press;
+    bool removeFirst;
+    int uploads, adds, replaces;
+    std::optional<CoverSlot> after;
+};
+
+class CoverEditConfirmTest : public ::testing::TestWithParam<ConfirmCase> {};
+
+TEST_P(CoverEditConfirmTest, confirmAddsOrReplacesTheCoverAndCancelUploadsNothing)
+{
+    const ConfirmCase& c = GetParam();
+    int runs = 0, adds = 0, replaces = 0;
+    std::vector<QString> uploads;
+    VideoCoverEditor::Options options;
+    options.videoPath = makeTestVideo(videoFolder(), 7);
+    options.cover = c.cover;
+    options.capture = countingCapture(runs);
+    options.unixSeconds = [] { return qint64(1'765'000'001); };
+    options.upload = [&uploads](QString name, QByteArray bytes) -> QCoro::Task<std::optional<workspace::UploadedFile>> {
+        uploads.push_back(name);
+        co_return workspace::UploadedFile {QStringLiteral("u/key%1.jpg").arg(uploads.size()), {},
+                                           QStringLiteral("https://oss.invalid/u/key%1.jpg").arg(uploads.size())};
+    };
+    options.onAdd = [&adds](QString, QString) -> QCoro::Task<std::optional<QString>> {
+        ++adds;
+        co_return QStringLiteral("media-%1").arg(adds);
+    };
+    options.onReplace = [&replaces](QString, QString, CoverSlot) -> QCoro::Task<void> {
+        ++replaces;
+        co_return;
+    };
+    VideoCoverEditor editor(options);
+    // Without a stored cover the first frame became one by itself; start the dialog from there.
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return editor.currentCover().has_value(); }));
+    if (c.removeFirst) {
+        ltt::test::runToEnd(editor.removeCover());
+        ASSERT_FALSE(editor.currentCover());
+    }
+    const int startUploads = int(uploads.size());
+    const int startAdds = adds;
+
+    editor.openCoverDialog();
+    QPointer<QDialog> dialog = editor.editDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !editor.coverDialog()->croppedCover().isEmpty(); }));
+    QTest::mouseClick(dialogButton(dialog, c.press), Qt::LeftButton);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !dialog; }));
+
+    EXPECT_EQ(int(uploads.size()) - startUploads, c.uploads);
+    if (c.uploads)
+        EXPECT_EQ(uploads.back(), QStringLiteral("cover_1765000001.jpg"));
+    EXPECT_EQ(adds - startAdds, c.adds);
+    EXPECT_EQ(replaces, c.replaces);
+    EXPECT_EQ(editor.currentCover(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, CoverEditConfirmTest,
+    ::testing::Values(
+        ConfirmCase {CoverSlot {"m-1", "https://cdn.invalid/old.jpg"}, "确定", false, 1, 0, 1,
+                     CoverSlot {"m-1", "https://oss.invalid/u/key1.jpg"}},
+        ConfirmCase {CoverSlot {"m-1", "https://cdn.invalid/old.jpg"}, "取消", false, 0, 0, 0, CoverSlot {"m-1", "https://cdn.invalid/old.jpg"}},
+        // the first frame was added as media-1; the confirmed crop replaces it
+        ConfirmCase {std::nullopt, "确定", false, 1, 0, 1, CoverSlot {"media-1", "https://oss.invalid/u/key2.jpg"}},
+        // after a removal the confirmed crop is a new cover
+        ConfirmCase {std::nullopt, "确定", true, 1, 1, 0, CoverSlot {"media-2", "https://oss.invalid/u/key2.jpg"}}));
 
 class CoverDialogTest : public ::testing::Test {
 protected:
