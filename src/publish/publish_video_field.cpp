@@ -3,8 +3,11 @@
 #include "core/logging.h"
 #include "core/stream.h"
 #include "desktop/video_player_view.h"
+#include "shell/kit/buttons.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPainter>
 
@@ -12,6 +15,12 @@ namespace ltt::publish {
 
 const QString PublishVideoField::kMissingTitle = QStringLiteral("Video Error");
 const QString PublishVideoField::kMissingText = QStringLiteral("The selected video does not exist.");
+
+namespace {
+constexpr int kPlayButtonSize = 36;
+const QString kPlayIcon = QStringLiteral("assets/icons/24x/video_play.svg");
+const QString kPauseIcon = QStringLiteral("assets/icons/24x/video_pause.svg");
+}
 
 PublishVideoField::PublishVideoField(QString videoPath, OnVideoInfo onVideoInfo, Options options, QWidget* parent)
     : QWidget(parent), m_onVideoInfo(std::move(onVideoInfo)), m_options(std::move(options))
@@ -26,6 +35,11 @@ PublishVideoField::PublishVideoField(QString videoPath, OnVideoInfo onVideoInfo,
     }
     if (m_options.showVideo && m_options.player.videoOutput == QLatin1String("libmpv"))
         m_view = new desktop::VideoPlayerView(m_player, this);
+    AppIconButton::Options look;
+    look.color = QColor(0, 0, 0, 110);
+    look.hoverColor = QColor(0, 0, 0, 160);
+    look.iconSize = 20;
+    m_playButton = new AppIconButton(kPlayButtonSize, kPlayIcon, [this] { togglePlaying(); }, look, this);
     m_sizes = std::make_unique<Subscription>(m_player->videoSizes().subscribe([this](const desktop::VideoSizeReport& report) {
         if (!report.width || !m_onVideoInfo)
             return;
@@ -59,6 +73,34 @@ void PublishVideoField::openVideo(const QString& path)
         return;
     }
     m_player->open(path);
+    m_playing = !m_options.player.startPaused;
+    m_playButton->setIcon(m_playing ? kPauseIcon : kPlayIcon);
+}
+
+void PublishVideoField::togglePlaying()
+{
+    if (!m_player || m_player->state().path.isEmpty())
+        return;
+    m_playing = !m_playing;
+    m_player->setPaused(!m_playing);
+    m_playButton->setIcon(m_playing ? kPauseIcon : kPlayIcon);
+}
+
+void PublishVideoField::pickPublishVideo()
+{
+    const QString path = m_options.pickVideo
+        ? m_options.pickVideo()
+        : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Videos (*.mp4 *.mov *.m4v *.avi *.mkv *.webm *.flv)"));
+    if (path.isEmpty())
+        return;
+    logDebug(QStringLiteral("Video picked: ") + path);
+    openVideo(path);
+}
+
+void PublishVideoField::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        pickPublishVideo();
 }
 
 void PublishVideoField::paintEvent(QPaintEvent*)
@@ -73,6 +115,8 @@ void PublishVideoField::resizeEvent(QResizeEvent*)
 {
     if (m_view)
         m_view->setGeometry(rect().adjusted(1, 1, -1, -1));
+    if (m_playButton)
+        m_playButton->move((width() - kPlayButtonSize) / 2, (height() - kPlayButtonSize) / 2);
 }
 
 } // namespace ltt::publish

@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace ltt {
+class AppIconButton;
 class Subscription;
 }
 namespace ltt::desktop {
@@ -33,6 +34,8 @@ public:
         std::function<void(const QString& title, const QString& text)> alert;
         // "libmpv" players are shown in a view; other outputs (tests) show none.
         bool showVideo = true;
+        // The platform's file dialog for video files when none; "" when cancelled.
+        std::function<QString()> pickVideo;
     };
 
     PublishVideoField(QString videoPath, OnVideoInfo onVideoInfo, Options options, QWidget* parent = nullptr);
@@ -41,9 +44,15 @@ public:
     ~PublishVideoField() override;
 
     void openVideo(const QString& path);
+    // Another video from the file dialog; a cancelled dialog changes nothing.
+    void pickPublishVideo();
+    void togglePlaying();
     desktop::MediaPlayer* player() const { return m_player; }
+    bool isPlaying() const { return m_playing; }
+    AppIconButton* playButton() const { return m_playButton; }
 
 protected:
+    void mouseReleaseEvent(QMouseEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
@@ -52,6 +61,8 @@ private:
     Options m_options;
     desktop::MediaPlayer* m_player = nullptr;
     desktop::VideoPlayerView* m_view = nullptr;
+    AppIconButton* m_playButton = nullptr;
+    bool m_playing = false;
     std::unique_ptr<Subscription> m_sizes;
 };
 

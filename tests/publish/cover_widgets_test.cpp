@@ -156,8 +156,9 @@ TEST_P(CoverEditConfirmTest, confirmAddsOrReplacesTheCoverAndCancelUploadsNothin
     ASSERT_TRUE(ltt::test::spinUntil([&] { return !dialog; }));
 
     EXPECT_EQ(int(uploads.size()) - startUploads, c.uploads);
-    if (c.uploads)
+    if (c.uploads) {
         EXPECT_EQ(uploads.back(), QStringLiteral("cover_1765000001.jpg"));
+    }
     EXPECT_EQ(adds - startAdds, c.adds);
     EXPECT_EQ(replaces, c.replaces);
     EXPECT_EQ(editor.currentCover(), c.after);
@@ -282,7 +283,7 @@ TEST(CoverCropBoxTest, draggingTheFrameRendersOnceWhenItRests)
     EXPECT_LT(qRed(moved.pixel(150, 200)), qRed(first.pixel(150, 200)));
 }
 
-TEST(PublishVideoFieldTest, aLoadedVideoReportsItsSizeAndDurationAndAMissingOneAlertsOnce)
+TEST(PublishVideoFieldTest, reportsEachOpenedVideoPlaysOnItsButtonAndAlertsOnceForAMissingOne)
 {
     PublishVideoField::Options options;
     options.player = {QStringLiteral("null"), QStringLiteral("null"), true, true};
@@ -298,6 +299,28 @@ TEST(PublishVideoFieldTest, aLoadedVideoReportsItsSizeAndDurationAndAMissingOneA
     EXPECT_NEAR(infos[0].value("duration").toDouble(), 2.0, 0.05);
     EXPECT_TRUE(alerts.empty());
 
+    // The play button toggles playing; a click elsewhere in the box picks another video.
+    field.resize(600, PublishVideoField::kHeight);
+    field.show();
+    EXPECT_FALSE(field.isPlaying());
+    QTest::mouseClick(field.playButton(), Qt::LeftButton);
+    EXPECT_TRUE(field.isPlaying());
+    QTemporaryDir other;
+    const QString wide = makeTestVideo(other, 3, QStringLiteral("640x360"));
+    int picks = 0;
+    options.pickVideo = [&picks, wide] { return ++picks == 1 ? QString() : wide; };
+    PublishVideoField picking(video, [&infos](const QVariantMap& info) { infos.push_back(info); }, options);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return infos.size() == 2; }));
+    picking.resize(600, PublishVideoField::kHeight);
+    picking.show();
+    QTest::mouseClick(&picking, Qt::LeftButton, {}, QPoint(20, 20)); // cancelled: nothing changes
+    QTest::mouseClick(&picking, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return infos.size() == 3; }));
+    EXPECT_EQ(picks, 2);
+    EXPECT_EQ(infos[2].value("path").toString(), wide);
+    EXPECT_EQ(infos[2].value("width").toInt(), 640);
+    EXPECT_NEAR(infos[2].value("duration").toDouble(), 3.0, 0.05);
+
     PublishVideoField missing(videoFolder().filePath("gone.mp4"), {}, options);
     PublishVideoField empty(QString(), {}, options);
     EXPECT_EQ(alerts, (std::vector<QString> {"Video Error|The selected video does not exist."}));
@@ -307,7 +330,7 @@ TEST(PublishVideoFieldTest, aLoadedVideoReportsItsSizeAndDurationAndAMissingOneA
 TEST(CoverDialogGallery, coverDialogWithLandscapeAndPortraitFrames)
 {
     QDir().mkpath(ltt::test::buildPath(QStringLiteral("gallery")));
-    for (const QString size : {QStringLiteral("640x360"), QStringLiteral("360x640")}) {
+    for (const QString& size : {QStringLiteral("640x360"), QStringLiteral("360x640")}) {
         QTemporaryDir dir;
         int runs = 0;
         VideoCoverEditor::Options options;
