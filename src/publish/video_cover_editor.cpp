@@ -17,6 +17,7 @@ namespace ltt::publish {
 
 namespace {
 constexpr int kDialogButtonWidth = 96;
+constexpr int kRemoveButtonSize = 20;
 }
 
 UploadNamedBytes uploadNamedBytes(std::shared_ptr<workspace::CloudStorageService> service)
@@ -39,9 +40,19 @@ VideoCoverEditor::VideoCoverEditor(Options options, QWidget* parent) : QWidget(p
     buttonBox->addWidget(button, 0, Qt::AlignCenter);
     column->addLayout(buttonBox);
     column->addStretch();
+    AppIconButton::Options look;
+    look.color = QColor(0, 0, 0, 120);
+    look.hoverColor = QColor(0, 0, 0, 170);
+    look.iconColor = Qt::white;
+    look.hoverIconColor = Qt::white;
+    look.iconSize = 12;
+    m_removeButton = new AppIconButton(kRemoveButtonSize, QStringLiteral("assets/icons/16x/close.svg"),
+                                       [this] { (void)removeCover(); }, look, this);
+    m_removeButton->move(kTileWidth - kRemoveButtonSize - 4, 4);
+    m_removeButton->hide();
 
     if (m_options.cover)
-        m_cover = m_options.cover;
+        setCover(m_options.cover, {});
     else
         captureFirstFrameCover();
 }
@@ -64,6 +75,7 @@ void VideoCoverEditor::setCover(std::optional<CoverSlot> cover, const QByteArray
     m_picture = QImage();
     if (m_cover)
         m_picture.loadFromData(picture);
+    m_removeButton->setVisible(m_cover.has_value());
     update();
     Q_EMIT coverChanged();
 }

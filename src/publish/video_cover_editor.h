@@ -13,6 +13,9 @@
 #include <memory>
 #include <optional>
 
+namespace ltt {
+class AppIconButton;
+}
 namespace ltt::workspace {
 class CloudStorageService;
 struct UploadedFile;
@@ -63,6 +66,8 @@ public:
     // The frame picker while "封面编辑" is open.
     CoverFromVideoDialog* coverDialog() const { return m_dialogContent; }
     QDialog* editDialog() const { return m_dialog; }
+    // On the tile while there is a cover.
+    AppIconButton* removeButton() const { return m_removeButton; }
 
     void openCoverDialog();
     [[nodiscard]] QCoro::Task<void> confirmCoverEdit();
@@ -82,6 +87,7 @@ private:
     Options m_options;
     std::optional<CoverSlot> m_cover;
     QImage m_picture;
+    AppIconButton* m_removeButton;
     QPointer<QDialog> m_dialog;
     QPointer<CoverFromVideoDialog> m_dialogContent;
 };

@@ -1,6 +1,5 @@
 #include "cloud_storage_fixture.h"
 #include "desktop/ffmpeg_runner.h"
-#include "desktop/run_to_end.h"
 #include "publish/cover_crop_box.h"
 #include "publish/cover_frame_strip.h"
 #include "publish/cover_from_video_dialog.h"
@@ -120,6 +119,7 @@ TEST_P(CoverEditConfirmTest, confirmAddsOrReplacesTheCoverAndCancelUploadsNothin
     const ConfirmCase& c = GetParam();
     int runs = 0, adds = 0, replaces = 0;
     std::vector<QString> uploads;
+    std::vector<CoverSlot> removed;
     VideoCoverEditor::Options options;
     options.videoPath = makeTestVideo(videoFolder(), 7);
     options.cover = c.cover;
@@ -138,12 +138,18 @@ TEST_P(CoverEditConfirmTest, confirmAddsOrReplacesTheCoverAndCancelUploadsNothin
         ++replaces;
         co_return;
     };
+    options.onRemove = [&removed](CoverSlot cover) -> QCoro::Task<void> {
+        removed.push_back(cover);
+        co_return;
+    };
     VideoCoverEditor editor(options);
+    editor.show();
     // Without a stored cover the first frame became one by itself; start the dialog from there.
     ASSERT_TRUE(ltt::test::spinUntil([&] { return editor.currentCover().has_value(); }));
     if (c.removeFirst) {
-        ltt::test::runToEnd(editor.removeCover());
-        ASSERT_FALSE(editor.currentCover());
+        QTest::mouseClick(editor.removeButton(), Qt::LeftButton);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return !editor.currentCover(); }));
+        EXPECT_EQ(removed.size(), 1u);
     }
     const int startUploads = int(uploads.size());
     const int startAdds = adds;
