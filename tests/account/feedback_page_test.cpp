@@ -8,6 +8,7 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/toasts.h"
+#include "support/tool_tip.h"
 
 #include <QImage>
 #include <QInputMethodEvent>
@@ -16,7 +17,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -102,18 +102,6 @@ TEST_F(FeedbackPageTest, anEmptyListShowsTheEmptyState)
     EXPECT_TRUE(shown);
 }
 
-// The text a user reads in a widget's tooltip, decided as QToolTip decides it.
-QString toolTipAsRead(const QWidget* widget)
-{
-    const QString tip = widget->toolTip();
-    QTextDocument document;
-    if (Qt::mightBeRichText(tip))
-        document.setHtml(tip);
-    else
-        document.setPlainText(tip);
-    return document.toPlainText();
-}
-
 TEST_F(FeedbackPageTest, aTitleAndContentHoldingMarkupAreShownAsWrittenInTheirTooltips)
 {
     const std::string title = "<b>加粗的标题</b>";
@@ -124,7 +112,7 @@ TEST_F(FeedbackPageTest, aTitleAndContentHoldingMarkupAreShownAsWrittenInTheirTo
     int checked = 0;
     for (const AppText* cell : page->rowWidget(0)->findChildren<AppText*>()) {
         if (cell->text() == QString::fromStdString(title) || cell->text() == QString::fromStdString(content)) {
-            EXPECT_EQ(toolTipAsRead(cell), cell->text());
+            EXPECT_EQ(test::toolTipAsRead(cell), cell->text());
             ++checked;
         }
     }

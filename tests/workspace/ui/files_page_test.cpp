@@ -3,6 +3,7 @@
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/modal_panel.h"
+#include "support/tool_tip.h"
 #include "workspace/ui/cloud_dialogs.h"
 #include "workspace/ui/cloud_usage_view.h"
 #include "workspace/ui/files_page_header.h"
@@ -15,7 +16,6 @@
 
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTest>
 
 namespace ltt::workspace::test {
@@ -248,18 +248,6 @@ TEST_F(FilesPageUse, aPictureSizeProbeThatTimesOutStaysUnknownEvenWhenThePicture
     EXPECT_FALSE(m_page->detailPanel()->isProbing(probed->id));
 }
 
-// The text a user reads in a widget's tooltip, decided as QToolTip decides it.
-QString readToolTip(const QWidget* widget)
-{
-    const QString tip = widget->toolTip();
-    QTextDocument document;
-    if (Qt::mightBeRichText(tip))
-        document.setHtml(tip);
-    else
-        document.setPlainText(tip);
-    return document.toPlainText();
-}
-
 TEST_F(FilesPageTest, aFileNameHoldingMarkupIsShownAsWrittenInTheTooltips)
 {
     const QString name = QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\"><b>封面</b>.md");
@@ -267,7 +255,7 @@ TEST_F(FilesPageTest, aFileNameHoldingMarkupIsShownAsWrittenInTheTooltips)
     openPage();
     ASSERT_TRUE(waitForResources(1));
     ResourceTile* tile = m_page->grid()->tiles().front();
-    EXPECT_EQ(readToolTip(tile), name);
+    EXPECT_EQ(ltt::test::toolTipAsRead(tile), name);
     click(tile);
     ASSERT_TRUE(spinUntil([&] { return m_page->detailPanel()->selection().size() == 1; }));
     const QWidget* shownName = nullptr;
@@ -276,7 +264,7 @@ TEST_F(FilesPageTest, aFileNameHoldingMarkupIsShownAsWrittenInTheTooltips)
             shownName = text;
     }
     ASSERT_NE(shownName, nullptr);
-    EXPECT_EQ(readToolTip(shownName), name);
+    EXPECT_EQ(ltt::test::toolTipAsRead(shownName), name);
 }
 
 TEST_F(FilesPageTest, usageFiguresAndTheirTooltip)
