@@ -2,6 +2,8 @@
 // article editor on the publishing route, and what is typed there is stored and pushed to the
 // local back end.
 
+#include "main_content_fixture.h"
+
 #include "app/application_view_task.h"
 #include "app/main_content.h"
 #include "core/key_value_storage.h"
@@ -36,44 +38,25 @@
 namespace ltt {
 namespace {
 
-class EditorRouteTest : public test::BackendTest {
+class EditorRouteTest : public test::MainContentFixture {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
-        ServiceRegistry::instance().reset();
-        m_store = std::make_shared<KeyValueStorage>(m_dir.filePath(QStringLiteral("settings.ini")));
-        ServiceRegistry::instance().registerSingleton<KeyValueStorage>(m_store);
-        ThemeController::instance().setBrightness(Brightness::light, false);
-        ApplicationViewTask::setStarter(startMainContent);
+        MainContentFixture::SetUp();
         editor::installEditor();
     }
     void TearDown() override
     {
         routePages().publishing = {};
-        ApplicationViewTask::setStarter({});
-        delete m_window.data();
-        QApplication::processEvents();
-        ServiceRegistry::instance().reset();
-        BackendTest::TearDown();
+        MainContentFixture::TearDown();
     }
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<KeyValueStorage> m_store;
-    QPointer<MainWindow> m_window;
 };
 
 TEST_F(EditorRouteTest, theNewArticleCommandOpensTheNewViewInTheEditorAndTypingReachesTheBackEnd)
 {
     signInDemoUser();
     backend::WorkspaceRoutes::addView(m_backend, {{"name", "第一篇"}});
-    m_window = new MainWindow;
-    m_window->resize(1280, 800);
-    m_window->show();
-    StartupContext context {ServiceRegistry::instance(), IntegrationMode::unitTest, WindowMode::main, std::nullopt,
-                            m_window.data()};
-    ApplicationViewTask step;
-    test::runToEnd(step.run(context));
+    startStep(WindowMode::main, QSize(1280, 800));
 
     auto* root = qobject_cast<RootApp*>(m_window->centralWidget());
     ASSERT_NE(root, nullptr);

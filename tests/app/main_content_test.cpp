@@ -1,6 +1,8 @@
 // The signed-in main window as the application-view step starts it: the root view with the
 // frame against the local back end, and the update feed the launch reads from the same back end.
 
+#include "main_content_fixture.h"
+
 #include "app/application_view_task.h"
 #include "app/main_content.h"
 #include "core/key_value_storage.h"
@@ -37,40 +39,7 @@
 namespace ltt {
 namespace {
 
-class MainContentTest : public test::BackendTest {
-protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        ServiceRegistry::instance().reset();
-        m_store = std::make_shared<KeyValueStorage>(m_dir.filePath(QStringLiteral("settings.ini")));
-        ServiceRegistry::instance().registerSingleton<KeyValueStorage>(m_store);
-        ThemeController::instance().setBrightness(Brightness::light, false);
-        ApplicationViewTask::setStarter(startMainContent);
-    }
-    void TearDown() override
-    {
-        ApplicationViewTask::setStarter({});
-        delete m_window.data();
-        QApplication::processEvents();
-        ServiceRegistry::instance().reset();
-        BackendTest::TearDown();
-    }
-
-    // Runs the application-view step on a fresh main window of the given mode.
-    void startStep(WindowMode mode)
-    {
-        m_window = new MainWindow;
-        m_window->show();
-        StartupContext context {ServiceRegistry::instance(), IntegrationMode::unitTest, mode, std::nullopt, m_window.data()};
-        ApplicationViewTask step;
-        test::runToEnd(step.run(context));
-    }
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<KeyValueStorage> m_store;
-    QPointer<MainWindow> m_window;
-};
+using MainContentTest = test::MainContentFixture;
 
 TEST_F(MainContentTest, theMainWindowShowsSidebarHeaderWithPointsAndTheHomePageAndNewArticlesReachTheBackEnd)
 {
