@@ -1,0 +1,26 @@
+#include "editor/markdown_reading.h"
+
+namespace ltt::editor {
+
+namespace {
+
+MarkdownDecoder makeApplicationDecoder()
+{
+    MarkdownDecoder decoder;
+    return decoder;
+}
+
+} // namespace
+
+const MarkdownDecoder& applicationMarkdownDecoder()
+{
+    static const MarkdownDecoder decoder = makeApplicationDecoder();
+    return decoder;
+}
+
+Document applicationMarkdownToDocument(const QString& markdown)
+{
+    return applicationMarkdownDecoder().decode(markdown);
+}
+
+} // namespace ltt::editor
