@@ -50,6 +50,10 @@ struct StreamListener {
     std::function<void(const QString& piece)> onPiece;
     std::function<void(const ApiError& error)> onError;
     std::function<void(const StreamStatus& status)> onDone;
+    // The text after the last blank line, once, just before onDone, and only when the body
+    // ended cleanly and that text is not empty: a consumer whose peer ends its last block
+    // without a blank line opts in here. A body that broke off or was cancelled hands none.
+    std::function<void(const QString& tail)> onTail;
 };
 
 namespace detail {
@@ -90,7 +94,7 @@ public:
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> del(QString path) const;
 
     // POSTs as post() does and delivers the body cut at every blank line ("\n\n"), each piece
-    // without its separator; the text after the last blank line is not delivered.
+    // without its separator; the text after the last blank line is no piece (StreamListener::onTail).
     StreamHandle postStream(QString path, Json body, StreamListener listener) const;
 
     // The one decoder of both clients. HTTP 401 sends the unauthorized event and gives

@@ -98,6 +98,12 @@ void StreamCall::onFinished()
         finish(StreamStatus {StreamOutcome::failed, error});
         return;
     }
+    const QString tail = m_splitter.pending();
+    if (!tail.isEmpty() && m_listener.onTail)
+        callSafely("onTail", [&] { m_listener.onTail(tail); });
+    // The tail's consumer may have cancelled the stream.
+    if (isFinished())
+        return;
     finish(StreamStatus {StreamOutcome::completed, ApiError()});
 }
 

@@ -18,6 +18,7 @@ struct Seen {
     QStringList pieces;
     QList<ApiError> errors;
     QList<StreamStatus> ends;
+    QStringList tails;
 };
 
 class PostStreamTest : public test::BackendTest {
@@ -36,6 +37,11 @@ protected:
                                                     [&seen](const QString& piece) { seen.pieces << piece; },
                                                     [&seen](const ApiError& error) { seen.errors << error; },
                                                     [&seen](const StreamStatus& status) { seen.ends << status; },
+                                                    [&seen](const QString& tail) {
+                                                        // Handed once, before the end.
+                                                        EXPECT_TRUE(seen.ends.isEmpty());
+                                                        seen.tails << tail;
+                                                    },
                                                 });
     }
 
@@ -149,6 +155,29 @@ TEST_F(PostStreamTest, aBodyThatBreaksOffEndsQuietlyWithAFailedStatus)
     EXPECT_EQ(seen.ends.front().outcome, StreamOutcome::failed);
 }
 
+TEST_F(PostStreamTest, theTailIsHandedOnlyWhenTheBodyEndedCleanlyWithTextAfterTheLastBlankLine)
+{
+    struct Case {
+        std::vector<std::string> chunks;
+        bool dropped;
+        QStringList tails;
+    };
+    const std::vector<Case> cases {
+        {{"a\n\nCallReco", "rd: {}"}, false, {QStringLiteral("CallRecord: {}")}},
+        {{"a\n", "\n"}, false, {}},
+        {{"a\n\n", "cut off"}, true, {}},
+    };
+    for (const Case& c : cases) {
+        Reply reply = Reply::stream(c.chunks, 15);
+        reply.dropAfterChunks = c.dropped;
+        serve(reply);
+        const Seen seen = run();
+        EXPECT_EQ(seen.pieces, QStringList {QStringLiteral("a")});
+        EXPECT_EQ(seen.tails, c.tails);
+        EXPECT_EQ(seen.ends.front().ok(), !c.dropped);
+    }
+}
+
 TEST_F(PostStreamTest, cancellingStopsThePiecesAndEndsAsCancelled)
 {
     std::vector<std::string> chunks;
@@ -182,7 +211,7 @@ TEST_F(PostStreamTest, aConsumerMayCancelFromInsideItsPieceCallback)
                                                  pieces << piece;
                                                  handle.cancel();
                                              },
-                                             {}, {}});
+                                             {}, {}, {}});
     EXPECT_EQ(test::awaitTask(handle.finished()).outcome, StreamOutcome::cancelled);
     EXPECT_EQ(pieces, QStringList {QStringLiteral("a")});
 }
