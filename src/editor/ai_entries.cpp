@@ -76,17 +76,23 @@ std::optional<Json> captureSelectedText(const EditorState& state)
     const std::optional<Selection> selection = aiRangeSelection(state);
     if (!selection)
         return std::nullopt;
-    QStringList pieces;
-    for (const Node* node : aiTouchedTextBlocks(state.document(), *selection)) {
-        const Path path = node->path();
-        const int from = path == selection->start.path ? selection->start.offset : 0;
-        const int to = path == selection->end.path ? selection->end.offset : node->textLength();
-        pieces.append(node->plainText().mid(from, std::max(0, to - from)));
-    }
-    const QString text = pieces.join(QLatin1Char('\n'));
+    const QString text = selectedTextAt(state.document(), *selection);
     if (text.isEmpty())
         return std::nullopt;
     return Json {{"selection", selection->toJson()}, {"text", toStd(text)}};
+}
+
+QString selectedTextAt(const Document& document, const Selection& range)
+{
+    const Selection selection = range.normalized();
+    QStringList pieces;
+    for (const Node* node : aiTouchedTextBlocks(document, selection)) {
+        const Path path = node->path();
+        const int from = path == selection.start.path ? selection.start.offset : 0;
+        const int to = path == selection.end.path ? selection.end.offset : node->textLength();
+        pieces.append(node->plainText().mid(from, std::max(0, to - from)));
+    }
+    return pieces.join(QLatin1Char('\n'));
 }
 
 std::optional<Json> captureSelectedBlocks(const EditorState& state)
@@ -178,7 +184,22 @@ bool insertAIAssistantBlock(EditorState& state)
     std::optional<QString> selectedText;
     if (capture)
         selectedText = selectedBlocksText(state);
-    return insertNodesAtSelection(state, buildAIAssistantNode(scenario, selectedText, captureSelectedBlocks(state)));
+    const std::optional<Json> backup = captureSelectedBlocks(state);
+    NodePtr node = buildAIAssistantNode(scenario, selectedText, backup);
+    // Tracked from before the insertion, so the range follows every change from the first on;
+    // "replace" later checks that it still holds the text it was made for.
+    std::optional<int> track;
+    if (backup) {
+        if (const auto range = Selection::fromJson((*backup)["selection"])) {
+            track = state.trackSelection(*range);
+            node->extraInfo().insert(QString::fromLatin1(kAISelectionTrackKey), *track);
+            node->extraInfo().insert(QString::fromLatin1(kAISelectionStateKey), quintptr(&state));
+        }
+    }
+    const bool inserted = insertNodesAtSelection(state, std::move(node));
+    if (!inserted && track)
+        state.untrackSelection(*track);
+    return inserted;
 }
 
 bool insertAIImageBlock(EditorState& state)

@@ -48,6 +48,9 @@ struct ImageSizePreset {
 // the first and last cut at the selection, joined by "\n"}; none for no selection, a caret or
 // an empty text. Not trimmed: two empty paragraphs selected give "\n".
 [[nodiscard]] std::optional<Json> captureSelectedText(const EditorState& state);
+// The text captureSelectedText takes from a range: the clipped texts of the touched text blocks
+// joined by "\n".
+[[nodiscard]] QString selectedTextAt(const Document& document, const Selection& selection);
 // Whether a top-level block carries non-empty text (nested blocks are not looked at).
 [[nodiscard]] bool documentHasText(const Document& document);
 // The whole texts of the touched text blocks, each followed by "\n", trimmed; "" for a caret.
@@ -57,6 +60,12 @@ struct ImageSizePreset {
 // what selectedBlocksText hands to the writer, so a replace never leaves a selected block's
 // remainder beside the rewritten text. None when nothing would be captured.
 [[nodiscard]] std::optional<Json> captureSelectedBlocks(const EditorState& state);
+
+// The extra (not saved) node information of an AI assistant block made for a selection: the
+// handle under which its editor state tracks that selection through every later change, and
+// the state's address, since a handle means nothing to another state.
+inline constexpr const char* kAISelectionTrackKey = "aiSelectionTrack";
+inline constexpr const char* kAISelectionStateKey = "aiSelectionState";
 
 [[nodiscard]] NodePtr buildAIAssistantNode(AINodeScenario scenario, const std::optional<QString>& selectedText = {},
                                            const std::optional<Json>& selectionBackup = {});

@@ -1,4 +1,5 @@
 #include "local-backend/local_backend.h"
+#include "local-backend/ai_writing_routes.h"
 #include "local-backend/appcast_routes.h"
 #include "local-backend/cloud_space_routes.h"
 #include "local-backend/account_routes.h"
@@ -198,6 +199,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     AppcastRoutes::install(*this);
     SettingsRoutes::install(*this);
     ExportRoutes::install(*this);
+    AIWritingRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

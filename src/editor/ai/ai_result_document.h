@@ -1,0 +1,39 @@
+#pragma once
+
+// An AI result text as editor blocks: its picture markers resolved against an instant
+// creation's pictures, its attachments uploaded into the cloud space, then read as Markdown by
+// the application's reader (its own block syntaxes first).
+
+#include "editor/core/document.h"
+
+#include <QString>
+
+#include <qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+namespace ltt::editor::ai {
+
+// What the conversion uses of an instant creation's record.
+struct QdwIMAiRagCreationImage {
+    QString imageId;
+    QString status;
+    std::optional<QString> url;
+};
+struct QdwIMAiRagCreationAttachment {
+    QString resourceURL;
+};
+struct QdwIMAiRagCreation {
+    std::vector<QdwIMAiRagCreationImage> images;
+    std::vector<QdwIMAiRagCreationAttachment> attachments;
+};
+
+// Markers "[type:image,id:…,prompt:…]" become the record's successful pictures (or vanish);
+// with `embed`, every attachment is uploaded and appended as a picture. Runs of blank lines
+// shrink to one; the result is trimmed.
+[[nodiscard]] QCoro::Task<QString> embedAttachmentImages(QString text, std::optional<QdwIMAiRagCreation> record,
+                                                         bool embed);
+[[nodiscard]] QCoro::Task<Document> aiResultToDocument(QString text, std::optional<QdwIMAiRagCreation> record);
+
+} // namespace ltt::editor::ai

@@ -1,0 +1,208 @@
+// One AI writing run against the local back end: what it sends, how each stream block writes
+// the node, how a failed request ends, stop, retry, and taking the result into the document.
+
+#include "ai_run_fixture.h"
+
+#include "core/app_config.h"
+#include "core/user_bloc.h"
+#include "editor/ai/ai_task_poller.h"
+#include "editor/core/block_types.h"
+
+#include <QTcpServer>
+
+namespace ltt::editor::ai {
+namespace {
+
+const std::string kCallRecord =
+    "CallRecord: " + AIWritingRoutes::taskRecord("t1", "succeeded", Json::array(), 42, 1.5).dump();
+
+TEST_F(AIRunTest, theRequestCarriesTheSelectionAndPlainBlocksJoinWithoutSeparator)
+{
+    AIWritingRoutes::scriptNextAnswer(m_backend, {"Hello\n\n", "world\n\n"});
+    const int undoDepth = m_state->undoDepth();
+    runToEnd();
+    const auto requests = m_backend.requests(AIWritingRoutes::kWorkflowPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, R"({"content":"","type":"contentPolish","selected_text":"abc","original_content":"abc"})");
+    EXPECT_EQ(data().resultText, QStringLiteral("Helloworld"));
+    EXPECT_FALSE(data().hasError);
+    EXPECT_FALSE(data().isProcessing);
+    // The streamed writes are no undo steps of their own.
+    EXPECT_EQ(m_state->undoDepth(), undoDepth);
+}
+
+TEST_F(AIRunTest, eachKindOfStreamEndsTheRunAsItSays)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> chunks;
+        bool dropped;
+        bool hasError;
+        QString errorMessage; // a prefix
+        QString resultText;
+        qint64 validChars;
+    };
+    const std::vector<Case> cases {
+        {"server error", {"a\n\n", "Err:  quota \n\n", "b\n\n"}, false, true, QStringLiteral("quota"), QStringLiteral("a"), 0},
+        {"undecodable data", {"data: [1]\n\n", "data: {\"event\":\"ping\"}\n\n", "x\n\n"}, false, false, {}, QStringLiteral("x"), 0},
+        {"call record without a blank line", {startedEvent("t1"), chunkEvent("写"), chunkEvent("好"), kCallRecord}, false,
+         false, {}, QStringLiteral("写好"), 42},
+        {"cut off before the call record ends", {chunkEvent("写"), kCallRecord.substr(0, 30)}, true, true,
+         QStringLiteral("处理请求失败: "), QStringLiteral("写"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setAttributes(Json {{"isCompleted", false}, {"hasError", false}, {"resultText", ""}, {"validGenerateChars", 0}});
+        backend::Reply reply = backend::Reply::stream(c.chunks, 5);
+        reply.dropAfterChunks = c.dropped;
+        m_backend.route("POST", AIWritingRoutes::kWorkflowPath, [reply](const backend::Call&) { return reply; });
+        runToEnd();
+        EXPECT_EQ(data().hasError, c.hasError);
+        if (c.hasError)
+            EXPECT_TRUE(data().errorMessage.value_or(QString()).startsWith(c.errorMessage)) << data().errorMessage->toStdString();
+        EXPECT_EQ(data().resultText, c.resultText);
+        EXPECT_EQ(data().validGenerateChars, c.validChars);
+        EXPECT_FALSE(data().isProcessing);
+        EXPECT_TRUE(data().isCompleted);
+    }
+}
+
+TEST_F(AIRunTest, aRefusedRequestFailsTheRunWithTheStreamsError)
+{
+    m_backend.route("POST", AIWritingRoutes::kWorkflowPath, [](const backend::Call&) {
+        return backend::Reply::text(500, "<html>oops</html>");
+    });
+    runToEnd();
+    EXPECT_TRUE(data().hasError);
+    EXPECT_EQ(data().errorMessage, QStringLiteral("处理请求失败: Failed to load data"));
+
+    // Expired login: the body text, and the expired-login reaction.
+    setAttributes(Json {{"isCompleted", false}, {"hasError", false}});
+    auto profile = UserProfile::fromJson(m_backend.userProfile(backend::LocalBackend::kDemoUserId));
+    profile->token = QStringLiteral("expired");
+    ASSERT_TRUE(storeUser(*profile).ok());
+    runToEnd();
+    EXPECT_EQ(data().errorMessage,
+              QStringLiteral("处理请求失败: ") + QString::fromLatin1(backend::LocalBackend::kUnauthorizedBody));
+}
+
+TEST_F(AIRunTest, aRefusedConnectionFailsTheRunWithTheTransportError)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    AppConfig::instance().loadText(QStringLiteral("BASE_URL=") + address);
+
+    StreamHandle probe = TokenApiClient(demoToken()).postStream(QStringLiteral("/x"), Json::object(), {});
+    const StreamStatus expected = test::awaitTask(probe.finished());
+    ASSERT_FALSE(expected.error.message.isEmpty());
+    runToEnd();
+    EXPECT_TRUE(data().hasError);
+    EXPECT_EQ(data().errorMessage, QStringLiteral("处理请求失败: ") + expected.error.message);
+}
+
+TEST_F(AIRunTest, aNodeWithoutOperationSendsTheRequestTypeOfItsScenario)
+{
+    struct Case {
+        const char* scenario;
+        const char* type;
+    };
+    for (const Case& c : {Case {"emptyDocument", "writeFree"}, Case {"selectedText", "customEdit"},
+                          Case {"documentWithoutSelection", "customEdit"}}) {
+        setAttributes(Json {{"operationType", nullptr}, {"nodeScenario", c.scenario}, {"isCompleted", false}});
+        AIWritingRoutes::scriptNextAnswer(m_backend, {"x\n\n"});
+        m_backend.clearRequests();
+        runToEnd();
+        const auto requests = m_backend.requests(AIWritingRoutes::kWorkflowPath);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].json()["type"], c.type) << c.scenario;
+    }
+}
+
+TEST_F(AIRunTest, stopWaitsForTheReasoningToCloseAndThenAsksTheBackEnd)
+{
+    const QString open = QStringLiteral("<details><summary>Thinking...</summary>plan");
+    setAttributes(Json {{"taskId", "t9"}, {"isProcessing", true}, {"resultText", toStd(open)}});
+    finish(m_service.stopAIGeneration(m_state.get(), m_node, &m_window));
+    EXPECT_EQ(toasts(), QStringList {QStringLiteral("请等待AI推理完成后再停止")});
+    EXPECT_TRUE(m_backend.requests(AIWritingRoutes::kStopPath).empty());
+
+    setAttributes(Json {{"resultText", toStd(open + QStringLiteral("</details>answer"))}});
+    finish(m_service.stopAIGeneration(m_state.get(), m_node, &m_window));
+    const auto stops = m_backend.requests(AIWritingRoutes::kStopPath);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].json(), (backend::Json {{"task_id", "t9"}}));
+}
+
+TEST_F(AIRunTest, aRetryForgetsTheOldTaskSoNoViewPollsItsOldText)
+{
+    AIWritingRoutes::scriptNextAnswer(m_backend, {startedEvent("old"), chunkEvent("old text")});
+    runToEnd();
+    ASSERT_EQ(data().taskId, QStringLiteral("old"));
+    AIWritingRoutes::putTaskRecord(
+        m_backend, "old",
+        AIWritingRoutes::taskRecord("old", "succeeded", Json::array({{{"event", "text_chunk"}, {"data", {{"text", "old text"}}}}})));
+
+    AIWritingRoutes::scriptNextAnswer(m_backend, {startedEvent("new"), chunkEvent("new text")}, 30);
+    QCoro::Task<> retry = m_service.retryAIRun(m_state.get(), m_node);
+    // As a running view made now would see it.
+    EXPECT_TRUE(data().isProcessing);
+    EXPECT_FALSE(data().taskId);
+    EXPECT_TRUE(data().resultText.isEmpty());
+    AIAssistantPoller poller;
+    poller.startAIAssistantPolling(m_state.get(), m_node, &m_service);
+    EXPECT_FALSE(poller.isPolling());
+
+    ASSERT_TRUE(test::spinUntil([&] { return retry.isReady() && data().isCompleted; }));
+    EXPECT_EQ(data().resultText, QStringLiteral("new text"));
+    EXPECT_EQ(data().taskId, QStringLiteral("new"));
+    EXPECT_TRUE(m_backend.requests(AIWritingRoutes::kTaskRecordPath).empty());
+}
+
+TEST_F(AIRunTest, aCompletedRunRefreshesThePointsOfItsOwnBlockOnly)
+{
+    UserBloc points;
+    AIServiceAttachment own(m_node, [] { return true; }, &points);
+    AIServiceAttachment other(m_node + 1000, [] { return true; }, &points);
+    own.attachAIService(block());
+    const NodePtr otherNode = Node::create(blocks::kAiAssistant);
+    other.attachAIService(*otherNode);
+    // The first service registered serves every later block.
+    EXPECT_EQ(own.service(), other.service());
+    int ownRebuilds = 0;
+    int otherRebuilds = 0;
+    QObject::connect(&own, &AIServiceAttachment::rebuildRequested, [&] { ++ownRebuilds; });
+    QObject::connect(&other, &AIServiceAttachment::rebuildRequested, [&] { ++otherRebuilds; });
+
+    AIWritingRoutes::scriptNextAnswer(m_backend, {"x\n\n", kCallRecord});
+    QCoro::Task<> run = own.service()->runAIOperation(m_state.get(), m_node);
+    ASSERT_TRUE(test::spinUntil([&] { return run.isReady() && data().isCompleted && !own.service()->hasLiveSubscription(m_node); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !m_backend.requests(UserBloc::kPowerPath).empty(); }));
+    EXPECT_GT(ownRebuilds, 0);
+    EXPECT_EQ(otherRebuilds, 0);
+}
+
+TEST(AIServiceRegistryTest, lookupsFallBackToTheFirstServiceRegistered)
+{
+    AIServiceRegistry& registry = AIServiceRegistry::instance();
+    registry.reset();
+    const NodePtr first = Node::create(blocks::kAiAssistant, Json {{"operationType", "translate"}});
+    const NodePtr second = Node::create(blocks::kAiAssistant, Json {{"operationType", "summarize"}});
+    const NodePtr numbered = Node::create(blocks::kAiAssistant, Json {{"operationType", 3}});
+    const auto service = registry.getOrCreateAIService(*first);
+    EXPECT_EQ(registry.getOrCreateAIService(*second), service);
+    EXPECT_EQ(registry.findNodeService(*numbered), service);
+    const QString id = AIServiceRegistry::nodeIdText(first->id());
+    registry.releaseAIService(id);
+    EXPECT_EQ(registry.lookupAIService(id, std::nullopt), service);
+
+    const auto own = std::make_shared<AIService>();
+    registry.registerAIService(QStringLiteral("7"), QStringLiteral("explain"), own);
+    EXPECT_EQ(registry.lookupAIService(QStringLiteral("8"), QStringLiteral("explain")), own);
+    EXPECT_EQ(registry.lookupAIService(QStringLiteral("8"), std::nullopt), service);
+    registry.reset();
+}
+
+} // namespace
+} // namespace ltt::editor::ai

@@ -1,0 +1,145 @@
+#include "local-backend/ai_writing_routes.h"
+
+#include "local-backend/text_helpers.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace ltt::backend {
+
+namespace {
+
+long long aiTaskClockSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// UTF-8 text in pieces of `size` characters, never splitting one.
+std::vector<std::string> aiAnswerPieces(const std::string& text, std::size_t size)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) != 0x80 && characters == size) {
+            pieces.push_back(piece);
+            piece.clear();
+            characters = 0;
+        }
+        if ((c & 0xC0) != 0x80)
+            ++characters;
+        piece.push_back(char(c));
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+std::string aiDemoAnswer(const Json& body)
+{
+    const std::string type = body.value("type", std::string());
+    std::string source = body.value("selected_text", std::string());
+    if (source.empty())
+        source = body.value("content", std::string());
+    if (source.empty())
+        source = body.value("original_content", std::string());
+    if (source.empty())
+        source = "一段新的文字";
+    return "## 本地演示（" + type + "）\n\n" + source + "\n\n——由本地后端生成";
+}
+
+} // namespace
+
+Json AIWritingRoutes::taskRecord(const std::string& taskId, const std::string& status, const Json& events,
+                                 long long validChars, double deduction)
+{
+    return Json {{"id", taskId},         {"user_id", LocalBackend::kDemoUserId},
+                 {"card_id", ""},        {"status", status},
+                 {"theme", ""},          {"like", 0},
+                 {"valid_generate_chars", validChars}, {"final_deduction_power", deduction},
+                 {"raw_request", "{}"},  {"raw_response", events.dump()},
+                 {"created_at", std::to_string(aiTaskClockSeconds())}};
+}
+
+void AIWritingRoutes::scriptNextAnswer(LocalBackend& backend, std::vector<std::string> chunks, int chunkDelayMs)
+{
+    backend.withState([&](Json& state) {
+        state["aiWriting"]["scripts"].push_back(Json {{"chunks", chunks}, {"delay", chunkDelayMs}});
+    });
+}
+
+void AIWritingRoutes::putTaskRecord(LocalBackend& backend, const std::string& taskId, Json record)
+{
+    backend.withState([&](Json& state) { state["aiWriting"]["tasks"][taskId] = std::move(record); });
+}
+
+void AIWritingRoutes::install(LocalBackend& backend)
+{
+    backend.route("POST", kWorkflowPath, [](const Call& call) {
+        const Json script = call.backend.withState([](Json& state) -> Json {
+            Json& scripts = state["aiWriting"]["scripts"];
+            if (!scripts.is_array() || scripts.empty())
+                return nullptr;
+            Json next = scripts.front();
+            scripts.erase(scripts.begin());
+            return next;
+        });
+        if (script.is_object())
+            return Reply::stream(script["chunks"].get<std::vector<std::string>>(), script.value("delay", 5));
+        if (!call.body.is_object())
+            return Reply::text(400, "请求格式错误");
+
+        const std::string answer = aiDemoAnswer(call.body);
+        const long long characters = static_cast<long long>(utf8Length(answer));
+        const double deduction = std::max(0.1, std::round(double(characters)) / 100.0);
+        const long long now = aiTaskClockSeconds();
+        const std::string taskId = call.backend.withState([&](Json& state) {
+            Json& serial = state["aiWriting"]["serial"];
+            serial = serial.is_number() ? serial.get<long long>() + 1 : 1;
+            return "local-task-" + std::to_string(serial.get<long long>());
+        });
+        Json events = Json::array();
+        events.push_back({{"event", "workflow_started"}, {"task_id", taskId}, {"workflow_run_id", taskId},
+                          {"data", {{"id", taskId}, {"workflow_id", "local"}, {"created_at", now}}}});
+        for (const std::string& piece : aiAnswerPieces(answer, 6))
+            events.push_back({{"event", "text_chunk"}, {"task_id", taskId}, {"data", {{"text", piece}}}});
+        events.push_back({{"event", "workflow_finished"}, {"task_id", taskId},
+                          {"data", {{"id", taskId}, {"status", "succeeded"}, {"created_at", now}, {"finished_at", now}}}});
+        const Json record = taskRecord(taskId, "succeeded", events, characters, deduction);
+        call.backend.withState([&](Json& state) {
+            state["aiWriting"]["tasks"][taskId] = record;
+            Json& user = state["users"][call.userId];
+            user["power"] = std::max(0.0, user.value("power", 0.0) - deduction);
+        });
+
+        std::vector<std::string> chunks;
+        for (const Json& event : events)
+            chunks.push_back("data: " + event.dump() + "\n\n");
+        chunks.push_back("CallRecord: " + record.dump());
+        return Reply::stream(std::move(chunks), 20);
+    });
+
+    backend.route("POST", kStopPath, [](const Call& call) {
+        const std::string taskId = call.body.is_object() ? call.body.value("task_id", std::string()) : std::string();
+        const bool known = call.backend.withState([&](Json& state) {
+            Json& tasks = state["aiWriting"]["tasks"];
+            if (!tasks.is_object() || !tasks.contains(taskId))
+                return false;
+            tasks[taskId]["status"] = "stopped";
+            return true;
+        });
+        return known ? Reply::ok(nullptr) : Reply::fail(kRefusedCode, kUnknownTask);
+    });
+
+    backend.route("POST", kTaskRecordPath, [](const Call& call) {
+        const std::string taskId = call.body.is_object() ? call.body.value("task_id", std::string()) : std::string();
+        const Json record = call.backend.withState([&](Json& state) -> Json {
+            const Json& tasks = state["aiWriting"]["tasks"];
+            return tasks.is_object() && tasks.contains(taskId) ? tasks[taskId] : Json();
+        });
+        return record.is_null() ? Reply::fail(kRefusedCode, kUnknownTask) : Reply::ok(record);
+    });
+}
+
+} // namespace ltt::backend
