@@ -58,11 +58,13 @@ void AIAssistantPoller::startAIAssistantPolling(QPointer<EditorState> state, Nod
     }
     m_timer = new QTimer(this);
     m_timer->setInterval(m_intervalMs);
+    // Polls are not awaited: one that outlasts the interval overlaps the next, and both look
+    // at isCompleted before they write.
     connect(m_timer, &QTimer::timeout, this, [this, id = *taskId, state, node] {
-        pollAIAssistantTask(id, state, node);
+        (void)pollAIAssistantTask(id, state, node);
     });
     m_timer->start();
-    pollAIAssistantTask(*taskId, state, node);
+    (void)pollAIAssistantTask(*taskId, state, node);
 }
 
 QCoro::Task<> AIAssistantPoller::pollAIAssistantTask(QString taskId, QPointer<EditorState> state, NodeId node)

@@ -13,11 +13,6 @@ namespace {
     throw EventDecodeError(std::string("\"") + std::string(key) + "\" is not " + expected);
 }
 
-bool absent(const Json& object, std::string_view key)
-{
-    return jsonMember(object, key).is_null();
-}
-
 QString textField(const Json& object, std::string_view key, const QString& fallback = {})
 {
     const Json& value = jsonMember(object, key);

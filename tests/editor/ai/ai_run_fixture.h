@@ -26,12 +26,18 @@ protected:
         test::BackendTest::SetUp();
         signInDemoUser();
         AIServiceRegistry::instance().reset();
+        openDocument();
+    }
+
+    void openDocument()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->show();
         m_state = testing::stateOfBlocks({testing::storedParagraph("abc")});
         m_state->updateSelection(Selection {{Path {0}, 0}, {Path {0}, 3}});
         ASSERT_TRUE(insertAIAssistantBlock(*m_state));
         m_node = m_state->document().nodeAtPath(Path {1})->id();
         setAttributes(Json {{"operationType", "contentPolish"}});
-        m_window.show();
     }
 
     void setAttributes(const Json& attributes)
@@ -66,7 +72,7 @@ protected:
     QStringList toasts() const
     {
         QStringList texts;
-        for (const ShownToast& toast : shownToasts(&m_window))
+        for (const ShownToast& toast : shownToasts(m_window.get()))
             texts << toast.message;
         return texts;
     }
@@ -74,7 +80,7 @@ protected:
     std::unique_ptr<EditorState> m_state;
     NodeId m_node = 0;
     AIService m_service;
-    QWidget m_window;
+    std::unique_ptr<QWidget> m_window;
 };
 
 } // namespace ltt::editor::ai

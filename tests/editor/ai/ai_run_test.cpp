@@ -58,8 +58,10 @@ TEST_F(AIRunTest, eachKindOfStreamEndsTheRunAsItSays)
         m_backend.route("POST", AIWritingRoutes::kWorkflowPath, [reply](const backend::Call&) { return reply; });
         runToEnd();
         EXPECT_EQ(data().hasError, c.hasError);
-        if (c.hasError)
-            EXPECT_TRUE(data().errorMessage.value_or(QString()).startsWith(c.errorMessage)) << data().errorMessage->toStdString();
+        if (c.hasError) {
+            const QString message = data().errorMessage.value_or(QString());
+            EXPECT_TRUE(message.startsWith(c.errorMessage)) << message.toStdString();
+        }
         EXPECT_EQ(data().resultText, c.resultText);
         EXPECT_EQ(data().validGenerateChars, c.validChars);
         EXPECT_FALSE(data().isProcessing);
@@ -124,12 +126,12 @@ TEST_F(AIRunTest, stopWaitsForTheReasoningToCloseAndThenAsksTheBackEnd)
 {
     const QString open = QStringLiteral("<details><summary>Thinking...</summary>plan");
     setAttributes(Json {{"taskId", "t9"}, {"isProcessing", true}, {"resultText", toStd(open)}});
-    finish(m_service.stopAIGeneration(m_state.get(), m_node, &m_window));
+    finish(m_service.stopAIGeneration(m_state.get(), m_node, m_window.get()));
     EXPECT_EQ(toasts(), QStringList {QStringLiteral("请等待AI推理完成后再停止")});
     EXPECT_TRUE(m_backend.requests(AIWritingRoutes::kStopPath).empty());
 
     setAttributes(Json {{"resultText", toStd(open + QStringLiteral("</details>answer"))}});
-    finish(m_service.stopAIGeneration(m_state.get(), m_node, &m_window));
+    finish(m_service.stopAIGeneration(m_state.get(), m_node, m_window.get()));
     const auto stops = m_backend.requests(AIWritingRoutes::kStopPath);
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0].json(), (backend::Json {{"task_id", "t9"}}));
