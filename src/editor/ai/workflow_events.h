@@ -26,6 +26,7 @@ public:
 };
 
 struct WorkflowRunInfo {
+    static constexpr std::string_view kEventTypeName = "WorkflowStartedEvent";
     QString id;
     QString workflowId;
     qint64 sequenceNumber = 0;
@@ -34,16 +35,8 @@ struct WorkflowRunInfo {
     friend bool operator==(const WorkflowRunInfo&, const WorkflowRunInfo&) = default;
 };
 
-struct WorkflowStartedEvent {
-    QString taskId;
-    QString workflowRunId;
-    QString event;
-    WorkflowRunInfo data;
-    LTT_FIELDS(WorkflowStartedEvent, taskId, workflowRunId, event, data)
-    friend bool operator==(const WorkflowStartedEvent&, const WorkflowStartedEvent&) = default;
-};
-
 struct NodeStartedData {
+    static constexpr std::string_view kEventTypeName = "NodeStartedEvent";
     QString id;
     QString nodeId;
     QString nodeType;
@@ -56,15 +49,6 @@ struct NodeStartedData {
     friend bool operator==(const NodeStartedData&, const NodeStartedData&) = default;
 };
 
-struct NodeStartedEvent {
-    QString taskId;
-    QString workflowRunId;
-    QString event;
-    NodeStartedData data;
-    LTT_FIELDS(NodeStartedEvent, taskId, workflowRunId, event, data)
-    friend bool operator==(const NodeStartedEvent&, const NodeStartedEvent&) = default;
-};
-
 struct NodeExecutionMetadata {
     qint64 totalTokens = 0;
     double totalPrice = 0.0;
@@ -74,6 +58,7 @@ struct NodeExecutionMetadata {
 };
 
 struct NodeFinishedData {
+    static constexpr std::string_view kEventTypeName = "NodeFinishedEvent";
     QString id;
     QString nodeId;
     qint64 index = 0;
@@ -91,15 +76,6 @@ struct NodeFinishedData {
     friend bool operator==(const NodeFinishedData&, const NodeFinishedData&) = default;
 };
 
-struct NodeFinishedEvent {
-    QString taskId;
-    QString workflowRunId;
-    QString event;
-    NodeFinishedData data;
-    LTT_FIELDS(NodeFinishedEvent, taskId, workflowRunId, event, data)
-    friend bool operator==(const NodeFinishedEvent&, const NodeFinishedEvent&) = default;
-};
-
 struct TextChunkEvent {
     QString event;
     QString workflowRunId;
@@ -110,6 +86,7 @@ struct TextChunkEvent {
 };
 
 struct WorkflowFinishedData {
+    static constexpr std::string_view kEventTypeName = "WorkflowFinishedEvent";
     QString id;
     QString workflowId;
     QString status;
@@ -125,14 +102,22 @@ struct WorkflowFinishedData {
     friend bool operator==(const WorkflowFinishedData&, const WorkflowFinishedData&) = default;
 };
 
-struct WorkflowFinishedEvent {
+// The four events that wrap their content in "data", beside the task and run ids; each is
+// named in text forms by its content's kEventTypeName.
+template <typename Data>
+struct WorkflowDataEvent {
     QString taskId;
     QString workflowRunId;
     QString event;
-    WorkflowFinishedData data;
-    LTT_FIELDS(WorkflowFinishedEvent, taskId, workflowRunId, event, data)
-    friend bool operator==(const WorkflowFinishedEvent&, const WorkflowFinishedEvent&) = default;
+    Data data;
+    LTT_FIELDS_NAMED(Data::kEventTypeName, taskId, workflowRunId, event, data)
+    friend bool operator==(const WorkflowDataEvent&, const WorkflowDataEvent&) = default;
 };
+
+using WorkflowStartedEvent = WorkflowDataEvent<WorkflowRunInfo>; // "workflow_started"
+using NodeStartedEvent = WorkflowDataEvent<NodeStartedData>; // "node_started"
+using NodeFinishedEvent = WorkflowDataEvent<NodeFinishedData>; // "node_finished"
+using WorkflowFinishedEvent = WorkflowDataEvent<WorkflowFinishedData>; // "workflow_finished"
 
 struct PingEvent {
     QString event;

@@ -86,6 +86,11 @@ TEST_F(AIRunTest, aRefusedRequestFailsTheRunWithTheStreamsError)
     runToEnd();
     EXPECT_EQ(data().errorMessage,
               QStringLiteral("处理请求失败: ") + QString::fromLatin1(backend::LocalBackend::kUnauthorizedBody));
+
+    setAttributes(Json {{"isCompleted", false}, {"hasError", false}});
+    ASSERT_TRUE(clearStoredUser().ok());
+    runToEnd();
+    EXPECT_EQ(data().errorMessage, QStringLiteral("处理请求失败: no signed-in user"));
 }
 
 TEST_F(AIRunTest, aRefusedConnectionFailsTheRunWithTheTransportError)
