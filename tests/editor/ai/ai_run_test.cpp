@@ -5,6 +5,7 @@
 
 #include "core/app_config.h"
 #include "core/user_bloc.h"
+#include "editor/ai/ai_operations.h"
 #include "editor/ai/ai_task_poller.h"
 #include "editor/core/block_types.h"
 
@@ -188,6 +189,52 @@ TEST_F(AIRunTest, aCompletedRunRefreshesThePointsOfItsOwnBlockOnly)
     ASSERT_TRUE(test::spinUntil([&] { return !m_backend.requests(UserBloc::kPowerPath).empty(); }));
     EXPECT_GT(ownRebuilds, 0);
     EXPECT_EQ(otherRebuilds, 0);
+}
+
+TEST_F(AIRunTest, aRunFeedsItsBlockWhereverTheBlockMoves)
+{
+    AIWritingRoutes::scriptNextAnswer(m_backend, {"a\n\n", "b\n\n"}, 30);
+    QCoro::Task<> run = m_service.runAIOperation(m_state.get(), m_node);
+    Transaction move = m_state->transaction();
+    move.moveNode(block(), Path {0});
+    ASSERT_TRUE(m_state->apply(std::move(move)).isApplied());
+    ASSERT_TRUE(test::spinUntil([&] { return run.isReady() && data().isCompleted && !m_service.hasLiveSubscription(m_node); }));
+    EXPECT_EQ(m_state->document().nodeAtPath(Path {0})->id(), m_node);
+    EXPECT_EQ(data().resultText, QStringLiteral("ab"));
+}
+
+TEST_F(AIRunTest, theLocalBackEndsDemoRunChargesThePointsAndKeepsItsTaskRecord)
+{
+    const double before = m_backend.withState([](backend::Json& state) {
+        return state["users"][backend::LocalBackend::kDemoUserId]["power"].get<double>();
+    });
+    runToEnd();
+    EXPECT_FALSE(data().hasError);
+    EXPECT_TRUE(data().resultText.contains(QStringLiteral("abc")));
+    // The call record comes last, without a blank line after it.
+    EXPECT_GT(data().validGenerateChars, 0);
+    ASSERT_TRUE(data().taskId);
+    const double after = m_backend.withState([](backend::Json& state) {
+        return state["users"][backend::LocalBackend::kDemoUserId]["power"].get<double>();
+    });
+    EXPECT_NEAR(before - after, data().finalDeductionPower, 1e-9);
+
+    // Its record rebuilds the same text, and a stop marks it stopped.
+    AIAssistantPoller poller;
+    setAttributes(Json {{"isCompleted", false}, {"isProcessing", true}, {"resultText", ""}});
+    poller.startAIAssistantPolling(m_state.get(), m_node, &m_service);
+    ASSERT_TRUE(test::spinUntil([&] { return !poller.isPolling(); }));
+    EXPECT_TRUE(data().resultText.contains(QStringLiteral("abc")));
+    const Result<ApiResponse> stopped = test::awaitTask(
+        TokenApiClient(demoToken()).post(QString::fromLatin1(AIWritingRoutes::kStopPath), taskIdBody(*data().taskId)));
+    EXPECT_TRUE(stopped.ok());
+    const Result<ApiResponse> record = test::awaitTask(
+        TokenApiClient(demoToken()).post(QString::fromLatin1(AIWritingRoutes::kTaskRecordPath), taskIdBody(*data().taskId)));
+    ASSERT_TRUE(record.ok());
+    EXPECT_EQ(record.value().data["status"], "stopped");
+    EXPECT_FALSE(test::awaitTask(TokenApiClient(demoToken()).post(QString::fromLatin1(AIWritingRoutes::kStopPath),
+                                                                  taskIdBody(QStringLiteral("nobody"))))
+                     .ok());
 }
 
 TEST(AIServiceRegistryTest, lookupsFallBackToTheFirstServiceRegistered)
