@@ -11,6 +11,7 @@
 #include "editor/editor_paste.h"
 #include "shell/kit/toasts.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <stdexcept>
@@ -339,6 +340,13 @@ QCoro::Task<> AIService::applyAIResult(QPointer<EditorState> state, NodeId node,
 AIServiceRegistry& AIServiceRegistry::instance()
 {
     static AIServiceRegistry registry;
+    // The services hold streamed replies of the process's one network manager: they go while
+    // the application still stands, not among the static objects after it.
+    static const bool cleared = [] {
+        qAddPostRoutine([] { instance().reset(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
     return registry;
 }
 
