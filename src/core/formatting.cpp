@@ -19,6 +19,17 @@ QString formatDateTime(const QDateTime& time)
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+std::optional<QDateTime> parseDelayAt(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QDateTime time = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!time.isValid())
+        time = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
 QString toBackendTime(const QDateTime& time)
 {
     // The suffix is fixed, so the wall time must be the one of UTC+8, not the machine's.

@@ -7,11 +7,17 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace ltt {
 
 // An ISO-8601 time shown in local time as "yyyy-MM-dd HH:mm:ss"; "" when it cannot be read.
 QString formatDateTime(const QString& iso);
 QString formatDateTime(const QDateTime& time);
+
+// A scheduled time as the publish-time control writes it ("yyyy-MM-dd HH:mm:ss", local time) or
+// as ISO-8601 (without a zone it is local time too); none when it reads as neither.
+std::optional<QDateTime> parseDelayAt(const QString& text);
 
 // The back end takes times as ISO-8601 wall times of UTC+8 followed by "+08:00".
 QString toBackendTime(const QDateTime& time);

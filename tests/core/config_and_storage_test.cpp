@@ -68,6 +68,16 @@ TEST(Formatting, dateTimesAndValidationTexts)
     EXPECT_EQ(maxLengthMessage(QStringLiteral("标题"), 50), QStringLiteral("标题不能超过50个字符"));
 }
 
+TEST(Formatting, delayAtReadsThePublishTimeControlsFormAndIso)
+{
+    const QDateTime local(QDate(2024, 5, 1), QTime(8, 0));
+    EXPECT_EQ(parseDelayAt(QStringLiteral("2024-05-01 08:00:00")), local);
+    EXPECT_EQ(parseDelayAt(QStringLiteral("2024-05-01T08:00:00")), local);
+    EXPECT_EQ(parseDelayAt(QStringLiteral("2024-05-01T08:00:00Z")), QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC));
+    EXPECT_EQ(parseDelayAt(QString()), std::nullopt);
+    EXPECT_EQ(parseDelayAt(QStringLiteral("明天早上")), std::nullopt);
+}
+
 TEST(Formatting, backendTimeNamesTheSameInstantInEveryTimeZone)
 {
     // 01:30 UTC is 09:30 in UTC+8, wherever the machine is.

@@ -4,6 +4,7 @@
 #include "local-backend/cloud_space_routes.h"
 #include "local-backend/account_routes.h"
 #include "local-backend/export_routes.h"
+#include "local-backend/pending_post_routes.h"
 #include "local-backend/settings_routes.h"
 #include "local-backend/workspace_routes.h"
 
@@ -200,6 +201,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     SettingsRoutes::install(*this);
     ExportRoutes::install(*this);
     AIWritingRoutes::install(*this);
+    PendingPostRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()
