@@ -1,0 +1,354 @@
+#include "publish/state/publish_bloc.h"
+
+#include "core/api_client.h"
+#include "core/logging.h"
+#include "models/errors.h"
+#include "publish/state/pending_post_loading.h"
+#include "publish/state/platform_grouping.h"
+#include "publish/state/platform_publisher.h"
+#include "workspace/document_push.h"
+
+#include <QPointer>
+
+namespace ltt::publish {
+
+namespace {
+
+const QString kViewDataFailed = QStringLiteral("刷新视图数据失败");
+
+qint64 storedIndex(const PublishIIState& state, const QString& platform)
+{
+    const auto it = state.openIndexPerPlatform.find(platform);
+    return it == state.openIndexPerPlatform.end() ? 0 : it->second;
+}
+
+// The first tab of `order` that has pending posts, or "".
+QString firstPlatformWithDrafts(const PublishIIState& state, const QStringList& order)
+{
+    for (const QString& key : order) {
+        if (!draftsOfPlatform(state, key).empty())
+            return key;
+    }
+    return {};
+}
+
+int positionOf(const std::vector<PendingPost>& drafts, const QString& id)
+{
+    for (std::size_t i = 0; i < drafts.size(); ++i) {
+        if (pendingPostId(drafts[i]) == id)
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+PublishIIBloc::PublishIIBloc(std::shared_ptr<workspace::UserDatabaseRegistry> registry, QObject* parent)
+    : Bloc(PublishIIState {}, parent), m_registry(std::move(registry))
+{
+}
+
+template <typename Change>
+void PublishIIBloc::change(Change&& apply)
+{
+    update([&](PublishIIState& next) {
+        apply(next);
+        next.isLoading = false;
+    });
+}
+
+void PublishIIBloc::onEvent(const PublishIIEvent& event)
+{
+    std::visit(
+        [this](const auto& kind) {
+            using namespace publish_event;
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, Initial>) {
+                onInitial();
+            } else if constexpr (std::is_same_v<Kind, SelectView>) {
+                onSelectView(kind);
+            } else if constexpr (std::is_same_v<Kind, RefreshViewData>) {
+                onRefreshViewData(kind);
+            } else if constexpr (std::is_same_v<Kind, UpdateSelectedAccounts>) {
+                onUpdateSelectedAccounts(kind);
+            } else if constexpr (std::is_same_v<Kind, DeleteAccount>) {
+                onDeleteAccount(kind);
+            } else if constexpr (std::is_same_v<Kind, UpdateViewGeneric>) {
+                onUpdateViewGeneric(kind);
+            } else {
+                if constexpr (std::is_same_v<Kind, OpenPlatform>)
+                    onOpenPlatform(kind);
+                else if constexpr (std::is_same_v<Kind, SelectViewByIndex>)
+                    onSelectViewByIndex(kind);
+                else if constexpr (std::is_same_v<Kind, ResetValidateTime>)
+                    onResetValidateTime();
+                // A publish run needs the platform publishers' validation and submission, which
+                // this holder does not drive yet: the event is taken and changes nothing.
+                Q_EMIT eventHandled();
+            }
+        },
+        event);
+}
+
+QCoro::Task<> PublishIIBloc::onInitial()
+{
+    QPointer<PublishIIBloc> self(this);
+    auto loading = loadBoundAccounts();
+    auto accounts = co_await std::move(loading);
+    if (!self)
+        co_return;
+    if (accounts.ok())
+        change([&](PublishIIState& next) { next.platforms = std::move(accounts).value(); });
+    Q_EMIT eventHandled();
+}
+
+QCoro::Task<> PublishIIBloc::onSelectView(publish_event::SelectView event)
+{
+    QPointer<PublishIIBloc> self(this);
+    auto fetching = fetchViewData(event.view.id);
+    const auto data = co_await std::move(fetching);
+    if (!self)
+        co_return;
+    // Read before anything changes: a post that cannot be read leaves the maps and the open tab
+    // as they were, and the view is still selected.
+    std::optional<Result<PublishIIState>> loaded;
+    if (data.ok())
+        loaded.emplace(buildPendingPostMaps(state(), *data));
+    QString toOpen;
+    if (loaded && loaded->ok()) {
+        change([](PublishIIState& next) {
+            next.openPlatform.clear();
+            next.openIndexPerPlatform.clear();
+        });
+        PublishIIState maps = std::move(*loaded).value();
+        change([&](PublishIIState& next) {
+            next.zhihuViews = maps.zhihuViews;
+            next.xhsViews = maps.xhsViews;
+            next.toutiaoViews = maps.toutiaoViews;
+            next.shipinhaoViews = maps.shipinhaoViews;
+            next.douyinViews = maps.douyinViews;
+            next.kuaishouViews = maps.kuaishouViews;
+            next.bjhViews = maps.bjhViews;
+        });
+        toOpen = firstPlatformWithDrafts(state(), platformTabOrder(state(), event.view));
+    } else {
+        logError(kViewDataFailed, data.ok() ? loaded->error().message : data.error().message);
+    }
+    change([&](PublishIIState& next) { next.selectView = event.view; });
+    if (!toOpen.isEmpty())
+        add(publish_event::OpenPlatform {toOpen});
+    Q_EMIT eventHandled();
+}
+
+QCoro::Task<bool> PublishIIBloc::reloadViewData(workspace::ViewEntity view)
+{
+    QPointer<PublishIIBloc> self(this);
+    auto fetching = fetchViewData(view.id);
+    const auto data = co_await std::move(fetching);
+    if (!self)
+        co_return false;
+    if (!data.ok()) {
+        logError(kViewDataFailed, data.error().message);
+        co_return false;
+    }
+    const QString open = state().openPlatform;
+    const std::vector<PendingPost> oldList = draftsOfPlatform(state(), open);
+    auto loaded = buildPendingPostMaps(state(), *data);
+    if (!loaded.ok()) {
+        logError(kViewDataFailed, loaded.error().message);
+        co_return false;
+    }
+    PublishIIState maps = std::move(loaded).value();
+    change([&](PublishIIState& next) {
+        next.zhihuViews = maps.zhihuViews;
+        next.xhsViews = maps.xhsViews;
+        next.toutiaoViews = maps.toutiaoViews;
+        next.shipinhaoViews = maps.shipinhaoViews;
+        next.douyinViews = maps.douyinViews;
+        next.kuaishouViews = maps.kuaishouViews;
+        next.bjhViews = maps.bjhViews;
+    });
+
+    const QStringList order = platformTabOrder(state(), state().selectView);
+    const qint64 index = storedIndex(state(), open);
+    const std::vector<PendingPost> newList = draftsOfPlatform(state(), open);
+    std::optional<QString> openId;
+    if (index >= 0 && std::size_t(index) < oldList.size())
+        openId = pendingPostId(oldList[std::size_t(index)]);
+    const bool openIsTab = !open.isEmpty() && order.contains(open);
+    if (openIsTab) {
+        // The same pending post stays open when posts before it came or went.
+        const int position = openId ? positionOf(newList, *openId) : -1;
+        change([&](PublishIIState& next) { next.openIndexPerPlatform[open] = std::max(position, 0); });
+    } else {
+        const QString first = firstPlatformWithDrafts(state(), order);
+        if (!first.isEmpty())
+            add(publish_event::OpenPlatform {first});
+    }
+    if (openIsTab && newList.empty())
+        openNearestPlatformWithDrafts(open);
+    co_return true;
+}
+
+QCoro::Task<> PublishIIBloc::onRefreshViewData(publish_event::RefreshViewData event)
+{
+    QPointer<PublishIIBloc> self(this);
+    auto reloading = reloadViewData(event.view);
+    co_await std::move(reloading);
+    if (self)
+        Q_EMIT eventHandled();
+}
+
+QCoro::Task<> PublishIIBloc::onUpdateSelectedAccounts(publish_event::UpdateSelectedAccounts event)
+{
+    QPointer<PublishIIBloc> self(this);
+    auto pushing = workspace::syncLocalDocumentsToServer(m_registry);
+    co_await std::move(pushing);
+    if (!self)
+        co_return;
+    const std::optional<workspace::ViewEntity> selected = state().selectView;
+    if (!selected) {
+        Q_EMIT eventHandled();
+        co_return;
+    }
+    auto fetching = apiClient().post(QStringLiteral("/api/v1/user-workspace-view"), Json {{"view_id", toStd(selected->id)}});
+    const auto answer = co_await std::move(fetching);
+    if (!self)
+        co_return;
+    std::optional<Result<workspace::ViewEntity>> stored;
+    if (answer.ok())
+        stored.emplace(workspace::ViewEntity::fromJson(answer->data));
+    if (!stored || !stored->ok()) {
+        logError(kViewDataFailed, stored ? stored->error().message : answer.error().message);
+        Q_EMIT eventHandled();
+        co_return;
+    }
+    const workspace::ViewEntity view = stored->value();
+
+    // All creations run at once; their results are not looked at, the reload tells.
+    std::vector<std::unique_ptr<PlatformPublisher>> publishers;
+    std::vector<QCoro::Task<bool>> creations;
+    for (const auto& [platform, accountIds] : event.selectedAccounts) {
+        std::unique_ptr<PlatformPublisher> publisher = publisherForPlatform(platform);
+        if (!publisher)
+            continue;
+        creations.push_back(publisher->createDraft(view, accountIds));
+        publishers.push_back(std::move(publisher));
+    }
+    for (auto& creation : creations)
+        co_await std::move(creation);
+    if (!self)
+        co_return;
+
+    if (const std::optional<workspace::ViewEntity> current = state().selectView) {
+        auto reloading = reloadViewData(*current);
+        const bool reloaded = co_await std::move(reloading);
+        if (!self)
+            co_return;
+        if (reloaded)
+            change([](PublishIIState& next) { ++next.selectionsApplied; });
+    }
+    Q_EMIT eventHandled();
+}
+
+QCoro::Task<> PublishIIBloc::onDeleteAccount(publish_event::DeleteAccount event)
+{
+    QPointer<PublishIIBloc> self(this);
+    const int deletedAt = positionOf(draftsOfPlatform(state(), event.platform), event.viewID);
+    if (!publishingPlatformKeys().contains(event.platform)) {
+        Q_EMIT eventHandled();
+        co_return;
+    }
+    auto deleting = deletePendingPost(event.platform, event.viewID);
+    const bool deleted = co_await std::move(deleting);
+    if (!self)
+        co_return;
+    if (!deleted) {
+        Q_EMIT eventHandled();
+        co_return;
+    }
+    change([&](PublishIIState& next) { erasePendingPost(next, event.platform, event.viewID); });
+
+    qint64 index = storedIndex(state(), event.platform);
+    // Only a post at or before the open one moves it; a post that was not listed moves nothing.
+    if (deletedAt >= 0 && deletedAt <= index && index > 0)
+        --index;
+    if (!draftsOfPlatform(state(), event.platform).empty()) {
+        change([&](PublishIIState& next) {
+            next.openPlatform = event.platform;
+            next.openIndexPerPlatform[event.platform] = std::max<qint64>(index, 0);
+        });
+    } else {
+        openNearestPlatformWithDrafts(event.platform);
+    }
+    Q_EMIT eventHandled();
+}
+
+void PublishIIBloc::openNearestPlatformWithDrafts(const QString& platform)
+{
+    const QStringList order = platformTabOrder(state(), state().selectView);
+    const int at = order.indexOf(platform);
+    if (at < 0)
+        return;
+    QString nearest;
+    for (int i = at - 1; i >= 0 && nearest.isEmpty(); --i) {
+        if (!draftsOfPlatform(state(), order[i]).empty())
+            nearest = order[i];
+    }
+    for (int i = at + 1; i < order.size() && nearest.isEmpty(); ++i) {
+        if (!draftsOfPlatform(state(), order[i]).empty())
+            nearest = order[i];
+    }
+    if (nearest.isEmpty())
+        return;
+    change([&](PublishIIState& next) {
+        next.openPlatform = nearest;
+        next.openIndexPerPlatform[nearest] = 0;
+    });
+}
+
+QCoro::Task<> PublishIIBloc::onUpdateViewGeneric(publish_event::UpdateViewGeneric event)
+{
+    QPointer<PublishIIBloc> self(this);
+    std::unique_ptr<PlatformPublisher> publisher;
+    try {
+        publisher = publisherForDraft(event.view);
+    } catch (const AppException& error) {
+        logError(QStringLiteral("【%1:待发布数据更新异常】").arg(pendingPostPlatform(event.view)), error);
+        Q_EMIT eventHandled();
+        co_return;
+    }
+    auto updating = publisher->update(event.data);
+    const std::optional<PendingPost> stored = co_await std::move(updating);
+    if (!self)
+        co_return;
+    if (stored)
+        change([&](PublishIIState& next) { putPendingPost(next, *stored); });
+    Q_EMIT eventHandled();
+}
+
+void PublishIIBloc::onOpenPlatform(const publish_event::OpenPlatform& event)
+{
+    const QString& key = event.openPlatform;
+    const auto stored = state().openIndexPerPlatform.find(key);
+    const qint64 count = qint64(draftsOfPlatform(state(), key).size());
+    qint64 index = 0;
+    if (stored != state().openIndexPerPlatform.end() && stored->second < count)
+        index = stored->second;
+    change([&](PublishIIState& next) {
+        next.openPlatform = key;
+        next.openIndexPerPlatform[key] = index;
+    });
+}
+
+void PublishIIBloc::onSelectViewByIndex(const publish_event::SelectViewByIndex& event)
+{
+    change([&](PublishIIState& next) { next.openIndexPerPlatform[event.platform] = event.index; });
+}
+
+void PublishIIBloc::onResetValidateTime()
+{
+    change([](PublishIIState& next) { next.validateTime = 0; });
+}
+
+} // namespace ltt::publish

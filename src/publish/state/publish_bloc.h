@@ -1,0 +1,59 @@
+#pragma once
+
+// The holder behind publishing one workspace view. Every event starts its handler at once, even
+// while earlier handlers still wait for the back end, and each handler reads the current state
+// afresh after every wait, so a handler that finishes later builds on the changes of one that
+// finished earlier. It shows no toasts: the page shows what the state holds.
+
+#include "core/state_holder.h"
+#include "publish/state/publish_event.h"
+#include "publish/state/publish_state.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace ltt::workspace {
+class UserDatabaseRegistry;
+}
+
+namespace ltt::publish {
+
+class PublishIIBloc : public Bloc<PublishIIEvent, PublishIIState> {
+    Q_OBJECT
+public:
+    // The registry pushes unsent documents before pending posts are made; the one of the
+    // service registry when none is given.
+    explicit PublishIIBloc(std::shared_ptr<workspace::UserDatabaseRegistry> registry = {}, QObject* parent = nullptr);
+
+Q_SIGNALS:
+    // After each handler has ended, whatever it did (tests, and pages that wait for an answer).
+    void eventHandled();
+
+protected:
+    void onEvent(const PublishIIEvent& event) override;
+
+private:
+    QCoro::Task<> onInitial();
+    QCoro::Task<> onSelectView(publish_event::SelectView event);
+    QCoro::Task<> onRefreshViewData(publish_event::RefreshViewData event);
+    QCoro::Task<> onUpdateSelectedAccounts(publish_event::UpdateSelectedAccounts event);
+    QCoro::Task<> onDeleteAccount(publish_event::DeleteAccount event);
+    QCoro::Task<> onUpdateViewGeneric(publish_event::UpdateViewGeneric event);
+    void onOpenPlatform(const publish_event::OpenPlatform& event);
+    void onSelectViewByIndex(const publish_event::SelectViewByIndex& event);
+    void onResetValidateTime();
+
+    // The reload of the pending posts; false when the view data could not be had.
+    QCoro::Task<bool> reloadViewData(workspace::ViewEntity view);
+    // Opens the nearest platform tab around `platform` that has pending posts, earlier ones
+    // first; nothing when none has or `platform` is no tab.
+    void openNearestPlatformWithDrafts(const QString& platform);
+    // Every change is a copy of the current state with `isLoading` false.
+    template <typename Change>
+    void change(Change&& apply);
+
+    std::shared_ptr<workspace::UserDatabaseRegistry> m_registry;
+};
+
+} // namespace ltt::publish
