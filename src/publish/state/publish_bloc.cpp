@@ -219,7 +219,8 @@ QCoro::Task<> PublishIIBloc::onUpdateSelectedAccounts(publish_event::UpdateSelec
     if (answer.ok())
         stored.emplace(workspace::ViewEntity::fromJson(answer->data));
     if (!stored || !stored->ok()) {
-        logError(kViewDataFailed, stored ? stored->error().message : answer.error().message);
+        logError(QStringLiteral("Pending posts not created: the view could not be read"),
+                 stored ? stored->error().message : answer.error().message);
         Q_EMIT eventHandled();
         co_return;
     }

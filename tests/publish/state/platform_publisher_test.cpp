@@ -105,6 +105,18 @@ TEST_F(PublishTest, theInstalledFactoryMakesThePublishersOfItsPlatform)
     EXPECT_TRUE(requestsTo("/api/v1/update-douyin-view").empty());
 }
 
+TEST_F(PublishTest, aCreationRefusedIsSilentAndOneThatCannotBeSentIsLogged)
+{
+    const workspace::ViewEntity video = view("video");
+    const auto publisher = publisherForPlatform(QStringLiteral("kuaishou"));
+    EXPECT_FALSE(workspace::test::await(publisher->createDraft(video, {QStringLiteral("404")})));
+    EXPECT_EQ(requestsTo("/api/v1/create-kuaishou-view").size(), 1u);
+
+    AppConfig::instance().loadText(QStringLiteral("BASE_URL=http://127.0.0.1:1"));
+    EXPECT_FALSE(workspace::test::await(publisher->createDraft(video, {QStringLiteral("404")})));
+    EXPECT_TRUE(logArrives(QStringLiteral("【kuaishou:创建待发布数据异常】")));
+}
+
 platforms::PlatformEntity boundAccount(const char* id, const char* platform)
 {
     platforms::PlatformEntity account;

@@ -250,6 +250,7 @@ TEST_F(PublishTest, aPanelChangeReplacesThePostWithTheStoredOne)
     const ViewDouyinEntity post = record<ViewDouyinEntity>(json);
 
     handle({UpdateViewGeneric {post, Json {{"videoDesc", "新的描述"}}}});
+    EXPECT_TRUE(logArrives(QStringLiteral("【douyin:待发布数据更新】 {\"id\":\"%1\",\"cookie_op\"").arg(post.id)));
     EXPECT_EQ(requestsTo("/api/v1/update-douyin-view").back().json(),
               (Json {{"id", toStd(post.id)}, {"cookie_op", ""}, {"cookie_id", ""}, {"video_desc", "新的描述"}}));
     EXPECT_EQ(state().douyinViews.find(post.id)->videoDesc, QStringLiteral("新的描述"));
@@ -261,6 +262,7 @@ TEST_F(PublishTest, aPanelChangeReplacesThePostWithTheStoredOne)
     m_backend.route("POST", "/api/v1/update-douyin-view", [unreadable](const backend::Call&) { return backend::Reply::ok(unreadable); });
     handle({UpdateViewGeneric {post, Json {{"videoDesc", "再改"}}}});
     EXPECT_EQ(state().douyinViews, stored);
+    EXPECT_TRUE(logArrives(QStringLiteral("【douyin:待发布数据更新异常】")));
 }
 
 TEST_F(PublishTest, openingAndChoosingPostsKeepsTheirIndexWithinTheList)

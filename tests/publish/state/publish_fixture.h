@@ -73,6 +73,18 @@ protected:
         m_backend.route("POST", "/api/v1/view_data", [data](const backend::Call&) { return backend::Reply::ok(data); });
     }
 
+    // Whether a remote log line holding `needle` arrives.
+    bool logArrives(const QString& needle)
+    {
+        return workspace::test::spinUntil([&] {
+            for (const QByteArray& datagram : m_collector.datagrams(0)) {
+                if (QString::fromUtf8(datagram).contains(needle))
+                    return true;
+            }
+            return false;
+        });
+    }
+
     std::unique_ptr<PublishIIBloc> m_bloc;
 };
 
