@@ -21,6 +21,7 @@
 
 #include <array>
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -398,6 +399,31 @@ using PendingPost = std::variant<ViewZhihuEntity, ViewXhsEntity, ViewToutiaoEnti
 using AccountLink = std::variant<ViewZhihuCookieEntity, ViewXhsCookieEntity, ViewToutiaoCookieEntity,
                                  ViewShipinhaoCookieEntity, ViewDouyinCookieEntity, ViewKuaishouCookieEntity,
                                  ViewBjhCookieEntity>;
+
+namespace detail {
+template <typename Record, typename Visit>
+bool visitIfPlatform(const QString& platformKey, Visit& visit)
+{
+    if (platformKey != QLatin1String(Record::kPlatformKey))
+        return false;
+    visit(std::type_identity<Record> {});
+    return true;
+}
+} // namespace detail
+
+// Calls `visit` with the std::type_identity of the pending-post record of a platform key
+// ("baijiahao" -> ViewBjhEntity); false, without a call, for any other key.
+template <typename Visit>
+bool visitRecordType(const QString& platformKey, Visit&& visit)
+{
+    return detail::visitIfPlatform<ViewZhihuEntity>(platformKey, visit)
+        || detail::visitIfPlatform<ViewXhsEntity>(platformKey, visit)
+        || detail::visitIfPlatform<ViewToutiaoEntity>(platformKey, visit)
+        || detail::visitIfPlatform<ViewShipinhaoEntity>(platformKey, visit)
+        || detail::visitIfPlatform<ViewDouyinEntity>(platformKey, visit)
+        || detail::visitIfPlatform<ViewKuaishouEntity>(platformKey, visit)
+        || detail::visitIfPlatform<ViewBjhEntity>(platformKey, visit);
+}
 
 [[nodiscard]] QString pendingPostId(const PendingPost& post);
 [[nodiscard]] QString pendingPostPlatform(const PendingPost& post);

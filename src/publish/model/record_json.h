@@ -39,44 +39,26 @@ public:
         if (!m_error.isEmpty())
             return;
         const Json& value = jsonMember(m_json, key.name);
-        if constexpr (std::is_same_v<Field, QString>) {
-            if (key.missingAsEmptyObject && value.is_null())
-                field = QStringLiteral("{}");
-            else if (value.is_string())
-                field = toQString(value.get<std::string>());
+        if constexpr (std::is_same_v<Field, QString> || std::is_same_v<Field, qint64> || std::is_same_v<Field, bool>) {
+            if constexpr (std::is_same_v<Field, QString>) {
+                if (key.missingAsEmptyObject && value.is_null()) {
+                    field = QStringLiteral("{}");
+                    return;
+                }
+            }
+            if (auto scalar = scalarOf<Field>(value))
+                field = std::move(*scalar);
             else
-                fail(key, "a text");
-        } else if constexpr (std::is_same_v<Field, qint64>) {
-            if (auto number = integer(value))
-                field = *number;
-            else
-                fail(key, "a number");
-        } else if constexpr (std::is_same_v<Field, bool>) {
-            if (value.is_boolean())
-                field = value.get<bool>();
-            else
-                fail(key, "a boolean");
+                fail(key, kindName<Field>());
         } else {
+            using Inner = typename Field::value_type;
             if (value.is_null()) {
                 field.reset();
-                return;
-            }
-            using Inner = typename Field::value_type;
-            if constexpr (std::is_same_v<Inner, QString>) {
-                if (value.is_string())
-                    field = toQString(value.get<std::string>());
+            } else if constexpr (std::is_same_v<Inner, QString> || std::is_same_v<Inner, qint64> || std::is_same_v<Inner, bool>) {
+                if (auto scalar = scalarOf<Inner>(value))
+                    field = std::move(*scalar);
                 else
-                    fail(key, "a text or null");
-            } else if constexpr (std::is_same_v<Inner, qint64>) {
-                if (auto number = integer(value))
-                    field = *number;
-                else
-                    fail(key, "a number or null");
-            } else if constexpr (std::is_same_v<Inner, bool>) {
-                if (value.is_boolean())
-                    field = value.get<bool>();
-                else
-                    fail(key, "a boolean or null");
+                    fail(key, kindName<Inner>() + QStringLiteral(" or null"));
             } else if constexpr (std::is_same_v<Inner, platforms::PlatformEntity>) {
                 auto entity = platforms::PlatformEntity::fromJson(value);
                 if (entity.ok())
@@ -85,22 +67,7 @@ public:
                     failWith(key, entity.error().message);
             } else {
                 static_assert(IsRecordList<Field>::value, "RecordReader: no reading for this field type");
-                using Element = typename IsRecordList<Field>::Element;
-                if (!value.is_array()) {
-                    fail(key, "a list or null");
-                    return;
-                }
-                std::vector<Element> list;
-                list.reserve(value.size());
-                for (const Json& item : value) {
-                    auto element = Element::fromJson(item);
-                    if (!element.ok()) {
-                        failWith(key, element.error().message);
-                        return;
-                    }
-                    list.push_back(std::move(element).value());
-                }
-                field = std::move(list);
+                readList(key, value, field);
             }
         }
     }
@@ -108,6 +75,46 @@ public:
     const QString& error() const { return m_error; }
 
 private:
+    template <typename T>
+    static QString kindName()
+    {
+        if constexpr (std::is_same_v<T, QString>)
+            return QStringLiteral("a text");
+        else if constexpr (std::is_same_v<T, qint64>)
+            return QStringLiteral("a number");
+        else
+            return QStringLiteral("a boolean");
+    }
+    template <typename T>
+    static std::optional<T> scalarOf(const Json& value)
+    {
+        if constexpr (std::is_same_v<T, QString>)
+            return value.is_string() ? std::optional<T>(toQString(value.get<std::string>())) : std::nullopt;
+        else if constexpr (std::is_same_v<T, qint64>)
+            return integer(value);
+        else
+            return value.is_boolean() ? std::optional<T>(value.get<bool>()) : std::nullopt;
+    }
+    template <typename Field>
+    void readList(const WireKey& key, const Json& value, Field& field)
+    {
+        using Element = typename IsRecordList<Field>::Element;
+        if (!value.is_array()) {
+            fail(key, QStringLiteral("a list or null"));
+            return;
+        }
+        std::vector<Element> list;
+        list.reserve(value.size());
+        for (const Json& item : value) {
+            auto element = Element::fromJson(item);
+            if (!element.ok()) {
+                failWith(key, element.error().message);
+                return;
+            }
+            list.push_back(std::move(element).value());
+        }
+        field = std::move(list);
+    }
     static std::optional<qint64> integer(const Json& value)
     {
         if (value.is_number_integer())
@@ -122,10 +129,7 @@ private:
             return std::nullopt;
         return qint64(truncated);
     }
-    void fail(const WireKey& key, const char* kind)
-    {
-        failWith(key, QStringLiteral("must be %1").arg(QLatin1String(kind)));
-    }
+    void fail(const WireKey& key, const QString& kind) { failWith(key, QStringLiteral("must be ") + kind); }
     void failWith(const WireKey& key, const QString& why)
     {
         if (m_error.isEmpty())

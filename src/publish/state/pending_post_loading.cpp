@@ -75,19 +75,9 @@ Result<PublishIIState> buildPendingPostMaps(const PublishIIState& state, const J
 
 QString platformWord(const QString& platformKey)
 {
-    static const std::vector<std::pair<QString, QString>> words {
-        {QString::fromLatin1(ViewZhihuEntity::kPlatformKey), QString::fromLatin1(ViewZhihuEntity::kPlatformWord)},
-        {QString::fromLatin1(ViewXhsEntity::kPlatformKey), QString::fromLatin1(ViewXhsEntity::kPlatformWord)},
-        {QString::fromLatin1(ViewToutiaoEntity::kPlatformKey), QString::fromLatin1(ViewToutiaoEntity::kPlatformWord)},
-        {QString::fromLatin1(ViewShipinhaoEntity::kPlatformKey), QString::fromLatin1(ViewShipinhaoEntity::kPlatformWord)},
-        {QString::fromLatin1(ViewDouyinEntity::kPlatformKey), QString::fromLatin1(ViewDouyinEntity::kPlatformWord)},
-        {QString::fromLatin1(ViewKuaishouEntity::kPlatformKey), QString::fromLatin1(ViewKuaishouEntity::kPlatformWord)},
-        {QString::fromLatin1(ViewBjhEntity::kPlatformKey), QString::fromLatin1(ViewBjhEntity::kPlatformWord)}};
-    for (const auto& [key, word] : words) {
-        if (key == platformKey)
-            return word;
-    }
-    return {};
+    QString word;
+    visitRecordType(platformKey, [&](auto type) { word = QString::fromLatin1(decltype(type)::type::kPlatformWord); });
+    return word;
 }
 
 QCoro::Task<bool> deletePendingPost(QString platform, QString pendingPostId)

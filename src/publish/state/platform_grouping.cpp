@@ -17,32 +17,15 @@ const QStringList& videoPlatforms()
     return keys;
 }
 
-template <typename Record>
-void appendDrafts(const OrderedMap<Record>& map, std::vector<PendingPost>& out)
-{
-    for (const auto& entry : map)
-        out.emplace_back(entry.second);
-}
-
 } // namespace
 
 std::vector<PendingPost> draftsOfPlatform(const PublishIIState& state, const QString& platformKey)
 {
     std::vector<PendingPost> drafts;
-    if (platformKey == QLatin1String(ViewZhihuEntity::kPlatformKey))
-        appendDrafts(state.zhihuViews, drafts);
-    else if (platformKey == QLatin1String(ViewXhsEntity::kPlatformKey))
-        appendDrafts(state.xhsViews, drafts);
-    else if (platformKey == QLatin1String(ViewToutiaoEntity::kPlatformKey))
-        appendDrafts(state.toutiaoViews, drafts);
-    else if (platformKey == QLatin1String(ViewShipinhaoEntity::kPlatformKey))
-        appendDrafts(state.shipinhaoViews, drafts);
-    else if (platformKey == QLatin1String(ViewDouyinEntity::kPlatformKey))
-        appendDrafts(state.douyinViews, drafts);
-    else if (platformKey == QLatin1String(ViewKuaishouEntity::kPlatformKey))
-        appendDrafts(state.kuaishouViews, drafts);
-    else if (platformKey == QLatin1String(ViewBjhEntity::kPlatformKey))
-        appendDrafts(state.bjhViews, drafts);
+    visitRecordType(platformKey, [&](auto type) {
+        for (const auto& entry : viewsOfType<typename decltype(type)::type>(state))
+            drafts.emplace_back(entry.second);
+    });
     return drafts;
 }
 

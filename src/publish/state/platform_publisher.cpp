@@ -94,34 +94,28 @@ std::map<QString, PublisherFactory>& installedFactories()
     return factories;
 }
 
-template <typename Publisher>
-std::unique_ptr<PlatformPublisher> makeBuiltIn(std::optional<PendingPost> draft)
-{
-    using Record = typename Publisher::DraftRecord;
-    if (!draft)
-        return std::make_unique<Publisher>();
-    return std::make_unique<Publisher>(std::get<Record>(std::move(*draft)));
-}
+// The built-in class of each record type.
+template <typename Record>
+struct BuiltInPublisher;
+template <> struct BuiltInPublisher<ViewBjhEntity> { using type = BjhPublisher; };
+template <> struct BuiltInPublisher<ViewDouyinEntity> { using type = DouyinPublisher; };
+template <> struct BuiltInPublisher<ViewKuaishouEntity> { using type = KuaishouPublisher; };
+template <> struct BuiltInPublisher<ViewShipinhaoEntity> { using type = ShipinhaoPublisher; };
+template <> struct BuiltInPublisher<ViewToutiaoEntity> { using type = ToutiaoPublisher; };
+template <> struct BuiltInPublisher<ViewXhsEntity> { using type = XhsPublisher; };
+template <> struct BuiltInPublisher<ViewZhihuEntity> { using type = ZhihuPublisher; };
 
 std::unique_ptr<PlatformPublisher> makePublisher(const QString& key, std::optional<PendingPost> draft)
 {
     if (const auto it = installedFactories().find(key); it != installedFactories().end())
         return it->second(std::move(draft));
-    if (key == QLatin1String(kBjh.key))
-        return makeBuiltIn<BjhPublisher>(std::move(draft));
-    if (key == QLatin1String(kDouyin.key))
-        return makeBuiltIn<DouyinPublisher>(std::move(draft));
-    if (key == QLatin1String(kKuaishou.key))
-        return makeBuiltIn<KuaishouPublisher>(std::move(draft));
-    if (key == QLatin1String(kShipinhao.key))
-        return makeBuiltIn<ShipinhaoPublisher>(std::move(draft));
-    if (key == QLatin1String(kToutiao.key))
-        return makeBuiltIn<ToutiaoPublisher>(std::move(draft));
-    if (key == QLatin1String(kXhs.key))
-        return makeBuiltIn<XhsPublisher>(std::move(draft));
-    if (key == QLatin1String(kZhihu.key))
-        return makeBuiltIn<ZhihuPublisher>(std::move(draft));
-    return nullptr;
+    std::unique_ptr<PlatformPublisher> publisher;
+    visitRecordType(key, [&](auto type) {
+        using Record = typename decltype(type)::type;
+        using Publisher = typename BuiltInPublisher<Record>::type;
+        publisher = draft ? std::make_unique<Publisher>(std::get<Record>(std::move(*draft))) : std::make_unique<Publisher>();
+    });
+    return publisher;
 }
 
 Json cookieValue(const Json& value)
@@ -129,32 +123,17 @@ Json cookieValue(const Json& value)
     return value.is_null() ? Json("") : value;
 }
 
-template <typename Record>
-std::optional<PendingPost> readAnswer(const Json& data, QString* error)
-{
-    auto record = Record::fromJson(data);
-    if (!record.ok()) {
-        *error = record.error().message;
-        return std::nullopt;
-    }
-    return PendingPost(std::move(record).value());
-}
-
 std::optional<PendingPost> readPendingPost(const QString& platform, const Json& data, QString* error)
 {
-    if (platform == QLatin1String(kBjh.key))
-        return readAnswer<ViewBjhEntity>(data, error);
-    if (platform == QLatin1String(kDouyin.key))
-        return readAnswer<ViewDouyinEntity>(data, error);
-    if (platform == QLatin1String(kKuaishou.key))
-        return readAnswer<ViewKuaishouEntity>(data, error);
-    if (platform == QLatin1String(kShipinhao.key))
-        return readAnswer<ViewShipinhaoEntity>(data, error);
-    if (platform == QLatin1String(kToutiao.key))
-        return readAnswer<ViewToutiaoEntity>(data, error);
-    if (platform == QLatin1String(kXhs.key))
-        return readAnswer<ViewXhsEntity>(data, error);
-    return readAnswer<ViewZhihuEntity>(data, error);
+    std::optional<PendingPost> post;
+    visitRecordType(platform, [&](auto type) {
+        auto record = decltype(type)::type::fromJson(data);
+        if (record.ok())
+            post = PendingPost(std::move(record).value());
+        else
+            *error = record.error().message;
+    });
+    return post;
 }
 
 const QString kUnknownPublisherType = QStringLiteral("Unknown publisher type.");

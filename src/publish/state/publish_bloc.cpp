@@ -32,6 +32,19 @@ QString firstPlatformWithDrafts(const PublishIIState& state, const QStringList& 
     return {};
 }
 
+// The seven maps of a reload replace those of the state as it is now, whatever else changed
+// while the view data was on its way.
+void takePendingPostMaps(PublishIIState& next, const PublishIIState& maps)
+{
+    next.zhihuViews = maps.zhihuViews;
+    next.xhsViews = maps.xhsViews;
+    next.toutiaoViews = maps.toutiaoViews;
+    next.shipinhaoViews = maps.shipinhaoViews;
+    next.douyinViews = maps.douyinViews;
+    next.kuaishouViews = maps.kuaishouViews;
+    next.bjhViews = maps.bjhViews;
+}
+
 int positionOf(const std::vector<PendingPost>& drafts, const QString& id)
 {
     for (std::size_t i = 0; i < drafts.size(); ++i) {
@@ -120,16 +133,8 @@ QCoro::Task<> PublishIIBloc::onSelectView(publish_event::SelectView event)
             next.openPlatform.clear();
             next.openIndexPerPlatform.clear();
         });
-        PublishIIState maps = std::move(*loaded).value();
-        change([&](PublishIIState& next) {
-            next.zhihuViews = maps.zhihuViews;
-            next.xhsViews = maps.xhsViews;
-            next.toutiaoViews = maps.toutiaoViews;
-            next.shipinhaoViews = maps.shipinhaoViews;
-            next.douyinViews = maps.douyinViews;
-            next.kuaishouViews = maps.kuaishouViews;
-            next.bjhViews = maps.bjhViews;
-        });
+        const PublishIIState maps = std::move(*loaded).value();
+        change([&](PublishIIState& next) { takePendingPostMaps(next, maps); });
         toOpen = firstPlatformWithDrafts(state(), platformTabOrder(state(), event.view));
     } else {
         logError(kViewDataFailed, data.ok() ? loaded->error().message : data.error().message);
@@ -158,16 +163,8 @@ QCoro::Task<bool> PublishIIBloc::reloadViewData(workspace::ViewEntity view)
         logError(kViewDataFailed, loaded.error().message);
         co_return false;
     }
-    PublishIIState maps = std::move(loaded).value();
-    change([&](PublishIIState& next) {
-        next.zhihuViews = maps.zhihuViews;
-        next.xhsViews = maps.xhsViews;
-        next.toutiaoViews = maps.toutiaoViews;
-        next.shipinhaoViews = maps.shipinhaoViews;
-        next.douyinViews = maps.douyinViews;
-        next.kuaishouViews = maps.kuaishouViews;
-        next.bjhViews = maps.bjhViews;
-    });
+    const PublishIIState maps = std::move(loaded).value();
+    change([&](PublishIIState& next) { takePendingPostMaps(next, maps); });
 
     const QStringList order = platformTabOrder(state(), state().selectView);
     const qint64 index = storedIndex(state(), open);

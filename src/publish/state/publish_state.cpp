@@ -25,17 +25,7 @@ void putPendingPost(PublishIIState& state, const PendingPost& post)
 bool erasePendingPost(PublishIIState& state, const QString& platform, const QString& id)
 {
     bool erased = false;
-    const auto eraseFrom = [&](auto& map, const char* key) {
-        if (platform == QLatin1String(key))
-            erased = map.erase(id);
-    };
-    eraseFrom(state.zhihuViews, ViewZhihuEntity::kPlatformKey);
-    eraseFrom(state.xhsViews, ViewXhsEntity::kPlatformKey);
-    eraseFrom(state.toutiaoViews, ViewToutiaoEntity::kPlatformKey);
-    eraseFrom(state.shipinhaoViews, ViewShipinhaoEntity::kPlatformKey);
-    eraseFrom(state.douyinViews, ViewDouyinEntity::kPlatformKey);
-    eraseFrom(state.kuaishouViews, ViewKuaishouEntity::kPlatformKey);
-    eraseFrom(state.bjhViews, ViewBjhEntity::kPlatformKey);
+    visitRecordType(platform, [&](auto type) { erased = viewsOfType<typename decltype(type)::type>(state).erase(id); });
     return erased;
 }
 
