@@ -232,6 +232,18 @@ TEST_F(PublishTest, aDouyinPostOfAnUnreadableDocumentGetsAnEmptyDescription)
     EXPECT_EQ(state().douyinViews.size(), 1u);
 }
 
+TEST_F(PublishTest, pendingPostsAreMadeFromTheLatestEditOfTheDocument)
+{
+    const std::string douyin = account("douyin");
+    const workspace::ViewEntity video = view("video", documentText(QStringLiteral("旧稿")));
+    putRow({video.id, QStringLiteral("2"), documentText(QStringLiteral("新稿")), video.name, 1});
+    handle({Initial {}});
+    handle({SelectView {video}});
+    handle({UpdateSelectedAccounts {AccountSelection {{QStringLiteral("douyin"), {QString::fromStdString(douyin)}}}}});
+    EXPECT_EQ(requestsTo("/api/v1/create-douyin-view").at(0).json()["video_desc"], "新稿\n");
+    EXPECT_EQ(localRow(video.id)->syncRemote, 0);
+}
+
 TEST_F(PublishTest, aSelectionWithoutAViewCreatesNothing)
 {
     const std::string douyin = account("douyin");
@@ -306,6 +318,7 @@ TEST_F(PublishTest, textFormsNameTheStateAndTheEventKinds)
     EXPECT_TRUE(text.endsWith(QStringLiteral("openIndexPerPlatform: {}, selectionsApplied: 0)"))) << text.toStdString();
     EXPECT_TRUE(textForm(PublishIIEvent(SelectView {view("video")})).startsWith(QStringLiteral("PublishIIEvent.selectView(view: ViewEntity(id: 77")));
     EXPECT_EQ(textForm(PublishIIEvent(Initial {})), QStringLiteral("PublishIIEvent.initial()"));
+    EXPECT_EQ(hashValue(state()), hashValue(PublishIIState {}));
 }
 
 } // namespace
