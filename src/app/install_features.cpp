@@ -4,6 +4,7 @@
 #include "app/main_window_task.h"
 #include "editor/editor.h"
 #include "shell/settings/settings.h"
+#include "virtual_humans/ui/virtual_humans_install.h"
 #include "workspace/ui/cloud_space_install.h"
 #include "workspace/workspace.h"
 
@@ -19,6 +20,7 @@ void installFeatures()
     installMainContent();
     settings::installSettings();
     editor::installEditor();
+    virtual_humans::installVirtualHumans();
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }

@@ -5,6 +5,7 @@
 #include "local-backend/account_routes.h"
 #include "local-backend/export_routes.h"
 #include "local-backend/pending_post_routes.h"
+#include "local-backend/virtual_human_routes.h"
 #include "local-backend/settings_routes.h"
 #include "local-backend/workspace_routes.h"
 
@@ -202,6 +203,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     ExportRoutes::install(*this);
     AIWritingRoutes::install(*this);
     PendingPostRoutes::install(*this);
+    VirtualHumanRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

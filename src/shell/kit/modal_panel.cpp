@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <memory>
+
 #include <qcoro/qcorosignal.h>
 
 namespace ltt {
@@ -243,6 +245,58 @@ ConfirmPrompt::ConfirmPrompt(const QString& message, std::function<void()> onCon
 QCoro::Task<void> showConfirmPrompt(const QWidget* context, const QString& message, std::function<void()> onConfirm)
 {
     co_await showModalPanel(new ConfirmPrompt(message, std::move(onConfirm)), context);
+}
+
+DangerConfirmPrompt::DangerConfirmPrompt(const QString& title, const QString& message, const QString& cancelText,
+                                         const QString& confirmText, QWidget* parent)
+    : DialogPanel(new QWidget(), parent)
+{
+    QWidget* body = child();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    AppText::Options heading;
+    heading.fontSize = 18;
+    heading.fontWeight = 600;
+    column->addWidget(new AppText(title, heading, body));
+    column->addSpacing(16);
+    AppText::Options lines;
+    lines.fontSize = 14;
+    lines.maxLines = 12;
+    lines.overflow = TextOverflow::ellipsis;
+    lines.textAlign = Qt::AlignLeft | Qt::AlignTop;
+    auto* text = new AppText(message, lines, body);
+    text->setMaximumWidth(480);
+    column->addWidget(text);
+    column->addSpacing(24);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addStretch(1);
+    auto* cancel = new AppButton(ButtonSize::medium, ButtonType::outline, cancelText, [this] { closeModalPanel(this); }, body);
+    cancel->setObjectName(QStringLiteral("dangerConfirmCancel"));
+    auto* confirm = new AppButton(ButtonSize::medium, ButtonType::danger, confirmText,
+                                  [this] {
+                                      m_confirmed = true;
+                                      Q_EMIT confirmTapped();
+                                      closeModalPanel(this);
+                                  },
+                                  body);
+    confirm->setObjectName(QStringLiteral("dangerConfirmOk"));
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    column->addLayout(row);
+    m_cancel = cancel;
+    m_confirm = confirm;
+}
+
+QCoro::Task<bool> askDangerConfirm(const QWidget* context, const QString& title, const QString& message,
+                                   const QString& cancelText, const QString& confirmText)
+{
+    auto* prompt = new DangerConfirmPrompt(title, message, cancelText, confirmText);
+    auto answer = std::make_shared<bool>(false);
+    QObject::connect(prompt, &DangerConfirmPrompt::confirmTapped, prompt, [answer] { *answer = true; });
+    co_await showModalPanel(prompt, context);
+    co_return *answer;
 }
 
 IconLabelMenuItem::IconLabelMenuItem(QWidget* icon, const QString& label, std::function<void()> onTap, QWidget* parent)

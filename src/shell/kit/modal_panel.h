@@ -110,6 +110,30 @@ using ConfirmPromptDialog = ConfirmPrompt;
 // Shows a confirm prompt as a modal panel; completes when it has closed.
 QCoro::Task<void> showConfirmPrompt(const QWidget* context, const QString& message, std::function<void()> onConfirm);
 
+// The question before a destructive action: a title, the message, a cancel button and a red
+// confirm button. Only the confirm button answers yes; cancel, Escape and a tap outside answer no.
+class DangerConfirmPrompt : public DialogPanel {
+    Q_OBJECT
+public:
+    DangerConfirmPrompt(const QString& title, const QString& message, const QString& cancelText,
+                        const QString& confirmText, QWidget* parent = nullptr);
+    bool confirmed() const { return m_confirmed; }
+    QWidget* cancelButton() const { return m_cancel; }
+    QWidget* confirmButton() const { return m_confirm; }
+
+Q_SIGNALS:
+    void confirmTapped();
+
+private:
+    bool m_confirmed = false;
+    QWidget* m_cancel;
+    QWidget* m_confirm;
+};
+
+// Shows a DangerConfirmPrompt as a modal panel; true only when the confirm button was tapped.
+[[nodiscard]] QCoro::Task<bool> askDangerConfirm(const QWidget* context, const QString& title, const QString& message,
+                                                 const QString& cancelText, const QString& confirmText);
+
 // A menu row: icon, 10 px, the label; hover fill of the scheme's secondary colour.
 class IconLabelMenuItem : public HoverBox {
     Q_OBJECT
