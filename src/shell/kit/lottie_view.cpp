@@ -186,7 +186,6 @@ double lottieFrameRate(const QString& assetPath)
 
 LottieView::LottieView(QString assetPath, QWidget* parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setAsset(assetPath);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/kit/scroll_frame.h"
 
+#include "shell/kit/kit_widget.h"
 #include "shell/kit/theme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -192,6 +193,39 @@ void ScrollFrame::resizeEvent(QResizeEvent*)
     m_area->setGeometry(rect());
     m_bar->setGeometry(width() - m_bar->width() - 4 + 2, 0, m_bar->width(), height());
     m_bar->raise();
+}
+
+namespace {
+
+// Paints the colour under whatever it watches, before the watched widget paints itself.
+class BackgroundFill : public QObject {
+public:
+    BackgroundFill(std::function<QColor()> colour, QObject* parent) : QObject(parent), m_colour(std::move(colour)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = static_cast<QWidget*>(watched);
+            QPainter(widget).fillRect(widget->rect(), m_colour());
+        }
+        return false;
+    }
+
+private:
+    std::function<QColor()> m_colour;
+};
+
+} // namespace
+
+void fillScrollFrameBackground(ScrollFrame* frame, std::function<QColor()> colour)
+{
+    auto* fill = new BackgroundFill(std::move(colour), frame);
+    QWidget* viewport = frame->scrollArea()->viewport();
+    viewport->installEventFilter(fill);
+    if (QWidget* holder = static_cast<QScrollArea*>(frame->scrollArea())->widget())
+        holder->installEventFilter(fill);
+    onThemeChanged(frame, [viewport] { viewport->update(); });
 }
 
 } // namespace ltt

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAbstractScrollArea;
@@ -59,6 +60,11 @@ private:
     std::optional<double> m_dragOffset;
 };
 using AutoHideScrollbar = SlimScrollbar;
+
+class ScrollFrame;
+// The scroll view and the holder of a ScrollFrame are see-through, which a grab shows black:
+// this paints `colour` behind the content, the same on screen and in a grab, following the theme.
+void fillScrollFrameBackground(ScrollFrame* frame, std::function<QColor()> colour);
 
 // A scroll view with a slim scrollbar over its right edge: the view keeps 16 px of room on the
 // right, the bar sits 4 px in and comes in over 250 ms.

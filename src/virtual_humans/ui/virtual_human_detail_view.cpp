@@ -20,6 +20,7 @@
 #include "virtual_humans/ui/virtual_human_metrics.h"
 #include "virtual_humans/ui/virtual_human_page_parts.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -102,18 +103,31 @@ QString deleteQuestion()
     return QStringLiteral("确定要删除这个专属虚拟人吗？\n(注意：如果当前虚拟人被 AI 工作室使用，会连带从工作室中移除。\n此操作不可恢复)");
 }
 
+// An outlined button 60 high across the view: its icon and text centred together.
 AppButton* actionButton(const QString& text, const QString& icon, std::optional<QColor> colour, QWidget* parent)
 {
+    auto* label = new QWidget;
+    auto* row = new QHBoxLayout(label);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    row->addWidget(new SvgIcon(icon, 16, colour, colour ? IconBlendMode::srcIn : IconBlendMode::none, label), 0, Qt::AlignVCenter);
+    AppTextOptions look;
+    look.fontSize = 14;
+    look.color = colour;
+    row->addWidget(new AppText(text, look, label), 0, Qt::AlignVCenter);
+    row->addStretch(1);
     AppButtonOptions options;
     options.text = text;
+    options.label = label;
     options.height = M::kActionHeight;
-    options.mainAxisMin = false;
-    options.icon = new SvgIcon(icon, 16, colour, colour ? IconBlendMode::srcIn : IconBlendMode::none);
     if (colour) {
         options.textColor = colour;
         options.foregroundColor = colour;
     }
-    return new AppButton(ButtonSize::medium, ButtonType::outline, options, parent);
+    auto* button = new AppButton(ButtonSize::medium, ButtonType::outline, options, parent);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
 }
 
 } // namespace
@@ -172,7 +186,9 @@ VirtualHumanDetailView::VirtualHumanDetailView(VirtualHumanPtr human, std::funct
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new ScrollFrame(content, std::nullopt, this));
+    auto* frame = new ScrollFrame(content, std::nullopt, this);
+    fillScrollFrameBackground(frame, [] { return appColors().windowBackground; });
+    outer->addWidget(frame);
 }
 
 void VirtualHumanDetailView::addSection(QWidget* content, const QString& title, QWidget* body)

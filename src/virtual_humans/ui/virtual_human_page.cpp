@@ -12,6 +12,7 @@
 #include "virtual_humans/ui/virtual_human_page_parts.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -102,15 +103,24 @@ VirtualHumanPage::VirtualHumanPage(std::shared_ptr<AIVirtualHumanBloc> bloc, QWi
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     m_grid = new VirtualHumanCardGrid({[this](int v) { select(v); }, {}, {}});
-    row->addWidget(new ScrollFrame(m_grid, std::nullopt, m_panes), M::kLeftStretch);
+    auto* gridFrame = new ScrollFrame(m_grid, std::nullopt, m_panes);
+    fillScrollFrameBackground(gridFrame, [] { return appColors().windowBackground; });
+    row->addWidget(gridFrame, M::kLeftStretch);
     m_rightHolder = new QWidget(m_panes);
     auto* rightLayout = new QVBoxLayout(m_rightHolder);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_rightHolder, M::kRightStretch);
     m_stack->addWidget(m_panes);
 
+    onThemeChanged(this, [this] { update(); });
     m_bloc->subscribe(this, [this](const AIVirtualHumanState&) { render(); });
     render();
+}
+
+void VirtualHumanPage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), appColors().windowBackground);
 }
 
 VirtualHumanPage::~VirtualHumanPage()
@@ -178,8 +188,12 @@ void VirtualHumanPage::renderRight()
     m_rightHuman = human;
     m_rightEditing = m_editing;
 
-    if (m_right)
+    if (m_right) {
+        // Out of the pane at once; a deletion of the shown persona may still be waiting in it.
+        m_right->hide();
+        m_rightHolder->layout()->removeWidget(m_right);
         m_right->deleteLater();
+    }
     const VirtualHumanPageParts& parts = virtualHumanPageParts();
     QWidget* next = nullptr;
     if (s.selectedIndex == kCreateEntry) {

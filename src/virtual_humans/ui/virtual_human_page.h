@@ -39,6 +39,9 @@ public:
     QWidget* rightContent() const { return m_right; }
     VirtualHumanDetailView* detailView() const;
 
+protected:
+    void paintEvent(QPaintEvent*) override;
+
 private:
     void render();
     void renderRight();
