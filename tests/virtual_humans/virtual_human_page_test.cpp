@@ -10,6 +10,8 @@
 #include "virtual_humans/ui/virtual_human_card_grid.h"
 #include "virtual_humans/ui/virtual_human_detail_view.h"
 #include "virtual_humans/ui/virtual_human_page.h"
+#include "virtual_humans/ui/virtual_humans_install.h"
+#include "shell/route_table.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -244,6 +246,24 @@ TEST_F(VirtualHumanPageTest, aDeletionReloadsTheListAndEndsOnTheCreateEntry)
             tokenApiClient(demoToken()).post(QString::fromLatin1(kDeletePath), Json {{"id", id}}));
         EXPECT_FALSE(answer.ok()) << id;
     }
+}
+
+} // namespace
+} // namespace ltt::virtual_humans
+
+namespace ltt::virtual_humans {
+namespace {
+
+TEST_F(VirtualHumanPageTest, theRouteBuildsThePageWhichProvidesItsHolder)
+{
+    installVirtualHumans();
+    QWidget* built = host(buildRoutePage(QStringLiteral("/ai_virtual_human"), {}));
+    auto* page = qobject_cast<VirtualHumanPage*>(built);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(findHolder<AIVirtualHumanBloc>(page->grid()), page->bloc());
+    ASSERT_TRUE(test::spinUntil([&] { return !page->bloc()->state().isLoading; }));
+    EXPECT_EQ(page->grid()->cards().size(), 6u);
+    routePages().virtualHumans = {};
 }
 
 } // namespace
