@@ -51,12 +51,6 @@ protected:
         return page->detailView();
     }
 
-    static ModalPanel* topPanel()
-    {
-        const auto panels = ModalPanel::openPanels();
-        return panels.empty() ? nullptr : panels.back();
-    }
-
     static QString rowValue(QWidget* view, const QString& label)
     {
         for (ProfileRow* row : view->findChildren<ProfileRow*>())
@@ -186,7 +180,7 @@ TEST_F(VirtualHumanPageTest, cancellingOrTappingOutsideTheQuestionDeletesNothing
         ASSERT_TRUE(view);
         QSignalSpy finished(view, &VirtualHumanDetailView::deletionFinished);
         QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
-        ModalPanel* panel = topPanel();
+        ModalPanel* panel = test::topPanel();
         ASSERT_TRUE(panel);
         auto* prompt = qobject_cast<DangerConfirmPrompt*>(panel->content());
         ASSERT_TRUE(prompt);
@@ -213,7 +207,7 @@ TEST_F(VirtualHumanPageTest, confirmingSendsOnlyTheIdAndARefusalKeepsTheList)
     const VirtualHumanList before = page->bloc()->state().virtualHumans;
     QSignalSpy finished(view, &VirtualHumanDetailView::deletionFinished);
     QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
-    auto* prompt = qobject_cast<DangerConfirmPrompt*>(topPanel()->content());
+    auto* prompt = qobject_cast<DangerConfirmPrompt*>(test::topPanel()->content());
     ASSERT_TRUE(prompt);
     QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return finished.size() == 1; }));
@@ -233,7 +227,7 @@ TEST_F(VirtualHumanPageTest, aDeletionReloadsTheListAndEndsOnTheCreateEntry)
     ASSERT_TRUE(view);
     const std::size_t loads = requestCount(kListPath);
     QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
-    QTest::mouseClick(qobject_cast<DangerConfirmPrompt*>(topPanel()->content())->confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<DangerConfirmPrompt*>(test::topPanel()->content())->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return requestCount(kListPath) > loads && !page->bloc()->state().isLoading; }));
     EXPECT_EQ(shownToasts().front().message, QStringLiteral("虚拟人删除成功"));
     EXPECT_EQ(page->bloc()->state().selectedIndex, kCreateEntry);
