@@ -19,20 +19,6 @@ QString raisedText(const QString& message)
     return AppException(message).textForm();
 }
 
-// Texts stay out of the coroutine below: GCC 12 miscompiles string literals in its frame.
-QString loadFailedLog()
-{
-    return QStringLiteral("加载虚拟人列表失败");
-}
-QString notSignedInLog()
-{
-    return QStringLiteral("no signed-in user");
-}
-QString notSignedInText()
-{
-    return QStringLiteral("用户未登录");
-}
-
 } // namespace
 
 VirtualHumanPtr AIVirtualHumanState::selected() const
@@ -83,8 +69,8 @@ QCoro::Task<> AIVirtualHumanBloc::load(int selectAfter)
     };
     const std::optional<UserProfile> user = loadStoredUser();
     if (!user || user->token.isEmpty()) {
-        logError(loadFailedLog(), notSignedInLog());
-        failed(raisedText(notSignedInText()));
+        logError(QStringLiteral("加载虚拟人列表失败"), QStringLiteral("no signed-in user"));
+        failed(raisedText(QStringLiteral("用户未登录")));
         Q_EMIT loadFinished();
         co_return;
     }
@@ -95,10 +81,10 @@ QCoro::Task<> AIVirtualHumanBloc::load(int selectAfter)
     if (!answer.ok() && !answer.error().isTransportFailure()) {
         failed(answer.error().message);
     } else if (!answer.ok()) {
-        logError(loadFailedLog(), answer.error().message);
+        logError(QStringLiteral("加载虚拟人列表失败"), answer.error().message);
         failed(raisedText(answer.error().message));
     } else if (Result<VirtualHumanList> list = virtualHumansFromJson(answer->data); !list.ok()) {
-        logError(loadFailedLog(), list.error().message);
+        logError(QStringLiteral("加载虚拟人列表失败"), list.error().message);
         failed(raisedText(list.error().message));
     } else {
         update([&](AIVirtualHumanState& s) {

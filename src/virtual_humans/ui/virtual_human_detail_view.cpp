@@ -67,32 +67,7 @@ private:
     static constexpr int kShadow = 6;
 };
 
-// Chinese literals stay out of the coroutine below: GCC 12 miscompiles them in its frame.
-QString deleteTitle()
-{
-    return QStringLiteral("确认删除");
-}
-QString cancelText()
-{
-    return QStringLiteral("取消");
-}
-QString confirmText()
-{
-    return QStringLiteral("删除");
-}
-QString deletedText()
-{
-    return QStringLiteral("虚拟人删除成功");
-}
-QString deleteFailedLog()
-{
-    return QStringLiteral("删除虚拟人失败");
-}
-QString notSignedIn()
-{
-    return QStringLiteral("用户未登录");
-}
-
+// Built outside the coroutine: GCC 12 rejects a braced JSON initialiser inside its frame.
 Json deleteBody(const QString& id)
 {
     return Json {{"id", toStd(id)}};
@@ -202,7 +177,8 @@ QCoro::Task<> deleteSimpleVirtualHuman(QPointer<VirtualHumanDetailView> view)
     if (!view)
         co_return;
     const QString id = view->virtualHuman()->id;
-    QCoro::Task<bool> asked = askDangerConfirm(view, deleteTitle(), deleteQuestion(), cancelText(), confirmText());
+    QCoro::Task<bool> asked = askDangerConfirm(view, QStringLiteral("确认删除"), deleteQuestion(), QStringLiteral("取消"),
+                                               QStringLiteral("删除"));
     const bool confirmed = co_await std::move(asked);
     if (!confirmed) {
         if (view)
@@ -211,7 +187,7 @@ QCoro::Task<> deleteSimpleVirtualHuman(QPointer<VirtualHumanDetailView> view)
     }
     QString failure;
     if (const std::optional<UserProfile> user = loadStoredUser(); !user || user->token.isEmpty()) {
-        failure = notSignedIn();
+        failure = QStringLiteral("用户未登录");
     } else {
         const TokenApiClient client = tokenApiClient(user->token);
         QCoro::Task<Result<ApiResponse>> sent = client.post(kDeletePath, deleteBody(id));
@@ -220,10 +196,10 @@ QCoro::Task<> deleteSimpleVirtualHuman(QPointer<VirtualHumanDetailView> view)
             failure = answer.error().message;
     }
     if (!failure.isNull()) {
-        logError(deleteFailedLog(), failure);
+        logError(QStringLiteral("删除虚拟人失败"), failure);
         showErrorToast(AppException(failure).textForm());
     } else {
-        showSuccessToast(deletedText());
+        showSuccessToast(QStringLiteral("虚拟人删除成功"));
         if (view) {
             if (std::shared_ptr<AIVirtualHumanBloc> bloc = findHolder<AIVirtualHumanBloc>(view)) {
                 bloc->add(ai_virtual_human_event::Init {});
