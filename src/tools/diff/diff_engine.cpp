@@ -1,0 +1,916 @@
+#include "tools/diff/diff_engine.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+
+// The steps, their order and their tie-breaking follow the published algorithm closely: wherever a
+// choice between equally short scripts is made, the reference makes it the same way, so its scripts
+// are this engine's truth tables. Texts are views into the caller's strings until an operation
+// owns its text.
+
+namespace ltt::diff {
+namespace {
+
+using Kind = DiffOperation::Kind;
+using Clock = DiffEngine::Clock;
+
+template <class Unit>
+struct EngineOp {
+    Kind kind;
+    std::basic_string<Unit> text;
+};
+
+template <class Unit>
+using EngineOps = std::vector<EngineOp<Unit>>;
+
+using Text16 = std::u16string;
+using View16 = std::u16string_view;
+using Ops16 = EngineOps<char16_t>;
+
+// One diff call: its deadline, whether it was reached, and whether half-match may be used.
+struct DiffCall {
+    std::optional<Clock::time_point> deadline;
+    bool halfMatch = false;
+    bool deadlineReached = false;
+
+    bool expired() const { return deadline && Clock::now() > *deadline; }
+};
+
+template <class Unit>
+size_t commonPrefixLength(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    return size_t(std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin());
+}
+
+template <class Unit>
+size_t commonSuffixLength(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i < n && a[a.size() - 1 - i] == b[b.size() - 1 - i])
+        ++i;
+    return i;
+}
+
+// The longest suffix of `a` that is a prefix of `b`.
+size_t commonOverlapLength(View16 a, View16 b)
+{
+    const size_t lengthA = a.size();
+    const size_t lengthB = b.size();
+    if (lengthA == 0 || lengthB == 0)
+        return 0;
+    if (lengthA > lengthB)
+        a = a.substr(lengthA - lengthB);
+    else if (lengthA < lengthB)
+        b = b.substr(0, lengthA);
+    const size_t n = std::min(lengthA, lengthB);
+    if (a == b)
+        return n;
+    size_t best = 0;
+    size_t length = 1;
+    while (length <= n) {
+        const size_t found = b.find(a.substr(n - length));
+        if (found == View16::npos)
+            return best;
+        length += found;
+        if (found == 0 || a.substr(n - length) == b.substr(0, length)) {
+            best = length;
+            ++length;
+        }
+    }
+    return best;
+}
+
+// Joins runs of edits into one deletion and one insertion, factors their common prefix and suffix
+// into the equalities around them, joins neighbouring equalities and then shifts single edits
+// sideways where that removes an equality, until nothing changes.
+template <class Unit>
+void cleanupMerge(EngineOps<Unit>& diffs)
+{
+    using Text = std::basic_string<Unit>;
+    using View = std::basic_string_view<Unit>;
+    EngineOps<Unit> out;
+    out.reserve(diffs.size() + 1);
+    Text textDelete;
+    Text textInsert;
+    int countDelete = 0;
+    int countInsert = 0;
+    for (size_t i = 0; i <= diffs.size(); ++i) {
+        if (i < diffs.size() && diffs[i].kind == Kind::Insert) {
+            ++countInsert;
+            textInsert += diffs[i].text;
+            continue;
+        }
+        if (i < diffs.size() && diffs[i].kind == Kind::Delete) {
+            ++countDelete;
+            textDelete += diffs[i].text;
+            continue;
+        }
+        Text equal = i < diffs.size() ? std::move(diffs[i].text) : Text();
+        if (countDelete + countInsert > 1) {
+            if (countDelete != 0 && countInsert != 0) {
+                const size_t prefix = commonPrefixLength<Unit>(textInsert, textDelete);
+                if (prefix != 0) {
+                    if (!out.empty() && out.back().kind == Kind::Equal)
+                        out.back().text.append(textInsert, 0, prefix);
+                    else
+                        out.insert(out.begin(), {Kind::Equal, textInsert.substr(0, prefix)});
+                    textInsert.erase(0, prefix);
+                    textDelete.erase(0, prefix);
+                }
+                const size_t suffix = commonSuffixLength<Unit>(textInsert, textDelete);
+                if (suffix != 0) {
+                    equal.insert(0, textInsert, textInsert.size() - suffix, suffix);
+                    textInsert.resize(textInsert.size() - suffix);
+                    textDelete.resize(textDelete.size() - suffix);
+                }
+            }
+            if (!textDelete.empty())
+                out.push_back({Kind::Delete, std::move(textDelete)});
+            if (!textInsert.empty())
+                out.push_back({Kind::Insert, std::move(textInsert)});
+            out.push_back({Kind::Equal, std::move(equal)});
+        } else if (countDelete + countInsert == 1) {
+            if (countDelete != 0)
+                out.push_back({Kind::Delete, std::move(textDelete)});
+            else
+                out.push_back({Kind::Insert, std::move(textInsert)});
+            out.push_back({Kind::Equal, std::move(equal)});
+        } else if (!out.empty() && out.back().kind == Kind::Equal) {
+            out.back().text += equal;
+        } else {
+            out.push_back({Kind::Equal, std::move(equal)});
+        }
+        countDelete = 0;
+        countInsert = 0;
+        textDelete.clear();
+        textInsert.clear();
+    }
+    if (!out.empty() && out.back().text.empty())
+        out.pop_back();
+
+    // A<ins>BA</ins>C becomes <ins>AB</ins>AC.
+    bool changes = false;
+    for (size_t p = 1; p + 1 < out.size(); ++p) {
+        if (out[p - 1].kind != Kind::Equal || out[p + 1].kind != Kind::Equal)
+            continue;
+        Text& previous = out[p - 1].text;
+        Text& edit = out[p].text;
+        Text& next = out[p + 1].text;
+        if (edit.size() >= previous.size() && View(edit).substr(edit.size() - previous.size()) == View(previous)) {
+            edit = previous + edit.substr(0, edit.size() - previous.size());
+            next = previous + next;
+            out.erase(out.begin() + std::ptrdiff_t(p - 1));
+            changes = true;
+        } else if (edit.size() >= next.size() && View(edit).substr(0, next.size()) == View(next)) {
+            previous += next;
+            edit = edit.substr(next.size()) + next;
+            out.erase(out.begin() + std::ptrdiff_t(p + 1));
+            changes = true;
+        }
+    }
+    diffs = std::move(out);
+    if (changes)
+        cleanupMerge(diffs);
+}
+
+// Lines as symbols: one 32-bit symbol per distinct line (its "\n" included), symbol 0 unused, so
+// that any number of distinct lines stays apart.
+struct LineSymbols {
+    std::u32string left;
+    std::u32string right;
+    std::vector<View16> lines;
+};
+
+LineSymbols linesToSymbols(View16 left, View16 right)
+{
+    LineSymbols symbols;
+    symbols.lines.emplace_back();
+    std::unordered_map<View16, char32_t> numbers;
+    const auto encode = [&](View16 text) {
+        std::u32string out;
+        size_t lineStart = 0;
+        while (lineStart < text.size()) {
+            size_t lineEnd = text.find(u'\n', lineStart);
+            if (lineEnd == View16::npos)
+                lineEnd = text.size() - 1;
+            const View16 line = text.substr(lineStart, lineEnd + 1 - lineStart);
+            const auto [it, added] = numbers.try_emplace(line, char32_t(symbols.lines.size()));
+            if (added)
+                symbols.lines.push_back(line);
+            out.push_back(it->second);
+            lineStart = lineEnd + 1;
+        }
+        return out;
+    };
+    symbols.left = encode(left);
+    symbols.right = encode(right);
+    return symbols;
+}
+
+Ops16 symbolsToLines(const EngineOps<char32_t>& diffs, const std::vector<View16>& lines)
+{
+    Ops16 out;
+    out.reserve(diffs.size());
+    for (const auto& op : diffs) {
+        Text16 text;
+        for (const char32_t symbol : op.text)
+            text += lines[symbol];
+        out.push_back({op.kind, std::move(text)});
+    }
+    return out;
+}
+
+void cleanupSemanticCore(Ops16& diffs);
+
+template <class Unit>
+class Differ {
+public:
+    using Text = std::basic_string<Unit>;
+    using View = std::basic_string_view<Unit>;
+    using Ops = EngineOps<Unit>;
+
+    explicit Differ(DiffCall& call)
+        : m_call(call)
+    {
+    }
+
+    Ops diff(View text1, View text2, bool checkLines)
+    {
+        if (text1 == text2) {
+            if (text1.empty())
+                return {};
+            return {{Kind::Equal, Text(text1)}};
+        }
+        const size_t prefixLength = commonPrefixLength(text1, text2);
+        const View prefix = text1.substr(0, prefixLength);
+        text1.remove_prefix(prefixLength);
+        text2.remove_prefix(prefixLength);
+        const size_t suffixLength = commonSuffixLength(text1, text2);
+        const View suffix = text1.substr(text1.size() - suffixLength);
+        text1.remove_suffix(suffixLength);
+        text2.remove_suffix(suffixLength);
+
+        Ops diffs = compute(text1, text2, checkLines);
+        if (!prefix.empty())
+            diffs.insert(diffs.begin(), {Kind::Equal, Text(prefix)});
+        if (!suffix.empty())
+            diffs.push_back({Kind::Equal, Text(suffix)});
+        cleanupMerge(diffs);
+        return diffs;
+    }
+
+private:
+    // The two texts share neither a prefix nor a suffix.
+    Ops compute(View text1, View text2, bool checkLines)
+    {
+        if (text1.empty())
+            return {{Kind::Insert, Text(text2)}};
+        if (text2.empty())
+            return {{Kind::Delete, Text(text1)}};
+        const bool leftLonger = text1.size() > text2.size();
+        const View longText = leftLonger ? text1 : text2;
+        const View shortText = leftLonger ? text2 : text1;
+        if (const size_t i = longText.find(shortText); i != View::npos) {
+            const Kind outer = leftLonger ? Kind::Delete : Kind::Insert;
+            return {{outer, Text(longText.substr(0, i))},
+                    {Kind::Equal, Text(shortText)},
+                    {outer, Text(longText.substr(i + shortText.size()))}};
+        }
+        if (shortText.size() == 1)
+            return {{Kind::Delete, Text(text1)}, {Kind::Insert, Text(text2)}};
+        if (const auto match = halfMatch(text1, text2)) {
+            Ops diffs = diff(match->text1Before, match->text2Before, checkLines);
+            Ops after = diff(match->text1After, match->text2After, checkLines);
+            diffs.push_back({Kind::Equal, Text(match->common)});
+            diffs.insert(diffs.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+            return diffs;
+        }
+        if constexpr (std::is_same_v<Unit, char16_t>) {
+            if (checkLines && text1.size() > 100 && text2.size() > 100)
+                return lineMode(text1, text2);
+        }
+        return bisect(text1, text2);
+    }
+
+    struct HalfMatch {
+        View text1Before, text1After, text2Before, text2After, common;
+    };
+
+    // A common middle at least half as long as the longer text splits the problem in two. The
+    // result need not be minimal, so only a diff with a deadline takes this short cut.
+    std::optional<HalfMatch> halfMatch(View text1, View text2) const
+    {
+        if (!m_call.halfMatch)
+            return std::nullopt;
+        const bool leftLonger = text1.size() > text2.size();
+        const View longText = leftLonger ? text1 : text2;
+        const View shortText = leftLonger ? text2 : text1;
+        if (longText.size() < 4 || shortText.size() * 2 < longText.size())
+            return std::nullopt;
+        // Long before, long after, short before, short after, common.
+        const auto seededAt = [&](size_t i) -> std::optional<HalfMatch> {
+            const View seed = longText.substr(i, longText.size() / 4);
+            HalfMatch best;
+            size_t bestLength = 0;
+            for (size_t j = shortText.find(seed); j != View::npos; j = shortText.find(seed, j + 1)) {
+                const size_t prefix = commonPrefixLength(longText.substr(i), shortText.substr(j));
+                const size_t suffix = commonSuffixLength(longText.substr(0, i), shortText.substr(0, j));
+                if (bestLength < suffix + prefix) {
+                    bestLength = suffix + prefix;
+                    best = {longText.substr(0, i - suffix), longText.substr(i + prefix), shortText.substr(0, j - suffix),
+                            shortText.substr(j + prefix), shortText.substr(j - suffix, suffix + prefix)};
+                }
+            }
+            if (bestLength * 2 >= longText.size())
+                return best;
+            return std::nullopt;
+        };
+        const auto first = seededAt((longText.size() + 3) / 4);
+        const auto second = seededAt((longText.size() + 1) / 2);
+        if (!first && !second)
+            return std::nullopt;
+        HalfMatch match;
+        if (!second)
+            match = *first;
+        else if (!first)
+            match = *second;
+        else
+            match = first->common.size() > second->common.size() ? *first : *second;
+        if (leftLonger)
+            return match;
+        return HalfMatch {match.text2Before, match.text2After, match.text1Before, match.text1After, match.common};
+    }
+
+    // Myers' middle snake: the forward and the reverse path grow one edit at a time until they
+    // overlap, and the problem splits there.
+    Ops bisect(View text1, View text2)
+    {
+        const auto length1 = std::ptrdiff_t(text1.size());
+        const auto length2 = std::ptrdiff_t(text2.size());
+        const std::ptrdiff_t maxD = (length1 + length2 + 1) / 2;
+        const std::ptrdiff_t vOffset = maxD;
+        const std::ptrdiff_t vLength = 2 * maxD;
+        std::vector<std::ptrdiff_t> v1(size_t(vLength), -1);
+        std::vector<std::ptrdiff_t> v2(size_t(vLength), -1);
+        v1[size_t(vOffset + 1)] = 0;
+        v2[size_t(vOffset + 1)] = 0;
+        const std::ptrdiff_t delta = length1 - length2;
+        // With an odd delta the forward path finds the overlap, with an even one the reverse path.
+        const bool front = delta % 2 != 0;
+        std::ptrdiff_t k1Start = 0, k1End = 0, k2Start = 0, k2End = 0;
+        const Unit* a = text1.data();
+        const Unit* b = text2.data();
+        for (std::ptrdiff_t d = 0; d < maxD; ++d) {
+            if (m_call.expired()) {
+                m_call.deadlineReached = true;
+                break;
+            }
+            for (std::ptrdiff_t k1 = -d + k1Start; k1 <= d - k1End; k1 += 2) {
+                const std::ptrdiff_t k1Offset = vOffset + k1;
+                std::ptrdiff_t x1;
+                if (k1 == -d || (k1 != d && v1[size_t(k1Offset - 1)] < v1[size_t(k1Offset + 1)]))
+                    x1 = v1[size_t(k1Offset + 1)];
+                else
+                    x1 = v1[size_t(k1Offset - 1)] + 1;
+                std::ptrdiff_t y1 = x1 - k1;
+                while (x1 < length1 && y1 < length2 && a[x1] == b[y1]) {
+                    ++x1;
+                    ++y1;
+                }
+                v1[size_t(k1Offset)] = x1;
+                if (x1 > length1) {
+                    k1End += 2;
+                } else if (y1 > length2) {
+                    k1Start += 2;
+                } else if (front) {
+                    const std::ptrdiff_t k2Offset = vOffset + delta - k1;
+                    if (k2Offset >= 0 && k2Offset < vLength && v2[size_t(k2Offset)] != -1) {
+                        if (x1 >= length1 - v2[size_t(k2Offset)])
+                            return bisectSplit(text1, text2, size_t(x1), size_t(y1));
+                    }
+                }
+            }
+            for (std::ptrdiff_t k2 = -d + k2Start; k2 <= d - k2End; k2 += 2) {
+                const std::ptrdiff_t k2Offset = vOffset + k2;
+                std::ptrdiff_t x2;
+                if (k2 == -d || (k2 != d && v2[size_t(k2Offset - 1)] < v2[size_t(k2Offset + 1)]))
+                    x2 = v2[size_t(k2Offset + 1)];
+                else
+                    x2 = v2[size_t(k2Offset - 1)] + 1;
+                std::ptrdiff_t y2 = x2 - k2;
+                while (x2 < length1 && y2 < length2 && a[length1 - x2 - 1] == b[length2 - y2 - 1]) {
+                    ++x2;
+                    ++y2;
+                }
+                v2[size_t(k2Offset)] = x2;
+                if (x2 > length1) {
+                    k2End += 2;
+                } else if (y2 > length2) {
+                    k2Start += 2;
+                } else if (!front) {
+                    const std::ptrdiff_t k1Offset = vOffset + delta - k2;
+                    if (k1Offset >= 0 && k1Offset < vLength && v1[size_t(k1Offset)] != -1) {
+                        const std::ptrdiff_t x1 = v1[size_t(k1Offset)];
+                        const std::ptrdiff_t y1 = vOffset + x1 - k1Offset;
+                        if (x1 >= length1 - x2)
+                            return bisectSplit(text1, text2, size_t(x1), size_t(y1));
+                    }
+                }
+            }
+        }
+        // Out of time, or (in theory) no common unit at all.
+        return {{Kind::Delete, Text(text1)}, {Kind::Insert, Text(text2)}};
+    }
+
+    Ops bisectSplit(View text1, View text2, size_t x, size_t y)
+    {
+        Ops diffs = diff(text1.substr(0, x), text2.substr(0, y), false);
+        Ops after = diff(text1.substr(x), text2.substr(y), false);
+        diffs.insert(diffs.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+        return diffs;
+    }
+
+    // Lines first, then each replaced block of lines by character.
+    Ops lineMode(View text1, View text2)
+    {
+        const LineSymbols symbols = linesToSymbols(text1, text2);
+        Differ<char32_t> lineDiffer(m_call);
+        Ops diffs = symbolsToLines(lineDiffer.diff(symbols.left, symbols.right, false), symbols.lines);
+        // Drops freak line matches such as blank lines between replaced blocks.
+        cleanupSemanticCore(diffs);
+
+        Ops out;
+        out.reserve(diffs.size());
+        Ops run;
+        Text textDelete;
+        Text textInsert;
+        const auto closeRun = [&] {
+            if (!textDelete.empty() && !textInsert.empty()) {
+                Ops sub = diff(textDelete, textInsert, false);
+                out.insert(out.end(), std::make_move_iterator(sub.begin()), std::make_move_iterator(sub.end()));
+            } else {
+                out.insert(out.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+            }
+            run.clear();
+            textDelete.clear();
+            textInsert.clear();
+        };
+        for (auto& op : diffs) {
+            if (op.kind == Kind::Equal) {
+                closeRun();
+                out.push_back(std::move(op));
+                continue;
+            }
+            (op.kind == Kind::Delete ? textDelete : textInsert) += op.text;
+            run.push_back(std::move(op));
+        }
+        closeRun();
+        return out;
+    }
+
+    DiffCall& m_call;
+};
+
+// The score of a boundary between `one` and `two`: 6 at an edge of the text, 5 at a blank line,
+// 4 at a line break, 3 at the end of a sentence, 2 at whitespace, 1 at other punctuation, 0 inside
+// a word. The classes are the reference's: ASCII letters and digits only, JavaScript's whitespace.
+bool isWordUnit(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+bool isScriptWhitespace(char16_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+bool endsWithBlankLine(View16 text)
+{
+    return text.ends_with(u"\n\n") || text.ends_with(u"\n\r\n");
+}
+
+bool startsWithBlankLine(View16 text)
+{
+    return text.starts_with(u"\n\n") || text.starts_with(u"\n\r\n") || text.starts_with(u"\r\n\n") ||
+           text.starts_with(u"\r\n\r\n");
+}
+
+int boundaryScore(View16 one, View16 two)
+{
+    if (one.empty() || two.empty())
+        return 6;
+    const char16_t last = one.back();
+    const char16_t first = two.front();
+    const bool punctuation1 = !isWordUnit(last);
+    const bool punctuation2 = !isWordUnit(first);
+    const bool whitespace1 = punctuation1 && isScriptWhitespace(last);
+    const bool whitespace2 = punctuation2 && isScriptWhitespace(first);
+    const bool lineBreak1 = whitespace1 && (last == u'\r' || last == u'\n');
+    const bool lineBreak2 = whitespace2 && (first == u'\r' || first == u'\n');
+    if ((lineBreak1 && endsWithBlankLine(one)) || (lineBreak2 && startsWithBlankLine(two)))
+        return 5;
+    if (lineBreak1 || lineBreak2)
+        return 4;
+    if (punctuation1 && !whitespace1 && whitespace2)
+        return 3;
+    if (whitespace1 || whitespace2)
+        return 2;
+    if (punctuation1 || punctuation2)
+        return 1;
+    return 0;
+}
+
+// Slides each single edit between two equalities to the boundary that scores best, the later one
+// of equal scores.
+void cleanupSemanticLossless(Ops16& diffs)
+{
+    std::ptrdiff_t p = 1;
+    while (p < std::ptrdiff_t(diffs.size()) - 1) {
+        const auto at = [&](std::ptrdiff_t i) -> EngineOp<char16_t>& { return diffs[size_t(i)]; };
+        if (at(p - 1).kind == Kind::Equal && at(p + 1).kind == Kind::Equal) {
+            const Text16& equality1 = at(p - 1).text;
+            const Text16& edit = at(p).text;
+            const Text16& equality2 = at(p + 1).text;
+            // The edit is a window of its own length sliding over one buffer; first as far left as
+            // the common suffix with the equality before it allows.
+            const size_t common = commonSuffixLength<char16_t>(equality1, edit);
+            Text16 buffer;
+            buffer.reserve(equality1.size() + edit.size() + common + equality2.size());
+            buffer.append(equality1, 0, equality1.size() - common);
+            buffer.append(edit, edit.size() - common, common);
+            buffer.append(edit, 0, edit.size() - common);
+            buffer.append(edit, edit.size() - common, common);
+            buffer.append(equality2);
+            const View16 all(buffer);
+            const size_t length = edit.size();
+            const auto score = [&](size_t position) {
+                return boundaryScore(all.substr(0, position), all.substr(position, length)) +
+                       boundaryScore(all.substr(position, length), all.substr(position + length));
+            };
+            size_t position = equality1.size() - common;
+            size_t bestPosition = position;
+            int bestScore = score(position);
+            while (position + length < all.size() && all[position] == all[position + length]) {
+                ++position;
+                if (const int s = score(position); s >= bestScore) {
+                    bestScore = s;
+                    bestPosition = position;
+                }
+            }
+            if (View16(equality1) != all.substr(0, bestPosition)) {
+                Text16 bestEquality1(all.substr(0, bestPosition));
+                Text16 bestEdit(all.substr(bestPosition, length));
+                Text16 bestEquality2(all.substr(bestPosition + length));
+                if (!bestEquality1.empty()) {
+                    at(p - 1).text = std::move(bestEquality1);
+                } else {
+                    diffs.erase(diffs.begin() + (p - 1));
+                    --p;
+                }
+                at(p).text = std::move(bestEdit);
+                if (!bestEquality2.empty()) {
+                    at(p + 1).text = std::move(bestEquality2);
+                } else {
+                    diffs.erase(diffs.begin() + (p + 1));
+                    --p;
+                }
+            }
+        }
+        ++p;
+    }
+}
+
+// The reference keeps its stack of equalities in an array whose length may drop below zero (two
+// pops from a stack of one); later pushes then fill slots below zero, and a restart of the scan
+// looks at the length, not at what is stored. Mirrored, so that the scans restart where the
+// reference's do.
+class EqualityStack {
+public:
+    void push(size_t index) { m_slots[m_length++] = index; }
+    [[nodiscard]] size_t top() const { return m_slots.at(m_length - 1); }
+    void dropTwo() { m_length -= 2; }
+    [[nodiscard]] std::ptrdiff_t restartFrom() const { return m_length > 0 ? std::ptrdiff_t(top()) : -1; }
+
+private:
+    std::unordered_map<std::ptrdiff_t, size_t> m_slots;
+    std::ptrdiff_t m_length = 0;
+};
+
+// An overlap as long as the whole deletion (or insertion) leaves that operation empty, which the
+// reference keeps: in a line pre-pass, a changed line that ends a longer inserted block does so,
+// and the empty operation then outlives the whole diff. Dropped here, the equalities around it
+// joined, so that every script consists of non-empty operations.
+void dropEmptyOperations(Ops16& diffs)
+{
+    if (std::none_of(diffs.begin(), diffs.end(), [](const auto& op) { return op.text.empty(); }))
+        return;
+    Ops16 out;
+    out.reserve(diffs.size());
+    for (auto& op : diffs) {
+        if (op.text.empty())
+            continue;
+        if (!out.empty() && out.back().kind == op.kind)
+            out.back().text += op.text;
+        else
+            out.push_back(std::move(op));
+    }
+    diffs = std::move(out);
+}
+
+void cleanupSemanticCore(Ops16& diffs)
+{
+    bool changes = false;
+    EqualityStack equalities;
+    std::optional<size_t> lastEquality;
+    std::ptrdiff_t pointer = 0;
+    // Lengths of the edits before and after the last equality.
+    size_t insertedBefore = 0, deletedBefore = 0, insertedAfter = 0, deletedAfter = 0;
+    while (pointer < std::ptrdiff_t(diffs.size())) {
+        const auto& op = diffs[size_t(pointer)];
+        if (op.kind == Kind::Equal) {
+            equalities.push(size_t(pointer));
+            insertedBefore = insertedAfter;
+            deletedBefore = deletedAfter;
+            insertedAfter = 0;
+            deletedAfter = 0;
+            lastEquality = size_t(pointer);
+        } else {
+            (op.kind == Kind::Insert ? insertedAfter : deletedAfter) += op.text.size();
+            if (lastEquality) {
+                const size_t length = diffs[*lastEquality].text.size();
+                if (length <= std::max(insertedBefore, deletedBefore) && length <= std::max(insertedAfter, deletedAfter)) {
+                    const size_t at = equalities.top();
+                    Text16 text = diffs[at].text;
+                    diffs.insert(diffs.begin() + std::ptrdiff_t(at), {Kind::Delete, std::move(text)});
+                    diffs[at + 1].kind = Kind::Insert;
+                    equalities.dropTwo();
+                    pointer = equalities.restartFrom();
+                    insertedBefore = deletedBefore = insertedAfter = deletedAfter = 0;
+                    lastEquality.reset();
+                    changes = true;
+                }
+            }
+        }
+        ++pointer;
+    }
+    if (changes)
+        cleanupMerge(diffs);
+    cleanupSemanticLossless(diffs);
+
+    // abcxxx/xxxdef becomes abc, xxx, def; xxxabc/defxxx becomes def, xxx, abc: only where the
+    // overlap is at least half of one of the two texts.
+    pointer = 1;
+    while (pointer < std::ptrdiff_t(diffs.size())) {
+        const auto p = size_t(pointer);
+        if (diffs[p - 1].kind == Kind::Delete && diffs[p].kind == Kind::Insert) {
+            Text16 deletion = std::move(diffs[p - 1].text);
+            Text16 insertion = std::move(diffs[p].text);
+            const size_t overlap1 = commonOverlapLength(deletion, insertion);
+            const size_t overlap2 = commonOverlapLength(insertion, deletion);
+            if (overlap1 >= overlap2 && (2 * overlap1 >= deletion.size() || 2 * overlap1 >= insertion.size())) {
+                diffs.insert(diffs.begin() + pointer, {Kind::Equal, insertion.substr(0, overlap1)});
+                diffs[p - 1].text = deletion.substr(0, deletion.size() - overlap1);
+                diffs[p + 1].text = insertion.substr(overlap1);
+                ++pointer;
+            } else if (overlap1 < overlap2 && (2 * overlap2 >= deletion.size() || 2 * overlap2 >= insertion.size())) {
+                diffs.insert(diffs.begin() + pointer, {Kind::Equal, deletion.substr(0, overlap2)});
+                diffs[p - 1] = {Kind::Insert, insertion.substr(0, insertion.size() - overlap2)};
+                diffs[p + 1] = {Kind::Delete, deletion.substr(overlap2)};
+                ++pointer;
+            } else {
+                diffs[p - 1].text = std::move(deletion);
+                diffs[p].text = std::move(insertion);
+            }
+            ++pointer;
+        }
+        ++pointer;
+    }
+    dropEmptyOperations(diffs);
+}
+
+bool isHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool isLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// A run of edits and the equality after it; the first run of a script may be empty.
+struct EditRun {
+    Text16 deleted;
+    Text16 inserted;
+    Text16 equal;
+
+    [[nodiscard]] bool hasEdits() const { return !deleted.empty() || !inserted.empty(); }
+};
+
+char16_t firstUnit(const Text16& text, const Text16& orElse)
+{
+    return !text.empty() ? text.front() : !orElse.empty() ? orElse.front() : u'\0';
+}
+
+char16_t lastUnit(const Text16& text, const Text16& orElse)
+{
+    return !text.empty() ? text.back() : !orElse.empty() ? orElse.back() : u'\0';
+}
+
+// Moves every boundary that falls between the two halves of a surrogate pair so that the pair ends
+// up inside the edits: 😀 against 😁 share their high half, which the unit diff leaves as an
+// equality of its own. Where a moved half makes the deletion and the insertion begin or end alike,
+// whole characters of that are handed back to the equalities.
+void keepSurrogatePairsWhole(Ops16& diffs)
+{
+    const bool mayBeSplit = std::any_of(diffs.begin(), diffs.end(), [](const auto& op) {
+        return !op.text.empty() && (isLowSurrogate(op.text.front()) || isHighSurrogate(op.text.back()));
+    });
+    if (!mayBeSplit)
+        return;
+
+    std::vector<EditRun> runs(1);
+    for (auto& op : diffs) {
+        if (op.kind == Kind::Equal) {
+            if (runs.back().hasEdits() || runs.size() == 1)
+                runs.back().equal += op.text;
+            else
+                runs[runs.size() - 2].equal += op.text;
+            runs.emplace_back();
+        } else {
+            (op.kind == Kind::Delete ? runs.back().deleted : runs.back().inserted) += op.text;
+        }
+    }
+    if (!runs.back().hasEdits() && runs.size() > 1)
+        runs.pop_back();
+
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (!runs[i].hasEdits())
+            continue;
+        bool moved = false;
+        for (bool again = true; again;) {
+            again = false;
+            EditRun& run = runs[i];
+            Text16 none;
+            Text16& before = i > 0 ? runs[i - 1].equal : none;
+            if (!before.empty() && isHighSurrogate(before.back()) &&
+                (isLowSurrogate(firstUnit(run.deleted, run.equal)) || isLowSurrogate(firstUnit(run.inserted, run.equal)))) {
+                run.deleted.insert(run.deleted.begin(), before.back());
+                run.inserted.insert(run.inserted.begin(), before.back());
+                before.pop_back();
+                moved = again = true;
+                if (before.empty()) {
+                    runs[i - 1].deleted += run.deleted;
+                    runs[i - 1].inserted += run.inserted;
+                    runs[i - 1].equal = std::move(run.equal);
+                    runs.erase(runs.begin() + std::ptrdiff_t(i));
+                    --i;
+                    continue;
+                }
+            }
+            if (!run.equal.empty() && isLowSurrogate(run.equal.front()) &&
+                (isHighSurrogate(lastUnit(run.deleted, before)) || isHighSurrogate(lastUnit(run.inserted, before)))) {
+                run.deleted += run.equal.front();
+                run.inserted += run.equal.front();
+                run.equal.erase(0, 1);
+                moved = again = true;
+                if (run.equal.empty() && i + 1 < runs.size()) {
+                    run.deleted += runs[i + 1].deleted;
+                    run.inserted += runs[i + 1].inserted;
+                    run.equal = std::move(runs[i + 1].equal);
+                    runs.erase(runs.begin() + std::ptrdiff_t(i + 1));
+                }
+            }
+        }
+        if (!moved)
+            continue;
+        EditRun& run = runs[i];
+        size_t prefix = commonPrefixLength<char16_t>(run.deleted, run.inserted);
+        while (prefix > 0 && isHighSurrogate(run.deleted[prefix - 1]))
+            --prefix;
+        if (prefix > 0) {
+            if (i == 0) {
+                runs.insert(runs.begin(), EditRun {});
+                ++i;
+            }
+            runs[i - 1].equal.append(runs[i].deleted, 0, prefix);
+            runs[i].deleted.erase(0, prefix);
+            runs[i].inserted.erase(0, prefix);
+        }
+        EditRun& trimmed = runs[i];
+        size_t suffix = commonSuffixLength<char16_t>(trimmed.deleted, trimmed.inserted);
+        while (suffix > 0 && isLowSurrogate(trimmed.deleted[trimmed.deleted.size() - suffix]))
+            --suffix;
+        if (suffix > 0) {
+            trimmed.equal.insert(0, trimmed.deleted, trimmed.deleted.size() - suffix, suffix);
+            trimmed.deleted.resize(trimmed.deleted.size() - suffix);
+            trimmed.inserted.resize(trimmed.inserted.size() - suffix);
+        }
+        if (!trimmed.hasEdits() && i > 0) {
+            runs[i - 1].equal += trimmed.equal;
+            runs.erase(runs.begin() + std::ptrdiff_t(i));
+            --i;
+        }
+    }
+
+    diffs.clear();
+    for (auto& run : runs) {
+        if (!run.deleted.empty())
+            diffs.push_back({Kind::Delete, std::move(run.deleted)});
+        if (!run.inserted.empty())
+            diffs.push_back({Kind::Insert, std::move(run.inserted)});
+        if (!run.equal.empty())
+            diffs.push_back({Kind::Equal, std::move(run.equal)});
+    }
+}
+
+DiffCall callWithTimeout(double timeoutSeconds)
+{
+    DiffCall call;
+    call.halfMatch = timeoutSeconds > 0;
+    if (timeoutSeconds > 0)
+        call.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    return call;
+}
+
+View16 unitsOf(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size())};
+}
+
+DiffOperations toOperations(Ops16&& diffs)
+{
+    DiffOperations out;
+    out.reserve(diffs.size());
+    for (auto& op : diffs)
+        out.push_back({op.kind, QString(reinterpret_cast<const QChar*>(op.text.data()), qsizetype(op.text.size()))});
+    return out;
+}
+
+Ops16 fromOperations(const DiffOperations& operations)
+{
+    Ops16 out;
+    out.reserve(operations.size());
+    for (const auto& op : operations)
+        out.push_back({op.kind, Text16(unitsOf(op.text))});
+    return out;
+}
+
+} // namespace
+
+DiffEngine::DiffEngine(double timeoutSeconds, int editCost)
+    : m_timeoutSeconds(timeoutSeconds)
+    , m_editCost(editCost)
+{
+}
+
+const DiffEngine& DiffEngine::shared()
+{
+    static const DiffEngine engine(1.0, 4);
+    return engine;
+}
+
+DiffOperations DiffEngine::diff(const QString& left, const QString& right, LinePrePass linePrePass,
+                                bool* deadlineReached) const
+{
+    DiffCall call = callWithTimeout(m_timeoutSeconds);
+    DiffOperations out = toOperations(Differ<char16_t>(call).diff(unitsOf(left), unitsOf(right), bool(linePrePass)));
+    if (deadlineReached)
+        *deadlineReached = call.deadlineReached;
+    return out;
+}
+
+DiffOperations DiffEngine::diffUntil(const QString& left, const QString& right, LinePrePass linePrePass,
+                                     Clock::time_point deadline, bool* deadlineReached) const
+{
+    DiffCall call = callWithTimeout(m_timeoutSeconds);
+    call.deadline = deadline;
+    DiffOperations out = toOperations(Differ<char16_t>(call).diff(unitsOf(left), unitsOf(right), bool(linePrePass)));
+    if (deadlineReached)
+        *deadlineReached = call.deadlineReached;
+    return out;
+}
+
+DiffOperations DiffEngine::diffLines(const QString& left, const QString& right) const
+{
+    DiffCall call = callWithTimeout(m_timeoutSeconds);
+    const LineSymbols symbols = linesToSymbols(unitsOf(left), unitsOf(right));
+    return toOperations(symbolsToLines(Differ<char32_t>(call).diff(symbols.left, symbols.right, false), symbols.lines));
+}
+
+void DiffEngine::cleanupSemantic(DiffOperations& operations) const
+{
+    Ops16 diffs = fromOperations(operations);
+    cleanupSemanticCore(diffs);
+    keepSurrogatePairsWhole(diffs);
+    operations = toOperations(std::move(diffs));
+}
+
+} // namespace ltt::diff

@@ -1,0 +1,235 @@
+#include "tools/diff/diff_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <ostream>
+
+namespace ltt::diff {
+
+void PrintTo(const DiffOperation& op, std::ostream* out)
+{
+    static const char* const kinds[] = {"d", "e", "i"};
+    *out << kinds[int(op.kind)] << '"' << op.text.toStdString() << '"';
+}
+
+namespace {
+
+using Kind = DiffOperation::Kind;
+
+DiffOperation del(const char* text) { return {Kind::Delete, QString::fromUtf8(text)}; }
+DiffOperation eq(const char* text) { return {Kind::Equal, QString::fromUtf8(text)}; }
+DiffOperation ins(const char* text) { return {Kind::Insert, QString::fromUtf8(text)}; }
+
+// Without a deadline, as the published test tables are run.
+const DiffEngine& untimedEngine()
+{
+    static const DiffEngine engine(0.0);
+    return engine;
+}
+
+QString leftText(const DiffOperations& ops)
+{
+    QString out;
+    for (const auto& op : ops)
+        if (op.kind != Kind::Insert)
+            out += op.text;
+    return out;
+}
+
+QString rightText(const DiffOperations& ops)
+{
+    QString out;
+    for (const auto& op : ops)
+        if (op.kind != Kind::Delete)
+            out += op.text;
+    return out;
+}
+
+// Filler lines that no character diff can take apart, long enough to push two texts over the
+// pre-pass threshold of 100 units.
+QString fillerLines(int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QStringLiteral("filler line %1\n").arg(i);
+    return out;
+}
+
+TEST(DiffEngineTest, bisectFindsTheMinimalScriptAndGivesUpWholeAfterTheDeadline)
+{
+    EXPECT_EQ(untimedEngine().diff(QStringLiteral("cat"), QStringLiteral("map")),
+              (DiffOperations {del("c"), ins("m"), eq("a"), del("t"), ins("p")}));
+
+    bool deadlineReached = false;
+    const auto expired = DiffEngine::Clock::now() - std::chrono::seconds(1);
+    EXPECT_EQ(DiffEngine::shared().diffUntil(QStringLiteral("cat"), QStringLiteral("map"), LinePrePass::On, expired,
+                                             &deadlineReached),
+              (DiffOperations {del("cat"), ins("map")}));
+    EXPECT_TRUE(deadlineReached);
+}
+
+TEST(DiffEngineTest, diffTakesOffCommonEndsAndHandlesContainmentAndEmptySides)
+{
+    struct Row {
+        const char* left;
+        const char* right;
+        DiffOperations expected;
+    };
+    const Row rows[] = {
+        {"", "", {}},
+        {"abc", "abc", {eq("abc")}},
+        {"abc", "ab123c", {eq("ab"), ins("123"), eq("c")}},
+        {"a123bc", "abc", {eq("a"), del("123"), eq("bc")}},
+        {"", "abc", {ins("abc")}},
+        {"abc", "", {del("abc")}},
+        {"abc", "xabcy", {ins("x"), eq("abc"), ins("y")}},
+        {"a", "b", {del("a"), ins("b")}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(untimedEngine().diff(QString::fromUtf8(row.left), QString::fromUtf8(row.right)), row.expected)
+            << row.left << " / " << row.right;
+}
+
+TEST(DiffEngineTest, halfMatchSplitsOnACommonMiddleOnlyWithADeadline)
+{
+    const QString left = QStringLiteral("qHilloHelloHew");
+    const QString right = QStringLiteral("xHelloHeHulloy");
+    const DiffOperations timed = DiffEngine(1.0).diff(left, right);
+    const DiffOperations untimed = untimedEngine().diff(left, right);
+    EXPECT_NE(std::find(timed.begin(), timed.end(), eq("HelloHe")), timed.end());
+    EXPECT_EQ(std::find(untimed.begin(), untimed.end(), eq("HelloHe")), untimed.end());
+    EXPECT_NE(timed, untimed);
+}
+
+TEST(DiffEngineTest, linePrePassRunsOnlyWhenBothTextsExceedOneHundredUnits)
+{
+    // The character diff deletes the last of the three b's; the pre-pass re-diffs the changed
+    // line on its own and deletes the first.
+    const auto texts = [](int fillers) {
+        return std::pair {QStringLiteral("x") + fillerLines(fillers) + QStringLiteral("bbba"),
+                          QStringLiteral("y") + fillerLines(fillers) + QStringLiteral("bbac")};
+    };
+    const auto [longLeft, longRight] = texts(8);
+    ASSERT_GT(longLeft.size(), 100);
+    EXPECT_EQ(untimedEngine().diff(longLeft, longRight, LinePrePass::On),
+              (DiffOperations {del("x"), ins("y"), eq(fillerLines(8).toUtf8()), del("b"), eq("bba"), ins("c")}));
+    EXPECT_EQ(untimedEngine().diff(longLeft, longRight, LinePrePass::Off),
+              (DiffOperations {del("x"), ins("y"), eq((fillerLines(8) + "bb").toUtf8()), del("b"), eq("a"), ins("c")}));
+
+    const auto [shortLeft, shortRight] = texts(6);
+    ASSERT_LE(shortLeft.size(), 100);
+    EXPECT_EQ(untimedEngine().diff(shortLeft, shortRight, LinePrePass::On),
+              untimedEngine().diff(shortLeft, shortRight, LinePrePass::Off));
+}
+
+// The reference's pre-pass turns the overlap of the first changed line with the whole first
+// filler line into an equality and keeps the emptied insertion as an operation of its own.
+TEST(DiffEngineTest, linePrePassLeavesNoEmptyOperationWhereAnOverlapCoversAWholeLine)
+{
+    const QString left = QStringLiteral("b") + fillerLines(8) + QStringLiteral("bbbacab");
+    const QString right = fillerLines(8) + QStringLiteral("bbacabc");
+    EXPECT_EQ(untimedEngine().diff(left, right, LinePrePass::On),
+              (DiffOperations {del("b"), eq(fillerLines(8).toUtf8()), del("b"), eq("bbacab"), ins("c")}));
+}
+
+TEST(DiffEngineTest, semanticCleanupMatchesThePublishedTables)
+{
+    struct Row {
+        const char* name;
+        DiffOperations input;
+        DiffOperations expected;
+    };
+    const Row rows[] = {
+        {"nothing to eliminate", {del("ab"), ins("cd"), eq("12"), del("e")}, {del("ab"), ins("cd"), eq("12"), del("e")}},
+        {"elimination", {del("a"), eq("b"), del("c")}, {del("abc"), ins("b")}},
+        {"backpass elimination", {del("ab"), eq("cd"), del("e"), eq("f"), ins("g")}, {del("abcdef"), ins("cdfg")}},
+        {"lossless shift to a word boundary", {eq("The c"), ins("ow and the c"), eq("at.")}, {eq("The "), ins("cow and the "), eq("cat.")}},
+        {"overlap", {del("abcxxx"), ins("xxxdef")}, {del("abc"), eq("xxx"), ins("def")}},
+        {"reverse overlap", {del("xxxabc"), ins("defxxx")}, {ins("def"), eq("xxx"), del("abc")}},
+        {"overlap too small", {del("abcxx"), ins("xxdef")}, {del("abcxx"), ins("xxdef")}},
+        {"blank line beats line break", {eq("AAA\r\n\r\nBBB"), ins(" DDD\r\n\r\nBBB"), eq(" EEE")}, {eq("AAA\r\n\r\n"), ins("BBB DDD\r\n\r\n"), eq("BBB EEE")}},
+        {"ideographic space is whitespace", {eq("甲\u3000乙"), ins("丙\u3000乙"), eq("丁")}, {eq("甲"), ins("\u3000乙丙"), eq("\u3000乙丁")}},
+    };
+    for (const auto& row : rows) {
+        DiffOperations ops = row.input;
+        untimedEngine().cleanupSemantic(ops);
+        EXPECT_EQ(ops, row.expected) << row.name;
+    }
+
+    DiffOperations mouse = untimedEngine().diff(QStringLiteral("mouse"), QStringLiteral("sofas"));
+    untimedEngine().cleanupSemantic(mouse);
+    EXPECT_EQ(mouse, (DiffOperations {del("mouse"), ins("sofas")}));
+}
+
+TEST(DiffEngineTest, semanticCleanupKeepsBothHalvesOfACharacterInOneOperation)
+{
+    struct Row {
+        const char* left;
+        const char* right;
+        DiffOperations expected;
+    };
+    const Row rows[] = {
+        {"😀", "😁", {del("😀"), ins("😁")}},
+        {"ab😀cd", "ab😁cd", {eq("ab"), del("😀"), ins("😁"), eq("cd")}},
+        {"😀😀", "😀😁", {eq("😀"), del("😀"), ins("😁")}},
+        // One more emoji between two that share their high half: an insertion of whole characters.
+        {"x😀y", "x😀😀y", {eq("x😀"), ins("😀"), eq("y")}},
+        {"甲乙丙", "甲丁丙", {eq("甲"), del("乙"), ins("丁"), eq("丙")}},
+    };
+    for (const auto& row : rows) {
+        DiffOperations ops = untimedEngine().diff(QString::fromUtf8(row.left), QString::fromUtf8(row.right));
+        untimedEngine().cleanupSemantic(ops);
+        EXPECT_EQ(ops, row.expected) << row.left << " / " << row.right;
+    }
+}
+
+// Texts of CJK characters, emoji, "\r\n" line breaks and spaces, and a copy changed by random
+// edits of whole characters, at sizes below and above the pre-pass threshold.
+TEST(DiffEngineTest, cleanedScriptsRebuildBothTextsWithWholeNonEmptyAlternatingOperations)
+{
+    const QStringList alphabet = {QStringLiteral("的"), QStringLiteral("一"), QStringLiteral("是"), QStringLiteral("在"),
+                                  QStringLiteral("😀"), QStringLiteral("😁"), QStringLiteral("🤠"), QStringLiteral("\r\n"),
+                                  QStringLiteral("\n"), QStringLiteral(" "), QStringLiteral("\u3000"), QStringLiteral("a")};
+    QRandomGenerator random(84);
+    const auto pick = [&] { return alphabet[random.bounded(int(alphabet.size()))]; };
+    const DiffEngine* engines[] = {&DiffEngine::shared(), &untimedEngine()};
+    for (int round = 0; round < 300; ++round) {
+        QStringList left;
+        const int length = round % 3 == 0 ? 150 + random.bounded(200) : random.bounded(40);
+        for (int i = 0; i < length; ++i)
+            left << pick();
+        QStringList right = left;
+        for (int edits = random.bounded(1, 8); edits > 0; --edits) {
+            const int at = right.isEmpty() ? 0 : random.bounded(int(right.size()));
+            switch (random.bounded(3)) {
+            case 0: right.insert(at, pick()); break;
+            case 1: if (!right.isEmpty()) right.removeAt(at); break;
+            default: if (!right.isEmpty()) right[at] = pick(); break;
+            }
+        }
+        const QString leftJoined = left.join(QString());
+        const QString rightJoined = right.join(QString());
+        for (const DiffEngine* engine : engines) {
+            DiffOperations ops = engine->diff(leftJoined, rightJoined);
+            ASSERT_EQ(leftText(ops), leftJoined);
+            ASSERT_EQ(rightText(ops), rightJoined);
+            engine->cleanupSemantic(ops);
+            ASSERT_EQ(leftText(ops), leftJoined) << "round " << round;
+            ASSERT_EQ(rightText(ops), rightJoined) << "round " << round;
+            for (size_t i = 0; i < ops.size(); ++i) {
+                ASSERT_FALSE(ops[i].text.isEmpty()) << "round " << round;
+                ASSERT_FALSE(ops[i].text.front().isLowSurrogate()) << "round " << round;
+                ASSERT_FALSE(ops[i].text.back().isHighSurrogate()) << "round " << round;
+                if (i > 0) {
+                    ASSERT_NE(ops[i].kind, ops[i - 1].kind) << "round " << round;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace ltt::diff
