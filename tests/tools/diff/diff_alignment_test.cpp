@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <ostream>
+#include <thread>
 
 namespace ltt::diff {
 
@@ -85,6 +86,26 @@ TEST(DiffAlignmentTest, computeFileDiffAlignsLinesByNumberAndFillsOnlyTheShorter
         EXPECT_EQ(plain(result.rightLines), row.rightLines) << row.name;
     }
     EXPECT_EQ(computeFileDiff(QStringLiteral("😀"), QStringLiteral("😀")).leftLines.value(1).size(), 2);
+}
+
+// One engine serves every thread at once: it holds no state that a diff changes.
+TEST(DiffAlignmentTest, computeFileDiffGivesTheSameResultOnManyThreadsAtOnce)
+{
+    QString left;
+    QString right;
+    for (int i = 0; i < 2000; ++i) {
+        left += QStringLiteral("第%1行😀\n").arg(i);
+        right += QStringLiteral("第%1行%2\n").arg(i).arg(i % 7 ? QStringLiteral("😀") : QStringLiteral("😁"));
+    }
+    std::vector<DiffResult> results(4);
+    std::vector<std::thread> threads;
+    for (auto& result : results)
+        threads.emplace_back([&] { result = computeFileDiff(left, right); });
+    for (auto& thread : threads)
+        thread.join();
+    const DiffResult expected = computeFileDiff(left, right);
+    for (const auto& result : results)
+        EXPECT_TRUE(result == expected);
 }
 
 // A side read back: its lines joined by "\n" up to the first placeholder line.

@@ -135,6 +135,28 @@ TEST(DiffEngineTest, linePrePassLeavesNoEmptyOperationWhereAnOverlapCoversAWhole
               (DiffOperations {del("b"), eq(fillerLines(8).toUtf8()), del("b"), eq("bbacab"), ins("c")}));
 }
 
+// Symbols of 16 bits would give line 65 536 the symbol of line 0, and the script would then
+// rebuild neither text.
+TEST(DiffEngineTest, linePrePassKeepsMoreThan65535DistinctLinesApart)
+{
+    QStringList leftLines;
+    for (int i = 0; i < 70000; ++i)
+        leftLines << QStringLiteral("line %1").arg(i);
+    QStringList rightLines = leftLines;
+    for (const int changed : {0, 35000, 69999})
+        rightLines[changed] = QStringLiteral("changed");
+    const QString left = leftLines.join(QLatin1Char('\n'));
+    const QString right = rightLines.join(QLatin1Char('\n'));
+
+    const DiffOperations ops = untimedEngine().diff(left, right, LinePrePass::On);
+    ASSERT_EQ(leftText(ops), left);
+    ASSERT_EQ(rightText(ops), right);
+    qsizetype deleted = 0;
+    for (const auto& op : ops)
+        deleted += op.kind == Kind::Delete ? op.text.size() : 0;
+    EXPECT_LE(deleted, leftLines[0].size() + leftLines[35000].size() + leftLines[69999].size());
+}
+
 TEST(DiffEngineTest, semanticCleanupMatchesThePublishedTables)
 {
     struct Row {
