@@ -30,23 +30,25 @@ const DiffEngine& untimedEngine()
     return engine;
 }
 
-QString leftText(const DiffOperations& ops)
+// The text a script rebuilds from every operation but those of kind `without`.
+QString rebuilt(const DiffOperations& ops, Kind without)
 {
     QString out;
     for (const auto& op : ops)
-        if (op.kind != Kind::Insert)
+        if (op.kind != without)
             out += op.text;
     return out;
 }
 
-QString rightText(const DiffOperations& ops)
-{
-    QString out;
-    for (const auto& op : ops)
-        if (op.kind != Kind::Delete)
-            out += op.text;
-    return out;
-}
+QString leftText(const DiffOperations& ops) { return rebuilt(ops, Kind::Insert); }
+QString rightText(const DiffOperations& ops) { return rebuilt(ops, Kind::Delete); }
+
+// Two texts and the script expected between them.
+struct TextPairRow {
+    const char* left;
+    const char* right;
+    DiffOperations expected;
+};
 
 // Filler lines that no character diff can take apart, long enough to push two texts over the
 // pre-pass threshold of 100 units.
@@ -73,12 +75,7 @@ TEST(DiffEngineTest, bisectFindsTheMinimalScriptAndGivesUpWholeAfterTheDeadline)
 
 TEST(DiffEngineTest, diffTakesOffCommonEndsAndHandlesContainmentAndEmptySides)
 {
-    struct Row {
-        const char* left;
-        const char* right;
-        DiffOperations expected;
-    };
-    const Row rows[] = {
+    const TextPairRow rows[] = {
         {"", "", {}},
         {"abc", "abc", {eq("abc")}},
         {"abc", "ab123c", {eq("ab"), ins("123"), eq("c")}},
@@ -188,12 +185,7 @@ TEST(DiffEngineTest, semanticCleanupMatchesThePublishedTables)
 
 TEST(DiffEngineTest, semanticCleanupKeepsBothHalvesOfACharacterInOneOperation)
 {
-    struct Row {
-        const char* left;
-        const char* right;
-        DiffOperations expected;
-    };
-    const Row rows[] = {
+    const TextPairRow rows[] = {
         {"😀", "😁", {del("😀"), ins("😁")}},
         {"ab😀cd", "ab😁cd", {eq("ab"), del("😀"), ins("😁"), eq("cd")}},
         {"😀😀", "😀😁", {eq("😀"), del("😀"), ins("😁")}},
