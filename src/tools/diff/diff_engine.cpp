@@ -739,11 +739,12 @@ void keepSurrogatePairsWhole(Ops16& diffs)
     std::vector<EditRun> runs(1);
     for (auto& op : diffs) {
         if (op.kind == Kind::Equal) {
-            if (runs.back().hasEdits() || runs.size() == 1)
-                runs.back().equal += op.text;
-            else
+            if (!runs.back().hasEdits() && runs.size() > 1) {
                 runs[runs.size() - 2].equal += op.text;
-            runs.emplace_back();
+            } else {
+                runs.back().equal += op.text;
+                runs.emplace_back();
+            }
         } else {
             (op.kind == Kind::Delete ? runs.back().deleted : runs.back().inserted) += op.text;
         }

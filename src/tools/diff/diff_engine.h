@@ -3,7 +3,8 @@
 // A character diff engine of the published diff-match-patch kind: Myers' middle-snake bisection
 // over UTF-16 code units, with the half-match speed-up, a line-level pre-pass, a deadline and the
 // semantic clean-up. Its scripts equal the reference engine's operation for operation, so that two
-// texts compare the same here as anywhere else that engine runs.
+// texts compare the same here as anywhere else that engine runs, but for two mends: no operation is
+// ever empty, and the clean-up never leaves a character's surrogate pair split.
 
 #include <QString>
 
