@@ -122,6 +122,12 @@ TEST(DiffEngineTest, linePrePassRunsOnlyWhenBothTextsExceedOneHundredUnits)
               untimedEngine().diff(shortLeft, shortRight, LinePrePass::Off));
 }
 
+TEST(DiffEngineTest, lineLevelDiffKeepsEveryChangedLineWhole)
+{
+    EXPECT_EQ(untimedEngine().diffLines(QStringLiteral("a\nbc\nd"), QStringLiteral("a\nbx\nd")),
+              (DiffOperations {eq("a\n"), del("bc\n"), ins("bx\n"), eq("d")}));
+}
+
 // The reference's pre-pass turns the overlap of the first changed line with the whole first
 // filler line into an equality and keeps the emptied insertion as an operation of its own.
 TEST(DiffEngineTest, linePrePassLeavesNoEmptyOperationWhereAnOverlapCoversAWholeLine)
