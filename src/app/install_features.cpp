@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "shell/settings/settings.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
+#include "tasks/tasks.h"
 #include "workspace/ui/cloud_space_install.h"
 #include "workspace/workspace.h"
 
@@ -21,6 +22,7 @@ void installFeatures()
     settings::installSettings();
     editor::installEditor();
     virtual_humans::installVirtualHumans();
+    tasks::installTasks();
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }

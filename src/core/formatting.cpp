@@ -30,11 +30,12 @@ std::optional<QDateTime> parseDelayAt(const QString& text)
     return time;
 }
 
-QString toBackendTime(const QDateTime& time)
+QString toBackendTime(const QDateTime& time, bool withMilliseconds)
 {
     // The suffix is fixed, so the wall time must be the one of UTC+8, not the machine's.
     constexpr int kBackendOffsetSeconds = 8 * 3600;
-    return time.toOffsetFromUtc(kBackendOffsetSeconds).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("+08:00");
+    const QString format = withMilliseconds ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+    return time.toOffsetFromUtc(kBackendOffsetSeconds).toString(format) + QStringLiteral("+08:00");
 }
 
 namespace {

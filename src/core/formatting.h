@@ -19,8 +19,9 @@ QString formatDateTime(const QDateTime& time);
 // as ISO-8601 (without a zone it is local time too); none when it reads as neither.
 std::optional<QDateTime> parseDelayAt(const QString& text);
 
-// The back end takes times as ISO-8601 wall times of UTC+8 followed by "+08:00".
-QString toBackendTime(const QDateTime& time);
+// The back end takes times as ISO-8601 wall times of UTC+8 followed by "+08:00", with
+// milliseconds ("…T10:00:00.000+08:00") where an endpoint wants them.
+QString toBackendTime(const QDateTime& time, bool withMilliseconds = false);
 
 // The plain text of an editor document JSON ({"document": {"type": "page", …}}): the text of
 // each block, blocks separated by a line break.

@@ -7,6 +7,7 @@
 #include "local-backend/pending_post_routes.h"
 #include "local-backend/virtual_human_routes.h"
 #include "local-backend/settings_routes.h"
+#include "local-backend/task_routes.h"
 #include "local-backend/workspace_routes.h"
 
 #include <httplib.h>
@@ -37,6 +38,42 @@ bool sameName(const std::string& a, const std::string& b)
 // bytes before that segment, and the loader then fails to protect the page below it ("cannot apply
 // additional memory protection after relocation") in whichever program the layout falls so.
 alignas(8) thread_local bool t_recordedByDispatch = false;
+
+std::vector<std::string> pathSegments(const std::string& path)
+{
+    std::vector<std::string> segments;
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        const std::size_t slash = path.find('/', from);
+        const std::size_t to = slash == std::string::npos ? path.size() : slash;
+        segments.push_back(path.substr(from, to - from));
+        if (slash == std::string::npos)
+            break;
+        from = slash + 1;
+    }
+    return segments;
+}
+
+// Whether `path` fits `pattern`, segment by segment; ":name" segments fill `params`.
+bool matchRoutePattern(const std::string& pattern, const std::string& path, std::map<std::string, std::string>& params)
+{
+    if (pattern.find("/:") == std::string::npos)
+        return false;
+    const auto wanted = pathSegments(pattern);
+    const auto given = pathSegments(path);
+    if (wanted.size() != given.size())
+        return false;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (!wanted[i].empty() && wanted[i].front() == ':') {
+            if (given[i].empty())
+                return false;
+            params[wanted[i].substr(1)] = given[i];
+        } else if (wanted[i] != given[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string fromHex(const std::string& text)
 {
@@ -171,6 +208,12 @@ std::string Call::param(const std::string& name) const
     return {};
 }
 
+std::string Call::pathParam(const std::string& name) const
+{
+    const auto it = pathParams.find(name);
+    return it == pathParams.end() ? std::string() : it->second;
+}
+
 bool Call::hasParam(const std::string& name) const
 {
     const auto pairs = queryPairs(request.query);
@@ -204,6 +247,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     AIWritingRoutes::install(*this);
     PendingPostRoutes::install(*this);
     VirtualHumanRoutes::install(*this);
+    TaskRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()
@@ -279,11 +323,21 @@ void LocalBackend::dispatch(const httplib::Request& request, httplib::Response& 
     t_recordedByDispatch = true;
 
     Route route;
+    std::map<std::string, std::string> pathParams;
     {
         std::lock_guard lock(m_routesMutex);
         const auto it = m_routes.find({request.method, request.path});
-        if (it != m_routes.end())
+        if (it != m_routes.end()) {
             route = it->second;
+        } else {
+            for (const auto& [key, candidate] : m_routes) {
+                if (key.first == request.method && matchRoutePattern(key.second, request.path, pathParams)) {
+                    route = candidate;
+                    break;
+                }
+                pathParams.clear();
+            }
+        }
     }
 
     Reply reply;
@@ -296,7 +350,7 @@ void LocalBackend::dispatch(const httplib::Request& request, httplib::Response& 
             reply = Reply::unauthorized();
         } else {
             try {
-                reply = route.handler(Call {recorded, recorded.json(), userId, *this});
+                reply = route.handler(Call {recorded, recorded.json(), userId, *this, std::move(pathParams)});
             } catch (const std::exception& error) {
                 reply = Reply::text(500, std::string("local back end: ") + error.what());
             }

@@ -74,10 +74,14 @@ struct Call {
     Json body;          // the JSON body, or null when there is none or it is malformed
     std::string userId; // the token's user; empty on an open route without a valid token
     LocalBackend& backend;
+    // The segments a route's ":name" parts matched ("/api/v1/ai/tasks/:taskId" -> {"taskId", "7"}).
+    std::map<std::string, std::string> pathParams = {};
 
     // The decoded value of a query parameter ("" when absent).
     std::string param(const std::string& name) const;
     bool hasParam(const std::string& name) const;
+    // The segment a ":name" part of the route matched ("" when the route has none of that name).
+    std::string pathParam(const std::string& name) const;
 };
 
 enum class Access {
@@ -106,7 +110,9 @@ public:
     int port() const { return m_port; }
     std::string baseUrl() const;
 
-    // Adds or replaces the handler of `method` and `path` (exact path, without query).
+    // Adds or replaces the handler of `method` and `path` (without query). A segment ":name"
+    // matches any one non-empty segment, handed to the handler as Call::pathParam(name); an exact
+    // path wins over a pattern.
     void route(const std::string& method, const std::string& path, Handler handler, Access access = Access::Token);
 
     std::vector<RecordedRequest> requests() const;

@@ -5,6 +5,7 @@
 
 #include "local-backend/local_backend.h"
 #include "local-backend/object_storage_stand_in.h"
+#include "local-backend/task_routes.h"
 
 #include <csignal>
 #include <cstdio>
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    ltt::backend::TaskRoutes::planDemoTaskIfNone(backend);
     ltt::backend::ObjectStorageStandIn storage(demoBucket(backend));
     if (!snapshot.empty()) {
         std::string error;

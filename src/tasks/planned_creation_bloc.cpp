@@ -1,0 +1,373 @@
+#include "tasks/planned_creation_bloc.h"
+
+#include "core/api_client.h"
+#include "core/logging.h"
+#include "core/user_session.h"
+#include "tasks/task_runner_controller.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace ltt::tasks {
+
+namespace {
+
+using namespace planned_creation_event;
+
+std::optional<TokenApiClient> storeClient()
+{
+    const auto user = loadStoredUser();
+    if (!user || user->token.isEmpty())
+        return std::nullopt;
+    return tokenApiClient(user->token);
+}
+
+QString storeTaskPath(const QString& taskId, const QString& tail)
+{
+    return QStringLiteral("/api/v1/ai/tasks/") + QString::fromLatin1(QUrl::toPercentEncoding(taskId)) + tail;
+}
+
+Json textArray(const QStringList& list)
+{
+    Json out = Json::array();
+    for (const QString& item : list)
+        out.push_back(toStd(item));
+    return out;
+}
+
+void putWhenPresent(Json& body, const char* key, const std::optional<QString>& value)
+{
+    if (value)
+        body[key] = toStd(*value);
+}
+
+Json requestBody(const PlannedTask& task, bool forUpdate)
+{
+    Json body = Json::object();
+    if (forUpdate)
+        body["id"] = toStd(task.id);
+    body["title"] = toStd(task.title);
+    body["scheduledTime"] = toStd(taskWireTime(task.scheduledTime));
+    body["virtualHumanId"] = task.virtualHumanId ? Json(toStd(*task.virtualHumanId)) : Json();
+    body["shouldPublish"] = task.shouldPublish;
+    body["targetPlatformIds"] = textArray(task.targetPlatformIds);
+    body["targetAccountIds"] = textArray(task.targetAccountIds);
+    putWhenPresent(body, "templateId", task.templateId);
+    putWhenPresent(body, "domainId", task.domainId);
+    putWhenPresent(body, "subDomainId", task.subDomainId);
+    putWhenPresent(body, "trackId", task.trackId);
+    body["creationConfigs"] = task.creationConfigs;
+    body["creationCategories"] = task.creationCategories;
+    body["webSearchEnabled"] = task.webSearchEnabled;
+    body["imageGenerationEnabled"] = task.imageGenerationEnabled;
+    if (task.imageGenerationSettings)
+        body["imageGenerationSettings"] = *task.imageGenerationSettings;
+    if (forUpdate)
+        putWhenPresent(body, "memoryPrompt", task.memoryPrompt);
+    return body;
+}
+
+Result<std::vector<PlannedTask>> readTaskList(const Json& data)
+{
+    std::vector<PlannedTask> tasks;
+    if (data.is_null())
+        return tasks;
+    if (!data.is_array())
+        return ApiError(ErrorCode::Internal, QStringLiteral("任务列表格式错误"));
+    for (const Json& item : data) {
+        auto task = PlannedTask::fromJson(item);
+        if (!task.ok())
+            return task.error();
+        tasks.push_back(std::move(task).value());
+    }
+    return tasks;
+}
+
+void replaceById(std::vector<PlannedTask>& tasks, const PlannedTask& task)
+{
+    for (PlannedTask& t : tasks) {
+        if (t.id == task.id)
+            t = task;
+    }
+}
+
+bool containsId(const std::vector<PlannedTask>& tasks, const QString& id)
+{
+    return std::any_of(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == id; });
+}
+
+} // namespace
+
+PlannedCreationBloc::PlannedCreationBloc(QObject* parent) : Bloc(PlannedCreationState {}, parent) {}
+
+Json PlannedCreationBloc::createBody(const PlannedTask& task)
+{
+    return requestBody(task, false);
+}
+
+Json PlannedCreationBloc::updateBody(const PlannedTask& task)
+{
+    return requestBody(task, true);
+}
+
+void PlannedCreationBloc::onEvent(const PlannedCreationEvent& event)
+{
+    logInfo(textForm(event));
+    if (const auto* select = std::get_if<SelectTask>(&event)) {
+        update([&](PlannedCreationState& s) {
+            s.selectedTaskId = select->taskId;
+            s.isLoading = false;
+        });
+        return;
+    }
+    if (std::holds_alternative<ClearError>(event)) {
+        update([](PlannedCreationState& s) {
+            s.hasError = false;
+            s.errorMessage.reset();
+            s.isLoading = false;
+        });
+        return;
+    }
+    if (std::holds_alternative<ClearCache>(event)) {
+        update([](PlannedCreationState& s) {
+            s.tasks.clear();
+            s.tasksByMonth.clear();
+            s.isLoading = false;
+        });
+        return;
+    }
+    if (const auto* load = std::get_if<LoadTasksByMonth>(&event); load && load->forceRefresh.value_or(false)
+        && load->onlyRefreshTasksByMonth.value_or(false)) {
+        // Nothing is loaded now: the month is fetched when it is next shown.
+        update([&](PlannedCreationState& s) {
+            s.tasksByMonth[load->monthKey] = {};
+            s.isLoading = false;
+        });
+        return;
+    }
+    m_queue.push_back(event);
+    if (!m_inFlight)
+        drain();
+}
+
+QCoro::Task<> PlannedCreationBloc::drain()
+{
+    QPointer<PlannedCreationBloc> self(this);
+    m_inFlight = true;
+    while (!m_queue.empty()) {
+        PlannedCreationEvent next = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (auto* load = std::get_if<LoadTasksByMonth>(&next)) {
+            co_await loadMonth(std::move(*load));
+        } else if (auto* create = std::get_if<CreateTask>(&next)) {
+            co_await createTask(std::move(create->task));
+        } else if (auto* change = std::get_if<UpdateTask>(&next)) {
+            co_await updateTask(std::move(change->task));
+        } else if (auto* remove = std::get_if<RemoveTask>(&next)) {
+            co_await removeTask(std::move(remove->taskId));
+        }
+        if (!self || isClosed())
+            co_return;
+    }
+    m_inFlight = false;
+    Q_EMIT settled();
+}
+
+QCoro::Task<> PlannedCreationBloc::loadMonth(LoadTasksByMonth event)
+{
+    QPointer<PlannedCreationBloc> self(this);
+    const QString key = event.monthKey;
+    if (event.forceRefresh.value_or(false)) {
+        update([&](PlannedCreationState& s) {
+            s.tasks.clear();
+            s.tasksByMonth[key] = {};
+            s.isLoading = false;
+        });
+    }
+    const auto cached = state().tasksByMonth.find(key);
+    if (cached != state().tasksByMonth.end() && !cached->second.empty()) {
+        const std::vector<PlannedTask> tasks = cached->second;
+        update([&](PlannedCreationState& s) {
+            s.tasks = tasks;
+            s.isLoadingTasks = false;
+            s.isLoading = false;
+        });
+        co_return;
+    }
+    update([](PlannedCreationState& s) {
+        s.isLoadingTasks = true;
+        s.isLoading = false;
+    });
+    const auto client = storeClient();
+    if (!client) {
+        update([](PlannedCreationState& s) {
+            s.tasks.clear();
+            s.isLoadingTasks = false;
+            s.isLoading = false;
+        });
+        co_return;
+    }
+    const QueryParams month {{QString::fromLatin1("month"), key}};
+    const auto answer = co_await client->get(QString::fromLatin1("/api/v1/ai/tasks"), month);
+    if (!self)
+        co_return;
+    std::optional<QString> error;
+    if (!answer.ok()) {
+        error = answer.error().isTransportFailure() ? QStringLiteral("加载任务时出错: ") + shownError(answer.error().message)
+                                                    : QStringLiteral("加载任务失败: ") + answer.error().message;
+    } else if (auto tasks = readTaskList(answer.value().data); !tasks.ok()) {
+        error = QStringLiteral("加载任务时出错: ") + shownError(tasks.error().message);
+    } else {
+        update([&](PlannedCreationState& s) {
+            s.tasks = tasks.value();
+            s.tasksByMonth[key] = tasks.value();
+            s.isLoadingTasks = false;
+            s.isLoading = false;
+        });
+        co_return;
+    }
+    logInfo(*error);
+    update([&](PlannedCreationState& s) {
+        s.isLoadingTasks = false;
+        s.hasError = true;
+        s.errorMessage = error;
+        s.isLoading = false;
+    });
+}
+
+void PlannedCreationBloc::fail(const QString& message)
+{
+    update([&](PlannedCreationState& s) {
+        s.hasError = true;
+        s.errorMessage = message;
+        s.isLoading = false;
+    });
+    logError(QStringLiteral("PlannedCreationBloc: ") + message);
+    Q_EMIT errorRaised(message);
+}
+
+void PlannedCreationBloc::failLogged(const QString& logPrefix, const QString& failedPrefix, const QString& error)
+{
+    logInfo(logPrefix + error);
+    fail(failedPrefix + shownError(error));
+}
+
+QCoro::Task<> PlannedCreationBloc::createTask(PlannedTask task)
+{
+    QPointer<PlannedCreationBloc> self(this);
+    const QString failed = QStringLiteral("创建任务失败: ");
+    const auto client = storeClient();
+    if (!client) {
+        fail(failed + shownError(QStringLiteral("用户未登录，无法创建任务")));
+        co_return;
+    }
+    const Json body = createBody(task);
+    logInfo(QStringLiteral("创建任务参数: ") + jsonText(body));
+    const auto answer = co_await client->post(QStringLiteral("/api/v1/ai/tasks/create"), body);
+    if (!self)
+        co_return;
+    if (!answer.ok()) {
+        fail(failed + shownError(failed + answer.error().message));
+        co_return;
+    }
+    auto created = PlannedTask::fromJson(answer.value().data);
+    if (!created.ok()) {
+        fail(failed + shownError(created.error().message));
+        co_return;
+    }
+    const PlannedTask added = std::move(created).value();
+    update([&](PlannedCreationState& s) {
+        s.tasks.push_back(added);
+        // An empty entry means "not loaded": a task put into it would pass for the whole month.
+        const auto month = s.tasksByMonth.find(monthKey(added.scheduledTime));
+        if (month != s.tasksByMonth.end() && !month->second.empty())
+            month->second.push_back(added);
+        s.isLoading = false;
+    });
+    notifyRunnerToRefresh();
+    logInfo(QStringLiteral("任务创建成功: ") + added.id);
+}
+
+QCoro::Task<> PlannedCreationBloc::updateTask(PlannedTask task)
+{
+    QPointer<PlannedCreationBloc> self(this);
+    const QString failed = QStringLiteral("更新任务失败: ");
+    const QString logged = QStringLiteral("更新任务时出错: ");
+    const auto client = storeClient();
+    if (!client) {
+        failLogged(logged, failed, QStringLiteral("用户未登录，无法更新任务"));
+        co_return;
+    }
+    const Json body = updateBody(task);
+    logInfo(QStringLiteral("更新任务参数: ") + jsonText(body));
+    const auto answer = co_await client->post(storeTaskPath(task.id, QStringLiteral("/update")), body);
+    if (!self)
+        co_return;
+    if (!answer.ok()) {
+        failLogged(logged, failed, failed + answer.error().message);
+        co_return;
+    }
+    auto stored = PlannedTask::fromJson(answer.value().data);
+    if (!stored.ok()) {
+        failLogged(logged, failed, stored.error().message);
+        co_return;
+    }
+    const PlannedTask updated = std::move(stored).value();
+    update([&](PlannedCreationState& s) {
+        replaceById(s.tasks, updated);
+        const auto month = s.tasksByMonth.find(monthKey(updated.scheduledTime));
+        if (month != s.tasksByMonth.end() && containsId(month->second, updated.id))
+            replaceById(month->second, updated);
+        s.isLoading = false;
+    });
+    notifyRunnerToRefresh();
+}
+
+QCoro::Task<> PlannedCreationBloc::removeTask(QString taskId)
+{
+    QPointer<PlannedCreationBloc> self(this);
+    const QString failed = QStringLiteral("删除任务失败: ");
+    const QString logged = QStringLiteral("删除任务时出错: ");
+    const auto client = storeClient();
+    if (!client) {
+        failLogged(logged, failed, QStringLiteral("用户未登录，无法删除任务"));
+        co_return;
+    }
+    const auto answer = co_await client->post(storeTaskPath(taskId, QStringLiteral("/delete")), Json::object());
+    if (!self)
+        co_return;
+    if (!answer.ok()) {
+        failLogged(logged, failed, failed + answer.error().message);
+        co_return;
+    }
+    const auto& tasks = state().tasks;
+    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == taskId; });
+    if (found == tasks.end()) {
+        failLogged(logged, failed, QStringLiteral("未找到任务"));
+        co_return;
+    }
+    const QString key = monthKey(found->scheduledTime);
+    update([&](PlannedCreationState& s) {
+        std::erase_if(s.tasks, [&](const PlannedTask& t) { return t.id == taskId; });
+        const auto month = s.tasksByMonth.find(key);
+        if (month != s.tasksByMonth.end())
+            std::erase_if(month->second, [&](const PlannedTask& t) { return t.id == taskId; });
+        s.isLoading = false;
+    });
+    notifyRunnerToRefresh();
+}
+
+void PlannedCreationBloc::notifyRunnerToRefresh()
+{
+    try {
+        sharedTaskRunnerController()->refreshTasks(true);
+    } catch (const std::exception& error) {
+        logInfo(QStringLiteral("通知 TaskRunnerController 刷新任务列表失败: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace ltt::tasks
+
+#include "moc_planned_creation_bloc.cpp"

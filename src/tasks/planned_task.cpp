@@ -1,0 +1,210 @@
+#include "tasks/planned_task.h"
+
+#include "core/formatting.h"
+
+#include <stdexcept>
+
+namespace ltt::tasks {
+
+namespace {
+
+// Reading fails on the first field of the wrong kind; fromJson turns the throw into its error.
+struct TaskReader {
+    const Json& json;
+
+    const Json* present(const char* key) const
+    {
+        const Json& value = jsonMember(json, key);
+        return value.is_null() ? nullptr : &value;
+    }
+    [[noreturn]] static void wrongType(const char* key, const char* wanted)
+    {
+        throw std::runtime_error(std::string("字段 ") + key + " 应为" + wanted);
+    }
+    std::optional<QString> optText(const char* key) const
+    {
+        const Json* value = present(key);
+        if (!value)
+            return std::nullopt;
+        if (!value->is_string())
+            wrongType(key, "文本");
+        return toQString(value->get<std::string>());
+    }
+    QString text(const char* key) const { return optText(key).value_or(QString()); }
+    bool flag(const char* key) const
+    {
+        const Json* value = present(key);
+        if (!value)
+            return false;
+        if (!value->is_boolean())
+            wrongType(key, "布尔值");
+        return value->get<bool>();
+    }
+    double number(const char* key) const
+    {
+        const Json* value = present(key);
+        if (!value)
+            return 0.0;
+        if (!value->is_number())
+            wrongType(key, "数字");
+        return value->get<double>();
+    }
+    QStringList texts(const char* key) const
+    {
+        const Json* value = present(key);
+        if (!value)
+            return {};
+        if (!value->is_array())
+            wrongType(key, "文本列表");
+        QStringList out;
+        for (const Json& item : *value) {
+            if (!item.is_string())
+                wrongType(key, "文本列表");
+            out << toQString(item.get<std::string>());
+        }
+        return out;
+    }
+    // An object, or a JSON text that holds one.
+    std::optional<Json> optMap(const char* key) const
+    {
+        const Json* value = present(key);
+        if (!value)
+            return std::nullopt;
+        if (value->is_object())
+            return *value;
+        if (value->is_string()) {
+            auto decoded = parseJson(toQString(value->get<std::string>()));
+            if (decoded && decoded->is_object())
+                return *decoded;
+        }
+        wrongType(key, "对象");
+    }
+    Json map(const char* key) const { return optMap(key).value_or(Json::object()); }
+    std::optional<QDateTime> optTime(const char* key) const
+    {
+        const auto raw = optText(key);
+        if (!raw)
+            return std::nullopt;
+        auto time = parseTaskTime(*raw);
+        if (!time)
+            throw std::runtime_error(std::string("字段 ") + key + " 不是有效的时间: " + toStd(*raw));
+        return time;
+    }
+};
+
+Json optionalText(const std::optional<QString>& text)
+{
+    return text ? Json(toStd(*text)) : Json();
+}
+
+Json textList(const QStringList& list)
+{
+    Json out = Json::array();
+    for (const QString& item : list)
+        out.push_back(toStd(item));
+    return out;
+}
+
+} // namespace
+
+Result<PlannedTask> PlannedTask::fromJson(const Json& json)
+{
+    if (!json.is_object())
+        return ApiError(ErrorCode::Internal, QStringLiteral("任务数据不是对象"));
+    try {
+        const TaskReader r {json};
+        PlannedTask task;
+        task.id = r.text("id");
+        task.title = r.text("title");
+        const auto scheduled = r.optTime("scheduledTime");
+        if (!scheduled)
+            return ApiError(ErrorCode::Internal, QStringLiteral("缺少 scheduledTime"));
+        task.scheduledTime = *scheduled;
+        task.status = taskStatusFromName(r.text("status"));
+        task.progress = r.number("progress");
+        task.virtualHumanId = r.optText("virtualHumanId");
+        task.lastExecutionTime = r.optTime("lastExecutionTime");
+        task.executionResult = r.optMap("executionResult");
+        task.executionLogs = r.texts("executionLogs");
+        task.shouldPublish = r.flag("shouldPublish");
+        task.targetPlatformIds = r.texts("targetPlatformIds");
+        task.targetAccountIds = r.texts("targetAccountIds");
+        task.templateId = r.optText("templateId");
+        task.domainId = r.optText("domainId");
+        task.subDomainId = r.optText("subDomainId");
+        task.trackId = r.optText("trackId");
+        task.creationConfigs = r.map("creationConfigs");
+        task.creationCategories = r.map("creationCategories");
+        task.webSearchEnabled = r.flag("webSearchEnabled");
+        task.imageGenerationEnabled = r.flag("imageGenerationEnabled");
+        task.imageGenerationSettings = r.optMap("imageGenerationSettings");
+        task.memoryPrompt = r.optText("memoryPrompt");
+        return task;
+    } catch (const std::exception& error) {
+        return ApiError(ErrorCode::Internal, QString::fromUtf8(error.what()));
+    }
+}
+
+TaskStatus taskStatusFromName(const QString& name)
+{
+    return enumFromName<TaskStatus>(name).value_or(TaskStatus::scheduled);
+}
+
+std::optional<QDateTime> parseTaskTime(const QString& text)
+{
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time.toLocalTime();
+}
+
+QString taskWireTime(const QDateTime& time)
+{
+    return toBackendTime(time, true);
+}
+
+QString monthKey(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM"));
+}
+
+QString monthKey(const QDateTime& time)
+{
+    return monthKey(time.toLocalTime().date());
+}
+
+Json plannedTaskToJson(const PlannedTask& task)
+{
+    const auto localText = [](const QDateTime& time) { return toStd(time.toLocalTime().toString(Qt::ISODateWithMs)); };
+    Json out = Json::object();
+    out["id"] = toStd(task.id);
+    out["title"] = toStd(task.title);
+    out["scheduledTime"] = localText(task.scheduledTime);
+    out["status"] = toStd(enumTextForm(task.status));
+    out["progress"] = task.progress;
+    out["virtualHumanId"] = optionalText(task.virtualHumanId);
+    out["lastExecutionTime"] = task.lastExecutionTime ? Json(localText(*task.lastExecutionTime)) : Json();
+    out["executionResult"] = task.executionResult.value_or(Json());
+    out["executionLogs"] = textList(task.executionLogs);
+    out["shouldPublish"] = task.shouldPublish;
+    out["targetPlatformIds"] = textList(task.targetPlatformIds);
+    out["targetAccountIds"] = textList(task.targetAccountIds);
+    const auto whenPresent = [&out](const char* key, const std::optional<QString>& value) {
+        if (value)
+            out[key] = toStd(*value);
+    };
+    whenPresent("templateId", task.templateId);
+    whenPresent("domainId", task.domainId);
+    whenPresent("subDomainId", task.subDomainId);
+    whenPresent("trackId", task.trackId);
+    out["creationConfigs"] = task.creationConfigs;
+    out["creationCategories"] = task.creationCategories;
+    out["webSearchEnabled"] = task.webSearchEnabled;
+    out["imageGenerationEnabled"] = task.imageGenerationEnabled;
+    if (task.imageGenerationSettings)
+        out["imageGenerationSettings"] = *task.imageGenerationSettings;
+    whenPresent("memoryPrompt", task.memoryPrompt);
+    return out;
+}
+
+} // namespace ltt::tasks

@@ -1,0 +1,94 @@
+#pragma once
+
+// A planned creation task as the back end stores it and the runner and the calendar keep it.
+// Times are held in local time; the wire form of a time sent back is the instant in UTC+8.
+
+#include "models/api_result.h"
+#include "models/enums.h"
+#include "models/json.h"
+#include "models/value_record.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace ltt::tasks {
+
+// The phase of the one task the runner executes. `creating` is listed last although it lies
+// between executing and completed in time. Never sent on the wire.
+LTT_ENUM(TaskExecutionStep, none, starting, executing, completed, failed, timeout, creating)
+
+struct PlannedTask {
+    QString id;
+    QString title;
+    QDateTime scheduledTime;
+    TaskStatus status = TaskStatus::scheduled;
+    double progress = 0.0;
+    std::optional<QString> virtualHumanId;
+    std::optional<QDateTime> lastExecutionTime;
+    std::optional<Json> executionResult; // an object
+    QStringList executionLogs;
+    bool shouldPublish = false;
+    QStringList targetPlatformIds;
+    QStringList targetAccountIds;
+    std::optional<QString> templateId;
+    std::optional<QString> domainId;
+    std::optional<QString> subDomainId;
+    std::optional<QString> trackId;
+    Json creationConfigs = Json::object();
+    Json creationCategories = Json::object();
+    bool webSearchEnabled = false;
+    bool imageGenerationEnabled = false;
+    std::optional<Json> imageGenerationSettings; // an object
+    std::optional<QString> memoryPrompt;
+
+    // Fails for a record without a readable scheduledTime or with a field of the wrong JSON type.
+    static Result<PlannedTask> fromJson(const Json& json);
+
+    [[nodiscard]] PlannedTask withStatus(TaskStatus next) const
+    {
+        PlannedTask copy = *this;
+        copy.status = next;
+        return copy;
+    }
+
+    LTT_FIELDS(PlannedTask, id, title, scheduledTime, status, progress, virtualHumanId, lastExecutionTime,
+               executionResult, executionLogs, shouldPublish, targetPlatformIds, targetAccountIds, templateId,
+               domainId, subDomainId, trackId, creationConfigs, creationCategories, webSearchEnabled,
+               imageGenerationEnabled, imageGenerationSettings, memoryPrompt)
+    friend bool operator==(const PlannedTask&, const PlannedTask&) = default;
+};
+
+// The status whose name equals `name` exactly ("inProgress"); anything else is `scheduled`.
+TaskStatus taskStatusFromName(const QString& name);
+
+// The task for log lines only (never sent): keys in field order, times as local ISO text
+// without a zone, the status in its text form.
+Json plannedTaskToJson(const PlannedTask& task);
+
+// An ISO-8601 text to local time: a zoned text is converted, a text without a zone is taken as
+// local already. None for anything else.
+std::optional<QDateTime> parseTaskTime(const QString& text);
+
+// A scheduled time as request bodies carry it: the instant in UTC+8 with milliseconds, followed
+// by "+08:00" ("2024-05-01T10:00:00.000+08:00"), so the instant survives any machine zone.
+QString taskWireTime(const QDateTime& time);
+
+// "2024-05": the year and the zero-padded month of the local date.
+QString monthKey(const QDate& date);
+QString monthKey(const QDateTime& time);
+
+} // namespace ltt::tasks
+
+namespace ltt::tasks {
+
+// How an error reads where the runner and the store show it to the user.
+inline QString shownError(const QString& message)
+{
+    return QStringLiteral("Exception: ") + message;
+}
+
+} // namespace ltt::tasks

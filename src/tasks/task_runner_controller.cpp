@@ -1,0 +1,328 @@
+#include "tasks/task_runner_controller.h"
+
+#include "core/logging.h"
+#include "core/service_registry.h"
+#include "tasks/planned_creation_bloc.h"
+#include "tasks/task_runner_service.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace ltt::tasks {
+
+namespace {
+
+std::shared_ptr<TaskRunnerController>& sharedSlot()
+{
+    static std::shared_ptr<TaskRunnerController> slot;
+    return slot;
+}
+
+} // namespace
+
+TaskRunnerController::TaskRunnerController(std::shared_ptr<TaskRunnerService> service)
+    : m_service(service ? std::move(service) : ltt::service<TaskRunnerService>())
+{
+    const auto& clock = *m_service->clock();
+    m_messageTimer = clock.makeTimer(false, [this] {
+        m_runnerMessage.reset();
+        m_messageVisible = false;
+        notifyIfAlive();
+    });
+    m_startupRefresh = clock.makeTimer(false, [this] {
+        if (!m_disposed)
+            refreshTasks();
+    });
+    QPointer<TaskRunnerController> self(this);
+    m_service->setRunnerCallbacks(
+        [self](const PlannedTask& task) {
+            if (self && !self->m_disposed)
+                self->handleTaskStarted(task);
+        },
+        [self](const TaskRunnerState& state) {
+            if (self && !self->m_disposed)
+                self->handleRunnerStateChanged(state);
+        });
+    m_startupRefresh->start(kStartupRefreshMs);
+}
+
+TaskRunnerController::~TaskRunnerController() = default;
+
+const TaskRunnerState& TaskRunnerController::state() const
+{
+    return m_service->state();
+}
+
+void TaskRunnerController::notifyIfAlive()
+{
+    if (!m_disposed)
+        Q_EMIT changed();
+}
+
+void TaskRunnerController::showRunnerMessage(const QString& text)
+{
+    if (m_disposed)
+        return;
+    m_messageTimer->stop();
+    m_runnerMessage = text;
+    m_messageVisible = true;
+    notifyIfAlive();
+    m_messageTimer->start(kMessageMs);
+}
+
+void TaskRunnerController::handleTaskStarted(const PlannedTask& task)
+{
+    showRunnerMessage(QStringLiteral("开始执行任务: ") + task.title);
+    notifyIfAlive();
+}
+
+void TaskRunnerController::handleRunnerStateChanged(const TaskRunnerState& state)
+{
+    notifyIfAlive();
+    if (state.statusMessage && !state.statusMessage->isEmpty())
+        showRunnerMessage(*state.statusMessage);
+}
+
+// --- operations ----------------------------------------------------------------------------
+
+QCoro::Task<> TaskRunnerController::refreshTasks(bool forceRefresh)
+{
+    QPointer<TaskRunnerController> self(this);
+    auto service = m_service;
+    if (forceRefresh)
+        showRunnerMessage(QStringLiteral("正在刷新任务列表..."));
+    co_await service->refreshTaskList(forceRefresh);
+    if (!self)
+        co_return;
+    if (forceRefresh)
+        showRunnerMessage(QStringLiteral("任务列表已更新"));
+    notifyIfAlive();
+}
+
+QCoro::Task<bool> TaskRunnerController::executeTaskNow(QString taskId)
+{
+    QPointer<TaskRunnerController> self(this);
+    auto service = m_service;
+    if (service->state().isRunning) {
+        const bool stopped = co_await stopRunningTask();
+        if (!self)
+            co_return false;
+        if (!stopped) {
+            showRunnerMessage(QStringLiteral("无法停止当前任务，请稍后再试"));
+            co_return false;
+        }
+    }
+    const auto& tasks = service->state().tasks;
+    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == taskId; });
+    bool started = false;
+    if (found == tasks.end()) {
+        showRunnerMessage(QStringLiteral("执行任务时出错: ") + shownError(QStringLiteral("找不到指定任务")));
+    } else {
+        const PlannedTask task = *found;
+        started = co_await runTask(task);
+        if (!self)
+            co_return started;
+    }
+    refreshPlannedCreationMonth();
+    co_return started;
+}
+
+QCoro::Task<bool> TaskRunnerController::runTask(PlannedTask task)
+{
+    QPointer<TaskRunnerController> self(this);
+    auto service = m_service;
+    if (service->state().isRunning) {
+        showRunnerMessage(QStringLiteral("当前有任务正在执行，请等待完成后再试"));
+        co_return false;
+    }
+    const bool started = co_await service->executeTask(std::move(task));
+    if (self && !started)
+        showRunnerMessage(QStringLiteral("开始执行任务失败，请稍后再试"));
+    co_return started;
+}
+
+QCoro::Task<bool> TaskRunnerController::stopRunningTask()
+{
+    QPointer<TaskRunnerController> self(this);
+    auto service = m_service;
+    if (!service->state().isRunning)
+        co_return false;
+    const QString title = service->state().currentTask ? service->state().currentTask->title : QString();
+    const bool cancelled = co_await service->cancelRunningTask();
+    if (!self)
+        co_return cancelled;
+    if (cancelled) {
+        showRunnerMessage(QStringLiteral("已停止任务: ") + title);
+        co_await refreshTasks(true);
+    } else {
+        showRunnerMessage(QStringLiteral("停止任务失败，请稍后再试"));
+    }
+    co_return cancelled;
+}
+
+void TaskRunnerController::updateProgress(TaskExecutionStep step, int progress)
+{
+    m_service->updateRunProgress(step, progress);
+}
+
+QCoro::Task<> TaskRunnerController::completeTask(Json result)
+{
+    QPointer<TaskRunnerController> self(this);
+    auto service = m_service;
+    if (!service->state().currentTask)
+        co_return;
+    const PlannedTask task = *service->state().currentTask;
+    co_await service->completeRunningTask(std::move(result));
+    if (!self)
+        co_return;
+    showRunnerMessage(QStringLiteral("成功完成任务: ") + task.title);
+    refreshPlannedCreationMonth();
+    notifyIfAlive();
+}
+
+QCoro::Task<> TaskRunnerController::failTask(QString message)
+{
+    QPointer<TaskRunnerController> self(this);
+    auto service = m_service;
+    if (!service->state().currentTask)
+        co_return;
+    co_await service->failRunningTask(message);
+    if (!self)
+        co_return;
+    showRunnerMessage(QStringLiteral("任务执行失败: ") + message);
+    refreshPlannedCreationMonth();
+}
+
+// --- panel ---------------------------------------------------------------------------------
+
+void TaskRunnerController::setPanelVisible(bool visible)
+{
+    m_panelVisible = visible;
+    notifyIfAlive();
+    if (m_onPanelVisibilityChanged)
+        m_onPanelVisibilityChanged(visible);
+}
+
+void TaskRunnerController::togglePanel()
+{
+    setPanelVisible(!m_panelVisible);
+}
+
+void TaskRunnerController::showPanel()
+{
+    if (!m_panelVisible)
+        setPanelVisible(true);
+}
+
+void TaskRunnerController::hidePanel()
+{
+    if (m_panelVisible)
+        setPanelVisible(false);
+}
+
+bool TaskRunnerController::setPreviewTask(const PlannedTask& task)
+{
+    const auto& running = state().currentTask;
+    if (state().isRunning && running && running->id == task.id) {
+        showRunnerMessage(QStringLiteral("该任务正在执行中，无法预览"));
+        return false;
+    }
+    m_previewTask = task;
+    notifyIfAlive();
+    return true;
+}
+
+void TaskRunnerController::closeTaskPreview()
+{
+    m_previewTask.reset();
+    notifyIfAlive();
+}
+
+int TaskRunnerController::pendingTaskCount() const
+{
+    const auto& tasks = state().tasks;
+    return int(std::count_if(tasks.begin(), tasks.end(), [](const PlannedTask& t) { return t.status == TaskStatus::scheduled; }));
+}
+
+std::optional<PlannedTask> TaskRunnerController::nextScheduledTask() const
+{
+    std::optional<PlannedTask> next;
+    for (const PlannedTask& task : state().tasks) {
+        if (task.status == TaskStatus::scheduled && (!next || task.scheduledTime < next->scheduledTime))
+            next = task;
+    }
+    return next;
+}
+
+// --- calendar ------------------------------------------------------------------------------
+
+bool TaskRunnerController::isCalendarOnCurrentMonth() const
+{
+    try {
+        const auto& shown = ltt::service<PlannedCreationBloc>()->state().tasks;
+        if (shown.empty())
+            return true;
+        return monthKey(shown.front().scheduledTime) == monthKey(m_service->clock()->now());
+    } catch (const std::exception& error) {
+        logInfo(QStringLiteral("检查当前月份时出错: ") + QString::fromUtf8(error.what()));
+        return true;
+    }
+}
+
+void TaskRunnerController::refreshPlannedCreationMonth()
+{
+    if (!ServiceRegistry::instance().isRegistered<PlannedCreationBloc>())
+        return;
+    const QString today = monthKey(m_service->clock()->now());
+    const bool onlyForget = !isCalendarOnCurrentMonth();
+    ltt::service<PlannedCreationBloc>()->add(planned_creation_event::LoadTasksByMonth {today, true, onlyForget});
+}
+
+// --- end of life ---------------------------------------------------------------------------
+
+void TaskRunnerController::disposeTaskRunnerController()
+{
+    if (m_disposed)
+        return;
+    m_messageTimer->stop();
+    m_startupRefresh->stop();
+    m_disposed = true;
+    disconnect(this, &TaskRunnerController::changed, nullptr, nullptr);
+}
+
+void TaskRunnerController::destroyTaskRunnerController()
+{
+    logInfo(QStringLiteral("TaskRunnerController destroy"));
+    m_onPanelVisibilityChanged = nullptr;
+    m_messageTimer->stop();
+    // A destroyed controller's pending start-up refresh is void.
+    m_startupRefresh->stop();
+    m_disposed = true;
+    clearSharedSlot(this);
+}
+
+void TaskRunnerController::clearSharedSlot(const TaskRunnerController* controller)
+{
+    auto& slot = sharedSlot();
+    if (slot.get() == controller)
+        slot.reset();
+}
+
+std::shared_ptr<TaskRunnerController> sharedTaskRunnerController()
+{
+    auto& slot = sharedSlot();
+    if (!slot || slot->isDisposed())
+        slot = std::make_shared<TaskRunnerController>();
+    return slot;
+}
+
+std::shared_ptr<TaskRunnerController> liveTaskRunnerController()
+{
+    auto& slot = sharedSlot();
+    return slot && !slot->isDisposed() ? slot : nullptr;
+}
+
+} // namespace ltt::tasks
+
+#include "moc_task_runner_controller.cpp"

@@ -1,0 +1,135 @@
+#pragma once
+
+// The runner of today's planned tasks. It keeps the day's list from the back end and one timer
+// armed for the earliest scheduled task; when the timer fires it confirms with the back end that
+// the due task may still run, marks it in progress and holds the run's phase and progress while
+// the running view creates (and perhaps publishes) the content. The controller reports the end;
+// the service then reports it to the back end, goes idle and reloads. A watchdog ends a run that
+// takes more than five whole minutes.
+//
+// One instance per process, a lazy singleton of the service registry; always held by a
+// shared_ptr (its coroutines keep it alive until they end). Every accepted change emits
+// stateChanged() and calls the installed state callback.
+
+#include "tasks/runner_clock.h"
+#include "tasks/task_runner_state.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ltt::tasks {
+
+class TaskRunnerService : public QObject, public std::enable_shared_from_this<TaskRunnerService> {
+    Q_OBJECT
+public:
+    // A task is due when its time lies strictly before now plus this.
+    static constexpr qint64 kDueAheadMs = 5'000;
+    // The next-task timer is never armed for longer, so a suspended machine or a changed clock
+    // costs at most a minute.
+    static constexpr qint64 kMaxTimerMs = 60'000;
+    static constexpr qint64 kWatchdogMs = 60'000;
+    // A run ends as timed out once more whole minutes than this have passed since its start.
+    static constexpr qint64 kRunLimitMinutes = 5;
+    // A task whose check with the back end failed is tried again this much later.
+    static constexpr qint64 kVerifyRetryMs = 60'000;
+    // From this consecutive failed reload on, the user is told.
+    static constexpr int kReportedReloadFailures = 4;
+
+    using TaskStarted = std::function<void(const PlannedTask&)>;
+    using StateCallback = std::function<void(const TaskRunnerState&)>;
+
+    explicit TaskRunnerService(std::shared_ptr<RunnerClock> clock = RunnerClock::system());
+    ~TaskRunnerService() override;
+
+    // As the registry creates it: with the forced first reload started (not awaited).
+    static std::shared_ptr<TaskRunnerService> create(std::shared_ptr<RunnerClock> clock = RunnerClock::system());
+
+    const TaskRunnerState& state() const { return m_state; }
+    const std::shared_ptr<RunnerClock>& clock() const { return m_clock; }
+    bool isDisposed() const { return m_disposed; }
+    // A start is between its first check and its "inProgress" report (or the "failed" one).
+    bool isStarting() const { return m_starting; }
+    int refreshFailureCount() const { return m_refreshFailureCount; }
+    // Final reports that could not be sent; each goes out again before the next idle reload.
+    int unsentReportCount() const { return int(m_unsentReports.size()); }
+
+    void setRunnerCallbacks(TaskStarted onTaskStarted, StateCallback onStateChanged);
+
+    // Reloads today's tasks unless a reload is already on its way or a task runs (unless forced).
+    // A failed request keeps the list and the timer and counts the failure; nobody signed in
+    // empties the list.
+    QCoro::Task<> refreshTaskList(bool forceRefresh = false);
+    // One request for the day's tasks; unreadable items are skipped. Nobody signed in: empty.
+    [[nodiscard]] QCoro::Task<Result<std::vector<PlannedTask>>> fetchTodayTasks();
+    void scheduleNextTaskTimer();
+    // What the timer runs: the earliest due scheduled task (server order among equal times).
+    QCoro::Task<bool> runNextDueTask();
+    // Checks with the back end and starts `task`; false when refused or when another run or start
+    // is under way.
+    [[nodiscard]] QCoro::Task<bool> executeTask(PlannedTask task);
+    [[nodiscard]] QCoro::Task<bool> verifyTaskRunnable(QString taskId);
+
+    void updateRunProgress(TaskExecutionStep step, int progress);
+    [[nodiscard]] QCoro::Task<> completeRunningTask(Json result);
+    [[nodiscard]] QCoro::Task<> failRunningTask(QString message);
+    QCoro::Task<> handleTaskTimeout();
+    [[nodiscard]] QCoro::Task<bool> cancelRunningTask();
+    // The back end's answer; false also when it could not be sent or nobody is signed in.
+    [[nodiscard]] QCoro::Task<bool> updateTaskStatus(QString taskId, QString status, std::optional<Json> executionResult = {});
+    void setLocalTaskStatus(const QString& taskId, TaskStatus status);
+    void resetRunnerState();
+
+    void disposeTaskRunnerService();
+    // The registry's reset and the start-up step's clean-up both call it; the second does nothing.
+    void dispose() { disposeTaskRunnerService(); }
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    enum class Verdict { runnable, refused, failed };
+    enum class Delivery { accepted, refused, unsent };
+    struct UnsentReport {
+        QString taskId;
+        QString status;
+        std::optional<Json> executionResult;
+    };
+
+    void apply(TaskRunnerState next);
+    void change(RunnerStateChange change);
+    std::optional<QDateTime> timerTimeFor(const std::vector<PlannedTask>& tasks) const;
+    void onWatchdogTick();
+
+    QCoro::Task<bool> startWhenRunnable(PlannedTask task);
+    QCoro::Task<Verdict> verifyTask(QString taskId);
+    QCoro::Task<Status> startTask(PlannedTask task);
+    QCoro::Task<Delivery> sendStatusReport(QString taskId, QString status, std::optional<Json> executionResult);
+    // A final report lost on the way is kept and sent again before the next idle reload.
+    QCoro::Task<bool> sendFinalReport(QString taskId, QString status, std::optional<Json> executionResult);
+    QCoro::Task<> resendUnsentReports();
+
+    std::shared_ptr<RunnerClock> m_clock;
+    TaskRunnerState m_state;
+    std::unique_ptr<RunnerTimer> m_nextTaskTimer;
+    std::unique_ptr<RunnerTimer> m_watchdog;
+    bool m_refreshing = false;
+    int m_refreshFailureCount = 0;
+    bool m_disposed = false;
+    // Set before a start's check, cleared when executeTask returns: covers the window before
+    // isRunning turns true and a refused start's "failed" report.
+    bool m_starting = false;
+    // An ending (completed, failed, timed out, cancelled) is reporting; a second one waits for none.
+    bool m_ending = false;
+    std::optional<QDateTime> m_retryNotBefore;
+    std::vector<UnsentReport> m_unsentReports;
+    TaskStarted m_onTaskStarted;
+    StateCallback m_onStateChanged;
+};
+
+} // namespace ltt::tasks
