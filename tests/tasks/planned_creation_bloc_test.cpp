@@ -1,0 +1,107 @@
+#include "task_fixture.h"
+#include "tasks/planned_creation_bloc.h"
+
+#include <gtest/gtest.h>
+
+namespace ltt::tasks::test {
+namespace {
+
+std::vector<std::string> keysOf(const Json& body)
+{
+    std::vector<std::string> keys;
+    for (const auto& item : body.items())
+        keys.push_back(item.key());
+    return keys;
+}
+
+PlannedTask draft(const QString& title, const QDateTime& when)
+{
+    PlannedTask task;
+    task.title = title;
+    task.scheduledTime = when;
+    task.memoryPrompt = QStringLiteral("remember");
+    return task;
+}
+
+class PlannedCreationBlocTest : public TaskTest {
+protected:
+    void settle() { ASSERT_TRUE(spinUntil([&] { return m_store.isSettled(); })); }
+    std::vector<std::string> requestOrder() const
+    {
+        std::vector<std::string> out;
+        for (const auto& request : m_backend.requests()) {
+            if (request.path.rfind("/api/v1/ai/tasks", 0) == 0)
+                out.push_back(request.method + " " + request.path);
+        }
+        return out;
+    }
+
+    PlannedCreationBloc m_store;
+};
+
+TEST_F(PlannedCreationBlocTest, createAndUpdateBodiesCarryTheirKeysInOrder)
+{
+    const PlannedTask task = draft(QStringLiteral("plan"), at(10));
+    const Json create = PlannedCreationBloc::createBody(task);
+    EXPECT_EQ(keysOf(create), (std::vector<std::string> {"title", "scheduledTime", "virtualHumanId", "shouldPublish",
+                                                         "targetPlatformIds", "targetAccountIds", "creationConfigs",
+                                                         "creationCategories", "webSearchEnabled", "imageGenerationEnabled"}));
+    EXPECT_EQ(create["scheduledTime"], "2024-05-01T10:00:00.000+08:00");
+    EXPECT_TRUE(create["virtualHumanId"].is_null());
+
+    PlannedTask stored = task;
+    stored.id = QStringLiteral("9");
+    stored.trackId = QStringLiteral("t");
+    const Json update = PlannedCreationBloc::updateBody(stored);
+    const auto keys = keysOf(update);
+    EXPECT_EQ(keys.front(), "id");
+    EXPECT_EQ(keys.back(), "memoryPrompt");
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "trackId"), keys.end());
+}
+
+TEST_F(PlannedCreationBlocTest, aCreateSentWhileAMonthLoadsIsSentAfterItAndKept)
+{
+    addTask("existing", at(9));
+    m_store.add(planned_creation_event::LoadTasksByMonth {QStringLiteral("2024-05"), true, std::nullopt});
+    m_store.add(planned_creation_event::CreateTask {draft(QStringLiteral("new"), at(15))});
+    settle();
+    EXPECT_EQ(requestOrder(), (std::vector<std::string> {"GET /api/v1/ai/tasks", "POST /api/v1/ai/tasks/create"}));
+    const auto& state = m_store.state();
+    ASSERT_EQ(state.tasks.size(), 2u);
+    EXPECT_EQ(state.tasks.back().title, QStringLiteral("new"));
+    EXPECT_EQ(state.tasksByMonth.at(QStringLiteral("2024-05")).size(), 2u);
+    EXPECT_FALSE(state.hasError);
+    EXPECT_FALSE(m_backend.requests("/api/v1/ai/tasks/create").front().json().contains("memoryPrompt"));
+}
+
+TEST_F(PlannedCreationBlocTest, aSavedTaskReadsBackAtItsInstantOnAMachineOffUtcPlusEight)
+{
+    ScopedZone tokyo("Asia/Tokyo");
+    const QDateTime tenInTokyo(QDate(2024, 5, 1), QTime(10, 0));
+    m_store.add(planned_creation_event::CreateTask {draft(QStringLiteral("tokyo"), tenInTokyo)});
+    settle();
+    EXPECT_EQ(m_backend.requests("/api/v1/ai/tasks/create").front().json()["scheduledTime"], "2024-05-01T09:00:00.000+08:00");
+    m_store.add(planned_creation_event::LoadTasksByMonth {QStringLiteral("2024-05"), true, std::nullopt});
+    settle();
+    ASSERT_EQ(m_store.state().tasks.size(), 1u);
+    EXPECT_EQ(m_store.state().tasks.front().scheduledTime.toMSecsSinceEpoch(), tenInTokyo.toMSecsSinceEpoch());
+}
+
+TEST_F(PlannedCreationBlocTest, aRefusedUpdateLeavesTheListsAndNamesTheServersMessage)
+{
+    addTask("kept", at(9));
+    m_store.add(planned_creation_event::LoadTasksByMonth {QStringLiteral("2024-05"), std::nullopt, std::nullopt});
+    PlannedTask missing = draft(QStringLiteral("gone"), at(12));
+    missing.id = QStringLiteral("77");
+    m_store.add(planned_creation_event::UpdateTask {missing});
+    settle();
+    const auto& state = m_store.state();
+    EXPECT_TRUE(state.hasError);
+    EXPECT_TRUE(state.errorMessage->startsWith(QStringLiteral("更新任务失败: ")));
+    EXPECT_TRUE(state.errorMessage->contains(QString::fromUtf8(backend::TaskRoutes::kNoSuchTask)));
+    ASSERT_EQ(state.tasks.size(), 1u);
+    EXPECT_EQ(state.tasks.front().title, QStringLiteral("kept"));
+}
+
+} // namespace
+} // namespace ltt::tasks::test

@@ -1,0 +1,303 @@
+#include "task_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ltt::tasks::test {
+namespace {
+
+using backend::Call;
+using backend::Reply;
+
+class TaskRunnerServiceTest : public TaskTest {
+protected:
+    void SetUp() override
+    {
+        TaskTest::SetUp();
+        m_service = std::make_shared<TaskRunnerService>(m_clock);
+        m_service->setRunnerCallbacks({}, [this](const TaskRunnerState& s) {
+            if (s.statusMessage)
+                m_messages << *s.statusMessage;
+        });
+    }
+    void TearDown() override
+    {
+        m_service->dispose();
+        TaskTest::TearDown();
+    }
+
+    void reload() { awaitDone(m_service->refreshTaskList(true)); }
+    const TaskRunnerState& state() const { return m_service->state(); }
+    bool waitUntilRunning(const QString& id)
+    {
+        return spinUntil([&] { return state().isRunning && state().currentTask && state().currentTask->id == id; });
+    }
+    bool waitUntilIdle()
+    {
+        return spinUntil([&] { return !state().isRunning && !m_service->isStarting() && !state().isLoading; });
+    }
+    // Loads the day and lets the timer fire for the overdue task `id`; answers when it runs.
+    bool runDueTask(const QString& id)
+    {
+        reload();
+        m_clock->advance(0);
+        return waitUntilRunning(id);
+    }
+    // Replaces the status report route; `answer` decides per request, null lets the store act.
+    void interceptReports(std::function<std::optional<Reply>(const std::string& status)> answer)
+    {
+        m_backend.route("POST", "/api/v1/ai/tasks/:taskId/update-status", [this, answer](const Call& call) {
+            if (auto reply = answer(call.body.value("status", std::string())))
+                return *reply;
+            const std::string id = call.pathParam("taskId");
+            setServerStatus(id, call.body.value("status", std::string()));
+            return Reply::ok(*backend::TaskRoutes::task(m_backend, id));
+        });
+    }
+
+    std::shared_ptr<FakeRunnerClock> m_clock = std::make_shared<FakeRunnerClock>(at(10));
+    std::shared_ptr<TaskRunnerService> m_service;
+    QStringList m_messages;
+};
+
+struct DueCase {
+    int secondsAhead;
+    bool starts;
+};
+
+class TaskRunnerDueTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<DueCase> {};
+
+// The timer is armed for at most a minute, so it fires a minute after the reload, when the task
+// still lies a few seconds ahead.
+TEST_P(TaskRunnerDueTest, aTaskLessThanFiveSecondsAheadOfTheFireStarts)
+{
+    const auto task = addTask("ahead", at(10, 1, GetParam().secondsAhead));
+    reload();
+    ASSERT_EQ(state().nextRunTime, at(10, 1, GetParam().secondsAhead));
+    m_clock->advance(TaskRunnerService::kMaxTimerMs);
+    EXPECT_EQ(m_service->isStarting(), GetParam().starts);
+    if (GetParam().starts) {
+        EXPECT_TRUE(waitUntilRunning(QString::fromStdString(task["id"])));
+    } else {
+        EXPECT_EQ(state().nextRunTime, at(10, 1, GetParam().secondsAhead));
+        m_clock->advance(GetParam().secondsAhead * 1000);
+        EXPECT_TRUE(waitUntilRunning(QString::fromStdString(task["id"])));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, TaskRunnerDueTest, ::testing::Values(DueCase {4, true}, DueCase {5, false}),
+                         [](const auto& info) { return "ahead" + std::to_string(info.param.secondsAhead) + "s"; });
+
+TEST_F(TaskRunnerServiceTest, equalTimesRunInServerOrderBackToBackWithTheExactStartBody)
+{
+    addTask("first", at(10));
+    addTask("second", at(10));
+    ASSERT_TRUE(runDueTask(QStringLiteral("1")));
+    const auto start = m_backend.requests("/api/v1/ai/tasks/1/update-status");
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start.front().body, R"({"status":"inProgress","executionResult":null})");
+    EXPECT_EQ(state().progress, 10);
+    EXPECT_EQ(state().runStatus, TaskExecutionStep::starting);
+
+    awaitDone(m_service->completeRunningTask({{"status", "success"}, {"content", "text"}}));
+    m_clock->advance(0);
+    ASSERT_TRUE(waitUntilRunning(QStringLiteral("2")));
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", "1 completed", "2 inProgress"}));
+    EXPECT_EQ(serverStatus("1"), "completed");
+}
+
+struct VerdictCase {
+    const char* serverStatus;
+    bool runs;
+};
+
+class TaskRunnerVerdictTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(TaskRunnerVerdictTest, theServersStatusDecidesAndTheTimerStaysArmedForTheNext)
+{
+    addTask("checked", at(10));
+    addTask("next", at(10, 0, 30));
+    reload();
+    setServerStatus("1", GetParam().serverStatus);
+    m_clock->advance(0);
+    if (GetParam().runs) {
+        EXPECT_TRUE(waitUntilRunning(QStringLiteral("1")));
+        EXPECT_EQ(reports(), std::vector<std::string> {"1 inProgress"});
+        return;
+    }
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(state().tasks.front().status, TaskStatus::completed);
+    EXPECT_EQ(state().nextRunTime, at(10, 0, 30));
+    m_clock->advance(30'000);
+    EXPECT_TRUE(waitUntilRunning(QStringLiteral("2")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, TaskRunnerVerdictTest,
+                         ::testing::Values(VerdictCase {"completed", false}, VerdictCase {"paused", true},
+                                           VerdictCase {"timeout", true}),
+                         [](const auto& info) { return std::string(info.param.serverStatus); });
+
+TEST_F(TaskRunnerServiceTest, progressIsClampedToPercent)
+{
+    addTask("clamped", at(10));
+    ASSERT_TRUE(runDueTask(QStringLiteral("1")));
+    m_service->updateRunProgress(TaskExecutionStep::executing, 150);
+    EXPECT_EQ(state().progress, 100);
+    m_service->updateRunProgress(TaskExecutionStep::executing, -5);
+    EXPECT_EQ(state().progress, 0);
+    EXPECT_EQ(state().runStatus, TaskExecutionStep::executing);
+}
+
+TEST_F(TaskRunnerServiceTest, aRunStillExecutingSixMinutesAfterItsStartTimesOut)
+{
+    addTask("slow", at(10));
+    ASSERT_TRUE(runDueTask(QStringLiteral("1")));
+    m_service->updateRunProgress(TaskExecutionStep::executing, 20);
+    m_clock->advance(5 * 60'000);
+    EXPECT_TRUE(state().isRunning);
+    m_clock->advance(60'000);
+    ASSERT_TRUE(waitForReports(2));
+    ASSERT_TRUE(waitUntilIdle());
+    const auto sent = m_backend.requests("/api/v1/ai/tasks/1/update-status");
+    EXPECT_EQ(sent.back().body, R"({"status":"timeout","executionResult":{"错误信息":"任务执行超时，系统自动终止"}})");
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("任务执行超时: slow")));
+    EXPECT_EQ(reports().size(), 2u);
+}
+
+TEST_F(TaskRunnerServiceTest, cancellingWhileTheServerIsDownStillEndsIdleWithTheTaskCancelled)
+{
+    addTask("stopped", at(10));
+    ASSERT_TRUE(runDueTask(QStringLiteral("1")));
+    m_backend.stop();
+    bool cancelled = false;
+    auto cancel = [&]() -> QCoro::Task<> { cancelled = co_await m_service->cancelRunningTask(); };
+    awaitDone(cancel());
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(state().isRunning);
+    EXPECT_EQ(state().runStatus, TaskExecutionStep::none);
+    EXPECT_EQ(state().tasks.front().status, TaskStatus::cancelled);
+    EXPECT_EQ(m_service->unsentReportCount(), 1);
+}
+
+TEST_F(TaskRunnerServiceTest, failedReloadsKeepTheListAndTimerAndTheFourthTellsTheUser)
+{
+    addTask("kept", at(11));
+    reload();
+    m_backend.route("GET", "/api/v1/ai/today-tasks", [](const Call&) { return Reply::text(500, "down"); });
+    for (int failure = 1; failure <= 4; ++failure) {
+        m_messages.clear();
+        reload();
+        EXPECT_EQ(m_messages.contains(QStringLiteral("获取任务列表多次失败，请检查网络连接")), failure >= 4) << failure;
+        EXPECT_EQ(state().tasks.size(), 1u);
+        EXPECT_EQ(state().nextRunTime, at(11));
+    }
+    ASSERT_TRUE(clearStoredUser().ok());
+    reload();
+    EXPECT_TRUE(state().tasks.empty());
+    EXPECT_EQ(m_service->refreshFailureCount(), 0);
+}
+
+TEST_F(TaskRunnerServiceTest, aRunNowWhileTheTimersStartIsVerifyingIsRefused)
+{
+    addTask("once", at(10));
+    reload();
+    m_clock->advance(0);
+    ASSERT_TRUE(m_service->isStarting());
+    bool second = true;
+    auto runNow = [&]() -> QCoro::Task<> { second = co_await m_service->executeTask(state().tasks.front()); };
+    awaitDone(runNow());
+    EXPECT_FALSE(second);
+    ASSERT_TRUE(waitUntilRunning(QStringLiteral("1")));
+    EXPECT_EQ(reports(), std::vector<std::string> {"1 inProgress"});
+}
+
+TEST_F(TaskRunnerServiceTest, afterAFailedRunTheNextTaskRunsAtItsTime)
+{
+    addTask("fails", at(10));
+    addTask("later", at(10, 0, 30));
+    ASSERT_TRUE(runDueTask(QStringLiteral("1")));
+    awaitDone(m_service->failRunningTask(QStringLiteral("boom")));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("boom")));
+    EXPECT_EQ(state().nextRunTime, at(10, 0, 30));
+    m_clock->advance(30'000);
+    ASSERT_TRUE(waitUntilRunning(QStringLiteral("2")));
+    EXPECT_EQ(m_backend.requests("/api/v1/ai/tasks/1/update-status").back().body,
+              R"({"status":"failed","executionResult":{"错误信息":"boom"}})");
+}
+
+TEST_F(TaskRunnerServiceTest, aRefusedStartIsReportedFailedAndNotStartedAgain)
+{
+    addTask("refused", at(10));
+    interceptReports([](const std::string& status) -> std::optional<Reply> {
+        if (status == "inProgress")
+            return Reply::fail(1, "不允许");
+        return std::nullopt;
+    });
+    reload();
+    m_clock->advance(0);
+    ASSERT_TRUE(waitForReports(2));
+    ASSERT_TRUE(waitUntilIdle());
+    m_clock->advance(TaskRunnerService::kMaxTimerMs);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", "1 failed"}));
+    EXPECT_EQ(state().tasks.front().status, TaskStatus::failed);
+    EXPECT_FALSE(state().nextRunTime.has_value());
+}
+
+TEST_F(TaskRunnerServiceTest, aCheckThatFailsIsTriedAgainAMinuteLater)
+{
+    addTask("retried", at(10));
+    reload();
+    m_backend.route("GET", "/api/v1/ai/tasks/:taskId", [](const Call&) { return Reply::text(502, "bad gateway"); });
+    m_clock->advance(0);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(state().nextRunTime, at(10, 1));
+    EXPECT_FALSE(state().isRunning);
+
+    m_backend.route("GET", "/api/v1/ai/tasks/:taskId", [this](const Call& call) {
+        return Reply::ok(*backend::TaskRoutes::task(m_backend, call.pathParam("taskId")));
+    });
+    m_clock->advance(TaskRunnerService::kVerifyRetryMs);
+    EXPECT_TRUE(waitUntilRunning(QStringLiteral("1")));
+}
+
+struct LostReportCase {
+    const char* name;
+    bool lostOnTheWay; // else refused
+    std::vector<std::string> reports;
+};
+
+class TaskRunnerLostReportTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<LostReportCase> {};
+
+TEST_P(TaskRunnerLostReportTest, aCompletionLostOnTheWayIsSentAgainAtTheNextReloadARefusedOneIsNot)
+{
+    addTask("done", at(10));
+    auto first = std::make_shared<bool>(true);
+    const bool lost = GetParam().lostOnTheWay;
+    interceptReports([first, lost](const std::string& status) -> std::optional<Reply> {
+        if (status != "completed" || !std::exchange(*first, false))
+            return std::nullopt;
+        if (!lost)
+            return Reply::fail(1, "拒绝");
+        Reply broken = Reply::stream({"{\"co"});
+        broken.dropAfterChunks = true;
+        return broken;
+    });
+    ASSERT_TRUE(runDueTask(QStringLiteral("1")));
+    awaitDone(m_service->completeRunningTask({{"status", "success"}, {"content", "text"}}));
+    ASSERT_TRUE(waitUntilIdle());
+    reload();
+    EXPECT_EQ(reports(), GetParam().reports);
+    EXPECT_EQ(m_service->unsentReportCount(), 0);
+    EXPECT_EQ(serverStatus("1"), lost ? "completed" : "inProgress");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, TaskRunnerLostReportTest,
+    ::testing::Values(LostReportCase {"lost", true, {"1 inProgress", "1 completed", "1 completed"}},
+                      LostReportCase {"refused", false, {"1 inProgress", "1 completed"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ltt::tasks::test
