@@ -94,14 +94,19 @@ TEST_F(TaskRunnerControllerTest, aNewerMessageReplacesTheOlderAndStaysForItsFull
 TEST_F(TaskRunnerControllerTest, aDestroyedControllerIsReplacedAndItsPendingRefreshIsVoid)
 {
     const auto first = m_controller;
+    m_clock->advance(TaskRunnerController::kStartupRefreshMs / 2);
     first->destroyTaskRunnerController();
     const auto second = sharedTaskRunnerController();
     ASSERT_NE(first, second);
-
     QSignalSpy oldChanges(first.get(), &TaskRunnerController::changed);
     QSignalSpy newChanges(second.get(), &TaskRunnerController::changed);
-    m_clock->advance(TaskRunnerController::kStartupRefreshMs);
-    ASSERT_TRUE(spinUntil([&] { return !m_backend.requests("/api/v1/ai/today-tasks").empty() && !m_service->state().isLoading; }));
+
+    // A refresh marks the runner loading at once, before its request goes out.
+    m_clock->advance(TaskRunnerController::kStartupRefreshMs / 2);
+    EXPECT_FALSE(m_service->state().isLoading);
+    m_clock->advance(TaskRunnerController::kStartupRefreshMs / 2);
+    EXPECT_TRUE(m_service->state().isLoading);
+    ASSERT_TRUE(spinUntil([&] { return !m_service->state().isLoading; }));
     EXPECT_EQ(m_backend.requests("/api/v1/ai/today-tasks").size(), 1u);
     EXPECT_GT(newChanges.count(), 0);
     EXPECT_EQ(oldChanges.count(), 0);
