@@ -1,12 +1,10 @@
 #include "tasks/planned_creation_bloc.h"
 
-#include "core/api_client.h"
 #include "core/logging.h"
-#include "core/user_session.h"
+#include "tasks/task_api.h"
 #include "tasks/task_runner_controller.h"
 
 #include <QPointer>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -16,33 +14,6 @@ namespace {
 
 using namespace planned_creation_event;
 
-std::optional<TokenApiClient> storeClient()
-{
-    const auto user = loadStoredUser();
-    if (!user || user->token.isEmpty())
-        return std::nullopt;
-    return tokenApiClient(user->token);
-}
-
-QString storeTaskPath(const QString& taskId, const QString& tail)
-{
-    return QStringLiteral("/api/v1/ai/tasks/") + QString::fromLatin1(QUrl::toPercentEncoding(taskId)) + tail;
-}
-
-Json textArray(const QStringList& list)
-{
-    Json out = Json::array();
-    for (const QString& item : list)
-        out.push_back(toStd(item));
-    return out;
-}
-
-void putWhenPresent(Json& body, const char* key, const std::optional<QString>& value)
-{
-    if (value)
-        body[key] = toStd(*value);
-}
-
 Json requestBody(const PlannedTask& task, bool forUpdate)
 {
     Json body = Json::object();
@@ -51,21 +22,9 @@ Json requestBody(const PlannedTask& task, bool forUpdate)
     body["title"] = toStd(task.title);
     body["scheduledTime"] = toStd(taskWireTime(task.scheduledTime));
     body["virtualHumanId"] = task.virtualHumanId ? Json(toStd(*task.virtualHumanId)) : Json();
-    body["shouldPublish"] = task.shouldPublish;
-    body["targetPlatformIds"] = textArray(task.targetPlatformIds);
-    body["targetAccountIds"] = textArray(task.targetAccountIds);
-    putWhenPresent(body, "templateId", task.templateId);
-    putWhenPresent(body, "domainId", task.domainId);
-    putWhenPresent(body, "subDomainId", task.subDomainId);
-    putWhenPresent(body, "trackId", task.trackId);
-    body["creationConfigs"] = task.creationConfigs;
-    body["creationCategories"] = task.creationCategories;
-    body["webSearchEnabled"] = task.webSearchEnabled;
-    body["imageGenerationEnabled"] = task.imageGenerationEnabled;
-    if (task.imageGenerationSettings)
-        body["imageGenerationSettings"] = *task.imageGenerationSettings;
+    putCreationSettings(body, task);
     if (forUpdate)
-        putWhenPresent(body, "memoryPrompt", task.memoryPrompt);
+        putTaskText(body, "memoryPrompt", task.memoryPrompt);
     return body;
 }
 
@@ -200,7 +159,7 @@ QCoro::Task<> PlannedCreationBloc::loadMonth(LoadTasksByMonth event)
         s.isLoadingTasks = true;
         s.isLoading = false;
     });
-    const auto client = storeClient();
+    const auto client = signedInTaskClient();
     if (!client) {
         update([](PlannedCreationState& s) {
             s.tasks.clear();
@@ -258,7 +217,7 @@ QCoro::Task<> PlannedCreationBloc::createTask(PlannedTask task)
 {
     QPointer<PlannedCreationBloc> self(this);
     const QString failed = QStringLiteral("创建任务失败: ");
-    const auto client = storeClient();
+    const auto client = signedInTaskClient();
     if (!client) {
         fail(failed + shownError(QStringLiteral("用户未登录，无法创建任务")));
         co_return;
@@ -295,14 +254,14 @@ QCoro::Task<> PlannedCreationBloc::updateTask(PlannedTask task)
     QPointer<PlannedCreationBloc> self(this);
     const QString failed = QStringLiteral("更新任务失败: ");
     const QString logged = QStringLiteral("更新任务时出错: ");
-    const auto client = storeClient();
+    const auto client = signedInTaskClient();
     if (!client) {
         failLogged(logged, failed, QStringLiteral("用户未登录，无法更新任务"));
         co_return;
     }
     const Json body = updateBody(task);
     logInfo(QStringLiteral("更新任务参数: ") + jsonText(body));
-    const auto answer = co_await client->post(storeTaskPath(task.id, QStringLiteral("/update")), body);
+    const auto answer = co_await client->post(taskApiPath(task.id, QStringLiteral("/update")), body);
     if (!self)
         co_return;
     if (!answer.ok()) {
@@ -330,12 +289,12 @@ QCoro::Task<> PlannedCreationBloc::removeTask(QString taskId)
     QPointer<PlannedCreationBloc> self(this);
     const QString failed = QStringLiteral("删除任务失败: ");
     const QString logged = QStringLiteral("删除任务时出错: ");
-    const auto client = storeClient();
+    const auto client = signedInTaskClient();
     if (!client) {
         failLogged(logged, failed, QStringLiteral("用户未登录，无法删除任务"));
         co_return;
     }
-    const auto answer = co_await client->post(storeTaskPath(taskId, QStringLiteral("/delete")), Json::object());
+    const auto answer = co_await client->post(taskApiPath(taskId, QStringLiteral("/delete")), Json::object());
     if (!self)
         co_return;
     if (!answer.ok()) {

@@ -92,19 +92,6 @@ struct TaskReader {
     }
 };
 
-Json optionalText(const std::optional<QString>& text)
-{
-    return text ? Json(toStd(*text)) : Json();
-}
-
-Json textList(const QStringList& list)
-{
-    Json out = Json::array();
-    for (const QString& item : list)
-        out.push_back(toStd(item));
-    return out;
-}
-
 } // namespace
 
 Result<PlannedTask> PlannedTask::fromJson(const Json& json)
@@ -163,6 +150,37 @@ QString taskWireTime(const QDateTime& time)
     return toBackendTime(time, true);
 }
 
+Json taskTextList(const QStringList& list)
+{
+    Json out = Json::array();
+    for (const QString& item : list)
+        out.push_back(toStd(item));
+    return out;
+}
+
+void putTaskText(Json& object, const char* key, const std::optional<QString>& value)
+{
+    if (value)
+        object[key] = toStd(*value);
+}
+
+void putCreationSettings(Json& object, const PlannedTask& task)
+{
+    object["shouldPublish"] = task.shouldPublish;
+    object["targetPlatformIds"] = taskTextList(task.targetPlatformIds);
+    object["targetAccountIds"] = taskTextList(task.targetAccountIds);
+    putTaskText(object, "templateId", task.templateId);
+    putTaskText(object, "domainId", task.domainId);
+    putTaskText(object, "subDomainId", task.subDomainId);
+    putTaskText(object, "trackId", task.trackId);
+    object["creationConfigs"] = task.creationConfigs;
+    object["creationCategories"] = task.creationCategories;
+    object["webSearchEnabled"] = task.webSearchEnabled;
+    object["imageGenerationEnabled"] = task.imageGenerationEnabled;
+    if (task.imageGenerationSettings)
+        object["imageGenerationSettings"] = *task.imageGenerationSettings;
+}
+
 QString monthKey(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM"));
@@ -182,28 +200,12 @@ Json plannedTaskToJson(const PlannedTask& task)
     out["scheduledTime"] = localText(task.scheduledTime);
     out["status"] = toStd(enumTextForm(task.status));
     out["progress"] = task.progress;
-    out["virtualHumanId"] = optionalText(task.virtualHumanId);
+    out["virtualHumanId"] = task.virtualHumanId ? Json(toStd(*task.virtualHumanId)) : Json();
     out["lastExecutionTime"] = task.lastExecutionTime ? Json(localText(*task.lastExecutionTime)) : Json();
     out["executionResult"] = task.executionResult.value_or(Json());
-    out["executionLogs"] = textList(task.executionLogs);
-    out["shouldPublish"] = task.shouldPublish;
-    out["targetPlatformIds"] = textList(task.targetPlatformIds);
-    out["targetAccountIds"] = textList(task.targetAccountIds);
-    const auto whenPresent = [&out](const char* key, const std::optional<QString>& value) {
-        if (value)
-            out[key] = toStd(*value);
-    };
-    whenPresent("templateId", task.templateId);
-    whenPresent("domainId", task.domainId);
-    whenPresent("subDomainId", task.subDomainId);
-    whenPresent("trackId", task.trackId);
-    out["creationConfigs"] = task.creationConfigs;
-    out["creationCategories"] = task.creationCategories;
-    out["webSearchEnabled"] = task.webSearchEnabled;
-    out["imageGenerationEnabled"] = task.imageGenerationEnabled;
-    if (task.imageGenerationSettings)
-        out["imageGenerationSettings"] = *task.imageGenerationSettings;
-    whenPresent("memoryPrompt", task.memoryPrompt);
+    out["executionLogs"] = taskTextList(task.executionLogs);
+    putCreationSettings(out, task);
+    putTaskText(out, "memoryPrompt", task.memoryPrompt);
     return out;
 }
 

@@ -77,6 +77,13 @@ std::optional<QDateTime> parseTaskTime(const QString& text);
 // by "+08:00" ("2024-05-01T10:00:00.000+08:00"), so the instant survives any machine zone.
 QString taskWireTime(const QDateTime& time);
 
+// Pieces of the task's JSON forms: a list of texts, and a text key written only when present.
+Json taskTextList(const QStringList& list);
+void putTaskText(Json& object, const char* key, const std::optional<QString>& value);
+// The creation settings, shared by the log form and the request bodies in the same order: from
+// shouldPublish to imageGenerationSettings (the optional ids and settings only when present).
+void putCreationSettings(Json& object, const PlannedTask& task);
+
 // "2024-05": the year and the zero-padded month of the local date.
 QString monthKey(const QDate& date);
 QString monthKey(const QDateTime& time);

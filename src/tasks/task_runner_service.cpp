@@ -1,10 +1,7 @@
 #include "tasks/task_runner_service.h"
 
-#include "core/api_client.h"
 #include "core/logging.h"
-#include "core/user_session.h"
-
-#include <QUrl>
+#include "tasks/task_api.h"
 
 #include <algorithm>
 
@@ -13,20 +10,6 @@ namespace ltt::tasks {
 namespace {
 
 const QString kNoTaskRunningWarning = QStringLiteral("警告: 尝试更新非运行状态的任务进度");
-
-std::optional<TokenApiClient> runnerClient()
-{
-    const auto user = loadStoredUser();
-    if (!user || user->token.isEmpty())
-        return std::nullopt;
-    return tokenApiClient(user->token);
-}
-
-// Task ids come from the back end; encoded, an id can only ever name one path segment.
-QString taskPath(const QString& taskId, const QString& tail = {})
-{
-    return QStringLiteral("/api/v1/ai/tasks/") + QString::fromLatin1(QUrl::toPercentEncoding(taskId)) + tail;
-}
 
 Json errorResult(const QString& message)
 {
@@ -221,12 +204,12 @@ QCoro::Task<bool> TaskRunnerService::verifyTaskRunnable(QString taskId)
 
 QCoro::Task<TaskRunnerService::Verdict> TaskRunnerService::verifyTask(QString taskId)
 {
-    const auto client = runnerClient();
+    const auto client = signedInTaskClient();
     if (!client) {
         logInfo(QStringLiteral("用户未登录，无法验证任务状态"));
         co_return Verdict::refused;
     }
-    const auto answer = co_await client->get(taskPath(taskId));
+    const auto answer = co_await client->get(taskApiPath(taskId));
     if (m_disposed)
         co_return Verdict::refused;
     if (!answer.ok()) {
@@ -278,14 +261,14 @@ QCoro::Task<TaskRunnerService::Delivery> TaskRunnerService::sendStatusReport(QSt
                                                                              std::optional<Json> executionResult)
 {
     change({.isLoading = true});
-    const auto client = runnerClient();
+    const auto client = signedInTaskClient();
     if (!client) {
         logInfo(QStringLiteral("用户未登录，无法更新任务状态"));
         change({.isLoading = false});
         co_return Delivery::refused;
     }
     const Json body {{"status", toStd(status)}, {"executionResult", executionResult.value_or(Json())}};
-    const auto answer = co_await client->post(taskPath(taskId, QStringLiteral("/update-status")), body);
+    const auto answer = co_await client->post(taskApiPath(taskId, QStringLiteral("/update-status")), body);
     change({.isLoading = false});
     if (answer.ok())
         co_return Delivery::accepted;
@@ -355,7 +338,7 @@ QCoro::Task<> TaskRunnerService::refreshTaskList(bool forceRefresh)
 QCoro::Task<Result<std::vector<PlannedTask>>> TaskRunnerService::fetchTodayTasks()
 {
     auto keep = shared_from_this();
-    const auto client = runnerClient();
+    const auto client = signedInTaskClient();
     if (!client) {
         logInfo(QStringLiteral("用户未登录，无法获取待处理任务"));
         co_return std::vector<PlannedTask> {};
@@ -395,23 +378,21 @@ void TaskRunnerService::updateRunProgress(TaskExecutionStep step, int progress)
 
 QCoro::Task<> TaskRunnerService::completeRunningTask(Json result)
 {
-    if (!m_state.currentTask || m_ending)
-        co_return;
-    auto keep = shared_from_this();
-    m_ending = true;
-    const QString id = m_state.currentTask->id;
-    change({.isLoading = true});
-    const bool reported = co_await sendFinalReport(id, toWire(TaskStatus::completed), result);
-    if (!reported)
-        logWarn(QStringLiteral("警告：更新任务状态失败，任务ID: ") + id);
-    change({.runStatus = TaskExecutionStep::completed, .progress = 100, .executionResult = result, .isLoading = false});
-    resetRunnerState();
-    m_ending = false;
-    logInfo(QStringLiteral("处理任务执行成功，刷新任务列表"));
-    co_await refreshTaskList(true);
+    // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
+    RunnerStateChange ended {.runStatus = TaskExecutionStep::completed, .progress = 100, .executionResult = result, .isLoading = false};
+    auto ending = endRun(TaskStatus::completed, result, std::move(ended), QStringLiteral("处理任务执行成功，刷新任务列表"));
+    co_await std::move(ending);
 }
 
 QCoro::Task<> TaskRunnerService::failRunningTask(QString message)
+{
+    RunnerStateChange ended {.runStatus = TaskExecutionStep::failed, .statusMessage = message, .isLoading = false};
+    Json result = errorResult(message);
+    auto ending = endRun(TaskStatus::failed, std::move(result), std::move(ended), QStringLiteral("处理任务执行失败，刷新任务列表"));
+    co_await std::move(ending);
+}
+
+QCoro::Task<> TaskRunnerService::endRun(TaskStatus status, Json result, RunnerStateChange ended, QString reloadLine)
 {
     if (!m_state.currentTask || m_ending)
         co_return;
@@ -419,14 +400,15 @@ QCoro::Task<> TaskRunnerService::failRunningTask(QString message)
     m_ending = true;
     const QString id = m_state.currentTask->id;
     change({.isLoading = true});
-    const bool reported = co_await sendFinalReport(id, toWire(TaskStatus::failed), errorResult(message));
+    const bool reported = co_await sendFinalReport(id, toWire(status), result);
     if (!reported)
         logWarn(QStringLiteral("警告：更新任务状态失败，任务ID: ") + id);
-    change({.runStatus = TaskExecutionStep::failed, .statusMessage = message, .isLoading = false});
-    // Idle first, as the other endings: the reload's list then arms the timer for the next task.
+    change(std::move(ended));
+    // Idle before the reload, for a failure as for a success: the reload's list then arms the
+    // timer for the next task.
     resetRunnerState();
     m_ending = false;
-    logInfo(QStringLiteral("处理任务执行失败，刷新任务列表"));
+    logInfo(reloadLine);
     co_await refreshTaskList(true);
 }
 
@@ -438,7 +420,8 @@ QCoro::Task<> TaskRunnerService::handleTaskTimeout()
     m_ending = true;
     const PlannedTask task = *m_state.currentTask;
     change({.runStatus = TaskExecutionStep::timeout, .statusMessage = QStringLiteral("任务执行超时: ") + task.title});
-    (void)co_await sendFinalReport(task.id, toWire(TaskStatus::timeout), errorResult(QStringLiteral("任务执行超时，系统自动终止")));
+    std::optional<Json> result = errorResult(QStringLiteral("任务执行超时，系统自动终止"));
+    (void)co_await sendFinalReport(task.id, toWire(TaskStatus::timeout), std::move(result));
     resetRunnerState();
     m_ending = false;
     co_await refreshTaskList(true);

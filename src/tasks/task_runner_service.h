@@ -113,6 +113,8 @@ private:
     // A final report lost on the way is kept and sent again before the next idle reload.
     QCoro::Task<bool> sendFinalReport(QString taskId, QString status, std::optional<Json> executionResult);
     QCoro::Task<> resendUnsentReports();
+    // Reports the end of the current run, shows `ended` for a moment, goes idle and reloads.
+    QCoro::Task<> endRun(TaskStatus status, Json result, RunnerStateChange ended, QString reloadLine);
 
     std::shared_ptr<RunnerClock> m_clock;
     TaskRunnerState m_state;
