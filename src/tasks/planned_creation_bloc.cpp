@@ -12,8 +12,6 @@ namespace ltt::tasks {
 
 namespace {
 
-using namespace planned_creation_event;
-
 Json requestBody(const PlannedTask& task, bool forUpdate)
 {
     Json body = Json::object();
@@ -74,14 +72,14 @@ Json PlannedCreationBloc::updateBody(const PlannedTask& task)
 void PlannedCreationBloc::onEvent(const PlannedCreationEvent& event)
 {
     logInfo(textForm(event));
-    if (const auto* select = std::get_if<SelectTask>(&event)) {
+    if (const auto* select = std::get_if<planned_creation_event::SelectTask>(&event)) {
         update([&](PlannedCreationState& s) {
             s.selectedTaskId = select->taskId;
             s.isLoading = false;
         });
         return;
     }
-    if (std::holds_alternative<ClearError>(event)) {
+    if (std::holds_alternative<planned_creation_event::ClearError>(event)) {
         update([](PlannedCreationState& s) {
             s.hasError = false;
             s.errorMessage.reset();
@@ -89,7 +87,7 @@ void PlannedCreationBloc::onEvent(const PlannedCreationEvent& event)
         });
         return;
     }
-    if (std::holds_alternative<ClearCache>(event)) {
+    if (std::holds_alternative<planned_creation_event::ClearCache>(event)) {
         update([](PlannedCreationState& s) {
             s.tasks.clear();
             s.tasksByMonth.clear();
@@ -97,7 +95,7 @@ void PlannedCreationBloc::onEvent(const PlannedCreationEvent& event)
         });
         return;
     }
-    if (const auto* load = std::get_if<LoadTasksByMonth>(&event); load && load->forceRefresh.value_or(false)
+    if (const auto* load = std::get_if<planned_creation_event::LoadTasksByMonth>(&event); load && load->forceRefresh.value_or(false)
         && load->onlyRefreshTasksByMonth.value_or(false)) {
         // Nothing is loaded now: the month is fetched when it is next shown.
         update([&](PlannedCreationState& s) {
@@ -118,13 +116,13 @@ QCoro::Task<> PlannedCreationBloc::drain()
     while (!m_queue.empty()) {
         PlannedCreationEvent next = std::move(m_queue.front());
         m_queue.pop_front();
-        if (auto* load = std::get_if<LoadTasksByMonth>(&next)) {
+        if (auto* load = std::get_if<planned_creation_event::LoadTasksByMonth>(&next)) {
             co_await loadMonth(std::move(*load));
-        } else if (auto* create = std::get_if<CreateTask>(&next)) {
+        } else if (auto* create = std::get_if<planned_creation_event::CreateTask>(&next)) {
             co_await createTask(std::move(create->task));
-        } else if (auto* change = std::get_if<UpdateTask>(&next)) {
+        } else if (auto* change = std::get_if<planned_creation_event::UpdateTask>(&next)) {
             co_await updateTask(std::move(change->task));
-        } else if (auto* remove = std::get_if<RemoveTask>(&next)) {
+        } else if (auto* remove = std::get_if<planned_creation_event::RemoveTask>(&next)) {
             co_await removeTask(std::move(remove->taskId));
         }
         if (!self || isClosed())
@@ -134,7 +132,7 @@ QCoro::Task<> PlannedCreationBloc::drain()
     Q_EMIT settled();
 }
 
-QCoro::Task<> PlannedCreationBloc::loadMonth(LoadTasksByMonth event)
+QCoro::Task<> PlannedCreationBloc::loadMonth(planned_creation_event::LoadTasksByMonth event)
 {
     QPointer<PlannedCreationBloc> self(this);
     const QString key = event.monthKey;
