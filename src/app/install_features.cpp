@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/main_content.h"
 #include "app/main_window_task.h"
+#include "creation/hot_lists/hot_lists.h"
 #include "editor/editor.h"
 #include "shell/settings/settings.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
@@ -23,6 +24,7 @@ void installFeatures()
     editor::installEditor();
     virtual_humans::installVirtualHumans();
     tasks::installTasks();
+    hotlists::installHotLists();
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }

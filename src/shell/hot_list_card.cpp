@@ -8,6 +8,7 @@
 #include "shell/navigation_history.h"
 
 #include <QFile>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -32,46 +33,46 @@ QString formatUpdatedAgo(qint64 updateTimeSeconds, const QDateTime& now)
     return QString::number(hours) + QStringLiteral("小时前更新");
 }
 
-namespace {
-
-// The source's logo, or its initial on a tinted disc while the source has no picture.
-class SourceLogo : public QLabel {
-public:
-    SourceLogo(const QString& sourceKey, const QString& title, QWidget* parent) : QLabel(parent), m_title(title)
-    {
-        setFixedSize(HotListCardMetrics::kLogo, HotListCardMetrics::kLogo);
+void paintSourceLogo(QPainter& painter, const QRect& box, const QString& sourceKey, const QString& title)
+{
+    static QHash<QString, QPixmap> pictures;
+    auto it = pictures.find(sourceKey);
+    if (it == pictures.end()) {
         const QString resource = QLatin1Char(':') + HotListCard::logoPath(sourceKey);
-        if (QFile::exists(resource)) {
-            m_picture = QPixmap(resource);
-        }
+        it = pictures.insert(sourceKey, QFile::exists(resource) ? QPixmap(resource) : QPixmap());
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.setClipPath(clip);
-        if (!m_picture.isNull()) {
-            painter.drawPixmap(rect(), m_picture);
-            return;
-        }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    const double radius = box.width() / 4.0;
+    clip.addRoundedRect(QRectF(box), radius, radius);
+    painter.setClipPath(clip);
+    if (!it->isNull()) {
+        painter.drawPixmap(box, *it);
+    } else {
+        // No picture ships for the source: its initial on a tinted disc.
         const QColor base = appColors().primary;
-        painter.fillPath(clip, withAlpha(base, isDarkTheme() ? 0.28 : 0.14));
+        painter.fillPath(clip, lerpColor(appColors().card, base, isDarkTheme() ? 0.28 : 0.14));
         painter.setPen(base);
-        painter.setFont(uiFont(13, 700));
-        painter.drawText(rect(), Qt::AlignCenter, m_title.left(1));
+        painter.setFont(uiFont(box.height() * 0.54, 700));
+        painter.drawText(box, Qt::AlignCenter, title.left(1).toUpper());
     }
+    painter.restore();
+}
 
-private:
-    QString m_title;
-    QPixmap m_picture;
-};
+HotSourceLogo::HotSourceLogo(QString sourceKey, QString title, int size, QWidget* parent)
+    : QWidget(parent), m_sourceKey(std::move(sourceKey)), m_title(std::move(title))
+{
+    setFixedSize(size, size);
+}
 
-} // namespace
+void HotSourceLogo::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintSourceLogo(painter, rect(), m_sourceKey, m_title);
+}
+
 
 HotListCard::HotListCard(HotListCardData data, QWidget* items, std::function<void()> onOpen, QWidget* parent)
     : QWidget(parent), m_data(std::move(data)), m_onOpen(std::move(onOpen))
@@ -84,7 +85,7 @@ HotListCard::HotListCard(HotListCardData data, QWidget* items, std::function<voi
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    m_logo = new SourceLogo(m_data.sourceKey, m_data.title, this);
+    m_logo = new HotSourceLogo(m_data.sourceKey, m_data.title, HotListCardMetrics::kLogo, this);
     header->addWidget(m_logo, 0, Qt::AlignTop);
     AppText::Options title;
     title.fontSize = HotListCardMetrics::kTitleSize;

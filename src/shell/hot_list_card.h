@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QPainter;
 
 namespace ltt {
 
@@ -40,6 +41,25 @@ struct HotListCardMetrics {
     static constexpr int kMoreButton = 24;
 };
 
+// A source's logo in `box`: its picture when one ships, else the first character of `title` on a
+// tinted disc.
+void paintSourceLogo(QPainter& painter, const QRect& box, const QString& sourceKey, const QString& title);
+
+// The logo of a source as a widget of a fixed size.
+class HotSourceLogo : public QWidget {
+    Q_OBJECT
+public:
+    HotSourceLogo(QString sourceKey, QString title, int size, QWidget* parent = nullptr);
+    const QString& sourceKey() const { return m_sourceKey; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_sourceKey;
+    QString m_title;
+};
+
 class HotListCard : public QWidget {
     Q_OBJECT
 public:
@@ -65,7 +85,7 @@ private:
 
     HotListCardData m_data;
     std::function<void()> m_onOpen;
-    QLabel* m_logo;
+    HotSourceLogo* m_logo;
     AppText* m_title;
     AppText* m_type;
     AppText* m_updated;

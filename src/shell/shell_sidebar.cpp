@@ -16,7 +16,24 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace ltt {
+
+namespace {
+
+std::map<QString, SidebarTapAction>& sidebarTapActions()
+{
+    static std::map<QString, SidebarTapAction> actions;
+    return actions;
+}
+
+} // namespace
+
+void setSidebarTapAction(const QString& path, SidebarTapAction action)
+{
+    sidebarTapActions()[path] = std::move(action);
+}
 
 const std::vector<SidebarEntryInfo>& sidebarEntries()
 {
@@ -225,7 +242,11 @@ QWidget* ShellSidebar::buildContent(bool compact)
 
     for (const SidebarEntryInfo& info : sidebarEntries()) {
         auto* entry = new SidebarEntry(info, compact, content);
-        connect(entry, &SidebarEntry::tapped, this, [this](const QString& path) { navigateWithHistory(this, path); });
+        connect(entry, &SidebarEntry::tapped, this, [this](const QString& path) {
+            if (const auto action = sidebarTapActions().find(path); action != sidebarTapActions().end() && action->second)
+                action->second(this);
+            navigateWithHistory(this, path);
+        });
         column->addWidget(entry, 0, compact ? Qt::AlignHCenter : Qt::Alignment());
         m_entries.push_back(entry);
     }

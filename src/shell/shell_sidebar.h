@@ -31,6 +31,11 @@ const std::vector<SidebarEntryInfo>& sidebarEntries();
 // The entry a route path belongs to ("/my/hot_detail" belongs to "/my").
 QString sidebarEntryPathFor(const QString& routePath);
 
+// What a feature runs when its entry is tapped, before the sidebar navigates there (the hot
+// lists reload on "/my"); `sidebar` is the tapped entry's sidebar, for finding holders.
+using SidebarTapAction = std::function<void(QWidget* sidebar)>;
+void setSidebarTapAction(const QString& path, SidebarTapAction action);
+
 struct SidebarMetrics {
     static constexpr int kEntryHeight = 38;
     static constexpr int kEntryRadius = 8;

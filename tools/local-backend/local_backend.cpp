@@ -6,6 +6,7 @@
 #include "local-backend/export_routes.h"
 #include "local-backend/pending_post_routes.h"
 #include "local-backend/virtual_human_routes.h"
+#include "local-backend/hot_routes.h"
 #include "local-backend/settings_routes.h"
 #include "local-backend/task_routes.h"
 #include "local-backend/workspace_routes.h"
@@ -248,6 +249,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     PendingPostRoutes::install(*this);
     VirtualHumanRoutes::install(*this);
     TaskRoutes::install(*this);
+    HotRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()
