@@ -39,6 +39,29 @@ int textHeight(const QString& text, const QFont& font, int width)
     return QFontMetrics(font).boundingRect(QRect(0, 0, width, 10'000), Qt::TextWordWrap, text).height();
 }
 
+// The layer over a card under the pointer: the card's colour, faint at the top and full over
+// the lower part, where the actions sit.
+class FavouriteVeil : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2, FavM::kCardGap, -2, -FavM::kCardGap);
+        QPainterPath clip;
+        clip.addRoundedRect(box, FavM::kCardRadius, FavM::kCardRadius);
+        const QColor veil = appColors().card;
+        QLinearGradient fade(box.topLeft(), box.bottomLeft());
+        fade.setColorAt(0, withAlpha(veil, 0.10));
+        fade.setColorAt(0.55, withAlpha(veil, 0.92));
+        fade.setColorAt(1, withAlpha(veil, 1.0));
+        painter.fillPath(clip, fade);
+    }
+};
+
 QColor actionRestingColor()
 {
     return isDarkTheme() ? QColor(0xE0, 0xE0, 0xE0) : QColor(0x21, 0x21, 0x21);
@@ -88,7 +111,7 @@ FavouriteCard::FavouriteCard(HotCollectionPtr favourite, std::function<void(cons
     column->addStretch(1);
 
     // The hover layer: over the card, under the actions, seen only while the pointer is in.
-    m_overlay = new QWidget(this);
+    m_overlay = new FavouriteVeil(this);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlay->hide();
     const auto action = [this](const char* icon, int size, const QString& tip, std::function<void()> tap) {
@@ -165,6 +188,9 @@ void FavouriteCard::setHovered(bool hovered)
     if (m_hovered == hovered)
         return;
     m_hovered = hovered;
+    m_overlay->setGeometry(rect());
+    m_overlay->setVisible(hovered);
+    m_overlay->raise();
     for (AppIconButton* button : {m_view, m_ai, m_delete}) {
         button->setVisible(hovered);
         button->raise();
@@ -174,6 +200,7 @@ void FavouriteCard::setHovered(bool hovered)
 
 void FavouriteCard::resizeEvent(QResizeEvent*)
 {
+    m_overlay->setGeometry(rect());
     placeActions();
 }
 
@@ -202,17 +229,6 @@ void FavouriteCard::paintEvent(QPaintEvent*)
     }
     painter.setBrush(appColors().card);
     painter.drawRoundedRect(card, FavM::kCardRadius, FavM::kCardRadius);
-    if (!m_hovered)
-        return;
-    QPainterPath clip;
-    clip.addRoundedRect(card, FavM::kCardRadius, FavM::kCardRadius);
-    painter.setClipPath(clip);
-    const QColor veil = appColors().card;
-    QLinearGradient fade(card.topLeft(), card.bottomLeft());
-    fade.setColorAt(0, withAlpha(veil, 0.10));
-    fade.setColorAt(0.55, withAlpha(veil, 0.92));
-    fade.setColorAt(1, withAlpha(veil, 1.0));
-    painter.fillRect(card, fade);
 }
 
 FavouritesPanel::FavouritesPanel(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions))

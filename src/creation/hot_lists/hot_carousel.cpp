@@ -87,7 +87,9 @@ HotCarousel::HotCarousel(std::vector<CarouselSlide> slides, QWidget* parent)
     arrow.iconSize = 24;
     arrow.iconColor = QColor(Qt::white);
     arrow.hoverIconColor = QColor(Qt::white);
-    arrow.hoverColor = QColor(0, 0, 0, 60);
+    // A dark disc keeps the white arrow readable beside the slide on a light page.
+    arrow.color = QColor(0, 0, 0, 70);
+    arrow.hoverColor = QColor(0, 0, 0, 110);
     m_previous = new AppIconButton(36, QStringLiteral("assets/icons/kit/chevron_left.svg"), [this] { previous(); }, arrow, this);
     m_previous->setObjectName(QStringLiteral("carouselPrevious"));
     m_next = new AppIconButton(36, QStringLiteral("assets/icons/kit/chevron_right.svg"), [this] { next(); }, arrow, this);

@@ -226,6 +226,7 @@ void HotListsOverview::buildContent()
     m_grid = new LazyRows(m_content);
     m_grid->setObjectName(QStringLiteral("sourceGrid"));
     m_grid->setSpacing(OvM::kGridGap);
+    m_grid->viewport()->installEventFilter(this);
     gridMargin->addWidget(m_grid);
     column->addLayout(gridMargin, 1);
     m_stack->addWidget(m_content);
@@ -302,8 +303,14 @@ void HotListsOverview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     applySizes();
-    // The grid lays out again once its new width is in.
-    QTimer::singleShot(0, this, [this] { layoutGrid(); });
+}
+
+bool HotListsOverview::eventFilter(QObject* watched, QEvent* event)
+{
+    // The columns follow the grid's own width, which settles after the page's.
+    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        layoutGrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 HotListsHomePage::HotListsHomePage(std::shared_ptr<IndexBloc> bloc, QWidget* parent) : QWidget(parent), m_bloc(std::move(bloc))
