@@ -87,21 +87,6 @@ std::string textMember(const Json& body, const char* key)
     return body[key].get<std::string>();
 }
 
-std::string htmlEscape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // --- SHA-256 ------------------------------------------------------------------------------------
 // The stand-in links no crypto library of its own; a password never rests in its snapshot in
 // the clear, because people type real ones into a demo.

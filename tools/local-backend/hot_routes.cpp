@@ -1,4 +1,5 @@
 #include "local-backend/hot_routes.h"
+#include "local-backend/text_helpers.h"
 
 #include <chrono>
 #include <ctime>
@@ -100,21 +101,6 @@ int hotIntParam(const Call& call, const std::string& name, int fallback)
 std::string hotTextOf(const Json& body, const char* key)
 {
     return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
-}
-
-std::string hotEscape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 Json hotItem(const std::string& base, const HotSourceSeed& seed, int index)
@@ -259,7 +245,7 @@ HotRoutes::HotRoutes(LocalBackend& backend) : m_backend(backend)
         const int index = hotIntParam(call, "index", 0);
         if (!seed || index < 0 || index >= hotSizeOf(seed->key))
             return Reply::text(404, "not found");
-        const std::string title = hotEscape(hotItemTitle(*seed, index));
+        const std::string title = htmlEscape(hotItemTitle(*seed, index));
         const std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title
                                  + "</title></head><body style=\"font-family: sans-serif; margin: 40px; line-height: 1.7\">"
                                    "<h1 id=\"title\">" + title + "</h1><p>" + seed->title + " · 本地示例文章</p>"

@@ -137,7 +137,7 @@ FavouriteCard::FavouriteCard(HotCollectionPtr favourite, std::function<void(cons
             m_onDelete(m_favourite->id);
     });
     m_delete->setObjectName(QStringLiteral("favouriteDelete"));
-    m_menu = attachTopicMenu(m_ai, TopicMenuMetrics::kCardEntryHeight, 8, [this](AICreationType type) {
+    m_menu = attachTopicMenu(m_ai, TopicMenuMetrics::kCardEntryHeight, [this](AICreationType type) {
         handOffTopic(this, type, m_favourite->title);
     });
 

@@ -75,7 +75,7 @@ HotDetailPage::HotDetailPage(const QVariant& item, QWidget* parent) : QWidget(pa
                                                     std::nullopt, m_bar);
             bar->addWidget(m_favouriteButton);
         }
-        m_handOff = new AICreationButton([title = m_topic.title] { return title; }, std::nullopt, m_bar);
+        m_handOff = new AICreationButton([title = m_topic.title] { return title; }, &barText, m_bar);
         bar->addWidget(m_handOff);
     }
     column->addWidget(m_bar);

@@ -77,7 +77,7 @@ public:
         controls->setSpacing(PageM::kTrailingGap);
         auto* favourite = makeFavouriteButton([this, item] { favouriteHotItem(this, *item, item->source); }, std::nullopt, trailing);
         controls->addWidget(favourite, 1);
-        auto* ai = new AICreationButton([item] { return item->title; }, std::nullopt, trailing);
+        auto* ai = new AICreationButton([item] { return item->title; }, {}, trailing);
         controls->addWidget(ai, 1);
         row->addWidget(trailing, 0, Qt::AlignVCenter);
 

@@ -43,7 +43,7 @@ QWidget* topicMenuContent(int entryHeight, const std::function<void(AICreationTy
 
 } // namespace
 
-AppPopover* attachTopicMenu(QWidget* anchor, int entryHeight, double radius, std::function<void(AICreationType)> pick)
+AppPopover* attachTopicMenu(QWidget* anchor, int entryHeight, std::function<void(AICreationType)> pick)
 {
     AppPopover::Options options;
     options.direction = PopoverDirection::bottomWithLeftAligned;
@@ -51,7 +51,6 @@ AppPopover* attachTopicMenu(QWidget* anchor, int entryHeight, double radius, std
     options.constraints = {220, 300, 0, 600};
     options.clickHandler = PopoverClickHandler::gestureDetector;
     options.margin = QMargins(4, 4, 4, 4);
-    Q_UNUSED(radius);
     // The popover is named to its own builder once it exists, so that a pick can close it.
     auto self = std::make_shared<QPointer<AppPopover>>();
     QPointer<QWidget> anchorGuard = anchor;
@@ -70,7 +69,7 @@ AppPopover* attachTopicMenu(QWidget* anchor, int entryHeight, double radius, std
     return popover;
 }
 
-AICreationButton::AICreationButton(std::function<QString()> title, std::optional<QColor> textColor, QWidget* parent)
+AICreationButton::AICreationButton(std::function<QString()> title, std::function<QColor()> textColor, QWidget* parent)
     : QWidget(parent)
 {
     using MenuM = TopicMenuMetrics;
@@ -96,7 +95,7 @@ AICreationButton::AICreationButton(std::function<QString()> title, std::optional
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_button);
     const auto applyLook = [this, text, mark, textColor] {
-        const QColor colour = textColor.value_or(applicationTheme().primaryColor);
+        const QColor colour = textColor ? textColor() : applicationTheme().primaryColor;
         text->setColor(colour);
         mark->setColor(colour);
         RoundedTextButton::Options o = m_button->options();
@@ -106,7 +105,7 @@ AICreationButton::AICreationButton(std::function<QString()> title, std::optional
     };
     applyLook();
     onThemeChanged(this, applyLook);
-    m_menu = attachTopicMenu(m_button, MenuM::kListEntryHeight, 10, [this, title = std::move(title)](AICreationType type) {
+    m_menu = attachTopicMenu(m_button, MenuM::kListEntryHeight, [this, title = std::move(title)](AICreationType type) {
         handOffTopic(this, type, title ? title() : QString());
     });
 }

@@ -30,14 +30,14 @@ struct TopicMenuMetrics {
 
 // Opens the hand-off menu next to `anchor` on a click on it (entries `entryHeight` high); a
 // pick calls `pick` with the entry's type while the anchor still lives.
-AppPopover* attachTopicMenu(QWidget* anchor, int entryHeight, double radius, std::function<void(AICreationType)> pick);
+AppPopover* attachTopicMenu(QWidget* anchor, int entryHeight, std::function<void(AICreationType)> pick);
 
-// The outlined "AI 创作" button with its drop-down mark. `textColor` none: the theme's primary.
+// The outlined "AI 创作" button with its drop-down mark, in `textColor` (asked again at every
+// theme change; the theme's primary when empty).
 class AICreationButton : public QWidget {
     Q_OBJECT
 public:
-    AICreationButton(std::function<QString()> title, std::optional<QColor> textColor = std::nullopt,
-                     QWidget* parent = nullptr);
+    AICreationButton(std::function<QString()> title, std::function<QColor()> textColor = {}, QWidget* parent = nullptr);
 
     AppPopover* menu() const { return m_menu; }
     QWidget* button() const;
