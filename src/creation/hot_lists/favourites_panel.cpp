@@ -22,6 +22,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace ltt::hotlists {
 
 namespace {
@@ -61,6 +63,17 @@ protected:
         painter.fillPath(clip, fade);
     }
 };
+
+// A card stands for its favourite's id; a repeated id (the back end may send one twice) gets
+// its occurrence appended.
+std::vector<QString> cardKeys(const std::vector<HotCollectionPtr>& favourites)
+{
+    std::vector<QString> keys;
+    std::map<QString, int> seen;
+    for (const HotCollectionPtr& favourite : favourites)
+        keys.push_back(favourite->id + QLatin1Char('#') + QString::number(seen[favourite->id]++));
+    return keys;
+}
 
 QColor actionRestingColor()
 {
@@ -299,7 +312,7 @@ void FavouritesPanel::setFavourites(std::vector<HotCollectionPtr> favourites, bo
                         [this, shown](int index, QWidget* parent) {
                             return new FavouriteCard(shown[std::size_t(index)], m_actions.onDelete, parent);
                         },
-                        true);
+                        true, [keys = cardKeys(shown)](int index) { return keys[std::size_t(index)]; });
     }
     showBody();
 }

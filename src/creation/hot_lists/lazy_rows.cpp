@@ -19,12 +19,30 @@ LazyRows::LazyRows(QWidget* parent) : QAbstractScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
 }
 
-void LazyRows::setRows(int count, RowHeight height, RowMaker make, bool keepPosition)
+void LazyRows::setRows(int count, RowHeight height, RowMaker make, bool keepPosition, RowKey key)
 {
-    for (auto& [index, widget] : m_made)
-        delete widget;
+    std::map<QString, QWidget*> reusable;
+    for (auto& [index, widget] : m_made) {
+        const auto known = m_madeKeys.find(index);
+        if (key && m_key && known != m_madeKeys.end())
+            reusable.emplace(known->second, widget);
+        else
+            delete widget;
+    }
     m_made.clear();
+    m_madeKeys.clear();
     m_count = std::max(0, count);
+    m_key = std::move(key);
+    for (int i = 0; m_key && i < m_count && !reusable.empty(); ++i) {
+        const auto it = reusable.find(m_key(i));
+        if (it == reusable.end())
+            continue;
+        m_made[i] = it->second;
+        m_madeKeys[i] = it->first;
+        reusable.erase(it);
+    }
+    for (auto& [name, widget] : reusable)
+        delete widget;
     m_height = std::move(height);
     m_make = std::move(make);
     m_laidOutWidth = -1;
@@ -82,6 +100,7 @@ void LazyRows::placeRows()
     for (auto it = m_made.begin(); it != m_made.end();) {
         if (it->first < first || it->first > last) {
             delete it->second;
+            m_madeKeys.erase(it->first);
             it = m_made.erase(it);
         } else {
             ++it;
@@ -97,6 +116,8 @@ void LazyRows::placeRows()
                 continue;
             }
             widget->setParent(viewport());
+            if (m_key)
+                m_madeKeys[i] = m_key(i);
         }
         const int height = m_tops[std::size_t(i) + 1] - m_tops[std::size_t(i)] - (i + 1 < m_count ? m_spacing : 0);
         widget->setGeometry(0, m_tops[std::size_t(i)] - offset, width, height);

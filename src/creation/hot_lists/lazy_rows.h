@@ -17,11 +17,14 @@ class LazyRows : public QAbstractScrollArea {
 public:
     using RowMaker = std::function<QWidget*(int index, QWidget* parent)>;
     using RowHeight = std::function<int(int index, int width)>;
+    // What a row stands for; a made row whose key is still in the new rows is kept (with its
+    // state) instead of being made again.
+    using RowKey = std::function<QString(int index)>;
 
     explicit LazyRows(QWidget* parent = nullptr);
 
     // Replaces every row; the scroll position goes back to the top when `keepPosition` is false.
-    void setRows(int count, RowHeight height, RowMaker make, bool keepPosition = false);
+    void setRows(int count, RowHeight height, RowMaker make, bool keepPosition = false, RowKey key = {});
     void setSpacing(int spacing);
     int rowCount() const { return m_count; }
     // The widgets made now, by row index.
@@ -42,6 +45,8 @@ private:
     int m_spacing = 0;
     RowHeight m_height;
     RowMaker m_make;
+    RowKey m_key;
+    std::map<int, QString> m_madeKeys;
     std::vector<int> m_tops; // m_count + 1 entries; the last is the content height
     std::map<int, QWidget*> m_made;
     int m_laidOutWidth = -1;

@@ -1,6 +1,7 @@
 #include "hot_window_fixture.h"
 
 #include "creation/hot_lists/hot_cover_image.h"
+#include "workspace/image_cache_manager.h"
 #include "creation/hot_lists/hot_page_parts.h"
 #include "creation/hot_lists/lazy_rows.h"
 #include "creation/hot_lists/topic_menu.h"
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,41 @@ TEST_F(HotWindowTest, pullToRefreshToastsOnlyAfterAGoodReload)
     ASSERT_TRUE(ltt::test::spinUntil([&] { return toastsSaying(window.get(), "数据更新完成") == 1; }));
     EXPECT_FALSE(windowBloc->state().hasError);
     EXPECT_EQ(overview()->shownState(), "content");
+}
+
+TEST_F(HotWindowTest, aWheelTurnedUpPastTheTopAlsoRefreshes)
+{
+    open();
+    m_backend.clearRequests();
+    HotListsHomePage* page = home();
+    const auto turnUp = [&] {
+        QWheelEvent wheel(QPointF(400, 400), page->mapToGlobal(QPointF(400, 400)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page, &wheel);
+    };
+    turnUp();
+    EXPECT_TRUE(page->showsPullIndicator());
+    EXPECT_TRUE(m_backend.requests().empty());
+    turnUp();
+    EXPECT_FALSE(page->showsPullIndicator());
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return toastsSaying(window.get(), "数据更新完成") == 1; }));
+    EXPECT_EQ(requestsOf("/api/v1/hot/data").size(), 1u);
+}
+
+TEST_F(HotListsTest, coversComeThroughTheCacheAndOnlyFromWebAddresses)
+{
+    const std::string cover = m_backend.baseUrl() + "/hot/cover.svg?source=zhihu&index=0";
+    QWidget host;
+    auto* shown = new HotCoverImage(QString::fromStdString(cover), 4, &host);
+    auto* local = new HotCoverImage(QStringLiteral("file:///etc/hostname"), 4, &host);
+    shown->setGeometry(0, 0, 60, 60);
+    local->setGeometry(70, 0, 60, 60);
+    host.show();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return shown->hasPicture(); }));
+    EXPECT_FALSE(local->hasPicture());
+    EXPECT_TRUE(hotCoverCache()->cachedFile(QString::fromStdString(cover)).has_value());
+    EXPECT_FALSE(hotCoverCache()->cachedFile(QStringLiteral("file:///etc/hostname")).has_value());
+    EXPECT_EQ(local->grab().toImage().pixelColor(30, 30), QColor(0x9E, 0x9E, 0x9E));
 }
 
 TEST_F(HotWindowTest, theOverviewShowsSlidesFavouritesAndACardPerSource)
@@ -319,6 +356,19 @@ TEST_F(HotListsTest, thePanelAsksForMoreNearTheEndOnlyWhileThereIsMore)
     panel.setFavourites(favourites, false, false, true);
     bar->setValue(bar->maximum() - 150);
     EXPECT_EQ(asked, 1);
+    // A card keeps its state while the list changes around it.
+    bar->setValue(0);
+    auto* first = qobject_cast<FavouriteCard*>(panel.list()->rowWidget(0));
+    ASSERT_NE(first, nullptr);
+    QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), first->mapToGlobal(QPointF(20, 20)));
+    QApplication::sendEvent(first, &enter);
+    std::vector<HotCollectionPtr> longer = favourites;
+    longer.push_back(std::make_shared<HotCollection>(HotCollection {"10", "zhihu", "新的", 0, "", "", ""}));
+    panel.setFavourites(longer, false, false, true);
+    EXPECT_EQ(panel.list()->rowWidget(0), first);
+    EXPECT_TRUE(first->isHovered());
+    EXPECT_EQ(panel.list()->rowCount(), 11);
+
     panel.setFavourites({}, false, true, true);
     EXPECT_EQ(panel.shownState(), "error");
     panel.setFavourites({}, false, false, false);
