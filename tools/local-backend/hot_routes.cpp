@@ -103,6 +103,18 @@ std::string hotTextOf(const Json& body, const char* key)
     return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
 }
 
+// A favourite of one of this stand-in's own pages, stored by an earlier run on another port,
+// points at this run's port.
+Json hotOnThisPort(Json favourite, const std::string& base)
+{
+    const std::string marker = "/hot/page?";
+    const std::string url = favourite.value("url", std::string());
+    const std::size_t at = url.find(marker);
+    if (url.rfind("http://127.0.0.1:", 0) == 0 && at != std::string::npos)
+        favourite["url"] = base + url.substr(at);
+    return favourite;
+}
+
 Json hotItem(const std::string& base, const HotSourceSeed& seed, int index)
 {
     const std::string key = seed.key;
@@ -184,7 +196,7 @@ HotRoutes::HotRoutes(LocalBackend& backend) : m_backend(backend)
             Json items = Json::array();
             // Newest first.
             for (int i = total - 1 - page * size, n = 0; i >= 0 && n < size; --i, ++n)
-                items.push_back(mine[std::size_t(i)]);
+                items.push_back(hotOnThisPort(mine[std::size_t(i)], b->baseUrl()));
             return Reply::ok(Json {{"items", items}, {"max_page", total == 0 ? 0 : (total - 1) / size}, {"total", total}});
         });
     });
