@@ -1,0 +1,88 @@
+#include "platforms/creator_sites.h"
+
+#include "core/app_config.h"
+#include "platforms/platform_registry.h"
+
+#include <QUrl>
+
+#include <array>
+
+namespace ltt::platforms {
+
+namespace {
+
+struct SiteRow {
+    CreatorSite site;
+    const char* setting;
+    const char* productionOrigin;
+    const char* registryKey; // the platform whose login host this is, or null
+};
+
+constexpr std::array<SiteRow, 18> kSiteRows {{
+    {CreatorSite::douyinCreator, "DOUYIN_CREATOR_ORIGIN", "https://creator.douyin.com", "douyin"},
+    {CreatorSite::toutiaoMedia, "TOUTIAO_MEDIA_ORIGIN", "https://mp.toutiao.com", "toutiao"},
+    {CreatorSite::xiaohongshuCreator, "XIAOHONGSHU_CREATOR_ORIGIN", "https://creator.xiaohongshu.com", "xiaohongshu"},
+    {CreatorSite::zhihuMain, "ZHIHU_MAIN_ORIGIN", "https://www.zhihu.com", "zhihu"},
+    {CreatorSite::channelsCreator, "SHIPINHAO_CREATOR_ORIGIN", "https://channels.weixin.qq.com", "shipinhao"},
+    {CreatorSite::kuaishouCreator, "KUAISHOU_CREATOR_ORIGIN", "https://cp.kuaishou.com", "kuaishou"},
+    {CreatorSite::kuaishouPublic, "KUAISHOU_PUBLIC_ORIGIN", "https://www.kuaishou.com", nullptr},
+    {CreatorSite::baijiahao, "BAIJIAHAO_ORIGIN", "https://baijiahao.baidu.com", "baijiahao"},
+    {CreatorSite::acfunMember, "ACFUN_MEMBER_ORIGIN", "https://member.acfun.cn", nullptr},
+    {CreatorSite::bilibiliApi, "BILIBILI_API_ORIGIN", "https://api.bilibili.com", nullptr},
+    {CreatorSite::bilibiliMember, "BILIBILI_MEMBER_ORIGIN", "https://member.bilibili.com", nullptr},
+    {CreatorSite::miaopaiCreator, "MIAOPAI_CREATOR_ORIGIN", "https://creator.miaopai.com", "miaopai"},
+    {CreatorSite::pinduoduoLive, "PINDUODUO_LIVE_ORIGIN", "https://live.pinduoduo.com", "pinduoduo"},
+    {CreatorSite::sohuMedia, "SOHU_MEDIA_ORIGIN", "https://mp.sohu.com", "souhuhao"},
+    {CreatorSite::neteaseMedia, "NETEASE_MEDIA_ORIGIN", "https://mp.163.com", "wangyi"},
+    {CreatorSite::weiboMain, "WEIBO_MAIN_ORIGIN", "https://weibo.com", "weibo"},
+    {CreatorSite::weixinPlatform, "WEIXIN_PLATFORM_ORIGIN", "https://mp.weixin.qq.com", "weixin"},
+    {CreatorSite::yidianMedia, "YIDIAN_MEDIA_ORIGIN", "https://mp.yidianzixun.com", "yidianhao"},
+}};
+
+const SiteRow& rowOf(CreatorSite site)
+{
+    for (const SiteRow& row : kSiteRows) {
+        if (row.site == site)
+            return row;
+    }
+    return kSiteRows.front();
+}
+
+QString configured(const char* key)
+{
+    try {
+        return AppConfig::instance().value(key, QString()).trimmed();
+    } catch (const ConfigNotLoaded&) {
+        return {};
+    }
+}
+
+} // namespace
+
+QString creatorSiteSetting(CreatorSite site)
+{
+    return QString::fromLatin1(rowOf(site).setting);
+}
+
+QString creatorSiteOrigin(CreatorSite site)
+{
+    const SiteRow& row = rowOf(site);
+    QString origin = configured(row.setting);
+    while (origin.endsWith(QLatin1Char('/')))
+        origin.chop(1);
+    const QUrl url(origin);
+    if (!origin.isEmpty() && url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+        return origin;
+    if (row.registryKey)
+        return QStringLiteral("https://") + siteHost(QString::fromLatin1(row.registryKey));
+    return QString::fromLatin1(row.productionOrigin);
+}
+
+QString creatorSiteHost(CreatorSite site)
+{
+    const QUrl url(creatorSiteOrigin(site));
+    return url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
+}
+
+} // namespace ltt::platforms

@@ -1,0 +1,39 @@
+#pragma once
+
+// The web sites of the platforms that the connectors and publishers reach. Each origin is a
+// setting ("ACFUN_MEMBER_ORIGIN"); a site that is also a platform's login host follows that
+// host's setting in the registry unless its own origin setting is given.
+
+#include <QString>
+
+namespace ltt::platforms {
+
+enum class CreatorSite {
+    douyinCreator,
+    toutiaoMedia,
+    xiaohongshuCreator,
+    zhihuMain,
+    channelsCreator,
+    kuaishouCreator,
+    kuaishouPublic,
+    baijiahao,
+    acfunMember,
+    bilibiliApi,
+    bilibiliMember,
+    miaopaiCreator,
+    pinduoduoLive,
+    sohuMedia,
+    neteaseMedia,
+    weiboMain,
+    weixinPlatform,
+    yidianMedia,
+};
+
+// The configuration key of the site's origin.
+QString creatorSiteSetting(CreatorSite site);
+// "https://host" (no trailing slash): the setting, else the production origin.
+QString creatorSiteOrigin(CreatorSite site);
+// The host (with a port when the origin names one).
+QString creatorSiteHost(CreatorSite site);
+
+} // namespace ltt::platforms
