@@ -120,10 +120,11 @@ QCoro::Task<QMap<QString, QString>> signXhsRequest(QString path, std::optional<J
     for (auto it = result.begin(); it != result.end(); ++it) {
         QString text;
         if (it.value().is_number_float()) {
+            // A whole number travels as "1700000000.0"; the site wants "1700000000". Only a
+            // trailing ".0" goes: 12.05 stays 12.05.
             text = jsonText(it.value());
-            const qsizetype point = text.indexOf(QStringLiteral(".0"));
-            if (point >= 0)
-                text.remove(point, 2);
+            if (text.endsWith(QStringLiteral(".0")))
+                text.chop(2);
         } else if (it.value().is_string()) {
             text = toQString(it.value().get<std::string>());
         } else {

@@ -55,7 +55,7 @@ public:
 };
 
 // The signature values of one Xiaohongshu request ("X-s", "X-t", …), each as text; a real number
-// loses its first ".0".
+// loses a trailing ".0".
 [[nodiscard]] QCoro::Task<QMap<QString, QString>> signXhsRequest(QString path, std::optional<Json> data = std::nullopt);
 
 } // namespace ltt::platforms

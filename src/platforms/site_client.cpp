@@ -84,6 +84,22 @@ struct Target {
     QByteArray requestTarget; // path and query as given
 };
 
+// Bytes a request line cannot hold (spaces, controls, non-ASCII) percent-encoded; everything
+// else, escapes the caller wrote included, as given.
+QByteArray requestTargetBytes(const QString& pathAndQuery)
+{
+    static const QByteArray kept = "/?&=%:@!$'()*+,;[]~-._{}|";
+    QByteArray out;
+    for (const char byte : pathAndQuery.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kept.contains(byte))
+            out += byte;
+        else
+            out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+    }
+    return out;
+}
+
 Target parseTarget(const QString& address)
 {
     const qsizetype schemeEnd = address.indexOf(QStringLiteral("://"));
@@ -112,7 +128,7 @@ Target parseTarget(const QString& address)
     target.port = quint16(url.port(https ? 443 : 80));
     target.hostHeader = authority.toUtf8();
     // Spaces and other bytes a request line cannot hold are encoded; what the caller encoded stays.
-    target.requestTarget = QUrl::toPercentEncoding(rest, "/?&=%:@!$'()*+,;[]~-._");
+    target.requestTarget = requestTargetBytes(rest);
     return target;
 }
 

@@ -1,8 +1,9 @@
-// local-backend [port] [--state FILE]: serves the back-end API on 127.0.0.1 until stopped, and
-// an object storage on another free port of 127.0.0.1 that accepts the credentials the back end
-// hands out. With --state the state is read from FILE when it exists and written back after
-// every change, and objects are kept in the folder "storage" next to FILE (else in memory).
+// local-backend [port] [--state FILE]: serves the back-end API on 127.0.0.1 until stopped, an
+// object storage on another free port of 127.0.0.1 that accepts the credentials the back end
+// hands out, and the creator sites' stand-in on a third one. With --state the state is read
+// from FILE when it exists and written back after every change, and objects are kept in the folder "storage" next to FILE (else in memory).
 
+#include "local-backend/creator_site_stand_in.h"
 #include "local-backend/local_backend.h"
 #include "local-backend/object_storage_stand_in.h"
 #include "local-backend/task_routes.h"
@@ -66,6 +67,13 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     });
 
+    ltt::backend::CreatorSiteStandIn creatorSites;
+    creatorSites.setRecording(false);
+    creatorSites.setObserver([](const ltt::backend::CreatorSiteStandIn::Received& r) {
+        std::printf("creator sites: %s %s%s -> %d %s\n", r.method.c_str(), r.host.c_str(), r.path.c_str(), r.status, r.refusal.c_str());
+        std::fflush(stdout);
+    });
+
     // Block the stop signals before the server's threads start, so they all inherit the mask
     // and only sigwait below receives them.
     sigset_t signals;
@@ -84,13 +92,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "local-backend: cannot listen for the object storage on 127.0.0.1\n");
         return 1;
     }
+    if (creatorSites.start() < 0) {
+        std::fprintf(stderr, "local-backend: cannot listen for the creator sites on 127.0.0.1\n");
+        return 1;
+    }
     std::printf("local-backend listening on 127.0.0.1:%d\n", port);
     std::printf("local-backend object storage on %s\n", storage.origin().c_str());
+    std::printf("local-backend creator sites on %s\n", creatorSites.origin().c_str());
     std::printf("local-backend demo token: %s\n", ltt::backend::LocalBackend::kDemoToken);
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&signals, &received);
+    creatorSites.stop();
     storage.stop();
     backend.stop();
     backend.saveSnapshot();

@@ -1,0 +1,550 @@
+#include "local-backend/creator_site_stand_in.h"
+#include "local-backend/text_helpers.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <sstream>
+
+namespace ltt::backend {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct ExpectedHeader {
+    const char* name;  // lower case
+    const char* value; // empty: any non-empty value
+};
+
+struct SiteRoute {
+    const char* platform;
+    const char* loginCookie;
+    const char* host;
+    const char* method;
+    const char* path;
+    const char* query; // a regular expression the raw query must match; empty: no query
+    std::vector<ExpectedHeader> expected;
+    std::vector<const char*> forbidden;
+};
+
+const char* const kAccept = "application/json, text/plain, */*";
+const char* const kLanguage = "zh-CN,zh;q=0.9";
+const char* const kForm = "application/x-www-form-urlencoded";
+
+const std::vector<SiteRoute>& siteRoutes()
+{
+    static const std::vector<SiteRoute> routes {
+        {"douyin", "sessionid_ss", "creator.douyin.com", "GET", "/web/api/media/user/info", "",
+         {{"accept", kAccept}, {"accept-language", kLanguage}, {"accept-encoding", "gzip"}, {"referer", "https://creator.douyin.com"},
+          {"origin", "https://creator.douyin.com"}, {"user-agent", ""}, {"cookie", ""}},
+         {}},
+        {"toutiao", "toutiao_sso_user", "mp.toutiao.com", "GET", "/mp/agw/media/get_media_info", "",
+         {{"accept", kAccept}, {"accept-language", kLanguage}, {"accept-encoding", "gzip"}, {"referer", "https://mp.toutiao.com"},
+          {"origin", "https://mp.toutiao.com"}, {"user-agent", ""}, {"cookie", ""}},
+         {}},
+        {"xiaohongshu", "access-token-creator.xiaohongshu.com", "creator.xiaohongshu.com", "GET", "/api/galaxy/user/info", "",
+         {{"accept", kAccept}, {"accept-language", kLanguage}, {"accept-encoding", "gzip"},
+          {"referer", "https://creator.xiaohongshu.com/publish/publish"}, {"origin", "https://creator.xiaohongshu.com"},
+          {"user-agent", ""}, {"x-b3-traceid", ""}, {"cookie", ""}},
+         {}},
+        {"zhihu", "z_c0", "www.zhihu.com", "GET", "/api/v4/me", "include=email,is_active,is_bind_phone",
+         {{"accept", kAccept}, {"accept-language", kLanguage}, {"referer", "https://www.zhihu.com/"}, {"origin", "https://www.zhihu.com"},
+          {"user-agent", ""}, {"cookie", ""}},
+         {"accept-encoding"}},
+        {"shipinhao", "sessionid", "channels.weixin.qq.com", "POST", "/cgi-bin/mmfinderassistant-bin/auth/auth_data", "",
+         {{"accept", kAccept}, {"accept-language", kLanguage}, {"accept-encoding", "gzip"}, {"referer", "https://channels.weixin.qq.com/"},
+          {"origin", "https://channels.weixin.qq.com"}, {"user-agent", ""}, {"cookie", ""}, {"content-type", kForm}},
+         {}},
+        {"kuaishou", "userId", "cp.kuaishou.com", "POST", "/rest/v2/creator/pc/authority/account/current", "",
+         {{"accept", kAccept}, {"accept-language", kLanguage}, {"accept-encoding", "gzip"}, {"referer", "https://www.kuaishou.com/"},
+          {"origin", "https://www.kuaishou.com"}, {"user-agent", ""}, {"cookie", ""}, {"content-type", kForm}},
+         {}},
+        {"baijiahao", "BDUSS", "baijiahao.baidu.com", "GET", "/builder/app/appinfo", "",
+         {{"accept", kAccept}, {"accept-language", kLanguage}, {"accept-encoding", "gzip"}, {"referer", "https://baijiahao.baidu.com/"},
+          {"host", "baijiahao.baidu.com"}, {"user-agent", ""}, {"cookie", ""}},
+         {"origin"}},
+        {"acfun", "acPasstoken", "member.acfun.cn", "POST", "/common/api/getPersonalInfo", "",
+         {{"cookie", ""}, {"referer", "https://member.acfun.cn/video-history"}, {"origin", "https://member.acfun.cn"},
+          {"authority", "member.acfun.cn"}, {"content-type", kForm}},
+         {"user-agent", "accept-encoding", "accept-language"}},
+        {"bilibili", "SESSDATA", "api.bilibili.com", "GET", "/x/web-interface/nav", "",
+         {{"cookie", ""}, {"user-agent", ""}, {"referer", "https://member.bilibili.com/"}},
+         {"accept-encoding", "accept-language"}},
+        {"miaopai", "acPasstoken", "creator.miaopai.com", "GET", "/profile/getInfo", "",
+         {{"cookie", ""}, {"referer", "https://creator.miaopai.com/statisinfo/video"}, {"authority", "creator.miaopai.com"},
+          {"x-requested-with", "XMLHttpRequest"}},
+         {"user-agent", "accept-encoding", "accept-language"}},
+        {"pinduoduo", "L_PASS_ID", "live.pinduoduo.com", "GET", "/sprite/obs/anchor/info", "",
+         {{"cookie", ""}, {"referer", "https://live.pinduoduo.com/n-creator/video/video-all-data"}, {"authority", "live.pinduoduo.com"},
+          {"user-agent", ""}},
+         {"accept-encoding", "accept-language"}},
+        {"souhuhao", "ppinf", "mp.sohu.com", "GET", "/mpbp/bp/account/listV2", "_=[0-9]{13}",
+         {{"cookie", ""}, {"referer", "https://mp.sohu.com/mpfe/v4/contentManagement/first/page"}, {"host", "mp.sohu.com"},
+          {"user-agent", ""}},
+         {"accept-encoding", "accept-language"}},
+        {"wangyi", "NTES_YD_SESS", "mp.163.com", "GET", "/wemedia/navinfo.do", "_=[0-9]{16}",
+         {{"cookie", ""}, {"user-agent", ""}, {"referer", "https://mp.163.com/subscribe_v3/index.html"}, {"origin", "https://mp.163.com"},
+          {"host", "mp.163.com"}},
+         {"accept-encoding", "accept-language"}},
+        {"weibo", "XSRF-TOKEN", "weibo.com", "GET", "/", "",
+         {{"referer", "https://weibo.com/"}, {"user-agent", ""}, {"cookie", ""}},
+         {"accept-encoding", "accept-language"}},
+        {"weixin", "slave_sid", "mp.weixin.qq.com", "GET", "/cgi-bin/loginpage", "url=%2Fcgi-bin%2Fhome",
+         {{"user-agent", ""}, {"referer", "https://mp.weixin.qq.com"}, {"cookie", ""}},
+         {"accept-encoding", "accept-language"}},
+        {"yidianhao", "JSESSIONID", "mp.yidianzixun.com", "GET", "/", "",
+         {{"cookie", ""}},
+         {"user-agent", "accept-encoding", "accept-language", "referer", "accept"}},
+    };
+    return routes;
+}
+
+const SiteRoute* routeFor(const std::string& host, const std::string& method, const std::string& path)
+{
+    for (const SiteRoute& route : siteRoutes()) {
+        if (host == route.host && method == route.method && path == route.path)
+            return &route;
+    }
+    return nullptr;
+}
+
+const SiteRoute* routeOfPlatform(const std::string& platform)
+{
+    for (const SiteRoute& route : siteRoutes()) {
+        if (platform == route.platform)
+            return &route;
+    }
+    return nullptr;
+}
+
+// The value of cookie `name` in a Cookie header, empty when it is absent.
+std::string cookieValue(const std::string& header, const std::string& name)
+{
+    std::size_t at = 0;
+    while (at < header.size()) {
+        const std::size_t end = std::min(header.find(';', at), header.size());
+        std::string pair = header.substr(at, end - at);
+        pair.erase(0, pair.find_first_not_of(' '));
+        const std::size_t eq = pair.find('=');
+        if (eq != std::string::npos && pair.substr(0, eq) == name)
+            return pair.substr(eq + 1);
+        at = end + 1;
+    }
+    return {};
+}
+
+// Why the request would not pass the site's own checks; empty when it passes.
+std::string checkRequest(const SiteRoute& route, const CreatorSiteStandIn::Received& received)
+{
+    if (std::string(route.query).empty() ? !received.rawQuery.empty() : !std::regex_match(received.rawQuery, std::regex(route.query)))
+        return "unexpected query \"" + received.rawQuery + "\"";
+    for (const ExpectedHeader& header : route.expected) {
+        if (!received.hasHeader(header.name))
+            return std::string("missing header ") + header.name;
+        const std::string value = received.header(header.name);
+        if (*header.value ? value != header.value : value.empty())
+            return std::string("header ") + header.name + " is \"" + value + "\"";
+    }
+    for (const char* name : route.forbidden) {
+        if (received.hasHeader(name))
+            return std::string("unexpected header ") + name;
+    }
+    const std::string platform = route.platform;
+    if (platform == "xiaohongshu") {
+        if (!std::regex_match(received.header("x-b3-traceid"), std::regex("[abcdef0-9]{16}")))
+            return "x-b3-traceid is not 16 characters of abcdef0123456789";
+    }
+    if (platform == "shipinhao") {
+        static const std::regex form("timestamp=[0-9]{13}&_log_finder_uin=&_log_finder_id=&rawKeyBuff=&pluginSessionId=&scene=7&reqScene=7");
+        if (!std::regex_match(received.body, form))
+            return "unexpected form body \"" + received.body + "\"";
+    }
+    if (platform == "kuaishou" && !received.body.empty())
+        return "unexpected body";
+    return {};
+}
+
+struct Answer {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+};
+
+Answer json(const Json& value, int status = 200)
+{
+    return {status, value.dump(), "application/json;charset=UTF-8"};
+}
+
+Answer page(const std::string& html)
+{
+    return {200, html, "text/html; charset=utf-8"};
+}
+
+// Every field of a record the site always sends, with neutral values: integers 0, texts "",
+// booleans false.
+Json neutralFields(const std::string& fields)
+{
+    Json out = Json::object();
+    std::istringstream words(fields);
+    std::string word;
+    while (words >> word) {
+        const std::size_t colon = word.find(':');
+        const char kind = word[colon + 1];
+        const std::string name = word.substr(0, colon);
+        out[name] = kind == 'i' ? Json(0) : kind == 'b' ? Json(false) : Json("");
+    }
+    return out;
+}
+
+const char* const kNeteaseFields =
+    "aiOnline:b aiImgOnline:b unreadCnt:i auditState:i accountType:i onlineState:i wemediaId:s ename:s tname:s cname:s "
+    "icon:s tdesc:s nftIcon:s loginUser:s userId:s realUserId:s local:i thresh:i articleCount:i fetchFlag:b "
+    "liveRoomFlag:b pushFlag:b repostFlag:b original:i originalVideo:i applyOriginalFlag:i applyOriginalVideoFlag:i "
+    "refuseOriginalReason:s refuseOriginalVideoReason:s star:i authorityFlag:b newProminent:i transFlag:i tid:s "
+    "ownerType:i accountQuality:i videoQuality:i shortInfoFlag:b essayActivityFlag:b verifyState:i paidContentType:i "
+    "paidContentAuth:s paidContentSign:b paidVideoType:i paidCopyrightFlag:i paidShortPlayType:i canApplyIdentity:b "
+    "creditLevel:i videoSync:i hotEventFlag:b poiFlag:b piyaoFlag:b customizeTabFlag:b mcnUnreadCnt:i videoContract:i "
+    "todayPubCount:i maxDailyPublishCount:i videoTodayPubCount:i videoMaxDailyPublishCount:i keepSilent:b silentTTL:i "
+    "playListAuthorityFlag:b openCourseOffLine:i certificationFlag:b idcardFlag:b faceDetectFlag:b "
+    "availableFaceDetectCount:i achieveRewardFlag:b receivedAchieveIntegral:i unReceivedAchieveIntegral:i "
+    "middleQualityType:i publishReaderFlag:b remake:i publishInspireFlag:b schoolInspireFlag:b videoAccountClassify:i "
+    "dynamicUmcnMainFlag:b activityBillFlag:b incomeCategoryFlag:b selfRecommendFlag:b userInviteRegisterVideo:b "
+    "selfRecommendCount:i videoTag:i pkVoteFlag:b videoVoteFlag:b articleAssistantFlag:b videoBackendFlag:b "
+    "xianzhiFlag:b eleContractFlag:b newDailyTaskStartTime:s indexLastStateDate:s newsLicenseExpireDate:s verifyFlag:b "
+    "quickDynamicFlag:b ts:i shareIncome:b admin:b shareIncomeOpen:b comment:b";
+
+Json bilibiliData(bool loggedIn, const CreatorSiteStandIn::Profile& profile)
+{
+    Json data = neutralFields("isLogin:b email_verified:i face:s mid:i mobile_verified:i moral:i scores:i uname:s has_shop:b "
+                              "shop_url:s allowance_count:i answer_status:i is_senior_member:i");
+    data["isLogin"] = loggedIn;
+    data["money"] = 0.0;
+    data["level_info"] = neutralFields("current_level:i current_min:i current_exp:i next_exp:i");
+    data["official"] = neutralFields("role:i title:s desc:s type:i");
+    data["officialVerify"] = neutralFields("type:i desc:s");
+    data["wallet"] = neutralFields("mid:i bcoin_balance:i coupon_balance:i coupon_due_time:i");
+    if (loggedIn) {
+        data["face"] = profile.avatar;
+        data["uname"] = profile.name;
+        data["mid"] = std::stoll(profile.uid);
+    }
+    return data;
+}
+
+Json weiboUser(const CreatorSiteStandIn::Profile& profile)
+{
+    Json user = neutralFields("id:i idstr:s pc_new:i screen_name:s profile_image_url:s profile_url:s verified:b verified_type:i "
+                              "avatar_large:s avatar_hd:s follow_me:b following:b v_plus:i planet_video:b description:s "
+                              "location:s followers_count:i followers_count_str:s friends_count:i statuses_count:i svip:i "
+                              "vvip:i cover_image_phone:s");
+    user["id"] = std::stoll(profile.uid);
+    user["idstr"] = profile.uid;
+    user["screen_name"] = profile.name;
+    user["avatar_hd"] = profile.avatar;
+    user["watermark"] = {{"markpos", 1}, {"nick", nullptr}};
+    return user;
+}
+
+Answer profileAnswer(const std::string& platform, const CreatorSiteStandIn::Profile& p)
+{
+    if (platform == "douyin")
+        return json({{"status_code", 0}, {"user", {{"nickname", p.name}, {"avatar_thumb", {{"url_list", {p.avatar}}}}, {"uid", p.uid}}}});
+    if (platform == "toutiao")
+        return json({{"code", 0},
+                     {"data", {{"user", {{"screen_name", p.name}, {"https_avatar_url", p.avatar}, {"id_str", p.uid}}},
+                               {"media", {{"id_str", "1700000000000001"}}}}}});
+    if (platform == "xiaohongshu")
+        return json({{"success", true}, {"data", {{"userName", p.name}, {"userAvatar", p.avatar}, {"redId", p.uid}}}});
+    if (platform == "zhihu")
+        return json({{"id", "c0ffee"}, {"name", p.name}, {"avatar_url", p.avatar}, {"uid", p.uid}});
+    if (platform == "shipinhao")
+        return json({{"errCode", 0}, {"errMsg", "request successful"},
+                     {"data", {{"finderUser", {{"nickname", p.name}, {"headImgUrl", p.avatar}, {"uniqId", p.uid}}}}}});
+    if (platform == "kuaishou")
+        return json({{"result", 1}, {"data", {{"userName", p.name}, {"userAvatar", p.avatar}, {"userId", std::stoll(p.uid)}}}});
+    if (platform == "baijiahao")
+        return json({{"errno", 0}, {"errmsg", "success"},
+                     {"data", {{"user", {{"username", p.name}, {"avatar", p.avatar.substr(p.avatar.find("//"))}, {"userid", std::stoll(p.uid)}}}}}});
+    if (platform == "acfun") {
+        Json info {{"userId", std::stoll(p.uid)}, {"gender", 0}, {"banana", 5}, {"followedNum", 1}, {"contentCount", "3"},
+                   {"headUrl", p.avatar}, {"userName", p.name}, {"shareUrl", ""}};
+        return json({{"result", 0}, {"info", info}});
+    }
+    if (platform == "bilibili")
+        return json({{"code", 0}, {"message", "0"}, {"data", bilibiliData(true, p)}});
+    if (platform == "miaopai") {
+        Json data = neutralFields("id:i birthday:s email:s phone:s nick:s area:s gender:i createTime:i createTimeNice:s iconSafe:s icon:s "
+                                  "lastModifyTime:s desc:s loginName:s otherLoginMode:i coverSafe:s cover:s profileUrl:s");
+        data["id"] = std::stoll(p.uid);
+        data["nick"] = p.name;
+        data["loginName"] = p.name;
+        data["cover"] = p.avatar;
+        return json({{"code", 200}, {"msg", "成功"}, {"data", data}});
+    }
+    if (platform == "pinduoduo") {
+        Json result = neutralFields("roomId:s name:s image:s fansNumTip:s fansNumDataTip:s fansNumSuffixTip:s showNum:i "
+                                    "userCertificationStatus:i platformJudgeResult:i goodsLimit:i hideGoodsMaxCount:i "
+                                    "showGoodsMaxCount:i anchorUid:i hideSellInfo:b cashRemain:i sourceType:i supportRelay:b pidType:i");
+        result["name"] = p.name;
+        result["image"] = p.avatar;
+        result["anchorUid"] = std::stoll(p.uid);
+        result["webObsOfflineInfo"] = {{"in_whitelist", false}, {"is_living", false}};
+        result["grayControlMap"] = {{"canUseThirdObs", false}};
+        return json({{"success", true}, {"errorCode", 1000000}, {"error_msg", ""}, {"result", result}});
+    }
+    if (platform == "souhuhao") {
+        Json account {{"id", std::stoll(p.uid)}, {"nickName", p.name}, {"avatar", p.avatar.substr(p.avatar.find("//"))}};
+        return json({{"code", 2000000}, {"msg", "success"}, {"success", true},
+                     {"data", {{"total", 1}, {"innerUser", false}, {"data", {{{"orgId", 1}, {"orgName", p.name}, {"accountInfos", {account}}}}}}}});
+    }
+    if (platform == "wangyi") {
+        Json data = neutralFields(kNeteaseFields);
+        data["tname"] = p.name;
+        data["icon"] = p.avatar;
+        data["userId"] = p.uid;
+        return json({{"code", 1}, {"msg", "成功"}, {"data", data}});
+    }
+    if (platform == "weibo") {
+        const Json config {{"code", 0}, {"msg", ""}, {"user", weiboUser(p)}};
+        return page("<html><head><script>\nwindow.$CONFIG = " + config.dump() + ";\n</script></head><body></body></html>");
+    }
+    if (platform == "weixin")
+        return page("<html><script>\nvar url = \"/cgi-bin/home?t=home/index&lang=zh_CN&token=1790286117\";\nwx.data = {\n"
+                    "  nick_name: \""
+                    + p.name + "\",\n  uin: \"" + p.uid + "\",\n  head_img: '" + p.avatar + "',\n};\n</script></html>");
+    // Yidian.
+    const Json media {{"copyright", 0}, {"media_name", p.name}, {"id", std::stoll(p.uid)}, {"media_pic", p.avatar}, {"uid", "yd" + p.uid},
+                      {"media_summary", ""}};
+    return page("<html><script>\nwindow.mpuser = " + media.dump() + ";\n</script></html>");
+}
+
+Answer refusalAnswer(const std::string& platform)
+{
+    if (platform == "douyin")
+        return json({{"status_code", 8}, {"status_msg", "用户未登录"}});
+    if (platform == "toutiao")
+        return json({{"code", 4001}, {"message", "用户未登录"}});
+    if (platform == "xiaohongshu")
+        return json({{"success", false}, {"code", -100}, {"msg", "登录已过期"}});
+    if (platform == "zhihu")
+        return json({{"error", {{"code", 100}, {"message", "请求参数异常，请升级客户端后重试"}}}}, 401);
+    if (platform == "shipinhao")
+        return json({{"errCode", 300334}, {"errMsg", "请登录"}});
+    if (platform == "kuaishou")
+        return json({{"result", 109}, {"data", Json::object()}});
+    if (platform == "baijiahao")
+        return json({{"errno", 110}, {"errmsg", "未登录"}});
+    if (platform == "acfun")
+        return {401, "", "text/plain"};
+    if (platform == "bilibili")
+        return json({{"code", -101}, {"message", "账号未登录"}, {"data", bilibiliData(false, {"", "", "0"})}});
+    if (platform == "miaopai")
+        return json({{"code", 0}, {"msg", "未登录"}, {"data", nullptr}});
+    if (platform == "pinduoduo")
+        return json({{"success", false}, {"errorCode", 40001}, {"error_msg", "会话已过期"}, {"result", nullptr}});
+    if (platform == "souhuhao")
+        return json({{"code", 10001}, {"msg", "未登录"}, {"success", false}});
+    if (platform == "wangyi") {
+        Json data = neutralFields(kNeteaseFields);
+        return json({{"code", 0}, {"msg", "未登录"}, {"data", data}});
+    }
+    if (platform == "weibo")
+        return page("<html><script>\nwindow.$CONFIG = {\"code\": 0, \"msg\": \"\"};\n</script></html>");
+    if (platform == "weixin")
+        return page("<html><body>请使用微信扫描二维码登录</body></html>");
+    return page("<html><body>请登录</body></html>");
+}
+
+Answer malformedAnswer(const std::string& platform)
+{
+    if (platform == "weibo")
+        return page("<html><script>\nwindow.$CONFIG = {\"user\": oops};\n</script></html>");
+    if (platform == "weixin")
+        return page("<html><script>\nvar url = \"/cgi-bin/home?token=12ab34\";\n</script></html>");
+    if (platform == "yidianhao")
+        return page("<html><script>\nwindow.mpuser = {broken};\n</script></html>");
+    return {200, "<html><body>502 Bad Gateway</body></html>", "text/html"};
+}
+
+// A small round picture, so that `make run` shows an avatar for each demo account.
+std::string avatarSvg(const std::string& platform)
+{
+    const std::string letter(1, char(std::toupper(static_cast<unsigned char>(platform[0]))));
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\"><circle cx=\"32\" cy=\"32\" r=\"32\" fill=\"#3b82f6\"/>"
+           "<text x=\"32\" y=\"42\" font-size=\"28\" text-anchor=\"middle\" fill=\"#ffffff\">"
+        + letter + "</text></svg>";
+}
+
+} // namespace
+
+std::string CreatorSiteStandIn::Received::header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+bool CreatorSiteStandIn::Received::hasHeader(const std::string& name) const
+{
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return header.first == name; });
+}
+
+CreatorSiteStandIn::CreatorSiteStandIn() : m_server(std::make_unique<httplib::Server>())
+{
+    m_server->set_keep_alive_max_count(1);
+    m_server->set_keep_alive_timeout(1);
+    const auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+    m_server->Get(".*", handler);
+    m_server->Post(".*", handler);
+}
+
+CreatorSiteStandIn::~CreatorSiteStandIn()
+{
+    stop();
+}
+
+int CreatorSiteStandIn::start(int port)
+{
+    const int bound = port == 0 ? m_server->bind_to_any_port("127.0.0.1") : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
+    m_port = bound;
+    if (bound > 0)
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    return bound;
+}
+
+void CreatorSiteStandIn::stop()
+{
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+const std::vector<std::string>& CreatorSiteStandIn::platforms()
+{
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> out;
+        for (const SiteRoute& route : siteRoutes())
+            out.emplace_back(route.platform);
+        return out;
+    }();
+    return keys;
+}
+
+std::string CreatorSiteStandIn::loginCookieName(const std::string& platform)
+{
+    const SiteRoute* route = routeOfPlatform(platform);
+    return route ? route->loginCookie : std::string();
+}
+
+CreatorSiteStandIn::Profile CreatorSiteStandIn::demoProfile(const std::string& platform) const
+{
+    const auto& keys = platforms();
+    const auto index = std::size_t(std::find(keys.begin(), keys.end(), platform) - keys.begin());
+    return {"岚拓拓演示·" + platform, origin() + "/avatars/" + platform + ".svg", std::to_string(880000 + index + 1)};
+}
+
+void CreatorSiteStandIn::setMode(const std::string& platform, Mode mode)
+{
+    std::lock_guard lock(m_mutex);
+    m_modes[platform] = mode;
+}
+
+void CreatorSiteStandIn::setRecording(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_recording = on;
+    if (!on)
+        m_requests.clear();
+}
+
+std::vector<CreatorSiteStandIn::Received> CreatorSiteStandIn::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<CreatorSiteStandIn::Received> CreatorSiteStandIn::requests(const std::string& platform) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Received> out;
+    std::copy_if(m_requests.begin(), m_requests.end(), std::back_inserter(out), [&](const Received& r) { return r.platform == platform; });
+    return out;
+}
+
+void CreatorSiteStandIn::clearRequests()
+{
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+void CreatorSiteStandIn::setObserver(std::function<void(const Received&)> observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_observer = std::move(observer);
+}
+
+void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Response& response)
+{
+    Received received;
+    received.method = request.method;
+    const std::string& target = request.target;
+    const std::size_t queryAt = target.find('?');
+    const std::string fullPath = target.substr(0, queryAt);
+    received.rawQuery = queryAt == std::string::npos ? std::string() : target.substr(queryAt + 1);
+    const std::size_t hostEnd = fullPath.find('/', 1);
+    received.host = fullPath.substr(1, hostEnd == std::string::npos ? std::string::npos : hostEnd - 1);
+    received.path = hostEnd == std::string::npos ? "/" : fullPath.substr(hostEnd);
+    for (const auto& [name, value] : request.headers) {
+        if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
+            received.headers.emplace_back(lower(name), value);
+    }
+    received.body = request.body;
+
+    Answer answer;
+    if (received.host == "avatars" && request.method == "GET") {
+        const std::string name = received.path.substr(1, received.path.rfind('.') - 1);
+        answer = {200, avatarSvg(name.empty() ? "x" : name), "image/svg+xml"};
+    } else if (const SiteRoute* route = routeFor(received.host, received.method, received.path)) {
+        received.platform = route->platform;
+        received.refusal = checkRequest(*route, received);
+        Mode mode = Mode::loggedIn;
+        {
+            std::lock_guard lock(m_mutex);
+            if (const auto found = m_modes.find(route->platform); found != m_modes.end())
+                mode = found->second;
+        }
+        const bool signatureMissing = received.platform == "xiaohongshu" && (received.header("x-s").empty() || received.header("x-t").empty());
+        const bool loggedIn = !cookieValue(received.header("cookie"), route->loginCookie).empty() && !signatureMissing;
+        if (!received.refusal.empty())
+            answer = {400, Json {{"stand_in_refusal", received.refusal}}.dump(), "application/json"};
+        else if (mode == Mode::malformed)
+            answer = malformedAnswer(route->platform);
+        else if (mode == Mode::refused || !loggedIn)
+            answer = refusalAnswer(route->platform);
+        else
+            answer = profileAnswer(route->platform, demoProfile(route->platform));
+    } else {
+        received.refusal = "no such site request";
+        answer = {404, "{\"message\":\"not found\"}", "application/json"};
+    }
+    received.status = answer.status;
+    response.status = answer.status;
+    response.set_content(answer.body, answer.contentType);
+
+    std::function<void(const Received&)> observer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_recording)
+            m_requests.push_back(received);
+        observer = m_observer;
+    }
+    if (observer)
+        observer(received);
+}
+
+} // namespace ltt::backend

@@ -1,0 +1,96 @@
+#pragma once
+
+// A stand-in for the platforms' creator sites on 127.0.0.1. The application reaches it through
+// CREATOR_SITES_URL: a request for https://H/P?Q arrives as "/H/P?Q". For every profile request of
+// the sixteen connectors it checks what a site checks (method, path, the headers it expects and
+// those it must not get, the WeChat Channels form body, the Xiaohongshu signature and trace id)
+// and answers like the site: the demo profile when the login cookie is there, the site's refusal
+// when it is not, or a malformed answer when a test asks for one.
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace ltt::backend {
+
+class CreatorSiteStandIn {
+public:
+    enum class Mode {
+        loggedIn, // the demo profile when the login cookie is there, else the refusal
+        refused,  // the refusal whatever the cookies
+        malformed // an answer the connector cannot read
+    };
+
+    struct Received {
+        std::string method;
+        std::string host; // the site's host, the first path segment
+        std::string path; // the rest, from "/"
+        std::string rawQuery;
+        std::vector<std::pair<std::string, std::string>> headers; // names in lower case, sorted by name
+        std::string body;
+        std::string platform; // the connector the request belongs to, empty when none
+        int status = 0;
+        std::string refusal; // why the request did not pass the site's checks, empty when it did
+        std::string header(const std::string& name) const;
+        bool hasHeader(const std::string& name) const;
+    };
+
+    CreatorSiteStandIn();
+    ~CreatorSiteStandIn();
+    CreatorSiteStandIn(const CreatorSiteStandIn&) = delete;
+    CreatorSiteStandIn& operator=(const CreatorSiteStandIn&) = delete;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or -1.
+    int start(int port = 0);
+    void stop();
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+    // The sixteen platform keys the stand-in answers for.
+    static const std::vector<std::string>& platforms();
+    // The login cookie (name) each site looks for.
+    static std::string loginCookieName(const std::string& platform);
+    // The demo profile's name, avatar and id as the connector reports them.
+    struct Profile {
+        std::string name;
+        std::string avatar;
+        std::string uid;
+    };
+    Profile demoProfile(const std::string& platform) const;
+
+    void setMode(const std::string& platform, Mode mode);
+
+    void setRecording(bool on);
+    std::vector<Received> requests() const;
+    std::vector<Received> requests(const std::string& platform) const;
+    void clearRequests();
+    // Called after each request is answered (outside the lock).
+    void setObserver(std::function<void(const Received&)> observer);
+
+private:
+    void handle(const httplib::Request& request, httplib::Response& response);
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::atomic<int> m_port {-1};
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, Mode> m_modes;
+    std::vector<Received> m_requests;
+    bool m_recording = true;
+    std::function<void(const Received&)> m_observer;
+};
+
+} // namespace ltt::backend
