@@ -79,13 +79,12 @@ void checkFields(const Json& object, std::string_view fields, std::size_t& at, s
 
 } // namespace
 
-const Json& readAnswerRecord(const Json& value, std::string_view fields, std::string_view recordName)
+void readAnswerRecord(const Json& value, std::string_view fields, std::string_view recordName)
 {
     if (!value.is_object())
         throw SiteTransportError(QStringLiteral("%1: not an object").arg(QString::fromUtf8(recordName.data(), qsizetype(recordName.size()))));
     std::size_t at = 0;
     checkFields(value, fields, at, recordName, std::string());
-    return value;
 }
 
 QString requiredText(const Json& object, std::string_view key)

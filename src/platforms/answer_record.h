@@ -13,8 +13,8 @@
 
 namespace ltt::platforms {
 
-// Checks `value` against `fields`; answers it unchanged for reading.
-const Json& readAnswerRecord(const Json& value, std::string_view fields, std::string_view recordName);
+// Checks `value` against `fields`.
+void readAnswerRecord(const Json& value, std::string_view fields, std::string_view recordName);
 
 // The member `key` of `object`, which must be present with the kind: text, integer, object.
 QString requiredText(const Json& object, std::string_view key);

@@ -109,8 +109,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchBilibili(Connector conne
                                               1);
     const SiteResponse response = co_await ask(CreatorSite::bilibiliApi, QStringLiteral("GET"), QStringLiteral("/x/web-interface/nav"), headers);
     requireOk(response, kFailedToLoad);
-    const Json& answer = readAnswerRecord(detail::parseAnswer(response.text(), QStringLiteral("bilibili")), kBilibiliRecord,
-                                          "Bilibili navigation info");
+    const Json answer = detail::parseAnswer(response.text(), QStringLiteral("bilibili"));
+    readAnswerRecord(answer, kBilibiliRecord, "Bilibili navigation info");
     if (answer["code"] != 0) {
         logConnectorFailure(jsonText(Json {{"code", answer["code"]}, {"message", answer["message"]}}));
         co_return std::nullopt;
@@ -209,8 +209,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchNetease(Connector connec
     const QString micros = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
     const SiteResponse response = co_await ask(CreatorSite::neteaseMedia, QStringLiteral("GET"), QStringLiteral("/wemedia/navinfo.do?_=") + micros, headers);
     requireOk(response, kFailedToLoad);
-    const Json& answer = readAnswerRecord(detail::parseAnswer(response.text(), QStringLiteral("netease")), kNeteaseRecord,
-                                          "NetEase navigation info");
+    const Json answer = detail::parseAnswer(response.text(), QStringLiteral("netease"));
+    readAnswerRecord(answer, kNeteaseRecord, "NetEase navigation info");
     if (jsonInt(answer, "code", 0) != 1) {
         logConnectorFailure(jsonString(answer, "msg"));
         co_return std::nullopt;

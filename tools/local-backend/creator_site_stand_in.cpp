@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <regex>
 #include <sstream>
 
@@ -363,7 +364,7 @@ Answer malformedAnswer(const std::string& platform)
     if (platform == "weibo")
         return page("<html><script>\nwindow.$CONFIG = {\"user\": oops};\n</script></html>");
     if (platform == "weixin")
-        return page("<html><script>\nvar url = \"/cgi-bin/home?token=12ab34\";\n</script></html>");
+        return page("<html><script>\nvar url = \"/cgi-bin/home?lang=zh_CN&token=12ab34\";\n</script></html>");
     if (platform == "yidianhao")
         return page("<html><script>\nwindow.mpuser = {broken};\n</script></html>");
     return {200, "<html><body>502 Bad Gateway</body></html>", "text/html"};
@@ -412,8 +413,12 @@ int CreatorSiteStandIn::start(int port)
 {
     const int bound = port == 0 ? m_server->bind_to_any_port("127.0.0.1") : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
     m_port = bound;
-    if (bound > 0)
+    if (bound > 0) {
         m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        // A stop() before the loop runs would be lost and the join would wait for ever.
+        for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return bound;
 }
 
