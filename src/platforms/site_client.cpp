@@ -67,8 +67,12 @@ QByteArray decodeContent(const QByteArray& body, const QString& encoding)
     std::optional<QByteArray> decoded;
     if (name == QLatin1String("gzip") || name == QLatin1String("x-gzip"))
         decoded = inflateBody(body, false);
-    else if (name == QLatin1String("deflate"))
-        decoded = inflateBody(body, false) ? inflateBody(body, false) : inflateBody(body, true);
+    else if (name == QLatin1String("deflate")) {
+        // Meant to be zlib-wrapped, but some servers send the raw stream.
+        decoded = inflateBody(body, false);
+        if (!decoded)
+            decoded = inflateBody(body, true);
+    }
     else
         throw SiteTransportError(QStringLiteral("unsupported content encoding %1").arg(name));
     if (!decoded)
