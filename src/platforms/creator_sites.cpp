@@ -48,16 +48,20 @@ const SiteRow& rowOf(CreatorSite site)
     return kSiteRows.front();
 }
 
-QString configured(const char* key)
+} // namespace
+
+QString configuredOrigin(const char* key)
 {
+    QString origin;
     try {
-        return AppConfig::instance().value(key, QString()).trimmed();
+        origin = AppConfig::instance().value(key, QString()).trimmed();
     } catch (const ConfigNotLoaded&) {
         return {};
     }
+    while (origin.endsWith(QLatin1Char('/')))
+        origin.chop(1);
+    return origin;
 }
-
-} // namespace
 
 QString creatorSiteSetting(CreatorSite site)
 {
@@ -67,9 +71,7 @@ QString creatorSiteSetting(CreatorSite site)
 QString creatorSiteOrigin(CreatorSite site)
 {
     const SiteRow& row = rowOf(site);
-    QString origin = configured(row.setting);
-    while (origin.endsWith(QLatin1Char('/')))
-        origin.chop(1);
+    const QString origin = configuredOrigin(row.setting);
     const QUrl url(origin);
     if (!origin.isEmpty() && url.isValid() && !url.host().isEmpty()
         && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))

@@ -36,4 +36,7 @@ QString creatorSiteOrigin(CreatorSite site);
 // The host (with a port when the origin names one).
 QString creatorSiteHost(CreatorSite site);
 
+// The origin a setting holds, trimmed and without a trailing slash; empty when it is unset.
+QString configuredOrigin(const char* key);
+
 } // namespace ltt::platforms

@@ -74,6 +74,15 @@ QCoro::Task<SiteResponse> ask(CreatorSite site, QString method, QString path, Si
     co_return co_await client.send(std::move(method), std::move(path), {}, std::move(headers));
 }
 
+// The GET of a site request: a status other than 200 raised as "Failed to load user info", the
+// body as JSON in its declared charset (or UTF-8).
+QCoro::Task<Json> getAnswer(CreatorSite site, QString path, SiteHeaders headers, QString what, bool utf8 = false)
+{
+    const SiteResponse response = co_await ask(site, QStringLiteral("GET"), std::move(path), std::move(headers));
+    requireOk(response, kFailedToLoad);
+    co_return detail::parseAnswer(utf8 ? response.utf8Text() : response.text(), what);
+}
+
 QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchAcfun(Connector connector, QList<BrowserCookie> cookies)
 {
     const QString member = creatorSiteOrigin(CreatorSite::acfunMember);
@@ -107,9 +116,7 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchBilibili(Connector conne
     const SiteHeaders headers = withUserAgent({{QStringLiteral("cookie"), cookieHeaderValue(cookies)},
                                                {QStringLiteral("Referer"), creatorSiteOrigin(CreatorSite::bilibiliMember) + QLatin1Char('/')}},
                                               1);
-    const SiteResponse response = co_await ask(CreatorSite::bilibiliApi, QStringLiteral("GET"), QStringLiteral("/x/web-interface/nav"), headers);
-    requireOk(response, kFailedToLoad);
-    const Json answer = detail::parseAnswer(response.text(), QStringLiteral("bilibili"));
+    const Json answer = co_await getAnswer(CreatorSite::bilibiliApi, QStringLiteral("/x/web-interface/nav"), headers, QStringLiteral("bilibili"));
     readAnswerRecord(answer, kBilibiliRecord, "Bilibili navigation info");
     if (answer["code"] != 0) {
         logConnectorFailure(jsonText(Json {{"code", answer["code"]}, {"message", answer["message"]}}));
@@ -127,9 +134,7 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchMiaopai(Connector connec
                                {QStringLiteral("referer"), site + QStringLiteral("/statisinfo/video")},
                                {QStringLiteral("authority"), creatorSiteHost(CreatorSite::miaopaiCreator)},
                                {QStringLiteral("x-requested-with"), QStringLiteral("XMLHttpRequest")}};
-    const SiteResponse response = co_await ask(CreatorSite::miaopaiCreator, QStringLiteral("GET"), QStringLiteral("/profile/getInfo"), headers);
-    requireOk(response, kFailedToLoad);
-    const Json answer = detail::parseAnswer(response.text(), QStringLiteral("miaopai"));
+    const Json answer = co_await getAnswer(CreatorSite::miaopaiCreator, QStringLiteral("/profile/getInfo"), headers, QStringLiteral("miaopai"));
     const Json& code = jsonMember(answer, "code");
     if (code != 200)
         throw SiteRefusal(QStringLiteral("Request failed with status: ") + valueTextForm(jsonMember(answer, "msg")),
@@ -147,9 +152,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchPinduoduo(Connector conn
                                                {QStringLiteral("referer"), site + QStringLiteral("/n-creator/video/video-all-data")},
                                                {QStringLiteral("authority"), creatorSiteHost(CreatorSite::pinduoduoLive)}},
                                               3);
-    const SiteResponse response = co_await ask(CreatorSite::pinduoduoLive, QStringLiteral("GET"), QStringLiteral("/sprite/obs/anchor/info"), headers);
-    requireOk(response, kFailedToLoad);
-    const Json answer = detail::parseAnswer(response.text(), QStringLiteral("pinduoduo"));
+    const Json answer = co_await getAnswer(CreatorSite::pinduoduoLive, QStringLiteral("/sprite/obs/anchor/info"), headers,
+                                           QStringLiteral("pinduoduo"));
     readAnswerRecord(answer, "success:b? errorCode:i? error_msg:s?", "Pinduoduo anchor info");
     const qint64 errorCode = jsonInt(answer, "errorCode", 0);
     if (errorCode != 1000000)
@@ -171,11 +175,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchSohu(Connector connector
                                                {QStringLiteral("referer"), site + QStringLiteral("/mpfe/v4/contentManagement/first/page")},
                                                {QStringLiteral("host"), creatorSiteHost(CreatorSite::sohuMedia)}},
                                               3, QStringLiteral("user-agent"));
-    const SiteResponse response = co_await ask(CreatorSite::sohuMedia, QStringLiteral("GET"),
-                                               QStringLiteral("/mpbp/bp/account/listV2?_=") + QString::number(QDateTime::currentMSecsSinceEpoch()),
-                                               headers);
-    requireOk(response, kFailedToLoad);
-    const Json answer = detail::parseAnswer(response.utf8Text(), QStringLiteral("sohu"));
+    const QString path = QStringLiteral("/mpbp/bp/account/listV2?_=") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const Json answer = co_await getAnswer(CreatorSite::sohuMedia, path, headers, QStringLiteral("sohu"), true);
     if (!answer.is_object())
         throw SiteTransportError(QStringLiteral("sohu: the account list is not an object"));
     const Json& success = jsonMember(answer, "success");
@@ -207,9 +208,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchNetease(Connector connec
                                                {QStringLiteral("Host"), creatorSiteHost(CreatorSite::neteaseMedia)}},
                                               1);
     const QString micros = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
-    const SiteResponse response = co_await ask(CreatorSite::neteaseMedia, QStringLiteral("GET"), QStringLiteral("/wemedia/navinfo.do?_=") + micros, headers);
-    requireOk(response, kFailedToLoad);
-    const Json answer = detail::parseAnswer(response.text(), QStringLiteral("netease"));
+    const Json answer = co_await getAnswer(CreatorSite::neteaseMedia, QStringLiteral("/wemedia/navinfo.do?_=") + micros, headers,
+                                           QStringLiteral("netease"));
     readAnswerRecord(answer, kNeteaseRecord, "NetEase navigation info");
     if (jsonInt(answer, "code", 0) != 1) {
         logConnectorFailure(jsonString(answer, "msg"));

@@ -1,7 +1,7 @@
 #include "platforms/site_client.h"
 
-#include "core/app_config.h"
 #include "core/logging.h"
+#include "platforms/creator_sites.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,18 +21,6 @@
 namespace ltt::platforms {
 
 namespace {
-
-QString creatorSitesOrigin()
-{
-    try {
-        QString origin = AppConfig::instance().value(kCreatorSitesUrlSetting, QString()).trimmed();
-        while (origin.endsWith(QLatin1Char('/')))
-            origin.chop(1);
-        return origin;
-    } catch (const ConfigNotLoaded&) {
-        return {};
-    }
-}
 
 // gzip, zlib or raw deflate; none when the bytes are not one of them.
 std::optional<QByteArray> inflateBody(const QByteArray& compressed, bool raw)
@@ -443,7 +431,7 @@ SiteRefusal::SiteRefusal(QString message, qint64 code, Json answer)
 
 QString creatorSiteAddress(const QString& absoluteUrl)
 {
-    const QString origin = creatorSitesOrigin();
+    const QString origin = configuredOrigin(kCreatorSitesUrlSetting);
     if (origin.isEmpty())
         return absoluteUrl;
     const qsizetype schemeEnd = absoluteUrl.indexOf(QStringLiteral("://"));
