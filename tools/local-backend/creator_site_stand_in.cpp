@@ -450,7 +450,15 @@ CreatorSiteStandIn::Profile CreatorSiteStandIn::demoProfile(const std::string& p
 {
     const auto& keys = platforms();
     const auto index = std::size_t(std::find(keys.begin(), keys.end(), platform) - keys.begin());
-    return {"岚拓拓演示·" + platform, origin() + "/avatars/" + platform + ".svg", std::to_string(880000 + index + 1)};
+    static const std::map<std::string, std::string> names {
+        {"douyin", "抖音"},     {"toutiao", "今日头条"}, {"xiaohongshu", "小红书"}, {"zhihu", "知乎"},     {"shipinhao", "视频号"},
+        {"kuaishou", "快手"},   {"baijiahao", "百家号"}, {"acfun", "AcFun"},        {"bilibili", "哔哩哔哩"}, {"miaopai", "秒拍"},
+        {"pinduoduo", "多多视频"}, {"souhuhao", "搜狐号"}, {"wangyi", "网易号"},     {"weibo", "微博"},     {"weixin", "公众号"},
+        {"yidianhao", "一点号"},
+    };
+    const auto name = names.find(platform);
+    return {"岚拓拓演示·" + (name == names.end() ? platform : name->second), origin() + "/avatars/" + platform + ".svg",
+            std::to_string(880000 + index + 1)};
 }
 
 void CreatorSiteStandIn::setMode(const std::string& platform, Mode mode)
