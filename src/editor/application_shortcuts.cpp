@@ -20,7 +20,7 @@ CommandShortcutPtr makeCommand(const char* key, const char* command, const char*
                                  QString::fromLatin1(macCommand));
 }
 
-CommandShortcutList codeBlockCommands()
+CommandShortcutList registeredCodeBlockCommands()
 {
     const auto& code = editorExtensions().codeBlockCommandShortcuts;
     return code ? code() : CommandShortcutList {};
@@ -73,7 +73,7 @@ CommandShortcutList makeFindCommands()
 
 CommandShortcutList editorCommandShortcuts()
 {
-    CommandShortcutList list = codeBlockCommands();
+    CommandShortcutList list = registeredCodeBlockCommands();
     const CommandShortcutList& general = generalCommandShortcuts();
     list.insert(list.end(), general.begin(), general.end());
     const CommandShortcutList find = makeFindCommands();
@@ -95,7 +95,7 @@ ContextMenuGroups editorContextMenu()
 settings::CommandShortcutGroups catalogueShortcutGroups()
 {
     settings::CommandShortcutGroups groups;
-    groups.codeBlock = codeBlockCommands();
+    groups.codeBlock = registeredCodeBlockCommands();
     groups.general = generalCommandShortcuts();
     const CommandShortcutList find = makeFindCommands();
     groups.general.insert(groups.general.end(), find.begin(), find.end());

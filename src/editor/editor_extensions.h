@@ -37,6 +37,15 @@ struct BlockActionListRequest {
 };
 using BlockActionListBuilder = std::function<QWidget*(const BlockActionListRequest& request, QWidget* parent)>;
 
+// An emoji the picker hands over.
+struct EmojiChoice {
+    QString name;
+    QString emoji;
+    friend bool operator==(const EmojiChoice&, const EmojiChoice&) = default;
+};
+using EmojiPickerBuilder = std::function<QWidget*(std::function<void(const EmojiChoice& emoji)> onSelected,
+                                                  std::function<void()> onExit, QWidget* parent)>;
+
 // Which page a builder of an own block type serves.
 enum class EditorPageKind { article, video };
 
@@ -71,6 +80,8 @@ struct EditorExtensions {
     // Opens the source menu of the empty image block whose placeholder key is `key` (the image
     // block's part fills it; none leaves the empty block without its menu).
     std::function<void(EditorWidget& editor, const QString& key)> openImageSourceMenu;
+    // The emoji picker the callout's icon opens; none shows a stand-in with a few emoji.
+    EmojiPickerBuilder emojiPicker;
 };
 
 [[nodiscard]] EditorExtensions& editorExtensions();

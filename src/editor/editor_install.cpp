@@ -5,6 +5,7 @@
 #include "editor/clipboard_service.h"
 #include "editor/editor_shortcuts.h"
 #include "editor/editor_toolbar.h"
+#include "editor/own_block_install.h"
 #include "shell/route_table.h"
 
 namespace ltt::editor {
@@ -14,6 +15,7 @@ void installEditor()
     installApplicationShortcuts();
     installShortcutCatalogue();
     installEditorToolbar();
+    installCodeAndCalloutBlocks();
     ServiceRegistry::addRegistration([](ServiceRegistry& registry) {
         registry.registerLazySingleton<ClipboardService>([] { return std::make_shared<ClipboardService>(); });
     });

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "editor/clipboard_service.h"
+#include "editor/code_block.h"
 #include "editor/core/block_types.h"
 #include "editor/core/document.h"
 #include "editor/core/editor_state.h"
@@ -166,6 +167,9 @@ CommandResult pasteFromClipboard(EditorWidget& editor)
 {
     if (!canPasteInto(editor))
         return CommandResult::ignored;
+    // Formatted content never goes into a code block, whichever way the paste was asked for.
+    if (pasteInCodeBlock(editor) != CommandResult::ignored)
+        return CommandResult::handled;
     pasteClipboardContent(&editor);
     return CommandResult::handled;
 }

@@ -1,5 +1,7 @@
 #include "editor/markdown_reading.h"
 
+#include "editor/code_block.h"
+
 namespace ltt::editor {
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 MarkdownDecoder makeApplicationDecoder()
 {
     MarkdownDecoder decoder;
+    decoder.addElementReader(codeBlockMarkdownReader());
     return decoder;
 }
 

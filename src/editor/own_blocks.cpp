@@ -2,6 +2,10 @@
 
 #include "editor/core/block_types.h"
 #include "editor/core/node.h"
+#include "editor/view/block_view.h"
+#include "editor/view/editor_widget.h"
+
+#include <QPointer>
 
 namespace ltt::editor {
 
@@ -24,6 +28,21 @@ bool isOwnBlockType(const QString& type)
 {
     return type == blocks::kAiAssistant || type == blocks::kAiImageGenerator || type == blocks::kCallout
         || type == blocks::kCode || type == blocks::kImage;
+}
+
+void noteOwnBlockDirection(const BlockView& view, Qt::LayoutDirection direction, std::optional<Qt::LayoutDirection>& last)
+{
+    const bool changed = last && *last != direction;
+    last = direction;
+    const Node* parent = view.node().parent();
+    EditorWidget* editor = view.context().editor();
+    if (!changed || !parent || !editor || parent->stringAttribute(attrs::kTextDirection) != QLatin1String("auto"))
+        return;
+    QPointer<EditorWidget> guard(editor);
+    editor->afterNextFrame([guard, id = parent->id()] {
+        if (guard)
+            guard->refreshBlock(id);
+    });
 }
 
 } // namespace ltt::editor

@@ -25,11 +25,14 @@
 //    the whole block (its hosted widget draws the inner container).
 
 #include <QString>
+#include <Qt>
 
 #include <functional>
+#include <optional>
 
 namespace ltt::editor {
 
+class BlockView;
 class Node;
 
 // The node test of an own type's builder: the AI types by their type, a callout that has text,
@@ -38,5 +41,11 @@ class Node;
 [[nodiscard]] std::function<bool(const Node& node)> ownBlockNodeTest(const QString& type);
 
 [[nodiscard]] bool isOwnBlockType(const QString& type);
+
+// A text block whose direction changed since its last layout asks a parent whose
+// "textDirection" is "auto" to be laid out again after the frame (the parent follows its
+// children there). `last` is the block's direction of its previous layout.
+void noteOwnBlockDirection(const BlockView& view, Qt::LayoutDirection direction,
+                           std::optional<Qt::LayoutDirection>& last);
 
 } // namespace ltt::editor
