@@ -49,6 +49,7 @@ public:
             FlatTextButton::Options options;
             options.fontSize = 22;
             options.padding = QMargins(4, 4, 4, 4);
+            options.minimumSize = QSize(0, 0);
             auto* button = new FlatTextButton(choice.emoji, [onSelected, choice] { onSelected(choice); }, options, this);
             button->setObjectName(choice.name);
             grid->addWidget(button, i / 6, i % 6);
@@ -100,6 +101,13 @@ AppText::Options ellipsisText(std::optional<double> fontSize = std::nullopt)
     AppText::Options options;
     options.overflow = TextOverflow::ellipsis;
     options.fontSize = fontSize;
+    return options;
+}
+
+FlatTextButton::Options uploadButtonOptions()
+{
+    FlatTextButton::Options options;
+    options.minimumSize = QSize(0, 0);
     return options;
 }
 
@@ -259,7 +267,7 @@ void ImageLoadErrorView::paintEvent(QPaintEvent*)
 }
 
 ImageUploadButton::ImageUploadButton(std::function<void(const QStringList&)> onPicked, QWidget* parent)
-    : FlatTextButton(translate(QStringLiteral("document.imageBlock.upload.placeholder")), {}, {}, parent)
+    : FlatTextButton(translate(QStringLiteral("document.imageBlock.upload.placeholder")), {}, uploadButtonOptions(), parent)
 {
     setOnTap([onPicked] {
         auto& registry = ServiceRegistry::instance();

@@ -48,6 +48,7 @@ CodeLanguagePicker::CodeLanguagePicker(EditorWidget* editor, NodeId node, QWidge
     options.padding = QMargins(12, 4, 12, 4);
     options.mainAxisAlignment = Qt::AlignLeft;
     options.hoverColor = QColor(255, 255, 255, 20);
+    options.minimumSize = QSize(0, 0);
     options.maximumSize = QSize(CodeBlockMetrics::kPickerWidth, QWIDGETSIZE_MAX);
     m_anchor = new FlatTextButton(label(), {}, options, this);
     box->addWidget(m_anchor, 0, Qt::AlignLeft | Qt::AlignVCenter);

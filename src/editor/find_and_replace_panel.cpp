@@ -44,10 +44,7 @@ AppIconButton* FindPanelIconButton(const QString& icon, const QString& tooltip, 
     options.iconSize = FindPanelRowMetrics::kIcon;
     options.tooltip = tooltip;
     options.isSelected = selected;
-    auto* button = new AppIconButton(FindPanelRowMetrics::kButton, icon, std::move(onTap), options, parent);
-    if (!tooltip.isEmpty())
-        button->setToolTip(tooltip);
-    return button;
+    return new AppIconButton(FindPanelRowMetrics::kButton, icon, std::move(onTap), options, parent);
 }
 
 QString findResultLabel(int selectedIndex, int count)
@@ -130,11 +127,6 @@ FindRow::FindRow(DocumentSearch& search, std::function<void(bool)> onToggleRepla
     });
 }
 
-FindRow::~FindRow()
-{
-    disconnect(&m_search, nullptr, this, nullptr);
-}
-
 QLineEdit* FindRow::input() const
 {
     return m_input->lineEdit();
@@ -201,6 +193,13 @@ FindAndReplacePanel::FindAndReplacePanel(EditorWidget& editor, std::function<voi
     m_column->addSpacing(0);
     m_findRow->input()->installEventFilter(this);
     setShowReplace(false);
+}
+
+FindAndReplacePanel::~FindAndReplacePanel()
+{
+    // The rows use the search until they go: they go first.
+    delete m_replaceRow.data();
+    delete m_findRow;
 }
 
 void FindAndReplacePanel::setShowReplace(bool show)

@@ -49,7 +49,6 @@ class FindRow : public QWidget {
 public:
     FindRow(DocumentSearch& search, std::function<void(bool showReplace)> onToggleReplace, std::function<void()> onClose,
             QWidget* parent = nullptr);
-    ~FindRow() override;
 
     [[nodiscard]] QLineEdit* input() const;
     [[nodiscard]] QString resultText() const;
@@ -93,6 +92,7 @@ class FindAndReplacePanel : public QWidget {
     Q_OBJECT
 public:
     FindAndReplacePanel(EditorWidget& editor, std::function<void()> dismiss, QWidget* parent = nullptr);
+    ~FindAndReplacePanel() override;
 
     [[nodiscard]] DocumentSearch& search() const { return *m_search; }
     [[nodiscard]] FindRow* findRow() const { return m_findRow; }

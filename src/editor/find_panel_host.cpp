@@ -39,7 +39,11 @@ FindPanelSurface::FindPanelSurface(EditorWidget& editor, QWidget* parent) : QWid
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<FindPanelSurface> self(this);
     const auto close = [self] {
-        if (self)
+        if (!self)
+            return;
+        if (currentPanel() == self)
+            closeFindPanel();
+        else
             self->deleteLater();
     };
     if (const auto& build = editorExtensions().findPanel) {
