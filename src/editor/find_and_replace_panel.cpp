@@ -208,6 +208,8 @@ void FindAndReplacePanel::setShowReplace(bool show)
         m_replaceRow = new ReplaceRow(*m_search, this);
         m_replaceRow->input()->installEventFilter(this);
         m_column->addWidget(m_replaceRow, 0, Qt::AlignLeft);
+        // Shown now, so that the size below counts it.
+        m_replaceRow->setVisible(isVisible());
     } else if (!show && m_replaceRow) {
         m_replaceRow->hide();
         m_replaceRow->deleteLater();
@@ -215,9 +217,10 @@ void FindAndReplacePanel::setShowReplace(bool show)
     }
     m_column->setContentsMargins(0, FindPanelRowMetrics::kRowSpace, 0, FindPanelRowMetrics::kRowSpace);
     m_column->activate();
-    adjustSize();
+    resize(sizeHint());
     if (auto* surface = qobject_cast<FindPanelSurface*>(parentWidget())) {
-        surface->adjustSize();
+        // The surface holds nothing but the panel: it takes the panel's new size.
+        surface->resize(sizeHint());
         surface->place();
     }
 }
