@@ -22,13 +22,14 @@ QString highlightKey(const std::optional<QString>& language, const QString& code
     return language.value_or(QStringLiteral("\x01")) + QChar(0) + code;
 }
 
+// The view may be gone when the answer comes: only a view that still holds its token hears it.
 QCoro::Task<void> fetchHighlight(std::weak_ptr<CodeBlockView*> view, QString code, std::optional<QString> language,
-                                 std::function<void(std::optional<QList<QTextLayout::FormatRange>>)> done)
+                                 std::function<void(CodeBlockView&, std::optional<QList<QTextLayout::FormatRange>>)> done)
 {
     auto highlighting = highlightCode(code, language);
     std::optional<QList<QTextLayout::FormatRange>> formats = co_await highlighting;
-    if (view.lock())
-        done(std::move(formats));
+    if (const std::shared_ptr<CodeBlockView*> alive = view.lock())
+        done(**alive, std::move(formats));
 }
 
 } // namespace
@@ -174,13 +175,12 @@ void CodeBlockView::requestHighlight()
     const std::optional<QString> language = codeBlockLanguage(node());
     const QString code = node().plainText();
     const QString key = highlightKey(language, code);
-    fetchHighlight(m_alive, code, language, [alive = m_alive, key](std::optional<QList<QTextLayout::FormatRange>> formats) {
-        CodeBlockView* self = *alive;
-        self->m_requesting = false;
-        self->m_highlightedKey = key;
+    fetchHighlight(m_alive, code, language, [key](CodeBlockView& self, std::optional<QList<QTextLayout::FormatRange>> formats) {
+        self.m_requesting = false;
+        self.m_highlightedKey = key;
         // A failure leaves the text plain; an edit made meanwhile is asked for at the next layout.
-        *self->m_formats = formats.value_or(QList<QTextLayout::FormatRange>());
-        self->invalidateTextOptions();
+        *self.m_formats = formats.value_or(QList<QTextLayout::FormatRange>());
+        self.invalidateTextOptions();
     });
 }
 

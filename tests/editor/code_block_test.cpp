@@ -14,6 +14,10 @@
 
 #include <QTextCharFormat>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 namespace ltt::editor::testing {
 namespace {
 
@@ -239,6 +243,30 @@ TEST_F(CodeBlockTest, aBlockShowsPlainTextUntilItsSpansArriveAndCStaysPlain)
     settle();
     settle();
     EXPECT_FALSE(mismatched->isHighlighted()) << "a result that does not hold the text is not used";
+}
+
+// Answers after a while, so that the asking block can go away first.
+class SlowHighlighter : public CodeHighlighter {
+public:
+    QCoro::Task<std::optional<QString>> highlight(QString code, std::optional<QString>) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        ++answered;
+        co_return code.toHtmlEscaped();
+    }
+    int answered = 0;
+};
+
+TEST_F(CodeBlockTest, anAnswerForABlockThatWentAwayIsDropped)
+{
+    auto slow = std::make_shared<SlowHighlighter>();
+    setCodeHighlighter(slow);
+    openArticle(Json::array({code("int gone;", "cpp")}));
+    ASSERT_NE(dynamic_cast<CodeBlockView*>(viewAt(Path{0})), nullptr);
+    openArticle(Json::array({{{"type", "paragraph"}, {"text", "other"}}}));
+    ASSERT_TRUE(test::spinUntil([&] { return slow->answered == 1; }));
+    settle();
+    EXPECT_EQ(textAt(Path{0}), QStringLiteral("other"));
 }
 
 TEST_F(CodeBlockTest, thePickerShowsTheLanguageAndItsListMarksItOrNothing)
