@@ -8,10 +8,14 @@
 #include "editor/code_block.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTextCharFormat>
 
 #include <chrono>
 #include <list>
+
+// One line per highlighted class: off unless asked for (QT_LOGGING_RULES), as a big block has thousands.
+Q_LOGGING_CATEGORY(lcCodeHighlighting, "ltt.editor.highlighting", QtWarningMsg)
 
 namespace ltt::editor {
 
@@ -47,7 +51,7 @@ void appendSpans(const std::vector<HtmlNode>& nodes, std::vector<CodeSpan>& out)
         const QStringList classes = node.classes();
         if (!classes.isEmpty()) {
             group.className = classes.front().startsWith(QLatin1String("hljs-")) ? classes.front().mid(5) : classes.front();
-            logDebug(QStringLiteral("node.className: ") + group.className);
+            qCDebug(lcCodeHighlighting).noquote() << "node.className:" << group.className;
         }
         appendSpans(node.children, group.children);
         out.push_back(std::move(group));

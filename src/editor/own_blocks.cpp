@@ -30,19 +30,20 @@ bool isOwnBlockType(const QString& type)
         || type == blocks::kCode || type == blocks::kImage;
 }
 
-void noteOwnBlockDirection(const BlockView& view, Qt::LayoutDirection direction, std::optional<Qt::LayoutDirection>& last)
+bool noteOwnBlockDirection(const BlockView& view, Qt::LayoutDirection direction, std::optional<Qt::LayoutDirection>& last)
 {
     const bool changed = last && *last != direction;
     last = direction;
     const Node* parent = view.node().parent();
     EditorWidget* editor = view.context().editor();
     if (!changed || !parent || !editor || parent->stringAttribute(attrs::kTextDirection) != QLatin1String("auto"))
-        return;
+        return false;
     QPointer<EditorWidget> guard(editor);
     editor->afterNextFrame([guard, id = parent->id()] {
         if (guard)
             guard->refreshBlock(id);
     });
+    return true;
 }
 
 } // namespace ltt::editor

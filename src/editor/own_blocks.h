@@ -44,8 +44,8 @@ class Node;
 
 // A text block whose direction changed since its last layout asks a parent whose
 // "textDirection" is "auto" to be laid out again after the frame (the parent follows its
-// children there). `last` is the block's direction of its previous layout.
-void noteOwnBlockDirection(const BlockView& view, Qt::LayoutDirection direction,
+// children there). `last` is the block's direction of its previous layout. True when it asked.
+bool noteOwnBlockDirection(const BlockView& view, Qt::LayoutDirection direction,
                            std::optional<Qt::LayoutDirection>& last);
 
 } // namespace ltt::editor

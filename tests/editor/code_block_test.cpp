@@ -9,6 +9,7 @@
 #include "editor/code_block_view.h"
 #include "editor/core/block_types.h"
 #include "editor/markdown_reading.h"
+#include "editor/own_blocks.h"
 #include "shell/kit/popover.h"
 #include "support/backend_test.h"
 
@@ -267,6 +268,26 @@ TEST_F(CodeBlockTest, anAnswerForABlockThatWentAwayIsDropped)
     ASSERT_TRUE(test::spinUntil([&] { return slow->answered == 1; }));
     settle();
     EXPECT_EQ(textAt(Path{0}), QStringLiteral("other"));
+}
+
+TEST_F(CodeBlockTest, aDirectionChangeAsksAnAutoParentToBeLaidOutAgain)
+{
+    const Json nested = Json::array({code("abc")});
+    openArticle(Json::array({{{"type", "bulleted_list"}, {"text", "auto"}, {"data", {{"textDirection", "auto"}}}, {"children", nested}},
+                             {{"type", "bulleted_list"}, {"text", "fixed"}, {"data", {{"textDirection", "ltr"}}}, {"children", nested}}}));
+    for (int index : {0, 1}) {
+        BlockView& child = *viewAt(Path{index, 0});
+        std::optional<Qt::LayoutDirection> last;
+        EXPECT_FALSE(noteOwnBlockDirection(child, Qt::LeftToRight, last)) << "the first layout has nothing to compare";
+        EXPECT_FALSE(noteOwnBlockDirection(child, Qt::LeftToRight, last)) << "unchanged";
+        EXPECT_EQ(noteOwnBlockDirection(child, Qt::RightToLeft, last), index == 0) << "only an auto parent is asked";
+        EXPECT_EQ(last, Qt::RightToLeft);
+    }
+    Transaction turn = state->transaction();
+    turn.updateNode(*node(Path{0, 0}), Json {{"textDirection", "rtl"}});
+    state->apply(std::move(turn));
+    settle();
+    EXPECT_EQ(viewAt(Path{0, 0})->textDirection(), Qt::RightToLeft);
 }
 
 TEST_F(CodeBlockTest, thePickerShowsTheLanguageAndItsListMarksItOrNothing)
