@@ -53,14 +53,14 @@ bool setCalloutIcon(EditorState& state, const Node& callout, const QString& emoj
     return state.apply(std::move(transaction)).isApplied();
 }
 
-qreal CalloutBlockView::iconBoxWidth() const
+qreal CalloutBlock::iconBoxWidth() const
 {
     const qreal button = m_button ? std::max<qreal>(CalloutMetrics::kIconWidth, m_button->sizeHint().width())
                                   : CalloutMetrics::kIconWidth;
     return button + 2 * CalloutMetrics::kIconGap;
 }
 
-QMarginsF CalloutBlockView::textMargins() const
+QMarginsF CalloutBlock::textMargins() const
 {
     const bool rtl = resolvedDirection() == Qt::RightToLeft;
     const qreal icon = iconBoxWidth();
@@ -68,7 +68,7 @@ QMarginsF CalloutBlockView::textMargins() const
             CalloutMetrics::kTextExtra};
 }
 
-void CalloutBlockView::layout(qreal width)
+void CalloutBlock::layout(qreal width)
 {
     TextBlockView::layout(width);
     noteOwnBlockDirection(*this, m_text.direction(), m_lastDirection);
@@ -79,7 +79,7 @@ void CalloutBlockView::layout(qreal width)
     }
 }
 
-void CalloutBlockView::paintBackground(QPainter& painter, const PaintContext&)
+void CalloutBlock::paintBackground(QPainter& painter, const PaintContext&)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -89,7 +89,7 @@ void CalloutBlockView::paintBackground(QPainter& painter, const PaintContext&)
     painter.restore();
 }
 
-QWidget* CalloutBlockView::createHostedWidget(QWidget* parent)
+QWidget* CalloutBlock::createHostedWidget(QWidget* parent)
 {
     EditorWidget* editor = context().editor();
     QPointer<EditorWidget> guard(editor);
@@ -112,7 +112,7 @@ QWidget* CalloutBlockView::createHostedWidget(QWidget* parent)
     return button;
 }
 
-QRectF CalloutBlockView::hostedWidgetRect() const
+QRectF CalloutBlock::hostedWidgetRect() const
 {
     const QRectF content = contentRect();
     const QSizeF size = m_button ? QSizeF(std::max<qreal>(CalloutMetrics::kIconWidth, m_button->sizeHint().width()),
@@ -132,7 +132,7 @@ QRectF CalloutBlockView::hostedWidgetRect() const
 
 BlockBuilderPtr calloutBlockBuilder()
 {
-    auto builder = std::make_shared<ViewBlockBuilder<CalloutBlockView>>();
+    auto builder = std::make_shared<ViewBlockBuilder<CalloutBlock>>();
     builder->configuration.selection.selectionColor = QColor::fromRgba(CalloutMetrics::kSelection);
     return builder;
 }

@@ -39,7 +39,7 @@ inline const QString kDefaultCalloutIcon = QStringLiteral("📌");
 // Stores the emoji as the icon and puts the caret at the end of the block's text.
 bool setCalloutIcon(EditorState& state, const Node& callout, const QString& emoji);
 
-class CalloutBlockView : public TextBlockView {
+class CalloutBlock : public TextBlockView {
 public:
     using TextBlockView::TextBlockView;
 

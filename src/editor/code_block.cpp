@@ -233,7 +233,7 @@ CommandResult outdentCodeLine(EditorWidget& editor)
     return CommandResult::handled;
 }
 
-HtmlDecoder::ElementReader codeBlockMarkdownReader()
+HtmlDecoder::ElementReader codeBlockMarkdownParser()
 {
     return [](const HtmlNode& element, const HtmlDecoder&) -> std::optional<std::vector<NodePtr>> {
         if (!element.isElement(u"pre") || element.children.empty() || !element.children.front().isElement(u"code"))

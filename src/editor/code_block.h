@@ -59,6 +59,6 @@ bool pasteIntoCodeBlock(EditorState& state, const QString& plainText);
 
 // Markdown's <pre><code class="language-x">: one "code" node whose text has its trailing white
 // space removed; the language is the first "language-" class, none without one.
-[[nodiscard]] HtmlDecoder::ElementReader codeBlockMarkdownReader();
+[[nodiscard]] HtmlDecoder::ElementReader codeBlockMarkdownParser();
 
 } // namespace ltt::editor

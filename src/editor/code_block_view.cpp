@@ -23,12 +23,12 @@ QString highlightKey(const std::optional<QString>& language, const QString& code
 }
 
 // The view may be gone when the answer comes: only a view that still holds its token hears it.
-QCoro::Task<void> fetchHighlight(std::weak_ptr<CodeBlockView*> view, QString code, std::optional<QString> language,
-                                 std::function<void(CodeBlockView&, std::optional<QList<QTextLayout::FormatRange>>)> done)
+QCoro::Task<void> fetchHighlight(std::weak_ptr<CodeBlock*> view, QString code, std::optional<QString> language,
+                                 std::function<void(CodeBlock&, std::optional<QList<QTextLayout::FormatRange>>)> done)
 {
     auto highlighting = highlightCode(code, language);
     std::optional<QList<QTextLayout::FormatRange>> formats = co_await highlighting;
-    if (const std::shared_ptr<CodeBlockView*> alive = view.lock())
+    if (const std::shared_ptr<CodeBlock*> alive = view.lock())
         done(**alive, std::move(formats));
 }
 
@@ -103,21 +103,21 @@ void CodeLanguagePicker::choose(const QString& language)
 
 // ---- the block -------------------------------------------------------------------------------
 
-CodeBlockView::CodeBlockView(const Node& node, BlockContext& context, const BlockBuilder& builder)
+CodeBlock::CodeBlock(const Node& node, BlockContext& context, const BlockBuilder& builder)
     : TextBlockView(node, context, builder), m_formats(std::make_shared<QList<QTextLayout::FormatRange>>()),
-      m_alive(std::make_shared<CodeBlockView*>(this))
+      m_alive(std::make_shared<CodeBlock*>(this))
 {
 }
 
-CodeBlockView::~CodeBlockView() = default;
+CodeBlock::~CodeBlock() = default;
 
-QMarginsF CodeBlockView::textMargins() const
+QMarginsF CodeBlock::textMargins() const
 {
     return {CodeBlockMetrics::kInsetLeft, qreal(CodeBlockMetrics::kPickerHeight + 2 * CodeBlockMetrics::kPickerGap),
             CodeBlockMetrics::kInsetRight, CodeBlockMetrics::kInsetBottom};
 }
 
-TextAreaOptions CodeBlockView::textOptions() const
+TextAreaOptions CodeBlock::textOptions() const
 {
     TextAreaOptions options = TextBlockView::textOptions();
     EditorTextStyle code;
@@ -142,7 +142,7 @@ TextAreaOptions CodeBlockView::textOptions() const
     return options;
 }
 
-void CodeBlockView::layout(qreal width)
+void CodeBlock::layout(qreal width)
 {
     const std::optional<QString> language = codeBlockLanguage(node());
     const QString key = highlightKey(language, node().plainText());
@@ -167,7 +167,7 @@ void CodeBlockView::layout(qreal width)
         m_picker->refresh();
 }
 
-void CodeBlockView::requestHighlight()
+void CodeBlock::requestHighlight()
 {
     if (m_requesting)
         return;
@@ -175,7 +175,7 @@ void CodeBlockView::requestHighlight()
     const std::optional<QString> language = codeBlockLanguage(node());
     const QString code = node().plainText();
     const QString key = highlightKey(language, code);
-    fetchHighlight(m_alive, code, language, [key](CodeBlockView& self, std::optional<QList<QTextLayout::FormatRange>> formats) {
+    fetchHighlight(m_alive, code, language, [key](CodeBlock& self, std::optional<QList<QTextLayout::FormatRange>> formats) {
         self.m_requesting = false;
         self.m_highlightedKey = key;
         // A failure leaves the text plain; an edit made meanwhile is asked for at the next layout.
@@ -184,7 +184,7 @@ void CodeBlockView::requestHighlight()
     });
 }
 
-void CodeBlockView::paintBackground(QPainter& painter, const PaintContext&)
+void CodeBlock::paintBackground(QPainter& painter, const PaintContext&)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -194,14 +194,14 @@ void CodeBlockView::paintBackground(QPainter& painter, const PaintContext&)
     painter.restore();
 }
 
-QWidget* CodeBlockView::createHostedWidget(QWidget* parent)
+QWidget* CodeBlock::createHostedWidget(QWidget* parent)
 {
     auto* picker = new CodeLanguagePicker(context().editor(), nodeId(), parent);
     m_picker = picker;
     return picker;
 }
 
-QRectF CodeBlockView::hostedWidgetRect() const
+QRectF CodeBlock::hostedWidgetRect() const
 {
     const QRectF content = contentRect();
     return {content.left(), content.top() + CodeBlockMetrics::kPickerGap,
@@ -210,7 +210,7 @@ QRectF CodeBlockView::hostedWidgetRect() const
 
 BlockBuilderPtr codeBlockBuilder()
 {
-    auto builder = std::make_shared<ViewBlockBuilder<CodeBlockView>>();
+    auto builder = std::make_shared<ViewBlockBuilder<CodeBlock>>();
     builder->configuration.selection.selectionColor = QColor::fromRgba(CodeBlockMetrics::kSelection);
     return builder;
 }

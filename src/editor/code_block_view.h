@@ -56,10 +56,10 @@ private:
     AppPopover* m_popover = nullptr;
 };
 
-class CodeBlockView : public TextBlockView {
+class CodeBlock : public TextBlockView {
 public:
-    CodeBlockView(const Node& node, BlockContext& context, const BlockBuilder& builder);
-    ~CodeBlockView() override;
+    CodeBlock(const Node& node, BlockContext& context, const BlockBuilder& builder);
+    ~CodeBlock() override;
 
     [[nodiscard]] QWidget* createHostedWidget(QWidget* parent) override;
     [[nodiscard]] QRectF hostedWidgetRect() const override;
@@ -78,7 +78,7 @@ private:
     std::shared_ptr<QList<QTextLayout::FormatRange>> m_formats;
     QString m_highlightedKey;   // language and text the formats (or the request) are for
     bool m_requesting = false;
-    std::shared_ptr<CodeBlockView*> m_alive;
+    std::shared_ptr<CodeBlock*> m_alive;
     std::optional<Qt::LayoutDirection> m_lastDirection;
     QPointer<CodeLanguagePicker> m_picker;
 };

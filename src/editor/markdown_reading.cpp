@@ -9,7 +9,7 @@ namespace {
 MarkdownDecoder makeApplicationDecoder()
 {
     MarkdownDecoder decoder;
-    decoder.addElementReader(codeBlockMarkdownReader());
+    decoder.addElementReader(codeBlockMarkdownParser());
     return decoder;
 }
 

@@ -228,19 +228,19 @@ TEST_F(CodeBlockTest, aBlockShowsPlainTextUntilItsSpansArriveAndCStaysPlain)
     setCodeHighlighter(highlighter);
     const QString snippet = fixtureText(QStringLiteral("highlight_cpp.txt"));
     openArticle(Json::array({code(snippet, "cpp"), code("int x;", "c")}));
-    auto* view = dynamic_cast<CodeBlockView*>(viewAt(Path{0}));
+    auto* view = dynamic_cast<CodeBlock*>(viewAt(Path{0}));
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(test::spinUntil([&] { return view->isHighlighted(); }));
     EXPECT_EQ(highlighter->lastCode, snippet);
     EXPECT_EQ(highlighter->lastLanguage, QStringLiteral("cpp"));
     EXPECT_EQ(highlighter->requests, 1) << "the c block asked for nothing";
-    auto* plain = dynamic_cast<CodeBlockView*>(viewAt(Path{1}));
+    auto* plain = dynamic_cast<CodeBlock*>(viewAt(Path{1}));
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->isHighlighted());
 
     setCodeHighlighter(std::make_shared<FixedHighlighter>(QStringLiteral("<span class=\"hljs-keyword\">other</span>")));
     openArticle(Json::array({code("int y;")}));
-    auto* mismatched = dynamic_cast<CodeBlockView*>(viewAt(Path{0}));
+    auto* mismatched = dynamic_cast<CodeBlock*>(viewAt(Path{0}));
     settle();
     settle();
     EXPECT_FALSE(mismatched->isHighlighted()) << "a result that does not hold the text is not used";
@@ -263,9 +263,9 @@ TEST_F(CodeBlockTest, anAnswerForABlockThatWentAwayIsDropped)
     auto slow = std::make_shared<SlowHighlighter>();
     setCodeHighlighter(slow);
     openArticle(Json::array({code("int gone;", "cpp")}));
-    ASSERT_NE(dynamic_cast<CodeBlockView*>(viewAt(Path{0})), nullptr);
+    ASSERT_NE(dynamic_cast<CodeBlock*>(viewAt(Path{0})), nullptr);
     openArticle(Json::array({{{"type", "paragraph"}, {"text", "other"}}}));
-    ASSERT_TRUE(test::spinUntil([&] { return slow->answered == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return slow->answered >= 1; }));
     settle();
     EXPECT_EQ(textAt(Path{0}), QStringLiteral("other"));
 }

@@ -35,7 +35,7 @@ TEST_F(OwnTextBlocksGallery, codeCalloutAndFindPanelInBothThemes)
         openArticle(blocks);
         page->resize(900, 900);
         for (int index : {2, 3}) {
-            auto* view = dynamic_cast<CodeBlockView*>(viewAt(Path{index}));
+            auto* view = dynamic_cast<CodeBlock*>(viewAt(Path{index}));
             ASSERT_NE(view, nullptr);
             if (codeHighlighterAvailable())
                 EXPECT_TRUE(test::spinUntil([&] { return view->isHighlighted(); }, 60'000)) << index;
