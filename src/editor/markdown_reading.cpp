@@ -9,7 +9,7 @@ namespace {
 MarkdownDecoder makeApplicationDecoder()
 {
     MarkdownDecoder decoder;
-    decoder.addElementReader(codeBlockMarkdownParser());
+    decoder.addElementReader(codeBlockMarkdownParser(), {QStringLiteral("pre")});
     return decoder;
 }
 

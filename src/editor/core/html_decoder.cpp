@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -117,8 +118,8 @@ void HtmlBlockReader::read(const HtmlNode& node, const Json& marks, bool pre)
     const QString& tag = node.tag;
     if (skippedTags().contains(tag))
         return;
-    for (const HtmlDecoder::ElementReader& reader : m_decoder.m_readers) {
-        if (auto nodes = reader(node, m_decoder)) {
+    if (m_decoder.hasElementReaders()) {
+        if (auto nodes = m_decoder.readWithElementReaders(node)) {
             flush();
             for (NodePtr& n : *nodes) {
                 if (n)
@@ -496,9 +497,25 @@ void HtmlBlockReader::readTable(const HtmlNode& table, const Json& marks)
     }));
 }
 
-void HtmlDecoder::addElementReader(ElementReader reader)
+void HtmlDecoder::addElementReader(ElementReader reader, QStringList tags)
 {
-    m_readers.push_back(std::move(reader));
+    m_readers.push_back({std::move(reader), std::move(tags)});
+}
+
+bool HtmlDecoder::hasElementReadersForAnyElement() const
+{
+    return std::any_of(m_readers.begin(), m_readers.end(), [](const LimitedReader& r) { return r.tags.isEmpty(); });
+}
+
+std::optional<std::vector<NodePtr>> HtmlDecoder::readWithElementReaders(const HtmlNode& element) const
+{
+    for (const LimitedReader& reader : m_readers) {
+        if (!reader.tags.isEmpty() && !reader.tags.contains(element.tag))
+            continue;
+        if (auto nodes = reader.read(element, *this))
+            return nodes;
+    }
+    return std::nullopt;
 }
 
 std::vector<NodePtr> HtmlDecoder::decodeBlocks(const HtmlNode& element) const

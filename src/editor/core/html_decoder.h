@@ -3,6 +3,8 @@
 #include "editor/core/document.h"
 #include "editor/core/html_element.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -18,8 +20,13 @@ public:
     // element, or none to leave it to the others.
     using ElementReader = std::function<std::optional<std::vector<NodePtr>>(const HtmlNode& element, const HtmlDecoder& decoder)>;
 
-    void addElementReader(ElementReader reader);
+    // `tags` names the elements the reader reads, none for any element. A reader limited to its
+    // elements leaves the Markdown decoder its direct reading: it is offered just those elements.
+    void addElementReader(ElementReader reader, QStringList tags = {});
     [[nodiscard]] bool hasElementReaders() const { return !m_readers.empty(); }
+    [[nodiscard]] bool hasElementReadersForAnyElement() const;
+    // The nodes of the first reader that reads the element; none when every reader leaves it.
+    [[nodiscard]] std::optional<std::vector<NodePtr>> readWithElementReaders(const HtmlNode& element) const;
 
     [[nodiscard]] Document decode(const QString& html) const;
     // The blocks of an element's content (for element readers that hold blocks).
@@ -32,8 +39,11 @@ public:
     [[nodiscard]] static QString argbFromCss(const QString& css);
 
 private:
-    friend class HtmlBlockReader;
-    std::vector<ElementReader> m_readers;
+    struct LimitedReader {
+        ElementReader read;
+        QStringList tags;
+    };
+    std::vector<LimitedReader> m_readers;
 };
 
 [[nodiscard]] Document htmlToDocument(const QString& html);

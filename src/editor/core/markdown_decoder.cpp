@@ -355,13 +355,15 @@ private:
         }
         case CMARK_NODE_CODE_BLOCK: {
             QString text = literalOf(node);
-            if (text.endsWith(QLatin1Char('\n')))
-                text.chop(1);
             const char* info = cmark_node_get_fence_info(node);
             size_t word = 0;
             while (info && info[word] && !isTagSpace(info[word]) && info[word] != '\v')
                 ++word;
             const QString language = word ? QString::fromUtf8(info, qsizetype(word)) : QString();
+            if (m_html.hasElementReaders() && readCodeElement(text, language, reader))
+                return;
+            if (text.endsWith(QLatin1Char('\n')))
+                text.chop(1);
             reader.addBlock(codeNode(text, language.isEmpty() ? std::nullopt : std::optional<QString>(language)));
             return;
         }
@@ -385,6 +387,30 @@ private:
                 table(node, reader, depth);
             return;
         }
+    }
+
+    // The code block as the element the Markdown renders it to, offered to the element readers.
+    bool readCodeElement(const QString& text, const QString& language, HtmlBlockReader& reader)
+    {
+        HtmlNode code;
+        code.tag = QStringLiteral("code");
+        if (!language.isEmpty())
+            code.attributes.emplace_back(QStringLiteral("class"), QStringLiteral("language-") + language);
+        HtmlNode literal;
+        literal.kind = HtmlNode::Kind::text;
+        literal.text = text;
+        code.children.push_back(std::move(literal));
+        HtmlNode pre;
+        pre.tag = QStringLiteral("pre");
+        pre.children.push_back(std::move(code));
+        auto nodes = m_html.readWithElementReaders(pre);
+        if (!nodes)
+            return false;
+        for (NodePtr& n : *nodes) {
+            if (n)
+                reader.addBlock(std::move(n));
+        }
+        return true;
     }
 
     void table(cmark_node* node, HtmlBlockReader& reader, int depth)
@@ -488,8 +514,8 @@ Document MarkdownDecoder::decodeThroughHtml(const QString& markdown) const
 
 Document MarkdownDecoder::decode(const QString& markdown) const
 {
-    // An application's element readers expect the element tree of the whole document.
-    if (m_html.hasElementReaders())
+    // Element readers of any element expect the element tree of the whole document.
+    if (m_html.hasElementReadersForAnyElement())
         return decodeThroughHtml(markdown);
     const QByteArray utf8 = markdown.toUtf8();
     const ParsedMarkdown parsed(utf8);

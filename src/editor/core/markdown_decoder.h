@@ -10,11 +10,16 @@ namespace ltt::editor {
 // makes of the HTML the Markdown renders to, without that HTML being written and parsed. Raw
 // HTML in the Markdown is read by the HTML reader, a block at a time; raw HTML whose reading
 // depends on the rest of the document (an element left open, a table row) has the whole
-// document read through HTML, and so does a decoder with element readers, which are tried on
-// the rendered element tree before the standard ones.
+// document read through HTML, and so does a decoder with element readers of any element, which
+// are tried on the rendered element tree before the standard ones.
 class MarkdownDecoder {
 public:
-    void addElementReader(HtmlDecoder::ElementReader reader) { m_html.addElementReader(std::move(reader)); }
+    // A reader limited to "pre" is offered each code block as the element the Markdown renders it
+    // to; a reader of any element has the whole document read through HTML.
+    void addElementReader(HtmlDecoder::ElementReader reader, QStringList tags = {})
+    {
+        m_html.addElementReader(std::move(reader), std::move(tags));
+    }
 
     [[nodiscard]] Document decode(const QString& markdown) const;
     // The same reading through the rendered HTML, whatever the Markdown holds.

@@ -169,10 +169,9 @@ TEST(CodecTest, markdownReaderCoversGfm)
     }
 }
 
-TEST(CodecTest, applicationElementReadersComeBeforeTheStandardOnes)
+HtmlDecoder::ElementReader markedCodeReader()
 {
-    MarkdownDecoder decoder;
-    decoder.addElementReader([](const HtmlNode& element, const HtmlDecoder&) -> std::optional<std::vector<NodePtr>> {
+    return [](const HtmlNode& element, const HtmlDecoder&) -> std::optional<std::vector<NodePtr>> {
         const HtmlNode* code = element.firstElementChild();
         if (!element.isElement(u"pre") || !code || !code->isElement(u"code"))
             return std::nullopt;
@@ -187,10 +186,33 @@ TEST(CodecTest, applicationElementReadersComeBeforeTheStandardOnes)
         NodePtr node = Node::create(blocks::kCode, Delta(code->textContent()), Json{{"language", toStd(language)}, {"app", true}});
         nodes.push_back(std::move(node));
         return nodes;
-    });
+    };
+}
+
+TEST(CodecTest, applicationElementReadersComeBeforeTheStandardOnes)
+{
+    MarkdownDecoder decoder;
+    decoder.addElementReader(markedCodeReader());
     const Document document = decoder.decode(QStringLiteral("```\nx\n```\n\ntext"));
     EXPECT_EQ(document.nodeAtPath({0})->data().dump(), R"({"delta":[{"insert":"x\n"}],"language":"","app":true})");
     EXPECT_EQ(document.nodeAtPath({1})->plainText(), QStringLiteral("text"));
+}
+
+// A reader limited to "pre" keeps the direct reading of the Markdown and must see every code
+// block as the rendered element tree shows it: fenced or indented, nested, in raw HTML.
+TEST(CodecTest, aReaderLimitedToCodeReadsAsTheWholeDocumentThroughHtmlDoes)
+{
+    MarkdownDecoder anyElement;
+    anyElement.addElementReader(markedCodeReader());
+    MarkdownDecoder limited;
+    limited.addElementReader(markedCodeReader(), {QStringLiteral("pre")});
+    for (const char* markdown : {"```js extra\nlet a = 1;\n\n```\n", "    indented\n    code\n", "- item\n\n  ```go\n  x\n  ```\n",
+                                 "> ```\n> quoted <b>\n> ```\n", "<pre><code class=\"language-c\">raw</code></pre>\n\nafter",
+                                 "# Title\n\n**bold** and `inline`\n"}) {
+        SCOPED_TRACE(markdown);
+        const QString text = QString::fromUtf8(markdown);
+        EXPECT_EQ(limited.decode(text).toJson().dump(), anyElement.decode(text).toJson().dump());
+    }
 }
 
 struct MarkdownCase {
