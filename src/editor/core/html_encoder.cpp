@@ -3,8 +3,6 @@
 #include "editor/core/block_types.h"
 #include "editor/core/table_editing.h"
 
-#include <QUrl>
-
 #include <map>
 
 namespace ltt::editor {
@@ -248,8 +246,27 @@ QString HtmlEncoder::escapeAttribute(const QString& text)
 
 bool HtmlEncoder::isSafeLink(const QString& href)
 {
-    const QString scheme = QUrl(href.trimmed()).scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+    // The scheme as a URL parser reads it, without parsing the rest: what comes before the first
+    // ":", a letter and then letters, digits, "+", "-" or "."; anything else first means none.
+    const QStringView text = QStringView(href).trimmed();
+    qsizetype colon = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u':') {
+            colon = i;
+            break;
+        }
+        const char16_t lower = c | 0x20;
+        const bool letter = lower >= u'a' && lower <= u'z';
+        const bool later = c == u'+' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9');
+        if (!letter && !(later && i > 0))
+            return false;
+    }
+    if (colon <= 0)
+        return false;
+    const QStringView scheme = text.first(colon);
+    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 || scheme.compare(u"https", Qt::CaseInsensitive) == 0
+           || scheme.compare(u"mailto", Qt::CaseInsensitive) == 0;
 }
 
 QString HtmlEncoder::cssColor(const QString& argb)

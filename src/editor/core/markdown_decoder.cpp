@@ -20,8 +20,9 @@ namespace ltt::editor {
 namespace {
 
 // Inline HTML passes through to the element tree, which reads only what makes blocks and
-// marks (scripts, styles and frames are dropped there).
-constexpr int kOptions = CMARK_OPT_UNSAFE | CMARK_OPT_VALIDATE_UTF8;
+// marks (scripts, styles and frames are dropped there). The text is a QString's UTF-8, which is
+// always valid (a lone surrogate comes out as "?"), so the parser is not asked to check it.
+constexpr int kOptions = CMARK_OPT_UNSAFE;
 
 // The element tree keeps markup nested deeper than 256 elements as plain text; Markdown nested
 // anywhere near that is left to it, so both readings agree.
@@ -101,22 +102,21 @@ QString rendererUrl(const char* url)
         return table;
     }();
     static constexpr char kHex[] = "0123456789ABCDEF";
-    QString out;
     if (!url)
-        return out;
-    const size_t length = std::strlen(url);
-    out.reserve(qsizetype(length));
-    for (size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(url[i]);
+        return QString();
+    std::string out;
+    out.reserve(std::strlen(url));
+    for (const char* p = url; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
         if (safe[c]) {
-            out += QLatin1Char(char(c));
+            out += char(c);
         } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(kHex[c >> 4]);
-            out += QLatin1Char(kHex[c & 15]);
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
         }
     }
-    return out;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 bool isTagNameStart(char c)

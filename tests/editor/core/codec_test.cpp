@@ -7,6 +7,8 @@
 #include "document_shape.h"
 #include "fixture_document.h"
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 namespace ltt::editor {
@@ -196,6 +198,21 @@ TEST(CodecTest, applicationElementReadersComeBeforeTheStandardOnes)
     const Document document = decoder.decode(QStringLiteral("```\nx\n```\n\ntext"));
     EXPECT_EQ(document.nodeAtPath({0})->data().dump(), R"({"delta":[{"insert":"x\n"}],"language":"","app":true})");
     EXPECT_EQ(document.nodeAtPath({1})->plainText(), QStringLiteral("text"));
+}
+
+// Links are kept by their scheme as a URL parser reads it; the check reads only the scheme.
+TEST(CodecTest, aLinkIsSafeExactlyWhenTheUrlParsersSchemeIsWebOrMail)
+{
+    for (const char* href : {"http://a.b", "HTTPS://A", " https://x ", "mailto:x@y", "http:", "https://host:abc/", "http://[::1",
+                             "https://a b", "javascript:alert(1)", "JavaScript:x", "data:text/html,x", "//host/path", "/http:x",
+                             "?http:x", "#http:x", "h ttp://x", "1http://x", "ht+tp://x", "http.s://x", ":http", "", "http", "mailto",
+                             "ftp://x", "file:///etc", "http\u00e9://x", "x-http://y", "https:/no-slash"}) {
+        SCOPED_TRACE(href);
+        const QString text = QString::fromUtf8(href);
+        const QString scheme = QUrl(text.trimmed()).scheme().toLower();
+        const bool parserSafe = scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+        EXPECT_EQ(HtmlEncoder::isSafeLink(text), parserSafe);
+    }
 }
 
 // A reader limited to "pre" keeps the direct reading of the Markdown and must see every code
