@@ -3,6 +3,7 @@
 #include "app/main_content.h"
 #include "app/main_window_task.h"
 #include "creation/hot_lists/hot_lists.h"
+#include "editor/ai/ui/ai_assistant_block.h"
 #include "editor/editor.h"
 #include "shell/settings/settings.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
@@ -25,6 +26,7 @@ void installFeatures()
     virtual_humans::installVirtualHumans();
     tasks::installTasks();
     hotlists::installHotLists();
+    editor::ai::installAIAssistantBlock();
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }

@@ -69,6 +69,18 @@ void AIWritingRoutes::scriptNextAnswer(LocalBackend& backend, std::vector<std::s
     });
 }
 
+void AIWritingRoutes::scriptAnswerUntilStopped(LocalBackend& backend, const std::string& taskId,
+                                               std::vector<std::string> before, std::vector<std::string> after)
+{
+    const std::size_t holdAt = before.size();
+    std::vector<std::string> chunks = std::move(before);
+    chunks.insert(chunks.end(), after.begin(), after.end());
+    backend.withState([&](Json& state) {
+        state["aiWriting"]["scripts"].push_back(
+            Json {{"chunks", chunks}, {"delay", 5}, {"holdUntilStopped", taskId}, {"holdAt", holdAt}});
+    });
+}
+
 void AIWritingRoutes::putTaskRecord(LocalBackend& backend, const std::string& taskId, Json record)
 {
     backend.withState([&](Json& state) { state["aiWriting"]["tasks"][taskId] = std::move(record); });
@@ -85,8 +97,19 @@ void AIWritingRoutes::install(LocalBackend& backend)
             scripts.erase(scripts.begin());
             return next;
         });
-        if (script.is_object())
-            return Reply::stream(script["chunks"].get<std::vector<std::string>>(), script.value("delay", 5));
+        if (script.is_object()) {
+            Reply reply = Reply::stream(script["chunks"].get<std::vector<std::string>>(), script.value("delay", 5));
+            if (script.contains("holdUntilStopped")) {
+                reply.holdAt = script.value("holdAt", std::size_t(0));
+                reply.releaseWhen = [&backend = call.backend, taskId = script["holdUntilStopped"].get<std::string>()] {
+                    return backend.withState([&](Json& state) {
+                        const Json& tasks = state["aiWriting"]["tasks"];
+                        return tasks.is_object() && tasks.contains(taskId) && tasks[taskId].value("status", "") == "stopped";
+                    });
+                };
+            }
+            return reply;
+        }
         if (!call.body.is_object())
             return Reply::text(400, "请求格式错误");
 

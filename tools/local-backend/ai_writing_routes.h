@@ -25,6 +25,10 @@ public:
 
     // The next streamed request answers exactly these chunks (in order of queueing).
     static void scriptNextAnswer(LocalBackend& backend, std::vector<std::string> chunks, int chunkDelayMs = 5);
+    // The next streamed request answers `before`, then holds its stream open until the task
+    // `taskId` is stopped (its record must exist), then answers `after`.
+    static void scriptAnswerUntilStopped(LocalBackend& backend, const std::string& taskId,
+                                         std::vector<std::string> before, std::vector<std::string> after);
     // Sets (or replaces) the record the task-record endpoint answers for `taskId`.
     static void putTaskRecord(LocalBackend& backend, const std::string& taskId, Json record);
     // A complete call record with the given status and streamed events.

@@ -370,7 +370,12 @@ void LocalBackend::dispatch(const httplib::Request& request, httplib::Response& 
     response.set_chunked_content_provider(
         reply.contentType,
         [chunks = std::move(reply.chunks), delay = reply.chunkDelayMs, drop = reply.dropAfterChunks,
-         next](std::size_t, httplib::DataSink& sink) {
+         holdAt = reply.holdAt, release = reply.releaseWhen, next](std::size_t, httplib::DataSink& sink) {
+            if (release && *next == holdAt) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!release() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             while (*next < chunks.size()) {
                 const std::string& chunk = chunks[(*next)++];
                 if (chunk.empty())

@@ -53,6 +53,10 @@ struct Reply {
     int chunkDelayMs = 0;
     // Closes the connection after the chunks instead of ending the body properly.
     bool dropAfterChunks = false;
+    // When set, the chunk at `holdAt` and those after it wait until `releaseWhen` answers true
+    // (at most 10 s), as a stream waits for an event on the server's side.
+    std::size_t holdAt = 0;
+    std::function<bool()> releaseWhen;
 
     static Reply ok(Json data = nullptr, const std::string& msg = "success");
     static Reply fail(int code, const std::string& msg, Json data = nullptr);

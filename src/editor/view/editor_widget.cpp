@@ -500,6 +500,8 @@ void EditorWidget::refreshBlock(NodeId id)
     if (before != after) {
         area.setBottom(viewport()->height());
         updateScrollRange();
+        // The blocks below moved: so did the widgets they host.
+        placeHostedWidgets();
     }
     viewport()->update(area.toAlignedRect().adjusted(0, -2, 0, 2));
 }
