@@ -8,12 +8,26 @@ namespace ltt::editor::ai {
 
 namespace {
 
-const QString kTextIcon = QStringLiteral("assets/icons/40x/ai_generate_text.svg");
+// "assets/icons/ai/op_<snake_case name>.svg": one icon per operation.
+QString operationIcon(const char* name)
+{
+    QString file;
+    for (const char* c = name; *c; ++c) {
+        if (*c >= 'A' && *c <= 'Z') {
+            file += QLatin1Char('_');
+            file += QLatin1Char(char(*c - 'A' + 'a'));
+        } else {
+            file += QLatin1Char(*c);
+        }
+    }
+    return QStringLiteral("assets/icons/ai/op_") + file + QStringLiteral(".svg");
+}
 
 AIOperationInfo operationRow(AIOperationType type, const char* name, const char* label, AIOperationKind kind,
                              const char* color)
 {
-    return {type, QString::fromLatin1(name), QString::fromUtf8(label), kind, kTextIcon, QColor(QString::fromLatin1(color))};
+    return {type, QString::fromLatin1(name), QString::fromUtf8(label), kind, operationIcon(name),
+            QColor(QString::fromLatin1(color))};
 }
 
 std::optional<QString> optionalTextAttribute(const Json& attributes, std::string_view key)

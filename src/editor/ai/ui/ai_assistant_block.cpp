@@ -389,6 +389,16 @@ void AIAssistantBlock::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(box, AIBlockMetrics::kRadius, AIBlockMetrics::kRadius);
     painter.fillPath(path, palette.background);
+    if (const AIAssistantInputPanel* panel = inputPanel()) {
+        // The prompt's band, clipped to the box's rounded corners.
+        const qreal band = panel->geometry().top() + panel->promptBandHeight();
+        QLinearGradient faint(0, box.top(), 0, band);
+        faint.setColorAt(0, palette.gradientTop);
+        faint.setColorAt(1, palette.gradientBottom);
+        QPainterPath top;
+        top.addRect(QRectF(box.left(), box.top(), box.width(), band - box.top()));
+        painter.fillPath(path.intersected(top), faint);
+    }
     painter.setPen(QPen(palette.divider, 1));
     painter.drawPath(path);
 }

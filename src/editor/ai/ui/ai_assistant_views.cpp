@@ -5,6 +5,7 @@
 #include "editor/ai/ai_task_poller.h"
 #include "editor/ai/ui/ai_block_palette.h"
 #include "editor/ai/ui/ai_option_submenu.h"
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/pressable_widget.h"
 #include "shell/kit/svg_icon.h"
@@ -293,10 +294,12 @@ AIAssistantHeader::AIAssistantHeader(bool resultStyle, QWidget* parent) : QWidge
     row->setSpacing(8);
     m_badge = new AIOperationBadge(resultStyle, this);
     row->addWidget(m_badge);
-    m_title = plainLabel(QString(), 14, palette.text, this);
-    QFont bold = m_title->font();
-    bold.setWeight(QFont::DemiBold);
-    m_title->setFont(bold);
+    AppText::Options titleStyle;
+    titleStyle.overflow = TextOverflow::ellipsis;
+    titleStyle.fontSize = 14;
+    titleStyle.fontWeight = 600;
+    titleStyle.color = palette.text;
+    m_title = new AppText(QString(), titleStyle, this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
 
@@ -334,8 +337,7 @@ void AIAssistantHeader::setData(const AIAssistantNodeData& data)
         operation = aiOperationByName(*data.operationType);
     m_badge->setOperation(operation);
     const QString title = aiAssistantTitle(data);
-    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, std::max(40, m_title->width())));
-    m_title->setProperty("fullTitle", title);
+    m_title->setText(title);
     m_title->setToolTip(title);
     m_chars->setText(generatedCharsText(data.validGenerateChars));
     m_points->setText(deductedPointsText(data.finalDeductionPower));
@@ -345,7 +347,7 @@ void AIAssistantHeader::setData(const AIAssistantNodeData& data)
 
 QString AIAssistantHeader::titleText() const
 {
-    return m_title->property("fullTitle").toString();
+    return m_title->text();
 }
 
 QString AIAssistantHeader::charsText() const
@@ -404,9 +406,11 @@ AIAssistantRunningView::AIAssistantRunningView(QPointer<EditorState> state, Node
     footer->addWidget(plainLabel(QStringLiteral("AI正在写作..."), 12, palette.secondaryText, m_footer));
     footer->addStretch();
     QLabel* esc = plainLabel(QStringLiteral("ESC"), 11, palette.secondaryText, m_footer);
-    esc->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 4px; padding: 0 4px; }")
-                           .arg(colorCss(palette.divider)));
-    footer->addWidget(esc);
+    esc->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %2; border-radius: 4px; padding: 0 4px; }")
+                           .arg(colorCss(palette.secondaryText), colorCss(palette.divider)));
+    esc->setFixedHeight(18);
+    esc->setAlignment(Qt::AlignCenter);
+    footer->addWidget(esc, 0, Qt::AlignVCenter);
     AppIconButton::Options stopOptions;
     stopOptions.hoverColor = palette.hover;
     stopOptions.iconColor = palette.error;

@@ -19,6 +19,10 @@
 
 class QLabel;
 class QScrollArea;
+
+namespace ltt {
+class AppText;
+}
 class QVBoxLayout;
 
 namespace ltt::editor {
@@ -99,7 +103,7 @@ public:
 private:
     bool m_resultStyle;
     AIOperationBadge* m_badge;
-    QLabel* m_title;
+    AppText* m_title;
     QWidget* m_counts;
     QLabel* m_chars;
     QLabel* m_points;

@@ -303,9 +303,7 @@ AIAssistantInputPanel::AIAssistantInputPanel(AIInputPanelActions actions, QWidge
     QFont small = m_counter->font();
     small.setPixelSize(12);
     m_counter->setFont(small);
-    QPalette counterPalette = m_counter->palette();
-    counterPalette.setColor(QPalette::WindowText, palette.hint);
-    m_counter->setPalette(counterPalette);
+    m_counter->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(palette.hint.name(QColor::HexArgb)));
     row->addWidget(m_counter);
     m_send = new SendButton([this] {
         if (m_actions.submit)
@@ -407,14 +405,9 @@ bool AIAssistantInputPanel::eventFilter(QObject* watched, QEvent* event)
     return AIAssistantBody::eventFilter(watched, event);
 }
 
-void AIAssistantInputPanel::paintEvent(QPaintEvent*)
+int AIAssistantInputPanel::promptBandHeight() const
 {
-    const AIBlockPalette palette = AIBlockPalette::current();
-    QPainter painter(this);
-    QLinearGradient faint(0, 0, 0, kPromptRowHeight + 8);
-    faint.setColorAt(0, palette.gradientTop);
-    faint.setColorAt(1, palette.gradientBottom);
-    painter.fillRect(QRect(0, 0, width(), kPromptRowHeight + 8), faint);
+    return m_promptRow ? m_promptRow->geometry().bottom() + 1 : kPromptRowHeight;
 }
 
 } // namespace ltt::editor::ai

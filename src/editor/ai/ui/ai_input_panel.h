@@ -60,12 +60,13 @@ public:
     // The item of an operation on screen, none when the scenario does not list it.
     [[nodiscard]] QWidget* itemFor(AIOperationType operation) const { return m_items.value(operation); }
     [[nodiscard]] std::vector<AISceneGroupView*> groups() const { return m_groups; }
+    // The height of the prompt row's band, which the block tints with a faint gradient.
+    [[nodiscard]] int promptBandHeight() const;
     void clearPrompt();
     void focusPrompt();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildGroups(AINodeScenario scenario);

@@ -256,6 +256,7 @@ AIOptionPanel::AIOptionPanel(QString title, std::vector<AIOption> options, std::
         m_progress = value.toDouble();
         update();
     });
+    connect(enter, &QVariantAnimation::finished, this, [this] { setProperty("entered", true); });
     m_progress = 0.0;
     enter->start(QAbstractAnimation::DeleteWhenStopped);
 }
