@@ -278,20 +278,22 @@ void AIAssistantBlock::chooseOperation(AIOperationType operation)
 
 void AIAssistantBlock::openLanguageMenu(AIOperationType operation, QWidget* item)
 {
-    QPointer<AIAssistantBlock> self(this);
-    m_submenu = AIOptionSubmenu::open(this, [self, operation](const QString& label) {
-        if (self && !label.isNull())
-            self->applyLanguageChoice(operation, label);
-    }, languageOptions(), item);
+    openOptionMenu(operation, item, languageOptions(), "languageType");
 }
 
 void AIAssistantBlock::openStyleMenu(AIOperationType operation, QWidget* item)
 {
+    openOptionMenu(operation, item, styleOptions(), "styleType");
+}
+
+void AIAssistantBlock::openOptionMenu(AIOperationType operation, QWidget* item, const std::vector<AIOption>& options,
+                                      const char* key)
+{
     QPointer<AIAssistantBlock> self(this);
-    m_submenu = AIOptionSubmenu::open(this, [self, operation](const QString& label) {
+    m_submenu = AIOptionSubmenu::open(this, [self, operation, key](const QString& label) {
         if (self && !label.isNull())
-            self->applyStyleChoice(operation, label);
-    }, styleOptions(), item);
+            self->applyOptionChoice(operation, key, label);
+    }, options, item);
 }
 
 void AIAssistantBlock::applyLanguageChoice(AIOperationType operation, const QString& label)

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace ltt::editor {
 class EditorState;
@@ -29,6 +30,7 @@ class AIAssistantRunningView;
 class AIOptionSubmenu;
 class AIServiceAttachment;
 struct AIAssistantNodeData;
+struct AIOption;
 
 class AIAssistantBlock : public QWidget {
     Q_OBJECT
@@ -76,6 +78,7 @@ private:
     void showBody(BodyKind kind, const AIAssistantNodeData& data);
     void update(const Json& attributes);
     void runNode();
+    void openOptionMenu(AIOperationType operation, QWidget* item, const std::vector<AIOption>& options, const char* key);
     void applyOptionChoice(AIOperationType operation, const char* key, const QString& label);
     void clearEditorSelection();
     void bodyHeightChanged();

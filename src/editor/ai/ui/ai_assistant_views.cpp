@@ -34,7 +34,6 @@ const QString kStopIcon = QStringLiteral("assets/icons/ai/stop.svg");
 const QString kInfoIcon = QStringLiteral("assets/icons/ai/info.svg");
 const QString kPointsIcon = QStringLiteral("assets/icons/24x/ai_icon.svg");
 const QString kErrorIcon = QStringLiteral("assets/icons/24x/danger-circle.svg");
-const QString kArrowIcon = QStringLiteral("assets/icons/16x/drop_menu_show.svg");
 constexpr int kHeaderHeight = 40;
 constexpr int kFooterHeight = 36;
 constexpr int kActionBarHeight = 44;
@@ -89,6 +88,36 @@ private:
     QColor m_bar;
     QColor m_tint;
 };
+
+QVBoxLayout* columnOf(QWidget* widget, const QMargins& margins, int spacing)
+{
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    return column;
+}
+
+QWidget* sectionTitle(const QString& icon, const QString& text, const QColor& color, QWidget* parent);
+
+// A titled section whose text is set off by a bar in the title's colour (the reasoning, the error).
+struct TextSection {
+    QWidget* box;
+    QLabel* text;
+};
+TextSection textSection(const QString& icon, const QString& title, const QColor& accent, const QColor& tint,
+                        const QColor& textColor, bool selectable, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    QVBoxLayout* column = columnOf(box, {}, 4);
+    column->addWidget(sectionTitle(icon, title, accent, box));
+    auto* bar = new BarredBox(accent, tint, box);
+    QLabel* text = plainLabel(QString(), 13, textColor, bar, true);
+    if (selectable)
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar->layout()->addWidget(text);
+    column->addWidget(bar);
+    return {box, text};
+}
 
 QWidget* sectionTitle(const QString& icon, const QString& text, const QColor& color, QWidget* parent)
 {
@@ -371,25 +400,17 @@ AIAssistantRunningView::AIAssistantRunningView(QPointer<EditorState> state, Node
     const AIBlockPalette palette = AIBlockPalette::current();
     setObjectName(QStringLiteral("aiRunningView"));
     setFocusPolicy(Qt::StrongFocus);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = columnOf(this, {}, 0);
     m_header = new AIAssistantHeader(false, this);
     column->addWidget(m_header);
 
     auto* content = new QWidget;
-    auto* contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(AIBlockMetrics::kInnerPadding, 0, AIBlockMetrics::kInnerPadding, 4);
-    contentColumn->setSpacing(6);
-    m_reasoningBox = new QWidget(content);
-    auto* reasoningColumn = new QVBoxLayout(m_reasoningBox);
-    reasoningColumn->setContentsMargins(0, 0, 0, 0);
-    reasoningColumn->setSpacing(4);
-    reasoningColumn->addWidget(sectionTitle(kReasoningIcon, QStringLiteral("思考:"), palette.reasoning, m_reasoningBox));
-    auto* bar = new BarredBox(palette.reasoning, Qt::transparent, m_reasoningBox);
-    m_reasoning = plainLabel(QString(), 13, palette.secondaryText, bar, true);
-    bar->layout()->addWidget(m_reasoning);
-    reasoningColumn->addWidget(bar);
+    QVBoxLayout* contentColumn =
+        columnOf(content, QMargins(AIBlockMetrics::kInnerPadding, 0, AIBlockMetrics::kInnerPadding, 4), 6);
+    const TextSection reasoning = textSection(kReasoningIcon, QStringLiteral("思考:"), palette.reasoning, Qt::transparent,
+                                              palette.secondaryText, false, content);
+    m_reasoningBox = reasoning.box;
+    m_reasoning = reasoning.text;
     contentColumn->addWidget(m_reasoningBox);
     m_visible = plainLabel(QString(), 14, palette.text, content, true);
     contentColumn->addWidget(m_visible);
@@ -524,50 +545,33 @@ AIAssistantResultView::AIAssistantResultView(AIAssistantViewActions actions, QWi
 {
     const AIBlockPalette palette = AIBlockPalette::current();
     setObjectName(QStringLiteral("aiResultView"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = columnOf(this, {}, 0);
     m_header = new AIAssistantHeader(true, this);
     column->addWidget(m_header);
 
     auto* content = new QWidget;
-    auto* contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(AIBlockMetrics::kInnerPadding, 0, AIBlockMetrics::kInnerPadding, 8);
-    contentColumn->setSpacing(8);
+    QVBoxLayout* contentColumn =
+        columnOf(content, QMargins(AIBlockMetrics::kInnerPadding, 0, AIBlockMetrics::kInnerPadding, 8), 8);
 
-    m_errorBox = new QWidget(content);
-    auto* errorColumn = new QVBoxLayout(m_errorBox);
-    errorColumn->setContentsMargins(0, 0, 0, 0);
-    errorColumn->setSpacing(4);
-    errorColumn->addWidget(sectionTitle(kErrorIcon, QStringLiteral("抱歉，遇到了点问题"), palette.error, m_errorBox));
-    auto* errorBar = new BarredBox(palette.error, withAlpha(palette.error, 0.08), m_errorBox);
-    m_errorMessage = plainLabel(QString(), 13, palette.error, errorBar, true);
-    m_errorMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    errorBar->layout()->addWidget(m_errorMessage);
-    errorColumn->addWidget(errorBar);
+    const TextSection error = textSection(kErrorIcon, QStringLiteral("抱歉，遇到了点问题"), palette.error,
+                                          withAlpha(palette.error, 0.08), palette.error, true, content);
+    m_errorBox = error.box;
+    m_errorMessage = error.text;
     QLabel* hint = plainLabel(QStringLiteral("您可以尝试重试或调整提示内容"), 12, palette.secondaryText, m_errorBox);
     QFont italic = hint->font();
     italic.setItalic(true);
     hint->setFont(italic);
-    errorColumn->addWidget(hint);
+    m_errorBox->layout()->addWidget(hint);
     contentColumn->addWidget(m_errorBox);
 
-    m_reasoningBox = new QWidget(content);
-    auto* reasoningColumn = new QVBoxLayout(m_reasoningBox);
-    reasoningColumn->setContentsMargins(0, 0, 0, 0);
-    reasoningColumn->setSpacing(4);
-    reasoningColumn->addWidget(sectionTitle(kReasoningIcon, QStringLiteral("推理思考:"), palette.reasoning, m_reasoningBox));
-    auto* reasoningBar = new BarredBox(palette.reasoning, Qt::transparent, m_reasoningBox);
-    m_reasoning = plainLabel(QString(), 13, palette.secondaryText, reasoningBar, true);
-    m_reasoning->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    reasoningBar->layout()->addWidget(m_reasoning);
-    reasoningColumn->addWidget(reasoningBar);
+    const TextSection reasoning = textSection(kReasoningIcon, QStringLiteral("推理思考:"), palette.reasoning,
+                                              Qt::transparent, palette.secondaryText, true, content);
+    m_reasoningBox = reasoning.box;
+    m_reasoning = reasoning.text;
     contentColumn->addWidget(m_reasoningBox);
 
     m_contentBox = new QWidget(content);
-    auto* textColumn = new QVBoxLayout(m_contentBox);
-    textColumn->setContentsMargins(0, 0, 0, 0);
-    textColumn->setSpacing(4);
+    QVBoxLayout* textColumn = columnOf(m_contentBox, {}, 4);
     textColumn->addWidget(plainLabel(QStringLiteral("生成内容"), 11, palette.secondaryText, m_contentBox));
     m_content = plainLabel(QString(), 14, palette.text, m_contentBox, true);
     m_content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -673,7 +677,7 @@ protected:
         painter.drawText(QRect(32, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft,
                          resultActionLabel(m_action));
         if (m_arrow)
-            painter.drawPixmap(QPoint(32 + textWidth + 4, 8), renderSvgIcon(kArrowIcon, QSize(12, 12), palette.secondaryText,
+            painter.drawPixmap(QPoint(32 + textWidth + 4, 8), renderSvgIcon(kAIDropDownIcon, QSize(12, 12), palette.secondaryText,
                                                                             IconBlendMode::srcIn, devicePixelRatioF()));
     }
 
@@ -687,9 +691,7 @@ AIResultActionBar::AIResultActionBar(AIAssistantViewActions actions, QWidget* pa
     : QWidget(parent), m_viewActions(std::move(actions))
 {
     setFixedHeight(kActionBarHeight);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = columnOf(this, {}, 0);
     auto* line = new QFrame(this);
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(colorCss(AIBlockPalette::current().divider)));

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QLinearGradient>
 #include <QRectF>
+#include <QString>
 
 namespace ltt::editor::ai {
 
@@ -52,6 +53,9 @@ struct AIBlockMetrics {
     static constexpr int kSubmenuListenDelayMs = 100;
     static constexpr int kSubmenuEnterMs = 150;
 };
+
+// The drop-down mark of the blocks' menus and groups.
+inline const QString kAIDropDownIcon = QStringLiteral("assets/icons/16x/drop_menu_show.svg");
 
 // The chip and send-button fill of an operation (its gradient for the theme).
 [[nodiscard]] QLinearGradient operationBrush(const QString& operationName, const QRectF& box);

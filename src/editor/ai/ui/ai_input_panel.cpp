@@ -17,7 +17,6 @@ namespace ltt::editor::ai {
 namespace {
 
 const QString kSendIcon = QStringLiteral("assets/icons/ai/send.svg");
-const QString kExpandIcon = QStringLiteral("assets/icons/16x/drop_menu_show.svg");
 const QString kCollapseIcon = QStringLiteral("assets/icons/16x/drop_menu_hide.svg");
 const QString kSubmenuIcon = QStringLiteral("assets/icons/kit/chevron_right.svg");
 constexpr int kPromptRowHeight = 44;
@@ -96,7 +95,7 @@ protected:
         const int textWidth = painter.fontMetrics().horizontalAdvance(m_group->title());
         painter.drawText(QRect(14, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, m_group->title());
         painter.drawPixmap(QPoint(14 + textWidth + 4, height() / 2 - 6),
-                           renderSvgIcon(m_group->isExpanded() ? kCollapseIcon : kExpandIcon, QSize(12, 12),
+                           renderSvgIcon(m_group->isExpanded() ? kCollapseIcon : kAIDropDownIcon, QSize(12, 12),
                                          palette.secondaryText, IconBlendMode::srcIn, devicePixelRatioF()));
     }
 

@@ -87,6 +87,13 @@ protected:
                 return top.get();
         return nullptr;
     }
+    [[nodiscard]] QStringList topLevelTexts() const
+    {
+        QStringList texts;
+        for (const NodePtr& top : m_state->document().topLevelBlocks())
+            texts << top->plainText();
+        return texts;
+    }
     [[nodiscard]] AIAssistantNodeData data() const { return AIAssistantNodeData::read(assistantNode()->attributes()); }
     [[nodiscard]] AIAssistantInputPanel* panel() const { return block() ? block()->inputPanel() : nullptr; }
 

@@ -108,10 +108,7 @@ TEST_F(AIInputPanelTest, aPromptRunsToItsResultWhichAppendTakesIntoTheDocument)
 
     result->actionBar()->choose(AIResultAction::append, false);
     ASSERT_TRUE(test::spinUntil([&] { return assistantNode() == nullptr; }));
-    QStringList texts;
-    for (const NodePtr& top : m_state->document().topLevelBlocks())
-        texts << top->plainText();
-    EXPECT_EQ(texts, (QStringList {QStringLiteral("第一段"), QStringLiteral("第二段")}));
+    EXPECT_EQ(topLevelTexts(), (QStringList {QStringLiteral("第一段"), QStringLiteral("第二段")}));
 }
 
 } // namespace

@@ -127,10 +127,7 @@ TEST_F(AIResultViewTest, aResultWithReasoningShowsItApartAndCopiesTheTextAlone)
 
     result->actionBar()->choose(A::append, true);
     ASSERT_TRUE(test::spinUntil([&] { return assistantNode() == nullptr; }));
-    QStringList texts;
-    for (const NodePtr& top : m_state->document().topLevelBlocks())
-        texts << top->plainText();
-    EXPECT_EQ(texts, (QStringList {QStringLiteral("推理"), QStringLiteral("正文")}));
+    EXPECT_EQ(topLevelTexts(), (QStringList {QStringLiteral("推理"), QStringLiteral("正文")}));
 }
 
 TEST_F(AIResultViewTest, theFloatingToolbarInsertsTheBlocksMadeFromTheSelection)
