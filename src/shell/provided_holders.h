@@ -74,4 +74,22 @@ std::shared_ptr<T> findHolder(const QWidget* from)
     return nullptr;
 }
 
+// As findHolder, and when no view above provides one, the first provider of T anywhere in the
+// window: a dialog or panel sits in the window's overlay, outside the pages that provide the
+// holders its content works on.
+template <typename T>
+std::shared_ptr<T> findHolderInWindow(const QWidget* from)
+{
+    if (!from)
+        return nullptr;
+    if (auto holder = findHolder<T>(from))
+        return holder;
+    const QWidget* window = from->window();
+    for (HolderProvider* provider : window->findChildren<HolderProvider*>()) {
+        if (provider->provides<T>())
+            return provider->get<T>();
+    }
+    return nullptr;
+}
+
 } // namespace ltt
