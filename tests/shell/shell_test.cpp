@@ -3,6 +3,7 @@
 #include "shell/header_overlays.h"
 #include "shell/home_shell_screen.h"
 #include "shell/notification_settings.h"
+#include "shell/root_app.h"
 #include "shell/theme_toggle_hot_key.h"
 
 #include "core/auth_state.h"
@@ -10,15 +11,20 @@
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/overlay.h"
+#include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
 
 #include "support/backend_test.h"
 #include "support/spin.h"
+#include "support/view_lifecycle.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +267,97 @@ TEST(HomeShellScreen, AForcedUpdateOpensTheUpgradeDialogOnceWithTheVersion)
     EXPECT_TRUE(requests[0].message.endsWith(QStringLiteral(":2.0.0")));
     EXPECT_EQ(requests[0].message, QStringLiteral("当前版本已停止使用，请升级到最新版本:2.0.0"));
     EXPECT_EQ(requests[0].title, QStringLiteral("发现新版本"));
+}
+
+template <typename T>
+QCoro::Task<T> heldAnswer(QTimer* gate, int* answered, T answer)
+{
+    co_await qCoro(gate, &QTimer::timeout);
+    ++*answered;
+    co_return answer;
+}
+
+TEST(HomeShellScreen, ClosedBeforeItsUserAndVersionAnswerItChangesNothingWhenTheyArriveAndLeavesNothing)
+{
+    // Both start-up answers are held until the shell has gone.
+    QTimer gate;
+    gate.setSingleShot(true);
+    VersionCheckResult forced;
+    forced.latestVersion = QStringLiteral("2.0.0");
+    forced.needUpdate = true;
+    forced.forceUpdate = true;
+    HomeShellSlots slots = slotsFor(userWithWorkspaces(true));
+    int answered = 0;
+    // Through functions of their own: the frame of a coroutine lambda would outlive the slot
+    // that holds its captures, which ends with the shell.
+    slots.fetchUser = [&] { return heldAnswer(&gate, &answered, Result<UserProfile>(userWithWorkspaces(true))); };
+    slots.checkAppVersion = [&] { return heldAnswer(&gate, &answered, forced); };
+    int upgradeDialogs = 0;
+    int holdersMade = 0;
+    slots.openUpgradeDialog = [&](const UpgradeDialogRequest&) { ++upgradeDialogs; };
+    slots.createHolders = [&](HomeShellScreen&, const UserProfile&) { ++holdersMade; };
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    const QStringList left = test::leftoversOf({.make = [&] { return new HomeShellScreen(slots, &window); },
+                                                .opened = [](QWidget* shell) {
+                                                    return static_cast<HomeShellScreen*>(shell)->phase()
+                                                        == HomeShellScreen::Phase::waitingForUser;
+                                                },
+                                                .settled = [&] {
+                                                    if (!gate.isActive() && answered == 0)
+                                                        gate.start(0);
+                                                    return answered == 2;
+                                                }});
+    EXPECT_EQ(left.join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(upgradeDialogs, 0);
+    EXPECT_EQ(holdersMade, 0);
+}
+
+TEST(HomeShellScreen, AShownShellLeavesNothingInItsWindowWhenItEnds)
+{
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    const HomeShellSlots slots = slotsFor(userWithWorkspaces(true));
+    const QStringList left = test::leftoversOf({.make = [&] { return new HomeShellScreen(slots, &window); },
+                                                .opened = [](QWidget* shell) {
+                                                    return static_cast<HomeShellScreen*>(shell)->phase()
+                                                        == HomeShellScreen::Phase::shell;
+                                                }});
+    EXPECT_EQ(left.join(QStringLiteral("; ")).toStdString(), "");
+}
+
+TEST(RootApp, BuildsItsRouteTableOnceAndLeavesNoListenerOnTheThemeWhenItEnds)
+{
+    Store s;
+    int builds = 0;
+    RootApp::Options options;
+    options.store = s.store;
+    options.routerConfig = [&] {
+        ++builds;
+        return std::vector<RouteDefinition> {
+            {QStringLiteral("/my"), QStringLiteral("my"), RoutePlacement::shell, [](const RouteExtra&) { return new QWidget; }}};
+    };
+    options.animateTheme = false;
+    QPointer<RootApp> root;
+    const QStringList left = test::leftoversOf({.make = [&] {
+                                                    root = new RootApp(options);
+                                                    root->resize(800, 600);
+                                                    return root.data();
+                                                },
+                                                .watched = {&ThemeController::instance()},
+                                                .opened = [&](QWidget*) {
+                                                    // Appearance changes rebuild the view, never the route table.
+                                                    // System, light, dark and back to light.
+                                                    for (int i = 0; i < 3; ++i)
+                                                        root->appearance()->toggleThemeMode();
+                                                    QApplication::processEvents();
+                                                    return root->routerBuilds() == 1;
+                                                }});
+    EXPECT_EQ(left.join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(Overlay::defaultWindow(), nullptr);
 }
 
 TEST(ExpiredLoginReaction, TwoUnauthorizedEventsGiveOneToastAndOneRelaunchThreeSecondsLater)
