@@ -21,7 +21,7 @@ namespace {
 
 using ltt::test::spinUntil;
 
-PublishResultEntry entry(const char* status, const char* response = "")
+PublishResultEntry resultEntry(const char* status, const char* response = "")
 {
     return {{}, {}, QStringLiteral("账号"), QString::fromUtf8(status), QString::fromUtf8(response)};
 }
@@ -34,7 +34,7 @@ TEST(PublishResultRow, OnlyASuccessReadsAsPublishedEveryOtherStatusAsFailedWithT
     };
     for (const Case& c : {Case {"success", "发布成功"}, Case {"pending", "发布失败"}, Case {"failed", "发布失败"},
                           Case {"", "发布失败"}}) {
-        PublishResultRow row(entry(c.status, "封面不合规"));
+        PublishResultRow row(resultEntry(c.status, "封面不合规"));
         EXPECT_EQ(row.resultText()->text(), QString::fromUtf8(c.shown)) << c.status;
         const HoverTooltip* tip = HoverTooltip::of(row.resultText());
         if (row.succeeded())
@@ -70,7 +70,7 @@ TEST(PublishJobPanel, ShowsASpinnerWhileTheCoverIsFetchedThenThePictureOrTheEmpt
         if (fetched)
             held.answer = red;
         PublishJobPanel panel(PublishJobPanelJob {QStringLiteral("https://cdn.invalid/cover.png"), QStringLiteral("标题"),
-                                                  {entry("success"), entry("failed")}},
+                                                  {resultEntry("success"), resultEntry("failed")}},
                               {}, held.loader());
         panel.resize(350, 400);
         panel.show();

@@ -20,9 +20,11 @@
 #include "core/user_bloc.h"
 #include "shell/kit/theme.h"
 #include "support/backend_test.h"
+#include "support/view_lifecycle.h"
 
 #include <QDir>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,11 +59,7 @@ protected:
         headerBarActions().checkAppVersion = versionCheck ? versionCheck : []() -> QCoro::Task<VersionCheckResult> {
             co_return VersionCheckResult {QStringLiteral("0.2.0"), true, {}, false};
         };
-        MainFrameOptions options;
-        options.viewList = [this](HomeShellScreen&, const UserProfile&) { return views; };
-        HomeShellSlots base;
-        base.checkAppVersion = []() -> QCoro::Task<VersionCheckResult> { co_return VersionCheckResult {}; };
-        shell = new HomeShellScreen(mainFrameSlots(options, base));
+        shell = makeShell();
         window = std::make_unique<QWidget>();
         window->setWindowFlag(Qt::FramelessWindowHint);
         auto* layout = new QVBoxLayout(window.get());
@@ -82,6 +80,16 @@ protected:
         ASSERT_NE(sidebar, nullptr);
         ASSERT_TRUE(test::spinUntil([&] { return titleBar->header()->counter()->lastPoints() == 1280.5; }));
         test::spinFor(700);
+    }
+
+    // The signed-in frame: shell, title bar with its header, sidebar.
+    HomeShellScreen* makeShell()
+    {
+        MainFrameOptions options;
+        options.viewList = [this](HomeShellScreen&, const UserProfile&) { return views; };
+        HomeShellSlots base;
+        base.checkAppVersion = []() -> QCoro::Task<VersionCheckResult> { co_return VersionCheckResult {}; };
+        return new HomeShellScreen(mainFrameSlots(options, base));
     }
 
     void save(const QString& name)
@@ -145,6 +153,38 @@ TEST_F(MainWindowTest, sidebarEntriesNavigateAndTheNewArticleOpensThePublishingP
     EXPECT_EQ(root->router()->currentPath(), "/files");
     QTest::mouseClick(titleBar->forwardButton(), Qt::LeftButton);
     EXPECT_EQ(root->router()->currentPath(), "/creationII");
+}
+
+// The root view lets a replaced shell go later; outside a loop of its own a test deletes it.
+bool shellGone(const QPointer<HomeShellScreen>& shell)
+{
+    return test::spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return shell.isNull();
+    });
+}
+
+// A relaunch or a sign-out replaces the shell under the root view: the frame it built (sidebar,
+// title bar, header, their overlays) leaves nothing on the window and its holders.
+TEST_F(MainWindowTest, aReplacedShellLeavesNoListenerTimerOrOverlayEntryBehind)
+{
+    open(QSize(1280, 800));
+    QPointer<HomeShellScreen> first(shell);
+    root->setShellHost(new QWidget);
+    ASSERT_TRUE(shellGone(first));
+
+    test::ViewLifecycle lifecycle({root->router(), root->history(), root->appearance().get(), &ThemeController::instance()});
+    QPointer<HomeShellScreen> next(makeShell());
+    root->setShellHost(next);
+    ASSERT_TRUE(test::spinUntil([&] { return next->phase() == HomeShellScreen::Phase::shell && next->findChild<ShellSidebar*>(); }));
+    auto* header = next->findChild<ShellTitleBar*>()->header();
+    ASSERT_TRUE(test::spinUntil([&] { return header->counter()->lastPoints() == 1280.5; }));
+    QTest::mouseClick(next->findChild<ShellSidebar*>()->entry("/files"), Qt::LeftButton);
+    EXPECT_EQ(root->router()->currentPath(), "/files");
+
+    root->setShellHost(new QWidget);
+    ASSERT_TRUE(shellGone(next));
+    EXPECT_EQ(lifecycle.leftovers().join(QStringLiteral("; ")).toStdString(), "");
 }
 
 TEST_F(MainWindowTest, narrowWindowHidesTheSidebar)

@@ -23,9 +23,9 @@ using test::leftoversOf;
 using test::OpenAndClose;
 
 // The window the controls are put in, shown before anything is pictured.
-struct Host {
+struct KitHost {
     QWidget window;
-    Host()
+    KitHost()
     {
         window.resize(800, 600);
         window.show();
@@ -41,14 +41,14 @@ void moveOnce(QScrollBar& controller)
     QApplication::processEvents();
 }
 
-QWidget* label(const char* text)
+QWidget* textLabel(const char* text)
 {
     return new QLabel(QString::fromUtf8(text));
 }
 
 TEST(KitLifecycle, EveryControlReleasesWhatItSetUp)
 {
-    Host host;
+    KitHost host;
     QScrollBar controller(Qt::Vertical);
     controller.setRange(0, 500);
     controller.setPageStep(100);
@@ -62,13 +62,13 @@ TEST(KitLifecycle, EveryControlReleasesWhatItSetUp)
     QWidget* parent = &host.window;
     const std::vector<Row> rows {
         {"popover, open", {.make = [parent] {
-                               auto* popover = new Popover(label("锚"), [] { return label("内容"); }, {}, parent);
+                               auto* popover = new Popover(textLabel("锚"), [] { return textLabel("内容"); }, {}, parent);
                                popover->open();
                                return popover;
                            },
                            .opened = [](QWidget* w) { return static_cast<Popover*>(w)->isOpen(); }}},
         {"kit popover, open", {.make = [parent] {
-                                   auto* popover = new AppPopover(label("锚"), [] { return label("内容"); }, {}, parent);
+                                   auto* popover = new AppPopover(textLabel("锚"), [] { return textLabel("内容"); }, {}, parent);
                                    popover->open();
                                    return popover;
                                },
@@ -86,9 +86,9 @@ TEST(KitLifecycle, EveryControlReleasesWhatItSetUp)
         {"text field with autofocus",
          {.make = [parent] { return new KitTextField({.initialText = QStringLiteral("字"), .autofocus = true}, parent); }}},
         {"escape text input", {.make = [parent] { return new EscapeTextInput({}, parent); }}},
-        {"rounded text button", {.make = [parent] { return new RoundedTextButton(label("按钮"), [] {}, {}, parent); }}},
+        {"rounded text button", {.make = [parent] { return new RoundedTextButton(textLabel("按钮"), [] {}, {}, parent); }}},
         {"typing dots", {.make = [parent] { return new TypingDots(std::nullopt, 6, parent); }}},
-        {"hover box", {.make = [parent] { return new HoverBox(label("悬停"), {}, parent); }}},
+        {"hover box", {.make = [parent] { return new HoverBox(textLabel("悬停"), {}, parent); }}},
         {"pager", {.make = [parent] { return new AppPager(20, 4, [](int) {}, 5, parent); }}},
         {"avatar while loading", {.make = [parent] { return new NetworkAvatar(QStringLiteral("http://127.0.0.1:9/a.png"), parent); }}},
         {"spinner", {.make = [parent] { return new Spinner(20, 2, std::nullopt, parent); }}},
@@ -100,7 +100,7 @@ TEST(KitLifecycle, EveryControlReleasesWhatItSetUp)
 
 TEST(KitLifecycle, TheTestSeesWhatAControlLeavesBehind)
 {
-    Host host;
+    KitHost host;
     QScrollBar controller(Qt::Vertical);
     QWidget* parent = &host.window;
     // A control that listens through a context of the window's and starts a timer there.
