@@ -1,13 +1,17 @@
 // The publish history's side panel of a job, its result rows and the date-range box.
 
+#include "cloud_storage_fixture.h"
+#include "core/service_registry.h"
 #include "publish/date_range_field.h"
 #include "publish/publish_job_panel.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/hover_tooltip.h"
 #include "shell/kit/svg_icon.h"
+#include "support/fake_web_images.h"
 #include "support/spin.h"
 
+#include <QBuffer>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +137,45 @@ TEST(PublishJobPanel, ACoverArrivingAfterThePanelHasGoneChangesNothing)
     ASSERT_TRUE(spinUntil([&] { return !held.gate.isActive(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(gone.isNull());
+}
+
+// The run's cloud storage fetches the cover into the image cache, and the panel shows it.
+class PublishJobCoverTest : public workspace::test::CloudStorageTest {
+protected:
+    void SetUp() override
+    {
+        CloudStorageTest::SetUp();
+        ServiceRegistry::instance().registerSingleton<workspace::CloudStorageService>(m_service);
+    }
+    void TearDown() override
+    {
+        CloudStorageTest::TearDown();
+        ServiceRegistry::instance().reset();
+    }
+};
+
+TEST_F(PublishJobCoverTest, theCoverComesThroughTheImageCacheAndAMissingOneShowsTheEmptyState)
+{
+    ltt::test::FakeWebImages web;
+    ASSERT_GT(web.start(), 0);
+    QImage green(8, 8, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    const QString there = QString::fromStdString(web.put("cover.png", png.toStdString()));
+    const QString missing = QString::fromStdString(web.origin() + "/none.png");
+
+    PublishJobCover shown(there, PublishJobCover::cachedImageLoader());
+    PublishJobCover absent(missing, PublishJobCover::cachedImageLoader());
+    ASSERT_TRUE(spinUntil([&] {
+        return shown.phase() != PublishJobCover::Phase::loading && absent.phase() != PublishJobCover::Phase::loading;
+    }));
+    EXPECT_EQ(shown.phase(), PublishJobCover::Phase::loaded);
+    EXPECT_EQ(absent.phase(), PublishJobCover::Phase::placeholder);
+    const QImage picture = shown.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::green));
 }
 
 TEST(DateRangeField, ShowsPlaceholdersAndTheCalendarUntilADateIsSetThenAClearThatReportsTwoEmptyDates)
