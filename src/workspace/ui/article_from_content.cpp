@@ -1,6 +1,5 @@
 #include "workspace/ui/article_from_content.h"
 
-#include "core/logging.h"
 #include "editor/ai/ai_result_document.h"
 #include "editor/convert/link_host_chip.h"
 #include "models/json.h"
@@ -63,6 +62,10 @@ ArticleContent webPageArticleContent(const Json& data)
 
 QCoro::Task<void> createArticleFromContent(QWidget* card, QString content, QString title)
 {
+    if (!card) {
+        failCreation(nullptr, QStringLiteral("no card to create from"));
+        co_return;
+    }
     if (content.isEmpty()) {
         showErrorToast(card, noContentText());
         co_return;
