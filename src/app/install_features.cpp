@@ -4,6 +4,7 @@
 #include "app/main_window_task.h"
 #include "creation/hot_lists/hot_lists.h"
 #include "editor/ai/ui/ai_assistant_block.h"
+#include "editor/ai/ai_image_generator_block.h"
 #include "editor/editor.h"
 #include "shell/settings/settings.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
@@ -23,6 +24,7 @@ void installFeatures()
     installMainContent();
     settings::installSettings();
     editor::installEditor();
+    editor::ai::installAIImageGenerator();
     virtual_humans::installVirtualHumans();
     tasks::installTasks();
     hotlists::installHotLists();

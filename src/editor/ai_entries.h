@@ -33,7 +33,7 @@ struct ImageSizePreset {
     QString label;
     int width = 0;
     int height = 0;
-    bool isDefault = false;
+    bool recommended = false;
     AIImageEngineType engine = AIImageEngineType::stepfun;
     friend bool operator==(const ImageSizePreset&, const ImageSizePreset&) = default;
 };

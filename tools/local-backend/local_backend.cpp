@@ -1,4 +1,5 @@
 #include "local-backend/local_backend.h"
+#include "local-backend/ai_image_routes.h"
 #include "local-backend/ai_writing_routes.h"
 #include "local-backend/appcast_routes.h"
 #include "local-backend/cloud_space_routes.h"
@@ -246,6 +247,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     SettingsRoutes::install(*this);
     ExportRoutes::install(*this);
     AIWritingRoutes::install(*this);
+    AIImageRoutes::install(*this);
     PendingPostRoutes::install(*this);
     VirtualHumanRoutes::install(*this);
     TaskRoutes::install(*this);

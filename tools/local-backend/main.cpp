@@ -4,6 +4,7 @@
 // from FILE when it exists and written back after every change, and objects are kept in the folder "storage" next to FILE (else in memory).
 
 #include "local-backend/creator_site_stand_in.h"
+#include "local-backend/ai_image_routes.h"
 #include "local-backend/local_backend.h"
 #include "local-backend/object_storage_stand_in.h"
 #include "local-backend/task_routes.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
         }
     }
     storage.setAccountSource(ltt::backend::ObjectStorageStandIn::handedOutBy(backend));
+    ltt::backend::AIImageRoutes::publishPicturesTo(
+        backend, [&storage](const std::string& key, const std::string& bytes) { storage.putObject(key, bytes); });
     storage.setRecording(false);
     storage.setObserver([](const ltt::backend::ObjectStorageStandIn::Received& r) {
         std::printf("object storage: %s %s -> %d %s\n", r.method.c_str(), r.path.c_str(), r.status, r.refusal.c_str());

@@ -4,6 +4,7 @@
 // creation's pictures, its attachments uploaded into the cloud space, then read as Markdown by
 // the application's reader (its own block syntaxes first).
 
+#include "editor/ai/ai_image_generation.h"
 #include "editor/core/document.h"
 
 #include <QString>
@@ -16,11 +17,6 @@
 namespace ltt::editor::ai {
 
 // What the conversion uses of an instant creation's record.
-struct QdwIMAiRagCreationImage {
-    QString imageId;
-    QString status;
-    std::optional<QString> url;
-};
 struct QdwIMAiRagCreationAttachment {
     QString resourceURL;
 };

@@ -1,0 +1,134 @@
+#pragma once
+
+// The records of AI picture generation: the engines with their labels and wire values, the
+// task statuses, the lookups over the size presets, the request a picture task asks with, the
+// outcome of a create or a poll, the picture record the back end returns, and the attribute
+// sets an "ai_image_generator" node is written with. No network and no widgets here.
+
+#include "editor/ai_entries.h"
+#include "editor/core/node.h"
+#include "models/json.h"
+#include "models/value_record.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace ltt::editor::ai {
+
+inline constexpr const char* kGenerateImagesPath = "/api/v1/ai/generate-images";
+inline constexpr const char* kPollGenerateImagesPath = "/api/v1/ai/poll-generate-images";
+inline const QString kAIImageNodeType = QStringLiteral("ai_image_generator");
+
+// --- engines ---------------------------------------------------------------------------------
+
+inline constexpr AIImageEngineType kAIImageEngines[] = {AIImageEngineType::stepfun, AIImageEngineType::huoshan};
+
+// "AIImageEngineType.stepfun".
+[[nodiscard]] QString aiImageEngineTextForm(AIImageEngineType engine);
+// "阶跃星辰", "火山引擎".
+[[nodiscard]] QString aiImageEngineDisplayName(AIImageEngineType engine);
+// What "image_generation_engine" carries: "ImageEngine.stepsCipher", "ImageEngine.volcEngine".
+[[nodiscard]] QString aiImageEngineWireValue(AIImageEngineType engine);
+// The points one picture costs, shown by the form's footer.
+[[nodiscard]] int aiImageEnginePoints(AIImageEngineType engine);
+// Whether the form offers the engine.
+[[nodiscard]] bool aiImageEngineAvailable(AIImageEngineType engine);
+// The engine whose name is `name`; none for any other text.
+[[nodiscard]] std::optional<AIImageEngineType> aiImageEngineNamed(const QString& name);
+
+// --- statuses --------------------------------------------------------------------------------
+
+enum class AIImageStatus { idle, generating, completed, error };
+[[nodiscard]] QString aiImageStatusName(AIImageStatus status);
+// "AIImageStatus.generating".
+[[nodiscard]] QString aiImageStatusTextForm(AIImageStatus status);
+// Absent, null or a text that is no status's name: idle.
+[[nodiscard]] AIImageStatus parseAIImageStatus(const Json& value);
+
+// --- size presets ----------------------------------------------------------------------------
+
+[[nodiscard]] std::vector<ImageSizePreset> sizePresetsForEngine(AIImageEngineType engine);
+[[nodiscard]] std::optional<ImageSizePreset> presetById(const QString& id);
+// The engine's first recommended preset, else its first: square_512 and volc_1_1.
+[[nodiscard]] ImageSizePreset defaultPresetForEngine(AIImageEngineType engine);
+// Width and height over their greatest common divisor ("4:3"); 341 × 512 and 512 × 341, which
+// stand for 2:3 and 3:2 at a whole-pixel width, read so.
+[[nodiscard]] QString sizePresetRatioLabel(const ImageSizePreset& preset);
+
+// --- request and outcome ---------------------------------------------------------------------
+
+struct AIImageRequest {
+    QString prompt;
+    AIImageEngineType engine = AIImageEngineType::stepfun;
+    ImageSizePreset preset = defaultImageSizePreset();
+    bool useSuperResolution = false;
+
+    // Exactly {"prompt", "image_generation_resolution", "image_generation_engine",
+    // "image_generation_use_sr"}, in this order.
+    [[nodiscard]] Json toJson() const;
+
+    friend bool operator==(const AIImageRequest&, const AIImageRequest&) = default;
+};
+
+// The request a node asks for: its prompt as stored; stepfun when "engineType" is absent or no
+// engine's name (a console line); the preset of "resolution" when one has that id, whatever
+// the engine, else square_512; "useSuperResolution" when a boolean, else false.
+[[nodiscard]] AIImageRequest imageRequestFromNode(const Json& attributes);
+
+struct AIImageTaskResult {
+    AIImageStatus status = AIImageStatus::idle;
+    std::optional<QString> imageUrl;
+    std::optional<QString> taskId;
+    std::optional<QString> errorMessage;
+
+    friend bool operator==(const AIImageTaskResult&, const AIImageTaskResult&) = default;
+};
+
+// The answer data of a poll: the first entry of "status_list" that is "success" completes with
+// its "image_url", the first "failed" fails with its "error_msg"; no deciding entry keeps the
+// task generating. Throws std::runtime_error for a missing list or an entry of the wrong kind.
+[[nodiscard]] AIImageTaskResult pollResultFromData(const Json& data);
+
+// The picture record of a create answer; the pictures of an instant creation are the same record.
+struct QdwIMAiRagCreationImage {
+    QString id;
+    std::optional<QString> userId;
+    std::optional<QString> ragCreationId;
+    QString imageId;
+    QString prompt;
+    QString status;
+    std::optional<QString> taskId;
+    std::optional<QString> url;
+    std::optional<QString> errorMsg;
+    std::optional<double> width;
+    std::optional<double> height;
+    std::optional<double> retryCount;
+    std::optional<QString> lastRetryTime;
+    std::optional<QString> createdAt;
+    std::optional<QString> updatedAt;
+
+    // Throws std::runtime_error when a required key is missing or a key holds another kind.
+    [[nodiscard]] static QdwIMAiRagCreationImage fromJson(const Json& json);
+    // The fifteen keys in their wire order, null for what is absent.
+    [[nodiscard]] Json toJson() const;
+
+    LTT_FIELDS(QdwIMAiRagCreationImage, id, userId, ragCreationId, imageId, prompt, status, taskId, url, errorMsg, width, height,
+               retryCount, lastRetryTime, createdAt, updatedAt)
+    friend bool operator==(const QdwIMAiRagCreationImage&, const QdwIMAiRagCreationImage&) = default;
+};
+
+// --- node attributes -------------------------------------------------------------------------
+
+// "status" "generating", "id" the task, "progress" 0, "lastPollTime" `nowMs`.
+[[nodiscard]] Json taskStartedImageAttributes(const QString& taskId, qint64 nowMs);
+[[nodiscard]] Json completedImageAttributes(const QString& url);
+[[nodiscard]] Json errorImageAttributes(const QString& message);
+// "重新生成": back to idle, the task, its result and its error cleared (null).
+[[nodiscard]] Json regenerateImageAttributes();
+
+// The "resultImageUrl" of a node; none when absent or not a text (an empty text counts).
+[[nodiscard]] std::optional<QString> resultImageUrl(const Json& attributes);
+
+} // namespace ltt::editor::ai
