@@ -208,6 +208,14 @@ void AIImageCardFrame::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), M::kRadius, M::kRadius);
 }
 
+int aiImageCardHeight(const QLayout* layout, int width, int minimum)
+{
+    if (!layout)
+        return minimum;
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    return std::max({needed, layout->totalMinimumSize().height(), minimum});
+}
+
 QWidget* aiImageCardHeader(const QString& title, QWidget* trailing, QWidget* parent)
 {
     auto* header = new QWidget(parent);
@@ -339,7 +347,7 @@ AIImageResultCard::~AIImageResultCard() = default;
 
 int AIImageResultCard::heightForWidth(int width) const
 {
-    return layout() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    return aiImageCardHeight(layout(), width, minimumHeight());
 }
 
 void AIImageResultCard::loadPicture()

@@ -18,6 +18,7 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 
 namespace ltt::editor {
@@ -69,6 +70,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The height a card's layout needs at a width, at least `minimum`.
+[[nodiscard]] int aiImageCardHeight(const QLayout* layout, int width, int minimum);
 
 // The header row: the icon on a small gradient square and the title, cut with an ellipsis.
 [[nodiscard]] QWidget* aiImageCardHeader(const QString& title, QWidget* trailing, QWidget* parent);

@@ -146,8 +146,9 @@ AIImageGeneratorBlockView::~AIImageGeneratorBlockView()
 void AIImageGeneratorBlockView::nodeChanged()
 {
     BoxBlockView::nodeChanged();
+    // The editor is amid its own update of the views: the card is swapped once it is done.
     if (m_block)
-        m_block->syncWithNode();
+        QMetaObject::invokeMethod(m_block.data(), &AIImageGeneratorBlock::syncWithNode, Qt::QueuedConnection);
 }
 
 QWidget* AIImageGeneratorBlockView::createHostedWidget(QWidget* parent)
@@ -164,7 +165,7 @@ QWidget* AIImageGeneratorBlockView::createHostedWidget(QWidget* parent)
         BlockView* view = editor->documentLayout().existingView(id);
         if (view && view->hostedWidget() == block)
             view->requestUpdate();
-    });
+    }, Qt::QueuedConnection);
     return block;
 }
 

@@ -392,7 +392,7 @@ AIImageGeneratorDialog::~AIImageGeneratorDialog() = default;
 
 int AIImageGeneratorDialog::heightForWidth(int width) const
 {
-    return layout() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    return aiImageCardHeight(layout(), width, minimumHeight());
 }
 
 void AIImageGeneratorDialog::buildChoices()
