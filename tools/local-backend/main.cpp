@@ -99,6 +99,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "local-backend: cannot listen for the creator sites on 127.0.0.1\n");
         return 1;
     }
+    // Public object addresses are the storage domain, "/" and the key; here the stand-in is that
+    // domain, on a port of its own each run, so pictures put into documents can be shown.
+    backend.withState([&](ltt::backend::Json& state) {
+        if (!state.contains("users") || !state["users"].is_object())
+            return;
+        for (auto& [id, user] : state["users"].items()) {
+            if (!user.contains("profile") || !user["profile"].contains("configs") || !user["profile"]["configs"].is_object())
+                continue;
+            ltt::backend::Json& configs = user["profile"]["configs"];
+            const std::string domain = configs.value("aliyun_domain", std::string());
+            if (domain.empty() || domain.rfind("http://127.0.0.1:", 0) == 0)
+                configs["aliyun_domain"] = storage.origin();
+        }
+    });
+    backend.saveSnapshot();
     std::printf("local-backend listening on 127.0.0.1:%d\n", port);
     std::printf("local-backend object storage on %s\n", storage.origin().c_str());
     std::printf("local-backend creator sites on %s\n", creatorSites.origin().c_str());

@@ -281,6 +281,19 @@ TEST_F(AIImageTest, aRefusedPollOrAnEmptyListKeepsTheTaskRunning)
     EXPECT_EQ(text("status"), "generating");
 }
 
+TEST_F(AIImageTest, aPollThatOvertookAnotherLeavesTheDecidedPictureAlone)
+{
+    auto service = std::make_shared<AIImageService>();
+    AIImageRoutes::scriptNextTask(m_backend, {statusList(Json::array({{{"status", "failed"}, {"error_msg", "超时"}}}))});
+    setAttributes(Json {{"prompt", "猫"}});
+    finish(service->startImageGeneration(m_state.get(), m_node));
+    QCoro::Task<> late = service->applyImagePollResult(m_state.get(), m_node);
+    setAttributes(completedImageAttributes(QStringLiteral("u")));
+    finish(std::move(late));
+    EXPECT_EQ(text("status"), "completed");
+    EXPECT_EQ(text("resultImageUrl"), "u");
+}
+
 TEST_F(AIImageTest, insertReplacesTheBlockByAnImageBelowTheStorageDomainInOneUndoStep)
 {
     setAttributes(Json {{"prompt", "猫"}, {"status", "completed"}, {"resultImageUrl", "ai-images/1.png"}});
