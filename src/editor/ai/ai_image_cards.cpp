@@ -28,25 +28,9 @@ namespace {
 
 using M = AIImageCardMetrics;
 
-const Json& cardNodeAttributes(const QPointer<EditorState>& state, NodeId node)
-{
-    const Node* target = state ? state->document().nodeById(node) : nullptr;
-    return target ? target->attributes() : nullJson();
-}
-
 AIImageEngineType cardEngine(const Json& attributes)
 {
     return aiImageEngineNamed(jsonString(attributes, "engineType")).value_or(AIImageEngineType::stepfun);
-}
-
-QLabel* cardLabel(const QString& text, const QColor& color, double size, int weight, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(uiFont(size, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 // The icon on a small square in the engine-neutral violet-to-blue gradient of the AI items.
@@ -149,26 +133,42 @@ QWidget* centredStatus(QWidget* top, QLabel* text, QWidget* parent)
     return box;
 }
 
-void clearImageCardLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        if (QLayout* inner = item->layout())
-            clearImageCardLayout(inner);
-        delete item;
-    }
-}
-
 QLabel* badge(const QString& text, const AIImageCardPalette& palette, QWidget* parent)
 {
-    QLabel* label = cardLabel(text, palette.secondaryText, 12, 500, parent);
+    QLabel* label = aiImageCardLabel(text, palette.secondaryText, 12, 500, parent);
     label->setContentsMargins(8, 2, 8, 2);
     label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 10px; }").arg(palette.border.name()));
     return label;
 }
 
 } // namespace
+
+const Json& aiImageNodeAttributes(const QPointer<EditorState>& state, NodeId node)
+{
+    const Node* target = state ? state->document().nodeById(node) : nullptr;
+    return target ? target->attributes() : nullJson();
+}
+
+QLabel* aiImageCardLabel(const QString& text, const QColor& color, double size, int weight, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(uiFont(size, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+void clearAIImageCardLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        if (QLayout* inner = item->layout())
+            clearAIImageCardLayout(inner);
+        delete item;
+    }
+}
 
 QColor aiImageEngineAccent(AIImageEngineType engine)
 {
@@ -208,6 +208,26 @@ void AIImageCardFrame::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), M::kRadius, M::kRadius);
 }
 
+QVBoxLayout* aiImageCardColumn(QWidget* card)
+{
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(M::kPadding, M::kPadding, M::kPadding, M::kPadding);
+    column->setSpacing(M::kSpacing);
+    return column;
+}
+
+QToolButton* aiImageCloseButton(const QPointer<EditorState>& state, NodeId node, const QColor& color)
+{
+    auto* close = new QToolButton();
+    close->setObjectName(QStringLiteral("aiImageClose"));
+    close->setToolTip(QStringLiteral("关闭"));
+    close->setAutoRaise(true);
+    close->setIcon(QIcon(renderSvgIcon(QStringLiteral("assets/icons/16x/close.svg"), QSize(16, 16), color,
+                                       IconBlendMode::srcIn, close->devicePixelRatioF())));
+    QObject::connect(close, &QToolButton::clicked, close, [state, node] { deleteImageGeneratorNode(state, node); });
+    return close;
+}
+
 int aiImageCardHeight(const QLayout* layout, int width, int minimum)
 {
     if (!layout)
@@ -243,16 +263,14 @@ AIImageGeneratingCard::AIImageGeneratingCard(QPointer<EditorState> state, NodeId
                                              std::shared_ptr<AIImageService> service, QWidget* parent)
     : AIImageCardFrame(M::kGeneratingMinHeight, parent)
 {
-    const Json& attributes = cardNodeAttributes(state, node);
+    const Json& attributes = aiImageNodeAttributes(state, node);
     const AIImageCardPalette palette = AIImageCardPalette::current(cardEngine(attributes));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(M::kPadding, M::kPadding, M::kPadding, M::kPadding);
-    column->setSpacing(M::kSpacing);
+    QVBoxLayout* column = aiImageCardColumn(this);
     column->addWidget(aiImageCardHeader(kAIImageLabel, nullptr, this));
     const QString prompt = jsonString(attributes, "prompt");
     if (!prompt.isEmpty()) {
-        column->addWidget(cardLabel(QStringLiteral("提示词："), palette.secondaryText, 12, 500, this));
-        QLabel* text = cardLabel(prompt, palette.text, 13, 400, this);
+        column->addWidget(aiImageCardLabel(QStringLiteral("提示词："), palette.secondaryText, 12, 500, this));
+        QLabel* text = aiImageCardLabel(prompt, palette.text, 13, 400, this);
         text->setWordWrap(true);
         text->setMaximumHeight(text->fontMetrics().lineSpacing() * 3 + 2);
         column->addWidget(text);
@@ -262,7 +280,7 @@ AIImageGeneratingCard::AIImageGeneratingCard(QPointer<EditorState> state, NodeId
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new Spinner(16, 2, palette.accent, bar));
-    row->addWidget(cardLabel(QStringLiteral("AI正在生成图片..."), palette.secondaryText, 13, 400, bar), 1);
+    row->addWidget(aiImageCardLabel(QStringLiteral("AI正在生成图片..."), palette.secondaryText, 13, 400, bar), 1);
     column->addWidget(bar);
     column->addStretch(1);
 
@@ -287,18 +305,9 @@ AIImageResultCard::AIImageResultCard(QPointer<EditorState> state, NodeId node, s
                                      QWidget* parent)
     : AIImageCardFrame(M::kFormMinHeight, parent), m_state(std::move(state)), m_node(node), m_service(std::move(service))
 {
-    const AIImageCardPalette palette = AIImageCardPalette::current(cardEngine(cardNodeAttributes(m_state, m_node)));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(M::kPadding, M::kPadding, M::kPadding, M::kPadding);
-    column->setSpacing(M::kSpacing);
-
-    auto* close = new QToolButton();
-    close->setObjectName(QStringLiteral("aiImageClose"));
-    close->setToolTip(QStringLiteral("关闭"));
-    close->setAutoRaise(true);
-    close->setIcon(QIcon(renderSvgIcon(QStringLiteral("assets/icons/16x/close.svg"), QSize(16, 16),
-                                       palette.secondaryText, IconBlendMode::srcIn, devicePixelRatioF())));
-    connect(close, &QToolButton::clicked, this, [this] { deleteImageGeneratorNode(m_state, m_node); });
+    const AIImageCardPalette palette = AIImageCardPalette::current(cardEngine(aiImageNodeAttributes(m_state, m_node)));
+    QVBoxLayout* column = aiImageCardColumn(this);
+    QToolButton* close = aiImageCloseButton(m_state, m_node, palette.secondaryText);
     column->addWidget(aiImageCardHeader(kAIImageLabel, close, this));
 
     m_body = new QVBoxLayout();
@@ -360,7 +369,7 @@ void AIImageResultCard::loadPicture()
         showBody();
         return;
     }
-    const std::optional<QString> url = resultImageUrl(cardNodeAttributes(m_state, m_node));
+    const std::optional<QString> url = resultImageUrl(aiImageNodeAttributes(m_state, m_node));
     if (!url || url->isEmpty()) {
         m_loading = false;
         m_errorText = QStringLiteral("图片URL为空");
@@ -390,20 +399,20 @@ void AIImageResultCard::loadPicture()
 
 void AIImageResultCard::showBody()
 {
-    clearImageCardLayout(m_body);
+    clearAIImageCardLayout(m_body);
     m_preview = nullptr;
-    const Json& attributes = cardNodeAttributes(m_state, m_node);
+    const Json& attributes = aiImageNodeAttributes(m_state, m_node);
     const AIImageCardPalette palette = AIImageCardPalette::current(cardEngine(attributes));
     if (m_loading) {
         m_body->addWidget(centredStatus(new Spinner(22, 2, palette.accent, this),
-                                        cardLabel(QStringLiteral("正在加载图片..."), palette.secondaryText, 13, 400, this),
+                                        aiImageCardLabel(QStringLiteral("正在加载图片..."), palette.secondaryText, 13, 400, this),
                                         this));
         return;
     }
     if (m_errorText) {
         auto* icon = new SvgIcon(QStringLiteral("assets/icons/16x/ai_image_warning.svg"), 24, palette.error,
                                  IconBlendMode::srcIn, this);
-        QLabel* text = cardLabel(*m_errorText, palette.error, 13, 400, this);
+        QLabel* text = aiImageCardLabel(*m_errorText, palette.error, 13, 400, this);
         text->setObjectName(QStringLiteral("aiImageErrorText"));
         m_body->addWidget(centredStatus(icon, text, this));
         return;
@@ -423,8 +432,8 @@ void AIImageResultCard::showBody()
     }
     const QString prompt = jsonString(attributes, "prompt");
     if (!prompt.isEmpty()) {
-        m_body->addWidget(cardLabel(QStringLiteral("提示词："), palette.secondaryText, 12, 500, this));
-        QLabel* text = cardLabel(prompt, palette.text, 13, 400, this);
+        m_body->addWidget(aiImageCardLabel(QStringLiteral("提示词："), palette.secondaryText, 12, 500, this));
+        QLabel* text = aiImageCardLabel(prompt, palette.text, 13, 400, this);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_body->addWidget(text);

@@ -19,6 +19,7 @@
 
 class QLabel;
 class QLayout;
+class QToolButton;
 class QVBoxLayout;
 
 namespace ltt::editor {
@@ -70,6 +71,18 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The attributes of the block's node; null once the node is gone.
+[[nodiscard]] const Json& aiImageNodeAttributes(const QPointer<EditorState>& state, NodeId node);
+// A label in the cards' font at a size and weight, in a colour.
+[[nodiscard]] QLabel* aiImageCardLabel(const QString& text, const QColor& color, double size, int weight, QWidget* parent);
+// Takes every item out of the layout, its own layouts' items too, and deletes their widgets later.
+void clearAIImageCardLayout(QLayout* layout);
+
+// The card's column: its padding and spacing.
+[[nodiscard]] QVBoxLayout* aiImageCardColumn(QWidget* card);
+// The header's cross, tooltip "关闭", that removes the block.
+[[nodiscard]] QToolButton* aiImageCloseButton(const QPointer<EditorState>& state, NodeId node, const QColor& color);
 
 // The height a card's layout needs at a width, at least `minimum`.
 [[nodiscard]] int aiImageCardHeight(const QLayout* layout, int width, int minimum);

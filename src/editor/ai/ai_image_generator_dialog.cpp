@@ -27,12 +27,6 @@ namespace {
 
 using M = AIImageCardMetrics;
 
-const Json& dialogNodeAttributes(const QPointer<EditorState>& state, NodeId node)
-{
-    const Node* target = state ? state->document().nodeById(node) : nullptr;
-    return target ? target->attributes() : nullJson();
-}
-
 // A write the form makes without announcing it (the prompt as typed, the form's own error).
 void writeDialogNodeQuietly(EditorState* state, NodeId node, const Json& attributes)
 {
@@ -44,16 +38,6 @@ void writeDialogNodeQuietly(EditorState* state, NodeId node, const Json& attribu
     (void)state->apply(std::move(transaction));
 }
 
-QLabel* dialogLabel(const QString& text, const QColor& color, double size, int weight, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(uiFont(size, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 // The engine chip: icon and name, filled with the engine's gradient when chosen.
 class EngineChip : public QAbstractButton {
 public:
@@ -62,6 +46,7 @@ public:
     {
         setText(aiImageEngineDisplayName(engine));
         setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
         setFont(uiFont(13, chosen ? 600 : 500));
         setObjectName(QStringLiteral("aiImageEngine_") + aiImageEngineName(engine));
     }
@@ -99,16 +84,6 @@ protected:
         painter.setPen(ink);
         painter.drawText(QRect(14 + 16 + 6, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
-    void enterEvent(QEnterEvent* event) override
-    {
-        QAbstractButton::enterEvent(event);
-        update();
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        QAbstractButton::leaveEvent(event);
-        update();
-    }
 
 private:
     AIImageEngineType m_engine;
@@ -122,6 +97,7 @@ public:
         : QAbstractButton(parent), m_preset(preset), m_engine(engine), m_chosen(chosen), m_doubled(doubled)
     {
         setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
         setMinimumWidth(M::kSizeChipMinWidth);
         setObjectName(QStringLiteral("aiImageSize_") + preset.id);
         setText(preset.label);
@@ -176,16 +152,6 @@ protected:
         painter.setFont(uiFont(11, 400));
         painter.setPen(palette.secondaryText);
         painter.drawText(QPointF(left, 8 + metrics.height() + 36), ratioLine());
-    }
-    void enterEvent(QEnterEvent* event) override
-    {
-        QAbstractButton::enterEvent(event);
-        update();
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        QAbstractButton::leaveEvent(event);
-        update();
     }
 
 private:
@@ -272,7 +238,7 @@ AIImageGeneratorDialog::AIImageGeneratorDialog(QPointer<EditorState> state, Node
     : AIImageCardFrame(M::kFormMinHeight, parent), m_state(std::move(state)), m_node(node), m_service(std::move(service)),
       m_isError(isError), m_errorMessage(std::move(errorMessage))
 {
-    const Json& attributes = dialogNodeAttributes(m_state, m_node);
+    const Json& attributes = aiImageNodeAttributes(m_state, m_node);
     const Json& storedEngine = jsonMember(attributes, "engineType");
     if (!storedEngine.is_null()) {
         const QString text = storedEngine.is_string() ? toQString(storedEngine.get<std::string>()) : toQString(storedEngine.dump());
@@ -309,20 +275,11 @@ AIImageGeneratorDialog::AIImageGeneratorDialog(QPointer<EditorState> state, Node
         m_superResolutionTurnedOff = true;
 
     const AIImageCardPalette palette = AIImageCardPalette::current(m_selectedEngine);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(M::kPadding, M::kPadding, M::kPadding, M::kPadding);
-    column->setSpacing(M::kSpacing);
-
-    auto* close = new QToolButton();
-    close->setObjectName(QStringLiteral("aiImageClose"));
-    close->setToolTip(QStringLiteral("关闭"));
-    close->setAutoRaise(true);
-    close->setIcon(QIcon(renderSvgIcon(QStringLiteral("assets/icons/16x/close.svg"), QSize(16, 16), palette.secondaryText,
-                                       IconBlendMode::srcIn, devicePixelRatioF())));
-    connect(close, &QToolButton::clicked, this, [this] { deleteImageGeneratorNode(m_state, m_node); });
+    QVBoxLayout* column = aiImageCardColumn(this);
+    QToolButton* close = aiImageCloseButton(m_state, m_node, palette.secondaryText);
     column->addWidget(aiImageCardHeader(QStringLiteral("生成AI图片"), close, this));
 
-    auto* promptTitle = dialogLabel(QStringLiteral("提示词") + QStringLiteral("<span style='color:%1'> *</span>").arg(palette.error.name()),
+    auto* promptTitle = aiImageCardLabel(QStringLiteral("提示词") + QStringLiteral("<span style='color:%1'> *</span>").arg(palette.error.name()),
                                     palette.text, 13, 600, this);
     promptTitle->setTextFormat(Qt::RichText);
     column->addWidget(promptTitle);
@@ -354,7 +311,7 @@ AIImageGeneratorDialog::AIImageGeneratorDialog(QPointer<EditorState> state, Node
         row->setSpacing(8);
         row->addWidget(new SvgIcon(QStringLiteral("assets/icons/16x/ai_image_warning.svg"), 16, palette.error,
                                    IconBlendMode::srcIn, line));
-        QLabel* message = dialogLabel(*m_errorMessage, palette.error, 13, 400, line);
+        QLabel* message = aiImageCardLabel(*m_errorMessage, palette.error, 13, 400, line);
         message->setObjectName(QStringLiteral("aiImageErrorText"));
         message->setWordWrap(true);
         row->addWidget(message, 1);
@@ -365,7 +322,7 @@ AIImageGeneratorDialog::AIImageGeneratorDialog(QPointer<EditorState> state, Node
     footer->setSpacing(8);
     footer->addWidget(new SvgIcon(QStringLiteral("assets/icons/16x/ai_image_points.svg"), 16, palette.secondaryText,
                                   IconBlendMode::srcIn, this));
-    m_points = dialogLabel(QString(), palette.secondaryText, 12, 500, this);
+    m_points = aiImageCardLabel(QString(), palette.secondaryText, 12, 500, this);
     m_points->setObjectName(QStringLiteral("aiImagePoints"));
     footer->addWidget(m_points);
     auto* info = new SvgIcon(QStringLiteral("assets/icons/16x/ai_image_info.svg"), 14, palette.hint, IconBlendMode::srcIn, this);
@@ -397,18 +354,14 @@ int AIImageGeneratorDialog::heightForWidth(int width) const
 
 void AIImageGeneratorDialog::buildChoices()
 {
-    while (QLayoutItem* item = m_choices->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearAIImageCardLayout(m_choices);
     const AIImageCardPalette palette = AIImageCardPalette::current(m_selectedEngine);
 
     auto* engines = new QWidget(this);
     auto* engineColumn = new QVBoxLayout(engines);
     engineColumn->setContentsMargins(0, 0, 0, 0);
     engineColumn->setSpacing(8);
-    engineColumn->addWidget(dialogLabel(QStringLiteral("引擎类型"), palette.text, 13, 600, engines));
+    engineColumn->addWidget(aiImageCardLabel(QStringLiteral("引擎类型"), palette.text, 13, 600, engines));
     auto* engineRow = new QHBoxLayout();
     engineRow->setSpacing(8);
     for (const AIImageEngineType engine : kAIImageEngines) {
@@ -427,7 +380,7 @@ void AIImageGeneratorDialog::buildChoices()
     auto* sizeColumn = new QVBoxLayout(sizes);
     sizeColumn->setContentsMargins(0, 0, 0, 0);
     sizeColumn->setSpacing(8);
-    sizeColumn->addWidget(dialogLabel(QStringLiteral("图片分辨率"), palette.text, 13, 600, sizes));
+    sizeColumn->addWidget(aiImageCardLabel(QStringLiteral("图片分辨率"), palette.text, 13, 600, sizes));
     auto* grid = new QGridLayout();
     grid->setSpacing(8);
     const bool doubled = m_selectedEngine == AIImageEngineType::huoshan && m_useSuperResolution;
@@ -457,8 +410,8 @@ void AIImageGeneratorDialog::buildChoices()
         line->addWidget(mark);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
-        texts->addWidget(dialogLabel(QStringLiteral("超分辨率"), palette.text, 13, 600, row));
-        texts->addWidget(dialogLabel(QStringLiteral("生成图片的宽高均乘以2"), palette.secondaryText, 12, 400, row));
+        texts->addWidget(aiImageCardLabel(QStringLiteral("超分辨率"), palette.text, 13, 600, row));
+        texts->addWidget(aiImageCardLabel(QStringLiteral("生成图片的宽高均乘以2"), palette.secondaryText, 12, 400, row));
         line->addLayout(texts, 1);
         auto* toggle = new SuperResolutionSwitch(palette.accent, row);
         toggle->setChecked(m_useSuperResolution);
@@ -565,7 +518,7 @@ QCoro::Task<> AIImageGeneratorDialog::submitImagePrompt()
     // The dialog goes as soon as the node is generating: what follows keeps its own copies.
     const std::shared_ptr<AIImageService> service = m_service;
     try {
-        Json attributes = dialogNodeAttributes(state, node);
+        Json attributes = aiImageNodeAttributes(state, node);
         if (!attributes.is_object())
             throw std::runtime_error("the block is gone");
         attributes["status"] = "generating";
