@@ -6,6 +6,7 @@
 #include "local-backend/account_routes.h"
 #include "local-backend/export_routes.h"
 #include "local-backend/pending_post_routes.h"
+#include "local-backend/publish_job_routes.h"
 #include "local-backend/virtual_human_routes.h"
 #include "local-backend/hot_routes.h"
 #include "local-backend/settings_routes.h"
@@ -249,6 +250,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     AIWritingRoutes::install(*this);
     AIImageRoutes::install(*this);
     PendingPostRoutes::install(*this);
+    PublishJobRoutes::install(*this);
     VirtualHumanRoutes::install(*this);
     TaskRoutes::install(*this);
     HotRoutes::install(*this);

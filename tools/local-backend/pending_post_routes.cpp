@@ -1,5 +1,6 @@
 #include "local-backend/pending_post_routes.h"
 
+#include "local-backend/text_helpers.h"
 #include "local-backend/workspace_routes.h"
 
 #include <algorithm>
@@ -26,25 +27,6 @@ std::string platformOfWord(const std::string& word)
             return key;
     }
     return {};
-}
-
-std::string wireText(const Json& value)
-{
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_number())
-        return value.dump();
-    return {};
-}
-
-std::string linkTime()
-{
-    const std::time_t time = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
 }
 
 Json& postsState(Json& state)
@@ -148,7 +130,7 @@ Json makeLink(Json& posts, const std::string& word, const std::string& postId, c
                  {"platform_username", account.value("platform_username", Json(""))},
                  {"platform_avatar", account.value("platform_avatar", Json(""))},
                  {"ip_address", account.value("ip_address", Json(""))},
-                 {"created_at", linkTime()},
+                 {"created_at", localTimeText()},
                  {"expire_at", account.value("expire_at", Json())},
                  {"from_cookie", account}};
 }
@@ -336,7 +318,7 @@ Json PendingPostRoutes::addAccount(LocalBackend& backend, const std::string& use
                    {"platform_avatar", account.value("platform_avatar", Json(""))},
                    {"cookie", account.value("cookie", Json(""))},
                    {"ip_address", account.value("ip_address", Json("127.0.0.1"))},
-                   {"created_at", account.value("created_at", Json(linkTime()))},
+                   {"created_at", account.value("created_at", Json(localTimeText()))},
                    {"expire_at", account.value("expire_at", Json())},
                    {"is_invalid", account.value("is_invalid", Json(false))},
                    {"user_agent", account.value("user_agent", Json(""))},

@@ -2,8 +2,11 @@
 
 // Small text helpers shared by the stand-in's routes.
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <string>
 
 namespace ltt::backend {
@@ -34,6 +37,27 @@ inline std::string htmlEscape(const std::string& text)
         }
     }
     return out;
+}
+
+// An id or text as the client sends it: a text as it is, a number in its JSON form, else "".
+inline std::string wireText(const nlohmann::ordered_json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number())
+        return value.dump();
+    return {};
+}
+
+// Now as "yyyy-MM-ddTHH:mm:ss" in local time, as the service writes its creation times.
+inline std::string localTimeText()
+{
+    const std::time_t time = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
 }
 
 } // namespace ltt::backend

@@ -192,6 +192,11 @@ Reply update(const Call& call)
             (*view)["content"] = call.body["content"];
         if (call.body.contains("name") && call.body["name"].is_string())
             (*view)["name"] = call.body["name"];
+        if (call.body.contains("status")) {
+            if (!call.body["status"].is_string())
+                return Reply::fail(WorkspaceRoutes::kRefusedCode, "status is not a text");
+            (*view)["status"] = call.body["status"];
+        }
         // The document is not echoed: the client has just sent it.
         return Reply::ok(Json {{"id", (*view)["id"]}, {"version", (*view)["version"]}, {"name", (*view)["name"]}});
     });

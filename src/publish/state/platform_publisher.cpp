@@ -5,6 +5,7 @@
 #include "editor/convert/platform_converters.h"
 #include "models/errors.h"
 #include "publish/state/platform_text.h"
+#include "publish/state/publish_validation.h"
 
 #include <map>
 
@@ -260,6 +261,15 @@ template <typename Record>
 DraftPublisher<Record>::DraftPublisher(std::optional<Record> draft)
     : PlatformPublisher(traitsOf<Record>(), draft ? std::optional<PendingPost>(std::move(*draft)) : std::nullopt)
 {
+}
+
+template <typename Record>
+QCoro::Task<> DraftPublisher<Record>::validate(workspace::ViewEntity view)
+{
+    if (const Record* held = typedDraft()) {
+        auto validating = validatePendingPost(*held, std::move(view), errors());
+        co_await std::move(validating);
+    }
 }
 
 template class DraftPublisher<ViewBjhEntity>;

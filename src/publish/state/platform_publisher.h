@@ -6,6 +6,8 @@
 // requests on every platform and live here; validation and publishing belong to the platform
 // publishers library, which registers its classes (subclasses of the seven below) through
 // registerPublisherFactory from the composition root, so that this library links none of them.
+// The seven below already carry their platform's validation rules; publishing is the site
+// publishers' own.
 
 #include "models/json.h"
 #include "publish/model/pending_post_records.h"
@@ -75,8 +77,8 @@ public:
     // their wire names.
     [[nodiscard]] Json updateBody(const Json& data) const;
 
-    // Fills errors(). The base knows no rules of the platform, so it always refuses: a publisher
-    // library that is not installed must never let a post through unchecked.
+    // Fills errors(). The base knows no rules of any platform, so it always refuses: a post must
+    // never pass unchecked.
     [[nodiscard]] virtual QCoro::Task<> validate(workspace::ViewEntity view);
     // Submits the pending post as its first linked account, reporting through `onProgress`.
     // The base submits nothing and reports a failure for the first account.
@@ -97,6 +99,9 @@ class DraftPublisher : public PlatformPublisher {
 public:
     using DraftRecord = Record;
     explicit DraftPublisher(std::optional<Record> draft = std::nullopt);
+    // The platform's rules (publish_validation.h); a publisher without a pending post has
+    // nothing to test.
+    [[nodiscard]] QCoro::Task<> validate(workspace::ViewEntity view) override;
     // The held pending post with its own type.
     [[nodiscard]] const Record* typedDraft() const
     {

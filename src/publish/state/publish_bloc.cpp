@@ -2,13 +2,18 @@
 
 #include "core/api_client.h"
 #include "core/logging.h"
+#include "core/translator.h"
 #include "models/errors.h"
 #include "publish/state/pending_post_loading.h"
 #include "publish/state/platform_grouping.h"
 #include "publish/state/platform_publisher.h"
+#include "publish/state/publish_run.h"
 #include "workspace/document_push.h"
 
+#include <QDateTime>
 #include <QPointer>
+
+#include <exception>
 
 namespace ltt::publish {
 
@@ -43,6 +48,66 @@ void takePendingPostMaps(PublishIIState& next, const PublishIIState& maps)
     next.douyinViews = maps.douyinViews;
     next.kuaishouViews = maps.kuaishouViews;
     next.bjhViews = maps.bjhViews;
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* app = dynamic_cast<const AppException*>(&error))
+        return app->message();
+    return QString::fromUtf8(error.what());
+}
+
+// Waits for every task, also after one has failed (the others still use what the caller owns),
+// then raises the first failure.
+QCoro::Task<> awaitEvery(std::vector<QCoro::Task<>> tasks)
+{
+    std::exception_ptr first;
+    for (auto& task : tasks) {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+// One publisher's part of a run. An error escaping the publisher ends its account's entry as a
+// failure instead of the whole run, so the other accounts' results still reach the job.
+QCoro::Task<> publishGuarded(PlatformPublisher& publisher, workspace::ViewEntity view, PublishProgress onProgress,
+                             QString accountId)
+{
+    try {
+        auto publishing = publisher.publish(std::move(view), onProgress);
+        co_await std::move(publishing);
+    } catch (const std::exception& error) {
+        const QString text = redactSecrets(errorText(error));
+        logDebug(QStringLiteral("【%1:发布异常】").arg(platformWord(publisher.platform())) + text);
+        ProgressReport report;
+        report.status = QStringLiteral("failed");
+        report.errorCode = -1;
+        report.response = toStd(text);
+        try {
+            onProgress(accountId, 100, report);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// The job update goes without waiting; a failure is only logged.
+QCoro::Task<> sendJobUpdate(Json body)
+{
+    auto posting = apiClient().post(QStringLiteral("/api/v1/update-publish-job"), body);
+    const auto answer = co_await std::move(posting);
+    if (!answer.ok())
+        logError(QStringLiteral("发布任务更新失败"), answer.error().message);
 }
 
 int positionOf(const std::vector<PendingPost>& drafts, const QString& id)
@@ -88,6 +153,8 @@ void PublishIIBloc::onEvent(const PublishIIEvent& event)
                 onDeleteAccount(kind);
             } else if constexpr (std::is_same_v<Kind, UpdateViewGeneric>) {
                 onUpdateViewGeneric(kind);
+            } else if constexpr (std::is_same_v<Kind, ClickPublish>) {
+                onClickPublish(kind);
             } else {
                 if constexpr (std::is_same_v<Kind, OpenPlatform>)
                     onOpenPlatform(kind);
@@ -95,8 +162,6 @@ void PublishIIBloc::onEvent(const PublishIIEvent& event)
                     onSelectViewByIndex(kind);
                 else if constexpr (std::is_same_v<Kind, ResetValidateTime>)
                     onResetValidateTime();
-                // A publish run needs the platform publishers' validation and submission, which
-                // this holder does not drive yet: the event is taken and changes nothing.
                 Q_EMIT eventHandled();
             }
         },
@@ -323,6 +388,186 @@ QCoro::Task<> PublishIIBloc::onUpdateViewGeneric(publish_event::UpdateViewGeneri
     if (stored)
         change([&](PublishIIState& next) { putPendingPost(next, *stored); });
     Q_EMIT eventHandled();
+}
+
+QCoro::Task<> PublishIIBloc::onClickPublish(publish_event::ClickPublish event)
+{
+    if (state().isLocked || m_running) {
+        Q_EMIT eventHandled();
+        co_return;
+    }
+    m_running = true;
+    QPointer<PublishIIBloc> self(this);
+    change([](PublishIIState& next) {
+        next.isLocked = true;
+        next.runOutcome = PublishRunOutcome::none;
+    });
+    auto running = runPublish(event.publishJob);
+    co_await std::move(running);
+    if (!self)
+        co_return;
+    m_running = false;
+    Q_EMIT eventHandled();
+}
+
+QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
+{
+    QPointer<PublishIIBloc> self(this);
+    QString failure;
+    try {
+        if (!job)
+            throw AppException(QStringLiteral("no publish job"));
+        const auto progress = std::make_shared<ProgressMap>();
+
+        auto pushing = workspace::syncLocalDocumentsToServer(m_registry);
+        co_await std::move(pushing);
+        if (!self)
+            co_return;
+        const std::optional<workspace::ViewEntity> selected = state().selectView;
+        if (!selected)
+            throw AppException(QStringLiteral("no view is selected"));
+        auto fetching = apiClient().post(QStringLiteral("/api/v1/user-workspace-view"), Json {{"view_id", toStd(selected->id)}});
+        const auto answer = co_await std::move(fetching);
+        if (!self)
+            co_return;
+        if (!answer.ok())
+            throw AppException(QStringLiteral("the view could not be fetched: ") + answer.error().message);
+        auto read = workspace::ViewEntity::fromJson(answer->data);
+        if (!read.ok())
+            throw AppException(QStringLiteral("the view could not be read: ") + read.error().message);
+        const workspace::ViewEntity view = std::move(read).value();
+
+        std::vector<PendingPost> drafts;
+        for (const auto& [platform, posts] : groupDraftsByPlatform(state(), view))
+            drafts.insert(drafts.end(), posts.begin(), posts.end());
+        const std::vector<std::unique_ptr<PlatformPublisher>> publishers = collectPublishers(drafts);
+
+        std::vector<QCoro::Task<>> validations;
+        for (const auto& publisher : publishers)
+            validations.push_back(publisher->validate(view));
+        auto validating = awaitEvery(std::move(validations));
+        co_await std::move(validating);
+        if (!self)
+            co_return;
+        std::map<QString, Json> errors;
+        for (const auto& publisher : publishers) {
+            if (!publisher->errors().empty())
+                errors[pendingPostId(*publisher->draft())] = publisher->errors();
+        }
+        if (!errors.empty()) {
+            change([&](PublishIIState& next) {
+                next.isLocked = false;
+                next.validateErrors = errors;
+                next.validateTime = nowMs();
+                next.runOutcome = PublishRunOutcome::validationFailed;
+            });
+            co_return;
+        }
+
+        // The entries are made before publishing shows, so that a post without its account
+        // ends the run before the page turns to the progress view.
+        std::vector<QString> accountIds;
+        for (const auto& publisher : publishers) {
+            const auto link = firstAccountOfDraft(*publisher->draft(), publisher->platform());
+            if (!link.ok())
+                throw AppException(link.error().message);
+            if (!link.value() || !linkedAccount(*link.value()))
+                throw AppException(QStringLiteral("pending post %1 has no bound account").arg(pendingPostId(*publisher->draft())));
+            const QString accountId = linkedAccount(*link.value())->id;
+            accountIds.push_back(accountId);
+            (*progress)[accountId] = newProgressEntry(*link.value());
+        }
+        change([](PublishIIState& next) {
+            next.isLocked = false;
+            next.validatePass = true;
+            next.isPublishing = true;
+        });
+
+        const PublishProgress onProgress = [self, progress](const QString& accountId, double value, const ProgressReport& report) {
+            const auto entry = progress->find(accountId);
+            if (entry == progress->end())
+                throw AppException(QStringLiteral("no progress entry for account ") + accountId);
+            applyProgressReport(entry->second, value, report);
+            if (self) {
+                self->change([&](PublishIIState& next) {
+                    next.publishCallbackData = *progress;
+                    next.updateTimestamp = nowMs();
+                });
+            }
+        };
+        std::vector<QCoro::Task<>> runs;
+        for (std::size_t i = 0; i < publishers.size(); ++i)
+            runs.push_back(publishGuarded(*publishers[i], view, onProgress, accountIds[i]));
+        auto publishing = awaitEvery(std::move(runs));
+        co_await std::move(publishing);
+        if (!self)
+            co_return;
+
+        sendJobUpdate(jobUpdateBody(*job, state(), *progress));
+        auto marking = apiClient().post(QStringLiteral("/api/v1/update-workspace-view"),
+                                        Json {{"view_id", toStd(view.id)}, {"status", "published"}});
+        co_await std::move(marking);
+        if (!self)
+            co_return;
+        const PublishRunOutcome outcome = outcomeOfProgress(*progress);
+        change([&](PublishIIState& next) {
+            next.publishSuccess = true;
+            next.runOutcome = outcome;
+        });
+        co_return;
+    } catch (const std::exception& error) {
+        failure = redactSecrets(errorText(error));
+    }
+    logDebug(QStringLiteral("【发布异常】") + failure);
+    if (!self)
+        co_return;
+    change([](PublishIIState& next) {
+        next.isLocked = false;
+        next.validatePass = false;
+        next.runOutcome = PublishRunOutcome::error;
+    });
+}
+
+QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
+{
+    using Outcome = PublishJobRequest::Outcome;
+    if (m_requestingJob)
+        co_return PublishJobRequest {Outcome::alreadyRequested, {}};
+    const PublishIIState current = state();
+    if (!current.selectView || groupDraftsByPlatform(current, current.selectView).empty())
+        co_return PublishJobRequest {Outcome::nothingToPublish, {}};
+    const workspace::ViewEntity& view = *current.selectView;
+    QString cover;
+    if (view.viewMedia) {
+        for (const workspace::ViewMedia& media : *view.viewMedia) {
+            if (media.mediaType == QLatin1String("image")) {
+                cover = media.mediaURL;
+                break;
+            }
+        }
+    }
+    m_requestingJob = true;
+    QPointer<PublishIIBloc> self(this);
+    auto posting = apiClient().post(QStringLiteral("/api/v1/create-publish-job"),
+                                    Json {{"view_id", toStd(view.id)}, {"title", toStd(view.name)}, {"cover", toStd(cover)}});
+    const auto answer = co_await std::move(posting);
+    if (!self)
+        co_return PublishJobRequest {Outcome::refused, {}};
+    m_requestingJob = false;
+    if (!answer.ok()) {
+        logError(QStringLiteral("创建发布任务失败"), answer.error().message);
+        const QString message = answer.error().isTransportFailure() || answer.error().message.isEmpty()
+            ? translate(QStringLiteral("network.requestFailed"))
+            : answer.error().message;
+        co_return PublishJobRequest {Outcome::refused, message};
+    }
+    auto job = PublishJob::fromJson(answer->data);
+    if (!job.ok()) {
+        logError(QStringLiteral("创建发布任务失败"), job.error().message);
+        co_return PublishJobRequest {Outcome::unreadable, {}};
+    }
+    add(publish_event::ClickPublish {std::make_shared<const PublishJob>(std::move(job).value())});
+    co_return PublishJobRequest {Outcome::sent, {}};
 }
 
 void PublishIIBloc::onOpenPlatform(const publish_event::OpenPlatform& event)

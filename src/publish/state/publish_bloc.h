@@ -19,12 +19,29 @@ class UserDatabaseRegistry;
 
 namespace ltt::publish {
 
+// How a request for a publish job ended.
+struct PublishJobRequest {
+    enum class Outcome {
+        sent,             // the job came back and went to the holder as clickPublish
+        nothingToPublish, // no platform that suits the view has a pending post; nothing was sent
+        refused,          // the back end refused or could not be reached: `message` says why
+        unreadable,       // the answer held no job that could be read (logged)
+        alreadyRequested, // an earlier request of this holder is still under way
+    };
+    Outcome outcome = Outcome::sent;
+    QString message;
+};
+
 class PublishIIBloc : public Bloc<PublishIIEvent, PublishIIState> {
     Q_OBJECT
 public:
     // The registry pushes unsent documents before pending posts are made; the one of the
     // service registry when none is given.
     explicit PublishIIBloc(std::shared_ptr<workspace::UserDatabaseRegistry> registry = {}, QObject* parent = nullptr);
+
+    // "/api/v1/create-publish-job" for the selected view, then clickPublish with the job. One
+    // request per holder is under way at a time, so a double press makes one job.
+    [[nodiscard]] QCoro::Task<PublishJobRequest> requestPublishJob();
 
 Q_SIGNALS:
     // After each handler has ended, whatever it did (tests, and pages that wait for an answer).
@@ -40,6 +57,9 @@ private:
     QCoro::Task<> onUpdateSelectedAccounts(publish_event::UpdateSelectedAccounts event);
     QCoro::Task<> onDeleteAccount(publish_event::DeleteAccount event);
     QCoro::Task<> onUpdateViewGeneric(publish_event::UpdateViewGeneric event);
+    QCoro::Task<> onClickPublish(publish_event::ClickPublish event);
+    // Steps of a run once its click was accepted; every ending sets runOutcome.
+    QCoro::Task<> runPublish(std::shared_ptr<const PublishJob> job);
     void onOpenPlatform(const publish_event::OpenPlatform& event);
     void onSelectViewByIndex(const publish_event::SelectViewByIndex& event);
     void onResetValidateTime();
@@ -54,6 +74,10 @@ private:
     void change(Change&& apply);
 
     std::shared_ptr<workspace::UserDatabaseRegistry> m_registry;
+    // Held from an accepted click to the end of its run (isLocked only covers the validation),
+    // so that a press while the publishers run never starts a second run of the same posts.
+    bool m_running = false;
+    bool m_requestingJob = false;
 };
 
 } // namespace ltt::publish

@@ -4,6 +4,7 @@
 // pending posts per platform, the open platform tab and post, the last validation and the
 // progress of a run. Immutable; PublishIIBloc emits a new one for every change.
 
+#include "models/enum_codec.h"
 #include "models/json.h"
 #include "models/value_record.h"
 #include "platforms/platform_entity.h"
@@ -16,6 +17,10 @@
 #include <vector>
 
 namespace ltt::publish {
+
+// How the last publish run ended, for callers that need more than "the view was marked
+// published": automatic publishing reports success only for `succeeded`.
+LTT_ENUM(PublishRunOutcome, none, validationFailed, succeeded, accountsFailed, noPublishers, error)
 
 struct PublishIIState {
     std::vector<::ltt::platforms::PlatformEntity> platforms; // every bound account, in the back end's order
@@ -41,11 +46,13 @@ struct PublishIIState {
     // Raised each time an account selection has been applied and its pending posts reloaded, so
     // that automatic publishing knows when the posts it asked for exist.
     qint64 selectionsApplied = 0;
+    // none from an accepted click until that run ends.
+    PublishRunOutcome runOutcome = PublishRunOutcome::none;
 
     LTT_FIELDS(PublishIIState, platforms, isLocked, isLoading, validatePass, isPublishing, publishSuccess, validateTime,
                selectView, validateErrors, updateTimestamp, publishCallbackData, openPlatform, zhihuViews, xhsViews,
                toutiaoViews, shipinhaoViews, douyinViews, kuaishouViews, bjhViews, openIndexPerPlatform,
-               selectionsApplied)
+               selectionsApplied, runOutcome)
     friend bool operator==(const PublishIIState&, const PublishIIState&) = default;
 };
 

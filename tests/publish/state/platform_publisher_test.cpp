@@ -76,7 +76,7 @@ TEST_F(PublishTest, theInstalledFactoryMakesThePublishersOfItsPlatform)
 
     auto builtIn = publisherForDraft(douyin);
     workspace::test::await(builtIn->validate(workspace::ViewEntity {}));
-    EXPECT_FALSE(builtIn->errors().empty()) << "a platform without its publisher must not pass validation";
+    EXPECT_FALSE(builtIn->errors().empty()) << "an account whose login nobody checked must not pass validation";
 
     registerPublisherFactory(QStringLiteral("douyin"), [](std::optional<PendingPost> draft) {
         return std::make_unique<CheckingDouyinPublisher>(draft ? std::optional(std::get<ViewDouyinEntity>(*draft)) : std::nullopt);

@@ -1,0 +1,42 @@
+#pragma once
+
+// The pieces of a publish run that need no holder: the progress entry of one account, how a
+// report changes it, when a platform's accounts are done, and the job-update body.
+
+#include "models/json.h"
+#include "platforms/platform_entity.h"
+#include "publish/model/pending_post_records.h"
+#include "publish/model/publish_job.h"
+#include "publish/state/platform_publisher.h"
+#include "publish/state/publish_state.h"
+
+#include <map>
+#include <vector>
+
+namespace ltt::publish {
+
+// Account id -> progress entry.
+using ProgressMap = std::map<QString, Json>;
+
+// {"status": "pending", "platform", "platform_avatar", "platform_username" of the link,
+//  "progress": 0.0, "error_code": 0, "response": ""}
+[[nodiscard]] Json newProgressEntry(const AccountLink& link);
+
+// "progress" always; "status", "error_code", "response" and "publish_data" only when the report
+// gives them.
+void applyProgressReport(Json& entry, double progress, const ProgressReport& report);
+
+// Every account of a platform has come to an end: its entry is at 100 or carries an error code.
+// A platform without accounts is done.
+[[nodiscard]] bool progressGroupFinished(const std::vector<platforms::PlatformEntity>& accounts,
+                                         const ProgressMap& progress);
+
+// A run's end for its callers: succeeded only when someone published and every entry says
+// "success"; none of the entries means nothing was published.
+[[nodiscard]] PublishRunOutcome outcomeOfProgress(const ProgressMap& progress);
+
+// "id", "status": "complete", "publish_data" (the progress map as JSON text), then per platform
+// "<word>_view_id" (first pending post, left out when there is none) and "<word>_view_ids".
+[[nodiscard]] Json jobUpdateBody(const PublishJob& job, const PublishIIState& state, const ProgressMap& progress);
+
+} // namespace ltt::publish

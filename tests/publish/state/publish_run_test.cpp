@@ -1,0 +1,338 @@
+#include "core/translator.h"
+#include "desktop/signal_waiter.h"
+#include "local-backend/publish_job_routes.h"
+#include "publish/state/publish_run.h"
+#include "publish_fixture.h"
+
+#include <QTimer>
+
+namespace ltt::publish::test {
+namespace {
+
+using namespace publish_event;
+using backend::PublishJobRoutes;
+
+// What the fake publishers of one platform do.
+struct Script {
+    enum class Mode { succeed, fail, raise, hold };
+    Mode mode = Mode::succeed;
+    Json errors = Json::object(); // validation errors of every post
+    int published = 0;
+    bool released = false; // ends a held publication
+};
+
+template <typename Base>
+class FakePublisher : public Base {
+public:
+    FakePublisher(std::optional<typename Base::DraftRecord> draft, std::shared_ptr<Script> script)
+        : Base(std::move(draft)), m_script(std::move(script))
+    {
+    }
+    QCoro::Task<> validate(workspace::ViewEntity) override
+    {
+        for (const auto& item : m_script->errors.items())
+            this->errors()[item.key()] = item.value();
+        co_return;
+    }
+    QCoro::Task<> publish(workspace::ViewEntity, PublishProgress onProgress) override
+    {
+        const auto script = m_script;
+        ++script->published;
+        const QString account = linkedAccount(AccountLink(this->typedDraft()->accountLinks()->front()))->id;
+        onProgress(account, 10, {});
+        while (script->mode == Script::Mode::hold && !script->released) {
+            QTimer tick;
+            tick.setSingleShot(true);
+            tick.start(5);
+            auto ticking = waitForSignal(&tick, &QTimer::timeout);
+            co_await std::move(ticking);
+        }
+        ProgressReport report;
+        switch (script->mode) {
+        case Script::Mode::raise:
+            throw AppException(QStringLiteral("site refused, cookie=abc123"));
+        case Script::Mode::fail:
+            report.status = QStringLiteral("failed");
+            report.errorCode = 300001;
+            report.response = "风控拦截";
+            onProgress(account, 50, report);
+            break;
+        default:
+            report.status = QStringLiteral("success");
+            report.publishData = PublishResult {QStringLiteral("p-") + account, QStringLiteral("d"), QStringLiteral("t"), QString()};
+            onProgress(account, 100, report);
+        }
+    }
+
+private:
+    std::shared_ptr<Script> m_script;
+};
+
+class PublishRunTest : public PublishTest {
+protected:
+    template <typename Base>
+    std::shared_ptr<Script> fake(const char* platform)
+    {
+        auto script = std::make_shared<Script>();
+        registerPublisherFactory(QString::fromLatin1(platform), [script](std::optional<PendingPost> draft) {
+            std::optional<typename Base::DraftRecord> typed;
+            if (draft)
+                typed = std::get<typename Base::DraftRecord>(*draft);
+            return std::make_unique<FakePublisher<Base>>(std::move(typed), script);
+        });
+        return script;
+    }
+    // Loads the accounts and selects the view.
+    void open(const workspace::ViewEntity& selected)
+    {
+        handle({Initial {}});
+        handle({SelectView {selected}});
+    }
+    static std::shared_ptr<const PublishJob> jobWithId(const char* id)
+    {
+        PublishJob job;
+        job.id = QString::fromLatin1(id);
+        job.status = QStringLiteral("pending");
+        return std::make_shared<const PublishJob>(job);
+    }
+    PublishJobRequest requestJob() { return workspace::test::await(m_bloc->requestPublishJob()); }
+    // Asks for a job and waits until its run has ended.
+    void publishOnce()
+    {
+        QSignalSpy handled(m_bloc.get(), &PublishIIBloc::eventHandled);
+        ASSERT_EQ(requestJob().outcome, PublishJobRequest::Outcome::sent);
+        ASSERT_TRUE(workspace::test::spinUntil([&] { return handled.count() >= 1 && state().runOutcome != PublishRunOutcome::none; }));
+    }
+    Json jobUpdate()
+    {
+        EXPECT_TRUE(workspace::test::spinUntil([&] { return !requestsTo("/api/v1/update-publish-job").empty(); }));
+        return requestsTo("/api/v1/update-publish-job").back().json();
+    }
+};
+
+TEST_F(PublishRunTest, theJobUpdateListsEveryPlatformsPostsAndTheProgressOfEachAccount)
+{
+    fake<XhsPublisher>("xiaohongshu");
+    const std::string first = account("xiaohongshu");
+    const std::string second = account("xiaohongshu");
+    account("zhihu");
+    const workspace::ViewEntity article = view("article");
+    const QString post1 = idOf(postOn("xhs", first));
+    const QString post2 = idOf(postOn("xhs", second));
+    open(article);
+
+    publishOnce();
+    EXPECT_EQ(requestsTo("/api/v1/create-publish-job").back().json(), Json::parse(R"({"view_id":"77","title":"待发布","cover":""})"));
+    const Json body = jobUpdate();
+    const QString jobId = QString::fromStdString(body["id"].get<std::string>());
+    const Json expected {{"id", toStd(jobId)},
+                         {"status", "complete"},
+                         {"publish_data", body["publish_data"]},
+                         {"zhihu_view_ids", Json::array()},
+                         {"xhs_view_id", toStd(post1)},
+                         {"xhs_view_ids", Json::array({toStd(post1), toStd(post2)})},
+                         {"toutiao_view_ids", Json::array()},
+                         {"shipinhao_view_ids", Json::array()},
+                         {"douyin_view_ids", Json::array()},
+                         {"kuaishou_view_ids", Json::array()},
+                         {"bjh_view_ids", Json::array()}};
+    EXPECT_EQ(body.dump(), expected.dump());
+    const Json progress = Json::parse(body["publish_data"].get<std::string>());
+    const Json entry {{"status", "success"},      {"platform", "xiaohongshu"}, {"platform_avatar", ""},
+                      {"platform_username", "账号"}, {"progress", 100.0},         {"error_code", 0},
+                      {"response", ""},
+                      {"publish_data", {{"publish_id", "p-" + first}, {"doc_id", "d"}, {"title", "t"}, {"cover", ""}}}};
+    EXPECT_EQ(progress[first].dump(), entry.dump());
+    EXPECT_EQ(progress.size(), 2u);
+
+    EXPECT_EQ(requestsTo("/api/v1/update-workspace-view").back().json(), Json::parse(R"({"view_id":"77","status":"published"})"));
+    EXPECT_EQ(backend::WorkspaceRoutes::view(m_backend, "77")->value("status", ""), "published");
+    EXPECT_TRUE(workspace::test::spinUntil(
+        [&] { return PublishJobRoutes::job(m_backend, toStd(jobId)).value_or(Json::object()).value("status", "") == "complete"; }));
+    EXPECT_TRUE(state().publishSuccess);
+    EXPECT_FALSE(state().isLocked);
+    EXPECT_EQ(state().runOutcome, PublishRunOutcome::succeeded);
+    EXPECT_EQ(state().publishCallbackData.at(QString::fromStdString(first)), entry);
+}
+
+TEST_F(PublishRunTest, aThrowingPublisherFailsOnlyItsOwnAccountAndTheJobIsStillCompleted)
+{
+    fake<XhsPublisher>("xiaohongshu")->mode = Script::Mode::raise;
+    fake<ZhihuPublisher>("zhihu");
+    const std::string xhs = account("xiaohongshu");
+    const std::string zhihu = account("zhihu");
+    const workspace::ViewEntity article = view("article");
+    postOn("xhs", xhs);
+    postOn("zhihu", zhihu);
+    open(article);
+
+    publishOnce();
+    const Json failed = state().publishCallbackData.at(QString::fromStdString(xhs));
+    EXPECT_EQ(failed["progress"], 100.0);
+    EXPECT_EQ(failed["status"], "failed");
+    EXPECT_EQ(failed["error_code"], -1);
+    const std::string response = failed["response"].get<std::string>();
+    EXPECT_NE(response.find("site refused"), std::string::npos);
+    EXPECT_EQ(response.find("abc123"), std::string::npos) << "a cookie value reached the progress entry";
+    EXPECT_EQ(state().publishCallbackData.at(QString::fromStdString(zhihu))["status"], "success");
+
+    const Json progress = Json::parse(jobUpdate()["publish_data"].get<std::string>());
+    EXPECT_EQ(progress[xhs]["status"], "failed");
+    EXPECT_EQ(progress[zhihu]["status"], "success");
+    EXPECT_EQ(requestsTo("/api/v1/update-workspace-view").size(), 1u);
+    EXPECT_TRUE(state().publishSuccess);
+    EXPECT_EQ(state().runOutcome, PublishRunOutcome::accountsFailed);
+}
+
+TEST_F(PublishRunTest, aSecondPressWhilePublishingPublishesOnce)
+{
+    const auto script = fake<DouyinPublisher>("douyin");
+    script->mode = Script::Mode::hold;
+    postOn("douyin", account("douyin"));
+    open(view("video"));
+
+    ASSERT_EQ(requestJob().outcome, PublishJobRequest::Outcome::sent);
+    ASSERT_TRUE(workspace::test::spinUntil([&] { return script->published == 1 && state().isPublishing; }));
+    EXPECT_FALSE(state().isLocked);
+    handle({ClickPublish {jobWithId("second")}});
+
+    script->released = true;
+    ASSERT_TRUE(workspace::test::spinUntil([&] { return state().runOutcome == PublishRunOutcome::succeeded; }));
+    (void)jobUpdate();
+    EXPECT_EQ(script->published, 1);
+    EXPECT_EQ(requestsTo("/api/v1/update-publish-job").size(), 1u);
+    EXPECT_EQ(requestsTo("/api/v1/update-workspace-view").size(), 1u);
+
+    // The guard ends with its run: the next press publishes again.
+    publishOnce();
+    EXPECT_EQ(script->published, 2);
+}
+
+TEST_F(PublishRunTest, aRunWithoutPublishersIsNoSuccess)
+{
+    open(view("article"));
+    handle({ClickPublish {jobWithId("8000")}});
+    EXPECT_EQ(state().runOutcome, PublishRunOutcome::noPublishers);
+    EXPECT_TRUE(state().validatePass);
+    EXPECT_TRUE(state().publishSuccess);
+    EXPECT_EQ(jobUpdate()["publish_data"], "{}");
+}
+
+TEST_F(PublishRunTest, failedValidationPublishesNothingAndKeysTheErrorsByPost)
+{
+    const auto script = fake<ToutiaoPublisher>("toutiao");
+    script->errors = Json {{"title_error", "标题太短"}};
+    const std::string toutiao = account("toutiao");
+    const workspace::ViewEntity article = view("article");
+    const QString first = idOf(postOn("toutiao", toutiao));
+    const QString second = idOf(postOn("toutiao", toutiao));
+    open(article);
+
+    handle({ClickPublish {jobWithId("1")}});
+    EXPECT_EQ(state().validateErrors, (std::map<QString, Json> {{first, script->errors}, {second, script->errors}}));
+    EXPECT_GT(state().validateTime, 0);
+    EXPECT_FALSE(state().isPublishing);
+    EXPECT_FALSE(state().isLocked);
+    EXPECT_EQ(state().runOutcome, PublishRunOutcome::validationFailed);
+    EXPECT_EQ(script->published, 0);
+    EXPECT_TRUE(requestsTo("/api/v1/update-publish-job").empty());
+}
+
+TEST_F(PublishRunTest, aPostWithoutItsAccountEndsTheRunThroughTheErrorPath)
+{
+    fake<ZhihuPublisher>("zhihu");
+    const std::string zhihu = account("zhihu");
+    Json post = postOn("zhihu", zhihu);
+    post["zhihu_view_cookies"] = Json::array();
+    open(view("article"));
+    answerViewData(Json {{"zhihu_views", Json::array({post})}});
+    handle({RefreshViewData {*state().selectView}});
+
+    handle({ClickPublish {jobWithId("1")}});
+    EXPECT_EQ(state().runOutcome, PublishRunOutcome::error);
+    EXPECT_FALSE(state().validatePass);
+    EXPECT_FALSE(state().isPublishing);
+    EXPECT_FALSE(state().isLocked);
+    EXPECT_TRUE(requestsTo("/api/v1/update-publish-job").empty());
+}
+
+TEST_F(PublishRunTest, aReportChangesOnlyTheValuesItGives)
+{
+    const PendingPost post = record<ViewZhihuEntity>(postOn("zhihu", account("zhihu")));
+    Json entry = newProgressEntry(AccountLink(std::get<ViewZhihuEntity>(post).viewZhihuCookies->front()));
+    Json expected = entry;
+    applyProgressReport(entry, 50.0, {});
+    expected["progress"] = 50.0;
+    EXPECT_EQ(entry, expected);
+
+    ProgressReport failed;
+    failed.status = QStringLiteral("failed");
+    failed.errorCode = 200002;
+    applyProgressReport(entry, 60.0, failed);
+    expected["progress"] = 60.0;
+    expected["status"] = "failed";
+    expected["error_code"] = 200002;
+    EXPECT_EQ(entry, expected);
+}
+
+TEST_F(PublishRunTest, aDoublePressAsksForOneJob)
+{
+    fake<DouyinPublisher>("douyin");
+    postOn("douyin", account("douyin"));
+    workspace::ViewEntity video = view("video");
+    video.viewMedia = std::vector<workspace::ViewMedia> {
+        {QStringLiteral("1"), {}, {}, {}, QStringLiteral("video"), QStringLiteral("/v.mp4"), {}, 0},
+        {QStringLiteral("2"), {}, {}, {}, QStringLiteral("image"), QStringLiteral("https://img/1.png"), {}, 1},
+        {QStringLiteral("3"), {}, {}, {}, QStringLiteral("image"), QStringLiteral("https://img/2.png"), {}, 2}};
+    open(video);
+
+    auto first = m_bloc->requestPublishJob();
+    const PublishJobRequest second = workspace::test::await(m_bloc->requestPublishJob());
+    EXPECT_EQ(second.outcome, PublishJobRequest::Outcome::alreadyRequested);
+    EXPECT_EQ(workspace::test::await(std::move(first)).outcome, PublishJobRequest::Outcome::sent);
+    ASSERT_TRUE(workspace::test::spinUntil([&] { return state().runOutcome == PublishRunOutcome::succeeded; }));
+    ASSERT_EQ(requestsTo("/api/v1/create-publish-job").size(), 1u);
+    EXPECT_EQ(requestsTo("/api/v1/create-publish-job")[0].json()["cover"], "https://img/1.png");
+}
+
+TEST_F(PublishRunTest, postsOfPlatformsThatDoNotSuitTheViewAskForNoJob)
+{
+    postOn("douyin", account("douyin"));
+    open(view("article"));
+    EXPECT_EQ(requestJob().outcome, PublishJobRequest::Outcome::nothingToPublish);
+    EXPECT_TRUE(requestsTo("/api/v1/create-publish-job").empty());
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* serverMessage; // nullptr: the back end cannot be reached
+    const char* shown;         // nullptr: the translation of "network.requestFailed"
+};
+
+class JobRefusalTest : public PublishRunTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(JobRefusalTest, aRefusedJobSaysWhyAndStartsNoRun)
+{
+    const RefusalCase& c = GetParam();
+    postOn("douyin", account("douyin"));
+    open(view("video"));
+    if (c.serverMessage) {
+        const std::string message = c.serverMessage;
+        m_backend.route("POST", "/api/v1/create-publish-job", [message](const backend::Call&) { return backend::Reply::fail(7, message); });
+    } else {
+        AppConfig::instance().loadText(QStringLiteral("BASE_URL=http://127.0.0.1:1"));
+    }
+    const PublishJobRequest request = requestJob();
+    EXPECT_EQ(request.outcome, PublishJobRequest::Outcome::refused);
+    EXPECT_EQ(request.message, c.shown ? QString::fromUtf8(c.shown) : translate(QStringLiteral("network.requestFailed")));
+    EXPECT_FALSE(state().isLocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobRefusalTest,
+                         ::testing::Values(RefusalCase {"serverMessage", "发布任务数量已达上限", "发布任务数量已达上限"},
+                                           RefusalCase {"emptyMessage", "", nullptr},
+                                           RefusalCase {"unreachable", nullptr, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ltt::publish::test

@@ -1,0 +1,125 @@
+#include "local-backend/publish_job_routes.h"
+
+#include "local-backend/pending_post_routes.h"
+#include "local-backend/text_helpers.h"
+#include "local-backend/workspace_routes.h"
+
+namespace ltt::backend {
+
+namespace {
+
+const std::vector<std::string>& jobPlatformWords()
+{
+    static const std::vector<std::string> words {"zhihu", "xhs", "toutiao", "shipinhao", "douyin", "kuaishou", "bjh"};
+    return words;
+}
+
+Json& jobsState(Json& state)
+{
+    Json& jobs = state["publish_jobs"];
+    if (!jobs.is_object())
+        jobs = Json::object();
+    if (!jobs.contains("jobs") || !jobs["jobs"].is_array())
+        jobs["jobs"] = Json::array();
+    if (!jobs.contains("next_id"))
+        jobs["next_id"] = 8000;
+    return jobs;
+}
+
+Json* findJob(Json& state, const std::string& id)
+{
+    for (Json& job : jobsState(state)["jobs"]) {
+        if (wireText(job.value("id", Json())) == id)
+            return &job;
+    }
+    return nullptr;
+}
+
+Reply createJob(const Call& call)
+{
+    const std::string viewId = wireText(call.body.value("view_id", Json()));
+    const Json& title = call.body.value("title", Json());
+    const Json& cover = call.body.value("cover", Json());
+    if (viewId.empty() || !title.is_string() || !cover.is_string())
+        return Reply::fail(PublishJobRoutes::kRefusedCode, "view_id, title and cover are required");
+    if (!WorkspaceRoutes::view(call.backend, viewId))
+        return Reply::fail(PublishJobRoutes::kRefusedCode, "view not found");
+    Json firstPosts = Json::object();
+    for (const std::string& word : jobPlatformWords()) {
+        const std::vector<Json> posts = PendingPostRoutes::pendingPostsOfView(call.backend, word, viewId);
+        firstPosts[word + "_view_id"] = posts.empty() ? Json() : posts.front()["id"];
+    }
+    return call.backend.withState([&](Json& state) {
+        Json& jobs = jobsState(state);
+        const long long id = jobs["next_id"].get<long long>();
+        jobs["next_id"] = id + 1;
+        Json job {{"id", std::to_string(id)}, {"status", "pending"}};
+        for (const auto& item : firstPosts.items())
+            job[item.key()] = item.value();
+        job["completed_at"] = nullptr;
+        job["publish_data"] = nullptr;
+        job["selected"] = false;
+        // Kept beside the wire keys for the history; the client reads only the keys above.
+        job["user_id"] = call.userId;
+        job["view_id"] = viewId;
+        job["title"] = title;
+        job["cover"] = cover;
+        job["created_at"] = localTimeText();
+        jobs["jobs"].push_back(job);
+        return Reply::ok(job);
+    });
+}
+
+Reply updateJob(const Call& call)
+{
+    const std::string id = wireText(call.body.value("id", Json()));
+    const Json& status = call.body.value("status", Json());
+    const Json& data = call.body.value("publish_data", Json());
+    if (id.empty() || !status.is_string())
+        return Reply::fail(PublishJobRoutes::kRefusedCode, "id and status are required");
+    if (!data.is_null() && !(data.is_string() && Json::accept(data.get<std::string>())))
+        return Reply::fail(PublishJobRoutes::kRefusedCode, "publish_data must be a JSON text");
+    return call.backend.withState([&](Json& state) {
+        Json* job = findJob(state, id);
+        if (!job || job->value("user_id", std::string()) != call.userId)
+            return Reply::fail(PublishJobRoutes::kRefusedCode, "publish job not found");
+        (*job)["status"] = status;
+        if (!data.is_null())
+            (*job)["publish_data"] = data;
+        for (const std::string& word : jobPlatformWords()) {
+            if (call.body.contains(word + "_view_id"))
+                (*job)[word + "_view_id"] = call.body[word + "_view_id"];
+            if (call.body.contains(word + "_view_ids"))
+                (*job)[word + "_view_ids"] = call.body[word + "_view_ids"];
+        }
+        if (status == "complete")
+            (*job)["completed_at"] = localTimeText();
+        return Reply::ok(*job);
+    });
+}
+
+} // namespace
+
+void PublishJobRoutes::install(LocalBackend& backend)
+{
+    backend.route("POST", "/api/v1/create-publish-job", createJob);
+    backend.route("POST", "/api/v1/update-publish-job", updateJob);
+}
+
+std::optional<Json> PublishJobRoutes::job(LocalBackend& backend, const std::string& id)
+{
+    return backend.withState([&](Json& state) -> std::optional<Json> {
+        const Json* found = findJob(state, id);
+        return found ? std::optional<Json>(*found) : std::nullopt;
+    });
+}
+
+std::vector<Json> PublishJobRoutes::jobs(LocalBackend& backend)
+{
+    return backend.withState([](Json& state) {
+        const Json& list = jobsState(state)["jobs"];
+        return std::vector<Json>(list.begin(), list.end());
+    });
+}
+
+} // namespace ltt::backend

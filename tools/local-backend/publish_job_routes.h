@@ -1,0 +1,31 @@
+#pragma once
+
+// The publish jobs of the local back end: one job per press of the publish button, completed with
+// the run's progress map when every publisher has finished, and kept for the publish history.
+// The state lives under "publish_jobs" ({"jobs": [job, …], "next_id"}), so a snapshot keeps it.
+//
+//   POST /api/v1/create-publish-job  {"view_id", "title", "cover"}: a job of the user's view,
+//        status "pending", with the first pending post of each platform the view has now
+//   POST /api/v1/update-publish-job  {"id", "status", "publish_data" (JSON text), "<word>_view_id",
+//        "<word>_view_ids"}: stored on the user's job, "completed_at" set when "complete"
+
+#include "local-backend/local_backend.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ltt::backend {
+
+class PublishJobRoutes {
+public:
+    static constexpr int kRefusedCode = 1;
+
+    static void install(LocalBackend& backend);
+
+    static std::optional<Json> job(LocalBackend& backend, const std::string& id);
+    // The jobs of every user, in the order they were made.
+    static std::vector<Json> jobs(LocalBackend& backend);
+};
+
+} // namespace ltt::backend
