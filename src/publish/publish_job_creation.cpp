@@ -1,0 +1,37 @@
+#include "publish/publish_job_creation.h"
+
+#include "core/translator.h"
+#include "publish/state/publish_bloc.h"
+#include "shell/kit/toasts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace ltt::publish {
+
+QCoro::Task<> createPublishJob(const QWidget* context, PublishIIBloc* bloc)
+{
+    if (!bloc)
+        co_return;
+    QPointer<const QWidget> view(context);
+    auto requesting = bloc->requestPublishJob();
+    const PublishJobRequest request = co_await std::move(requesting);
+    // A page closed in the meantime shows nothing.
+    if (context && !view)
+        co_return;
+    using Outcome = PublishJobRequest::Outcome;
+    switch (request.outcome) {
+    case Outcome::nothingToPublish:
+        showWarningToast(view, translate(QStringLiteral("platform.publish.validate_publish_views_empty")));
+        break;
+    case Outcome::refused:
+        showErrorToast(view, request.message);
+        break;
+    case Outcome::sent:
+    case Outcome::unreadable:
+    case Outcome::alreadyRequested:
+        break;
+    }
+}
+
+} // namespace ltt::publish
