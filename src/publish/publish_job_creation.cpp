@@ -14,10 +14,11 @@ QCoro::Task<> createPublishJob(const QWidget* context, PublishIIBloc* bloc)
     if (!bloc)
         co_return;
     QPointer<const QWidget> view(context);
+    QPointer<PublishIIBloc> holder(bloc);
     auto requesting = bloc->requestPublishJob();
     const PublishJobRequest request = co_await std::move(requesting);
-    // A page closed in the meantime shows nothing.
-    if (context && !view)
+    // A page or holder closed in the meantime shows nothing.
+    if ((context && !view) || !holder)
         co_return;
     using Outcome = PublishJobRequest::Outcome;
     switch (request.outcome) {

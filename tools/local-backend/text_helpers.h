@@ -49,14 +49,14 @@ inline std::string wireText(const nlohmann::ordered_json& value)
     return {};
 }
 
-// Now as "yyyy-MM-ddTHH:mm:ss" in local time, as the service writes its creation times.
-inline std::string localTimeText()
+// Now in local time, by default as "yyyy-MM-ddTHH:mm:ss" (how the service writes creation times).
+inline std::string localTimeText(const char* format = "%Y-%m-%dT%H:%M:%S")
 {
     const std::time_t time = std::time(nullptr);
     std::tm local {};
     localtime_r(&time, &local);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    std::strftime(text, sizeof text, format, &local);
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "local-backend/workspace_routes.h"
 
+#include "local-backend/text_helpers.h"
+
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -28,21 +30,12 @@ std::optional<long long> integerOf(const Json& value)
 
 std::string textOf(const Json& value, const std::string& fallback = {})
 {
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_number())
-        return value.dump();
-    return fallback;
+    return value.is_string() || value.is_number() ? wireText(value) : fallback;
 }
 
 std::string today()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-    return text;
+    return localTimeText("%Y-%m-%d");
 }
 
 // The part of the state this file keeps: {"views": {id: view}, "next_id": n, ...}.

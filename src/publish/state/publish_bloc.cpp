@@ -483,7 +483,7 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
             next.isPublishing = true;
         });
 
-        const PublishProgress onProgress = [self, progress](const QString& accountId, double value, const ProgressReport& report) {
+        const PublishProgress onPublishProgress = [self, progress](const QString& accountId, double value, const ProgressReport& report) {
             const auto entry = progress->find(accountId);
             if (entry == progress->end())
                 throw AppException(QStringLiteral("no progress entry for account ") + accountId);
@@ -497,7 +497,7 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
         };
         std::vector<QCoro::Task<>> runs;
         for (std::size_t i = 0; i < publishers.size(); ++i)
-            runs.push_back(publishGuarded(*publishers[i], view, onProgress, accountIds[i]));
+            runs.push_back(publishGuarded(*publishers[i], view, onPublishProgress, accountIds[i]));
         auto publishing = awaitEvery(std::move(runs));
         co_await std::move(publishing);
         if (!self)

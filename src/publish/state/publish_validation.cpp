@@ -171,6 +171,17 @@ QCoro::Task<> coverTest(std::optional<std::vector<Media>> media, VideoRules rule
         putError(errors, "image_size_error", QStringLiteral("封面大小不能小于 500b"));
 }
 
+// The video test, the platform's rules on the video's facts, then the cover test.
+template <typename Media>
+QCoro::Task<> videoAndCoverTests(std::optional<std::vector<Media>> media, VideoRules rules,
+                                 std::function<void(const Json& extra)> durationRules, Json& errors)
+{
+    if (const std::optional<Json> extra = videoTest(media, rules, errors))
+        durationRules(*extra);
+    auto cover = coverTest(std::move(media), std::move(rules), errors);
+    co_await std::move(cover);
+}
+
 // The view's document as one plain text.
 QString viewPlainText(const workspace::ViewEntity& view)
 {
@@ -261,16 +272,16 @@ QCoro::Task<> validatePendingPost(ViewDouyinEntity draft, workspace::ViewEntity,
                             {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("flv"), QStringLiteral("avi"),
                              QStringLiteral("webm"), QStringLiteral("wmv")},
                             false, QStringLiteral("封面资源不存在"), k20MiB, QStringLiteral("封面大小不能超 20 MB")};
-    if (const std::optional<Json> extra = videoTest(draft.viewDouyinMedia, rules, errors)) {
-        if (const std::optional<double> duration = durationOf(*extra)) {
+    const qint64 allowSave = draft.allowSave;
+    auto media = videoAndCoverTests(draft.viewDouyinMedia, rules, [&errors, allowSave](const Json& extra) {
+        if (const std::optional<double> duration = durationOf(extra)) {
             if (*duration > 3600)
                 putError(errors, "video_error", QStringLiteral("视频时长不能超过1小时"));
-            if (*duration > 901 && draft.allowSave == 1)
+            if (*duration > 901 && allowSave == 1)
                 putError(errors, "allow_save_error", QStringLiteral("视频时长超过15分钟，请关闭启允许下载"));
         }
-    }
-    auto cover = coverTest(draft.viewDouyinMedia, rules, errors);
-    co_await std::move(cover);
+    }, errors);
+    co_await std::move(media);
 }
 
 QCoro::Task<> validatePendingPost(ViewKuaishouEntity draft, workspace::ViewEntity, Json& errors)
@@ -286,12 +297,11 @@ QCoro::Task<> validatePendingPost(ViewKuaishouEntity draft, workspace::ViewEntit
                              QStringLiteral("ogg"), QStringLiteral("vob"), QStringLiteral("webm"), QStringLiteral("wmv"),
                              QStringLiteral("rmvb"), QStringLiteral("mpeg")},
                             true, QStringLiteral("封面不存在"), k5MiB, QStringLiteral("封面大小不能超 5 MB"), true};
-    if (const std::optional<Json> extra = videoTest(draft.viewKuaishouMedia, rules, errors)) {
-        if (durationOf(*extra).value_or(0) > 1801)
+    auto media = videoAndCoverTests(draft.viewKuaishouMedia, rules, [&errors](const Json& extra) {
+        if (durationOf(extra).value_or(0) > 1801)
             putError(errors, "video_error", QStringLiteral("视频时长不能超过30分钟"));
-    }
-    auto cover = coverTest(draft.viewKuaishouMedia, rules, errors);
-    co_await std::move(cover);
+    }, errors);
+    co_await std::move(media);
 }
 
 QCoro::Task<> validatePendingPost(ViewShipinhaoEntity draft, workspace::ViewEntity, Json& errors)
@@ -309,12 +319,11 @@ QCoro::Task<> validatePendingPost(ViewShipinhaoEntity draft, workspace::ViewEnti
     const VideoRules rules {"shipinhao", QStringLiteral("视频资源不存在"), "video_error", "video_error",
                             {QStringLiteral("mp4"), QStringLiteral("mov")},
                             false, QStringLiteral("封面资源不存在"), k20MiB, QStringLiteral("封面大小不能超 20 MB")};
-    if (const std::optional<Json> extra = videoTest(draft.viewShipinhaoMedia, rules, errors)) {
-        if (durationOf(*extra).value_or(0) > 7201)
+    auto media = videoAndCoverTests(draft.viewShipinhaoMedia, rules, [&errors](const Json& extra) {
+        if (durationOf(extra).value_or(0) > 7201)
             putError(errors, "video_error", QStringLiteral("视频时长不能超过2小时"));
-    }
-    auto cover = coverTest(draft.viewShipinhaoMedia, rules, errors);
-    co_await std::move(cover);
+    }, errors);
+    co_await std::move(media);
 }
 
 QCoro::Task<> validatePendingPost(ViewBjhEntity draft, workspace::ViewEntity view, Json& errors)
