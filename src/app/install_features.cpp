@@ -6,6 +6,7 @@
 #include "editor/ai/ui/ai_assistant_block.h"
 #include "editor/ai/ai_image_generator_block.h"
 #include "editor/editor.h"
+#include "platforms/ui/browser_login_page.h"
 #include "shell/settings/settings.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
 #include "tasks/tasks.h"
@@ -29,6 +30,7 @@ void installFeatures()
     tasks::installTasks();
     hotlists::installHotLists();
     editor::ai::installAIAssistantBlock();
+    platforms::installBrowserLoginPage();
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }

@@ -1,5 +1,7 @@
 #include "platforms/browser_cookie.h"
 
+#include <cmath>
+
 namespace ltt::platforms {
 
 namespace {
@@ -34,6 +36,31 @@ std::optional<CookieSameSite> sameSiteFromJson(const Json& value)
 QString cookieKindError(const char* key, const char* kind)
 {
     return QStringLiteral("BrowserCookie: \"%1\" must be %2").arg(QLatin1String(key), QLatin1String(kind));
+}
+
+// A value's text form as the browser's script side writes it: a whole number without a fraction.
+// The engine reports every number as a double; an expiry of 1700000000.0 is a whole second.
+QString browserValueText(const Json& value)
+{
+    if (value.is_string())
+        return toQString(value.get<std::string>());
+    if (value.is_boolean())
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && number == std::floor(number) && std::abs(number) < 9.0e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 17);
+    }
+    return {};
+}
+
+bool browserFlag(const Json& value)
+{
+    const QString text = browserValueText(value).toLower();
+    return text == QLatin1String("true") || text == QLatin1String("1");
 }
 
 } // namespace
@@ -105,6 +132,37 @@ Result<BrowserCookie> parseBrowserCookie(const Json& json)
     if (!error.isEmpty())
         return ApiError(ErrorCode::Internal, error);
     return cookie;
+}
+
+BrowserCookie browserCookieFromMap(const Json& map)
+{
+    auto text = [&](const char* key) {
+        const Json& v = jsonMember(map, key);
+        return v.is_string() ? toQString(v.get<std::string>()) : QString();
+    };
+    BrowserCookie cookie;
+    cookie.name = text("name");
+    cookie.value = text("value");
+    cookie.domain = text("domain");
+    bool whole = false;
+    const qint64 expires = browserValueText(jsonMember(map, "expires")).toLongLong(&whole, 10);
+    cookie.expiresDate = whole ? expires : 0;
+    cookie.isHttpOnly = browserFlag(jsonMember(map, "is_http_only"));
+    cookie.isSecure = browserFlag(jsonMember(map, "is_secure"));
+    cookie.isSessionOnly = browserFlag(jsonMember(map, "is_session_only"));
+    if (const Json& path = jsonMember(map, "path"); path.is_string())
+        cookie.path = toQString(path.get<std::string>());
+    cookie.sameSite = sameSiteFromJson(jsonMember(map, "same_site"));
+    return cookie;
+}
+
+QList<BrowserCookie> browserCookiesFromMaps(const std::vector<Json>& maps)
+{
+    QList<BrowserCookie> cookies;
+    cookies.reserve(qsizetype(maps.size()));
+    for (const Json& map : maps)
+        cookies << browserCookieFromMap(map);
+    return cookies;
 }
 
 QString cookieHeaderValue(const QList<BrowserCookie>& cookies)

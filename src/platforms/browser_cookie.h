@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace ltt::platforms {
 
@@ -45,6 +46,14 @@ using ltt::textForm;
 // "sameSite" other than exactly "Lax", "None" or "Strict" reads as none. A key holding a value
 // of another kind fails the read, naming the key.
 [[nodiscard]] Result<BrowserCookie> parseBrowserCookie(const Json& json);
+
+// One cookie map as the embedded browser reports it ({"name", "value", "domain", "expires",
+// "is_http_only", "is_secure", "is_session_only", "path", "same_site"}), read leniently: a missing
+// name, value or domain is the empty text; "expires" is the whole number its text form spells, 0
+// when it has a fraction or is missing; a flag holds when its text form is "true" in any letter
+// case or "1"; "same_site" is exactly "Lax", "None" or "Strict", else none.
+BrowserCookie browserCookieFromMap(const Json& map);
+QList<BrowserCookie> browserCookiesFromMaps(const std::vector<Json>& maps);
 
 // name=value pairs in list order joined with "; ", the value of a "Cookie" request header.
 QString cookieHeaderValue(const QList<BrowserCookie>& cookies);

@@ -80,7 +80,8 @@ void openLoginDialog(const QWidget* context, const QString& key, const TileTapOp
     // Domains only: the cookie values never go into a line.
     const QStringList domains = options.cookies ? options.cookies->keys() : QStringList();
     logDebug(QStringLiteral("【平台登录】打开%1登录页，种子域名: [%2]").arg(descriptor->displayName, domains.join(QStringLiteral(", "))));
-    QWidget* page = makeLoginPage(LoginPageRequest {*descriptor, options.onAuthorized, options.cookies});
+    const QPointer<const QObject> owner = options.owner ? options.owner : QPointer<const QObject>(context);
+    QWidget* page = makeLoginPage(LoginPageRequest {*descriptor, options.onAuthorized, options.cookies, owner});
     if (!page)
         return;
     openModalPanel(new LoginDialogBox(page), context);

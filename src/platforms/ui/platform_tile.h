@@ -3,8 +3,7 @@
 // A platform's tile: its name, its logo and the tap that opens the platform's login page in a
 // modal dialog of 80 % of the window's width and height.
 
-#include "platforms/cookie_cipher.h"
-#include "platforms/platform_registry.h"
+#include "platforms/login_browser.h"
 #include "shell/kit/pressable_widget.h"
 
 #include <QPointer>
@@ -15,16 +14,9 @@
 
 namespace ltt::platforms {
 
-// What the login page is made with: the platform, who to tell about the login, and the cookies
-// to seed the browser with when an existing account's login is renewed.
-struct LoginPageRequest {
-    PlatformDescriptor descriptor;
-    std::function<void(bool)> onAuthorized; // may be empty
-    std::optional<CookiesByDomain> cookies; // none: an unseeded browser
-};
-
-// Makes the page the login dialog shows. The login browser installs its page here; until it
-// does, a page that names the platform and its login address stands in.
+// Makes the page the login dialog shows. The login browser installs its page here
+// (installBrowserLoginPage); until it does, a page that names the platform and its login address
+// stands in.
 using LoginPageFactory = std::function<QWidget*(const LoginPageRequest&)>;
 // An empty factory brings the stand-in back.
 void setLoginPageFactory(LoginPageFactory factory);
@@ -32,6 +24,8 @@ void setLoginPageFactory(LoginPageFactory factory);
 struct TileTapOptions {
     std::optional<CookiesByDomain> cookies;
     std::function<void(bool)> onAuthorized;
+    // Whose callback onAuthorized is (LoginPageRequest::owner); none: the tile's context.
+    QPointer<const QObject> owner;
 };
 
 struct PlatformTile {
