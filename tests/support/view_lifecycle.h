@@ -179,4 +179,45 @@ inline QStringList leftoversOf(const OpenAndClose& run)
     return lifecycle.leftovers();
 }
 
+// Whether a view's tear-down released what its set-up made: the objects it created (controllers,
+// sessions) and the listeners it registered on them. Objects are watched through QPointer, so the
+// check waits for deferred deletions too.
+class ViewLifecycleWatch {
+public:
+    // `listeners`, when given, counts who still listens to the object's signals.
+    void watch(QObject* object, QString what, std::function<int()> listeners = {})
+    {
+        m_watched.push_back({QPointer<QObject>(object), std::move(what), std::move(listeners)});
+    }
+
+    // Waits until every watched object is gone; answers what is left after `timeoutMs`.
+    QStringList leftOver(int timeoutMs = 10'000) const
+    {
+        spinUntil([this] { return aliveNow().isEmpty(); }, timeoutMs);
+        return aliveNow();
+    }
+
+    // What is still alive, and with how many listeners.
+    QStringList aliveNow() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList alive;
+        for (const Watched& watched : m_watched) {
+            if (!watched.object)
+                continue;
+            const int listeners = watched.listeners ? watched.listeners() : 0;
+            alive << watched.what + QStringLiteral(" (%1 listeners)").arg(listeners);
+        }
+        return alive;
+    }
+
+private:
+    struct Watched {
+        QPointer<QObject> object;
+        QString what;
+        std::function<int()> listeners;
+    };
+    std::vector<Watched> m_watched;
+};
+
 } // namespace ltt::test

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <regex>
 #include <sstream>
 
@@ -379,6 +380,68 @@ std::string avatarSvg(const std::string& platform)
         + letter + "</text></svg>";
 }
 
+// Where each platform's login page is, as the login browser opens it (the fragment stays in
+// the browser).
+struct LoginPage {
+    const char* platform;
+    const char* host;
+    const char* path;
+};
+
+const std::vector<LoginPage>& loginPages()
+{
+    static const std::vector<LoginPage> pages {
+        {"douyin", "creator.douyin.com", "/"},
+        {"toutiao", "mp.toutiao.com", "/profile_v4/index"},
+        {"xiaohongshu", "creator.xiaohongshu.com", "/creator/home"},
+        {"zhihu", "www.zhihu.com", "/creator/manage/creation/article"},
+        {"shipinhao", "channels.weixin.qq.com", "/"},
+        {"kuaishou", "cp.kuaishou.com", "/"},
+        {"baijiahao", "baijiahao.baidu.com", "/builder/theme/bjh/login"},
+        {"weixin", "mp.weixin.qq.com", "/"},
+        {"bilibili", "passport.bilibili.com", "/login"},
+        {"acfun", "www.acfun.cn", "/login"},
+        {"miaopai", "creator.miaopai.com", "/login"},
+        {"yidianhao", "mp.yidianzixun.com", "/"},
+        {"weibo", "weibo.com", "/"},
+        {"wangyi", "mp.163.com", "/login.html"},
+        {"pinduoduo", "live.pinduoduo.com", "/login/anchor"},
+        {"souhuhao", "mp.sohu.com", "/mpfe/v4/login"},
+    };
+    return pages;
+}
+
+const LoginPage* loginPageFor(const std::string& host, const std::string& path)
+{
+    for (const LoginPage& page : loginPages()) {
+        if (host == page.host && path == page.path)
+            return &page;
+    }
+    return nullptr;
+}
+
+// An HTTP date (RFC 7231) `seconds` from now.
+std::string httpDateFromNow(long long seconds)
+{
+    const std::time_t time = std::time(nullptr) + seconds;
+    std::tm utc {};
+    gmtime_r(&time, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return text;
+}
+
+std::string loginPageHtml(const std::string& siteName, const std::string& signedInAs)
+{
+    const std::string state = signedInAs.empty()
+        ? "<p>这是本地演示站点的登录页，点击按钮即以演示账号登录。</p><form method=\"post\"><button id=\"login\" type=\"submit\" "
+          "style=\"font-size:16px;padding:8px 32px\">登录</button></form>"
+        : "<p id=\"signed-in\">已登录：" + htmlEscape(signedInAs) + "</p>";
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + htmlEscape(siteName) + " · 本地登录</title></head>"
+           "<body style=\"font-family:'Noto Sans CJK SC',sans-serif;margin:48px;color:#222\"><h2>岚拓拓本地站点 · "
+        + htmlEscape(siteName) + "</h2>" + state + "</body></html>";
+}
+
 } // namespace
 
 std::string CreatorSiteStandIn::Received::header(const std::string& name) const
@@ -450,6 +513,11 @@ CreatorSiteStandIn::Profile CreatorSiteStandIn::demoProfile(const std::string& p
 {
     const auto& keys = platforms();
     const auto index = std::size_t(std::find(keys.begin(), keys.end(), platform) - keys.begin());
+    return {"岚拓拓演示·" + siteName(platform), origin() + "/avatars/" + platform + ".svg", std::to_string(880000 + index + 1)};
+}
+
+std::string CreatorSiteStandIn::siteName(const std::string& platform)
+{
     static const std::map<std::string, std::string> names {
         {"douyin", "抖音"},     {"toutiao", "今日头条"}, {"xiaohongshu", "小红书"}, {"zhihu", "知乎"},     {"shipinhao", "视频号"},
         {"kuaishou", "快手"},   {"baijiahao", "百家号"}, {"acfun", "AcFun"},        {"bilibili", "哔哩哔哩"}, {"miaopai", "秒拍"},
@@ -457,8 +525,7 @@ CreatorSiteStandIn::Profile CreatorSiteStandIn::demoProfile(const std::string& p
         {"yidianhao", "一点号"},
     };
     const auto name = names.find(platform);
-    return {"岚拓拓演示·" + (name == names.end() ? platform : name->second), origin() + "/avatars/" + platform + ".svg",
-            std::to_string(880000 + index + 1)};
+    return name == names.end() ? platform : name->second;
 }
 
 void CreatorSiteStandIn::setMode(const std::string& platform, Mode mode)
@@ -522,6 +589,15 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     if (received.host == "avatars" && request.method == "GET") {
         const std::string name = received.path.substr(1, received.path.rfind('.') - 1);
         answer = {200, avatarSvg(name.empty() ? "x" : name), "image/svg+xml"};
+    } else if (const LoginPage* page = loginPageFor(received.host, received.path);
+               page && (request.method == "GET" || request.method == "POST") && !profileRequestPasses(received)) {
+        // The login page shares its address with Weibo's and Yidian's profile requests; a browser
+        // never sends what those check, so its visit reads as the page.
+        received.platform = page->platform;
+        received.loginPage = true;
+        answerLoginPage(page->platform, request, received, response);
+        record(received);
+        return;
     } else if (const SiteRoute* route = routeFor(received.host, received.method, received.path)) {
         received.platform = route->platform;
         received.refusal = checkRequest(*route, received);
@@ -548,7 +624,41 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     received.status = answer.status;
     response.status = answer.status;
     response.set_content(answer.body, answer.contentType);
+    record(received);
+}
 
+bool CreatorSiteStandIn::profileRequestPasses(const Received& received) const
+{
+    const SiteRoute* route = routeFor(received.host, received.method, received.path);
+    return route && checkRequest(*route, received).empty();
+}
+
+void CreatorSiteStandIn::answerLoginPage(const std::string& platform, const httplib::Request& request, Received& received,
+                                         httplib::Response& response)
+{
+    const std::string loginCookie = loginCookieName(platform);
+    const std::string cookies = received.header("cookie");
+    if (request.method == "POST") {
+        // The demo account logs in: the login cookie, then back to the page.
+        const unsigned serial = ++m_loginSerial;
+        response.set_header("Set-Cookie", loginCookie + "=stand-in-" + platform + "-" + std::to_string(serial)
+                                              + "; Path=/; Expires=" + httpDateFromNow(30LL * 24 * 3600) + "; HttpOnly");
+        response.set_header("Location", request.path);
+        response.status = 303;
+        received.status = 303;
+        return;
+    }
+    if (cookieValue(cookies, "ltt_site_visit").empty())
+        response.set_header("Set-Cookie", "ltt_site_visit=" + std::to_string(++m_loginSerial) + "; Path=/");
+    const bool signedIn = !cookieValue(cookies, loginCookie).empty();
+    response.status = 200;
+    received.status = 200;
+    response.set_content(loginPageHtml(siteName(platform), signedIn ? demoProfile(platform).name : std::string()),
+                         "text/html; charset=utf-8");
+}
+
+void CreatorSiteStandIn::record(const Received& received)
+{
     std::function<void(const Received&)> observer;
     {
         std::lock_guard lock(m_mutex);

@@ -6,6 +6,10 @@
 // those it must not get, the WeChat Channels form body, the Xiaohongshu signature and trace id)
 // and answers like the site: the demo profile when the login cookie is there, the site's refusal
 // when it is not, or a malformed answer when a test asks for one.
+//
+// It also serves each platform's login page at the address the login browser opens: a visit
+// sets "ltt_site_visit", and its "登录" button (a form POST) sets the platform's login cookie
+// for 30 days with Set-Cookie and leads back to the page, which then names the demo account.
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +48,7 @@ public:
         std::string platform; // the connector the request belongs to, empty when none
         int status = 0;
         std::string refusal; // why the request did not pass the site's checks, empty when it did
+        bool loginPage = false; // a visit to, or the login form of, a platform's login page
         std::string header(const std::string& name) const;
         bool hasHeader(const std::string& name) const;
     };
@@ -62,6 +67,8 @@ public:
     static const std::vector<std::string>& platforms();
     // The login cookie (name) each site looks for.
     static std::string loginCookieName(const std::string& platform);
+    // The platform's Chinese name.
+    static std::string siteName(const std::string& platform);
     // The demo profile's name, avatar and id as the connector reports them.
     struct Profile {
         std::string name;
@@ -81,10 +88,15 @@ public:
 
 private:
     void handle(const httplib::Request& request, httplib::Response& response);
+    bool profileRequestPasses(const Received& received) const;
+    void answerLoginPage(const std::string& platform, const httplib::Request& request, Received& received,
+                         httplib::Response& response);
+    void record(const Received& received);
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     std::atomic<int> m_port {-1};
+    std::atomic<unsigned> m_loginSerial {0};
 
     mutable std::mutex m_mutex;
     std::map<std::string, Mode> m_modes;

@@ -7,6 +7,7 @@
 #include "local-backend/export_routes.h"
 #include "local-backend/pending_post_routes.h"
 #include "local-backend/publish_job_routes.h"
+#include "local-backend/platform_account_routes.h"
 #include "local-backend/virtual_human_routes.h"
 #include "local-backend/hot_routes.h"
 #include "local-backend/settings_routes.h"
@@ -251,6 +252,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     AIImageRoutes::install(*this);
     PendingPostRoutes::install(*this);
     PublishJobRoutes::install(*this);
+    PlatformAccountRoutes::install(*this);
     VirtualHumanRoutes::install(*this);
     TaskRoutes::install(*this);
     HotRoutes::install(*this);

@@ -1,6 +1,7 @@
 #include "local-backend/pending_post_routes.h"
 
 #include "local-backend/text_helpers.h"
+#include "local-backend/platform_account_routes.h"
 #include "local-backend/workspace_routes.h"
 
 #include <algorithm>
@@ -43,13 +44,7 @@ Json& postsState(Json& state)
 
 Json& accountsOf(Json& state, const std::string& userId)
 {
-    Json& all = state["platform_accounts"];
-    if (!all.is_object())
-        all = Json::object();
-    Json& accounts = all[userId];
-    if (!accounts.is_array())
-        accounts = Json::array();
-    return accounts;
+    return PlatformAccountRoutes::accountsOf(state, userId);
 }
 
 const Json* findAccount(Json& state, const std::string& userId, const std::string& id)

@@ -1,0 +1,138 @@
+#include "local-backend/platform_account_routes.h"
+
+#include <ctime>
+#include <random>
+
+namespace ltt::backend {
+
+namespace {
+
+std::string accountTime()
+{
+    const std::time_t time = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+// Above every id of every user, so that ids stay unique across the back end.
+std::string nextAccountId(const Json& state)
+{
+    long long next = 9000;
+    const Json& all = state.contains("platform_accounts") ? state["platform_accounts"] : Json::object();
+    for (const auto& [user, accounts] : all.items()) {
+        if (!accounts.is_array())
+            continue;
+        next += static_cast<long long>(accounts.size());
+        for (const Json& account : accounts) {
+            const Json& id = account.value("id", Json());
+            if (id.is_string() && !id.get<std::string>().empty()
+                && id.get<std::string>().find_first_not_of("0123456789") == std::string::npos && id.get<std::string>().size() < 18)
+                next = std::max(next, std::stoll(id.get<std::string>()) + 1);
+        }
+    }
+    return std::to_string(next);
+}
+
+std::string recordUuid()
+{
+    static std::mt19937_64 random {std::random_device {}()};
+    static const char* digits = "0123456789abcdef";
+    std::string uuid;
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20)
+            uuid += '-';
+        uuid += digits[random() % 16];
+    }
+    return uuid;
+}
+
+// Why the body is not a save the service takes; empty when it is.
+std::string saveRefusal(const Json& body)
+{
+    if (!body.is_object())
+        return "the body must be a JSON object";
+    if (!body.value("expire_at", Json()).is_number_integer())
+        return "expire_at must be an integer";
+    for (const char* key : {"platform_uuid", "platform", "platform_username", "platform_avatar", "cookie", "user_agent", "extra"}) {
+        if (!body.value(key, Json()).is_string())
+            return std::string(key) + " must be a text";
+    }
+    for (const char* key : {"platform_uuid", "platform", "cookie"}) {
+        if (body[key].get<std::string>().empty())
+            return std::string(key) + " must not be empty";
+    }
+    if (!body.value("is_invalid", Json()).is_boolean())
+        return "is_invalid must be a boolean";
+    return {};
+}
+
+} // namespace
+
+Json& PlatformAccountRoutes::accountsOf(Json& state, const std::string& userId)
+{
+    Json& all = state["platform_accounts"];
+    if (!all.is_object())
+        all = Json::object();
+    Json& accounts = all[userId];
+    if (!accounts.is_array())
+        accounts = Json::array();
+    return accounts;
+}
+
+std::vector<Json> PlatformAccountRoutes::accounts(LocalBackend& backend, const std::string& userId)
+{
+    return backend.withState([&](Json& state) {
+        const Json& list = accountsOf(state, userId);
+        return std::vector<Json>(list.begin(), list.end());
+    });
+}
+
+Reply PlatformAccountRoutes::updateOrSaveCookie(const Call& call)
+{
+    if (const std::string refusal = saveRefusal(call.body); !refusal.empty())
+        return Reply::fail(kRefusedCode, refusal);
+    const Json& body = call.body;
+    return call.backend.withState([&](Json& state) {
+        const std::string id = nextAccountId(state);
+        Json& accounts = accountsOf(state, call.userId);
+        auto known = std::find_if(accounts.begin(), accounts.end(), [&](const Json& account) {
+            return account.value("platform", Json()) == body["platform"] && account.value("platform_uuid", Json()) == body["platform_uuid"];
+        });
+        if (known == accounts.end()) {
+            accounts.push_back(Json {{"id", id},
+                                     {"uuid", recordUuid()},
+                                     {"platform_uuid", body["platform_uuid"]},
+                                     {"platform", body["platform"]},
+                                     {"platform_username", ""},
+                                     {"platform_avatar", ""},
+                                     {"cookie", ""},
+                                     {"ip_address", "127.0.0.1"},
+                                     {"created_at", accountTime()},
+                                     {"expire_at", nullptr},
+                                     {"is_invalid", false},
+                                     {"user_agent", ""},
+                                     {"extra", "{}"}});
+            known = accounts.end() - 1;
+        }
+        Json& account = *known;
+        account["platform_username"] = body["platform_username"];
+        account["platform_avatar"] = body["platform_avatar"];
+        account["cookie"] = body["cookie"];
+        // The service hands the expiry back as text.
+        account["expire_at"] = std::to_string(body["expire_at"].get<long long>());
+        account["is_invalid"] = body["is_invalid"];
+        account["user_agent"] = body["user_agent"];
+        account["extra"] = body["extra"];
+        return Reply::ok(account);
+    });
+}
+
+void PlatformAccountRoutes::install(LocalBackend& backend)
+{
+    backend.route("POST", "/api/v1/update-or-save-cookie", updateOrSaveCookie);
+}
+
+} // namespace ltt::backend
