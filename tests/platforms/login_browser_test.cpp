@@ -75,6 +75,9 @@ protected:
     std::unique_ptr<LoginBrowserSession> session(LoginPageRequest request = {})
     {
         request.descriptor = *platformDescriptorFor(QStringLiteral("douyin"));
+        // A save still on its way when a test ends must not call into the ended test.
+        if (!request.owner)
+            request.owner = &m_owner;
         auto browser = desktop::BrowserControllerPtr(new ScriptedBrowser);
         m_browser = static_cast<ScriptedBrowser*>(browser.get());
         return std::make_unique<LoginBrowserSession>(std::move(request), std::move(browser));
@@ -82,6 +85,7 @@ protected:
 
     FakeCreatorSites m_sites;
     QPointer<ScriptedBrowser> m_browser;
+    QObject m_owner;
 };
 
 TEST_F(LoginBrowserTest, cookieMapsReadByTheBrowsersRules)
@@ -240,6 +244,8 @@ TEST_F(LoginBrowserTest, reloginSeedsTheStoredCookiesBeforeTheLoginPageLoads)
     m_browser->changeAddress(login->loginAddress() + QStringLiteral("/home"));
     ASSERT_TRUE(spinUntil([&] { return authorized == 2; }));
     EXPECT_EQ(saves().size(), 2u);
+    login.reset();
+    EXPECT_TRUE(spinUntil([&] { return authorized == 3; })) << "the check of the closing";
 }
 
 TEST_F(LoginBrowserTest, aRefusedSaveCallsNothingAndTheNextEventTriesAgain)
@@ -258,6 +264,8 @@ TEST_F(LoginBrowserTest, aRefusedSaveCallsNothingAndTheNextEventTriesAgain)
     m_browser->completeNavigation();
     ASSERT_TRUE(spinUntil([&] { return authorized == 1; }));
     EXPECT_EQ(saves().size(), 2u);
+    login.reset();
+    EXPECT_TRUE(spinUntil([&] { return authorized == 2; })) << "the check of the closing";
 }
 
 TEST_F(LoginBrowserTest, closingChecksTheCookiesPresentThenClearsAndDisposesAndLeavesNothingBehind)

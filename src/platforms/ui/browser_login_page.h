@@ -27,6 +27,8 @@ public:
     LoginBrowserSession& session() const { return *m_session; }
     // The line shown in place of the browser; empty while the browser is shown.
     QString statusText() const;
+    // The page fills the dialog; its wrapped line must not shrink the dialog to the line.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,0 +1,194 @@
+#include "platforms/ui/browser_login_page.h"
+
+#include "core/translator.h"
+#include "desktop/browser_fingerprint.h"
+#include "desktop/run_to_end.h"
+#include "local-backend/platform_account_routes.h"
+#include "platforms/cookie_sync.h"
+#include "platforms/ui/platform_tile.h"
+#include "shell/kit/modal_panel.h"
+#include "shell/kit/overlay.h"
+#include "support/backend_test.h"
+#include "support/fake_creator_sites.h"
+#include "support/udp_collector.h"
+#include "support/view_lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace ltt::test {
+
+using namespace ltt::platforms;
+
+namespace {
+
+int linesWith(const QList<QByteArray>& lines, const QByteArray& text)
+{
+    return int(std::count_if(lines.begin(), lines.end(), [&](const QByteArray& line) { return line.contains(text); }));
+}
+
+} // namespace
+
+class BrowserLoginPageTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        ASSERT_GT(m_sites.start(), 0);
+        AppConfig::instance().set(QStringLiteral("CREATOR_SITES_URL"), QString::fromStdString(m_sites.origin()));
+        AppConfig::instance().set(QStringLiteral("COOKIE_KEY_PIECE"), QStringLiteral("3c9d1e7a5b2f4"));
+        signInDemoUser();
+        desktop::setBrowserFingerprint(Json {{"userAgent", "LttTest/1.0 AppleWebKit/537.36 Safari/537.36"}});
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1000, 800);
+        m_window->show();
+        Overlay::setDefaultWindow(m_window.get());
+        installBrowserLoginPage();
+    }
+    void TearDown() override
+    {
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+        setLoginPageFactory({});
+        desktop::setEmbeddedBrowserFactory({});
+        Overlay::setDefaultWindow(nullptr);
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        desktop::resetBrowserFingerprint();
+        AppConfig::instance().clear();
+        BackendTest::TearDown();
+    }
+
+    // Taps Douyin's tile and answers the login page it opened.
+    BrowserLoginPage* openDouyin(std::function<void(bool)> onAuthorized)
+    {
+        platformTile(m_window.get(), QStringLiteral("douyin")).onTap({std::nullopt, std::move(onAuthorized), {}});
+        return m_window->findChild<BrowserLoginPage*>();
+    }
+
+    // Waits until the site's page is shown with its visit cookie, as the user would see it.
+    void waitForTheSitesPage(BrowserLoginPage& page)
+    {
+        ASSERT_TRUE(spinUntil([&] { return page.session().isReady(); }, 60'000)) << page.statusText().toStdString();
+        desktop::EmbeddedBrowserController* browser = page.session().controller();
+        ASSERT_TRUE(spinUntil([&] {
+            return browser->loadingState() == desktop::BrowserLoadingState::navigationCompleted
+                && runToEnd(browser->getCookies(page.session().loginAddress())).size() == 1;
+        }, 30'000));
+    }
+
+    static void logIn(BrowserLoginPage& page)
+    {
+        const auto clicked = runToEnd(page.session().controller()->executeScript(
+            QStringLiteral("document.getElementById('login').click(); true")));
+        ASSERT_EQ(clicked, Json(true));
+    }
+
+    std::vector<backend::RecordedRequest> saves() const { return m_backend.requests(kUpdateOrSaveCookiePath); }
+
+    FakeCreatorSites m_sites;
+    std::unique_ptr<QWidget> m_window;
+};
+
+TEST_F(BrowserLoginPageTest, everyCheckThatFindsTheLoginSavesTheBrowsersCookiesAndClosingLeavesNothingBehind)
+{
+    if (!desktop::embeddedBrowserCanRun())
+        GTEST_SKIP() << "no browser engine can start here";
+    UdpCollector collector;
+    int authorized = 0;
+    BrowserLoginPage* page = openDouyin([&](bool ok) { authorized += ok; });
+    ASSERT_TRUE(page);
+    waitForTheSitesPage(*page);
+    EXPECT_TRUE(saves().empty()) << "no login yet";
+    EXPECT_TRUE(page->statusText().isEmpty()) << "the browser fills the page";
+    m_window->grab().save(QStringLiteral("/tmp/ltt-browser-login-page.png"));
+
+    logIn(*page);
+    ASSERT_TRUE(spinUntil([&] { return authorized >= 1; }, 30'000));
+    desktop::EmbeddedBrowserController* browser = page->session().controller();
+    const QList<BrowserCookie> present = browserCookiesFromMaps(runToEnd(browser->getCookies(page->session().loginAddress())));
+    ASSERT_EQ(present.size(), 2);
+    EXPECT_EQ(present[0].name, QStringLiteral("ltt_site_visit")) << "in the order they arrived";
+    EXPECT_EQ(present[1].name, QStringLiteral("sessionid_ss"));
+    EXPECT_TRUE(present[1].isHttpOnly.value_or(false));
+    EXPECT_GT(present[1].expiresDate.value_or(0), 0);
+
+    ViewLifecycleWatch watch;
+    watch.watch(browser, QStringLiteral("browser"));
+    watch.watch(&page->session(), QStringLiteral("session"));
+    watch.watch(page, QStringLiteral("page"));
+    const std::size_t beforeClose = saves().size();
+    ModalPanel::openPanels().front()->close();
+    EXPECT_EQ(watch.leftOver(), QStringList());
+
+    // One save per check that found the login, the last one after the page has gone.
+    ASSERT_TRUE(spinUntil([&] {
+        const QList<QByteArray> lines = collector.datagrams(0);
+        return saves().size() > beforeClose && int(saves().size()) == linesWith(lines, "Connector 授权通过")
+            && linesWith(lines, "【同步 Cookie 成功】") == int(saves().size());
+    }, 30'000));
+    EXPECT_EQ(authorized, int(saves().size()));
+    for (const backend::RecordedRequest& save : saves()) {
+        const Json body = save.json();
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : body.items())
+            keys.push_back(key);
+        EXPECT_EQ(keys, (std::vector<std::string> {"expire_at", "platform_uuid", "platform", "platform_username",
+                                                   "platform_avatar", "cookie", "user_agent", "is_invalid", "extra"}));
+        EXPECT_EQ(body["expire_at"], present[1].expiresDate.value_or(0));
+        const Result<QList<BrowserCookie>> stored = decryptCookieList(toQString(body["cookie"].get<std::string>()));
+        ASSERT_TRUE(stored.ok());
+        EXPECT_EQ(stored.value(), present);
+    }
+    EXPECT_EQ(backend::PlatformAccountRoutes::accounts(m_backend, backend::LocalBackend::kDemoUserId).size(), 1u);
+    EXPECT_EQ(linesWith(collector.datagrams(0), "关闭Windows浏览器，执行一次cookie同步后清理cookie"), 1);
+    for (const QByteArray& line : collector.datagrams(0))
+        EXPECT_FALSE(line.contains("stand-in-douyin")) << line.constData();
+}
+
+TEST_F(BrowserLoginPageTest, aRefusedSaveCallsNoOneAndALaterEventsSaveDoes)
+{
+    if (!desktop::embeddedBrowserCanRun())
+        GTEST_SKIP() << "no browser engine can start here";
+    auto refusing = std::make_shared<std::atomic<bool>>(true);
+    m_backend.route("POST", kUpdateOrSaveCookiePath, [refusing](const backend::Call& call) {
+        if (*refusing)
+            return backend::Reply::fail(7, "账号保存失败");
+        return backend::PlatformAccountRoutes::updateOrSaveCookie(call);
+    });
+    int authorized = 0;
+    BrowserLoginPage* page = openDouyin([&](bool ok) { authorized += ok; });
+    ASSERT_TRUE(page);
+    waitForTheSitesPage(*page);
+    logIn(*page);
+    ASSERT_TRUE(spinUntil([&] { return !saves().empty(); }, 30'000));
+    spinFor(300);
+    EXPECT_EQ(authorized, 0);
+    EXPECT_EQ(ModalPanel::openPanels().size(), 1u) << "the dialog stays open";
+
+    *refusing = false;
+    (void)runToEnd(page->session().controller()->executeScript(QStringLiteral("location.reload(); true")));
+    ASSERT_TRUE(spinUntil([&] { return authorized >= 1; }, 30'000));
+    const int before = authorized;
+    ModalPanel::openPanels().front()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(spinUntil([&] { return authorized > before; }, 30'000)) << "the check of the closing";
+}
+
+TEST_F(BrowserLoginPageTest, withoutABrowserThePageStaysOpenAndSaysSo)
+{
+    UdpCollector collector;
+    desktop::setEmbeddedBrowserFactory([] { return desktop::BrowserControllerPtr(); });
+    BrowserLoginPage* page = openDouyin({});
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return page->session().hasFailed(); }));
+    EXPECT_EQ(page->statusText(), translate(QStringLiteral("platform.loginBrowser.unavailable")));
+    EXPECT_EQ(ModalPanel::openPanels().size(), 1u);
+    const QList<QByteArray> lines = collector.waitFor(2);
+    EXPECT_EQ(linesWith(lines, "Error initializing webview: "), 1);
+    ASSERT_TRUE(spinUntil([&] { return page->isVisible() && page->height() > 300; }));
+    page->grab().save(QStringLiteral("/tmp/ltt-browser-login-unavailable.png"));
+}
+
+} // namespace ltt::test
