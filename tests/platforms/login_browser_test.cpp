@@ -1,6 +1,7 @@
 #include "platforms/cookie_sync.h"
 #include "platforms/login_browser.h"
 
+#include "core/api_client.h"
 #include "desktop/browser_fingerprint.h"
 #include "desktop/run_to_end.h"
 #include "local-backend/platform_account_routes.h"
@@ -188,6 +189,28 @@ TEST_F(LoginBrowserTest, aRefusedOrFailedSaveAuthorisesNothingAndSaysWhy)
     (void)clearStoredUser();
     EXPECT_FALSE(runToEnd(syncCookie(CookieSyncRecord {.platform = QStringLiteral("douyin"), .platformUUID = QStringLiteral("1")}, cookies)));
     EXPECT_TRUE(anyLoginLine(collector.waitFor(1), QByteArray("【同步 Cookie 失败】") + kMissingUserKeyMessage));
+}
+
+TEST_F(LoginBrowserTest, theLocalBackEndRefusesASaveItCannotStoreWithItsReason)
+{
+    CookieSyncRecord record = cookieSyncRecord(QStringLiteral("douyin"), AuthorizedPlatformUser {.uid = QStringLiteral("1")}, {});
+    const Json valid = cookieSyncBody(record, QStringLiteral("c2VhbGVk"));
+    struct Row {
+        const char* key;
+        Json value;
+        const char* reason;
+    };
+    const std::vector<Row> rows {{"expire_at", "0", "expire_at must be an integer"},
+                                 {"platform_uuid", "", "platform_uuid must not be empty"},
+                                 {"is_invalid", "false", "is_invalid must be a boolean"}};
+    for (const Row& row : rows) {
+        Json body = valid;
+        body[row.key] = row.value;
+        const Result<ApiResponse> answer = runToEnd(apiClient().post(QString::fromLatin1(kUpdateOrSaveCookiePath), body));
+        ASSERT_FALSE(answer.ok()) << row.key;
+        EXPECT_EQ(answer.error().message, QString::fromLatin1(row.reason));
+    }
+    EXPECT_TRUE(PlatformAccountRoutes::accounts(m_backend, backend::LocalBackend::kDemoUserId).empty());
 }
 
 TEST_F(LoginBrowserTest, aUserWithoutAnIdSendsNothingAndIsNotAuthorised)

@@ -61,9 +61,9 @@ protected:
     }
 
     // Taps Douyin's tile and answers the login page it opened.
-    BrowserLoginPage* openDouyin(std::function<void(bool)> onAuthorized)
+    BrowserLoginPage* openDouyin(std::function<void(bool)> onAuthorized, std::optional<CookiesByDomain> seed = std::nullopt)
     {
-        platformTile(m_window.get(), QStringLiteral("douyin")).onTap({std::nullopt, std::move(onAuthorized), {}});
+        platformTile(m_window.get(), QStringLiteral("douyin")).onTap({std::move(seed), std::move(onAuthorized), {}});
         return m_window->findChild<BrowserLoginPage*>();
     }
 
@@ -170,6 +170,32 @@ TEST_F(BrowserLoginPageTest, aRefusedSaveCallsNoOneAndALaterEventsSaveDoes)
     *refusing = false;
     (void)runToEnd(page->session().controller()->executeScript(QStringLiteral("location.reload(); true")));
     ASSERT_TRUE(spinUntil([&] { return authorized >= 1; }, 30'000));
+    const int before = authorized;
+    ModalPanel::openPanels().front()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(spinUntil([&] { return authorized > before; }, 30'000)) << "the check of the closing";
+}
+
+TEST_F(BrowserLoginPageTest, aReloginWithTheStoredCookiesIsRecognisedOnTheFirstNavigation)
+{
+    if (!desktop::embeddedBrowserCanRun())
+        GTEST_SKIP() << "no browser engine can start here";
+    // The cookies of an account saved earlier, as the accounts page hands them to the tile.
+    BrowserCookie login;
+    login.name = QStringLiteral("sessionid_ss");
+    login.value = QStringLiteral("stand-in-douyin-earlier");
+    login.domain = QStringLiteral("127.0.0.1");
+    const Result<QString> stored = encryptCookieList({login});
+    ASSERT_TRUE(stored.ok());
+    int authorized = 0;
+    BrowserLoginPage* page = openDouyin([&](bool ok) { authorized += ok; }, cookiesByDomain(stored.value()));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return authorized >= 1; }, 60'000)) << "no input needed";
+    const auto pageVisits = m_sites.requests("douyin");
+    ASSERT_FALSE(pageVisits.empty());
+    EXPECT_TRUE(pageVisits.front().loginPage);
+    EXPECT_NE(pageVisits.front().header("cookie").find("sessionid_ss=stand-in-douyin-earlier"), std::string::npos)
+        << "the seed is in before the page loads";
     const int before = authorized;
     ModalPanel::openPanels().front()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
