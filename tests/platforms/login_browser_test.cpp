@@ -2,11 +2,9 @@
 #include "platforms/login_browser.h"
 
 #include "core/api_client.h"
-#include "desktop/browser_fingerprint.h"
 #include "desktop/run_to_end.h"
 #include "local-backend/platform_account_routes.h"
-#include "support/backend_test.h"
-#include "support/fake_creator_sites.h"
+#include "support/login_save_test.h"
 #include "support/scripted_browser.h"
 #include "support/udp_collector.h"
 #include "support/view_lifecycle.h"
@@ -22,9 +20,7 @@ using backend::PlatformAccountRoutes;
 
 namespace {
 
-const char* const kKeyPiece = "3c9d1e7a5b2f4";
 const char* const kSecret = "secret-douyin";
-const QString kLoginUserAgent = QStringLiteral("LttTest/1.0 AppleWebKit/537.36 Safari/537.36");
 
 // Two cookies as the engine reports them: a visit cookie, then the login cookie.
 std::vector<Json> douyinJar()
@@ -42,25 +38,8 @@ bool anyLoginLine(const QList<QByteArray>& lines, const QByteArray& text)
 
 } // namespace
 
-class LoginBrowserTest : public BackendTest {
+class LoginBrowserTest : public LoginSaveTest {
 protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        ASSERT_GT(m_sites.start(), 0);
-        AppConfig::instance().set(QStringLiteral("CREATOR_SITES_URL"), QString::fromStdString(m_sites.origin()));
-        AppConfig::instance().set(QStringLiteral("COOKIE_KEY_PIECE"), QString::fromLatin1(kKeyPiece));
-        signInDemoUser();
-        desktop::setBrowserFingerprint(Json {{"userAgent", toStd(kLoginUserAgent)}});
-    }
-    void TearDown() override
-    {
-        desktop::resetBrowserFingerprint();
-        AppConfig::instance().clear();
-        BackendTest::TearDown();
-    }
-
-    std::vector<backend::RecordedRequest> saves() const { return m_backend.requests(kUpdateOrSaveCookiePath); }
     // Refuses the next `count` saves with the service's message, then saves again.
     void refuseSaves(int count)
     {
@@ -84,7 +63,14 @@ protected:
         return std::make_unique<LoginBrowserSession>(std::move(request), std::move(browser));
     }
 
-    FakeCreatorSites m_sites;
+    // A request that counts the calls of onAuthorized with true.
+    static LoginPageRequest counting(int& authorized)
+    {
+        LoginPageRequest request;
+        request.onAuthorized = [&authorized](bool ok) { authorized += ok; };
+        return request;
+    }
+
     QPointer<ScriptedBrowser> m_browser;
     QObject m_owner;
 };
@@ -142,7 +128,7 @@ TEST_F(LoginBrowserTest, aRecognisedLoginIsSavedWithTheKeysInOrderAndTheCookiesE
     EXPECT_EQ(body["platform_uuid"], profile.uid);
     EXPECT_EQ(body["platform"], "douyin");
     EXPECT_EQ(body["platform_username"], profile.name);
-    EXPECT_EQ(body["user_agent"], toStd(kLoginUserAgent));
+    EXPECT_EQ(body["user_agent"], kUserAgent);
     EXPECT_EQ(body["is_invalid"], false);
     EXPECT_EQ(body["extra"], "{}");
     const Result<QList<BrowserCookie>> stored = decryptCookieList(toQString(body["cookie"].get<std::string>()));
@@ -245,8 +231,7 @@ TEST_F(LoginBrowserTest, aConnectorVerdictWithoutAUserEndsTheCheckWithItsLine)
 TEST_F(LoginBrowserTest, reloginSeedsTheStoredCookiesBeforeTheLoginPageLoads)
 {
     int authorized = 0;
-    LoginPageRequest request;
-    request.onAuthorized = [&](bool ok) { authorized += ok; };
+    LoginPageRequest request = counting(authorized);
     request.cookies = CookiesByDomain {{QStringLiteral("127.0.0.1"), {{QStringLiteral("sessionid_ss"), QStringLiteral("s")}}}};
     auto login = session(request);
     EXPECT_EQ(login->loginAddress(), QString::fromStdString(m_sites.origin()) + QStringLiteral("/creator.douyin.com"));
@@ -274,9 +259,7 @@ TEST_F(LoginBrowserTest, reloginSeedsTheStoredCookiesBeforeTheLoginPageLoads)
 TEST_F(LoginBrowserTest, aRefusedSaveCallsNothingAndTheNextEventTriesAgain)
 {
     int authorized = 0;
-    LoginPageRequest request;
-    request.onAuthorized = [&](bool ok) { authorized += ok; };
-    auto login = session(request);
+    auto login = session(counting(authorized));
     runToEnd(login->initLoginWebView());
     m_browser->jar = douyinJar();
     refuseSaves(1);
@@ -294,9 +277,7 @@ TEST_F(LoginBrowserTest, aRefusedSaveCallsNothingAndTheNextEventTriesAgain)
 TEST_F(LoginBrowserTest, closingChecksTheCookiesPresentThenClearsAndDisposesAndLeavesNothingBehind)
 {
     int authorized = 0;
-    LoginPageRequest request;
-    request.onAuthorized = [&](bool ok) { authorized += ok; };
-    auto login = session(request);
+    auto login = session(counting(authorized));
     ViewLifecycleWatch watch;
     QPointer<ScriptedBrowser> browser = m_browser;
     watch.watch(browser, QStringLiteral("browser"), [browser] { return browser->listeners(); });
@@ -318,8 +299,7 @@ TEST_F(LoginBrowserTest, theLastSaveCallsNoOneWhoseOwnerIsGone)
 {
     int authorized = 0;
     auto owner = std::make_unique<QObject>();
-    LoginPageRequest request;
-    request.onAuthorized = [&](bool ok) { authorized += ok; };
+    LoginPageRequest request = counting(authorized);
     request.owner = owner.get();
     auto login = session(request);
     runToEnd(login->initLoginWebView());

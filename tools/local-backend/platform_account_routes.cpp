@@ -1,21 +1,11 @@
 #include "local-backend/platform_account_routes.h"
+#include "local-backend/text_helpers.h"
 
-#include <ctime>
 #include <random>
 
 namespace ltt::backend {
 
 namespace {
-
-std::string accountTime()
-{
-    const std::time_t time = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
-}
 
 // Above every id of every user, so that ids stay unique across the back end.
 std::string nextAccountId(const Json& state)
@@ -110,7 +100,7 @@ Reply PlatformAccountRoutes::updateOrSaveCookie(const Call& call)
                                      {"platform_avatar", ""},
                                      {"cookie", ""},
                                      {"ip_address", "127.0.0.1"},
-                                     {"created_at", accountTime()},
+                                     {"created_at", localTimeText()},
                                      {"expire_at", nullptr},
                                      {"is_invalid", false},
                                      {"user_agent", ""},

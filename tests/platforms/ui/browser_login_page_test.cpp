@@ -1,15 +1,12 @@
 #include "platforms/ui/browser_login_page.h"
 
 #include "core/translator.h"
-#include "desktop/browser_fingerprint.h"
 #include "desktop/run_to_end.h"
 #include "local-backend/platform_account_routes.h"
-#include "platforms/cookie_sync.h"
 #include "platforms/ui/platform_tile.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/overlay.h"
-#include "support/backend_test.h"
-#include "support/fake_creator_sites.h"
+#include "support/login_save_test.h"
 #include "support/udp_collector.h"
 #include "support/view_lifecycle.h"
 
@@ -30,16 +27,11 @@ int linesWith(const QList<QByteArray>& lines, const QByteArray& text)
 
 } // namespace
 
-class BrowserLoginPageTest : public BackendTest {
+class BrowserLoginPageTest : public LoginSaveTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
-        ASSERT_GT(m_sites.start(), 0);
-        AppConfig::instance().set(QStringLiteral("CREATOR_SITES_URL"), QString::fromStdString(m_sites.origin()));
-        AppConfig::instance().set(QStringLiteral("COOKIE_KEY_PIECE"), QStringLiteral("3c9d1e7a5b2f4"));
-        signInDemoUser();
-        desktop::setBrowserFingerprint(Json {{"userAgent", "LttTest/1.0 AppleWebKit/537.36 Safari/537.36"}});
+        LoginSaveTest::SetUp();
         m_window = std::make_unique<QWidget>();
         m_window->resize(1000, 800);
         m_window->show();
@@ -55,9 +47,7 @@ protected:
         Overlay::setDefaultWindow(nullptr);
         m_window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        desktop::resetBrowserFingerprint();
-        AppConfig::instance().clear();
-        BackendTest::TearDown();
+        LoginSaveTest::TearDown();
     }
 
     // Taps Douyin's tile and answers the login page it opened.
@@ -85,9 +75,6 @@ protected:
         ASSERT_EQ(clicked, Json(true));
     }
 
-    std::vector<backend::RecordedRequest> saves() const { return m_backend.requests(kUpdateOrSaveCookiePath); }
-
-    FakeCreatorSites m_sites;
     std::unique_ptr<QWidget> m_window;
 };
 
