@@ -78,6 +78,7 @@ TEST_F(PlatformTileTest, tapOpensTheLoginPageInADialogOfFourFifthsOfTheWindow)
     EXPECT_EQ(request.descriptor, *platformDescriptorFor(QStringLiteral("acfun")));
     EXPECT_TRUE(request.descriptor.loginUrl.endsWith(QStringLiteral("/login")));
     EXPECT_EQ(request.cookies, seed) << "exactly the given domains";
+    EXPECT_EQ(request.owner, m_window.get()) << "the callback is the tile context's";
     ASSERT_TRUE(request.onAuthorized);
     request.onAuthorized(true);
     EXPECT_TRUE(authorized);
