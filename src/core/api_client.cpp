@@ -14,6 +14,10 @@
 #include <qcoronetworkreply.h>
 #include <qcorosignal.h>
 
+#include <cstring>
+#include <string>
+#include <utility>
+
 namespace ltt {
 
 namespace {
@@ -44,35 +48,66 @@ bool isTransportFailure(const QNetworkReply& reply)
     return code > 0 && code < 200;
 }
 
-Json withByteListsAsArrays(const Json& value)
+// The text of each byte value with its comma, so a byte list is written by copying.
+struct ByteListDigits {
+    char text[256][4];
+    unsigned char length[256];
+    ByteListDigits()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const std::string digits = std::to_string(b) + ',';
+            length[b] = static_cast<unsigned char>(digits.size());
+            std::memcpy(text[b], digits.data(), digits.size());
+        }
+    }
+};
+
+void appendByteList(QByteArray& out, const Json::binary_t& bytes)
 {
-    switch (value.type()) {
-    case Json::value_t::binary: {
-        Json list = Json::array();
-        for (const std::uint8_t byte : value.get_binary())
-            list.push_back(int(byte));
-        return list;
-    }
-    case Json::value_t::object: {
-        Json out = Json::object();
-        for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = withByteListsAsArrays(it.value());
-        return out;
-    }
-    case Json::value_t::array: {
-        Json out = Json::array();
-        for (const auto& item : value)
-            out.push_back(withByteListsAsArrays(item));
-        return out;
-    }
-    default:
-        return value;
-    }
+    static const ByteListDigits digits;
+    out += '[';
+    // Four characters a byte at most; reserving them keeps a 15 MB file from regrowing the text.
+    out.reserve(out.size() + qsizetype(bytes.size()) * 4 + 1);
+    for (const std::uint8_t byte : bytes)
+        out.append(digits.text[byte], digits.length[byte]);
+    if (!bytes.empty())
+        out.chop(1);
+    out += ']';
 }
 
-QByteArray wireBody(const Json& body)
+void appendWireJson(QByteArray& out, const Json& value)
 {
-    return jsonBytes(withByteListsAsArrays(body));
+    switch (value.type()) {
+    case Json::value_t::binary:
+        appendByteList(out, value.get_binary());
+        return;
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!std::exchange(first, false))
+                out += ',';
+            out += jsonBytes(Json(it.key()));
+            out += ':';
+            appendWireJson(out, it.value());
+        }
+        out += '}';
+        return;
+    }
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json& item : value) {
+            if (!std::exchange(first, false))
+                out += ',';
+            appendWireJson(out, item);
+        }
+        out += ']';
+        return;
+    }
+    default:
+        out += jsonBytes(value);
+    }
 }
 
 // Runs one request to its end. Everything it needs is passed by value: the client that made
@@ -109,6 +144,18 @@ QCoro::Task<Result<ApiResponse>> perform(QNetworkRequest request, Verb verb, QBy
 }
 
 } // namespace
+
+QByteArray jsonWireBytes(const Json& body)
+{
+    QByteArray out;
+    appendWireJson(out, body);
+    return out;
+}
+
+QCoro::Task<Result<ApiResponse>> TokenApiClient::postEncoded(QString path, QByteArray body) const
+{
+    return perform(makeRequest(requestUrl(path)), Verb::Post, std::move(body));
+}
 
 Json jsonByteList(QByteArrayView bytes)
 {
@@ -215,12 +262,12 @@ QCoro::Task<Result<ApiResponse>> TokenApiClient::get(QString path, QueryParams q
 
 QCoro::Task<Result<ApiResponse>> TokenApiClient::post(QString path, Json body) const
 {
-    return perform(makeRequest(requestUrl(path)), Verb::Post, wireBody(body));
+    return perform(makeRequest(requestUrl(path)), Verb::Post, jsonWireBytes(body));
 }
 
 QCoro::Task<Result<ApiResponse>> TokenApiClient::put(QString path, Json body) const
 {
-    return perform(makeRequest(requestUrl(path)), Verb::Put, wireBody(body));
+    return perform(makeRequest(requestUrl(path)), Verb::Put, jsonWireBytes(body));
 }
 
 QCoro::Task<Result<ApiResponse>> TokenApiClient::del(QString path) const
@@ -234,7 +281,7 @@ StreamHandle TokenApiClient::postStream(QString path, Json body, StreamListener 
     QNetworkRequest request = makeRequest(url);
     request.setTransferTimeout(kStreamTimeoutMs);
     auto call = std::make_shared<detail::StreamCall>(std::move(listener), url);
-    call->start(networkManager().post(request, wireBody(body)), call);
+    call->start(networkManager().post(request, jsonWireBytes(body)), call);
     return StreamHandle(call);
 }
 

@@ -90,6 +90,8 @@ public:
 
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> get(QString path, QueryParams query = {}) const;
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> post(QString path, Json body = Json::object()) const;
+    // POSTs a body already encoded with jsonWireBytes (a large one is encoded off the UI thread).
+    [[nodiscard]] QCoro::Task<Result<ApiResponse>> postEncoded(QString path, QByteArray body) const;
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> put(QString path, Json body = Json::object()) const;
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> del(QString path) const;
 
@@ -128,6 +130,10 @@ private:
 // A list of bytes as the back end takes it inside a JSON body: an array of numbers. A
 // Json::binary value inside a body is sent the same way.
 Json jsonByteList(QByteArrayView bytes);
+
+// The compact wire text of a body, a Json::binary written as its list of numbers straight into
+// the text (a 15 MB file would otherwise become 15 million JSON values first).
+QByteArray jsonWireBytes(const Json& body);
 
 // The page a list endpoint answers in the envelope's data; a failed call stays its error.
 Result<PagedResponse> readPagedResponse(const Result<ApiResponse>& response);

@@ -167,6 +167,31 @@ CloudSpaceRoutes::CloudSpaceRoutes(LocalBackend& backend) : m_backend(backend)
         });
     });
 
+    // Renames one of the caller's resources; an unknown id or an empty name is refused.
+    backend.route("POST", "/api/v1/edit-resource", [](const Call& call) {
+        if (const std::string message = refusal(call, "edit-resource"); !message.empty())
+            return Reply::fail(kRefusedCode, message);
+        const Json id = call.body.value("id", Json());
+        const std::string fileName = call.body.value("file_name", std::string());
+        if (!id.is_string() || fileName.empty())
+            return Reply::fail(kRefusedCode, "id and file_name are required");
+        Json renamed = call.backend.withState([&](Json& state) -> Json {
+            Json& list = space(state)["resources"][call.userId];
+            if (!list.is_array())
+                return nullptr;
+            for (Json& resource : list) {
+                if (resource.value("id", std::string()) != id.get<std::string>())
+                    continue;
+                resource["file_name"] = fileName;
+                resource["file_type"] = CloudSpaceRoutes::fileTypeOf(fileName);
+                resource["updated_at"] = isoTime(std::chrono::system_clock::now());
+                return resource;
+            }
+            return nullptr;
+        });
+        return renamed.is_null() ? Reply::fail(kRefusedCode, "资源不存在") : Reply::ok(renamed);
+    });
+
     backend.route("POST", "/api/v1/delete-resource", [](const Call& call) {
         if (const std::string message = refusal(call, "delete-resource"); !message.empty())
             return Reply::fail(kRefusedCode, message);
@@ -239,6 +264,14 @@ Json CloudSpaceRoutes::addResource(const std::string& userId, const std::string&
                                    const std::string& ossKey, const std::string& createdAt)
 {
     return storeResource(m_backend, userId, fileName, size, ossKey, createdAt);
+}
+
+Json CloudSpaceRoutes::resourceIn(Json& state, const std::string& userId, const std::string& id)
+{
+    for (const Json& resource : space(state)["resources"].value(userId, Json::array()))
+        if (resource.value("id", std::string()) == id)
+            return resource;
+    return nullptr;
 }
 
 std::vector<Json> CloudSpaceRoutes::resources(const std::string& userId) const

@@ -1,7 +1,7 @@
 #pragma once
 
 // The cloud space of the local back end: temporary object-storage credentials, the capacity
-// check, resource records (list by category, search, paging by before_id, delete) and the
+// check, resource records (list by category, search, paging by before_id, rename, delete) and the
 // user's used capacity. Everything lives in the back end's state under "cloud_space", so a
 // snapshot keeps it; handlers hold no state of their own, and constructing the routes twice
 // registers the same handlers again.
@@ -44,6 +44,8 @@ public:
     Json addResource(const std::string& userId, const std::string& fileName, long long size, const std::string& ossKey,
                      const std::string& createdAt = "2024-03-05T08:30:00Z");
     std::vector<Json> resources(const std::string& userId) const;
+    // The user's resource of that id, or null; for routes that already hold the state.
+    static Json resourceIn(Json& state, const std::string& userId, const std::string& id);
     void setCapacity(const std::string& userId, long long total, long long used);
 
     // "image" for pictures, "pdf", "word", "excel", "ppt", "text", "markdown", else "file".

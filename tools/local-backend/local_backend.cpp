@@ -5,6 +5,7 @@
 #include "local-backend/cloud_space_routes.h"
 #include "local-backend/account_routes.h"
 #include "local-backend/export_routes.h"
+#include "local-backend/memory_routes.h"
 #include "local-backend/pending_post_routes.h"
 #include "local-backend/publish_job_routes.h"
 #include "local-backend/platform_account_routes.h"
@@ -254,6 +255,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     PublishJobRoutes::install(*this);
     PlatformAccountRoutes::install(*this);
     VirtualHumanRoutes::install(*this);
+    MemoryRoutes::install(*this);
     TaskRoutes::install(*this);
     HotRoutes::install(*this);
 }

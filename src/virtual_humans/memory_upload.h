@@ -1,0 +1,70 @@
+#pragma once
+
+// The upload of memory documents without their screens: the picked-file rules, the texts the
+// upload dialog shows, the name split of a rename, and the uploads themselves (the file to the
+// cloud space, then the document on the back end).
+
+#include "models/api_result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+namespace ltt::virtual_humans {
+
+// 15 MiB: a larger file, or a text whose UTF-8 form is larger, is not uploaded.
+inline constexpr qint64 kMemoryUploadLimit = 15 * 1024 * 1024;
+
+// The file types the picker offers, in its order.
+const QStringList& memoryFileExtensions();
+
+struct MemoryFile {
+    QString name;
+    QString path;
+    qint64 size = 0;
+
+    static MemoryFile fromPath(const QString& path);
+    friend bool operator==(const MemoryFile&, const MemoryFile&) = default;
+};
+
+struct MergedMemoryFiles {
+    std::vector<MemoryFile> selection;
+    QStringList tooLarge; // the names left out for their size, in picking order
+};
+
+// The selection after a pick: with none yet the picked files in order, else the current ones
+// followed by the picked files whose names are not chosen yet; files over the limit are left out
+// either way.
+MergedMemoryFiles mergeMemoryFiles(const std::optional<std::vector<MemoryFile>>& current, const std::vector<MemoryFile>& picked);
+
+// "1023 B", "1.0 KB", "1024.0 KB", "1.0 MB".
+QString memoryFileSizeText(qint64 bytes);
+
+// A name split for a rename: at the last "." when it stands after the first character, the
+// extension keeping its point; otherwise the whole name and no extension.
+struct MemoryNameParts {
+    QString base;
+    QString extension;
+};
+MemoryNameParts splitMemoryName(const QString& name);
+
+// The body of POST "/api/v1/ai/memory/create-document", encoded: "resource_id",
+// "virtual_human_id", "file_name" and "upload_dify_file", the bytes as a list of numbers.
+QByteArray memoryDocumentBody(const QString& resourceId, const QString& virtualHumanId, const QString& fileName,
+                              const QByteArray& bytes);
+
+// Uploads the file to the cloud space and makes it a memory document of the persona; true when
+// the back end took it. Every failure on the way is logged and gives false.
+[[nodiscard]] QCoro::Task<bool> uploadMemoryFile(QString filePath, QString virtualHumanId);
+
+// Writes the text as UTF-8 to "memory_<ms>.txt" in a new folder of its own (owner-only, no name
+// another user could guess in the shared temporary folder), uploads it with uploadMemoryFile and
+// removes the folder. An error only when the file could not be written.
+[[nodiscard]] QCoro::Task<Result<bool>> uploadMemoryTextFile(QString text, QString virtualHumanId);
+
+} // namespace ltt::virtual_humans
