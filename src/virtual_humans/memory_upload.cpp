@@ -48,6 +48,27 @@ bool writeMemoryText(QString path, QByteArray utf8)
 
 } // namespace
 
+bool memoryTextFits(const QString& text)
+{
+    // Counted without making the UTF-8 copy: every UTF-16 unit is 1 to 3 bytes, a pair 4.
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80)
+            bytes += 1;
+        else if (u < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3;
+        if (bytes > kMemoryUploadLimit)
+            return false;
+    }
+    return true;
+}
+
 const QStringList& memoryFileExtensions()
 {
     static const QStringList extensions = {

@@ -20,6 +20,9 @@ namespace ltt::virtual_humans {
 // 15 MiB: a larger file, or a text whose UTF-8 form is larger, is not uploaded.
 inline constexpr qint64 kMemoryUploadLimit = 15 * 1024 * 1024;
 
+// Whether a trimmed text may go up: it travels as a UTF-8 file, so its UTF-8 bytes count.
+bool memoryTextFits(const QString& text);
+
 // The file types the picker offers, in its order.
 const QStringList& memoryFileExtensions();
 

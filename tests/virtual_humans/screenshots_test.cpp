@@ -4,6 +4,17 @@
 #include "shell/kit/theme.h"
 #include "shell/root_app.h"
 #include "virtual_human_fixture.h"
+#include "shell/kit/modal_panel.h"
+#include "virtual_humans/ui/memory_dialogs.h"
+#include "virtual_humans/ui/memory_document_grid.h"
+#include "virtual_humans/ui/memory_section.h"
+#include "virtual_humans/ui/memory_upload_dialog.h"
+#include "local-backend/cloud_space_routes.h"
+#include "local-backend/memory_routes.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include "virtual_humans/ui/virtual_human_card_grid.h"
 #include "virtual_humans/ui/virtual_human_detail_view.h"
 #include "virtual_humans/ui/virtual_human_page.h"
@@ -56,6 +67,61 @@ TEST_F(VirtualHumanScreenshots, gridAndProfileInBothThemes)
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         save(m_window.get(), QStringLiteral("virtual-humans-profile-end-") + theme);
         delete page;
+    }
+}
+
+TEST_F(VirtualHumanScreenshots, memorySectionAndDialogsInBothThemes)
+{
+    backend::CloudSpaceRoutes cloud(m_backend);
+    const backend::Json resource = cloud.addResource(demoUserId(), "产品需求说明.final.pdf", 524288, "k/spec.pdf");
+    backend::Json documents = backend::Json::array();
+    const char* names[] = {"访谈记录.docx", "用户数据.xlsx", "渠道表.csv", "周报.txt", "灵感.md"};
+    for (int i = 0; i < 5; ++i)
+        documents.push_back(backend::MemoryRoutes::document("doc-s" + std::to_string(i), names[i], 1734000000 + i * 86400,
+                                                            "第一段内容，记录了这位虚拟人的经历。\n\n第二段内容。"));
+    documents.push_back(backend::MemoryRoutes::document("doc-res", "x.pdf", 1734600000, "需求", resource["id"].get<std::string>()));
+    backend::MemoryRoutes::setDocuments(m_backend, "vh-own-1", documents);
+    QTemporaryDir files;
+    QStringList paths;
+    for (const char* name : {"访谈记录.docx", "年度复盘.pdf"}) {
+        QFile f(files.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, 'a'));
+        paths << f.fileName();
+    }
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        const QString theme = brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        auto* section = host(new VirtualHumanMemorySection(QStringLiteral("vh-own-1")));
+        ASSERT_TRUE(test::spinUntil([&] { return section->bloc()->state().documents.size() == 6u; }));
+        test::spinFor(100);
+        if (MemoryDocumentCard* card = section->grid()->cardOf(QStringLiteral("doc-res"))) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), card->mapToGlobal(QPointF(5, 5)));
+            QApplication::sendEvent(card, &enter);
+        }
+        save(m_window.get(), QStringLiteral("memory-section-") + theme);
+
+        auto* upload = new MemoryUploadDialog(QStringLiteral("vh-own-1"));
+        openModalPanel(upload, m_window.get());
+        std::vector<MemoryFile> picked;
+        for (const QString& path : paths)
+            picked.push_back(MemoryFile::fromPath(path));
+        upload->addFiles(picked);
+        save(m_window.get(), QStringLiteral("memory-upload-dialog-") + theme);
+        closeModalPanel(upload);
+
+        openModalPanel(new MemoryRenameDialog(QStringLiteral("产品需求说明.final"), QStringLiteral(".pdf"), {}), m_window.get());
+        save(m_window.get(), QStringLiteral("memory-rename-dialog-") + theme);
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+
+        auto* preview = new MemorySegmentPreviewDialog(section->bloc(), QStringLiteral("doc-s0"), QStringLiteral("访谈记录.docx"));
+        openModalPanel(preview, m_window.get());
+        ASSERT_TRUE(test::spinUntil([&] { return !preview->shownSegments().isEmpty(); }));
+        save(m_window.get(), QStringLiteral("memory-preview-") + theme);
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+        delete section;
     }
 }
 

@@ -41,7 +41,8 @@ protected:
         QLinearGradient shade(0, 0, 0, height());
         const QColor card = appColors().card;
         shade.setColorAt(0, withAlpha(card, 0));
-        shade.setColorAt(0.55, withAlpha(card, 0.85));
+        shade.setColorAt(0.62, withAlpha(card, 0));
+        shade.setColorAt(0.8, withAlpha(card, 0.92));
         shade.setColorAt(1, card);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), MM::kCardRadius, MM::kCardRadius);
@@ -181,6 +182,7 @@ MemoryDocumentGrid::MemoryDocumentGrid(std::shared_ptr<MemoryBloc> bloc, QWidget
     setObjectName(QStringLiteral("memoryDocumentGrid"));
     m_content = new QWidget;
     auto* frame = new ScrollFrame(m_content, std::nullopt, this);
+    fillScrollFrameBackground(frame, [] { return appColors().card; });
     m_area = qobject_cast<QScrollArea*>(frame->scrollArea());
     m_area->setWidgetResizable(true);
     auto* layout = new QVBoxLayout(this);

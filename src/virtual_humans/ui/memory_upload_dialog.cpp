@@ -342,7 +342,7 @@ QCoro::Task<> uploadMemoryText(QPointer<MemoryUploadDialog> dialog)
     std::optional<QString> raised;
     if (dialog->m_tab == MemoryUploadDialog::textTab) {
         const QString text = dialog->m_text->toPlainText().trimmed();
-        if (text.toUtf8().size() > kMemoryUploadLimit) {
+        if (!memoryTextFits(text)) {
             showErrorToast(dialog, QStringLiteral("文本内容超过15MB限制"));
             dialog->setUploading(false);
             Q_EMIT dialog->uploadFinished();
