@@ -83,6 +83,18 @@ TEST_F(ApiClientTest, aByteListInsideAPostBodyTravelsAsAnArrayOfNumbers)
     EXPECT_EQ(requests[0].json(), backend::Json::parse(R"({"file":[0,127,255],"nested":{"bytes":[1,254]}})"));
 }
 
+TEST(JsonWireBytes, aBodyIsTheCompactTextWithEveryByteListWrittenAsNumbers)
+{
+    const std::vector<std::pair<Json, std::string>> rows = {
+        {Json {{"a", Json::binary({})}}, R"({"a":[]})"},
+        {Json {{"引\"号", 8.0}, {"n", nullptr}, {"list", Json::array({Json::binary({255, 0}), "x"})}},
+         R"({"引\"号":8.0,"n":null,"list":[[255,0],"x"]})"},
+        {Json::binary({9}), "[9]"},
+    };
+    for (const auto& [body, text] : rows)
+        EXPECT_EQ(jsonWireBytes(body).toStdString(), text);
+}
+
 struct EnvelopeRow {
     const char* name;
     Reply reply;
