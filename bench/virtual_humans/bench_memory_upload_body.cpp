@@ -30,8 +30,8 @@ double peakResidentMB()
 
 void memoryUploadBody(benchmark::State& state)
 {
+    static const double residentBefore = peakResidentMB();
     const QByteArray bytes = fileBytes(15 * 1024 * 1024);
-    const double residentBefore = peakResidentMB();
     qsizetype bodySize = 0;
     for (auto _ : state) {
         QByteArray body = ltt::virtual_humans::memoryDocumentBody(QStringLiteral("1001"), QStringLiteral("vh-own-1"),

@@ -48,7 +48,8 @@ bool isTransportFailure(const QNetworkReply& reply)
     return code > 0 && code < 200;
 }
 
-// The text of each byte value with its comma, so a byte list is written by copying.
+// The text of each byte value with its comma, padded to four characters, so a byte list is
+// written by copying.
 struct ByteListDigits {
     char text[256][4];
     unsigned char length[256];
@@ -65,14 +66,20 @@ struct ByteListDigits {
 void appendByteList(QByteArray& out, const Json::binary_t& bytes)
 {
     static const ByteListDigits digits;
-    out += '[';
-    // Four characters a byte at most; reserving them keeps a 15 MB file from regrowing the text.
-    out.reserve(out.size() + qsizetype(bytes.size()) * 4 + 1);
-    for (const std::uint8_t byte : bytes)
-        out.append(digits.text[byte], digits.length[byte]);
+    // Written through a pointer into room for the longest form (four characters a byte), then cut
+    // to what was written: a 15 MB file becomes its text in one allocation.
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(bytes.size()) * 4 + 2);
+    char* at = out.data() + start;
+    *at++ = '[';
+    for (const std::uint8_t byte : bytes) {
+        std::memcpy(at, digits.text[byte], 4);
+        at += digits.length[byte];
+    }
     if (!bytes.empty())
-        out.chop(1);
-    out += ']';
+        --at; // the last comma
+    *at++ = ']';
+    out.truncate(at - out.constData());
 }
 
 void appendWireJson(QByteArray& out, const Json& value)

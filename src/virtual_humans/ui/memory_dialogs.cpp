@@ -37,26 +37,6 @@ Json editResourceBody(const QString& id, const QString& fileName)
     return Json {{"id", toStd(id)}, {"file_name", toStd(fileName)}};
 }
 
-AppText* memoryDialogTitle(const QString& text, QWidget* parent)
-{
-    AppTextOptions o;
-    o.fontSize = 20;
-    o.fontWeight = 700;
-    o.overflow = TextOverflow::ellipsis;
-    return new AppText(text, o, parent);
-}
-
-QWidget* memoryCloseButton(QWidget* dialog)
-{
-    AppIconButtonOptions o;
-    o.hoverColor = appColors().hover;
-    o.iconSize = 16;
-    auto* close = new AppIconButton(28, QStringLiteral("assets/icons/16x/close.svg"), [dialog] { closeModalPanel(dialog); }, o, dialog);
-    close->setObjectName(QStringLiteral("memoryDialogClose"));
-    setClickCursor(close);
-    return close;
-}
-
 QString segmentHtml(const QString& content)
 {
     QString escaped = content.toHtmlEscaped();
@@ -71,6 +51,26 @@ QString segmentHtml(const QString& content)
 MemoryDialogFrame::MemoryDialogFrame(QWidget* parent) : QWidget(parent)
 {
     onThemeChanged(this, [this] { update(); });
+}
+
+AppText* MemoryDialogFrame::makeTitle(const QString& text)
+{
+    AppTextOptions o;
+    o.fontSize = 20;
+    o.fontWeight = 700;
+    o.overflow = TextOverflow::ellipsis;
+    return new AppText(text, o, this);
+}
+
+QWidget* MemoryDialogFrame::makeCloseButton()
+{
+    AppIconButtonOptions o;
+    o.hoverColor = appColors().hover;
+    o.iconSize = 16;
+    auto* close = new AppIconButton(28, QStringLiteral("assets/icons/16x/close.svg"), [this] { closeModalPanel(this); }, o, this);
+    close->setObjectName(QStringLiteral("memoryDialogClose"));
+    setClickCursor(close);
+    return close;
 }
 
 void MemoryDialogFrame::paintEvent(QPaintEvent*)
@@ -96,9 +96,9 @@ MemorySegmentPreviewDialog::MemorySegmentPreviewDialog(std::shared_ptr<MemoryBlo
     column->setContentsMargins(24, 20, 20, 24);
     column->setSpacing(16);
     auto* header = new QHBoxLayout;
-    m_title = memoryDialogTitle(documentName + QStringLiteral(" 记忆片段预览"), this);
+    m_title = makeTitle(documentName + QStringLiteral(" 记忆片段预览"));
     header->addWidget(m_title, 1);
-    header->addWidget(memoryCloseButton(this), 0, Qt::AlignTop);
+    header->addWidget(makeCloseButton(), 0, Qt::AlignTop);
     column->addLayout(header);
 
     m_body = new QStackedWidget(this);

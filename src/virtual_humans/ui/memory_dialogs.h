@@ -33,6 +33,9 @@ public:
     explicit MemoryDialogFrame(QWidget* parent = nullptr);
 
 protected:
+    // The 20 px bold title, cut with an ellipsis, and the × that closes the dialog's panel.
+    AppText* makeTitle(const QString& text);
+    QWidget* makeCloseButton();
     void paintEvent(QPaintEvent*) override;
 };
 

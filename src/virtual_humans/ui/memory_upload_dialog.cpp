@@ -96,16 +96,8 @@ MemoryUploadDialog::MemoryUploadDialog(QString virtualHumanId, QWidget* parent)
     column->setSpacing(16);
 
     auto* header = new QHBoxLayout;
-    AppTextOptions title;
-    title.fontSize = 20;
-    title.fontWeight = 700;
-    header->addWidget(new AppText(QStringLiteral("上传记忆"), title, this), 1);
-    AppIconButtonOptions closeLook;
-    closeLook.hoverColor = c.hover;
-    auto* close = new AppIconButton(28, QStringLiteral("assets/icons/16x/close.svg"), [this] { closeModalPanel(this); }, closeLook, this);
-    close->setObjectName(QStringLiteral("memoryDialogClose"));
-    setClickCursor(close);
-    header->addWidget(close);
+    header->addWidget(makeTitle(QStringLiteral("上传记忆")), 1);
+    header->addWidget(makeCloseButton());
     column->addLayout(header);
 
     auto* box = new MemoryTabBox(this);
