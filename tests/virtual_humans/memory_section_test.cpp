@@ -273,7 +273,10 @@ TEST_F(MemorySectionTest, pickedFilesMergeByNameAndSizeAndUploadAsDocumentsWithT
     EXPECT_EQ(keys, (std::vector<std::string> {"resource_id", "virtual_human_id", "file_name", "upload_dify_file"}));
     EXPECT_EQ(body["virtual_human_id"], "vh-own-1");
     EXPECT_EQ(body["file_name"], "记忆一.txt");
-    EXPECT_EQ(body["resource_id"], m_cloud.resources(demoUserId()).front()["id"]);
+    const std::vector<backend::Json> resources = m_cloud.resources(demoUserId());
+    const auto uploaded = std::find_if(resources.begin(), resources.end(), [](const backend::Json& r) { return r["file_name"] == "记忆一.txt"; });
+    ASSERT_NE(uploaded, resources.end());
+    EXPECT_EQ(body["resource_id"], (*uploaded)["id"]);
     std::vector<int> bytes;
     for (const unsigned char c : first)
         bytes.push_back(c);

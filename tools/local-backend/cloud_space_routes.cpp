@@ -73,25 +73,8 @@ Json& profileOf(Json& state, const std::string& userId)
 Json storeResource(LocalBackend& backend, const std::string& userId, const std::string& fileName, long long size,
                    const std::string& ossKey, const std::string& createdAt)
 {
-    return backend.withState([&](Json& state) {
-        Json& s = space(state);
-        const long long id = s["next_id"].get<long long>();
-        s["next_id"] = id + 1;
-        Json resource {{"id", std::to_string(id)},
-                       {"uuid", "res-" + std::to_string(id)},
-                       {"file_name", fileName},
-                       {"file_size", size},
-                       {"file_type", CloudSpaceRoutes::fileTypeOf(fileName)},
-                       {"oss_key", ossKey},
-                       {"is_deleted", false},
-                       {"created_at", createdAt},
-                       {"updated_at", createdAt}};
-        s["resources"][userId].push_back(resource);
-        Json& profile = profileOf(state, userId);
-        if (profile.is_object())
-            profile["used_capacity"] = numberOf(profile.value("used_capacity", Json())) + size;
-        return resource;
-    });
+    return backend.withState(
+        [&](Json& state) { return CloudSpaceRoutes::addResourceIn(state, userId, fileName, size, ossKey, createdAt); });
 }
 
 } // namespace
@@ -264,6 +247,33 @@ Json CloudSpaceRoutes::addResource(const std::string& userId, const std::string&
                                    const std::string& ossKey, const std::string& createdAt)
 {
     return storeResource(m_backend, userId, fileName, size, ossKey, createdAt);
+}
+
+Json& CloudSpaceRoutes::spaceIn(Json& state)
+{
+    return space(state);
+}
+
+Json CloudSpaceRoutes::addResourceIn(Json& state, const std::string& userId, const std::string& fileName, long long size,
+                                     const std::string& ossKey, const std::string& createdAt)
+{
+    Json& s = space(state);
+    const long long id = s["next_id"].get<long long>();
+    s["next_id"] = id + 1;
+    Json resource {{"id", std::to_string(id)},
+                   {"uuid", "res-" + std::to_string(id)},
+                   {"file_name", fileName},
+                   {"file_size", size},
+                   {"file_type", fileTypeOf(fileName)},
+                   {"oss_key", ossKey},
+                   {"is_deleted", false},
+                   {"created_at", createdAt},
+                   {"updated_at", createdAt}};
+    s["resources"][userId].push_back(resource);
+    Json& profile = profileOf(state, userId);
+    if (profile.is_object())
+        profile["used_capacity"] = numberOf(profile.value("used_capacity", Json())) + size;
+    return resource;
 }
 
 Json CloudSpaceRoutes::resourceIn(Json& state, const std::string& userId, const std::string& id)

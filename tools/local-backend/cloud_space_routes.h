@@ -44,7 +44,12 @@ public:
     Json addResource(const std::string& userId, const std::string& fileName, long long size, const std::string& ossKey,
                      const std::string& createdAt = "2024-03-05T08:30:00Z");
     std::vector<Json> resources(const std::string& userId) const;
-    // The user's resource of that id, or null; for routes that already hold the state.
+    // The cloud space's part of the state, made on first use.
+    static Json& spaceIn(Json& state);
+    // The same two for routes that already hold the state: a resource stored, and the user's
+    // resource of that id or null.
+    static Json addResourceIn(Json& state, const std::string& userId, const std::string& fileName, long long size,
+                              const std::string& ossKey, const std::string& createdAt);
     static Json resourceIn(Json& state, const std::string& userId, const std::string& id);
     void setCapacity(const std::string& userId, long long total, long long used);
 

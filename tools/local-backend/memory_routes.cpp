@@ -14,21 +14,30 @@ namespace {
 constexpr const char* kMemoryKey = "memory_documents";
 constexpr const char* kSeededPersona = "vh-own-1";
 
+// The demo user's persona starts with two documents, each made from a file of the cloud space
+// (so a rename shows) and cut into paragraphs.
+Json seededDocument(Json& state, const std::string& id, const std::string& fileName, long long createdAt, const std::string& text)
+{
+    const Json resource = CloudSpaceRoutes::addResourceIn(state, LocalBackend::kDemoUserId, fileName,
+                                                          static_cast<long long>(text.size()), "memory/" + id, "2025-03-01T01:00:00Z");
+    return MemoryRoutes::document(id, fileName, createdAt, text, resource["id"].get<std::string>());
+}
+
+// The memory part of the state, seeded on first use. The cloud space's part is made first: a
+// key added to the state later would move the parts that callers hold references into.
 Json& memoryOf(Json& state)
 {
-    Json& m = state[kMemoryKey];
-    if (!m.is_object()) {
-        m = Json::object();
-        m["next_id"] = 1;
-        m["personas"] = Json::object();
-        m["personas"][kSeededPersona] = Json::array({
-            MemoryRoutes::document("doc-seed-1", "林晓的产品笔记.md", 1740790800,
-                                   "好的产品从一个具体的人开始。\n\n每次上线前，先写下用户会说的第一句话。\n\n数据只回答发生了什么，访谈回答为什么。"),
-            MemoryRoutes::document("doc-seed-2", "2024 年度复盘.txt", 1740877200,
-                                   "今年做完了写作助手的三个大版本。\n\n明年想把语音笔记做成独立的产品。"),
+    CloudSpaceRoutes::spaceIn(state);
+    if (!state.contains(kMemoryKey) || !state[kMemoryKey].is_object()) {
+        Json seeded = Json::array({
+            seededDocument(state, "doc-seed-1", "林晓的产品笔记.md", 1740790800,
+                           "好的产品从一个具体的人开始。\n\n每次上线前，先写下用户会说的第一句话。\n\n数据只回答发生了什么，访谈回答为什么。"),
+            seededDocument(state, "doc-seed-2", "2024 年度复盘.txt", 1740877200,
+                           "今年做完了写作助手的三个大版本。\n\n明年想把语音笔记做成独立的产品。"),
         });
+        state[kMemoryKey] = Json {{"next_id", 1}, {"personas", {{kSeededPersona, std::move(seeded)}}}};
     }
-    return m;
+    return state[kMemoryKey];
 }
 
 Json& documentsOf(Json& state, const std::string& personaId)
