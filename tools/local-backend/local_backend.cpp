@@ -11,6 +11,7 @@
 #include "local-backend/platform_account_routes.h"
 #include "local-backend/virtual_human_routes.h"
 #include "local-backend/hot_routes.h"
+#include "local-backend/creation_routes.h"
 #include "local-backend/settings_routes.h"
 #include "local-backend/task_routes.h"
 #include "local-backend/workspace_routes.h"
@@ -258,6 +259,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     MemoryRoutes::install(*this);
     TaskRoutes::install(*this);
     HotRoutes::install(*this);
+    CreationRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

@@ -3,6 +3,7 @@
 // hands out, and the creator sites' stand-in on a third one. With --state the state is read
 // from FILE when it exists and written back after every change, and objects are kept in the folder "storage" next to FILE (else in memory).
 
+#include "local-backend/creation_routes.h"
 #include "local-backend/creator_site_stand_in.h"
 #include "local-backend/ai_image_routes.h"
 #include "local-backend/local_backend.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
     storage.setAccountSource(ltt::backend::ObjectStorageStandIn::handedOutBy(backend));
     ltt::backend::AIImageRoutes::publishPicturesTo(
         backend, [&storage](const std::string& key, const std::string& bytes) { storage.putObject(key, bytes); });
+    // What the generated pictures of demo creations turn into.
+    storage.putPublic(ltt::backend::CreationRoutes::kDemoPicturePath, ltt::backend::CreationRoutes::demoPicture());
     storage.setRecording(false);
     storage.setObserver([](const ltt::backend::ObjectStorageStandIn::Received& r) {
         std::printf("object storage: %s %s -> %d %s\n", r.method.c_str(), r.path.c_str(), r.status, r.refusal.c_str());

@@ -20,11 +20,11 @@ QString pictureMarkdown(const QString& address)
 
 } // namespace
 
-QCoro::Task<QString> embedAttachmentImages(QString text, std::optional<QdwIMAiRagCreation> record, bool embed)
+QCoro::Task<QString> embedAttachmentImages(QString text, std::optional<AIResultPictures> record, bool embed)
 {
     QHash<QString, QString> pictures;
     if (record)
-        for (const QdwIMAiRagCreationImage& image : record->images)
+        for (const AIResultPicture& image : record->images)
             if (image.status == u"success" && image.url)
                 pictures.insert(image.imageId, *image.url);
 
@@ -48,7 +48,7 @@ QCoro::Task<QString> embedAttachmentImages(QString text, std::optional<QdwIMAiRa
     if (embed && record && !record->attachments.empty()) {
         if (!storage)
             storage = cloudStorage();
-        for (const QdwIMAiRagCreationAttachment& attachment : record->attachments) {
+        for (const AIResultAttachment& attachment : record->attachments) {
             if (!storage) {
                 aiConsole(QString::fromUtf8("处理附件图片失败: no cloud storage"));
                 break;
@@ -72,7 +72,7 @@ QCoro::Task<QString> embedAttachmentImages(QString text, std::optional<QdwIMAiRa
     co_return text.trimmed();
 }
 
-QCoro::Task<Document> aiResultToDocument(QString text, std::optional<QdwIMAiRagCreation> record)
+QCoro::Task<Document> aiResultToDocument(QString text, std::optional<AIResultPictures> record)
 {
     const QString markdown = co_await embedAttachmentImages(std::move(text), std::move(record), true);
     co_return applicationMarkdownToDocument(markdown);

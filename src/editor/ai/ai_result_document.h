@@ -4,7 +4,6 @@
 // creation's pictures, its attachments uploaded into the cloud space, then read as Markdown by
 // the application's reader (its own block syntaxes first).
 
-#include "editor/ai/ai_image_generation.h"
 #include "editor/core/document.h"
 
 #include <QString>
@@ -16,20 +15,26 @@
 
 namespace ltt::editor::ai {
 
-// What the conversion uses of an instant creation's record.
-struct QdwIMAiRagCreationAttachment {
+// What the conversion uses of an instant creation's record (QdwIMAiRagCreation of
+// src/creation/instant, whose resultPicturesOf gives it).
+struct AIResultPicture {
+    QString imageId;
+    QString status;
+    std::optional<QString> url;
+};
+struct AIResultAttachment {
     QString resourceURL;
 };
-struct QdwIMAiRagCreation {
-    std::vector<QdwIMAiRagCreationImage> images;
-    std::vector<QdwIMAiRagCreationAttachment> attachments;
+struct AIResultPictures {
+    std::vector<AIResultPicture> images;
+    std::vector<AIResultAttachment> attachments;
 };
 
 // Markers "[type:image,id:…,prompt:…]" become the record's successful pictures (or vanish);
 // with `embed`, every attachment is uploaded and appended as a picture. Runs of blank lines
 // shrink to one; the result is trimmed.
-[[nodiscard]] QCoro::Task<QString> embedAttachmentImages(QString text, std::optional<QdwIMAiRagCreation> record,
+[[nodiscard]] QCoro::Task<QString> embedAttachmentImages(QString text, std::optional<AIResultPictures> record,
                                                          bool embed);
-[[nodiscard]] QCoro::Task<Document> aiResultToDocument(QString text, std::optional<QdwIMAiRagCreation> record);
+[[nodiscard]] QCoro::Task<Document> aiResultToDocument(QString text, std::optional<AIResultPictures> record);
 
 } // namespace ltt::editor::ai

@@ -117,15 +117,9 @@ TEST_F(AIResultTest, anEmptyResultOrABlockWithoutSelectionChangesNothing)
 
 TEST(AIResultDocumentTest, pictureMarkersBecomeTheCreationsSuccessfulPicturesOrVanish)
 {
-    const auto picture = [](const char* imageId, const char* status, const char* url) {
-        QdwIMAiRagCreationImage image;
-        image.imageId = QString::fromUtf8(imageId);
-        image.status = QString::fromUtf8(status);
-        image.url = QString::fromUtf8(url);
-        return image;
-    };
-    QdwIMAiRagCreation record;
-    record.images = {picture("x", "success", "k/x.png"), picture("y", "failed", "k/y.png")};
+    AIResultPictures record;
+    record.images = {{QStringLiteral("x"), QStringLiteral("success"), QStringLiteral("k/x.png")},
+                     {QStringLiteral("y"), QStringLiteral("failed"), QStringLiteral("k/y.png")}};
     const QString text = QStringLiteral("A[type:image,id:x,prompt:p]\n\n\n\nB[type:image,id:y,prompt:q] ");
     EXPECT_EQ(test::awaitTask(embedAttachmentImages(text, record, true)), QStringLiteral("A\n\n![](k/x.png)\n\nB"));
     EXPECT_EQ(test::awaitTask(embedAttachmentImages(text, record, false)), QStringLiteral("A\n\nB"));
