@@ -12,3 +12,4 @@
 #include "creation/instant/image_status_poller.h"
 #include "creation/instant/instant_creation_page_state.h"
 #include "creation/instant/creation_document.h"
+#include "creation/instant/search_crawl.h"
