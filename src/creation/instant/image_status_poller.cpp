@@ -117,13 +117,15 @@ void ImageStatusPoller::finish()
 QCoro::Task<> ImageStatusPoller::poll(quint64 generation)
 {
     QPointer<ImageStatusPoller> self(this);
-    const bool more = co_await checkImageStatuses(m_images, m_creationId, [self, generation](const GeneratedImageMap& fresh) {
+    std::function<void(const GeneratedImageMap&)> onChange = [self, generation](const GeneratedImageMap& fresh) {
         if (!self || generation != self->m_generation)
             return;
         self->m_images = fresh;
         if (self->m_onUpdate)
             self->m_onUpdate(fresh);
-    });
+    };
+    QCoro::Task<bool> check = checkImageStatuses(m_images, m_creationId, std::move(onChange));
+    const bool more = co_await check;
     if (!self || generation != m_generation)
         co_return;
     if (!more)
