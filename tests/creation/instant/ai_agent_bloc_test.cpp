@@ -14,11 +14,6 @@ protected:
             CreationRoutes::putCreation(m_backend, backend::LocalBackend::kDemoUserId,
                                         Json {{"id", std::to_string(1000 + i)}, {"original_theme", "话题" + std::to_string(i)}});
     }
-    void settle(std::size_t requests)
-    {
-        ASSERT_TRUE(m_backend.waitForRequests(requests));
-        ltt::test::spinFor(30);
-    }
     std::vector<QString> ids() const
     {
         std::vector<QString> out;
