@@ -25,15 +25,15 @@ protected:
         ThemeController::instance().setBrightness(Brightness::light, false);
         InstantCreationTest::TearDown();
     }
-    // Creations 1001 … made `daysAgo[i]` days ago, the first in "pro" mode and edited.
+    // Creations 1001 … made `daysAgo[i]` days ago; the newest two are edited, the newest in "pro" mode.
     void seed(const std::vector<int>& daysAgo)
     {
         for (std::size_t i = 0; i < daysAgo.size(); ++i) {
             Json creation = {{"id", std::to_string(1001 + i)},
                              {"original_theme", i % 2 ? "一个关于城市夜跑的话题" : "AI 写作如何改变自媒体的日常工作，一篇很长的标题"},
-                             {"creation_mode", i == 0 ? "pro" : "normal"},
+                             {"creation_mode", i + 1 == daysAgo.size() ? "pro" : "normal"},
                              {"created_at", toStd(now.addDays(-daysAgo[i]).toUTC().toString(Qt::ISODate))}};
-            if (i < 2)
+            if (i + 2 >= daysAgo.size())
                 creation["re_editor_text"] = "{}";
             CreationRoutes::putCreation(m_backend, backend::LocalBackend::kDemoUserId, creation);
         }
@@ -105,8 +105,8 @@ TEST_F(CreationHistoryGallery, columnInBothThemes)
     seed({40, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     show();
     ASSERT_TRUE(ltt::test::spinUntil([&] { return list->rows().size() == 10; }));
-    agent->add(ai_agent_event::OpenRagCreation {QStringLiteral("1012")});
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return !list->rows().empty() && list->rows()[0]->isSelected(); }));
+    agent->add(ai_agent_event::OpenRagCreation {QStringLiteral("1010")});
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return list->rows().size() > 2 && list->rows()[2]->isSelected(); }));
     const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("creation_history_screens"));
     QDir().mkpath(folder);
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
