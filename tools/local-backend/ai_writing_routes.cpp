@@ -9,33 +9,6 @@ namespace ltt::backend {
 
 namespace {
 
-long long aiTaskClockSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-// UTF-8 text in pieces of `size` characters, never splitting one.
-std::vector<std::string> aiAnswerPieces(const std::string& text, std::size_t size)
-{
-    std::vector<std::string> pieces;
-    std::string piece;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xC0) != 0x80 && characters == size) {
-            pieces.push_back(piece);
-            piece.clear();
-            characters = 0;
-        }
-        if ((c & 0xC0) != 0x80)
-            ++characters;
-        piece.push_back(char(c));
-    }
-    if (!piece.empty())
-        pieces.push_back(piece);
-    return pieces;
-}
-
 std::string aiDemoAnswer(const Json& body)
 {
     const std::string type = body.value("type", std::string());
@@ -59,14 +32,12 @@ Json AIWritingRoutes::taskRecord(const std::string& taskId, const std::string& s
                  {"theme", ""},          {"like", 0},
                  {"valid_generate_chars", validChars}, {"final_deduction_power", deduction},
                  {"raw_request", "{}"},  {"raw_response", events.dump()},
-                 {"created_at", std::to_string(aiTaskClockSeconds())}};
+                 {"created_at", std::to_string(epochSeconds())}};
 }
 
 void AIWritingRoutes::scriptNextAnswer(LocalBackend& backend, std::vector<std::string> chunks, int chunkDelayMs)
 {
-    backend.withState([&](Json& state) {
-        state["aiWriting"]["scripts"].push_back(Json {{"chunks", chunks}, {"delay", chunkDelayMs}});
-    });
+    queueScriptedStream(backend, "aiWriting", std::move(chunks), chunkDelayMs);
 }
 
 void AIWritingRoutes::scriptAnswerUntilStopped(LocalBackend& backend, const std::string& taskId,
@@ -116,7 +87,7 @@ void AIWritingRoutes::install(LocalBackend& backend)
         const std::string answer = aiDemoAnswer(call.body);
         const long long characters = static_cast<long long>(utf8Length(answer));
         const double deduction = std::max(0.1, std::round(double(characters)) / 100.0);
-        const long long now = aiTaskClockSeconds();
+        const long long now = epochSeconds();
         const std::string taskId = call.backend.withState([&](Json& state) {
             Json& serial = state["aiWriting"]["serial"];
             serial = serial.is_number() ? serial.get<long long>() + 1 : 1;
@@ -125,7 +96,7 @@ void AIWritingRoutes::install(LocalBackend& backend)
         Json events = Json::array();
         events.push_back({{"event", "workflow_started"}, {"task_id", taskId}, {"workflow_run_id", taskId},
                           {"data", {{"id", taskId}, {"workflow_id", "local"}, {"created_at", now}}}});
-        for (const std::string& piece : aiAnswerPieces(answer, 6))
+        for (const std::string& piece : utf8Pieces(answer, 6))
             events.push_back({{"event", "text_chunk"}, {"task_id", taskId}, {"data", {{"text", piece}}}});
         events.push_back({{"event", "workflow_finished"}, {"task_id", taskId},
                           {"data", {{"id", taskId}, {"status", "succeeded"}, {"created_at", now}, {"finished_at", now}}}});

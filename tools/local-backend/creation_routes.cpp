@@ -13,45 +13,9 @@ namespace ltt::backend {
 
 namespace {
 
-std::string creationClockIso()
-{
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc {};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-
-long long creationClockSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 std::string creationTextOr(const Json& body, const char* key, const std::string& fallback)
 {
     return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : fallback;
-}
-
-// UTF-8 text in pieces of about `size` characters, never splitting one.
-std::vector<std::string> creationPieces(const std::string& text, std::size_t size)
-{
-    std::vector<std::string> pieces;
-    std::string piece;
-    std::size_t characters = 0;
-    for (char c : text) {
-        const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        if (starts && characters == size) {
-            pieces.push_back(piece);
-            piece.clear();
-            characters = 0;
-        }
-        characters += starts ? 1 : 0;
-        piece.push_back(c);
-    }
-    if (!piece.empty())
-        pieces.push_back(piece);
-    return pieces;
 }
 
 Json& userCreationsOf(Json& state, const std::string& userId)
@@ -128,11 +92,11 @@ std::vector<std::string> demoCreation(const Call& call)
                            + Json::array({{{"url", origin + "/local/pictures/extra-1.svg"}, {"website", origin + "/local/pages/1"}}}).dump()
                            + "\n\n");
     }
-    const long long now = creationClockSeconds();
+    const long long now = epochSeconds();
     Json events = Json::array();
     events.push_back({{"event", "workflow_started"}, {"task_id", taskId}, {"workflow_run_id", taskId},
                       {"data", {{"id", taskId}, {"workflow_id", "local-creation"}, {"created_at", now}}}});
-    for (const std::string& piece : creationPieces(text, 8))
+    for (const std::string& piece : utf8Pieces(text, 8))
         events.push_back({{"event", "text_chunk"}, {"task_id", taskId}, {"data", {{"text", piece}}}});
     events.push_back({{"event", "workflow_finished"}, {"task_id", taskId},
                       {"data", {{"id", taskId}, {"status", "succeeded"}, {"created_at", now}, {"finished_at", now}}}});
@@ -161,13 +125,13 @@ std::vector<std::string> demoCreation(const Call& call)
                                {"image_id", imageId}, {"prompt", topic + "的配图"}, {"status", "processing"},
                                {"task_id", nullptr}, {"image_url", nullptr}, {"error_message", nullptr},
                                {"width", 1024}, {"height", 768}, {"retry_count", 0}, {"last_retry_time", nullptr},
-                               {"created_at", creationClockIso()}, {"updated_at", creationClockIso()}}});
+                               {"created_at", utcIsoNow()}, {"updated_at", utcIsoNow()}}});
     const Json creation = {{"id", idText}, {"user_id", call.userId}, {"call_record_id", "call-" + idText},
                            {"status", "completed"}, {"creation_mode", mode}, {"original_theme", topic},
                            {"optimize_theme", topic}, {"pixabay_images", nullptr}, {"output_text", text},
                            {"re_editor_text", nullptr}, {"pixabay_search_count", 0}, {"pixabay_videos", nullptr},
                            {"pixabay_search_video_count", 0}, {"contexts", sources.dump()},
-                           {"optimize_contexts", sources.dump()}, {"created_at", creationClockIso()},
+                           {"optimize_contexts", sources.dump()}, {"created_at", utcIsoNow()},
                            {"charts", nullptr}, {"charts_create_count", 0}, {"ai_score", -1},
                            {"chart_call_record_id", nullptr}, {"score_charts", nullptr},
                            {"score_charts_create_count", 0}, {"score_chart_call_record_id", nullptr},
@@ -196,9 +160,7 @@ std::string CreationRoutes::demoPicture()
 
 void CreationRoutes::scriptNextAnswer(LocalBackend& backend, std::vector<std::string> chunks, int chunkDelayMs)
 {
-    backend.withState([&](Json& state) {
-        state["creation"]["scripts"].push_back(Json {{"chunks", chunks}, {"delay", chunkDelayMs}});
-    });
+    queueScriptedStream(backend, "creation", std::move(chunks), chunkDelayMs);
 }
 
 void CreationRoutes::putCreation(LocalBackend& backend, const std::string& userId, Json creation)
@@ -221,16 +183,8 @@ Json CreationRoutes::crawlResults(LocalBackend& backend)
 void CreationRoutes::install(LocalBackend& backend)
 {
     backend.route("POST", kStreamPath, [](const Call& call) {
-        const Json script = call.backend.withState([](Json& state) -> Json {
-            Json& scripts = state["creation"]["scripts"];
-            if (!scripts.is_array() || scripts.empty())
-                return nullptr;
-            Json next = scripts.front();
-            scripts.erase(scripts.begin());
-            return next;
-        });
-        if (script.is_object())
-            return Reply::stream(script["chunks"].get<std::vector<std::string>>(), script.value("delay", 5));
+        if (std::optional<Reply> scripted = takeScriptedStream(call.backend, "creation"))
+            return *scripted;
         if (!call.body.is_object())
             return Reply::text(400, "请求格式错误");
         return Reply::stream(demoCreation(call), 30);

@@ -77,16 +77,6 @@ std::string hotRefusal(LocalBackend& backend, const std::string& endpoint)
     return backend.withState([&](Json& state) { return hotState(state)["refused"].value(endpoint, std::string()); });
 }
 
-std::string hotNowIso()
-{
-    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc {};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-
 int hotIntParam(const Call& call, const std::string& name, int fallback)
 {
     if (!call.hasParam(name))
@@ -219,7 +209,7 @@ HotRoutes::HotRoutes(LocalBackend& backend) : m_backend(backend)
                             {"hot_value", call.body.value("hot_value", Json(0)).is_number_integer() ? call.body["hot_value"] : Json(0)},
                             {"url", hotTextOf(call.body, "url")},
                             {"remark", ""},
-                            {"created_at", hotNowIso()}};
+                            {"created_at", utcIsoNow()}};
             Json& mine = s["favourites"][call.userId];
             if (!mine.is_array())
                 mine = Json::array();

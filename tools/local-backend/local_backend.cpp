@@ -165,6 +165,29 @@ Reply Reply::text(int status, std::string body, std::string contentType)
     return r;
 }
 
+void queueScriptedStream(LocalBackend& backend, const std::string& stateKey, std::vector<std::string> chunks,
+                         int chunkDelayMs)
+{
+    backend.withState([&](Json& state) {
+        state[stateKey]["scripts"].push_back(Json {{"chunks", chunks}, {"delay", chunkDelayMs}});
+    });
+}
+
+std::optional<Reply> takeScriptedStream(LocalBackend& backend, const std::string& stateKey)
+{
+    const Json script = backend.withState([&](Json& state) -> Json {
+        Json& scripts = state[stateKey]["scripts"];
+        if (!scripts.is_array() || scripts.empty())
+            return nullptr;
+        Json next = scripts.front();
+        scripts.erase(scripts.begin());
+        return next;
+    });
+    if (!script.is_object())
+        return std::nullopt;
+    return Reply::stream(script["chunks"].get<std::vector<std::string>>(), script.value("delay", 5));
+}
+
 Reply Reply::stream(std::vector<std::string> chunks, int chunkDelayMs)
 {
     Reply r;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,13 @@ std::vector<std::string> splitAt(const std::string& body, const std::vector<std:
 std::vector<std::string> splitEvery(const std::string& body, std::size_t size);
 
 class LocalBackend;
+
+// Streams a test queued for a streamed endpoint, under `stateKey` of the state: the next request
+// answers the oldest one exactly.
+void queueScriptedStream(LocalBackend& backend, const std::string& stateKey, std::vector<std::string> chunks,
+                         int chunkDelayMs);
+// The oldest queued stream, taken off the queue; none when nothing is queued.
+std::optional<Reply> takeScriptedStream(LocalBackend& backend, const std::string& stateKey);
 
 // One request as a route handler sees it.
 struct Call {

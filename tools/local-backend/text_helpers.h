@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace ltt::backend {
 
@@ -21,6 +23,43 @@ inline std::string lower(std::string text)
 inline std::size_t utf8Length(const std::string& text)
 {
     return std::size_t(std::count_if(text.begin(), text.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// UTF-8 text in pieces of `size` characters (the last one shorter), never splitting one.
+inline std::vector<std::string> utf8Pieces(const std::string& text, std::size_t size)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::size_t characters = 0;
+    for (char c : text) {
+        const bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (starts && characters == size) {
+            pieces.push_back(piece);
+            piece.clear();
+            characters = 0;
+        }
+        characters += starts ? 1 : 0;
+        piece.push_back(c);
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+inline long long epochSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The time now in UTC as "2024-05-01T10:00:00Z".
+inline std::string utcIsoNow()
+{
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc {};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
 }
 
 // Text safe to stand inside HTML, attribute values included.

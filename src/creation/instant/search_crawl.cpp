@@ -64,7 +64,10 @@ QCoro::Task<std::optional<QString>> fetchPageTextViaReader(QString url)
     const QString prefix = readerPrefix();
     // The reader takes the page address as it is, not encoded.
     QNetworkRequest request(QUrl(prefix + url, QUrl::TolerantMode));
-    std::unique_ptr<QNetworkReply> reply(networkManager().get(request));
+    // Deleted later: an abort at the time-out finishes the reply, and this coroutine with it,
+    // from inside the reply's own call.
+    const auto deleteLater = [](QNetworkReply* r) { r->deleteLater(); };
+    std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(networkManager().get(request), deleteLater);
     auto timedOut = std::make_shared<bool>(false);
     QTimer::singleShot(creationTimings().readerTimeoutMs, reply.get(), [raw = reply.get(), timedOut] {
         *timedOut = true;

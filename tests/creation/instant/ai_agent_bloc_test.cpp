@@ -92,6 +92,28 @@ TEST_F(AIAgentBlocTest, aFreshCopyReplacesTheListedOneAndOpensIt)
     EXPECT_TRUE(agent->state().searchContexts.empty());
 }
 
+TEST_F(AIAgentBlocTest, ofTwoOverlappingOpensTheLaterOneOpens)
+{
+    // The earlier request is answered only after the later one has opened.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto answeredLate = std::make_shared<std::atomic<bool>>(false);
+    m_backend.route("POST", AIAgentBloc::kDetailPath, [release, answeredLate](const Call& call) {
+        const std::string id = call.body.value("id", std::string());
+        for (int i = 0; id == "1001" && !*release && i < 500; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        *answeredLate = id == "1001";
+        return Reply::ok(Json {{"id", id}});
+    });
+    agent->add(ai_agent_event::OpenRagCreation {QStringLiteral("1001")});
+    agent->add(ai_agent_event::OpenRagCreation {QStringLiteral("1002")});
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return agent->state().openRagCreation.has_value(); }));
+    EXPECT_EQ(agent->state().openRagCreation->id, QStringLiteral("1002"));
+    *release = true;
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return answeredLate->load(); }));
+    ltt::test::spinFor(100);
+    EXPECT_EQ(agent->state().openRagCreation->id, QStringLiteral("1002"));
+}
+
 TEST(AIAgentEventTest, eventsAndStatesNameThemselves)
 {
     EXPECT_EQ(textForm(AIAgentEvent(ai_agent_event::LoadRagCreations {})), QStringLiteral("AIAgentEvent.loadRagCreations()"));

@@ -29,6 +29,7 @@ public:
         // One request per connection, as the local back end does: idle kept-alive connections
         // would hold the workers.
         m_server.set_keep_alive_max_count(1);
+        m_server.set_keep_alive_timeout(1);
         m_server.set_read_timeout(1, 0);
         m_server.Get("/reader/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
             const std::string target = request.matches[1];
