@@ -45,7 +45,7 @@ struct PageGone {};
 
 // The first open creation of the holder from now on, or at once the one this run created when
 // the holder has opened it already; none after `timeoutMs`.
-QCoro::Task<std::optional<QdwIMAiRagCreation>> waitForOpenedCreation(QPointer<AIAgentBloc> agent,
+QCoro::Task<std::optional<QdwIMAiRagCreation>> waitForOpenedCreation(QPointer<AIAgentBloc> agent, QObject* page,
                                                                       std::optional<QString> createdId, int timeoutMs)
 {
     if (!agent)
@@ -63,6 +63,7 @@ QCoro::Task<std::optional<QdwIMAiRagCreation>> waitForOpenedCreation(QPointer<AI
         }
     });
     QObject::connect(agent.data(), &QObject::destroyed, &wake, [&wake] { wake.start(0); });
+    QObject::connect(page, &QObject::destroyed, &wake, [&wake] { wake.start(0); });
     wake.start(timeoutMs);
     co_await wake;
     QObject::disconnect(listening);
@@ -138,7 +139,7 @@ QCoro::Task<> submitCreation(InstantCreationPageState* pagePointer, QString topi
             if (!run.callRecord)
                 throw RunFailure(kRunFailedPrefix + kNoCallRecordCause);
             std::optional<QdwIMAiRagCreation> creation =
-                co_await waitForOpenedCreation(agent, run.createdId, creationTimings().openCreationWaitMs);
+                co_await waitForOpenedCreation(agent, page.data(), run.createdId, creationTimings().openCreationWaitMs);
             if (!page)
                 throw PageGone {};
             if (creation && handler->isCurrent())
@@ -152,6 +153,7 @@ QCoro::Task<> submitCreation(InstantCreationPageState* pagePointer, QString topi
             if (creation && creation->enableImageGeneration.value_or(false) && images.hasUnfinished()) {
                 runConsole(QString::fromUtf8("检测到有图片正在生成，开始轮询 imageInfoMap: ") + images.toString());
                 ImageStatusPoller poller;
+                QObject::connect(page.data(), &QObject::destroyed, &poller, [&poller] { poller.finishNow(); });
                 co_await waitForGeneratedImages(poller, images, creation->id);
                 if (!page)
                     throw PageGone {};

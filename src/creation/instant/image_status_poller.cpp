@@ -107,6 +107,11 @@ void ImageStatusPoller::stopImageStatusPolling()
         m_timer->stop();
 }
 
+void ImageStatusPoller::finishNow()
+{
+    finish();
+}
+
 void ImageStatusPoller::finish()
 {
     stopImageStatusPolling();

@@ -35,6 +35,8 @@ public:
     void startImageStatusPolling(GeneratedImageMap images, QString creationId,
                                  std::function<void(const GeneratedImageMap&)> onUpdate, std::function<void()> onDone);
     void stopImageStatusPolling();
+    // Stops and reports done at once (the run that waits has lost its page).
+    void finishNow();
 
     int ticks() const { return m_ticks; }
     bool isRunning() const;
