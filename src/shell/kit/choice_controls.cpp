@@ -206,12 +206,33 @@ QWidget* RadioGroup::itemWidget(int index) const
 
 AppSelect::AppSelect(OptionList options, QString value, std::function<void(QString)> onChanged, QString hint,
                      ButtonSize size, QWidget* parent)
-    : KitButtonBase(parent), m_options(std::move(options)), m_value(std::move(value)), m_onChanged(std::move(onChanged)),
-      m_hint(std::move(hint)), m_size(size)
+    : AppSelect(std::move(options), std::optional<QString>(std::move(value)),
+                [onChanged = std::move(onChanged)](std::optional<QString> chosen) {
+                    if (onChanged)
+                        onChanged(chosen.value_or(QString()));
+                },
+                Options {std::move(hint), size, false}, parent)
 {
-    setFixedHeight(buttonSizeMetrics(size).height);
+}
+
+AppSelect::AppSelect(OptionList options, std::optional<QString> value, OnChanged onChanged, Options look,
+                     QWidget* parent)
+    : KitButtonBase(parent), m_options(std::move(options)), m_value(std::move(value)), m_onChanged(std::move(onChanged)),
+      m_look(std::move(look)), m_turn(new QVariantAnimation(this))
+{
+    setFixedHeight(buttonSizeMetrics(m_look.size).height);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setOnTap([this] { open(); });
+    m_turn->setDuration(100);
+    m_turn->setEasingCurve(QEasingCurve::InOutCubic);
+    m_turn->setStartValue(0.0);
+    m_turn->setEndValue(180.0);
+    connect(m_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    setOnTap([this] {
+        if (isOpen())
+            m_popover->dismiss();
+        else
+            open();
+    });
 }
 
 void AppSelect::setValue(const QString& value)
@@ -220,13 +241,24 @@ void AppSelect::setValue(const QString& value)
     update();
 }
 
+bool AppSelect::hasChosenItem() const
+{
+    if (!m_value)
+        return false;
+    for (const auto& option : m_options) {
+        if (option.first == *m_value)
+            return true;
+    }
+    return false;
+}
+
 QString AppSelect::shownText() const
 {
     for (const auto& [value, text] : m_options) {
-        if (value == m_value)
+        if (m_value && value == *m_value)
             return text;
     }
-    return m_hint;
+    return m_look.hint;
 }
 
 void AppSelect::choose(const QString& value)
@@ -239,52 +271,125 @@ void AppSelect::choose(const QString& value)
         m_onChanged(value);
 }
 
+void AppSelect::clear()
+{
+    if (m_popover)
+        m_popover->dismiss();
+    m_value.reset();
+    update();
+    if (m_onChanged)
+        m_onChanged(std::nullopt);
+}
+
 bool AppSelect::isOpen() const
 {
     return m_popover && m_popover->isOpen();
 }
 
+bool AppSelect::showsClear() const
+{
+    return m_look.clearable && hasChosenItem();
+}
+
+double AppSelect::arrowRotation() const
+{
+    return m_turn->currentValue().toDouble();
+}
+
+QColor AppSelect::itemColor(const QString& value) const
+{
+    return hasChosenItem() && value == *m_value ? withAlpha(applicationTheme().primaryColor, 0.10)
+                                                : QColor(Qt::transparent);
+}
+
+QRectF AppSelect::clearRect() const
+{
+    return QRectF(width() - 12 - 20, (height() - 20) / 2.0, 20, 20);
+}
+
+void AppSelect::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (showsClear() && clearRect().contains(event->position())) {
+        event->accept();
+        clear();
+        return;
+    }
+    KitButtonBase::mouseReleaseEvent(event);
+}
+
 void AppSelect::open()
 {
     if (!m_popover) {
+        const int itemHeight = buttonSizeMetrics(ButtonSize::medium).height;
         AppPopover::Options options;
         options.triggerActions = 0;
         options.direction = PopoverDirection::bottomWithLeftAligned;
-        options.offset = QPoint(0, 4);
-        options.margin = QMargins(4, 4, 4, 4);
-        options.constraints = BoxConstraints {width(), qMax(width(), 320), 0, 360};
+        if (m_look.clearable) {
+            const int menuHeight = int(m_options.size()) * itemHeight + 11;
+            options.offset = QPoint(0, 10);
+            options.margin = QMargins(0, 0, 0, 0);
+            options.constraints = BoxConstraints {width(), width(), menuHeight, menuHeight};
+        } else {
+            options.offset = QPoint(0, 4);
+            options.margin = QMargins(4, 4, 4, 4);
+            options.constraints = BoxConstraints {width(), qMax(width(), 320), 0, 360};
+        }
         auto* popover = new AppPopover(
             this,
-            [this]() -> QWidget* {
+            [this, itemHeight]() -> QWidget* {
                 auto* list = new QWidget();
                 auto* column = new QVBoxLayout(list);
                 column->setContentsMargins(0, 0, 0, 0);
-                column->setSpacing(2);
+                column->setSpacing(m_look.clearable ? 0 : 2);
                 for (const auto& [value, text] : m_options) {
+                    if (m_look.clearable) {
+                        AppButton::Options buttonOptions;
+                        buttonOptions.text = text;
+                        buttonOptions.backgroundColor = itemColor(value);
+                        buttonOptions.radius = 0;
+                        buttonOptions.mainAxisAlignment = Qt::AlignLeft;
+                        buttonOptions.mainAxisMin = false;
+                        buttonOptions.height = itemHeight;
+                        auto* button = new AppButton(ButtonSize::medium, ButtonType::none, buttonOptions, list);
+                        button->setOnTap([this, v = value] { choose(v); });
+                        column->addWidget(button);
+                        continue;
+                    }
                     HoverMenuRow::Options rowOptions;
                     rowOptions.padding = QMargins(10, 0, 10, 0);
                     rowOptions.height = 32;
-                    rowOptions.isSelected = value == m_value;
-                    if (value == m_value) {
+                    rowOptions.isSelected = m_value && value == *m_value;
+                    if (rowOptions.isSelected) {
                         rowOptions.trailingIcon = new SvgIcon(QStringLiteral("assets/icons/16x/check.svg"), 16,
                                                               applicationTheme().primaryColor, IconBlendMode::srcIn);
                     }
                     column->addWidget(new HoverMenuRow(text, [this, v = value] { choose(v); }, rowOptions));
                 }
-                list->setMinimumWidth(width() - 8);
+                if (m_look.clearable)
+                    column->addStretch();
+                list->setMinimumWidth(m_look.clearable ? width() : width() - 8);
+                m_menuContent = list;
                 return list;
             },
             options, this);
         m_popover = popover;
+        connect(popover, &Popover::opened, this, [this] {
+            m_turn->setDirection(QAbstractAnimation::Forward);
+            m_turn->start();
+        });
+        connect(popover, &Popover::closed, this, [this] {
+            m_turn->setDirection(QAbstractAnimation::Backward);
+            m_turn->start();
+        });
     }
     m_popover->open();
 }
 
 QSize AppSelect::sizeHint() const
 {
-    const ButtonSizeMetrics metrics = buttonSizeMetrics(m_size);
+    const ButtonSizeMetrics metrics = buttonSizeMetrics(m_look.size);
     QFontMetrics fm(uiFont(metrics.fontSize));
-    int widest = fm.horizontalAdvance(m_hint);
+    int widest = fm.horizontalAdvance(m_look.hint);
     for (const auto& option : m_options)
         widest = qMax(widest, fm.horizontalAdvance(option.second));
     return QSize(widest + 12 + 12 + 16 + 8, metrics.height);
@@ -299,25 +404,23 @@ void AppSelect::paintEvent(QPaintEvent*)
     p.setBrush(applicationTheme().colorScheme.surface);
     p.setPen(QPen(open || isHovered() ? applicationTheme().primaryColor : appColors().border, 1));
     p.drawRoundedRect(r, 6, 6);
-    const ButtonSizeMetrics metrics = buttonSizeMetrics(m_size);
-    const bool hint = shownText() == m_hint && !m_hint.isEmpty() && [this] {
-        for (const auto& option : m_options)
-            if (option.first == m_value)
-                return false;
-        return true;
-    }();
+    const ButtonSizeMetrics metrics = buttonSizeMetrics(m_look.size);
+    const bool hint = !hasChosenItem() && !m_look.hint.isEmpty();
     p.setFont(uiFont(metrics.fontSize));
     p.setPen(hint ? applicationTheme().hintColor : applicationTheme().bodyMedium.color);
     const QRect textRect = rect().adjusted(12, 0, -36, 0);
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(p.font()).elidedText(shownText(), Qt::ElideRight, textRect.width()));
-    const QPixmap arrow = renderSvgIcon(QStringLiteral("assets/icons/kit/chevron_down.svg"), QSize(16, 16),
-                                        applicationTheme().hintColor, IconBlendMode::srcIn, devicePixelRatioF());
+    const bool clearIcon = showsClear();
+    const int iconSize = clearIcon ? 20 : (m_look.clearable ? 24 : 16);
+    const QPixmap icon = renderSvgIcon(clearIcon ? QStringLiteral("assets/icons/16x/close.svg")
+                                                 : QStringLiteral("assets/icons/kit/chevron_down.svg"),
+                                       QSize(iconSize, iconSize), applicationTheme().hintColor, IconBlendMode::srcIn,
+                                       devicePixelRatioF());
     p.save();
-    p.translate(width() - 12 - 8, height() / 2.0);
-    if (open)
-        p.rotate(180);
-    p.drawPixmap(QPointF(-8, -8), arrow);
+    p.translate(width() - 12 - (m_look.clearable ? 10 : 8), height() / 2.0);
+    p.rotate(arrowRotation());
+    p.drawPixmap(QPointF(-iconSize / 2.0, -iconSize / 2.0), icon);
     p.restore();
     paintFocusRing(p, rect(), 6);
 }
@@ -414,7 +517,14 @@ std::vector<int> visiblePageNumbers(int totalPages, int maxShown, int currentPag
 }
 
 AppPager::AppPager(int totalPages, int currentPage, std::function<void(int)> onPage, int maxShown, QWidget* parent)
-    : QWidget(parent), m_total(totalPages), m_current(currentPage), m_onPage(std::move(onPage)), m_maxShown(maxShown)
+    : AppPager(totalPages, currentPage, std::move(onPage), maxShown, Look {}, parent)
+{
+}
+
+AppPager::AppPager(int totalPages, int currentPage, std::function<void(int)> onPage, int maxShown, Look look,
+                   QWidget* parent)
+    : QWidget(parent), m_total(totalPages), m_current(currentPage), m_onPage(std::move(onPage)), m_maxShown(maxShown),
+      m_look(look)
 {
     new QHBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
@@ -429,14 +539,25 @@ void AppPager::setPages(int totalPages, int currentPage)
     rebuild();
 }
 
+QWidget* AppPager::pageButton(int page) const
+{
+    for (const auto& [number, button] : m_pageButtons) {
+        if (number == page)
+            return button;
+    }
+    return nullptr;
+}
+
 void AppPager::rebuild()
 {
     while (QLayoutItem* item = layout()->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    m_pageButtons.clear();
+    // A click on the current page still reports it: the owner may want to load it afresh.
     auto go = [this](int page) {
-        if (page < 1 || page > m_total || page == m_current)
+        if (page < 1 || page > m_total)
             return;
         m_current = page;
         if (m_onPage)
@@ -444,20 +565,37 @@ void AppPager::rebuild()
         QMetaObject::invokeMethod(this, &AppPager::rebuild, Qt::QueuedConnection);
     };
     auto* layoutRow = static_cast<QHBoxLayout*>(layout());
-    layoutRow->addWidget(new AppIconButton(32, QStringLiteral("assets/icons/kit/chevron_left.svg"),
-                                           [go, this] { go(m_current - 1); }, {.iconSize = 16}, this));
+    layoutRow->addStretch();
+    auto* previous = new AppIconButton(32, QStringLiteral("assets/icons/kit/chevron_left.svg"),
+                                       [go, this] { go(m_current - 1); }, {.iconSize = 16}, this);
+    previous->setEnabled(m_current > 1);
+    layoutRow->addWidget(previous);
+    m_previous = previous;
     for (int page : visiblePageNumbers(m_total, m_maxShown, m_current)) {
         const bool current = page == m_current;
         AppButton::Options options;
         options.text = QString::number(page);
         options.width = 32;
-        options.textColor = current ? QColor(Qt::white) : applicationTheme().bodyMedium.color;
+        options.textColor = current ? m_look.selectedTextColor.value_or(QColor(Qt::white))
+                                    : m_look.textColor.value_or(applicationTheme().bodyMedium.color);
+        options.backgroundColor = current ? m_look.selectedBackground : m_look.background;
         auto* button = new AppButton(ButtonSize::small, current ? ButtonType::primary : ButtonType::none, options, this);
+        if (current) {
+            QFont font = button->font();
+            font.setWeight(QFont::Weight(m_look.selectedFontWeight));
+            button->setFont(font);
+        }
         button->setOnTap([go, page] { go(page); });
         layoutRow->addWidget(button);
+        m_pageButtons.emplace_back(page, button);
     }
-    layoutRow->addWidget(new AppIconButton(32, QStringLiteral("assets/icons/kit/chevron_right.svg"),
-                                           [go, this] { go(m_current + 1); }, {.iconSize = 16}, this));
+    layoutRow->addSpacing(m_look.gap);
+    auto* next = new AppIconButton(32, QStringLiteral("assets/icons/kit/chevron_right.svg"),
+                                   [go, this] { go(m_current + 1); }, {.iconSize = 16}, this);
+    next->setEnabled(m_current < m_total);
+    layoutRow->addWidget(next);
+    layoutRow->addStretch();
+    m_next = next;
 }
 
 TypingDots::TypingDots(std::optional<QColor> color, double dotSize, QWidget* parent)

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -97,32 +98,59 @@ private:
 // An ordered list of value -> shown text.
 using OptionList = QList<QPair<QString, QString>>;
 
+struct AppSelectOptions {
+    QString hint;
+    ButtonSize size = ButtonSize::medium;
+    // The filter drop-downs of the history and accounts pages: a "×" stands in for the arrow
+    // while a value is chosen and reports none; the menu opens 10 px below, exactly as wide as
+    // the control and one medium button height per item plus 11 px high.
+    bool clearable = false;
+};
+
 // A select button: the current option's text (or a hint) and an arrow; a click opens the
-// options in a popover and choosing one calls onChanged with its value.
+// options in a popover and choosing one calls onChanged with its value. The arrow turns half
+// a turn in 100 ms as the menu opens and back as it closes.
 class AppSelect : public KitButtonBase {
     Q_OBJECT
 public:
+    using Options = AppSelectOptions;
+    using OnChanged = std::function<void(std::optional<QString>)>;
+
     AppSelect(OptionList options, QString value, std::function<void(QString)> onChanged, QString hint = {},
               ButtonSize size = ButtonSize::medium, QWidget* parent = nullptr);
+    // A value that matches no item shows the hint; creating the control never reports.
+    AppSelect(OptionList options, std::optional<QString> value, OnChanged onChanged, Options look,
+              QWidget* parent = nullptr);
     void setValue(const QString& value);
-    QString value() const { return m_value; }
+    QString value() const { return m_value.value_or(QString()); }
+    std::optional<QString> selectedValue() const { return m_value; }
     QString shownText() const;
     void choose(const QString& value); // as a user choosing it from the list
+    void clear();                      // as a user clicking the "×"
     bool isOpen() const;
+    bool showsClear() const;
+    double arrowRotation() const; // degrees, 0 closed to 180 open
+    QWidget* menuContent() const { return m_menuContent; }
+    // The background of an item's row in the menu: the primary colour at 10 % for the chosen one.
+    QColor itemColor(const QString& value) const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void open();
+    bool hasChosenItem() const;
+    QRectF clearRect() const;
 
     OptionList m_options;
-    QString m_value;
-    std::function<void(QString)> m_onChanged;
-    QString m_hint;
-    ButtonSize m_size;
+    std::optional<QString> m_value;
+    OnChanged m_onChanged;
+    Options m_look;
     class Popover* m_popover = nullptr;
+    QPointer<QWidget> m_menuContent;
+    class QVariantAnimation* m_turn;
 };
 
 // A label (16 px, in a box labelWidth wide) above a select of the options.
@@ -168,11 +196,28 @@ std::vector<int> visiblePageNumbers(int totalPages, int maxShown, int currentPag
 class AppPager : public QWidget {
     Q_OBJECT
 public:
+    // The current page's button: the history and accounts pages pass white, bold 14 px text on
+    // the primary colour; `gap` is the space before "next" (history 20, accounts 0).
+    struct Look {
+        int gap = 0;
+        std::optional<QColor> selectedTextColor;
+        std::optional<QColor> selectedBackground;
+        int selectedFontWeight = 700;
+        std::optional<QColor> textColor;
+        std::optional<QColor> background;
+    };
+
     AppPager(int totalPages, int currentPage, std::function<void(int)> onPage, int maxShown = 7,
+             QWidget* parent = nullptr);
+    AppPager(int totalPages, int currentPage, std::function<void(int)> onPage, int maxShown, Look look,
              QWidget* parent = nullptr);
     void setPages(int totalPages, int currentPage);
     int currentPage() const { return m_current; }
     std::vector<int> shownPages() const { return visiblePageNumbers(m_total, m_maxShown, m_current); }
+    QWidget* previousButton() const { return m_previous; }
+    QWidget* nextButton() const { return m_next; }
+    QWidget* pageButton(int page) const; // none when the page is not shown
+    int gapBeforeNext() const { return m_look.gap; }
 
 private:
     void rebuild();
@@ -181,6 +226,10 @@ private:
     int m_current;
     std::function<void(int)> m_onPage;
     int m_maxShown;
+    Look m_look;
+    QWidget* m_previous = nullptr;
+    QWidget* m_next = nullptr;
+    std::vector<std::pair<int, QWidget*>> m_pageButtons;
 };
 
 // Three dots whose opacities follow a repeating 1 s animation.

@@ -324,7 +324,10 @@ DropdownField::DropdownField(const QString& hintText, bool isDark, bool showClea
     if (showClear) {
         auto* clear = new AppIconButton(20, QStringLiteral("assets/icons/kit/clear.svg"), std::move(onClear),
                                         AppIconButton::Options {.iconSize = 16}, this);
+        // Clearing must not move the focus: the box's list follows its focus.
+        clear->setFocusPolicy(Qt::NoFocus);
         row()->addWidget(clear, 0, Qt::AlignVCenter);
+        m_clear = clear;
     }
     row()->addSpacing(2);
     m_arrow = new SvgIcon(QStringLiteral("assets/icons/kit/chevron_down.svg"), 18,
@@ -369,16 +372,26 @@ DropdownOptionRow::DropdownOptionRow(const QString& label, std::function<void()>
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+bool dropdownOptionRowIsBold(const DropdownOptionRowOptions& options)
+{
+    return options.isSelected || options.isTicked;
+}
+
+QColor dropdownOptionRowLabelColor(const DropdownOptionRowOptions& options)
+{
+    if (options.isSelected)
+        return options.selectedTextColor.value_or(options.isDark ? QColor(Qt::white) : QColor(Qt::black));
+    return options.textColor.value_or(applicationTheme().bodyMedium.color);
+}
+
 bool DropdownOptionRow::labelIsBold() const
 {
-    return m_options.isSelected || m_options.isTicked;
+    return dropdownOptionRowIsBold(m_options);
 }
 
 QColor DropdownOptionRow::labelColor() const
 {
-    if (m_options.isSelected)
-        return m_options.isDark ? QColor(Qt::white) : QColor(Qt::black);
-    return m_options.textColor.value_or(applicationTheme().bodyMedium.color);
+    return dropdownOptionRowLabelColor(m_options);
 }
 
 QColor DropdownOptionRow::backgroundColor() const
@@ -429,27 +442,38 @@ void DropdownOptionRow::mouseReleaseEvent(QMouseEvent* e)
 void DropdownOptionRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paintDropdownOptionRow(p, rect(), m_label, m_options, m_hovered, m_pressed, devicePixelRatioF());
+}
+
+void paintDropdownOptionRow(QPainter& p, const QRect& rect, const QString& label,
+                            const DropdownOptionRowOptions& options, bool hovered, bool pressed,
+                            qreal devicePixelRatio, int verticalPadding)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = m_options.isDark;
-    p.fillRect(rect(), backgroundColor());
-    if (m_pressed)
-        p.fillRect(rect(), dark ? withAlpha(Qt::white, 0.15) : QColor(0xE0F0FC));
-    else if (m_hovered)
-        p.fillRect(rect(), dark ? withAlpha(Qt::white, 0.10) : QColor(0xE8F4FD));
-    p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), m_options.dividerColor.value_or(applicationTheme().dividerColor));
-    const QRect content = rect().adjusted(12, 8, -12, -8);
+    const bool dark = options.isDark;
+    if (options.isTicked)
+        p.fillRect(rect, options.tickedColor.value_or(withAlpha(applicationTheme().primaryColor, 0.10)));
+    if (pressed)
+        p.fillRect(rect, dark ? withAlpha(Qt::white, 0.15) : QColor(0xE0F0FC));
+    else if (hovered)
+        p.fillRect(rect, dark ? withAlpha(Qt::white, 0.10) : QColor(0xE8F4FD));
+    p.fillRect(QRectF(rect.left(), rect.bottom() + 1 - 0.5, rect.width(), 0.5),
+               options.dividerColor.value_or(applicationTheme().dividerColor));
+    const QRect content = rect.adjusted(12, verticalPadding, -12, -verticalPadding);
     QRect textRect = content;
-    if (m_options.isTicked) {
+    if (options.isTicked) {
         textRect.setRight(content.right() - 24);
         const QPixmap check = renderSvgIcon(QStringLiteral("assets/icons/16x/check.svg"), QSize(16, 16),
                                             dark ? QColor(Qt::white) : withAlpha(Qt::black, 0.87),
-                                            IconBlendMode::srcIn, devicePixelRatioF());
+                                            IconBlendMode::srcIn, devicePixelRatio);
         p.drawPixmap(QPoint(content.right() - 16, content.center().y() - 8), check);
     }
-    p.setFont(uiFont(14, labelIsBold() ? 700 : 400));
-    p.setPen(labelColor());
+    p.setFont(uiFont(14, dropdownOptionRowIsBold(options) ? 700 : 400));
+    p.setPen(dropdownOptionRowLabelColor(options));
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(p.font()).elidedText(m_label, Qt::ElideRight, textRect.width()));
+               QFontMetrics(p.font()).elidedText(label, Qt::ElideRight, textRect.width()));
+    p.restore();
 }
 
 } // namespace ltt

@@ -14,6 +14,7 @@
 
 class QHBoxLayout;
 class QLineEdit;
+class QPainter;
 
 namespace ltt {
 
@@ -152,6 +153,8 @@ public:
                   QWidget* parent = nullptr);
     bool arrowPointsUp() const { return isFocused(); }
     bool bottomCornersSquare() const { return isFocused(); }
+    // The clear button (made only with showClear); owners show it while something is chosen.
+    QWidget* clearButton() const { return m_clear; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -159,6 +162,7 @@ protected:
 private:
     bool m_dark;
     SvgIcon* m_arrow;
+    QWidget* m_clear = nullptr;
 };
 
 // One option of a drop-down list.
@@ -169,7 +173,15 @@ struct DropdownOptionRowOptions {
     bool isSelected = false;
     bool isTicked = false;
     std::optional<QColor> tickedColor;
+    std::optional<QColor> selectedTextColor; // of a matching ("selected") label; black or white when none
 };
+
+// Paints one option row into `rect` (lists that lay out only their visible rows paint with it).
+void paintDropdownOptionRow(QPainter& painter, const QRect& rect, const QString& label,
+                            const DropdownOptionRowOptions& options, bool hovered, bool pressed,
+                            qreal devicePixelRatio, int verticalPadding = 8);
+bool dropdownOptionRowIsBold(const DropdownOptionRowOptions& options);
+QColor dropdownOptionRowLabelColor(const DropdownOptionRowOptions& options);
 
 class DropdownOptionRow : public QWidget {
     Q_OBJECT

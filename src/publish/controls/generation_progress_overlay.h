@@ -1,0 +1,89 @@
+#pragma once
+
+// The full-window countdown shown while a long AI job runs: a dimmed layer that takes every
+// click, and a blurred card with a spinner, the title, the subtitle and "预计还需要 mm:ss".
+// When the countdown has run out the next tick calls onTimeout (121 s after creation for 120);
+// the overlay never removes itself.
+
+#include <QObject>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace ltt::publish {
+
+// What moves the countdown on: a one-second timer in the application, driven by hand in tests.
+class CountdownTicker : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+
+Q_SIGNALS:
+    void ticked();
+};
+
+class SecondTicker : public CountdownTicker {
+    Q_OBJECT
+public:
+    explicit SecondTicker(QObject* parent = nullptr);
+    void start() override;
+    void stop() override;
+
+private:
+    QTimer* m_timer;
+};
+
+struct GenerationProgressSettings {
+    QString title;
+    QString subtitle = QStringLiteral("请不要关闭当前页面");
+    int expectedSeconds = 120;
+    std::function<void()> onTimeout;
+};
+
+// "02:00" for 120, "01:05" for 65.
+[[nodiscard]] QString formatCountdown(int seconds);
+// Orange while 30 s or more remain, red below.
+[[nodiscard]] QColor countdownColor(int remainingSeconds, bool dark);
+
+class GenerationProgressOverlay : public QWidget {
+    Q_OBJECT
+public:
+    // The ticker is taken over; a SecondTicker when none is given.
+    explicit GenerationProgressOverlay(GenerationProgressSettings settings, CountdownTicker* ticker = nullptr,
+                                       QWidget* parent = nullptr);
+    ~GenerationProgressOverlay() override;
+
+    int remainingSeconds() const { return m_remaining; }
+    QString countdownText() const;
+    QColor currentCountdownColor() const;
+    QRect cardRect() const;
+    // Grabs the window behind (for the blurred card) and inserts the overlay over all of it.
+    void showOver(QWidget* window);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    void tick();
+    void placeCard();
+
+    GenerationProgressSettings m_settings;
+    CountdownTicker* m_ticker;
+    int m_remaining;
+    QPixmap m_backdrop;
+    QWidget* m_blur;
+    QWidget* m_card;
+    class AppText* m_countdown;
+    class SvgIcon* m_clock;
+};
+
+} // namespace ltt::publish

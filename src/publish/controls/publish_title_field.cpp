@@ -1,0 +1,99 @@
+#include "publish/controls/publish_title_field.h"
+
+#include "core/translator.h"
+#include "publish/controls/control_metrics.h"
+#include "publish/state/publish_bloc.h"
+#include "shell/kit/app_text.h"
+#include "shell/kit/buttons.h"
+#include "shell/kit/text_fields.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace ltt::publish {
+
+namespace {
+
+QString pendingPostName(const PendingPost& post)
+{
+    return std::visit([](const auto& entity) { return entity.name; }, post);
+}
+
+} // namespace
+
+SendViewUpdate sendToPublishBloc(PublishIIBloc* bloc)
+{
+    return [bloc = QPointer<PublishIIBloc>(bloc)](const PendingPost& post, const Json& data) {
+        if (bloc)
+            bloc->add(publish_event::UpdateViewGeneric {post, data});
+    };
+}
+
+PublishTitleField::PublishTitleField(PublishTitleFieldSettings settings, QWidget* parent)
+    : QWidget(parent), m_settings(std::move(settings)), m_lastSent(pendingPostName(m_settings.post))
+{
+    setFixedSize(ControlMetrics::kFieldWidth, 80);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* caption = new QHBoxLayout();
+    caption->setSpacing(0);
+    AppText::Options captionOptions;
+    captionOptions.fontSize = ControlMetrics::kCaptionFontSize;
+    if (m_settings.required) {
+        auto* mark = new AppText(QStringLiteral("*"), captionOptions, this);
+        caption->addWidget(mark);
+        m_required = mark;
+    }
+    caption->addWidget(new AppText(translate(QStringLiteral("platform.publish.general.title")), captionOptions, this));
+    AppIconButton::Options resetOptions;
+    resetOptions.iconSize = 14;
+    resetOptions.tooltip = translate(QStringLiteral("platform.publish.general.titleResetHintText"));
+    m_reset = new AppIconButton(16, QStringLiteral("assets/icons/16x/restore.svg"),
+                                [this] {
+                                    if (m_settings.send)
+                                        m_settings.send(m_settings.post, Json {{"name", toStd(m_settings.viewName)}});
+                                },
+                                resetOptions, this);
+    caption->addSpacing(1);
+    caption->addWidget(m_reset);
+    caption->addStretch();
+    column->addLayout(caption);
+    KitTextField::Options options;
+    options.initialText = m_lastSent;
+    options.decoration.hintText = m_settings.hint;
+    m_input = new KitTextField(options, this);
+    m_input->lineEdit()->setMaxLength(m_settings.maxLength);
+    column->addWidget(m_input);
+    column->addStretch();
+    connect(m_input, &KitTextField::focusChanged, this, [this](bool focused) {
+        if (focused)
+            return;
+        const QString typed = m_input->text();
+        if (typed == m_lastSent)
+            return;
+        m_lastSent = typed;
+        if (m_settings.send)
+            m_settings.send(m_settings.post, Json {{"name", toStd(typed)}});
+    });
+}
+
+void PublishTitleField::setPendingPost(const PendingPost& post)
+{
+    if (post == m_settings.post)
+        return;
+    m_settings.post = post;
+    m_lastSent = pendingPostName(post);
+    m_input->setText(m_lastSent);
+}
+
+QString PublishTitleField::text() const
+{
+    return m_input->text();
+}
+
+} // namespace ltt::publish
+
+#include "moc_publish_title_field.cpp"
