@@ -2,6 +2,7 @@
 
 #include "core/translator.h"
 #include "publish/controls/control_metrics.h"
+#include "publish/controls/control_parts.h"
 #include "publish/controls/floating_option_list.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
@@ -27,15 +28,13 @@ bool holdsFullPage(const DropdownItems& items)
 CollectionSelector::CollectionSelector(CollectionSelectorSettings settings, QWidget* parent)
     : QWidget(parent), m_settings(std::move(settings)), m_selection(m_settings.initialSelection)
 {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    AppText::Options captionOptions;
-    captionOptions.fontSize = ControlMetrics::kCaptionFontSize;
-    captionOptions.overflow = TextOverflow::ellipsis;
-    auto* caption = new AppText(translate(QStringLiteral("platform.publish.general.collection")), captionOptions, this);
-    caption->setFixedWidth(ControlMetrics::kCollectionCaptionWidth);
-    column->addWidget(caption, 0, Qt::AlignLeft);
+    column->addWidget(makeFieldCaption(translate(QStringLiteral("platform.publish.general.collection")),
+                                       ControlMetrics::kCollectionCaptionWidth, this),
+                      0, Qt::AlignLeft);
     column->addSpacing(ControlMetrics::kCaptionGap);
     m_progress = new Spinner(ControlMetrics::kBoxHeight, 3, std::nullopt, this);
     column->addWidget(m_progress, 0, Qt::AlignLeft);
@@ -206,14 +205,7 @@ void CollectionSelector::refreshList()
         return;
     FloatingOptionListContent content;
     content.loading = m_state.loading && m_state.filteredItems.empty();
-    const QString& text = m_state.searchText;
-    for (const DropdownItemModel& item : m_state.filteredItems) {
-        FloatingOptionRow row;
-        row.label = item.label;
-        row.matches = !text.isEmpty() && item.label.contains(text, Qt::CaseInsensitive);
-        row.selected = !m_selection.empty() && m_selection.front().id == item.id;
-        content.rows.push_back(row);
-    }
+    content.rows = optionRows(m_state.filteredItems, m_state.searchText, m_selection);
     if (offersMore())
         content.footer = m_state.loadingMore ? FloatingListFooter::loadingMore : FloatingListFooter::loadMore;
     content.showRefresh = offersMore();
@@ -225,11 +217,7 @@ void CollectionSelector::refreshList()
 
 void CollectionSelector::removeList()
 {
-    if (FloatingOptionList* list = m_list.data()) {
-        m_list = nullptr;
-        list->hide();
-        list->deleteLater();
-    }
+    dismissFloatingList(m_list);
 }
 
 void CollectionSelector::pickCollection(const DropdownItemModel& item)

@@ -4,6 +4,7 @@
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/overlay.h"
+#include "shell/kit/scroll_frame.h"
 #include "shell/kit/theme.h"
 
 #include <QEvent>
@@ -70,8 +71,10 @@ private:
 OptionRowsView::OptionRowsView(FloatingOptionListStyle style, QWidget* parent)
     : QAbstractScrollArea(parent), m_style(style)
 {
-    setFrameShape(QFrame::NoFrame);
+    applyListScrollBehaviour(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_slim = new SlimScrollbar(verticalScrollBar(), 4, Qt::Vertical, std::nullopt, this);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
@@ -128,6 +131,8 @@ void OptionRowsView::updateRange()
 void OptionRowsView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    m_slim->setGeometry(width() - 6, 0, 6, height());
+    m_slim->raise();
     updateRange();
 }
 

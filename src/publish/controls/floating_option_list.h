@@ -75,6 +75,7 @@ private:
     int m_hovered = -1;
     int m_pressed = -1;
     QWidget* m_footerSpinner = nullptr;
+    QWidget* m_slim = nullptr;
 };
 
 class FloatingOptionList : public QWidget {

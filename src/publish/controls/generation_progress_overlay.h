@@ -14,6 +14,11 @@
 
 class QTimer;
 
+namespace ltt {
+class AppText;
+class SvgIcon;
+}
+
 namespace ltt::publish {
 
 // What moves the countdown on: a one-second timer in the application, driven by hand in tests.
@@ -82,8 +87,8 @@ private:
     QPixmap m_backdrop;
     QWidget* m_blur;
     QWidget* m_card;
-    class AppText* m_countdown;
-    class SvgIcon* m_clock;
+    AppText* m_countdown;
+    SvgIcon* m_clock;
 };
 
 } // namespace ltt::publish

@@ -3,8 +3,10 @@
 #include "core/logging.h"
 #include "models/json.h"
 #include "publish/controls/control_metrics.h"
+#include "publish/controls/control_parts.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
 
 #include <QAbstractItemView>
@@ -47,14 +49,11 @@ MultiSelectField::MultiSelectField(MultiSelectFieldSettings settings, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    AppText::Options captionOptions;
-    captionOptions.fontSize = ControlMetrics::kCaptionFontSize;
-    auto* caption = new AppText(m_settings.label, captionOptions, this);
-    caption->setFixedWidth(72);
-    column->addWidget(caption, 0, Qt::AlignLeft);
-    m_edit = new QLineEdit(this);
-    m_edit->setFixedHeight(ControlMetrics::kBoxHeight);
-    column->addWidget(m_edit);
+    column->addWidget(makeFieldCaption(m_settings.label, 72, this), 0, Qt::AlignLeft);
+    auto* field = new KitTextField({}, this);
+    field->setFixedHeight(ControlMetrics::kBoxHeight);
+    m_edit = field->lineEdit();
+    column->addWidget(field);
     m_model = new QStringListModel(this);
     m_completer = new QCompleter(m_model, this);
     // The offered options are the search's answer as it is; the completer must not filter again.

@@ -3,6 +3,7 @@
 #include "core/formatting.h"
 #include "core/translator.h"
 #include "publish/controls/control_metrics.h"
+#include "publish/controls/control_parts.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/choice_controls.h"
@@ -106,7 +107,7 @@ DelayedPublishTimeInput::DelayedPublishTimeInput(std::optional<QString> initialT
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_calendar = new AppIconButton(24, QStringLiteral("assets/icons/24x/calendar.svg"), [this] { pickDelayedPublishTime(); },
+    m_calendar = new AppIconButton(20, QStringLiteral("assets/icons/24x/calendar.svg"), [this] { pickDelayedPublishTime(); },
                                    AppIconButton::Options {.iconSize = 14});
     KitTextField::Options options;
     options.readOnly = true;
@@ -114,9 +115,10 @@ DelayedPublishTimeInput::DelayedPublishTimeInput(std::optional<QString> initialT
     options.decoration.border = InputBorder::outline;
     options.decoration.hintText = translate(QStringLiteral("platform.publish.general.publishTimeLaterHint"));
     options.decoration.fillColor = applicationTheme().inputFill;
-    options.decoration.contentPadding = QMargins(10, 4, 6, 4);
+    options.decoration.contentPadding = QMargins(6, 4, 2, 4);
     options.decoration.suffix = m_calendar;
-    options.style = applicationTheme().bodyMedium.withSize(14);
+    // The full "yyyy-MM-dd HH:mm:ss" fits beside the two radios of the 360 px field.
+    options.style = applicationTheme().bodyMedium.withSize(13);
     m_box = new KitTextField(options, this);
     m_box->setFixedHeight(36);
     row->addWidget(m_box);
@@ -153,12 +155,8 @@ PublishTimeField::PublishTimeField(PublishTimeFieldSettings settings, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    AppText::Options captionOptions;
-    captionOptions.fontSize = ControlMetrics::kCaptionFontSize;
-    captionOptions.overflow = TextOverflow::ellipsis;
-    auto* caption = new AppText(translate(QStringLiteral("platform.publish.general.publishTime")), captionOptions, this);
-    caption->setFixedWidth(72);
-    column->addWidget(caption, 0, Qt::AlignLeft);
+    column->addWidget(makeFieldCaption(translate(QStringLiteral("platform.publish.general.publishTime")), 72, this), 0,
+                      Qt::AlignLeft);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
     m_radios = new RadioGroup(

@@ -1,6 +1,7 @@
 #include "publish/controls/radio_group_field.h"
 
 #include "publish/controls/control_metrics.h"
+#include "publish/controls/control_parts.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/choice_controls.h"
 
@@ -14,14 +15,11 @@ RadioGroupFieldBase::RadioGroupFieldBase(RadioFieldLayout layout, const std::vec
     : QWidget(parent), m_identityKey(layout.identityKey), m_current(initial)
 {
     setFixedWidth(layout.width);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    AppText::Options captionOptions;
-    captionOptions.fontSize = ControlMetrics::kCaptionFontSize;
-    auto* caption = new AppText(layout.label, captionOptions, this);
-    caption->setFixedWidth(layout.labelWidth);
-    column->addWidget(caption, 0, Qt::AlignLeft);
+    column->addWidget(makeFieldCaption(layout.label, layout.labelWidth, this), 0, Qt::AlignLeft);
     // The kit's radio row speaks text values: an option is its index.
     std::vector<RadioItem> items;
     for (std::size_t i = 0; i < labels.size(); ++i)

@@ -1,6 +1,7 @@
 #include "publish/controls/searchable_option_list.h"
 
 #include "publish/controls/control_metrics.h"
+#include "publish/controls/control_parts.h"
 #include "publish/controls/floating_option_list.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/text_fields.h"
@@ -14,17 +15,13 @@ namespace ltt::publish {
 SearchableOptionList::SearchableOptionList(SearchableOptionListSettings settings, QWidget* parent)
     : QWidget(parent), m_settings(std::move(settings)), m_selection(m_settings.initialSelection)
 {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ControlMetrics::kCaptionGap);
     if (m_settings.label) {
-        AppText::Options options;
-        options.fontSize = ControlMetrics::kCaptionFontSize;
-        options.overflow = TextOverflow::ellipsis;
-        auto* caption = new AppText(*m_settings.label, options, this);
-        caption->setFixedWidth(m_settings.labelWidth);
-        column->addWidget(caption, 0, Qt::AlignLeft);
-        m_caption = caption;
+        m_caption = makeFieldCaption(*m_settings.label, m_settings.labelWidth, this);
+        column->addWidget(m_caption, 0, Qt::AlignLeft);
     }
     m_box = new DropdownField(m_settings.hint, isDarkTheme(), true, [this] { clearSelection(); }, this);
     m_box->setFixedWidth(m_settings.width);
@@ -93,24 +90,13 @@ void SearchableOptionList::refreshList()
         return;
     FloatingOptionListContent content;
     content.loading = m_loading;
-    const QString text = m_box->text();
-    for (const DropdownItemModel& item : m_results) {
-        FloatingOptionRow row;
-        row.label = item.label;
-        row.matches = !text.isEmpty() && item.label.contains(text, Qt::CaseInsensitive);
-        row.selected = !m_selection.empty() && m_selection.front().id == item.id;
-        content.rows.push_back(row);
-    }
+    content.rows = optionRows(m_results, m_box->text(), m_selection);
     m_list->setContent(std::move(content));
 }
 
 void SearchableOptionList::removeList()
 {
-    if (FloatingOptionList* list = m_list.data()) {
-        m_list = nullptr;
-        list->hide();
-        list->deleteLater();
-    }
+    dismissFloatingList(m_list);
 }
 
 void SearchableOptionList::syncClearButton()

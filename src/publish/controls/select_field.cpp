@@ -1,6 +1,7 @@
 #include "publish/controls/select_field.h"
 
 #include "publish/controls/control_metrics.h"
+#include "publish/controls/control_parts.h"
 #include "publish/controls/searchable_option_list.h"
 #include "shell/kit/app_text.h"
 
@@ -73,11 +74,7 @@ SelectField::SelectField(SelectFieldSettings settings, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ControlMetrics::kCaptionGap);
-    AppText::Options captionOptions;
-    captionOptions.fontSize = ControlMetrics::kCaptionFontSize;
-    auto* caption = new AppText(m_settings.label, captionOptions, this);
-    caption->setFixedWidth(m_settings.labelWidth);
-    column->addWidget(caption, 0, Qt::AlignLeft);
+    column->addWidget(makeFieldCaption(m_settings.label, m_settings.labelWidth, this), 0, Qt::AlignLeft);
     m_row = new QHBoxLayout();
     m_row->setSpacing(8);
     column->addLayout(m_row);

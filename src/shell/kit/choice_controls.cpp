@@ -344,11 +344,14 @@ void AppSelect::open()
                 for (const auto& [value, text] : m_options) {
                     if (m_look.clearable) {
                         AppButton::Options buttonOptions;
-                        buttonOptions.text = text;
+                        AppText::Options labelOptions;
+                        labelOptions.fontSize = buttonSizeMetrics(ButtonSize::medium).fontSize;
+                        labelOptions.overflow = TextOverflow::ellipsis;
+                        labelOptions.textAlign = Qt::AlignLeft | Qt::AlignVCenter;
+                        buttonOptions.label = new AppText(text, labelOptions);
                         buttonOptions.backgroundColor = itemColor(value);
                         buttonOptions.radius = 0;
                         buttonOptions.mainAxisAlignment = Qt::AlignLeft;
-                        buttonOptions.mainAxisMin = false;
                         buttonOptions.height = itemHeight;
                         auto* button = new AppButton(ButtonSize::medium, ButtonType::none, buttonOptions, list);
                         button->setOnTap([this, v = value] { choose(v); });
