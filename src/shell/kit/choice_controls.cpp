@@ -310,7 +310,9 @@ QRectF AppSelect::clearRect() const
 void AppSelect::mouseReleaseEvent(QMouseEvent* event)
 {
     if (showsClear() && clearRect().contains(event->position())) {
+        // The cross is not the button: it clears instead of opening the menu.
         event->accept();
+        setDown(false);
         clear();
         return;
     }
