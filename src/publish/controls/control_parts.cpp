@@ -3,6 +3,8 @@
 #include "publish/controls/control_metrics.h"
 #include "shell/kit/app_text.h"
 
+#include <QPainter>
+
 namespace ltt::publish {
 
 AppText* makeFieldCaption(const QString& text, int width, QWidget* parent)
@@ -27,6 +29,21 @@ std::vector<FloatingOptionRow> optionRows(const DropdownItems& items, const QStr
         rows.push_back(row);
     }
     return rows;
+}
+
+RoundedPanel::RoundedPanel(std::function<RoundedLook()> look, QWidget* parent) : QWidget(parent), m_look(std::move(look))
+{
+}
+
+void RoundedPanel::paintEvent(QPaintEvent*)
+{
+    const RoundedLook look = m_look();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(look.border, look.borderWidth));
+    p.setBrush(look.fill);
+    const double inset = look.borderWidth / 2;
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), look.radius, look.radius);
 }
 
 void dismissFloatingList(QPointer<FloatingOptionList>& list)

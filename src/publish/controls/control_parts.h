@@ -6,7 +6,11 @@
 #include "publish/controls/dropdown_item_model.h"
 #include "publish/controls/floating_option_list.h"
 
+#include <QColor>
 #include <QPointer>
+#include <QWidget>
+
+#include <functional>
 
 namespace ltt {
 class AppText;
@@ -21,6 +25,25 @@ namespace ltt::publish {
 // its id is the first selected one's.
 [[nodiscard]] std::vector<FloatingOptionRow> optionRows(const DropdownItems& items, const QString& typed,
                                                         const DropdownItems& selection);
+
+// A rounded box: fill and hairline asked for at each paint, so that they follow the theme.
+struct RoundedLook {
+    QColor fill;
+    QColor border;
+    double borderWidth = 1;
+    double radius = 8;
+};
+
+class RoundedPanel : public QWidget {
+public:
+    explicit RoundedPanel(std::function<RoundedLook()> look, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::function<RoundedLook()> m_look;
+};
 
 // Closes an open floating list; safe from inside the list's own click.
 void dismissFloatingList(QPointer<FloatingOptionList>& list);

@@ -1,5 +1,6 @@
 #include "publish/controls/generation_progress_overlay.h"
 
+#include "publish/controls/control_parts.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/overlay.h"
@@ -26,24 +27,6 @@ struct OverlayMetrics {
     static constexpr int kWarningBelow = 30;
 };
 
-// The card's translucent face with its thin light border; the blurred backdrop lies under it.
-class CardFace : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool dark = isDarkTheme();
-        const QRectF r = QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4);
-        p.setPen(QPen(withAlpha(Qt::white, dark ? 0.2 : 0.8), 0.8));
-        p.setBrush(dark ? withAlpha(Qt::black, 0.15) : withAlpha(Qt::white, 0.60));
-        p.drawRoundedRect(r, OverlayMetrics::kCardRadius, OverlayMetrics::kCardRadius);
-    }
-};
-
 // The part of the window grab that lies under the card, clipped to its rounded shape.
 class BlurredBackdrop : public QWidget {
 public:
@@ -63,26 +46,6 @@ protected:
 
 private:
     const QPixmap* m_source;
-};
-
-// The pill around the countdown: a faint fill and a hairline in the countdown colour.
-class CountdownPill : public QWidget {
-public:
-    explicit CountdownPill(std::function<QColor()> color, QWidget* parent) : QWidget(parent), m_color(std::move(color)) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor color = m_color();
-        p.setPen(QPen(withAlpha(color, 0.30), 0.5));
-        p.setBrush(withAlpha(color, 0.08));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 10, 10);
-    }
-
-private:
-    std::function<QColor()> m_color;
 };
 
 } // namespace
@@ -126,7 +89,11 @@ GenerationProgressOverlay::GenerationProgressOverlay(GenerationProgressSettings 
     auto* blur = new QGraphicsBlurEffect(m_blur);
     blur->setBlurRadius(OverlayMetrics::kBlur);
     m_blur->setGraphicsEffect(blur);
-    m_card = new CardFace(this);
+    m_card = new RoundedPanel([] {
+        const bool dark = isDarkTheme();
+        return RoundedLook {dark ? withAlpha(Qt::black, 0.15) : withAlpha(Qt::white, 0.60),
+                            withAlpha(Qt::white, dark ? 0.2 : 0.8), 0.8, OverlayMetrics::kCardRadius};
+    }, this);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(12, 14, 12, 14);
     column->setSpacing(0);
@@ -148,7 +115,10 @@ GenerationProgressOverlay::GenerationProgressOverlay(GenerationProgressSettings 
     subtitleOptions.textAlign = Qt::AlignCenter;
     column->addWidget(new AppText(m_settings.subtitle, subtitleOptions, m_card), 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    auto* pill = new CountdownPill([this] { return currentCountdownColor(); }, m_card);
+    auto* pill = new RoundedPanel([this] {
+        const QColor color = currentCountdownColor();
+        return RoundedLook {withAlpha(color, 0.08), withAlpha(color, 0.30), 0.5, 10};
+    }, m_card);
     auto* pillRow = new QHBoxLayout(pill);
     pillRow->setContentsMargins(12, 4, 12, 4);
     pillRow->setSpacing(4);

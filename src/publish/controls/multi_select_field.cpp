@@ -22,26 +22,6 @@
 
 namespace ltt::publish {
 
-namespace {
-
-// A chip's rounded look; painted behind its label and delete button.
-class ChipFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(appColors().border, 1));
-        p.setBrush(applicationTheme().colorScheme.secondary);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-};
-
-} // namespace
-
 MultiSelectField::MultiSelectField(MultiSelectFieldSettings settings, QWidget* parent)
     : QWidget(parent), m_settings(std::move(settings))
 {
@@ -212,7 +192,9 @@ void MultiSelectField::rebuildChips()
     m_chips.clear();
     m_chipDeletes.clear();
     for (const auto& [key, option] : m_selection) {
-        auto* chip = new ChipFrame();
+        auto* chip = new RoundedPanel([] {
+            return RoundedLook {applicationTheme().colorScheme.secondary, appColors().border, 1, 8};
+        });
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(5, 5, 5, 5);
         row->setSpacing(4);
