@@ -1,5 +1,7 @@
 #include "instant_creation_fixture.h"
 
+#include "support/spin.h"
+
 #include <gtest/gtest.h>
 
 namespace ltt::creation::test {
@@ -119,6 +121,8 @@ TEST_F(CreationOutputTest, aPollAsksOnlyForUnfinishedPicturesAndStopsAfterTwenty
         co_await waitForGeneratedImages(p, m, QStringLiteral("9"));
         co_return true;
     }(poller, images));
+    // The wait ends on the tick after the last poll, which may still be on its way.
+    ltt::test::spinUntil([this] { return requestsOf(kCheckImageStatusPath).size() >= 20; });
     const auto polls = requestsOf(kCheckImageStatusPath);
     EXPECT_EQ(polls.size(), 20u);
     EXPECT_EQ(polls.front().body, R"({"image_ids":["p1"],"rag_creation_id":"9"})");

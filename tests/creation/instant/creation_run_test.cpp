@@ -65,7 +65,9 @@ TEST_F(CreationRunTest, anEmbeddedRunReportsItsTextWithThePicturesItWaitedFor)
     EXPECT_EQ(outcome.errors, 0);
     EXPECT_EQ(outcome.result.dump(), R"({"status":"success","content":"甲\n\n![](https://cdn.test/a/p1.png)乙"})");
     EXPECT_EQ(outcome.urls, QStringList {QStringLiteral("a/p1.png")});
-    EXPECT_EQ(requestsOf(kCheckImageStatusPath).size(), 3u);
+    // A tick does not wait for the previous answer, so a slow answer can have one more poll
+    // follow it before the run sees the picture ready.
+    EXPECT_GE(requestsOf(kCheckImageStatusPath).size(), 3u);
 }
 
 TEST_F(CreationRunTest, anEmbeddedRunWithoutPendingPicturesReportsNoAddressList)
