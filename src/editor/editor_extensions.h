@@ -13,7 +13,7 @@
 #include "editor/view/shortcuts.h"
 #include "editor/view/slash_menu.h"
 #include "editor/view/table_block.h"
-#include "models/enum_codec.h"
+#include "models/enums.h"
 
 #include <QHash>
 
@@ -24,8 +24,8 @@ class QWidget;
 
 namespace ltt::editor {
 
-// The entries of a block's option menu.
-LTT_ENUM(OptionAction, delete_, duplicate, divider, color, align)
+// The entries of a block's option menu (the shared enumeration).
+using OptionAction = ltt::OptionAction;
 
 // What the block action list beside a hovered block is made for.
 struct BlockActionListRequest {

@@ -2,6 +2,7 @@
 
 #include "core/service_registry.h"
 #include "editor/application_shortcuts.h"
+#include "editor/block_action_menus.h"
 #include "editor/clipboard_service.h"
 #include "editor/editor_shortcuts.h"
 #include "editor/editor_toolbar.h"
@@ -16,6 +17,7 @@ void installEditor()
     installShortcutCatalogue();
     installEditorToolbar();
     installCodeAndCalloutBlocks();
+    installBlockActionMenus();
     ServiceRegistry::addRegistration([](ServiceRegistry& registry) {
         registry.registerLazySingleton<ClipboardService>([] { return std::make_shared<ClipboardService>(); });
     });

@@ -22,7 +22,7 @@ LTT_ENUM(LayoutDirection, ltrLayout, rtlLayout)
 LTT_ENUM(ThemeModeEntity, System, Light, Dark)
 
 // The block option menu of the editor.
-LTT_ENUM(OptionAction, delete_, duplicate, turnInto, moveUp, moveDown, color, align, divider)
+LTT_ENUM(OptionAction, delete_, duplicate, turnInto, moveUp, moveDown, color, divider, align)
 
 // Translation key of an option's label; a divider has none.
 inline QString optionActionDescriptionKey(OptionAction action)
