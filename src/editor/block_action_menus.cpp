@@ -96,6 +96,11 @@ QSize BlockActionButton::sizeHint() const
     return {BlockActionMetrics::kButton, BlockActionMetrics::kButton};
 }
 
+void BlockActionButton::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
 void BlockActionButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
@@ -374,6 +379,11 @@ void TableOptionButton::paintEvent(QPaintEvent*)
     if (m_direction == TableDirection::column)
         painter.rotate(90);
     painter.drawPixmap(QPointF(-BlockActionMetrics::kButton / 2.0, -BlockActionMetrics::kButton / 2.0), icon);
+}
+
+void TableOptionButton::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
 }
 
 void TableOptionButton::mouseReleaseEvent(QMouseEvent* event)

@@ -39,6 +39,8 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
+    // Presses stay here: the editor under the bar would move its caret.
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -102,6 +104,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

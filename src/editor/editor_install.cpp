@@ -6,7 +6,9 @@
 #include "editor/clipboard_service.h"
 #include "editor/editor_shortcuts.h"
 #include "editor/editor_toolbar.h"
+#include "editor/emoji_picker.h"
 #include "editor/own_block_install.h"
+#include "editor/slash_menu_items.h"
 #include "shell/route_table.h"
 
 namespace ltt::editor {
@@ -18,6 +20,8 @@ void installEditor()
     installEditorToolbar();
     installCodeAndCalloutBlocks();
     installBlockActionMenus();
+    installEmojiPicker();
+    installSlashMenuItems();
     ServiceRegistry::addRegistration([](ServiceRegistry& registry) {
         registry.registerLazySingleton<ClipboardService>([] { return std::make_shared<ClipboardService>(); });
     });

@@ -128,6 +128,24 @@ QSize ToolbarAIChip::sizeHint() const
     return {4 + ToolbarControlMetrics::kChipBadge + 4 + metrics.horizontalAdvance(m_label) + 4, ToolbarControlMetrics::kButton};
 }
 
+void paintAIBadge(QPainter& p, const QRectF& badge, const QString& iconAsset, double iconSize, double devicePixelRatio)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QLinearGradient gradient(badge.topLeft(), badge.bottomRight());
+    gradient.setColorAt(0, kAIBadgeGradientFrom);
+    gradient.setColorAt(1, kAIBadgeGradientTo);
+    p.setBrush(gradient);
+    p.drawEllipse(badge);
+    const QPixmap icon = renderSvgIcon(iconAsset, QSize(int(iconSize), int(iconSize)), Qt::white, IconBlendMode::srcIn,
+                                       devicePixelRatio);
+    if (!icon.isNull())
+        p.drawPixmap(QRectF(badge.center().x() - iconSize / 2.0, badge.center().y() - iconSize / 2.0, iconSize, iconSize),
+                     icon, icon.rect());
+    p.restore();
+}
+
 void ToolbarAIChip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -138,17 +156,7 @@ void ToolbarAIChip::paintEvent(QPaintEvent*)
         p.drawRoundedRect(rect(), ToolbarControlMetrics::kChipRadius, ToolbarControlMetrics::kChipRadius);
     }
     const QRectF badge(4, (height() - ToolbarControlMetrics::kChipBadge) / 2.0, ToolbarControlMetrics::kChipBadge, ToolbarControlMetrics::kChipBadge);
-    QLinearGradient gradient(badge.topLeft(), badge.bottomRight());
-    gradient.setColorAt(0, kAIBadgeGradientFrom);
-    gradient.setColorAt(1, kAIBadgeGradientTo);
-    p.setBrush(gradient);
-    p.drawEllipse(badge);
-    const QPixmap icon = renderSvgIcon(m_icon, QSize(ToolbarControlMetrics::kChipIcon, ToolbarControlMetrics::kChipIcon), Qt::white, IconBlendMode::srcIn,
-                                       devicePixelRatioF());
-    if (!icon.isNull())
-        p.drawPixmap(QRectF(badge.center().x() - ToolbarControlMetrics::kChipIcon / 2.0, badge.center().y() - ToolbarControlMetrics::kChipIcon / 2.0,
-                            ToolbarControlMetrics::kChipIcon, ToolbarControlMetrics::kChipIcon),
-                     icon, icon.rect());
+    paintAIBadge(p, badge, m_icon, ToolbarControlMetrics::kChipIcon, devicePixelRatioF());
     p.setPen(appColors().text);
     p.setFont(uiFont(ToolbarControlMetrics::kChipLabel, 500));
     p.drawText(QRectF(badge.right() + 4, 0, width() - badge.right() - 4, height()), Qt::AlignVCenter | Qt::AlignLeft,

@@ -9,10 +9,13 @@
 #include "shell/kit/pressable_widget.h"
 
 #include <QColor>
+#include <QRectF>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+
+class QPainter;
 
 class QVariantAnimation;
 
@@ -89,6 +92,9 @@ protected:
 private:
     QColor m_color;
 };
+
+// The AI entries' round blue-to-purple badge with the icon in white.
+void paintAIBadge(QPainter& painter, const QRectF& badge, const QString& iconAsset, double iconSize, double devicePixelRatio);
 
 // A gradient badge with a white icon, then the label; a faint fill while hovered, a hand pointer.
 class ToolbarAIChip : public PressableWidget {
