@@ -7,6 +7,7 @@
 #include "editor/editor_shortcuts.h"
 #include "editor/editor_toolbar.h"
 #include "editor/emoji_picker.h"
+#include "editor/image_block.h"
 #include "editor/own_block_install.h"
 #include "editor/slash_menu_items.h"
 #include "shell/route_table.h"
@@ -22,6 +23,7 @@ void installEditor()
     installBlockActionMenus();
     installEmojiPicker();
     installSlashMenuItems();
+    installImageBlock();
     ServiceRegistry::addRegistration([](ServiceRegistry& registry) {
         registry.registerLazySingleton<ClipboardService>([] { return std::make_shared<ClipboardService>(); });
     });
