@@ -150,6 +150,8 @@ QCoro::Task<bool> copyImageLink(std::shared_ptr<workspace::CloudStorageService> 
     co_return true;
 }
 
+constexpr char kImageControlsName[] = "imageBlockControls";
+
 // ---- the controls over the block ---------------------------------------------------------------
 
 class ImageBlockControls : public QWidget {
@@ -157,6 +159,7 @@ public:
     ImageBlockControls(ImageBlock& block, EditorWidget* editor, QWidget* parent)
         : QWidget(parent), m_blockView(&block), m_alive(block.aliveFlag()), m_editor(editor), m_node(block.nodeId())
     {
+        setObjectName(QString::fromLatin1(kImageControlsName));
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
         m_menu = new QWidget(this);
@@ -347,7 +350,7 @@ private:
         m_keepMenuOpen = false;
         if (m_editor)
             m_editor->selectionService().unregisterGestureInterceptor(QStringLiteral("image-align"));
-        setHovered(underMouse());
+        setHovered(m_hovered);
     }
     void copyLink()
     {
@@ -697,7 +700,9 @@ namespace {
 
 ImageBlockControls* controlsWithKey(EditorWidget& editor, const QString& key)
 {
-    for (ImageBlockControls* controls : editor.viewport()->findChildren<ImageBlockControls*>()) {
+    // The controls have no meta-object of their own: they are found by name.
+    for (QWidget* widget : editor.viewport()->findChildren<QWidget*>(QString::fromLatin1(kImageControlsName))) {
+        auto* controls = static_cast<ImageBlockControls*>(widget);
         if (controls->placeholderKey() == key)
             return controls;
     }

@@ -109,7 +109,8 @@ TEST_F(ImageBlockTest, aBase64PictureShowsAtItsWidthAndTheAlignPopoverHoldsTheTa
     QTest::mouseClick(left, Qt::LeftButton, {}, left->rect().center());
     EXPECT_EQ(node(Path {0})->stringAttribute("align"), QStringLiteral("left"));
     EXPECT_FALSE(editor().selectionService().hasInterceptor(QStringLiteral("image-align")));
-    EXPECT_FALSE(menu->isVisible()) << "hidden once the popover closed with the pointer outside";
+    QApplication::sendEvent(controls, &leave);
+    EXPECT_FALSE(menu->isVisible()) << "hidden once the popover closed and the pointer is outside";
 
     ASSERT_TRUE(deleteImageBlock(*state, *node(Path {0})));
     EXPECT_EQ(node(Path {0})->plainText(), QStringLiteral("after"));
