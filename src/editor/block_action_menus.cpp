@@ -245,7 +245,8 @@ BlockActionBar::BlockActionBar(const BlockActionListRequest& request, QWidget* p
             editor->state().lowerKeepFocus();
         });
     };
-    m_menu = new DecoratedPopover(m_option, [this] { return buildActionListPopup(entries(), m_controller); }, options, this);
+    // Made as the button's child, the popover only watches it and leaves it in the row.
+    m_menu = new DecoratedPopover(m_option, [this] { return buildActionListPopup(entries(), m_controller); }, options, m_option);
     connect(m_menu, &Popover::opened, this, [this] {
         if (m_editor)
             m_editor->state().raiseKeepFocus();

@@ -106,6 +106,8 @@ protected:
     {
         QPainter painter(this);
         QFont font = painter.font();
+        // Colour glyphs first: the text fonts' monochrome emoji would win the fallback otherwise.
+        font.setFamilies({QStringLiteral("Noto Color Emoji")});
         font.setPixelSize(std::max(1, int(m_cell * 0.7)));
         painter.setFont(font);
         const int firstRow = int(event->rect().top() / m_cell);

@@ -179,6 +179,10 @@ public:
         remove->setObjectName(QStringLiteral("imageDeleteButton"));
         row->addWidget(remove);
         m_menu->setFixedHeight(ImageBlockMetrics::kMenuHeight);
+        m_menu->setAutoFillBackground(true);
+        QPalette palette = m_menu->palette();
+        palette.setColor(QPalette::Window, applicationTheme().cardColor);
+        m_menu->setPalette(palette);
         m_menu->hide();
 
         m_alignController = new PopoverController(this);
@@ -191,7 +195,7 @@ public:
         align.onClose = [this] { alignClosed(); };
         m_alignPopover = new AppPopover(m_alignButton, [this] {
             return new ImageAlignBar([this](const QString& value) { chooseAlign(value); });
-        }, align, this);
+        }, align, m_alignButton);
         connect(m_alignPopover, &Popover::opened, this, [this] {
             m_keepMenuOpen = true;
             if (m_editor)
