@@ -50,3 +50,131 @@ std::vector<EmojiSpan> buildEmojiSpans(const QString& text)
 }
 
 } // namespace ltt::editor
+
+#include "shell/kit/theme.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace ltt::editor {
+namespace {
+
+QPixmap platformEmojiPicture(const QString& code)
+{
+    QPixmap picture;
+    const QString path = QStringLiteral(":/") + platformEmojiImagePath(code);
+    if (QFile::exists(path) && picture.load(path))
+        return picture;
+    // A face with the code's first character, so an unshipped picture still reads as one.
+    picture = QPixmap(kPlatformEmojiPictureSize, kPlatformEmojiPictureSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xFF, 0xC8, 0x3D));
+    painter.drawEllipse(picture.rect().adjusted(1, 1, -1, -1));
+    painter.setPen(QColor(0x5D, 0x40, 0x37));
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, code.left(1));
+    return picture;
+}
+
+} // namespace
+
+PlatformEmojiTextField::PlatformEmojiTextField(QWidget* parent) : QLineEdit(parent)
+{
+    setMinimumHeight(kPlatformEmojiPictureSize + 8);
+}
+
+QRectF PlatformEmojiTextField::textRect() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_LineEditContents, &option, this).adjusted(2, 0, -2, 0);
+}
+
+qreal PlatformEmojiTextField::xForOffset(int offset) const
+{
+    const QFontMetricsF metrics(font());
+    qreal x = textRect().left();
+    int at = 0;
+    for (const EmojiSpan& span : buildEmojiSpans(text())) {
+        const int end = at + span.length();
+        const bool inside = offset < end || (offset == end && span.kind == EmojiSpan::Kind::text);
+        if (inside)
+            return span.kind == EmojiSpan::Kind::text ? x + metrics.horizontalAdvance(span.text.left(offset - at)) : x;
+        if (span.kind == EmojiSpan::Kind::picture)
+            x += kPlatformEmojiPictureSize;
+        else if (span.kind == EmojiSpan::Kind::text)
+            x += metrics.horizontalAdvance(span.text);
+        at = end;
+    }
+    return x;
+}
+
+int PlatformEmojiTextField::offsetAtX(qreal x) const
+{
+    int best = 0;
+    qreal bestDistance = std::abs(xForOffset(0) - x);
+    for (int offset = 1; offset <= int(text().size()); ++offset) {
+        const qreal distance = std::abs(xForOffset(offset) - x);
+        if (distance < bestDistance) {
+            best = offset;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void PlatformEmojiTextField::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    const QRectF area = textRect();
+    painter.setClipRect(area);
+    const QFontMetricsF metrics(font());
+    if (hasSelectedText()) {
+        const qreal from = xForOffset(selectionStart());
+        const qreal to = xForOffset(selectionEnd());
+        painter.fillRect(QRectF(from, area.top(), to - from, area.height()), palette().highlight());
+    }
+    painter.setPen(palette().text().color());
+    qreal x = area.left();
+    const qreal baseline = area.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    for (const EmojiSpan& span : buildEmojiSpans(text())) {
+        if (span.kind == EmojiSpan::Kind::text) {
+            painter.drawText(QPointF(x, baseline), span.text);
+            x += metrics.horizontalAdvance(span.text);
+        } else if (span.kind == EmojiSpan::Kind::picture) {
+            const QPixmap picture = platformEmojiPicture(span.text);
+            const qreal top = baseline + metrics.descent() - kPlatformEmojiPictureSize;
+            painter.drawPixmap(QRectF(x, top, kPlatformEmojiPictureSize, kPlatformEmojiPictureSize), picture, picture.rect());
+            x += kPlatformEmojiPictureSize;
+        }
+    }
+    if (text().isEmpty() && !placeholderText().isEmpty()) {
+        painter.setPen(palette().placeholderText().color());
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, placeholderText());
+    }
+    if (hasFocus()) {
+        const qreal caret = xForOffset(cursorPosition());
+        painter.fillRect(QRectF(caret, area.center().y() - metrics.height() / 2, 1, metrics.height()), palette().text());
+    }
+}
+
+void PlatformEmojiTextField::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        setCursorPosition(offsetAtX(event->position().x()));
+}
+
+} // namespace ltt::editor

@@ -32,3 +32,29 @@ inline constexpr int kPlatformEmojiPictureSize = 24;
 [[nodiscard]] std::vector<EmojiSpan> buildEmojiSpans(const QString& text);
 
 } // namespace ltt::editor
+
+#include <QLineEdit>
+
+namespace ltt::editor {
+
+// A one-line field whose value is the raw text, codes and brackets included, and which draws
+// each known code as its picture (a stand-in face while the picture is not shipped). Caret and
+// selection offsets are those of the raw text.
+class PlatformEmojiTextField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit PlatformEmojiTextField(QWidget* parent = nullptr);
+    // The x of a text offset in the field's drawing (the picture of a code spans its first
+    // character; its other characters take no room).
+    [[nodiscard]] qreal xForOffset(int offset) const;
+    [[nodiscard]] int offsetAtX(qreal x) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    [[nodiscard]] QRectF textRect() const;
+};
+
+} // namespace ltt::editor

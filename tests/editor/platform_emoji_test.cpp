@@ -56,3 +56,32 @@ TEST(PlatformEmojiTest, spansReplaceKnownCodesAndKeepTheTextLength)
 
 } // namespace
 } // namespace ltt::editor
+
+#include <QTest>
+
+namespace ltt::editor {
+namespace {
+
+TEST(PlatformEmojiTextFieldTest, valueStaysRawWhileCodesDrawAsOnePicture)
+{
+    PlatformEmojiTextField field;
+    field.resize(400, 40);
+    field.show();
+    field.setFocus();
+    QTest::keyClicks(&field, QStringLiteral("ab[doge]c"));
+    EXPECT_EQ(field.text(), QStringLiteral("ab[doge]c"));
+    // "[" takes the picture's room, the rest of the code none.
+    EXPECT_DOUBLE_EQ(field.xForOffset(3) - field.xForOffset(2), kPlatformEmojiPictureSize);
+    EXPECT_DOUBLE_EQ(field.xForOffset(8), field.xForOffset(3));
+    EXPECT_GT(field.xForOffset(9), field.xForOffset(8));
+    EXPECT_EQ(field.offsetAtX(field.xForOffset(9)), 9);
+
+    field.end(false);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), QStringLiteral("ab[doge")) << "deleting the hidden \"]\" leaves the code as text";
+    EXPECT_GT(field.xForOffset(7) - field.xForOffset(2), kPlatformEmojiPictureSize);
+}
+
+} // namespace
+} // namespace ltt::editor
