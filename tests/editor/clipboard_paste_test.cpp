@@ -13,6 +13,7 @@
 #include "editor_pages_fixture.h"
 #include "shell/kit/toasts.h"
 #include "support/fake_web_images.h"
+#include "test_pictures.h"
 #include "workspace/user_resource_bloc.h"
 
 #include <QBuffer>
@@ -27,16 +28,7 @@ namespace {
 using ltt::test::awaitTask;
 using testing::documentOf;
 
-QByteArray pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using testing::pngBytes;
 
 // The article editor over the cloud space of the local back end, the demo user signed in with
 // the storage domain "https://cdn.example.com".

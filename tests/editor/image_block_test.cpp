@@ -10,23 +10,12 @@
 #include "editor/image_block.h"
 #include "editor/image_hosting.h"
 #include "shell/kit/popover.h"
+#include "test_pictures.h"
 
-#include <QBuffer>
 #include <QPushButton>
 
 namespace ltt::editor::testing {
 namespace {
-
-QByteArray imagePng(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class PickOneFile : public FilePickerService {
 public:
@@ -77,7 +66,7 @@ protected:
 
 TEST_F(ImageBlockTest, aBase64PictureShowsAtItsWidthAndTheAlignPopoverHoldsTheTapInterceptor)
 {
-    const QString base64 = QString::fromLatin1(imagePng(40, 20).toBase64());
+    const QString base64 = QString::fromLatin1(pngBytes(40, 20).toBase64());
     open(PageKind::article, Json::array({Json {{"type", "image"}, {"data", {{"url", base64.toStdString()}, {"width", 300}}}},
                                          Json {{"type", "paragraph"}, {"text", "after"}}}));
     ASSERT_TRUE(test::spinUntil([&] { return imageView(Path {0})->look() == ImageBlock::Look::picture; }));
@@ -158,7 +147,7 @@ protected:
 
 TEST_F(ImageSourceMenuTest, aPickedLocalFileIsUploadedIntoThePlaceholder)
 {
-    const QString picked = writeFile(QStringLiteral("picked/p.png"), imagePng(8, 6));
+    const QString picked = writeFile(QStringLiteral("picked/p.png"), pngBytes(8, 6));
     ServiceRegistry::instance().registerSingleton<FilePickerService>(std::make_shared<PickOneFile>(picked));
     m_state = std::make_unique<EditorState>(documentOf(Json::array({Json {{"type", "paragraph"}, {"text", ""}}})));
     EditorPageOptions options;
