@@ -12,7 +12,11 @@
 #include "shell/kit/popover.h"
 #include "test_pictures.h"
 
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QUrlQuery>
 
 namespace ltt::editor::testing {
 namespace {
@@ -177,6 +181,22 @@ TEST_F(ImageSourceMenuTest, aPickedLocalFileIsUploadedIntoThePlaceholder)
     const Node* image = m_state->document().nodeAtPath(Path {0});
     EXPECT_TRUE(image->stringAttribute("url").startsWith(QStringLiteral("https://cdn.example.com/")));
     EXPECT_EQ(image->attribute("width"), Json(8));
+}
+
+TEST_F(ImageSourceMenuTest, copiedLinkIsSignedForTheObjectKeyForADay)
+{
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(ltt::test::awaitTask(copyImageLink(m_service, QStringLiteral("https://cdn.example.com/a/b.png"), {})));
+    const QUrl copied(QGuiApplication::clipboard()->text());
+    EXPECT_TRUE(copied.path().endsWith(QStringLiteral("/a/b.png"))) << copied.toString().toStdString();
+    const qint64 expires = QUrlQuery(copied).queryItemValue(QStringLiteral("Expires")).toLongLong();
+    EXPECT_GE(expires, before + ImageBlockMetrics::kCopiedLinkSeconds);
+    EXPECT_LE(expires, QDateTime::currentSecsSinceEpoch() + ImageBlockMetrics::kCopiedLinkSeconds);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    EXPECT_FALSE(ltt::test::awaitTask(copyImageLink(m_service, QString(), {})));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept")) << "nothing is copied without an address";
 }
 
 } // namespace
