@@ -33,6 +33,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -461,11 +463,19 @@ QWidget* ImageBlockControls::buildSourceMenu()
     cloudLayout->setContentsMargins(8, 8, 8, 8);
     auto* model = new CloudImagePickerModel(cloudStorage(), cloud);
     cloudLayout->addWidget(new CloudSearchField({}, [model](const QString& query) { model->search(query); }, cloud));
-    auto* grid = new QWidget(cloud);
+    auto* scroll = new QScrollArea(cloud);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* grid = new QWidget;
     auto* gridLayout = new QGridLayout(grid);
     gridLayout->setHorizontalSpacing(10);
     gridLayout->setVerticalSpacing(16);
-    cloudLayout->addWidget(grid, 1);
+    scroll->setWidget(grid);
+    cloudLayout->addWidget(scroll, 1);
+    // Near the end of the list the model asks for the next page (once per page, never while loading).
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, model, [model, scroll](int value) {
+        model->scrolled(value, scroll->verticalScrollBar()->maximum());
+    });
     auto rebuild = [this, model, grid, gridLayout] {
         while (QLayoutItem* item = gridLayout->takeAt(0)) {
             delete item->widget();
