@@ -1,0 +1,193 @@
+#include "tools/diff/ui/diff_lines_edit.h"
+
+#include "shell/kit/theme.h"
+#include "tools/diff/ui/diff_compare_metrics.h"
+#include "tools/diff/ui/diff_rows.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPlainTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <array>
+
+namespace ltt::diff {
+
+namespace {
+
+using M = DiffCompareMetrics;
+
+// A block's user state: the type of its line's first segment, or this for a band (the state of
+// the lone block of an empty document too).
+constexpr int kBandState = -1;
+
+QFont diffCodeFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(M::kCodeFontSize);
+    return font;
+}
+
+} // namespace
+
+class DiffLinesGutter : public QWidget {
+public:
+    explicit DiffLinesGutter(DiffLinesEdit* edit) : QWidget(edit), m_edit(edit) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override { m_edit->paintGutter(event); }
+
+private:
+    DiffLinesEdit* m_edit;
+};
+
+DiffLinesEdit::DiffLinesEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new DiffLinesGutter(this))
+{
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setFrameShape(QFrame::NoFrame);
+    setFont(diffCodeFont());
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QPlainTextEdit::updateRequest, m_gutter, [this](const QRect& rect, int dy) {
+        if (dy != 0)
+            m_gutter->scroll(0, dy);
+        else
+            m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
+    });
+    setLines({}, false);
+}
+
+void DiffLinesEdit::setLines(const DiffLines& lines, bool dark)
+{
+    m_dark = dark;
+    m_rowCount = lastLineNumber(lines);
+
+    auto* document = new QTextDocument(this);
+    // The plain layout before the first block: the rich one would lay out every line at once.
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(font());
+    document->setDocumentMargin(M::kTextMargin);
+
+    std::array<QTextCharFormat, 3> runFormats;
+    std::array<QTextBlockFormat, 3> rowFormats;
+    for (const DiffBlockType type : {DiffBlockType::added, DiffBlockType::removed, DiffBlockType::unchanged}) {
+        const DiffTypeColors colours = diffTypeColors(type, dark);
+        QTextCharFormat& run = runFormats[std::size_t(type)];
+        run.setForeground(colours.text);
+        QTextBlockFormat& row = rowFormats[std::size_t(type)];
+        if (colours.background.alpha() > 0) {
+            run.setBackground(colours.background);
+            row.setBackground(withAlpha(colours.background, M::kRowTintOpacity));
+        }
+    }
+
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    auto line = lines.cbegin();
+    for (int number = 1; number <= m_rowCount; ++number) {
+        while (line != lines.cend() && line.key() < number)
+            ++line;
+        const DiffRow row = diffRow(line != lines.cend() && line.key() == number ? &line.value() : nullptr);
+        const QTextBlockFormat& blockFormat = row.isBand ? QTextBlockFormat() : rowFormats[std::size_t(row.leadType)];
+        if (number == 1)
+            cursor.setBlockFormat(blockFormat);
+        else
+            cursor.insertBlock(blockFormat, QTextCharFormat());
+        for (const DiffRun& run : row.runs)
+            cursor.insertText(run.text, runFormats[std::size_t(run.type)]);
+        cursor.block().setUserState(row.isBand ? kBandState : int(row.leadType));
+    }
+    cursor.endEditBlock();
+    if (m_rowCount == 0)
+        document->firstBlock().setUserState(kBandState);
+
+    // The first document belongs to the editor's text control, which deletes it when replaced;
+    // later ones are ours.
+    QTextDocument* previous = this->document();
+    const bool ours = previous && previous->parent() == this;
+    setDocument(document);
+    if (ours)
+        delete previous;
+    applyColours();
+    updateGutterWidth();
+    m_gutter->update();
+}
+
+bool DiffLinesEdit::isBand(int index) const
+{
+    if (index < 0 || index >= m_rowCount)
+        return false;
+    return document()->findBlockByNumber(index).userState() == kBandState;
+}
+
+double DiffLinesEdit::pixelsPerScrollStep() const
+{
+    return QFontMetricsF(font()).lineSpacing();
+}
+
+void DiffLinesEdit::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    const QRect area = contentsRect();
+    m_gutter->setGeometry(area.left(), area.top(), viewportMargins().left(), area.height());
+}
+
+void DiffLinesEdit::updateGutterWidth()
+{
+    const int digits = QString::number(std::max(m_rowCount, 1)).size();
+    const int width = M::kNumberPadding * 2 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits + 1;
+    setViewportMargins(width, 0, 0, 0);
+    const QRect area = contentsRect();
+    m_gutter->setGeometry(area.left(), area.top(), width, area.height());
+}
+
+void DiffLinesEdit::applyColours()
+{
+    const AppColors& colours = appColors();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, colours.surface);
+    palette.setColor(QPalette::Text, diffTypeColors(DiffBlockType::unchanged, m_dark).text);
+    setPalette(palette);
+}
+
+void DiffLinesEdit::paintGutter(QPaintEvent* event)
+{
+    QPainter painter(m_gutter);
+    painter.fillRect(event->rect(), appColors().surface);
+    const int width = m_gutter->width();
+    painter.setFont(font());
+    const int lineHeight = fontMetrics().lineSpacing();
+
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    while (block.isValid() && top <= event->rect().bottom()) {
+        const qreal height = blockBoundingRect(block).height();
+        const int state = block.userState();
+        if (block.isVisible() && top + height >= event->rect().top() && state != kBandState) {
+            const auto type = DiffBlockType(state);
+            const DiffTypeColors colours = diffTypeColors(type, m_dark);
+            const QRectF row(0, top, width - 1, height);
+            if (colours.background.alpha() > 0)
+                painter.fillRect(row, withAlpha(colours.background, M::kRowTintOpacity));
+            // Level with the block's first line, which the document margin may push down.
+            const qreal firstLine = block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).y() : 0;
+            painter.setPen(colours.text);
+            painter.drawText(QRectF(0, top + firstLine, width - 1 - M::kNumberPadding, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+                             QString::number(block.blockNumber() + 1));
+        }
+        top += height;
+        block = block.next();
+    }
+    painter.fillRect(QRect(width - 1, event->rect().top(), 1, event->rect().height()), appColors().divider);
+}
+
+} // namespace ltt::diff
+
+#include "moc_diff_lines_edit.cpp"

@@ -1,0 +1,44 @@
+#pragma once
+
+// The line list of one pane: one read-only text document, a block per line of the side, with the
+// line numbers painted in a gutter beside it. A band is an empty block without a number. The plain
+// text layout lays out only the blocks that are painted, so a side of 10 000 lines opens and
+// scrolls at the cost of the lines in view.
+
+#include "tools/diff/diff_alignment.h"
+
+#include <QPlainTextEdit>
+
+namespace ltt::diff {
+
+class DiffLinesEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DiffLinesEdit(QWidget* parent = nullptr);
+
+    // Rebuilds the document from a side's lines in the light or the dark colours.
+    void setLines(const DiffLines& lines, bool dark);
+
+    // The largest line number of the side: its item count.
+    [[nodiscard]] int rowCount() const { return m_rowCount; }
+    // Whether row `index` (line index + 1) is a band; false beyond the rows.
+    [[nodiscard]] bool isBand(int index) const;
+    [[nodiscard]] QWidget* gutter() const { return m_gutter; }
+    // Pixels one step of the vertical scroll bar moves: one layout line.
+    [[nodiscard]] double pixelsPerScrollStep() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class DiffLinesGutter;
+    void paintGutter(QPaintEvent* event);
+    void updateGutterWidth();
+    void applyColours();
+
+    QWidget* m_gutter;
+    int m_rowCount = 0;
+    bool m_dark = false;
+};
+
+} // namespace ltt::diff
