@@ -163,26 +163,31 @@ void DiffLinesEdit::paintGutter(QPaintEvent* event)
     painter.fillRect(event->rect(), appColors().surface);
     const int width = m_gutter->width();
     painter.setFont(font());
-    const int lineHeight = fontMetrics().lineSpacing();
+    const QFontMetricsF metrics(font());
 
     QTextBlock block = firstVisibleBlock();
-    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
-    while (block.isValid() && top <= event->rect().bottom()) {
-        const qreal height = blockBoundingRect(block).height();
+    const QPointF offset = contentOffset();
+    while (block.isValid()) {
+        const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+        if (geometry.top() > event->rect().bottom())
+            break;
         const int state = block.userState();
-        if (block.isVisible() && top + height >= event->rect().top() && state != kBandState) {
-            const auto type = DiffBlockType(state);
-            const DiffTypeColors colours = diffTypeColors(type, m_dark);
-            const QRectF row(0, top, width - 1, height);
+        if (block.isVisible() && geometry.bottom() >= event->rect().top() && state != kBandState) {
+            const DiffTypeColors colours = diffTypeColors(DiffBlockType(state), m_dark);
             if (colours.background.alpha() > 0)
-                painter.fillRect(row, withAlpha(colours.background, M::kRowTintOpacity));
-            // Level with the block's first line, which the document margin may push down.
-            const qreal firstLine = block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).y() : 0;
+                painter.fillRect(QRectF(0, geometry.top(), width - 1, geometry.height()),
+                                 withAlpha(colours.background, M::kRowTintOpacity));
+            // On the baseline of the block's first line, which a fallback font for Chinese may
+            // make taller than a line of the code font.
+            qreal baseline = geometry.top() + metrics.ascent();
+            if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+                const QTextLine first = layout->lineAt(0);
+                baseline = geometry.top() + first.y() + first.ascent();
+            }
+            const QString number = QString::number(block.blockNumber() + 1);
             painter.setPen(colours.text);
-            painter.drawText(QRectF(0, top + firstLine, width - 1 - M::kNumberPadding, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                             QString::number(block.blockNumber() + 1));
+            painter.drawText(QPointF(width - 1 - M::kNumberPadding - metrics.horizontalAdvance(number), baseline), number);
         }
-        top += height;
         block = block.next();
     }
     painter.fillRect(QRect(width - 1, event->rect().top(), 1, event->rect().height()), appColors().divider);

@@ -77,7 +77,7 @@ DiffPane::DiffPane(const QString& fileName, QWidget* parent) : QWidget(parent)
     nameStyle.fontWeight = 600;
     nameStyle.maxLines = 2;
     nameStyle.overflow = TextOverflow::ellipsis;
-    nameStyle.textAlign = Qt::AlignLeft | Qt::AlignTop;
+    nameStyle.textAlign = Qt::AlignLeft | Qt::AlignBottom;
     m_name = new AppText(fileName, nameStyle, m_header);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_name);
@@ -89,6 +89,10 @@ DiffPane::DiffPane(const QString& fileName, QWidget* parent) : QWidget(parent)
 
     m_pill = new DiffPanePill(m_header);
     row->addWidget(m_pill, 0, Qt::AlignVCenter);
+    // Room for a name of two lines whatever the name, so that both panes' lines start level.
+    const int nameHeight = 2 * QFontMetrics(m_name->effectiveStyle().font()).lineSpacing();
+    const int captionHeight = QFontMetrics(m_caption->effectiveStyle().font()).lineSpacing();
+    m_header->setFixedHeight(2 * M::kHeaderPadding + nameHeight + titles->spacing() + captionHeight);
     column->addWidget(m_header);
 
     // The header's rule is painted below it, one pixel high.
