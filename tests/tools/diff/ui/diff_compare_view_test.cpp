@@ -10,6 +10,7 @@
 #include "tools/diff/ui/diff_scroll_link.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -88,6 +89,17 @@ TEST_F(DiffCompareViewTest, panesShowOneBlockPerLineWithBandsAndOneFragmentPerRu
     ASSERT_EQ(rightLine2.size(), 2u);
     EXPECT_EQ(rightLine2[1], std::make_pair(QStringLiteral("at"), added));
     EXPECT_EQ(left->document()->findBlockByNumber(3).text(), QStringLiteral("gone"));
+}
+
+TEST_F(DiffCompareViewTest, selectingAcrossLinesCopiesTheSidesTextWithBandsAsEmptyLines)
+{
+    const DiffCompareView* view = show(QStringLiteral("\nkeep this\n\ngone"), QStringLiteral("x\nkeep that"));
+    DiffLinesEdit* left = view->leftPane()->lines();
+    left->setFocus();
+    QTest::keyClick(left, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(left, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\nkeep this\n\ngone"));
+    EXPECT_TRUE(left->isReadOnly());
 }
 
 TEST_F(DiffCompareViewTest, anEmptyResultShowsTwoEmptyPanes)
