@@ -49,11 +49,13 @@ void DiffCompareView::rebuildWhenPaletteFlips()
         return;
     }
     m_dark = dark;
-    DiffLinesEdit* left = m_left->lines();
-    const int offset = left->verticalScrollBar()->value();
     m_left->setLines(m_result.leftLines, m_dark);
     m_right->setLines(m_result.rightLines, m_dark);
-    left->verticalScrollBar()->setValue(offset);
+}
+
+bool DiffCompareView::isBuilding() const
+{
+    return m_left->lines()->isBuilding() || m_right->lines()->isBuilding();
 }
 
 void DiffCompareView::paintEvent(QPaintEvent*)

@@ -5,6 +5,9 @@
 #include "tools/diff/ui/diff_rows.h"
 
 #include <QFontDatabase>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
@@ -30,6 +33,55 @@ QFont diffCodeFont()
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(M::kCodeFontSize);
     return font;
+}
+
+// Runs on a worker thread: a document of 10 000 lines takes tens of milliseconds to fill. It
+// is handed to `target`'s thread before it is returned, and has no parent until it is shown.
+QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& font, QThread* target)
+{
+    const int rows = lastLineNumber(lines);
+    auto* document = new QTextDocument();
+    // The plain layout before the first block: the rich one would lay out every line at once.
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(font);
+    document->setDocumentMargin(M::kTextMargin);
+
+    std::array<QTextCharFormat, 3> runFormats;
+    std::array<QTextBlockFormat, 3> rowFormats;
+    for (const DiffBlockType type : {DiffBlockType::added, DiffBlockType::removed, DiffBlockType::unchanged}) {
+        const DiffTypeColors colours = diffTypeColors(type, dark);
+        QTextCharFormat& run = runFormats[std::size_t(type)];
+        run.setForeground(colours.text);
+        QTextBlockFormat& row = rowFormats[std::size_t(type)];
+        if (colours.background.alpha() > 0) {
+            run.setBackground(colours.background);
+            row.setBackground(withAlpha(colours.background, M::kRowTintOpacity));
+        }
+    }
+
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    auto line = lines.cbegin();
+    for (int number = 1; number <= rows; ++number) {
+        while (line != lines.cend() && line.key() < number)
+            ++line;
+        const DiffRow row = diffRow(line != lines.cend() && line.key() == number ? &line.value() : nullptr);
+        const QTextBlockFormat& blockFormat = row.isBand ? QTextBlockFormat() : rowFormats[std::size_t(row.leadType)];
+        if (number == 1)
+            cursor.setBlockFormat(blockFormat);
+        else
+            cursor.insertBlock(blockFormat, QTextCharFormat());
+        for (const DiffRun& run : row.runs)
+            cursor.insertText(run.text, runFormats[std::size_t(run.type)]);
+        cursor.block().setUserState(row.isBand ? kBandState : int(row.leadType));
+    }
+    cursor.endEditBlock();
+
+    if (rows == 0)
+        document->firstBlock().setUserState(kBandState);
+    document->moveToThread(target);
+    return document;
 }
 
 } // namespace
@@ -60,54 +112,47 @@ DiffLinesEdit::DiffLinesEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter
         else
             m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
     });
-    setLines({}, false);
+    applyColours();
+    updateGutterWidth();
+}
+
+DiffLinesEdit::~DiffLinesEdit()
+{
+    // A build still running delivers its document to nobody: it is waited for and dropped.
+    for (QFuture<QTextDocument*>& build : m_builds) {
+        build.waitForFinished();
+        delete build.result();
+    }
 }
 
 void DiffLinesEdit::setLines(const DiffLines& lines, bool dark)
 {
-    m_dark = dark;
-    m_rowCount = lastLineNumber(lines);
-
-    auto* document = new QTextDocument(this);
-    // The plain layout before the first block: the rich one would lay out every line at once.
-    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-    document->setUndoRedoEnabled(false);
-    document->setDefaultFont(font());
-    document->setDocumentMargin(M::kTextMargin);
-
-    std::array<QTextCharFormat, 3> runFormats;
-    std::array<QTextBlockFormat, 3> rowFormats;
-    for (const DiffBlockType type : {DiffBlockType::added, DiffBlockType::removed, DiffBlockType::unchanged}) {
-        const DiffTypeColors colours = diffTypeColors(type, dark);
-        QTextCharFormat& run = runFormats[std::size_t(type)];
-        run.setForeground(colours.text);
-        QTextBlockFormat& row = rowFormats[std::size_t(type)];
-        if (colours.background.alpha() > 0) {
-            run.setBackground(colours.background);
-            row.setBackground(withAlpha(colours.background, M::kRowTintOpacity));
+    const quint64 generation = ++m_generation;
+    QFuture<QTextDocument*> build = QtConcurrent::run(makeDiffDocument, lines, dark, font(), thread());
+    m_builds.push_back(build);
+    auto* watcher = new QFutureWatcher<QTextDocument*>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, dark, rows = lastLineNumber(lines)] {
+        watcher->deleteLater();
+        QTextDocument* document = watcher->result();
+        std::erase_if(m_builds, [&](const QFuture<QTextDocument*>& running) {
+            return running.isFinished() && running.result() == document;
+        });
+        // Only the last request is shown: a theme that flips twice in a row builds twice.
+        if (generation != m_generation) {
+            delete document;
+            return;
         }
-    }
+        showDocument(document, dark, rows);
+    });
+    watcher->setFuture(build);
+}
 
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    auto line = lines.cbegin();
-    for (int number = 1; number <= m_rowCount; ++number) {
-        while (line != lines.cend() && line.key() < number)
-            ++line;
-        const DiffRow row = diffRow(line != lines.cend() && line.key() == number ? &line.value() : nullptr);
-        const QTextBlockFormat& blockFormat = row.isBand ? QTextBlockFormat() : rowFormats[std::size_t(row.leadType)];
-        if (number == 1)
-            cursor.setBlockFormat(blockFormat);
-        else
-            cursor.insertBlock(blockFormat, QTextCharFormat());
-        for (const DiffRun& run : row.runs)
-            cursor.insertText(run.text, runFormats[std::size_t(run.type)]);
-        cursor.block().setUserState(row.isBand ? kBandState : int(row.leadType));
-    }
-    cursor.endEditBlock();
-    if (m_rowCount == 0)
-        document->firstBlock().setUserState(kBandState);
-
+void DiffLinesEdit::showDocument(QTextDocument* document, bool dark, int rows)
+{
+    m_dark = dark;
+    m_rowCount = rows;
+    document->setParent(this);
+    const int offset = verticalScrollBar()->value();
     // The first document belongs to the editor's text control, which deletes it when replaced;
     // later ones are ours.
     QTextDocument* previous = this->document();
@@ -115,9 +160,11 @@ void DiffLinesEdit::setLines(const DiffLines& lines, bool dark)
     setDocument(document);
     if (ours)
         delete previous;
+    verticalScrollBar()->setValue(offset);
     applyColours();
     updateGutterWidth();
     m_gutter->update();
+    Q_EMIT linesShown();
 }
 
 bool DiffLinesEdit::isBand(int index) const

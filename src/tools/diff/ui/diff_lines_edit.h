@@ -7,7 +7,10 @@
 
 #include "tools/diff/diff_alignment.h"
 
+#include <QFuture>
 #include <QPlainTextEdit>
+
+#include <vector>
 
 namespace ltt::diff {
 
@@ -15,9 +18,13 @@ class DiffLinesEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit DiffLinesEdit(QWidget* parent = nullptr);
+    ~DiffLinesEdit() override;
 
-    // Rebuilds the document from a side's lines in the light or the dark colours.
+    // Rebuilds the document from a side's lines in the light or the dark colours. The document is
+    // filled off the UI thread and shown when it is ready (linesShown); until then the previous
+    // one stays.
     void setLines(const DiffLines& lines, bool dark);
+    [[nodiscard]] bool isBuilding() const { return !m_builds.empty(); }
 
     // The largest line number of the side: its item count.
     [[nodiscard]] int rowCount() const { return m_rowCount; }
@@ -27,6 +34,9 @@ public:
     // Pixels one step of the vertical scroll bar moves: one layout line.
     [[nodiscard]] double pixelsPerScrollStep() const;
 
+Q_SIGNALS:
+    void linesShown();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -35,8 +45,11 @@ private:
     void paintGutter(QPaintEvent* event);
     void updateGutterWidth();
     void applyColours();
+    void showDocument(QTextDocument* document, bool dark, int rows);
 
     QWidget* m_gutter;
+    std::vector<QFuture<QTextDocument*>> m_builds;
+    quint64 m_generation = 0;
     int m_rowCount = 0;
     bool m_dark = false;
 };

@@ -44,6 +44,7 @@ protected:
         m_view->resize(900, 500);
         m_view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        EXPECT_TRUE(test::spinUntil([this] { return !m_view->isBuilding(); }));
         return m_view.get();
     }
 
@@ -150,6 +151,8 @@ TEST_F(DiffCompareViewTest, aThemeFlipRecoloursTheRunsAndKeepsTheOffset)
     QScrollBar* left = view->leftPane()->lines()->verticalScrollBar();
     left->setValue(40);
     ThemeController::instance().setBrightness(Brightness::dark, false);
+    ASSERT_TRUE(view->isBuilding());
+    ASSERT_TRUE(test::spinUntil([view] { return !view->isBuilding(); }));
     EXPECT_EQ(left->value(), 40);
     EXPECT_EQ(view->rightPane()->lines()->verticalScrollBar()->value(), 40);
     const auto last = fragmentsOf(view->rightPane()->lines()->document()->lastBlock());

@@ -34,6 +34,7 @@ protected:
             view.resize(980, 420);
             view.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            ASSERT_TRUE(test::spinUntil([&view] { return !view.isBuilding(); }));
             test::spinFor(200);
             const QString theme = brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
             view.grab().save(QDir(m_folder).filePath(name + QLatin1Char('-') + theme + QStringLiteral(".png")));
