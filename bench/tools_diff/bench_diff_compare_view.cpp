@@ -10,6 +10,7 @@
 #include "tools/diff/ui/diff_pane.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QScrollBar>
@@ -46,6 +47,20 @@ bool haveResult(benchmark::State& state)
     return false;
 }
 
+// Sleeps in an event loop until both panes show their lines: a loop that polls would add its own
+// spinning to the UI thread's time.
+void waitUntilBuilt(const DiffCompareView& view)
+{
+    QEventLoop loop;
+    for (const DiffPane* pane : {view.leftPane(), view.rightPane()})
+        QObject::connect(pane->lines(), &DiffLinesEdit::linesShown, &loop, [&] {
+            if (!view.isBuilding())
+                loop.quit();
+        });
+    if (view.isBuilding())
+        loop.exec();
+}
+
 int laidOutLines(const DiffCompareView& view)
 {
     int count = 0;
@@ -64,8 +79,7 @@ void buildBothPanesToFirstFrame(benchmark::State& state)
     for (auto _ : state) {
         DiffCompareView view(benchResult(), QStringLiteral("a.txt"), QStringLiteral("b.txt"));
         view.resize(kViewSize);
-        while (view.isBuilding())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        waitUntilBuilt(view);
         view.render(&frame);
         benchmark::DoNotOptimize(frame.bits());
         state.PauseTiming();
@@ -84,8 +98,7 @@ void scrollTopToEndAPageAtATime(benchmark::State& state)
     DiffCompareView view(benchResult(), QStringLiteral("a.txt"), QStringLiteral("b.txt"));
     view.resize(kViewSize);
     view.show();
-    while (view.isBuilding())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    waitUntilBuilt(view);
     QScrollBar* left = view.leftPane()->lines()->verticalScrollBar();
     QScrollBar* right = view.rightPane()->lines()->verticalScrollBar();
     QImage frame(kViewSize, QImage::Format_ARGB32_Premultiplied);
