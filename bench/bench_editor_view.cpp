@@ -7,6 +7,7 @@
 #include "editor/core/editor_state.h"
 #include "editor/view/document_layout.h"
 #include "editor/view/editor_widget.h"
+#include "widget_benchmark_main.h"
 
 #include <QApplication>
 #include <QImage>
@@ -111,14 +112,4 @@ void BM_KeystrokeInTheMiddle(benchmark::State& s)
 BENCHMARK(BM_OpenToFirstPaint)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LTT_WIDGET_BENCHMARK_MAIN()

@@ -3,6 +3,7 @@
 // frames are all cached (what the virtual-human grid costs per tick at most).
 
 #include "shell/kit/lottie_view.h"
+#include "widget_benchmark_main.h"
 
 #include <QApplication>
 #include <QImage>
@@ -55,14 +56,4 @@ BENCHMARK(BM_TickOf28CachedTiles)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LTT_WIDGET_BENCHMARK_MAIN()

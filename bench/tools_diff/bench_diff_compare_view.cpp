@@ -8,6 +8,7 @@
 #include "tools/diff/ui/diff_compare_view.h"
 #include "tools/diff/ui/diff_lines_edit.h"
 #include "tools/diff/ui/diff_pane.h"
+#include "../widget_benchmark_main.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -124,14 +125,4 @@ BENCHMARK(scrollTopToEndAPageAtATime)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LTT_WIDGET_BENCHMARK_MAIN()

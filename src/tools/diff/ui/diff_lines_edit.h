@@ -30,7 +30,6 @@ public:
     [[nodiscard]] int rowCount() const { return m_rowCount; }
     // Whether row `index` (line index + 1) is a band; false beyond the rows.
     [[nodiscard]] bool isBand(int index) const;
-    [[nodiscard]] QWidget* gutter() const { return m_gutter; }
     // Pixels one step of the vertical scroll bar moves: one layout line.
     [[nodiscard]] double pixelsPerScrollStep() const;
 
