@@ -7,6 +7,7 @@
 #include "editor/ai/ai_image_generator_block.h"
 #include "editor/editor.h"
 #include "platforms/ui/browser_login_page.h"
+#include "publish/publish_history_install.h"
 #include "shell/settings/settings.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
 #include "tasks/tasks.h"
@@ -31,6 +32,7 @@ void installFeatures()
     hotlists::installHotLists();
     editor::ai::installAIAssistantBlock();
     platforms::installBrowserLoginPage();
+    publish::installPublishHistory();
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }

@@ -13,6 +13,7 @@
 #include "publish/state/platform_text.h"
 #include "publish/state/publish_bloc.h"
 #include "publish/state/publish_event.h"
+#include "publish/state/publish_history.h"
 #include "publish/state/publish_run.h"
 #include "publish/state/publish_state.h"
 #include "publish/state/publish_validation.h"

@@ -4,6 +4,9 @@
 #include "local-backend/text_helpers.h"
 #include "local-backend/workspace_routes.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace ltt::backend {
 
 namespace {
@@ -98,12 +101,91 @@ Reply updateJob(const Call& call)
     });
 }
 
+bool jobMatches(const Json& job, const std::optional<Json>& view, const Call& call)
+{
+    const std::string keyword = call.param("keyword");
+    if (!keyword.empty()) {
+        const std::string title = job.value("title", Json()).is_string() ? job["title"].get<std::string>() : std::string();
+        const std::string name = view && (*view).value("name", Json()).is_string() ? (*view)["name"].get<std::string>()
+                                                                                   : std::string();
+        if (title.find(keyword) == std::string::npos && name.find(keyword) == std::string::npos)
+            return false;
+    }
+    const std::string type = call.param("type");
+    if (!type.empty() && (!view || (*view).value("view_type", Json()) != type))
+        return false;
+    const Json& completed = job.value("completed_at", Json());
+    const std::string day = completed.is_string() ? completed.get<std::string>().substr(0, 10) : std::string();
+    const std::string start = call.param("start");
+    const std::string end = call.param("end");
+    if (!start.empty() && (day.empty() || day < start))
+        return false;
+    if (!end.empty() && (day.empty() || day > end))
+        return false;
+    return true;
+}
+
+Reply listJobs(const Call& call)
+{
+    const long long page = std::max(0LL, std::atoll(call.param("page").c_str()));
+    long long size = std::atoll(call.param("size").c_str());
+    if (size <= 0)
+        size = 10;
+    const std::string sort = call.param("sort");
+    if (!sort.empty() && sort != "-completed_at" && sort != "completed_at")
+        return Reply::fail(PublishJobRoutes::kRefusedCode, "unknown sort");
+    std::vector<Json> found;
+    for (const Json& job : PublishJobRoutes::jobs(call.backend)) {
+        if (job.value("user_id", std::string()) != call.userId || job.value("status", Json()) != "complete")
+            continue;
+        const std::optional<Json> view = WorkspaceRoutes::view(call.backend, wireText(job.value("view_id", Json())));
+        if (!jobMatches(job, view, call))
+            continue;
+        Json item = job;
+        item.erase("user_id");
+        if (view)
+            item["workspace_view"] = *view;
+        found.push_back(std::move(item));
+    }
+    auto completedAt = [](const Json& job) {
+        const Json& at = job.value("completed_at", Json());
+        return at.is_string() ? at.get<std::string>() : std::string();
+    };
+    const bool newestFirst = sort != "completed_at";
+    std::stable_sort(found.begin(), found.end(), [&](const Json& a, const Json& b) {
+        return newestFirst ? completedAt(a) > completedAt(b) : completedAt(a) < completedAt(b);
+    });
+    const long long total = (long long)found.size();
+    const long long totalPages = (total + size - 1) / size;
+    Json items = Json::array();
+    for (long long i = page * size; i < std::min(total, (page + 1) * size); ++i)
+        items.push_back(found[std::size_t(i)]);
+    const long long visible = (long long)items.size();
+    return Reply::ok(Json {{"items", std::move(items)}, {"total", total}, {"page", page}, {"size", size},
+                           {"total_pages", totalPages}, {"max_page", std::max(0LL, totalPages - 1)},
+                           {"last", page >= totalPages - 1}, {"first", page == 0}, {"visible", visible}});
+}
+
 } // namespace
 
 void PublishJobRoutes::install(LocalBackend& backend)
 {
     backend.route("POST", "/api/v1/create-publish-job", createJob);
     backend.route("POST", "/api/v1/update-publish-job", updateJob);
+    backend.route("GET", "/api/v1/get-publish-jobs", listJobs);
+}
+
+Json PublishJobRoutes::addJob(LocalBackend& backend, const std::string& userId, Json job)
+{
+    return backend.withState([&](Json& state) {
+        Json& jobs = jobsState(state);
+        const long long id = jobs["next_id"].get<long long>();
+        jobs["next_id"] = id + 1;
+        job["id"] = std::to_string(id);
+        job["user_id"] = userId;
+        jobs["jobs"].push_back(job);
+        return job;
+    });
 }
 
 std::optional<Json> PublishJobRoutes::job(LocalBackend& backend, const std::string& id)

@@ -8,6 +8,10 @@
 //        status "pending", with the first pending post of each platform the view has now
 //   POST /api/v1/update-publish-job  {"id", "status", "publish_data" (JSON text), "<word>_view_id",
 //        "<word>_view_ids"}: stored on the user's job, "completed_at" set when "complete"
+//   GET  /api/v1/get-publish-jobs  ?page (from 0) &size &sort ("-completed_at" or "completed_at")
+//        &keyword (in the title or the view's name) &type (the view's "view_type") &start &end
+//        ("yyyy-MM-dd", the completion day, both ends included): the user's completed jobs as a
+//        page, each with its view under "workspace_view" as the view is now
 
 #include "local-backend/local_backend.h"
 
@@ -24,6 +28,8 @@ public:
     static void install(LocalBackend& backend);
 
     static std::optional<Json> job(LocalBackend& backend, const std::string& id);
+    // Stores `job` as it is for `userId` under a new id; answers the stored job.
+    static Json addJob(LocalBackend& backend, const std::string& userId, Json job);
     // The jobs of every user, in the order they were made.
     static std::vector<Json> jobs(LocalBackend& backend);
 };

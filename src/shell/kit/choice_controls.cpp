@@ -553,6 +553,12 @@ QWidget* AppPager::pageButton(int page) const
     return nullptr;
 }
 
+void AppPager::setGapBeforeNext(int pixels)
+{
+    m_look.gap = pixels;
+    rebuild();
+}
+
 void AppPager::rebuild()
 {
     while (QLayoutItem* item = layout()->takeAt(0)) {

@@ -212,6 +212,8 @@ public:
     AppPager(int totalPages, int currentPage, std::function<void(int)> onPage, int maxShown, Look look,
              QWidget* parent = nullptr);
     void setPages(int totalPages, int currentPage);
+    // Room between the last page button and the "next" arrow (none by default).
+    void setGapBeforeNext(int pixels);
     int currentPage() const { return m_current; }
     std::vector<int> shownPages() const { return visiblePageNumbers(m_total, m_maxShown, m_current); }
     QWidget* previousButton() const { return m_previous; }
