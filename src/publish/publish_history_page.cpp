@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ltt::publish {
@@ -142,7 +143,45 @@ AppButton* actionButton(const QString& text, std::function<void()> onTap, QWidge
 // Paints the picked range over the calendar's days: the two ends filled, the days between tinted.
 class RangeCalendar : public QCalendarWidget {
 public:
-    explicit RangeCalendar(QWidget* parent) : QCalendarWidget(parent) {}
+    explicit RangeCalendar(QWidget* parent) : QCalendarWidget(parent)
+    {
+        setLocale(QLocale(QLocale::Chinese, QLocale::China));
+        setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+        setGridVisible(false);
+        restyle();
+        onThemeChanged(this, [this] { restyle(); });
+    }
+    // The theme's surface, text and hint colours instead of the platform's calendar look.
+    void restyle()
+    {
+        const AppColors& c = appColors();
+        setStyleSheet(QStringLiteral("QWidget#qt_calendar_navigationbar { background: %1; }"
+                                     "QCalendarWidget QToolButton { color: %2; background: transparent; border: none;"
+                                     " font-size: 15px; font-weight: 600; padding: 4px 8px; }"
+                                     "QCalendarWidget QToolButton::menu-indicator { image: none; }"
+                                     "QCalendarWidget QAbstractItemView { background: %1; color: %2; border: none;"
+                                     " selection-background-color: transparent; selection-color: %2; outline: 0; }"
+                                     "QCalendarWidget QAbstractItemView:disabled { color: %3; }"
+                                     "QCalendarWidget QSpinBox { color: %2; background: %1; }")
+                          .arg(c.surface.name(), c.text.name(), c.hint.name()));
+        QTextCharFormat days;
+        days.setForeground(c.text);
+        for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+            setWeekdayTextFormat(day, days);
+        QTextCharFormat header;
+        header.setForeground(c.secondaryText);
+        header.setBackground(c.surface);
+        setHeaderTextFormat(header);
+        const std::pair<const char*, const char*> arrows[] {{"qt_calendar_prevmonth", "assets/icons/kit/chevron_left.svg"},
+                                                            {"qt_calendar_nextmonth", "assets/icons/kit/chevron_right.svg"}};
+        for (const auto& [name, icon] : arrows) {
+            if (auto* button = findChild<QToolButton*>(QLatin1String(name)))
+                button->setIcon(QIcon(renderSvgIcon(QString::fromLatin1(icon), QSize(16, 16), c.text, IconBlendMode::srcIn,
+                                                    devicePixelRatioF())));
+        }
+        updateCells();
+    }
     void setRange(std::optional<QDate> start, std::optional<QDate> end)
     {
         m_start = start;
@@ -208,8 +247,6 @@ DateRangeDialog::DateRangeDialog(std::optional<QDate> start, std::optional<QDate
     auto* calendar = new RangeCalendar(this);
     m_calendar = calendar;
     calendar->setFixedSize(HM::kCalendarWidth, HM::kCalendarHeight);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setGridVisible(false);
     calendar->setMaximumDate(today);
     const QDate shown = today.addDays(-30);
     calendar->setCurrentPage(shown.year(), shown.month());
@@ -316,8 +353,9 @@ PublishHistoryPage::PublishHistoryPage(PublishJobCover::Loader coverLoader, QWid
                                search();
                            },
                            QStringLiteral("请选择类型"), ButtonSize::large, this);
+    m_type->setFixedHeight(HM::kSearchHeight);
     m_queryButton = new AppButton(ButtonSize::large, ButtonType::primary, QStringLiteral("查询"), [this] { search(); }, this);
-    m_queryButton->setFixedWidth(HM::kQueryWidth);
+    m_queryButton->setFixedSize(HM::kQueryWidth, HM::kSearchHeight);
     searchBar->addWidget(m_range, 1);
     searchBar->addWidget(m_keyword, 1);
     searchBar->addWidget(m_type, 1);
@@ -401,8 +439,12 @@ QCoro::Task<> PublishHistoryPage::load()
     const PublishHistoryQuery asked = m_query;
     auto loading = loadPublishHistory(asked);
     std::optional<PublishHistoryAnswer> answer = co_await std::move(loading);
-    if (!self || !answer)
+    if (!self)
         co_return;
+    if (!answer) {
+        Q_EMIT loadFailed();
+        co_return;
+    }
     m_totalPages = answer->totalPages;
     m_rows = std::move(answer->rows);
     m_firstPageEmpty = m_rows.empty() && asked.page == 1;

@@ -113,6 +113,8 @@ public:
 Q_SIGNALS:
     // After every answer that could be read has been drawn.
     void loaded();
+    // After a load whose request or answer failed; the page shows what it showed before.
+    void loadFailed();
 
 protected:
     void resizeEvent(QResizeEvent*) override;
