@@ -1,3 +1,6 @@
+#include "account/auth_header.h"
+#include "account/sign_in_page.h"
+#include "account/sign_in_screen.h"
 #include "account/sign_in_text_field.h"
 #include "account/sign_up_form.h"
 #include "account/sign_up_screen.h"
@@ -28,6 +31,33 @@ protected:
         QTest::keyClicks(field->lineEdit(), text);
     }
 };
+
+TEST_F(SignUpScreenTest, theSignInAndSignUpHeadersShowTheLogoAtTheirSizesAboveTheirTitles)
+{
+    struct Case {
+        QWidget* screen;
+        QString title;
+        int logoSize;
+    };
+    const Case cases[] = {
+        {host(new SignInScreen), translate(QStringLiteral("welcomeText")), 96},
+        {host(new SignUpScreen(std::make_shared<SignUpService>())), translate(QStringLiteral("signUp.title")), 60},
+    };
+    for (const Case& c : cases) {
+        const auto headers = c.screen->findChildren<AuthHeader*>();
+        ASSERT_FALSE(headers.isEmpty()) << c.logoSize;
+        for (const AuthHeader* header : headers) {
+            EXPECT_EQ(header->title(), c.title);
+            const QWidget* logo = header->findChild<QWidget*>(QStringLiteral("authLogo"));
+            ASSERT_TRUE(logo);
+            EXPECT_EQ(logo->size(), QSize(c.logoSize, c.logoSize));
+            const QWidget* title = header->findChild<QWidget*>(QStringLiteral("authTitle"));
+            ASSERT_TRUE(title);
+            EXPECT_LE(logo->geometry().bottom(), title->geometry().top());
+            EXPECT_NEAR(logo->geometry().center().x(), header->width() / 2, 1);
+        }
+    }
+}
 
 TEST_F(SignUpScreenTest, theSendButtonCountsDownSixtySecondsOnlyAfterTheCodeWasSent)
 {

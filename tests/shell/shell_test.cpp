@@ -248,6 +248,28 @@ TEST_F(HomeShellBackendTest, AnExpiredLoginWhileAskingForTheUserGoesThroughTheEx
     Overlay::setDefaultWindow(nullptr);
 }
 
+TEST_F(HomeShellBackendTest, TheShellAsksForItsUserOnceAndRebuildingItAsksNoMore)
+{
+    signInDemoUser();
+    HomeShellSlots slots = slotsFor(std::nullopt);
+    slots.fetchUser = {};
+    slots.sidebar = [](HomeShellScreen&, const UserProfile&) { return new QWidget; };
+    HomeShellScreen shell(slots);
+    shell.resize(1000, 700);
+    shell.show();
+    ASSERT_TRUE(test::spinUntil([&] { return shell.phase() == HomeShellScreen::Phase::shell; }));
+    // Layout and look changes rebuild the frame around the pages, never the user future.
+    for (const int width : {700, 1200, 900})
+        shell.updateForWindowWidth(width);
+    shell.setResizeOffset(40);
+    ThemeController::instance().setBrightness(Brightness::dark, false);
+    ThemeController::instance().setBrightness(Brightness::light, false);
+    shell.resize(1300, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_backend.requests("/api/v1/get-user").size(), 1u);
+    EXPECT_EQ(shell.phase(), HomeShellScreen::Phase::shell);
+}
+
 TEST(HomeShellScreen, AForcedUpdateOpensTheUpgradeDialogOnceWithTheVersion)
 {
     VersionCheckResult version;
