@@ -12,6 +12,7 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/scroll_frame.h"
 #include "shell/kit/svg_icon.h"
+#include "shell/kit/table_row_frame.h"
 #include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
@@ -52,48 +53,9 @@ AppText* cellText(const QString& text, const FeedbackColumn& column, bool header
     return label;
 }
 
-// One line of the table; a light rule under it, a hover tint.
-class RowFrame : public QWidget {
-public:
-    RowFrame(bool header, QWidget* parent) : QWidget(parent), m_header(header)
-    {
-        setFixedHeight(header ? FeedbackMetrics::kHeaderHeight : FeedbackMetrics::kRowHeight);
-        setAttribute(Qt::WA_Hover, !header);
-        onThemeChanged(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const AppColors& c = appColors();
-        if (m_header) {
-            // The table's top corners are round; the header's fill follows them.
-            QPainterPath fill;
-            fill.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 12), 9, 9);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setClipRect(rect());
-            p.fillPath(fill, c.calloutBackground);
-            p.setRenderHint(QPainter::Antialiasing, false);
-        }
-        else if (underMouse())
-            p.fillRect(rect(), c.hover);
-        p.fillRect(QRect(0, height() - 1, width(), 1), c.divider);
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave)
-            update();
-        return QWidget::event(e);
-    }
-
-private:
-    bool m_header;
-};
-
 QWidget* tableRow(const std::vector<FeedbackColumn>& columns, const std::vector<QWidget*>& contents, bool header, QWidget* parent)
 {
-    auto* row = new RowFrame(header, parent);
+    auto* row = new TableRowFrame(header, header ? FeedbackMetrics::kHeaderHeight : FeedbackMetrics::kRowHeight, parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(0);

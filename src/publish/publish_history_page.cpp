@@ -11,6 +11,7 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/scroll_frame.h"
 #include "shell/kit/svg_icon.h"
+#include "shell/kit/table_row_frame.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
 #include "shell/navigation_history.h"
@@ -58,44 +59,6 @@ QString dayText(const std::optional<QDate>& day, const char* placeholder)
 {
     return day ? day->toString(DateRangeField::kDateFormat) : QString::fromUtf8(placeholder);
 }
-
-// One line of the table, the header's top corners rounded; a rule under each line.
-class HistoryRowFrame : public QWidget {
-public:
-    HistoryRowFrame(bool header, QWidget* parent) : QWidget(parent), m_header(header)
-    {
-        setFixedHeight(header ? HM::kHeaderHeight : HM::kRowHeight);
-        setAttribute(Qt::WA_Hover, !header);
-        onThemeChanged(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const AppColors& c = appColors();
-        if (m_header) {
-            QPainterPath fill;
-            fill.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 12), 9, 9);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setClipRect(rect());
-            p.fillPath(fill, c.calloutBackground);
-            p.setRenderHint(QPainter::Antialiasing, false);
-        } else if (underMouse()) {
-            p.fillRect(rect(), c.hover);
-        }
-        p.fillRect(QRect(0, height() - 1, width(), 1), c.divider);
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave)
-            update();
-        return QWidget::event(e);
-    }
-
-private:
-    bool m_header;
-};
 
 // The logos of the platforms a job went to, wrapping onto a second line when the cell is narrow.
 class LogoStrip : public QWidget {
@@ -327,7 +290,6 @@ PublishHistoryPage::PublishHistoryPage(PublishJobCover::Loader coverLoader, QWid
 
     KitTextField::Options keywordOptions;
     keywordOptions.decoration.hintText = QStringLiteral("请输入搜索的关键字");
-    keywordOptions.decoration.fillColor = appColors().windowBackground;
     keywordOptions.decoration.borderRadius = 4;
     keywordOptions.decoration.contentPadding = QMargins(10, 0, 10, 0);
     keywordOptions.decoration.prefix = new SvgIcon(QStringLiteral("assets/icons/24x/search.svg"), 16);
@@ -366,7 +328,7 @@ PublishHistoryPage::PublishHistoryPage(PublishJobCover::Loader coverLoader, QWid
     auto* tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(0, 0, 0, 0);
     tableColumn->setSpacing(0);
-    auto* header = new HistoryRowFrame(true, table);
+    auto* header = new TableRowFrame(true, HM::kHeaderHeight, table);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(8, 0, 8, 0);
     headerRow->setSpacing(0);
@@ -472,7 +434,7 @@ void PublishHistoryPage::redraw()
 QWidget* PublishHistoryPage::makeRow(int index, QWidget* parent)
 {
     const PublishHistoryRecord& record = m_rows[std::size_t(index)];
-    auto* row = new HistoryRowFrame(false, parent);
+    auto* row = new TableRowFrame(false, HM::kRowHeight, parent);
     auto* cells = new QHBoxLayout(row);
     cells->setContentsMargins(8, 0, 8, 0);
     cells->setSpacing(0);
