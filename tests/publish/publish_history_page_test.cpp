@@ -2,6 +2,7 @@
 // and the pager ask for them, the job drawer, re-editing and the date-range dialog.
 
 #include "backend_fixture.h"
+#include "core/api_client.h"
 #include "local-backend/publish_job_routes.h"
 #include "publish/date_range_field.h"
 #include "publish/publish_history_page.h"
@@ -308,6 +309,30 @@ TEST_F(PublishHistoryPageTest, editAgainOpensThePublishingPageAndCopiesTheJobsVi
     EXPECT_EQ(m_router->currentPath(), QStringLiteral("/creationII"));
     ASSERT_TRUE(spinUntil([&] { return !requestsTo("/api/v1/copy-workspace-view").empty(); }));
     EXPECT_EQ(bodyOf(requestsTo("/api/v1/copy-workspace-view").front()).dump().find("500") != std::string::npos, true);
+}
+
+TEST_F(PublishHistoryPageTest, aJobThePublishRunCompletedIsListedWithItsViewAndAnUnfinishedOneIsNot)
+{
+    auto post = [](const char* path, Json body) {
+        auto answer = workspace::test::await(apiClient().post(QString::fromLatin1(path), std::move(body)));
+        if (!answer.ok())
+            throw std::runtime_error(answer.error().message.toStdString());
+        return answer.value().data;
+    };
+    const Json done = post("/api/v1/create-publish-job", Json {{"view_id", "500"}, {"title", ""}, {"cover", ""}});
+    post("/api/v1/create-publish-job", Json {{"view_id", "501"}, {"title", "未完成"}, {"cover", ""}});
+    const Json data {{"p", progressEntry("zhihu", "success", "")}};
+    post("/api/v1/update-publish-job", Json {{"id", done["id"]}, {"status", "complete"}, {"publish_data", data.dump()},
+                                             {"zhihu_view_id", "31"}});
+    openPage();
+    ASSERT_EQ(m_page->rows().size(), 1u);
+    const PublishHistoryRecord& row = m_page->rows().front();
+    EXPECT_EQ(row.title, QString::fromUtf8("文章视图"));
+    EXPECT_EQ(row.typeLabel, QString::fromUtf8("图文"));
+    EXPECT_FALSE(row.completionTime.isEmpty());
+    EXPECT_EQ(row.logos, QStringList {"assets/images/platform_logos/zhihu.png"});
+    ASSERT_EQ(row.results.size(), 1u);
+    EXPECT_EQ(row.results.front().status, "success");
 }
 
 TEST(DateRangeDialog, StartsThirtyDaysBackEndsTodayAndReportsTheRangePickedOnlyOnConfirm)
