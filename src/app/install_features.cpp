@@ -6,8 +6,11 @@
 #include "editor/ai/ui/ai_assistant_block.h"
 #include "editor/ai/ai_image_generator_block.h"
 #include "editor/editor.h"
+#include "platforms/platform_bloc.h"
 #include "platforms/ui/browser_login_page.h"
 #include "publish/publish_history_install.h"
+#include "platforms/ui/platform_accounts_install.h"
+#include "publish/state/publish_validation.h"
 #include "shell/settings/settings.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
 #include "tasks/tasks.h"
@@ -33,6 +36,8 @@ void installFeatures()
     editor::ai::installAIAssistantBlock();
     platforms::installBrowserLoginPage();
     publish::installPublishHistory();
+    platforms::installPlatformAccountPages();
+    publish::setPlatformLoginCheck([](platforms::PlatformEntity account) { return platforms::checkPlatformLogin(std::move(account)); });
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }

@@ -1,6 +1,10 @@
 #include "core/formatting.h"
 
+#include "core/translator.h"
+
 #include <QTimeZone>
+
+#include <cmath>
 
 namespace ltt {
 
@@ -88,6 +92,18 @@ QString maxLengthMessage(const QString& field, int count)
 QString deviceMadeId()
 {
     return QString::number(QDateTime::currentMSecsSinceEpoch());
+}
+
+QString formatCountWithUnit(qint64 count)
+{
+    if (count < 10000)
+        return QString::number(count);
+    const bool hundredMillions = count >= 100000000;
+    const double quotient = double(count) / (hundredMillions ? 1e8 : 1e4);
+    const QString unit = translate(hundredMillions ? QStringLiteral("numberUnit.hundredMillion") : QStringLiteral("numberUnit.tenThousand"));
+    if (quotient == std::floor(quotient))
+        return QString::number(qint64(quotient)) + unit;
+    return QString::number(quotient, 'f', 1) + unit;
 }
 
 } // namespace ltt

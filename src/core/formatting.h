@@ -33,6 +33,11 @@ QString requiredMessage(const QString& field);
 QString minLengthMessage(const QString& field, int count);
 QString maxLengthMessage(const QString& field, int count);
 
+// A count as the statistics show it: below 10000 in decimal (negative counts too), then in
+// units of ten thousand and of a hundred million (the translations of "numberUnit.tenThousand"
+// and "numberUnit.hundredMillion"), a whole quotient without decimals, any other with one.
+QString formatCountWithUnit(qint64 count);
+
 // An id made on the device: the current time in milliseconds as decimal text.
 QString deviceMadeId();
 

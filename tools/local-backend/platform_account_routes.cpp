@@ -59,6 +59,127 @@ std::string saveRefusal(const Json& body)
     return {};
 }
 
+// "null" and the empty text filter nothing, as the service reads its query.
+bool queryFilters(const std::string& value)
+{
+    return !value.empty() && value != "null";
+}
+
+bool listedByQuery(const Json& account, const Call& call)
+{
+    const std::string platform = call.param("platform");
+    if (queryFilters(platform) && account.value("platform", std::string()) != platform)
+        return false;
+    const std::string username = call.param("username");
+    if (queryFilters(username) && account.value("platform_username", std::string()).find(username) == std::string::npos)
+        return false;
+    const std::string invalid = call.param("invalid");
+    if (invalid == "1" || invalid == "0")
+        return account.value("is_invalid", false) == (invalid == "1");
+    return true;
+}
+
+// A non-negative decimal query value, else the fallback.
+long long queryCount(const std::string& text, long long fallback)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return fallback;
+    return std::stoll(text);
+}
+
+// Why the batch is not one the service takes; empty when it is.
+std::string batchRefusal(const Json& body)
+{
+    if (!body.is_object() || !body.value("user_cookie_update_batch", Json()).is_array())
+        return "user_cookie_update_batch must be a list";
+    for (const Json& entry : body["user_cookie_update_batch"]) {
+        if (!entry.is_object() || !entry.value("id", Json()).is_string() || !entry.value("is_invalid", Json()).is_boolean())
+            return "every entry needs a text id and a boolean is_invalid";
+    }
+    return {};
+}
+
+Reply userPlatforms(const Call& call)
+{
+    const long long page = queryCount(call.param("page"), 0);
+    const long long size = std::max(1LL, queryCount(call.param("size"), 50));
+    return call.backend.withState([&](Json& state) {
+        Json listed = Json::array();
+        for (const Json& account : PlatformAccountRoutes::accountsOf(state, call.userId)) {
+            if (listedByQuery(account, call))
+                listed.push_back(account);
+        }
+        const long long total = static_cast<long long>(listed.size());
+        const long long pages = (total + size - 1) / size;
+        Json items = Json::array();
+        for (long long i = page * size; i < std::min(total, (page + 1) * size); ++i)
+            items.push_back(listed[static_cast<std::size_t>(i)]);
+        const long long visible = static_cast<long long>(items.size());
+        return Reply::ok(Json {{"items", std::move(items)},
+                               {"total", total},
+                               {"page", page},
+                               {"size", size},
+                               {"total_pages", pages},
+                               {"max_page", std::max(0LL, pages - 1)},
+                               {"visible", visible},
+                               {"last", page + 1 >= pages},
+                               {"first", page == 0},
+                               {"error", false},
+                               {"error_message", ""}});
+    });
+}
+
+Reply deleteUserPlatform(const Call& call)
+{
+    if (!call.body.is_object() || !call.body.value("id", Json()).is_string())
+        return Reply::fail(PlatformAccountRoutes::kRefusedCode, "id must be a text");
+    const Json id = call.body["id"];
+    return call.backend.withState([&](Json& state) {
+        Json& accounts = PlatformAccountRoutes::accountsOf(state, call.userId);
+        for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+            if (it->value("id", Json()) == id) {
+                accounts.erase(it);
+                return Reply::ok();
+            }
+        }
+        return Reply::fail(PlatformAccountRoutes::kRefusedCode, "no such account");
+    });
+}
+
+Reply updateCookie(const Call& call)
+{
+    if (const std::string refusal = batchRefusal(call.body); !refusal.empty())
+        return Reply::fail(PlatformAccountRoutes::kRefusedCode, refusal);
+    return call.backend.withState([&](Json& state) {
+        Json& accounts = PlatformAccountRoutes::accountsOf(state, call.userId);
+        // An id that is no longer listed (deleted meanwhile) changes nothing.
+        for (const Json& entry : call.body["user_cookie_update_batch"]) {
+            for (Json& account : accounts) {
+                if (account.value("id", Json()) == entry["id"])
+                    account["is_invalid"] = entry["is_invalid"];
+            }
+        }
+        return Reply::ok();
+    });
+}
+
+// The account counts are the user's own; the other figures are demo numbers.
+Reply dataOverview(const Call& call)
+{
+    return call.backend.withState([&](Json& state) {
+        long long active = 0;
+        long long inactive = 0;
+        for (const Json& account : PlatformAccountRoutes::accountsOf(state, call.userId))
+            (account.value("is_invalid", false) ? inactive : active) += 1;
+        return Reply::ok(Json {{"last_update_date", localTimeText()},
+                               {"accounts", {{"total", active + inactive}, {"active", active}, {"inactive", inactive}}},
+                               {"fans", {{"total", 128640}, {"yesterday", 356}}},
+                               {"contents", {{"total", 482}, {"yesterday", 3}}},
+                               {"views", {{"total", 123456789}, {"yesterday", 15000}}},
+                               {"earnings", {{"total", 3521.75}, {"yesterday", 12.5}}}});
+    });
+}
+
 } // namespace
 
 Json& PlatformAccountRoutes::accountsOf(Json& state, const std::string& userId)
@@ -123,6 +244,10 @@ Reply PlatformAccountRoutes::updateOrSaveCookie(const Call& call)
 void PlatformAccountRoutes::install(LocalBackend& backend)
 {
     backend.route("POST", "/api/v1/update-or-save-cookie", updateOrSaveCookie);
+    backend.route("GET", "/api/v1/user-platforms", userPlatforms);
+    backend.route("POST", "/api/v1/delete-user-platform", deleteUserPlatform);
+    backend.route("POST", "/api/v1/update-cookie", updateCookie);
+    backend.route("GET", "/api/v1/data-analytics/overview", dataOverview);
 }
 
 } // namespace ltt::backend
