@@ -1,0 +1,180 @@
+#include "accounts_fixture.h"
+
+#include "platforms/platform_bloc.h"
+#include "support/udp_collector.h"
+
+#include <QSignalSpy>
+
+#include <qcoro/qcorosignal.h>
+
+namespace ltt::test {
+
+using namespace ltt::platforms;
+
+namespace {
+
+// Holds every login check until opened (its name changes), so that a test sees the busy state.
+struct CheckGate : QObject {
+    bool open = false;
+};
+
+QStringList itemIds(const PlatformState& state)
+{
+    QStringList ids;
+    if (state.paginationResult)
+        for (const Json& item : state.paginationResult->items)
+            ids << QString::fromStdString(item.value("id", std::string()));
+    return ids;
+}
+
+} // namespace
+
+TEST(UserPlatformsPath, writesEveryFilterInOrderAbsentAsNullAndTextsEncoded)
+{
+    struct Row {
+        int page;
+        int size;
+        std::optional<QString> platform, username, invalid;
+        const char* query;
+    };
+    const Row rows[] = {
+        {0, 50, std::nullopt, std::nullopt, std::nullopt, "page=0&size=50&platform=null&username=null&invalid=null"},
+        {-3, 50, std::nullopt, std::nullopt, std::nullopt, "page=0&size=50&platform=null&username=null&invalid=null"},
+        {0, 10, QString(), QString(), QString(), "page=0&size=10&platform=&username=&invalid="},
+        {2, 10, QString(), QStringLiteral("abc"), QStringLiteral("1"), "page=2&size=10&platform=&username=abc&invalid=1"},
+        {0, 10, QString(), QStringLiteral("a b&c=d"), std::nullopt, "page=0&size=10&platform=&username=a%20b%26c%3Dd&invalid=null"},
+        {0, 10, QString(), QStringLiteral("小红"), QString(), "page=0&size=10&platform=&username=%E5%B0%8F%E7%BA%A2&invalid="},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(userPlatformsPath(row.page, row.size, row.platform, row.username, row.invalid),
+                  QStringLiteral("/api/v1/user-platforms?") + QLatin1String(row.query));
+}
+
+TEST_F(AccountsTest, initialLoadsTheFirstFiftyWithoutFiltersAndAFailureKeepsTheListWithItsMessage)
+{
+    seedNumberedAccounts(12);
+    PlatformBloc bloc;
+    bloc.add(platform_event::Initial {});
+    ASSERT_TRUE(spinUntil([&] { return bloc.state().paginationResult.has_value(); }));
+    EXPECT_EQ(listQueries(), std::vector<std::string> {"page=0&size=50&platform=null&username=null&invalid=null"});
+    EXPECT_EQ(itemIds(bloc.state()).size(), 12);
+
+    m_backend.route("GET", "/api/v1/user-platforms", [](const backend::Call&) { return backend::Reply::fail(7, "down"); });
+    QSignalSpy handled(&bloc, &PlatformBloc::eventHandled);
+    bloc.add(platform_event::Initial {});
+    ASSERT_TRUE(spinUntil([&] { return handled.count() == 1; }));
+    EXPECT_EQ(itemIds(bloc.state()).size(), 12);
+    EXPECT_FALSE(bloc.state().errorMessage.isEmpty());
+}
+
+TEST_F(AccountsTest, loginCheckTellsLoggedInLoggedOutAndCouldNotCheck)
+{
+    UdpCollector collector;
+    struct Row {
+        const char* platform;
+        FakeCreatorSites::Mode mode;
+        std::optional<QString> cookie; // none: the platform's logged-in cookies
+        LoginCheckOutcome outcome;
+    };
+    const Row rows[] = {
+        {"zhihu", FakeCreatorSites::Mode::loggedIn, std::nullopt, LoginCheckOutcome::loggedIn},
+        {"zhihu", FakeCreatorSites::Mode::refused, std::nullopt, LoginCheckOutcome::loggedOut},
+        {"miaopai", FakeCreatorSites::Mode::refused, std::nullopt, LoginCheckOutcome::loggedOut},
+        {"pinduoduo", FakeCreatorSites::Mode::refused, std::nullopt, LoginCheckOutcome::loggedOut},
+        {"douyin", FakeCreatorSites::Mode::malformed, std::nullopt, LoginCheckOutcome::couldNotCheck},
+        {"douyin", FakeCreatorSites::Mode::loggedIn, QString(), LoginCheckOutcome::loggedOut},
+        {"douyin", FakeCreatorSites::Mode::loggedIn, QStringLiteral("not a cipher text"), LoginCheckOutcome::loggedOut},
+        {"myspace", FakeCreatorSites::Mode::loggedIn, std::nullopt, LoginCheckOutcome::loggedOut},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.platform);
+        m_sites.setMode(row.platform, row.mode);
+        const QString platform = QString::fromLatin1(row.platform);
+        const QString cookie = row.cookie ? *row.cookie
+                                          : storedCookiesOf(platformLoginProbeFor(platform) ? platform : QStringLiteral("zhihu"));
+        const Result<PlatformEntity> account
+            = PlatformEntity::fromJson(accountJson(QStringLiteral("1"), platform, QStringLiteral("n"), false, cookie));
+        ASSERT_TRUE(account.ok());
+        EXPECT_EQ(awaitTask(checkPlatformLoginOutcome(account.value()), 20'000), row.outcome);
+        EXPECT_EQ(awaitTask(checkPlatformLogin(account.value()), 20'000), row.outcome == LoginCheckOutcome::loggedIn);
+    }
+    m_sites.stop();
+    const Result<PlatformEntity> unreachable = PlatformEntity::fromJson(accountJson(QStringLiteral("2"), QStringLiteral("zhihu"), QStringLiteral("n")));
+    EXPECT_EQ(awaitTask(checkPlatformLoginOutcome(unreachable.value()), 20'000), LoginCheckOutcome::couldNotCheck);
+    for (const QByteArray& line : collector.datagrams())
+        EXPECT_FALSE(line.contains("secret-")) << line.constData();
+}
+
+TEST_F(AccountsTest, checkPostsInvalidAccountsFirstLeavesUncheckableOnesAloneAndReloadsTheGivenQuery)
+{
+    m_sites.setMode("miaopai", FakeCreatorSites::Mode::refused);
+    m_sites.setMode("douyin", FakeCreatorSites::Mode::malformed);
+    seedAccounts({accountJson("11", "zhihu", "first"), accountJson("12", "miaopai", "second"),
+                  accountJson("13", "douyin", "third", true), accountJson("14", "kuaishou", "fourth", true)});
+    PlatformBloc bloc;
+    bloc.add(platform_event::Initial {});
+    ASSERT_TRUE(spinUntil([&] { return bloc.state().paginationResult.has_value(); }));
+    m_backend.clearRequests();
+
+    bloc.add(platform_event::ValidateLoginStatus {0, platform_event::Pagination {0, 10, QString(), QStringLiteral("th"), QString()}});
+    ASSERT_TRUE(spinUntil([&] { return listQueries().size() == 1 && itemIds(bloc.state()) == QStringList {"13", "14"}; }, 20'000));
+    const auto posts = m_backend.requests("/api/v1/update-cookie");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].json(), (Json {{"user_cookie_update_batch",
+                                       {{{"id", "12"}, {"is_invalid", true}},
+                                        {{"id", "11"}, {"is_invalid", false}},
+                                        {{"id", "14"}, {"is_invalid", false}}}}}));
+    EXPECT_EQ(bloc.state().checkLoginStatusMsg, QStringLiteral("账号状态检查完成，有效 2 个，失效 1 个"));
+    EXPECT_FALSE(bloc.state().checkLoginStatus);
+    EXPECT_EQ(listQueries().front(), "page=0&size=10&platform=&username=th&invalid=");
+    EXPECT_TRUE(storedAccount("12").value("is_invalid", false));
+    EXPECT_TRUE(storedAccount("13").value("is_invalid", false));
+    EXPECT_FALSE(storedAccount("14").value("is_invalid", true));
+}
+
+TEST_F(AccountsTest, checkIsBusyUntilEveryAccountAnsweredAndARefusedPostSaysSo)
+{
+    seedNumberedAccounts(3);
+    auto gate = std::make_shared<CheckGate>();
+    PlatformBloc bloc([gate](PlatformEntity) -> QCoro::Task<LoginCheckOutcome> {
+        const std::shared_ptr<CheckGate> held = gate;
+        while (!held->open)
+            co_await qCoro(held.get(), &QObject::objectNameChanged);
+        co_return LoginCheckOutcome::loggedIn;
+    });
+    bloc.add(platform_event::Initial {});
+    ASSERT_TRUE(spinUntil([&] { return bloc.state().paginationResult.has_value(); }));
+    m_backend.route("POST", "/api/v1/update-cookie", [](const backend::Call&) { return backend::Reply::fail(5, "busy"); });
+
+    bloc.add(platform_event::ValidateLoginStatus {0});
+    ASSERT_TRUE(spinUntil([&] { return bloc.state().checkLoginStatus; }));
+    gate->open = true;
+    gate->setObjectName(QStringLiteral("open"));
+    ASSERT_TRUE(spinUntil([&] { return !bloc.state().checkLoginStatus; }));
+    EXPECT_EQ(bloc.state().checkLoginStatusMsg, QStringLiteral("更新账号状态失败, 请重试~"));
+    EXPECT_EQ(m_backend.requests("/api/v1/update-cookie").size(), 1u);
+}
+
+TEST_F(AccountsTest, deleteReloadsTheGivenQueryOrWithoutOneThePageAtFiftyAndARefusalKeepsTheAccount)
+{
+    seedNumberedAccounts(31);
+    PlatformBloc bloc;
+    QSignalSpy handled(&bloc, &PlatformBloc::eventHandled);
+    bloc.add(platform_event::DeletePlatform {"21", 2, platform_event::Pagination {2, 10, QString(), QStringLiteral("acc"), QString()}});
+    ASSERT_TRUE(spinUntil([&] { return itemIds(bloc.state()).size() == 10; }));
+    EXPECT_EQ(itemIds(bloc.state()).front(), QStringLiteral("22"));
+    EXPECT_EQ(itemIds(bloc.state()).back(), QStringLiteral("31"));
+    EXPECT_EQ(listQueries().back(), "page=2&size=10&platform=&username=acc&invalid=");
+
+    bloc.add(platform_event::DeletePlatform {"22", 0});
+    ASSERT_TRUE(spinUntil([&] { return listQueries().size() == 2; }));
+    EXPECT_EQ(listQueries().back(), "page=0&size=50&platform=null&username=null&invalid=null");
+
+    const std::size_t before = listQueries().size();
+    handled.clear();
+    bloc.add(platform_event::DeletePlatform {"no-such-id", 0});
+    ASSERT_TRUE(spinUntil([&] { return handled.count() == 1; }));
+    EXPECT_EQ(listQueries().size(), before);
+}
+
+} // namespace ltt::test
