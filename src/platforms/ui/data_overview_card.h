@@ -8,6 +8,7 @@
 #include "models/json.h"
 #include "platforms/data_overview.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <optional>

@@ -71,6 +71,8 @@ QScrollArea* tilesArea(const QString& kind, int height, const std::function<void
                         Qt::AlignTop | Qt::AlignHCenter);
     grid->setRowStretch(int(keys.size() + 1) / M::kTileColumns, 1);
     area->setWidget(box);
+    // setWidget turns the fill on; the panel's own background shows through instead.
+    box->setAutoFillBackground(false);
     return area;
 }
 
@@ -81,7 +83,8 @@ public:
     {
         setFixedSize(M::kAvatarSize + 4, M::kAvatarSize + 4);
         auto* avatar = new NetworkAvatar(url, this);
-        avatar->setGeometry(0, 0, M::kAvatarSize, M::kAvatarSize);
+        avatar->setFixedSize(M::kAvatarSize, M::kAvatarSize);
+        avatar->move(0, 0);
         auto* logo = new QWidget(this);
         logo->setGeometry(width() - M::kAvatarLogoSize, height() - M::kAvatarLogoSize, M::kAvatarLogoSize, M::kAvatarLogoSize);
         logo->installEventFilter(this);
@@ -143,7 +146,8 @@ AppButton* iconButton(ButtonSize size, ButtonType type, const QString& text, con
 {
     AppButtonOptions options;
     options.text = text;
-    options.icon = new SvgIcon(icon, 14, std::nullopt, IconBlendMode::none);
+    const QColor tint = type == ButtonType::primary ? applicationTheme().colorScheme.onPrimary : appColors().text;
+    options.icon = new SvgIcon(icon, 14, tint, IconBlendMode::srcIn);
     return new AppButton(size, type, options, parent);
 }
 
@@ -381,7 +385,7 @@ PlatformAccountsTable::PlatformAccountsTable(PlatformBloc* bloc, QWidget* parent
     toolbar->addWidget(m_select);
     toolbar->addWidget(m_reset);
     toolbar->addWidget(m_check);
-    toolbar->addStretch();
+    toolbar->addStretch(1);
     column->addLayout(toolbar);
 
     auto* header = new QHBoxLayout();
@@ -402,6 +406,7 @@ PlatformAccountsTable::PlatformAccountsTable(PlatformBloc* bloc, QWidget* parent
     m_rowsLayout->setSpacing(0);
     m_rowsLayout->addStretch(1);
     scroll->setWidget(m_rowsBox);
+    m_rowsBox->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     m_pager = new AppPager(1, 1, [this](int page) { choosePage(page); }, M::kPagerButtons, m_tableBox);

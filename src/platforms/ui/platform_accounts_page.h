@@ -6,6 +6,7 @@
 #include "platforms/platform_bloc.h"
 #include "shell/kit/pressable_widget.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QWidget>

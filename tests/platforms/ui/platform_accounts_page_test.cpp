@@ -1,0 +1,259 @@
+#include "../accounts_fixture.h"
+
+#include "platforms/platform_bloc.h"
+#include "platforms/ui/platform_accounts_page.h"
+#include "platforms/ui/platform_tile.h"
+#include "shell/kit/buttons.h"
+#include "shell/kit/choice_controls.h"
+#include "shell/kit/modal_panel.h"
+#include "shell/kit/overlay.h"
+#include "shell/kit/text_fields.h"
+#include "shell/kit/theme.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <qcoro/qcorosignal.h>
+
+namespace ltt::test {
+
+using namespace ltt::platforms;
+
+namespace {
+
+struct PageCheckGate : QObject {
+    bool open = false;
+};
+
+QStringList shownNames(const PlatformAccountsTable& table)
+{
+    QStringList names;
+    for (const PlatformAccountRowView* row : table.rows())
+        names << row->row().userName;
+    return names;
+}
+
+void tap(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+AppButton* pageButton(AppPager* pager, int page)
+{
+    for (AppButton* button : pager->findChildren<AppButton*>())
+        if (button->text() == QString::number(page))
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class AccountsPageTest : public AccountsTest {
+protected:
+    void SetUp() override
+    {
+        AccountsTest::SetUp();
+        m_requests = std::make_shared<std::vector<LoginPageRequest>>();
+        setLoginPageFactory([requests = m_requests](const LoginPageRequest& request) {
+            requests->push_back(request);
+            return new QWidget;
+        });
+    }
+    void TearDown() override
+    {
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+        setLoginPageFactory({});
+        Overlay::setDefaultWindow(nullptr);
+        m_page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ThemeController::instance().setBrightness(Brightness::light, false);
+        AccountsTest::TearDown();
+    }
+
+    PlatformAccountsPage& openPage(PlatformBloc* bloc = nullptr)
+    {
+        m_page = std::make_unique<PlatformAccountsPage>(bloc ? bloc : new PlatformBloc());
+        m_page->resize(1100, 760);
+        m_page->show();
+        QApplication::setActiveWindow(m_page.get());
+        Overlay::setDefaultWindow(m_page.get());
+        return *m_page;
+    }
+    PlatformAccountsTable& table() { return *m_page->table(); }
+    // A list request is recorded before it is answered: wait for what the answer shows too.
+    bool loaded(std::size_t queries, const QStringList& names)
+    {
+        return listQueries().size() == queries && !table().showsSpinner() && shownNames(table()) == names;
+    }
+    bool loaded(std::size_t queries) { return listQueries().size() == queries && !table().showsSpinner(); }
+
+    // Types into the search field and moves the focus away, as a user leaves the field.
+    void searchFor(const QString& text)
+    {
+        QLineEdit* edit = table().searchField()->lineEdit();
+        edit->setFocus();
+        ASSERT_TRUE(spinUntil([&] { return edit->hasFocus(); }));
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        table().resetButton()->setFocus();
+        ASSERT_TRUE(spinUntil([&] { return !edit->hasFocus(); }));
+    }
+
+    std::unique_ptr<PlatformAccountsPage> m_page;
+    std::shared_ptr<std::vector<LoginPageRequest>> m_requests;
+};
+
+TEST_F(AccountsPageTest, firstLoadSearchStatusResetAndPagerAskForPagesOfTenWithTheFilters)
+{
+    seedNumberedAccounts(12);
+    openPage();
+    ASSERT_TRUE(spinUntil([&] { return loaded(1); }));
+    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=");
+    EXPECT_EQ(shownNames(table()).size(), 10);
+    EXPECT_EQ(table().totalPages(), 2);
+
+    tap(pageButton(table().pager(), 2));
+    ASSERT_TRUE(spinUntil([&] { return loaded(2, {"acc11", "acc12"}); }));
+    EXPECT_EQ(listQueries().back(), "page=1&size=10&platform=&username=&invalid=");
+    EXPECT_EQ(table().currentPage(), 2);
+
+    searchFor(QStringLiteral("abc"));
+    ASSERT_TRUE(spinUntil([&] { return loaded(3, {}); }));
+    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=abc&invalid=");
+    EXPECT_EQ(table().currentPage(), 1);
+    // Nothing found under a filter: the table with its toolbar, not the empty state, and no pager.
+    EXPECT_FALSE(table().showsEmptyState());
+    EXPECT_TRUE(shownNames(table()).isEmpty());
+    EXPECT_FALSE(table().pager()->isVisibleTo(m_page.get()));
+
+    tap(table().resetButton());
+    ASSERT_TRUE(spinUntil([&] { return listQueries().size() == 4 && shownNames(table()).size() == 10; }));
+    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=null");
+    EXPECT_TRUE(table().searchField()->text().isEmpty());
+
+    table().statusSelect()->choose(QStringLiteral("1"));
+    ASSERT_TRUE(spinUntil([&] { return loaded(5, {"acc03", "acc06", "acc09", "acc12"}); }));
+    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=1");
+}
+
+TEST_F(AccountsPageTest, withoutAccountsOrFiltersThePageShowsTheEmptyState)
+{
+    openPage();
+    ASSERT_TRUE(spinUntil([&] { return loaded(1); }));
+    EXPECT_TRUE(table().showsEmptyState());
+    m_page->grab().save(QStringLiteral("/tmp/ltt_accounts_empty.png"));
+}
+
+TEST_F(AccountsPageTest, deleteOnPageThreeReloadsThatPageWithTheFiltersKept)
+{
+    seedNumberedAccounts(31);
+    openPage();
+    ASSERT_TRUE(spinUntil([&] { return loaded(1); }));
+    ASSERT_TRUE(spinUntil([&] { return shownNames(table()).size() == 10; }));
+    searchFor(QStringLiteral("acc"));
+    ASSERT_TRUE(spinUntil([&] { return loaded(2) && table().totalPages() == 4; }));
+    tap(pageButton(table().pager(), 3));
+    ASSERT_TRUE(spinUntil([&] { return loaded(3) && shownNames(table()).value(0) == QStringLiteral("acc21"); }));
+
+    tap(table().rows().front()->deleteButton());
+    ASSERT_TRUE(spinUntil([&] { return loaded(4) && shownNames(table()).value(0) == QStringLiteral("acc22"); }));
+    EXPECT_EQ(listQueries().back(), "page=2&size=10&platform=&username=acc&invalid=");
+    EXPECT_EQ(shownNames(table()).front(), QStringLiteral("acc22"));
+    EXPECT_EQ(shownNames(table()).back(), QStringLiteral("acc31"));
+    EXPECT_EQ(table().searchField()->text(), QStringLiteral("acc"));
+    EXPECT_EQ(table().currentPage(), 3);
+    EXPECT_TRUE(storedAccount("21").is_null());
+}
+
+TEST_F(AccountsPageTest, oneKeyCheckIsBusyWhileTheChecksRunAndReloadsTheCurrentPage)
+{
+    seedNumberedAccounts(3);
+    auto gate = std::make_shared<PageCheckGate>();
+    openPage(new PlatformBloc([gate](PlatformEntity account) -> QCoro::Task<LoginCheckOutcome> {
+        const std::shared_ptr<PageCheckGate> held = gate;
+        const bool second = account.id == QLatin1String("2");
+        while (!held->open)
+            co_await qCoro(held.get(), &QObject::objectNameChanged);
+        co_return second ? LoginCheckOutcome::loggedOut : LoginCheckOutcome::loggedIn;
+    }));
+    ASSERT_TRUE(spinUntil([&] { return loaded(1); }));
+    tap(table().checkButton());
+    ASSERT_TRUE(spinUntil([&] { return table().checkButton()->isLoading(); }));
+    tap(table().checkButton());
+    gate->open = true;
+    gate->setObjectName(QStringLiteral("open"));
+    ASSERT_TRUE(spinUntil([&] {
+        return loaded(2) && !table().checkButton()->isLoading() && table().rows().size() == 3 && table().rows().at(1)->row().isInvalid;
+    }));
+    EXPECT_EQ(m_backend.requests("/api/v1/update-cookie").size(), 1u);
+    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=");
+    EXPECT_TRUE(table().rows().at(1)->row().isInvalid);
+    EXPECT_FALSE(table().rows().at(2)->row().isInvalid); // acc03 was invalid and is logged in again
+}
+
+TEST_F(AccountsPageTest, reLoginIsSeededWithTheStoredCookiesAndATileOpensAnUnseededLogin)
+{
+    seedAccounts({accountJson("5", "douyin", "expired", true)});
+    openPage();
+    ASSERT_TRUE(spinUntil([&] { return loaded(1); }));
+    ASSERT_EQ(table().rows().size(), 1);
+    PlatformAccountRowView* row = table().rows().front();
+    EXPECT_EQ(row->loginButton()->text(), translate(QStringLiteral("platform.right.reLogin")));
+
+    tap(row->loginButton());
+    ASSERT_EQ(m_requests->size(), 1u);
+    EXPECT_EQ(m_requests->back().descriptor.key, QStringLiteral("douyin"));
+    ASSERT_TRUE(m_requests->back().cookies.has_value());
+    EXPECT_EQ(*m_requests->back().cookies, cookiesByDomain(row->row().cookie));
+    m_requests->back().onAuthorized(true);
+    ASSERT_TRUE(spinUntil([&] { return listQueries().size() == 2; }));
+    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=");
+
+    const QList<AccountsPlatformTile*> tiles = m_page->tilesPanel()->tiles();
+    QStringList keys;
+    for (const AccountsPlatformTile* tile : tiles)
+        keys << tile->key();
+    EXPECT_EQ(keys, (platformKeysForKind("graphic") + platformKeysForKind("video")));
+    tap(tiles.front());
+    ASSERT_EQ(m_requests->size(), 2u);
+    EXPECT_EQ(m_requests->back().descriptor.key, QStringLiteral("zhihu"));
+    EXPECT_FALSE(m_requests->back().cookies.has_value());
+    m_requests->back().onAuthorized(true);
+    ASSERT_TRUE(spinUntil([&] { return listQueries().size() == 3; }));
+}
+
+TEST_F(AccountsPageTest, aTileGrowsAndFadesItsNameWhileThePointerIsOverIt)
+{
+    openPage();
+    AccountsPlatformTile* tile = m_page->tilesPanel()->tiles().front();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(tile, &enter);
+    ASSERT_TRUE(spinUntil([&] { return tile->hoverProgress() == 1.0; }));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tile, &leave);
+    ASSERT_TRUE(spinUntil([&] { return tile->hoverProgress() == 0.0; }));
+}
+
+TEST_F(AccountsPageTest, screenshotsOfTwelveAccountsInMixedStatesInBothThemes)
+{
+    std::vector<Json> accounts;
+    const char* platforms[] = {"zhihu", "douyin", "xiaohongshu", "toutiao", "kuaishou", "baijiahao"};
+    for (int i = 1; i <= 12; ++i)
+        accounts.push_back(accountJson(QString::number(i), QString::fromLatin1(platforms[i % 6]),
+                                       QStringLiteral("创作者账号%1").arg(i), i % 4 == 0));
+    seedAccounts(accounts);
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        m_page.reset();
+        openPage();
+        ASSERT_TRUE(spinUntil([&] { return !table().showsSpinner() && table().rows().size() == 10; }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(m_page->grab().isNull());
+        m_page->grab().save(brightness == Brightness::light ? QStringLiteral("/tmp/ltt_accounts_light.png")
+                                                            : QStringLiteral("/tmp/ltt_accounts_dark.png"));
+    }
+}
+
+} // namespace ltt::test
