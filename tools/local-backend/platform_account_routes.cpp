@@ -171,7 +171,7 @@ Reply dataOverview(const Call& call)
         long long inactive = 0;
         for (const Json& account : PlatformAccountRoutes::accountsOf(state, call.userId))
             (account.value("is_invalid", false) ? inactive : active) += 1;
-        return Reply::ok(Json {{"last_update_date", localTimeText()},
+        return Reply::ok(Json {{"last_update_date", localTimeText("%Y-%m-%d %H:%M:%S")},
                                {"accounts", {{"total", active + inactive}, {"active", active}, {"inactive", inactive}}},
                                {"fans", {{"total", 128640}, {"yesterday", 356}}},
                                {"contents", {{"total", 482}, {"yesterday", 3}}},

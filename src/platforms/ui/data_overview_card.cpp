@@ -109,7 +109,7 @@ QCoro::Task<> DataOverviewCard::load()
     const Result<Json> overview = co_await fetchDataOverview();
     if (!self)
         co_return;
-    show(overview);
+    showOverview(overview);
     Q_EMIT overviewLoaded();
 }
 
@@ -123,7 +123,7 @@ QList<StatCardView*> DataOverviewCard::statCards() const
     return m_content->findChildren<StatCardView*>();
 }
 
-void DataOverviewCard::show(const Result<Json>& overview)
+void DataOverviewCard::showOverview(const Result<Json>& overview)
 {
     if (!overview.ok()) {
         m_phase = Phase::failed;

@@ -60,7 +60,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load();
-    void show(const Result<Json>& overview);
+    void showOverview(const Result<Json>& overview);
 
     Phase m_phase = Phase::pending;
     QStackedLayout* m_stack;
