@@ -244,10 +244,9 @@ void AccountsPlatformTile::onTap()
     QPointer<AccountsPlatformTile> self(this);
     TileTapOptions options;
     options.owner = this;
-    options.onAuthorized = [self](bool success) {
+    options.onAuthorized = [self](bool) {
         if (self && self->m_onBound)
             self->m_onBound();
-        logInfo(QStringLiteral("更新账号成功, 执行回调函数: ") + (success ? QStringLiteral("true") : QStringLiteral("false")));
     };
     platformTile(this, m_key).onTap(options);
 }

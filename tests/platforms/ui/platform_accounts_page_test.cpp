@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <qcoro/qcorosignal.h>
@@ -67,6 +68,7 @@ protected:
         setLoginPageFactory({});
         Overlay::setDefaultWindow(nullptr);
         m_page.reset();
+        m_handled.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ThemeController::instance().setBrightness(Brightness::light, false);
         AccountsTest::TearDown();
@@ -74,7 +76,10 @@ protected:
 
     PlatformAccountsPage& openPage(PlatformBloc* bloc = nullptr)
     {
-        m_page = std::make_unique<PlatformAccountsPage>(bloc ? bloc : new PlatformBloc());
+        if (!bloc)
+            bloc = new PlatformBloc();
+        m_handled = std::make_unique<QSignalSpy>(bloc, &PlatformBloc::eventHandled);
+        m_page = std::make_unique<PlatformAccountsPage>(bloc);
         m_page->resize(1100, 760);
         m_page->show();
         QApplication::setActiveWindow(m_page.get());
@@ -82,12 +87,17 @@ protected:
         return *m_page;
     }
     PlatformAccountsTable& table() { return *m_page->table(); }
-    // A list request is recorded before it is answered: wait for what the answer shows too.
-    bool loaded(std::size_t queries, const QStringList& names)
+    // Every load and delete the page asked for has been answered. A request is recorded before
+    // its answer arrives, and the focus may leave the field more than once (each time searches),
+    // so waits go by answers and by the last query, never by a count of requests alone.
+    bool settled()
     {
-        return listQueries().size() == queries && !table().showsSpinner() && shownNames(table()) == names;
+        const std::size_t asked = listQueries().size() + m_backend.requests("/api/v1/delete-user-platform").size()
+            + m_backend.requests("/api/v1/update-cookie").size();
+        return m_handled && std::size_t(m_handled->count()) == asked && !table().showsSpinner();
     }
-    bool loaded(std::size_t queries) { return listQueries().size() == queries && !table().showsSpinner(); }
+    bool loaded(const std::string& query) { return settled() && !listQueries().empty() && listQueries().back() == query; }
+    bool loaded(const std::string& query, const QStringList& names) { return loaded(query) && shownNames(table()) == names; }
 
     // Types into the search field and moves the focus away, as a user leaves the field.
     void searchFor(const QString& text)
@@ -102,6 +112,7 @@ protected:
     }
 
     std::unique_ptr<PlatformAccountsPage> m_page;
+    std::unique_ptr<QSignalSpy> m_handled;
     std::shared_ptr<std::vector<LoginPageRequest>> m_requests;
 };
 
@@ -109,19 +120,17 @@ TEST_F(AccountsPageTest, firstLoadSearchStatusResetAndPagerAskForPagesOfTenWithT
 {
     seedNumberedAccounts(12);
     openPage();
-    ASSERT_TRUE(spinUntil([&] { return loaded(1); }));
-    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=");
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid="); }));
+    EXPECT_EQ(listQueries().front(), "page=0&size=10&platform=&username=&invalid=");
     EXPECT_EQ(shownNames(table()).size(), 10);
     EXPECT_EQ(table().totalPages(), 2);
 
     tap(pageButton(table().pager(), 2));
-    ASSERT_TRUE(spinUntil([&] { return loaded(2, {"acc11", "acc12"}); }));
-    EXPECT_EQ(listQueries().back(), "page=1&size=10&platform=&username=&invalid=");
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=1&size=10&platform=&username=&invalid=", {"acc11", "acc12"}); }));
     EXPECT_EQ(table().currentPage(), 2);
 
     searchFor(QStringLiteral("abc"));
-    ASSERT_TRUE(spinUntil([&] { return loaded(3, {}); }));
-    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=abc&invalid=");
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=abc&invalid=", {}); }));
     EXPECT_EQ(table().currentPage(), 1);
     // Nothing found under a filter: the table with its toolbar, not the empty state, and no pager.
     EXPECT_FALSE(table().showsEmptyState());
@@ -129,19 +138,17 @@ TEST_F(AccountsPageTest, firstLoadSearchStatusResetAndPagerAskForPagesOfTenWithT
     EXPECT_FALSE(table().pager()->isVisibleTo(m_page.get()));
 
     tap(table().resetButton());
-    ASSERT_TRUE(spinUntil([&] { return listQueries().size() == 4 && shownNames(table()).size() == 10; }));
-    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=null");
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=null") && shownNames(table()).size() == 10; }));
     EXPECT_TRUE(table().searchField()->text().isEmpty());
 
     table().statusSelect()->choose(QStringLiteral("1"));
-    ASSERT_TRUE(spinUntil([&] { return loaded(5, {"acc03", "acc06", "acc09", "acc12"}); }));
-    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=1");
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=1", {"acc03", "acc06", "acc09", "acc12"}); }));
 }
 
 TEST_F(AccountsPageTest, withoutAccountsOrFiltersThePageShowsTheEmptyState)
 {
     openPage();
-    ASSERT_TRUE(spinUntil([&] { return loaded(1); }));
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid="); }));
     EXPECT_TRUE(table().showsEmptyState());
     m_page->grab().save(QStringLiteral("/tmp/ltt_accounts_empty.png"));
 }
@@ -150,16 +157,16 @@ TEST_F(AccountsPageTest, deleteOnPageThreeReloadsThatPageWithTheFiltersKept)
 {
     seedNumberedAccounts(31);
     openPage();
-    ASSERT_TRUE(spinUntil([&] { return loaded(1); }));
-    ASSERT_TRUE(spinUntil([&] { return shownNames(table()).size() == 10; }));
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=") && shownNames(table()).size() == 10; }));
     searchFor(QStringLiteral("acc"));
-    ASSERT_TRUE(spinUntil([&] { return loaded(2) && table().totalPages() == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=acc&invalid=") && table().totalPages() == 4; }));
     tap(pageButton(table().pager(), 3));
-    ASSERT_TRUE(spinUntil([&] { return loaded(3) && shownNames(table()).value(0) == QStringLiteral("acc21"); }));
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=2&size=10&platform=&username=acc&invalid=") && shownNames(table()).value(0) == QStringLiteral("acc21"); }));
 
+    m_backend.clearRequests();
+    m_handled->clear();
     tap(table().rows().front()->deleteButton());
-    ASSERT_TRUE(spinUntil([&] { return loaded(4) && shownNames(table()).value(0) == QStringLiteral("acc22"); }));
-    EXPECT_EQ(listQueries().back(), "page=2&size=10&platform=&username=acc&invalid=");
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=2&size=10&platform=&username=acc&invalid=") && shownNames(table()).value(0) == QStringLiteral("acc22"); }));
     EXPECT_EQ(shownNames(table()).front(), QStringLiteral("acc22"));
     EXPECT_EQ(shownNames(table()).back(), QStringLiteral("acc31"));
     EXPECT_EQ(table().searchField()->text(), QStringLiteral("acc"));
@@ -178,17 +185,20 @@ TEST_F(AccountsPageTest, oneKeyCheckIsBusyWhileTheChecksRunAndReloadsTheCurrentP
             co_await qCoro(held.get(), &QObject::objectNameChanged);
         co_return second ? LoginCheckOutcome::loggedOut : LoginCheckOutcome::loggedIn;
     }));
-    ASSERT_TRUE(spinUntil([&] { return loaded(1); }));
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid="); }));
+    m_backend.clearRequests();
+    m_handled->clear();
     tap(table().checkButton());
     ASSERT_TRUE(spinUntil([&] { return table().checkButton()->isLoading(); }));
     tap(table().checkButton());
     gate->open = true;
     gate->setObjectName(QStringLiteral("open"));
     ASSERT_TRUE(spinUntil([&] {
-        return loaded(2) && !table().checkButton()->isLoading() && table().rows().size() == 3 && table().rows().at(1)->row().isInvalid;
+        return loaded("page=0&size=10&platform=&username=&invalid=") && !table().checkButton()->isLoading() && table().rows().size() == 3
+            && table().rows().at(1)->row().isInvalid;
     }));
     EXPECT_EQ(m_backend.requests("/api/v1/update-cookie").size(), 1u);
-    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=");
+    EXPECT_EQ(listQueries().size(), 1u);
     EXPECT_TRUE(table().rows().at(1)->row().isInvalid);
     EXPECT_FALSE(table().rows().at(2)->row().isInvalid); // acc03 was invalid and is logged in again
 }
@@ -197,8 +207,7 @@ TEST_F(AccountsPageTest, reLoginIsSeededWithTheStoredCookiesAndATileOpensAnUnsee
 {
     seedAccounts({accountJson("5", "douyin", "expired", true)});
     openPage();
-    ASSERT_TRUE(spinUntil([&] { return loaded(1); }));
-    ASSERT_EQ(table().rows().size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=") && table().rows().size() == 1; }));
     PlatformAccountRowView* row = table().rows().front();
     EXPECT_EQ(row->loginButton()->text(), translate(QStringLiteral("platform.right.reLogin")));
 
@@ -207,8 +216,9 @@ TEST_F(AccountsPageTest, reLoginIsSeededWithTheStoredCookiesAndATileOpensAnUnsee
     EXPECT_EQ(m_requests->back().descriptor.key, QStringLiteral("douyin"));
     ASSERT_TRUE(m_requests->back().cookies.has_value());
     EXPECT_EQ(*m_requests->back().cookies, cookiesByDomain(row->row().cookie));
+    m_backend.clearRequests();
     m_requests->back().onAuthorized(true);
-    ASSERT_TRUE(spinUntil([&] { return listQueries().size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return !listQueries().empty(); }));
     EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=");
 
     const QList<AccountsPlatformTile*> tiles = m_page->tilesPanel()->tiles();
@@ -220,8 +230,10 @@ TEST_F(AccountsPageTest, reLoginIsSeededWithTheStoredCookiesAndATileOpensAnUnsee
     ASSERT_EQ(m_requests->size(), 2u);
     EXPECT_EQ(m_requests->back().descriptor.key, QStringLiteral("zhihu"));
     EXPECT_FALSE(m_requests->back().cookies.has_value());
+    m_backend.clearRequests();
     m_requests->back().onAuthorized(true);
-    ASSERT_TRUE(spinUntil([&] { return listQueries().size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return !listQueries().empty(); }));
+    EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=");
 }
 
 TEST_F(AccountsPageTest, aTileGrowsAndFadesItsNameWhileThePointerIsOverIt)
