@@ -8,9 +8,37 @@
 #include "platforms/cookie_cipher.h"
 #include "support/login_save_test.h"
 
-#include <QUrlQuery>
+#include "platforms/platform_bloc.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <functional>
+#include <memory>
 
 namespace ltt::test {
+
+// Holds every login check until opened (its name changes), so that a test sees the busy state.
+struct CheckGate : QObject {
+    bool open = false;
+    void release()
+    {
+        open = true;
+        setObjectName(QStringLiteral("open"));
+    }
+};
+
+// A login check that answers `outcomeOf` the account once the gate is open.
+inline platforms::PlatformBloc::LoginCheck gatedCheck(std::shared_ptr<CheckGate> gate,
+                                                      std::function<platforms::LoginCheckOutcome(const platforms::PlatformEntity&)> outcomeOf)
+{
+    return [gate, outcomeOf](platforms::PlatformEntity account) -> QCoro::Task<platforms::LoginCheckOutcome> {
+        const std::shared_ptr<CheckGate> held = gate;
+        const platforms::LoginCheckOutcome outcome = outcomeOf(account);
+        while (!held->open)
+            co_await qCoro(held.get(), &QObject::objectNameChanged);
+        co_return outcome;
+    };
+}
 
 class AccountsTest : public LoginSaveTest {
 protected:

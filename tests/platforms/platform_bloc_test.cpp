@@ -5,18 +5,12 @@
 
 #include <QSignalSpy>
 
-#include <qcoro/qcorosignal.h>
 
 namespace ltt::test {
 
 using namespace ltt::platforms;
 
 namespace {
-
-// Holds every login check until opened (its name changes), so that a test sees the busy state.
-struct CheckGate : QObject {
-    bool open = false;
-};
 
 QStringList itemIds(const PlatformState& state)
 {
@@ -136,20 +130,14 @@ TEST_F(AccountsTest, checkIsBusyUntilEveryAccountAnsweredAndARefusedPostSaysSo)
 {
     seedNumberedAccounts(3);
     auto gate = std::make_shared<CheckGate>();
-    PlatformBloc bloc([gate](PlatformEntity) -> QCoro::Task<LoginCheckOutcome> {
-        const std::shared_ptr<CheckGate> held = gate;
-        while (!held->open)
-            co_await qCoro(held.get(), &QObject::objectNameChanged);
-        co_return LoginCheckOutcome::loggedIn;
-    });
+    PlatformBloc bloc(gatedCheck(gate, [](const PlatformEntity&) { return LoginCheckOutcome::loggedIn; }));
     bloc.add(platform_event::Initial {});
     ASSERT_TRUE(spinUntil([&] { return bloc.state().paginationResult.has_value(); }));
     m_backend.route("POST", "/api/v1/update-cookie", [](const backend::Call&) { return backend::Reply::fail(5, "busy"); });
 
     bloc.add(platform_event::ValidateLoginStatus {0});
     ASSERT_TRUE(spinUntil([&] { return bloc.state().checkLoginStatus; }));
-    gate->open = true;
-    gate->setObjectName(QStringLiteral("open"));
+    gate->release();
     ASSERT_TRUE(spinUntil([&] { return !bloc.state().checkLoginStatus; }));
     EXPECT_EQ(bloc.state().checkLoginStatusMsg, QStringLiteral("更新账号状态失败, 请重试~"));
     EXPECT_EQ(m_backend.requests("/api/v1/update-cookie").size(), 1u);

@@ -1,7 +1,7 @@
 #include "platforms/ui/data_overview_card.h"
 
 #include "core/logging.h"
-#include "shell/kit/app_text.h"
+#include "platforms/ui/ellipsis_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/theme.h"
 #include "shell/navigation_history.h"
@@ -19,18 +19,6 @@ namespace ltt::platforms {
 namespace {
 
 using OM = DataOverviewMetrics;
-
-AppText* overviewText(const QString& text, double size, QWidget* parent, int weight = 400,
-                      std::optional<QColor> color = std::nullopt, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    AppTextOptions options;
-    options.fontSize = size;
-    options.fontWeight = weight;
-    options.color = color;
-    options.textAlign = align;
-    options.overflow = TextOverflow::ellipsis;
-    return new AppText(text, options, parent);
-}
 
 void paintRaisedCard(QWidget* widget, const QColor& fill)
 {
@@ -57,19 +45,19 @@ StatCardView::StatCardView(StatCard card, QWidget* parent) : QWidget(parent), m_
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(OM::kStatPadding, OM::kStatPadding, OM::kStatPadding, OM::kStatPadding);
     column->setSpacing(6);
-    column->addWidget(overviewText(m_card.title, OM::kStatTitleSize, this, 400, appColors().secondaryText));
-    column->addWidget(overviewText(m_card.value, OM::kStatValueSize, this, 700));
+    column->addWidget(ellipsisText(m_card.title, OM::kStatTitleSize, this, 400, appColors().secondaryText));
+    column->addWidget(ellipsisText(m_card.value, OM::kStatValueSize, this, 700));
     if (m_card.kind == CardType::account) {
         auto* line = new QHBoxLayout();
         line->setSpacing(12);
-        line->addWidget(overviewText(QStringLiteral("登录 ") + QString::number(integerUnder(m_card.data, "activeCount")),
+        line->addWidget(ellipsisText(QStringLiteral("登录 ") + QString::number(integerUnder(m_card.data, "activeCount")),
                                      OM::kStatLineSize, this, 400, appColors().secondaryText));
-        line->addWidget(overviewText(QStringLiteral("失效 ") + QString::number(integerUnder(m_card.data, "inactiveCount")),
+        line->addWidget(ellipsisText(QStringLiteral("失效 ") + QString::number(integerUnder(m_card.data, "inactiveCount")),
                                      OM::kStatLineSize, this, 400, OM::kInactiveText));
         line->addStretch();
         column->addLayout(line);
     } else {
-        column->addWidget(overviewText(QStringLiteral("昨日新增 ") + formatStatValue(m_card.data.value("yesterday", Json())),
+        column->addWidget(ellipsisText(QStringLiteral("昨日新增 ") + formatStatValue(m_card.data.value("yesterday", Json())),
                                        OM::kStatLineSize, this, 400, appColors().secondaryText));
     }
     column->addStretch();
@@ -95,7 +83,7 @@ DataOverviewCard::DataOverviewCard(QWidget* parent) : QWidget(parent)
     spinnerColumn->addStretch();
     spinnerColumn->addWidget(new Spinner(28, 2), 0, Qt::AlignHCenter);
     spinnerColumn->addStretch();
-    m_message = overviewText(QString(), 14, this, 400, std::nullopt, Qt::AlignCenter);
+    m_message = ellipsisText(QString(), 14, this, 400, std::nullopt, Qt::AlignCenter);
     m_content = new QWidget(this);
     m_stack->addWidget(m_spinner);
     m_stack->addWidget(m_message);
@@ -163,10 +151,10 @@ void DataOverviewCard::showOverview(const Result<Json>& overview)
     column->setSpacing(OM::kStatSpacing);
     auto* title = new QHBoxLayout();
     title->setSpacing(12);
-    title->addWidget(overviewText(QStringLiteral("数据概览"), OM::kTitleSize, panel, 700));
+    title->addWidget(ellipsisText(QStringLiteral("数据概览"), OM::kTitleSize, panel, 700));
     const Json updated = overview->value("last_update_date", Json());
     if (updated.is_string())
-        title->addWidget(overviewText(QStringLiteral("更新时间: ") + QString::fromStdString(updated.get<std::string>()),
+        title->addWidget(ellipsisText(QStringLiteral("更新时间: ") + QString::fromStdString(updated.get<std::string>()),
                                       OM::kStatLineSize, panel, 400, appColors().secondaryText));
     title->addStretch();
     column->addLayout(title);

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/translator.h"
 #include "platforms/cookie_cipher.h"
+#include "platforms/ui/ellipsis_text.h"
 #include "platforms/ui/platform_logo.h"
 #include "platforms/ui/platform_tile.h"
 #include "shell/kit/app_text.h"
@@ -39,18 +40,6 @@ constexpr int kTileNameGap = 8;
 constexpr int kTileNameFontSize = 13;
 constexpr int kTileWidth = 88;
 constexpr int kTilePadding = 8;
-
-AppText* accountsText(const QString& text, double size, QWidget* parent, int weight = 400,
-                      Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, std::optional<QColor> color = std::nullopt)
-{
-    AppTextOptions options;
-    options.fontSize = size;
-    options.fontWeight = weight;
-    options.textAlign = align;
-    options.overflow = TextOverflow::ellipsis;
-    options.color = color;
-    return new AppText(text, options, parent);
-}
 
 QScrollArea* tilesArea(const QString& kind, int height, const std::function<void()>& onBound, QWidget* parent)
 {
@@ -257,9 +246,9 @@ PlatformTilesPanel::PlatformTilesPanel(std::function<void()> onBound, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(M::kPadding, M::kPadding, M::kPadding / 2, M::kPadding);
     column->setSpacing(8);
-    column->addWidget(accountsText(translate(QStringLiteral("platform.left.mediaText")), 15, this, 600));
+    column->addWidget(ellipsisText(translate(QStringLiteral("platform.left.mediaText")), 15, this, 600));
     column->addWidget(tilesArea(QStringLiteral("graphic"), M::kGraphicTilesHeight, onBound, this));
-    column->addWidget(accountsText(translate(QStringLiteral("platform.left.mediaVideo")), 15, this, 600));
+    column->addWidget(ellipsisText(translate(QStringLiteral("platform.left.mediaVideo")), 15, this, 600));
     column->addWidget(tilesArea(QStringLiteral("video"), M::kVideoTilesHeight, onBound, this));
     column->addStretch(1);
 }
@@ -288,9 +277,8 @@ PlatformAccountRowView::PlatformAccountRowView(PlatformAccountRow row, std::func
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
     names->addStretch();
-    names->addWidget(accountsText(m_row.userName, 14, account, 500));
-    names->addWidget(accountsText(QStringLiteral("ID: ") + m_row.platform_uuid, 11, account, 400,
-                                  Qt::AlignLeft | Qt::AlignVCenter, appColors().secondaryText));
+    names->addWidget(ellipsisText(m_row.userName, 14, account, 500));
+    names->addWidget(ellipsisText(QStringLiteral("ID: ") + m_row.platform_uuid, 11, account, 400, appColors().secondaryText));
     names->addStretch();
     accountRow->addLayout(names, 1);
 
@@ -300,7 +288,7 @@ PlatformAccountRowView::PlatformAccountRowView(PlatformAccountRow row, std::func
     statusRow->setSpacing(6);
     statusRow->addStretch();
     statusRow->addWidget(new StatusDot(m_row.isInvalid ? M::kInvalidDot : M::kValidDot, status));
-    statusRow->addWidget(accountsText(translate(m_row.isInvalid ? QStringLiteral("platform.right.loginInvalid")
+    statusRow->addWidget(ellipsisText(translate(m_row.isInvalid ? QStringLiteral("platform.right.loginInvalid")
                                                                 : QStringLiteral("platform.right.loginSuccess")),
                                       13, status));
     statusRow->addStretch();
@@ -341,9 +329,9 @@ PlatformAccountsTable::PlatformAccountsTable(PlatformBloc* bloc, QWidget* parent
     emptyColumn->setSpacing(8);
     emptyColumn->addStretch();
     emptyColumn->addWidget(centred(new SvgIcon(kEmptyStateImage, 160), m_emptyState));
-    emptyColumn->addWidget(accountsText(translate(QStringLiteral("emptyStates.bindAccountHintTitle")), 16, m_emptyState, 600, Qt::AlignCenter));
-    emptyColumn->addWidget(accountsText(translate(QStringLiteral("emptyStates.bindAccountHintText")), 13, m_emptyState, 400,
-                                        Qt::AlignCenter, appColors().secondaryText));
+    emptyColumn->addWidget(ellipsisText(translate(QStringLiteral("emptyStates.bindAccountHintTitle")), 16, m_emptyState, 600, std::nullopt, Qt::AlignCenter));
+    emptyColumn->addWidget(ellipsisText(translate(QStringLiteral("emptyStates.bindAccountHintText")), 13, m_emptyState, 400,
+                                        appColors().secondaryText, Qt::AlignCenter));
     emptyColumn->addStretch();
 
     m_tableBox = new QWidget(this);
@@ -390,7 +378,7 @@ PlatformAccountsTable::PlatformAccountsTable(PlatformBloc* bloc, QWidget* parent
     auto* header = new QHBoxLayout();
     header->setContentsMargins(M::kPadding, 0, M::kPadding, 0);
     for (const QString& title : {QStringLiteral("账号"), QStringLiteral("状态"), QStringLiteral("操作")})
-        header->addWidget(accountsText(title, 13, m_tableBox, 600, Qt::AlignCenter, appColors().secondaryText), 1);
+        header->addWidget(ellipsisText(title, 13, m_tableBox, 600, appColors().secondaryText, Qt::AlignCenter), 1);
     column->addLayout(header);
     column->addWidget(new AccountsRule(Qt::Horizontal, m_tableBox));
 

@@ -15,17 +15,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <qcoro/qcorosignal.h>
 
 namespace ltt::test {
 
 using namespace ltt::platforms;
 
 namespace {
-
-struct PageCheckGate : QObject {
-    bool open = false;
-};
 
 QStringList shownNames(const PlatformAccountsTable& table)
 {
@@ -177,22 +172,17 @@ TEST_F(AccountsPageTest, deleteOnPageThreeReloadsThatPageWithTheFiltersKept)
 TEST_F(AccountsPageTest, oneKeyCheckIsBusyWhileTheChecksRunAndReloadsTheCurrentPage)
 {
     seedNumberedAccounts(3);
-    auto gate = std::make_shared<PageCheckGate>();
-    openPage(new PlatformBloc([gate](PlatformEntity account) -> QCoro::Task<LoginCheckOutcome> {
-        const std::shared_ptr<PageCheckGate> held = gate;
-        const bool second = account.id == QLatin1String("2");
-        while (!held->open)
-            co_await qCoro(held.get(), &QObject::objectNameChanged);
-        co_return second ? LoginCheckOutcome::loggedOut : LoginCheckOutcome::loggedIn;
-    }));
+    auto gate = std::make_shared<CheckGate>();
+    openPage(new PlatformBloc(gatedCheck(gate, [](const PlatformEntity& account) {
+        return account.id == QLatin1String("2") ? LoginCheckOutcome::loggedOut : LoginCheckOutcome::loggedIn;
+    })));
     ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid="); }));
     m_backend.clearRequests();
     m_handled->clear();
     tap(table().checkButton());
     ASSERT_TRUE(spinUntil([&] { return table().checkButton()->isLoading(); }));
     tap(table().checkButton());
-    gate->open = true;
-    gate->setObjectName(QStringLiteral("open"));
+    gate->release();
     ASSERT_TRUE(spinUntil([&] {
         return loaded("page=0&size=10&platform=&username=&invalid=") && !table().checkButton()->isLoading() && table().rows().size() == 3
             && table().rows().at(1)->row().isInvalid;
