@@ -11,6 +11,7 @@
 #include "publish/publish_history_install.h"
 #include "platforms/ui/platform_accounts_install.h"
 #include "publish/state/publish_validation.h"
+#include "publish/page/creation_ii_page.h"
 #include "shell/settings/settings.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
 #include "tasks/tasks.h"
@@ -29,6 +30,7 @@ void installFeatures()
     installMainContent();
     settings::installSettings();
     editor::installEditor();
+    publish::installPublishPage(); // takes the publishing route over from the editor
     editor::ai::installAIImageGenerator();
     virtual_humans::installVirtualHumans();
     tasks::installTasks();

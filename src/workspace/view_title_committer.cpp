@@ -7,8 +7,8 @@
 namespace ltt::workspace {
 
 ViewTitleCommitter::ViewTitleCommitter(ViewEntity view, ViewListBloc* views, std::shared_ptr<DocumentService> documents,
-                                       QObject* parent)
-    : QObject(parent), m_view(std::move(view)), m_committedName(m_view.name), m_views(views), m_documents(std::move(documents))
+                                       QObject* parent, BlankTitle blank)
+    : QObject(parent), m_view(std::move(view)), m_blank(blank), m_committedName(m_view.name), m_views(views), m_documents(std::move(documents))
 {
     if (!m_documents)
         m_documents = std::make_shared<DocumentService>();
@@ -22,7 +22,7 @@ void ViewTitleCommitter::setView(ViewEntity view)
 
 QString ViewTitleCommitter::focusLost(const QString& text)
 {
-    if (text == m_committedName || text.trimmed().isEmpty())
+    if (text == m_committedName || (m_blank == BlankTitle::refused && text.trimmed().isEmpty()))
         return m_committedName;
     m_committedName = text;
     commit(m_view, text);

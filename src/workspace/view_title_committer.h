@@ -1,8 +1,9 @@
 #pragma once
 
-// The commit of a view's new title from the document title field: nothing while the field has
-// the focus; when it loses it, a changed text that is not blank becomes the view's name (local
-// row, back end and list), anything else puts the last committed name back into the field.
+// The commit of a view's new title from a title field: nothing while the field has the focus;
+// when it loses it, a changed text becomes the view's name (local row, back end and list) and
+// anything else puts the last committed name back into the field. The content area refuses a
+// blank title; the publish page's work title field lets the user clear it.
 
 #include "workspace/view_entity.h"
 
@@ -21,8 +22,10 @@ class ViewListBloc;
 class ViewTitleCommitter : public QObject {
     Q_OBJECT
 public:
+    enum class BlankTitle { refused, accepted };
+
     ViewTitleCommitter(ViewEntity view, ViewListBloc* views, std::shared_ptr<DocumentService> documents,
-                       QObject* parent = nullptr);
+                       QObject* parent = nullptr, BlankTitle blank = BlankTitle::refused);
 
     const QString& committedName() const { return m_committedName; }
     // A different view in the field starts again from its name.
@@ -39,6 +42,7 @@ private:
     QCoro::Task<> commit(ViewEntity view, QString name);
 
     ViewEntity m_view;
+    BlankTitle m_blank;
     QString m_committedName;
     QPointer<ViewListBloc> m_views;
     std::shared_ptr<DocumentService> m_documents;

@@ -235,6 +235,31 @@ TEST_F(ViewListBlocTest, titleCommitOnBlurRenamesAndBlankOrSameTextReverts)
     EXPECT_EQ(WorkspaceRoutes::view(m_backend, toStd(view.id))->at("name"), "新标题");
 }
 
+TEST_F(ViewListBlocTest, titleCommitThatAcceptsBlankRenamesToEmptyWhereTheRefusingOneRestores)
+{
+    seedViews(1);
+    handle({Initial {}});
+    const ViewEntity view = state().views[0];
+    putRow({view.id, QStringLiteral("3"), QStringLiteral("{}"), view.name, 1});
+    ViewTitleCommitter contentArea(view, m_bloc.get(), std::make_shared<DocumentService>(m_registry));
+    ViewTitleCommitter publishPage(view, m_bloc.get(), std::make_shared<DocumentService>(m_registry), nullptr,
+                                   ViewTitleCommitter::BlankTitle::accepted);
+    QSignalSpy committed(&publishPage, &ViewTitleCommitter::commitFinished);
+
+    EXPECT_EQ(contentArea.focusLost(QString()), view.name);
+    EXPECT_EQ(publishPage.focusLost(view.name), view.name);
+    EXPECT_EQ(committed.count(), 0);
+
+    QSignalSpy handled(m_bloc.get(), &ViewListBloc::eventHandled);
+    EXPECT_EQ(publishPage.focusLost(QString()), QString());
+    ASSERT_TRUE(spinUntil([&] { return committed.count() == 1 && handled.count() == 1; }));
+    EXPECT_EQ(state().views[0].name, QString());
+    EXPECT_EQ(localRow(view.id)->name, QString());
+    EXPECT_EQ(WorkspaceRoutes::view(m_backend, toStd(view.id))->at("name"), "");
+    EXPECT_EQ(publishPage.focusLost(QString()), QString()) << "the same empty title again sends nothing";
+    EXPECT_EQ(committed.count(), 1);
+}
+
 TEST(ViewsValueSemanticsTest, textFormsNameTheKinds)
 {
     EXPECT_EQ(textForm(ViewsEvent(LoadViews {})), QStringLiteral("ViewsEvent.loadViews()"));

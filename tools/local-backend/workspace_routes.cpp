@@ -195,6 +195,70 @@ Reply update(const Call& call)
     });
 }
 
+// Media rows of a view, kept in its "view_media" list; ids are unique across all views.
+Reply addMedia(const Call& call)
+{
+    const Json urls = call.body.value("media_url", Json());
+    const std::string type = textOf(call.body.value("media_type", Json()));
+    if (!urls.is_array() || urls.empty())
+        return Reply::fail(WorkspaceRoutes::kRefusedCode, "media_url is not a list");
+    if (type != "video" && type != "image")
+        return Reply::fail(WorkspaceRoutes::kRefusedCode, "unknown media_type");
+    return call.backend.withState([&](Json& state) {
+        Json& workspace = workspaceState(state);
+        // Before the view is looked up: a key added to the ordered state moves the views.
+        if (!workspace.contains("next_media_id"))
+            workspace["next_media_id"] = 1;
+        Json* view = findView(workspace, call.body.value("view_id", Json()));
+        if (!view)
+            return Reply::fail(WorkspaceRoutes::kRefusedCode, "view not found");
+        Json& media = (*view)["view_media"];
+        if (!media.is_array())
+            media = Json::array();
+        Json added = Json::array();
+        for (const Json& url : urls) {
+            if (!url.is_string())
+                return Reply::fail(WorkspaceRoutes::kRefusedCode, "media_url holds a non-text entry");
+            const long long id = workspace["next_media_id"].get<long long>();
+            workspace["next_media_id"] = id + 1;
+            Json row {{"id", std::to_string(id)},
+                      {"user_workspace_id", textOf(call.body.value("user_workspace_id", Json()), textOf((*view)["user_workspace_id"]))},
+                      {"uuid", "media-" + std::to_string(id)},
+                      {"view_id", (*view)["id"]},
+                      {"media_type", type},
+                      {"media_url", url},
+                      {"description", ""},
+                      {"sort_order", static_cast<long long>(media.size())}};
+            media.push_back(row);
+            added.push_back(std::move(row));
+        }
+        return Reply::ok(std::move(added));
+    });
+}
+
+Reply updateMedia(const Call& call)
+{
+    const std::string id = textOf(call.body.value("id", Json()));
+    const Json url = call.body.value("media_url", Json());
+    if (!url.is_string())
+        return Reply::fail(WorkspaceRoutes::kRefusedCode, "media_url is not a text");
+    return call.backend.withState([&](Json& state) {
+        for (auto& [key, view] : workspaceState(state)["views"].items()) {
+            if (!view["view_media"].is_array())
+                continue;
+            for (Json& row : view["view_media"]) {
+                if (textOf(row["id"]) != id)
+                    continue;
+                row["media_url"] = url;
+                if (call.body.contains("extra"))
+                    row["extra"] = call.body["extra"];
+                return Reply::ok(row);
+            }
+        }
+        return Reply::fail(WorkspaceRoutes::kRefusedCode, "media not found");
+    });
+}
+
 } // namespace
 
 void WorkspaceRoutes::install(LocalBackend& backend)
@@ -205,6 +269,8 @@ void WorkspaceRoutes::install(LocalBackend& backend)
     backend.route("POST", "/api/v1/copy-workspace-view", copy);
     backend.route("POST", "/api/v1/delete-workspace-view", remove);
     backend.route("POST", "/api/v1/update-workspace-view", update);
+    backend.route("POST", "/api/v1/user-workspace-view-add-media", addMedia);
+    backend.route("POST", "/api/v1/user-workspace-view-update-media", updateMedia);
 }
 
 Json WorkspaceRoutes::addView(LocalBackend& backend, Json view)

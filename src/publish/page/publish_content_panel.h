@@ -1,0 +1,153 @@
+#pragma once
+
+// The content area of the publish page: the selected view of the workspace list, opened in the
+// block editor (an article under its toolbar and title) or shown as a video preview, each edit
+// saved locally at once; the cover and media section below and the side panel on the right, as
+// the appearance settings say.
+
+#include "editor/editor_page.h"
+#include "publish/publish_video_field.h"
+#include "workspace/view_entity.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ltt {
+class AppearanceSettingsCubit;
+struct AppearanceSettingsState;
+}
+
+namespace ltt::editor {
+class EditorState;
+struct TransactionEvent;
+}
+
+namespace ltt::workspace {
+class DocumentService;
+class ViewListBloc;
+struct ViewsState;
+}
+
+namespace ltt::publish {
+
+class PublishIIBloc;
+class WorkTitleField;
+
+using PublishFinished = std::function<void(bool success, const QStringList& messages)>;
+
+// What the side panel of the content area is made from.
+struct PublishSidePanelArgs {
+    workspace::ViewEntity view;
+    std::optional<QStringList> accountIds; // articles only
+    PublishFinished onFinished;            // articles only
+    std::shared_ptr<PublishIIBloc> bloc;
+    QWidget* parent = nullptr;
+};
+
+// The places other parts of publishing fill: the side panel with the account picker (the
+// publish bar alone until then) and the cover and media section (none until then).
+struct PublishContentSlots {
+    std::function<QWidget*(const PublishSidePanelArgs&)> sidePanel;
+    std::function<QWidget*(editor::EditorState& state, const workspace::ViewEntity& view, QWidget* parent)> coverMediaSection;
+};
+PublishContentSlots& publishContentSlots();
+
+// The side panel until the account picker fills the slot: it selects the view in the holder
+// and shows the publish bar at its foot.
+class PublishSidePanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 320;
+    explicit PublishSidePanel(const PublishSidePanelArgs& args);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// The video media of a view: the first of its media of type "video".
+std::optional<workspace::ViewMedia> videoMediaOf(const workspace::ViewEntity& view);
+
+struct PublishContentPanelOptions {
+    // The holders; the nearest ones provided above the panel once it is shown when none.
+    std::shared_ptr<workspace::ViewListBloc> views;
+    std::shared_ptr<AppearanceSettingsCubit> appearance;
+    std::shared_ptr<PublishIIBloc> publish;
+    std::shared_ptr<workspace::DocumentService> documents;
+    // Given when a planned task publishes an article without the user.
+    std::optional<QStringList> accountIds;
+    PublishFinished onFinished;
+    editor::EditorPageOptions editor;
+    // The system's file dialog for video files when none; "" when cancelled.
+    std::function<QString()> pickVideoFile;
+    PublishVideoField::Options videoField;
+};
+
+class PublishContentPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PublishContentPanel(PublishContentPanelOptions options = {}, QWidget* parent = nullptr);
+    ~PublishContentPanel() override;
+
+    const std::optional<workspace::ViewEntity>& shownView() const { return m_shown; }
+    editor::EditorState* editorState() const { return m_state.get(); }
+    QString openedViewId() const { return m_openedId; }
+    int buildCount() const { return m_builds; }
+    QWidget* body() const { return m_body; }
+    WorkTitleField* titleField() const { return m_title; }
+
+    // The upload box's action and the video field's report.
+    QCoro::Task<> pickAndAddVideo();
+    QCoro::Task<> onVideoChanged(QVariantMap info);
+
+Q_SIGNALS:
+    void viewOpened(const QString& viewId);
+    // An edit has been stored locally and handed to the view list (ok), or could not be (not ok).
+    void saved(const QString& viewId, bool ok);
+    void mediaRequestFinished(bool ok);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void attach();
+    void onViews(const workspace::ViewsState& state);
+    void onAppearance(const AppearanceSettingsState& state);
+    QCoro::Task<> open(workspace::ViewEntity view);
+    void build();
+    QWidget* buildArticle(QWidget* parent);
+    QWidget* buildVideo(QWidget* parent);
+    QWidget* sidePanel(bool forArticle, QWidget* parent);
+    void onTransaction(const editor::TransactionEvent& event);
+    QCoro::Task<> saveLoop();
+    // A document with no block gets an empty paragraph with the caret; one ending in a block
+    // without text gets an empty paragraph after it.
+    void keepParagraphAtEnd();
+    void refreshShownView();
+
+    PublishContentPanelOptions m_options;
+    std::optional<workspace::ViewEntity> m_shown;
+    std::optional<workspace::ViewEntity> m_lastSelected;
+    // The view the editor's document belongs to, as it was when it was opened.
+    std::optional<workspace::ViewEntity> m_subscribed;
+    std::unique_ptr<editor::EditorState> m_state;
+    QString m_openedId;
+    QString m_openingId;
+    QWidget* m_body = nullptr;
+    WorkTitleField* m_title = nullptr; // inside m_body, reset with it
+    bool m_bottomShown = true;
+    bool m_rightShown = true;
+    bool m_attached = false;
+    bool m_saving = false;
+    bool m_dirty = false;
+    quint64 m_generation = 0;
+    int m_builds = 0;
+};
+
+} // namespace ltt::publish

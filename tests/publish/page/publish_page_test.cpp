@@ -1,0 +1,287 @@
+// The publish page: the grid's columns and date groups, selecting and opening from the grid,
+// the content area's local save with its document fixes, the title rule, the video media
+// requests, the validation toast and the clearing of a view once its publish has started.
+
+#include "publish_page_fixture.h"
+
+#include "editor/core/block_types.h"
+#include "editor/core/editor_state.h"
+#include "editor/core/transaction.h"
+#include "editor/document_editor.h"
+#include "editor/view/editor_widget.h"
+#include "shell/kit/buttons.h"
+#include "workspace/document_service.h"
+#include "publish/page/publish_bar.h"
+#include "publish/page/publish_content_panel.h"
+#include "publish/page/publish_preview.h"
+#include "publish/page/view_grid.h"
+#include "publish/page/work_title_field.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+
+namespace ltt::publish::test {
+namespace {
+
+backend::Json viewJson(const QString& id, const QString& type, const QString& date, const QString& marker = {});
+
+}
+
+// The fixture's document helper, for the table rows below.
+struct PageDocuments : PublishPageTest {
+    using BackendTest::documentText;
+};
+
+namespace {
+
+backend::Json viewJson(const QString& id, const QString& type, const QString& date, const QString& marker)
+{
+    backend::Json view {{"id", toStd(id)}, {"version", "3"}, {"name", "作品 " + toStd(id)}, {"view_type", toStd(type)},
+                        {"created_at_format", toStd(date)}};
+    if (!marker.isEmpty())
+        view["content"] = toStd(PageDocuments::documentText(marker));
+    return view;
+}
+
+QString daysAgo(int days)
+{
+    return QDate::currentDate().addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+TEST(ViewGridColumnsTest, columnsAndGapsFollowTheWindowWidth)
+{
+    struct Row {
+        int width;
+        int count;
+        double gap;
+        double rowGap;
+    };
+    for (const Row& row : {Row {1280, 5, 45, 53}, Row {700, 3, 12, 20}, Row {252, 1, 12, 20}, Row {251, 1, 12, 20},
+                           Row {40, 1, 12, 20}}) {
+        const ViewGridColumns columns = viewGridColumns(row.width);
+        EXPECT_EQ(columns.count, row.count) << row.width;
+        EXPECT_DOUBLE_EQ(columns.gap, row.gap) << row.width;
+        EXPECT_DOUBLE_EQ(columns.rowGap(), row.rowGap) << row.width;
+    }
+}
+
+TEST(PublishPreviewTest, contentIsScaledToEightyFivePercentOfWhatFits)
+{
+    EXPECT_NEAR(previewScale({430, 760}, false), 0.85 * std::min(430.0 / 215, 760.0 / 455), 1e-9);
+    EXPECT_NEAR(previewScale({430, 760}, false), 1.42, 0.005);
+    EXPECT_NEAR(previewScale({430, 760}, true), 1.34, 0.005);
+    VideoUploadBox* upload = new VideoUploadBox([] {});
+    PublishPreviewBox box(upload);
+    box.resize(430, 760);
+    box.show();
+    EXPECT_EQ(upload->size(), QSize(qRound(215 * box.scale()), qRound(455 * box.scale())));
+    EXPECT_EQ(upload->geometry().center(), box.rect().center());
+}
+
+TEST_F(PublishPageTest, gridGroupsByDateAndATapSelectsWhileADoubleTapOpensTheList)
+{
+    const QDate today = QDate::currentDate();
+    const QDate month = today.addDays(-45);
+    const QString monthLabel = month.year() == today.year() ? month.toString(QStringLiteral("yyyy-MM"))
+                                                            : month.toString(QStringLiteral("yyyy"));
+    seed({viewJson(QStringLiteral("11"), QStringLiteral("article"), daysAgo(400)),
+          viewJson(QStringLiteral("12"), QStringLiteral("article"), daysAgo(45)),
+          viewJson(QStringLiteral("13"), QStringLiteral("article"), daysAgo(20)),
+          viewJson(QStringLiteral("14"), QStringLiteral("article"), daysAgo(3)),
+          viewJson(QStringLiteral("15"), QStringLiteral("article"), daysAgo(0)),
+          viewJson(QStringLiteral("16"), QStringLiteral("article"), QStringLiteral("not a date"))});
+    m_appearance->setGridView(true);
+    openPage(1280, 800);
+    ASSERT_EQ(m_page->shows(), CreationIIPage::Shows::grid);
+    auto* grid = m_page->findChild<ViewGrid*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->columns(), (ViewGridColumns {5, 45}));
+    EXPECT_EQ(grid->groupLabels(), (QStringList {QStringLiteral("今天"), QStringLiteral("过去7天"), QStringLiteral("过去30天"),
+                                                 monthLabel, today.addDays(-400).toString(QStringLiteral("yyyy"))}));
+
+    auto* card = m_page->findChild<ViewCard*>(QStringLiteral("viewCard:13"));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto* selected = m_views->state().selectedView();
+        return selected && selected->id == QStringLiteral("13");
+    }));
+    EXPECT_EQ(m_page->shows(), CreationIIPage::Shows::grid) << "a tap only selects";
+
+    card = m_page->findChild<ViewCard*>(QStringLiteral("viewCard:14"));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseDClick(card, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return m_page->shows() == CreationIIPage::Shows::list; }));
+    EXPECT_FALSE(m_appearance->state().isGridView);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto* panel = m_page->findChild<PublishContentPanel*>();
+        return panel && panel->openedViewId() == QStringLiteral("14");
+    }));
+}
+
+TEST_F(PublishPageTest, eachEditIsSavedOnceAndTheDocumentKeepsAParagraphAtItsEnd)
+{
+    seed({viewJson(QStringLiteral("21"), QStringLiteral("article"), daysAgo(0), QStringLiteral("hello"))});
+    openPage(1100, 800);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return panel->openedViewId() == QStringLiteral("21"); }))
+        << "with nothing selected the first view is selected and opened";
+    EXPECT_TRUE(m_views->state().views.front().selected());
+    ASSERT_TRUE(spinUntil([&] { return localRow(QStringLiteral("21")).has_value(); }));
+    const int version = localRow(QStringLiteral("21"))->version.toInt();
+
+    ASSERT_NE(m_page->findChild<editor::DocumentEditor*>(), nullptr);
+    editor::EditorState& state = *panel->editorState();
+    QSignalSpy saved(panel, &PublishContentPanel::saved);
+    editor::Transaction typing = state.transaction();
+    typing.insertText(*state.document().topLevelBlocks().front(), 0, QStringLiteral("x"));
+    state.apply(std::move(typing));
+    ASSERT_TRUE(spinUntil([&] { return saved.count() == 1; }));
+    EXPECT_TRUE(saved.at(0).at(1).toBool());
+    const auto row = localRow(QStringLiteral("21"));
+    EXPECT_EQ(row->version.toInt(), version + 1);
+    EXPECT_EQ(row->syncRemote, 1);
+    EXPECT_TRUE(row->doc.contains(QStringLiteral("x")));
+    ASSERT_TRUE(spinUntil([&] { return m_views->state().views.front().version == row->version; }))
+        << "the list takes the row's version and document";
+    EXPECT_EQ(m_views->state().views.front().content, row->doc);
+
+    // Every block deleted: one empty paragraph comes back with the caret in it.
+    editor::Transaction removal = state.transaction();
+    removal.deleteNodesAt(editor::Path {0}, int(state.document().topLevelBlocks().size()));
+    state.apply(std::move(removal));
+    ASSERT_TRUE(spinUntil([&] { return state.document().topLevelBlocks().size() == 1 ; }));
+    const editor::Node& paragraph = *state.document().topLevelBlocks().front();
+    EXPECT_EQ(paragraph.type(), editor::blocks::kParagraph);
+    EXPECT_TRUE(paragraph.plainText().isEmpty());
+    ASSERT_TRUE(state.selection().has_value());
+    EXPECT_EQ(*state.selection(), editor::Selection::collapsed(editor::Path {0}, 0));
+
+    // A block without text at the end gets an empty paragraph after it.
+    editor::Transaction divider = state.transaction();
+    divider.insertNode(editor::Path {1}, editor::Node::create(editor::blocks::kDivider));
+    state.apply(std::move(divider));
+    ASSERT_TRUE(spinUntil([&] { return state.document().topLevelBlocks().size() == 3; }));
+    EXPECT_EQ(state.document().topLevelBlocks().back()->type(), editor::blocks::kParagraph);
+    ASSERT_TRUE(spinUntil([&] { return localRow(QStringLiteral("21"))->doc.contains(QStringLiteral("divider")); }));
+}
+
+TEST_F(PublishPageTest, theContentAreaPutsTheOldTitleBackWhenTheFieldIsLeftEmpty)
+{
+    seed({viewJson(QStringLiteral("31"), QStringLiteral("article"), daysAgo(0), QStringLiteral("text"))});
+    openPage(1100, 800);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return panel->titleField() != nullptr; }));
+    WorkTitleField* title = panel->titleField();
+    EXPECT_EQ(title->input()->text(), QStringLiteral("作品 31"));
+    EXPECT_EQ(title->countText(), QStringLiteral("30/30")) << "the count starts at the limit";
+    title->input()->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return title->input()->hasFocus(); }));
+    title->input()->clear();
+    ASSERT_TRUE(spinUntil([&] { return title->countText() == QStringLiteral("0/30"); }));
+    m_page->findChild<editor::DocumentEditor*>()->editor()->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return !title->input()->hasFocus(); }));
+    EXPECT_EQ(title->input()->text(), QStringLiteral("作品 31"));
+    EXPECT_EQ(m_views->state().views.front().name, QStringLiteral("作品 31"));
+    EXPECT_TRUE(requestsTo("/api/v1/update-workspace-view").empty());
+}
+
+TEST_F(PublishPageTest, aCancelledVideoDialogSendsNothingAndAPickedVideoBecomesTheViewsMedia)
+{
+    seed({viewJson(QStringLiteral("41"), QStringLiteral("video"), daysAgo(0), QStringLiteral("desc"))});
+    std::vector<QString> picks {QString(), QStringLiteral("/videos/clip.mp4")};
+    std::size_t next = 0;
+    std::vector<QString> alerts;
+    CreationIIPageOptions options;
+    options.views = m_views;
+    options.appearance = m_appearance;
+    options.publish = m_publish;
+    options.content = contentOptions();
+    options.content.pickVideoFile = [&] { return next < picks.size() ? picks[next++] : QString(); };
+    options.content.videoField.alert = [&alerts](const QString& title, const QString&) { alerts.push_back(title); };
+    m_page = std::make_unique<CreationIIPage>(options);
+    m_page->resize(1100, 800);
+    m_page->show();
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return panel->findChild<VideoUploadBox*>() != nullptr; }));
+
+    QSignalSpy media(panel, &PublishContentPanel::mediaRequestFinished);
+    QTest::mouseClick(panel->findChild<VideoUploadBox*>()->uploadButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<VideoUploadBox*>()->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return media.count() == 1; }));
+    EXPECT_TRUE(media.at(0).at(0).toBool());
+    const auto added = requestsTo("/api/v1/user-workspace-view-add-media");
+    ASSERT_EQ(added.size(), 1u) << "the cancelled dialog sent nothing";
+    EXPECT_EQ(added[0].body, R"({"view_id":"41","user_workspace_id":")" + std::string(backend::LocalBackend::kDemoWorkspaceId)
+                                 + R"(","media_url":["/videos/clip.mp4"],"media_type":"video"})");
+    ASSERT_TRUE(spinUntil([&] { return videoMediaOf(m_views->state().views.front()).has_value(); }))
+        << textForm(m_views->state()).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return panel->findChild<VideoPlayerFrame*>() != nullptr; }))
+        << "the refreshed view brings its video and the player frame replaces the upload box";
+    EXPECT_EQ(panel->findChild<VideoUploadBox*>(), nullptr);
+
+    const QString mediaId = videoMediaOf(*panel->shownView())->id;
+    panel->onVideoChanged({{QStringLiteral("path"), QStringLiteral("/videos/other.mp4")},
+                           {QStringLiteral("width"), 1080},
+                           {QStringLiteral("height"), 1920},
+                           {QStringLiteral("duration"), 8.0}});
+    ASSERT_TRUE(spinUntil([&] { return media.count() == 2; }));
+    const auto updated = requestsTo("/api/v1/user-workspace-view-update-media");
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(bodyOf(updated[0]),
+              (Json {{"id", toStd(mediaId)},
+                     {"media_url", "/videos/other.mp4"},
+                     {"extra", R"({"path":"/videos/other.mp4","width":1080,"height":1920,"duration":8.0})"}}));
+    ASSERT_TRUE(spinUntil([&] { return videoMediaOf(*panel->shownView())->mediaURL == QStringLiteral("/videos/other.mp4"); }));
+}
+
+TEST_F(PublishPageTest, oneFailedValidationGivesOneToastAndIsAcknowledged)
+{
+    PublishButton button(m_publish);
+    button.show();
+    QSignalSpy toasts(&button, &PublishButton::validationFailureShown);
+    m_publish->set([](PublishIIState& s) { s.validateTime = 1000; s.validatePass = false; });
+    EXPECT_EQ(toasts.count(), 1);
+    m_publish->set([](PublishIIState& s) { s.isLocked = true; });
+    EXPECT_EQ(toasts.count(), 1) << "a later state of the same failure shows nothing";
+    ASSERT_TRUE(spinUntil([&] { return m_publish->state().validateTime == 0; })) << "acknowledged after the toast";
+    EXPECT_EQ(toasts.count(), 1);
+    m_publish->set([](PublishIIState& s) { s.validateTime = 2000; });
+    EXPECT_EQ(toasts.count(), 2);
+}
+
+TEST_F(PublishPageTest, theResultViewClearsEachPublishedViewFromTheListOnce)
+{
+    PublishResultView::lastClearedViewId().reset();
+    seed({viewJson(QStringLiteral("51"), QStringLiteral("article"), daysAgo(0)),
+          viewJson(QStringLiteral("52"), QStringLiteral("article"), daysAgo(0))});
+    const workspace::ViewEntity first = m_views->state().views[1];
+    const workspace::ViewEntity second = m_views->state().views[0];
+    openPage(1100, 800);
+    QSignalSpy handled(m_views.get(), &workspace::ViewListBloc::eventHandled);
+    m_publish->set([&](PublishIIState& s) {
+        s.selectView = first;
+        s.isPublishing = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return m_page->shows() == CreationIIPage::Shows::result; }));
+    ASSERT_TRUE(spinUntil([&] { return m_views->state().views.size() == 1 && handled.count() == 1; }));
+    const int before = handled.count();
+    for (int i = 0; i < 2; ++i) {
+        PublishResultView again(m_publish, m_views);
+        again.show();
+        QCoreApplication::processEvents();
+    }
+    // A marker event: once it has been handled, any second clearing would have been too.
+    m_views->add(ve::UpdateView {second, {{QStringLiteral("isSelected"), true}}});
+    ASSERT_TRUE(spinUntil([&] { return handled.count() > before; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled.count(), before + 1);
+    EXPECT_EQ(PublishResultView::lastClearedViewId(), first.id);
+
+    m_publish->set([&](PublishIIState& s) { s.selectView = second; });
+    ASSERT_TRUE(spinUntil([&] { return m_views->state().views.empty(); })) << "another view is cleared again";
+}
+
+} // namespace
+} // namespace ltt::publish::test
