@@ -261,7 +261,7 @@ QWidget* PublishContentPanel::buildArticle(QWidget* parent)
     WorkTitleField::Options title;
     title.maxLength = PublishPageMetrics::kTitleLimit;
     auto* field = new WorkTitleField(*m_shown, m_options.views, m_options.documents, title, row);
-    field->setContentsMargins(32, 16, 32, 8);
+    field->setContentsMargins(16, 16, 24, 8);
     m_title = field;
     column->addWidget(field);
     column->addWidget(editor, 1);

@@ -48,7 +48,8 @@ void VideoPlayerFrame::setScale(double scale)
     // The screen keeps the video's 210 × 373 shape, scaled down to fit the frame if need be.
     QSize screen = scaled(PreviewMetrics::kVideoBox, scale);
     screen = screen.boundedTo(size());
-    m_field->setGeometry(QRect(QPoint((width() - screen.width()) / 2, (height() - screen.height()) / 2), screen));
+    m_field->setFixedSize(screen); // the field asks for its own 373 px height otherwise
+    m_field->move((width() - screen.width()) / 2, (height() - screen.height()) / 2);
     update();
 }
 
@@ -103,7 +104,7 @@ void VideoUploadBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen dashed(appColors().divider, 1.5);
+    QPen dashed(appColors().border, 1.5);
     dashed.setDashPattern({5, 3});
     p.setPen(dashed);
     p.setBrush(Qt::NoBrush);
@@ -112,7 +113,7 @@ void VideoUploadBox::paintEvent(QPaintEvent*)
     text.setPixelSize(std::max(10, qRound(13 * std::min(m_scale, 1.3))));
     p.setFont(text);
     p.setPen(appColors().secondaryText);
-    const QRect line(8, height() / 2 + 8, width() - 16, p.fontMetrics().height());
+    const QRect line(8, height() / 2 + 8, width() - 16, p.fontMetrics().height() + 4);
     p.setClipRect(line);
     p.drawText(line, Qt::AlignHCenter | Qt::AlignTop, m_label);
 }

@@ -79,6 +79,7 @@ protected:
         options.editor.autoFocus = true;
         options.videoField.player = {QStringLiteral("null"), QStringLiteral("null"), true, true};
         options.videoField.showVideo = false;
+        options.videoField.alert = [](const QString&, const QString&) {};
         return options;
     }
 
