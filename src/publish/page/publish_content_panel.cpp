@@ -416,22 +416,11 @@ QCoro::Task<> PublishContentPanel::pickAndAddVideo()
     if (path.isEmpty())
         co_return;
     const workspace::ViewEntity view = *m_shown;
-    QPointer<PublishContentPanel> self(this);
     Json body {{"view_id", toStd(view.id)},
                {"user_workspace_id", toStd(view.userWorkspaceID)},
                {"media_url", Json::array({toStd(path)})},
                {"media_type", "video"}};
-    auto posting = apiClient().post(QStringLiteral("/api/v1/user-workspace-view-add-media"), std::move(body));
-    const auto answer = co_await std::move(posting);
-    if (!self)
-        co_return;
-    if (!answer.ok()) {
-        logError(kPanelTag + QStringLiteral("video not added to %1").arg(view.logLabel()), answer.error().message);
-        Q_EMIT mediaRequestFinished(false);
-        co_return;
-    }
-    refreshShownView();
-    Q_EMIT mediaRequestFinished(true);
+    co_await postMedia(QStringLiteral("/api/v1/user-workspace-view-add-media"), std::move(body), view);
 }
 
 QCoro::Task<> PublishContentPanel::onVideoChanged(QVariantMap info)
@@ -448,13 +437,19 @@ QCoro::Task<> PublishContentPanel::onVideoChanged(QVariantMap info)
                       {"height", info.value(QStringLiteral("height")).toLongLong()},
                       {"duration", info.value(QStringLiteral("duration")).toDouble()}};
     Json body {{"id", toStd(media->id)}, {"media_url", extra["path"]}, {"extra", extra.dump()}};
+    co_await postMedia(QStringLiteral("/api/v1/user-workspace-view-update-media"), std::move(body), view);
+}
+
+QCoro::Task<> PublishContentPanel::postMedia(QString path, Json body, workspace::ViewEntity view)
+{
     QPointer<PublishContentPanel> self(this);
-    auto posting = apiClient().post(QStringLiteral("/api/v1/user-workspace-view-update-media"), std::move(body));
+    auto posting = apiClient().post(path, std::move(body));
     const auto answer = co_await std::move(posting);
     if (!self)
         co_return;
     if (!answer.ok()) {
-        logError(kPanelTag + QStringLiteral("video of %1 not updated").arg(view.logLabel()), answer.error().message);
+        // The view keeps its old media; nothing is shown.
+        logError(kPanelTag + QStringLiteral("%1 refused for %2").arg(path, view.logLabel()), answer.error().message);
         Q_EMIT mediaRequestFinished(false);
         co_return;
     }

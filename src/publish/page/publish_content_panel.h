@@ -6,6 +6,7 @@
 // the appearance settings say.
 
 #include "editor/editor_page.h"
+#include "models/json.h"
 #include "publish/publish_video_field.h"
 #include "workspace/view_entity.h"
 
@@ -130,6 +131,8 @@ private:
     // without text gets an empty paragraph after it.
     void keepParagraphAtEnd();
     void refreshShownView();
+    // One of the two media requests; on success the list reloads the view with its media.
+    QCoro::Task<> postMedia(QString path, Json body, workspace::ViewEntity view);
 
     PublishContentPanelOptions m_options;
     std::optional<workspace::ViewEntity> m_shown;

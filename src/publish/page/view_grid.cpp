@@ -1,8 +1,8 @@
 #include "publish/page/view_grid.h"
 
-#include "core/formatting.h"
 #include "core/translator.h"
 #include "publish/page/publish_page_metrics.h"
+#include "publish/page/view_rows.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/svg_icon.h"
@@ -42,14 +42,6 @@ int& viewGridScrollOffset()
     return offset;
 }
 
-QString cardPreview(const workspace::ViewEntity& view)
-{
-    if (!view.content || view.content->isEmpty())
-        return {};
-    const Json document = Json::parse(toStd(*view.content), nullptr, false);
-    return document.is_discarded() ? QString() : documentPlainText(document).left(200);
-}
-
 void sendSelect(const std::shared_ptr<workspace::ViewListBloc>& views, const workspace::ViewEntity& view)
 {
     if (views && !views->isClosed())
@@ -77,7 +69,7 @@ ViewGridColumns viewGridColumns(int windowWidth)
 
 ViewCard::ViewCard(workspace::ViewEntity view, bool selected, std::function<void()> onSelect, std::function<void()> onOpen,
                    QWidget* parent)
-    : QWidget(parent), m_view(std::move(view)), m_preview(cardPreview(m_view)), m_selected(selected),
+    : QWidget(parent), m_view(std::move(view)), m_preview(viewPreviewText(m_view, 200)), m_selected(selected),
       m_onSelect(std::move(onSelect)), m_onOpen(std::move(onOpen))
 {
     setObjectName(QStringLiteral("viewCard:") + m_view.id);
@@ -143,11 +135,7 @@ ViewGrid::ViewGrid(std::shared_ptr<workspace::ViewListBloc> views, OpenAction on
     setObjectName(QStringLiteral("viewGrid"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makeViewScrollArea(this);
     layout->addWidget(m_scroll);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [](int value) { viewGridScrollOffset() = value; });
     if (m_views) {

@@ -1,8 +1,8 @@
 #include "publish/page/view_list_panel.h"
 
-#include "core/formatting.h"
 #include "core/translator.h"
 #include "publish/page/publish_page_metrics.h"
+#include "publish/page/view_rows.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/svg_icon.h"
@@ -26,14 +26,6 @@ const IconAsset kListLoadMoreIcon = QStringLiteral("assets/icons/24x/ai_find_mor
 const IconAsset kCopyIcon = QStringLiteral("assets/icons/16x/copy.svg");
 const IconAsset kDeleteIcon = QStringLiteral("assets/icons/16x/delete.svg");
 
-QString rowPreview(const workspace::ViewEntity& view)
-{
-    if (!view.content || view.content->isEmpty())
-        return {};
-    const Json document = Json::parse(toStd(*view.content), nullptr, false);
-    return document.is_discarded() ? QString() : documentPlainText(document).left(80).simplified();
-}
-
 } // namespace
 
 ViewListTile::ViewListTile(workspace::ViewEntity view, std::shared_ptr<workspace::ViewListBloc> views,
@@ -55,7 +47,7 @@ ViewListTile::ViewListTile(workspace::ViewEntity view, std::shared_ptr<workspace
     preview.overflow = TextOverflow::ellipsis;
     preview.fontSize = 12;
     preview.color = appColors().secondaryText;
-    texts->addWidget(new AppText(rowPreview(m_view), preview, this));
+    texts->addWidget(new AppText(viewPreviewText(m_view, 80), preview, this));
     AppTextOptions date;
     date.fontSize = 11;
     date.color = appColors().hint;
@@ -122,11 +114,7 @@ ViewListPanel::ViewListPanel(std::shared_ptr<workspace::ViewListBloc> views, QWi
     setObjectName(QStringLiteral("viewListPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makeViewScrollArea(this);
     layout->addWidget(m_scroll);
     if (m_views) {
         m_views->subscribe(this, [this](const workspace::ViewsState& state) { rebuild(state); });

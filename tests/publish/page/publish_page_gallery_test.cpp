@@ -21,6 +21,16 @@ protected:
                                                       .arg(name, brightness == Brightness::dark ? "dark" : "light"));
         EXPECT_TRUE(m_page->grab().save(file));
     }
+    // The list layout with the view at `index` selected, once `ready` holds.
+    void shoot(std::size_t index, const QString& name, const std::function<bool()>& ready, Brightness brightness)
+    {
+        handle(ve::UpdateView {m_views->state().views[index], {{QStringLiteral("isSelected"), true}}});
+        openPage(1280, 800);
+        ASSERT_TRUE(spinUntil(ready)) << name.toStdString();
+        QCoreApplication::processEvents();
+        picture(name, brightness);
+        m_page.reset();
+    }
 };
 
 TEST_F(PublishPageGallery, gridListArticleAndVideoInBothThemes)
@@ -50,26 +60,10 @@ TEST_F(PublishPageGallery, gridListArticleAndVideoInBothThemes)
         m_page.reset();
 
         m_appearance->setGridView(false);
-        handle(ve::UpdateView {m_views->state().views[2], {{QStringLiteral("isSelected"), true}}});
-        openPage(1280, 800);
-        ASSERT_TRUE(spinUntil([&] { return m_page->findChild<editor::DocumentEditor*>() != nullptr; }));
-        QCoreApplication::processEvents();
-        picture(QStringLiteral("article"), brightness);
-        m_page.reset();
-
-        handle(ve::UpdateView {m_views->state().views[1], {{QStringLiteral("isSelected"), true}}});
-        openPage(1280, 800);
-        ASSERT_TRUE(spinUntil([&] { return m_page->findChild<VideoUploadBox*>() != nullptr; }));
-        QCoreApplication::processEvents();
-        picture(QStringLiteral("video_upload"), brightness);
-        m_page.reset();
-
-        handle(ve::UpdateView {m_views->state().views[0], {{QStringLiteral("isSelected"), true}}});
-        openPage(1280, 800);
-        ASSERT_TRUE(spinUntil([&] { return m_page->findChild<VideoPlayerFrame*>() != nullptr; }));
-        QCoreApplication::processEvents();
-        picture(QStringLiteral("video_player"), brightness);
-        m_page.reset();
+        // Newest first: the video with its video, the one without, then the articles.
+        shoot(2, QStringLiteral("article"), [&] { return m_page->findChild<editor::DocumentEditor*>() != nullptr; }, brightness);
+        shoot(1, QStringLiteral("video_upload"), [&] { return m_page->findChild<VideoUploadBox*>() != nullptr; }, brightness);
+        shoot(0, QStringLiteral("video_player"), [&] { return m_page->findChild<VideoPlayerFrame*>() != nullptr; }, brightness);
     }
     ThemeController::instance().setBrightness(Brightness::light, false);
 }
