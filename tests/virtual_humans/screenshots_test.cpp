@@ -73,7 +73,7 @@ TEST_F(VirtualHumanScreenshots, gridAndProfileInBothThemes)
 TEST_F(VirtualHumanScreenshots, memorySectionAndDialogsInBothThemes)
 {
     backend::CloudSpaceRoutes cloud(m_backend);
-    const backend::Json resource = cloud.addResource(demoUserId(), "产品需求说明.final.pdf", 524288, "k/spec.pdf");
+    const backend::Json resource = cloud.addResource(demoUserId(), "产品需求说明.final.pdf", 524288, "k/requirements.pdf");
     backend::Json documents = backend::Json::array();
     const char* names[] = {"访谈记录.docx", "用户数据.xlsx", "渠道表.csv", "周报.txt", "灵感.md"};
     for (int i = 0; i < 5; ++i)
