@@ -46,10 +46,7 @@ void AIWritingRoutes::scriptAnswerUntilStopped(LocalBackend& backend, const std:
     const std::size_t holdAt = before.size();
     std::vector<std::string> chunks = std::move(before);
     chunks.insert(chunks.end(), after.begin(), after.end());
-    backend.withState([&](Json& state) {
-        state["aiWriting"]["scripts"].push_back(
-            Json {{"chunks", chunks}, {"delay", 5}, {"holdUntilStopped", taskId}, {"holdAt", holdAt}});
-    });
+    queueScriptedStream(backend, "aiWriting", std::move(chunks), 5, Json {{"holdUntilStopped", taskId}, {"holdAt", holdAt}});
 }
 
 void AIWritingRoutes::putTaskRecord(LocalBackend& backend, const std::string& taskId, Json record)
@@ -60,16 +57,9 @@ void AIWritingRoutes::putTaskRecord(LocalBackend& backend, const std::string& ta
 void AIWritingRoutes::install(LocalBackend& backend)
 {
     backend.route("POST", kWorkflowPath, [](const Call& call) {
-        const Json script = call.backend.withState([](Json& state) -> Json {
-            Json& scripts = state["aiWriting"]["scripts"];
-            if (!scripts.is_array() || scripts.empty())
-                return nullptr;
-            Json next = scripts.front();
-            scripts.erase(scripts.begin());
-            return next;
-        });
-        if (script.is_object()) {
-            Reply reply = Reply::stream(script["chunks"].get<std::vector<std::string>>(), script.value("delay", 5));
+        if (const std::optional<Json> queued = takeScript(call.backend, "aiWriting")) {
+            const Json& script = *queued;
+            Reply reply = scriptedStreamReply(script);
             if (script.contains("holdUntilStopped")) {
                 reply.holdAt = script.value("holdAt", std::size_t(0));
                 reply.releaseWhen = [&backend = call.backend, taskId = script["holdUntilStopped"].get<std::string>()] {

@@ -166,16 +166,17 @@ Reply Reply::text(int status, std::string body, std::string contentType)
 }
 
 void queueScriptedStream(LocalBackend& backend, const std::string& stateKey, std::vector<std::string> chunks,
-                         int chunkDelayMs)
+                         int chunkDelayMs, Json extra)
 {
-    backend.withState([&](Json& state) {
-        state[stateKey]["scripts"].push_back(Json {{"chunks", chunks}, {"delay", chunkDelayMs}});
-    });
+    Json entry = {{"chunks", chunks}, {"delay", chunkDelayMs}};
+    if (extra.is_object())
+        entry.update(extra);
+    backend.withState([&](Json& state) { state[stateKey]["scripts"].push_back(std::move(entry)); });
 }
 
-std::optional<Reply> takeScriptedStream(LocalBackend& backend, const std::string& stateKey)
+std::optional<Json> takeScript(LocalBackend& backend, const std::string& stateKey)
 {
-    const Json script = backend.withState([&](Json& state) -> Json {
+    Json script = backend.withState([&](Json& state) -> Json {
         Json& scripts = state[stateKey]["scripts"];
         if (!scripts.is_array() || scripts.empty())
             return nullptr;
@@ -185,7 +186,19 @@ std::optional<Reply> takeScriptedStream(LocalBackend& backend, const std::string
     });
     if (!script.is_object())
         return std::nullopt;
+    return script;
+}
+
+Reply scriptedStreamReply(const Json& script)
+{
     return Reply::stream(script["chunks"].get<std::vector<std::string>>(), script.value("delay", 5));
+}
+
+std::optional<Reply> takeScriptedStream(LocalBackend& backend, const std::string& stateKey)
+{
+    if (std::optional<Json> script = takeScript(backend, stateKey))
+        return scriptedStreamReply(*script);
+    return std::nullopt;
 }
 
 Reply Reply::stream(std::vector<std::string> chunks, int chunkDelayMs)

@@ -75,9 +75,15 @@ class LocalBackend;
 
 // Streams a test queued for a streamed endpoint, under `stateKey` of the state: the next request
 // answers the oldest one exactly.
+// `extra` members are kept with the queued stream for the route that takes it.
 void queueScriptedStream(LocalBackend& backend, const std::string& stateKey, std::vector<std::string> chunks,
-                         int chunkDelayMs);
-// The oldest queued stream, taken off the queue; none when nothing is queued.
+                         int chunkDelayMs, Json extra = Json::object());
+// The oldest queued stream as queued ({"chunks", "delay"} and the extra members), taken off the
+// queue; none when nothing is queued.
+std::optional<Json> takeScript(LocalBackend& backend, const std::string& stateKey);
+// The reply that streams a queued script's chunks.
+Reply scriptedStreamReply(const Json& script);
+// The oldest queued stream's reply, taken off the queue; none when nothing is queued.
 std::optional<Reply> takeScriptedStream(LocalBackend& backend, const std::string& stateKey);
 
 // One request as a route handler sees it.
