@@ -1,5 +1,6 @@
 #include "account/account.h"
 #include "app/application.h"
+#include "app/live_creation_view_install.h"
 #include "app/main_content.h"
 #include "app/main_window_task.h"
 #include "creation/hot_lists/hot_lists.h"
@@ -35,6 +36,7 @@ void installFeatures()
     virtual_humans::installVirtualHumans();
     tasks::installTasks();
     hotlists::installHotLists();
+    installLiveCreationView();
     editor::ai::installAIAssistantBlock();
     platforms::installBrowserLoginPage();
     publish::installPublishHistory();

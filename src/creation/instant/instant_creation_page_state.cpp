@@ -9,14 +9,17 @@ namespace ltt::creation {
 
 void ChunkFeed::add(const TextChunkEvent& event)
 {
-    if (!m_isClosed)
-        m_chunks.send(event);
+    if (m_isClosed)
+        return;
+    m_chunks.send(event);
+    m_pieces->add(event);
 }
 
 void ChunkFeed::close()
 {
     if (std::exchange(m_isClosed, true))
         return;
+    m_pieces->end();
     m_closed.send(true);
 }
 

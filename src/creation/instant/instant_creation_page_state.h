@@ -9,6 +9,7 @@
 #include "core/stream.h"
 #include "creation/instant/creation_record.h"
 #include "editor/ai/workflow_events.h"
+#include "studio/streaming/streaming_chunk_source.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,7 +32,11 @@ using editor::ai::TextChunkEvent;
 // The live feed of the output view: the text-chunk events of the run on screen, until closed.
 class ChunkFeed {
 public:
+    // Passes on only what comes after a listener subscribed.
     Stream<TextChunkEvent>& chunks() { return m_chunks; }
+    // The same pieces for the live view, which is made only once the first piece is there: it
+    // replays the run from its first piece, and ends when the feed closes.
+    const std::shared_ptr<studio::StreamingChunkSource>& pieces() const { return m_pieces; }
     // Sent once, when the feed closes.
     Stream<bool>& closedStream() { return m_closed; }
     bool isClosed() const { return m_isClosed; }
@@ -41,6 +46,7 @@ public:
 private:
     Stream<TextChunkEvent> m_chunks;
     Stream<bool> m_closed;
+    std::shared_ptr<studio::StreamingChunkSource> m_pieces = std::make_shared<studio::StreamingChunkSource>();
     bool m_isClosed = false;
 };
 

@@ -1,0 +1,61 @@
+#include "studio/streaming/ui/streaming_text_frame.h"
+
+#include "shell/kit/painting.h"
+#include "shell/kit/theme.h"
+#include "studio/streaming/ui/streaming_text_metrics.h"
+#include "studio/streaming/ui/streaming_timer_source.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace ltt::studio {
+
+using FrameMetrics = StreamingTextMetrics;
+
+StreamingTextFrame::StreamingTextFrame(QWidget* child, std::optional<bool> dark, int padding,
+                                       std::shared_ptr<StreamingTimerSource> timers, QWidget* parent)
+    : QWidget(parent), m_child(child), m_dark(dark.value_or(isDarkTheme())), m_padding(qMax(0, padding)),
+      m_timers(timers ? std::move(timers) : StreamingTimerSource::system()), m_startedAt(m_timers->now())
+{
+    auto* layout = new QVBoxLayout(this);
+    const int inset = FrameMetrics::kFrameMargin + m_padding;
+    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->setSpacing(0);
+    if (m_child)
+        layout->addWidget(m_child);
+    m_nextTick = m_timers->singleShot(FrameMetrics::kFrameTickMs, [this] { tick(); });
+}
+
+StreamingTextFrame::~StreamingTextFrame()
+{
+    m_nextTick.cancel();
+}
+
+double StreamingTextFrame::value() const
+{
+    const qint64 elapsed = qMax<qint64>(0, m_timers->now() - m_startedAt);
+    return double(elapsed % FrameMetrics::kFrameTurnMs) / FrameMetrics::kFrameTurnMs;
+}
+
+void StreamingTextFrame::tick()
+{
+    m_nextTick = m_timers->singleShot(FrameMetrics::kFrameTickMs, [this] { tick(); });
+    update();
+    Q_EMIT ticked();
+}
+
+void StreamingTextFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int margin = FrameMetrics::kFrameMargin;
+    const QRectF box = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(appColors().surface);
+    painter.drawRoundedRect(box, FrameMetrics::kFrameRadius, FrameMetrics::kFrameRadius);
+    RotatingGradientPainter::paint(painter, box, value(), m_dark, FrameMetrics::kFrameRingInset);
+}
+
+} // namespace ltt::studio
+
+#include "moc_streaming_text_frame.cpp"

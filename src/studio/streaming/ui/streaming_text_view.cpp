@@ -1,0 +1,282 @@
+#include "studio/streaming/ui/streaming_text_view.h"
+
+#include "core/logging.h"
+#include "editor/ai/workflow_events.h"
+#include "shell/kit/kit_widget.h"
+#include "shell/kit/svg_icon.h"
+#include "shell/kit/theme.h"
+#include "studio/streaming/streaming_chunk_source.h"
+#include "studio/streaming/ui/streaming_text_metrics.h"
+#include "studio/streaming/ui/streaming_timer_source.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace ltt::studio {
+
+namespace {
+
+using M = StreamingTextMetrics;
+
+const QString kReasoningIcon = QStringLiteral("assets/icons/ai/reasoning.svg");
+
+QLabel* streamingLabel(Qt::TextFormat format, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(format);
+    label->setWordWrap(true);
+    label->setFont(uiFont(M::kTextSize));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+void setLabelColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
+}
+
+// The reasoning stands beside a thin amber line.
+class ReasoningLine : public QWidget {
+public:
+    explicit ReasoningLine(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, M::kReasoningLineWidth, height()), withAlpha(M::amber(), M::kReasoningLineOpacity));
+    }
+};
+
+QString reasoningHtml(const QString& text)
+{
+    QString body = text.toHtmlEscaped();
+    body.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return QStringLiteral("<div style=\"line-height:%1%;\">%2</div>").arg(qRound(M::kReasoningLineHeight * 100)).arg(body);
+}
+
+} // namespace
+
+int streamingDelayPerUnit(StreamingTextVariant variant)
+{
+    return variant == StreamingTextVariant::completion ? M::kCompletionDelayMs : M::kLongTextDelayMs;
+}
+
+StreamingTextView::StreamingTextView(std::shared_ptr<StreamingChunkSource> source, std::function<void()> markCompleted,
+                                     StreamingTextVariant variant, std::shared_ptr<StreamingTimerSource> timers,
+                                     QWidget* parent)
+    : QWidget(parent), m_source(std::move(source)), m_markCompleted(std::move(markCompleted)), m_variant(variant),
+      m_timers(timers ? std::move(timers) : StreamingTimerSource::system())
+{
+    auto* column = new QVBoxLayout(this);
+    const int inset = M::kCardMargin + M::kCardPadding;
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(0);
+
+    m_reasoningBox = new QWidget(this);
+    auto* reasoningColumn = new QVBoxLayout(m_reasoningBox);
+    reasoningColumn->setContentsMargins(0, 0, 0, M::kReasoningBottomGap);
+    reasoningColumn->setSpacing(M::kReasoningHeaderGap);
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(6);
+    auto* icon = new SvgIcon(kReasoningIcon, M::kReasoningIconSize, M::amber(), IconBlendMode::srcIn, m_reasoningBox);
+    icon->setFixedSize(M::kReasoningIconSize, M::kReasoningIconSize);
+    header->addWidget(icon);
+    m_reasoningTitle = streamingLabel(Qt::PlainText, m_reasoningBox);
+    m_reasoningTitle->setWordWrap(false);
+    m_reasoningTitle->setFont(uiFont(M::kTextSize, 600));
+    m_reasoningTitle->setText(QStringLiteral("推理思考:"));
+    setLabelColor(m_reasoningTitle, M::amber());
+    header->addWidget(m_reasoningTitle);
+    header->addStretch();
+    reasoningColumn->addLayout(header);
+    auto* line = new ReasoningLine(m_reasoningBox);
+    auto* lineColumn = new QVBoxLayout(line);
+    lineColumn->setContentsMargins(M::kReasoningIndent, 0, 0, 0);
+    m_reasoningLabel = streamingLabel(Qt::RichText, line);
+    lineColumn->addWidget(m_reasoningLabel);
+    reasoningColumn->addWidget(line);
+    m_reasoningBox->hide();
+    column->addWidget(m_reasoningBox);
+
+    m_contentLabel = streamingLabel(Qt::PlainText, this);
+    column->addWidget(m_contentLabel);
+    column->addStretch();
+
+    applyTheme();
+    onThemeChanged(this, [this] { applyTheme(); });
+}
+
+StreamingTextView::~StreamingTextView()
+{
+    m_disposed = true;
+    m_subscription.cancel();
+    m_wait.cancel();
+}
+
+QString StreamingTextView::shownContent() const
+{
+    return m_contentLabel->text();
+}
+
+bool StreamingTextView::showsReasoning() const
+{
+    return !m_reasoningBox->isHidden();
+}
+
+QString StreamingTextView::shownReasoning() const
+{
+    return showsReasoning() ? m_reasoningText : QString();
+}
+
+void StreamingTextView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!std::exchange(m_started, true))
+        start();
+}
+
+void StreamingTextView::start()
+{
+    if (m_variant == StreamingTextVariant::completion) {
+        try {
+            subscribe();
+        } catch (const std::exception& error) {
+            logError(QStringLiteral("Error setting up completion stream: ") + QString::fromUtf8(error.what()));
+            markStreamCompleted();
+            return;
+        }
+        step();
+        return;
+    }
+    try {
+        subscribe();
+        step();
+    } catch (const std::exception& error) {
+        logError(QStringLiteral("Error processing chunks: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void StreamingTextView::subscribe()
+{
+    if (!m_source)
+        throw std::invalid_argument("the view was given no stream");
+    StreamingChunkListener listener;
+    listener.onPiece = [this](const QString& piece) { onPiece(piece); };
+    listener.onError = [this](const QString& error) { onError(error); };
+    listener.onEnd = [this] { onEnd(); };
+    m_subscription = m_source->listen(std::move(listener));
+}
+
+void StreamingTextView::onPiece(const QString& piece)
+{
+    if (piece.isEmpty() || m_disposed)
+        return;
+    m_pendingChunks.push_back(piece);
+}
+
+void StreamingTextView::onError(const QString& error)
+{
+    if (m_variant != StreamingTextVariant::completion)
+        return;
+    logError(QStringLiteral("Error in completion stream: ") + error);
+    if (m_disposed)
+        return;
+    m_streamDone = true;
+    rebuild();
+}
+
+void StreamingTextView::onEnd()
+{
+    if (m_disposed)
+        return;
+    m_streamDone = true;
+    rebuild();
+}
+
+void StreamingTextView::step()
+{
+    if (m_disposed || m_loopEnded)
+        return;
+    if (!m_pendingChunks.empty()) {
+        QString piece = std::move(m_pendingChunks.front());
+        m_pendingChunks.pop_front();
+        m_accumulated += piece;
+        const editor::ai::ThinkingSplit split = editor::ai::splitStreamingThinkingText(m_accumulated);
+        const int pause = int(piece.size()) * streamingDelayPerUnit(m_variant);
+        m_currentChunk = std::move(piece);
+        m_contentText = split.visible;
+        m_reasoningText = split.reasoning.value_or(QString());
+        rebuild();
+        m_wait = m_timers->singleShot(pause, [this] { endPiece(); });
+        return;
+    }
+    if (!m_streamDone) {
+        m_wait = m_timers->singleShot(M::kIdlePollMs, [this] { step(); });
+        return;
+    }
+    markStreamCompleted();
+}
+
+void StreamingTextView::endPiece()
+{
+    if (m_disposed)
+        return;
+    m_currentChunk.clear();
+    rebuild();
+    step();
+}
+
+void StreamingTextView::markStreamCompleted()
+{
+    if (m_disposed || std::exchange(m_loopEnded, true))
+        return;
+    // The owner may replace, and so delete, the view when told: nothing of it is read afterwards.
+    const std::function<void()> mark = m_markCompleted;
+    try {
+        if (!mark)
+            throw std::logic_error("the view was given no completion flag");
+        mark();
+    } catch (const std::exception& error) {
+        logError(QStringLiteral("Error updating isCompletedNotifier: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void StreamingTextView::rebuild()
+{
+    m_reasoningBox->setVisible(!m_reasoningText.isEmpty());
+    m_reasoningLabel->setText(reasoningHtml(m_reasoningText));
+    m_contentLabel->setText(m_currentChunk.isEmpty() ? m_contentText : m_contentText + QStringLiteral("..."));
+    Q_EMIT rebuilt();
+}
+
+void StreamingTextView::applyTheme()
+{
+    const bool dark = isDarkTheme();
+    setLabelColor(m_reasoningLabel, M::reasoningText(dark));
+    setLabelColor(m_contentLabel, appColors().text);
+    update();
+}
+
+void StreamingTextView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(appColors().surface);
+    const QRectF card = QRectF(rect()).adjusted(M::kCardMargin, M::kCardMargin, -M::kCardMargin, -M::kCardMargin);
+    painter.drawRoundedRect(card, M::kCardRadius, M::kCardRadius);
+}
+
+} // namespace ltt::studio
+
+#include "moc_streaming_text_view.cpp"
