@@ -206,7 +206,23 @@ TEST_F(StreamingTextViewTest, failuresOfStartAndFlagAreLoggedAndAFailedCompletio
     delete view.data();
     makeView(StreamingTextVariant::completion)->show();
     EXPECT_TRUE(log.text().contains(QStringLiteral("Error setting up completion stream: ")));
+    timers->advance(0);
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(StreamingTextViewTest, anOwnerMayDeleteTheViewWhenToldEvenForAStreamOverBeforeTheViewCame)
+{
+    source->addPiece(QString());
+    source->end();
+    makeView(StreamingTextVariant::longText, [this] {
+        ++completions;
+        delete view.data();
+    })->show();
+    EXPECT_EQ(completions, 0);
+    timers->advance(0);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(view.isNull());
+    EXPECT_EQ(timers->pendingCount(), 0u);
 }
 
 } // namespace

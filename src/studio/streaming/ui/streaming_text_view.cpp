@@ -240,7 +240,16 @@ void StreamingTextView::markStreamCompleted()
 {
     if (m_disposed || std::exchange(m_loopEnded, true))
         return;
-    // The owner may replace, and so delete, the view when told: nothing of it is read afterwards.
+    // The owner may replace, and so delete, the view when told: it is told from a wait of its
+    // own, never from inside the show that started it (a stream over before the view came).
+    m_wait = m_timers->singleShot(0, [this] { setCompletionFlag(); });
+}
+
+void StreamingTextView::setCompletionFlag()
+{
+    if (m_disposed)
+        return;
+    // Nothing of the view is read after the flag is set.
     const std::function<void()> mark = m_markCompleted;
     try {
         if (!mark)

@@ -69,6 +69,7 @@ private:
     void step();
     void endPiece();
     void markStreamCompleted();
+    void setCompletionFlag();
     void rebuild();
     void applyTheme();
 
