@@ -1,5 +1,7 @@
 #pragma once
 
+#include "local-backend/background_listener.h"
+
 #include <httplib.h>
 
 #include <QString>
@@ -37,9 +39,7 @@ public:
     void start()
     {
         m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
+        m_thread = backend::listenInBackground(m_server);
     }
 
     QString url(const std::string& path) const

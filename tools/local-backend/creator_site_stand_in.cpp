@@ -1,4 +1,5 @@
 #include "local-backend/creator_site_stand_in.h"
+#include "local-backend/background_listener.h"
 #include "local-backend/text_helpers.h"
 
 #include <httplib.h>
@@ -477,10 +478,7 @@ int CreatorSiteStandIn::start(int port)
     const int bound = port == 0 ? m_server->bind_to_any_port("127.0.0.1") : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
     m_port = bound;
     if (bound > 0) {
-        m_thread = std::thread([this] { m_server->listen_after_bind(); });
-        // A stop() before the loop runs would be lost and the join would wait for ever.
-        for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_thread = listenInBackground(*m_server);
     }
     return bound;
 }

@@ -2,6 +2,7 @@
 #include "local-backend/ai_image_routes.h"
 #include "local-backend/ai_writing_routes.h"
 #include "local-backend/appcast_routes.h"
+#include "local-backend/background_listener.h"
 #include "local-backend/cloud_space_routes.h"
 #include "local-backend/account_routes.h"
 #include "local-backend/export_routes.h"
@@ -319,9 +320,7 @@ int LocalBackend::start(int port)
                        : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (m_port < 0)
         return -1;
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    while (!m_server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_thread = listenInBackground(*m_server);
     return m_port;
 }
 

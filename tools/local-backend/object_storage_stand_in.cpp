@@ -1,4 +1,5 @@
 #include "local-backend/object_storage_stand_in.h"
+#include "local-backend/background_listener.h"
 #include "local-backend/text_helpers.h"
 
 #include "local-backend/cloud_space_routes.h"
@@ -156,7 +157,7 @@ int ObjectStorageStandIn::start(int port)
     else
         m_port = m_server->bind_to_port("127.0.0.1", port) ? port : -1;
     if (m_port > 0)
-        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        m_thread = listenInBackground(*m_server);
     return m_port;
 }
 

@@ -3,6 +3,7 @@
 #include "app/log_capture.h"
 #include "creation/instant/instant_creation.h"
 #include "creation/instant/creation_timings.h"
+#include "local-backend/background_listener.h"
 #include "local-backend/creation_routes.h"
 #include "support/backend_test.h"
 
@@ -50,9 +51,7 @@ public:
             response.set_content("正文 " + target, "text/plain; charset=utf-8");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_thread = backend::listenInBackground(m_server);
     }
     ~TestReader()
     {

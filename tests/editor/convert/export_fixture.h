@@ -5,6 +5,7 @@
 
 #include "core/app_config.h"
 #include "editor/convert/document_export.h"
+#include "local-backend/background_listener.h"
 #include "shell/kit/toasts.h"
 #include "support/backend_test.h"
 #include "support/temp_data_dir.h"
@@ -53,7 +54,7 @@ public:
         m_server.set_keep_alive_timeout(1);
         m_server.set_read_timeout(1, 0);
         m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        m_thread = backend::listenInBackground(m_server);
     }
     ~FontStandIn()
     {
