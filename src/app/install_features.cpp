@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "platforms/platform_bloc.h"
 #include "platforms/ui/browser_login_page.h"
+#include "platforms/publishers/publishers.h"
 #include "publish/publish_history_install.h"
 #include "platforms/ui/platform_accounts_install.h"
 #include "publish/state/publish_validation.h"
@@ -41,6 +42,7 @@ void installFeatures()
     platforms::installBrowserLoginPage();
     publish::installPublishHistory();
     platforms::installPlatformAccountPages();
+    publishers::installPlatformPublishers();
     publish::setPlatformLoginCheck([](platforms::PlatformEntity account) { return platforms::checkPlatformLogin(std::move(account)); });
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });

@@ -18,7 +18,7 @@ struct SiteRow {
     const char* registryKey; // the platform whose login host this is, or null
 };
 
-constexpr std::array<SiteRow, 18> kSiteRows {{
+constexpr std::array<SiteRow, 21> kSiteRows {{
     {CreatorSite::douyinCreator, "DOUYIN_CREATOR_ORIGIN", "https://creator.douyin.com", "douyin"},
     {CreatorSite::toutiaoMedia, "TOUTIAO_MEDIA_ORIGIN", "https://mp.toutiao.com", "toutiao"},
     {CreatorSite::xiaohongshuCreator, "XIAOHONGSHU_CREATOR_ORIGIN", "https://creator.xiaohongshu.com", "xiaohongshu"},
@@ -37,6 +37,9 @@ constexpr std::array<SiteRow, 18> kSiteRows {{
     {CreatorSite::weiboMain, "WEIBO_MAIN_ORIGIN", "https://weibo.com", "weibo"},
     {CreatorSite::weixinPlatform, "WEIXIN_PLATFORM_ORIGIN", "https://mp.weixin.qq.com", "weixin"},
     {CreatorSite::yidianMedia, "YIDIAN_MEDIA_ORIGIN", "https://mp.yidianzixun.com", "yidianhao"},
+    {CreatorSite::zhihuColumn, "ZHIHU_COLUMN_ORIGIN", "https://zhuanlan.zhihu.com", nullptr},
+    {CreatorSite::zhihuImageApi, "ZHIHU_IMAGE_API_ORIGIN", "https://api.zhihu.com", nullptr},
+    {CreatorSite::zhihuPictureStore, "ZHIHU_PICTURE_STORE_ORIGIN", "https://zhihu-pics-upload.zhimg.com", nullptr},
 }};
 
 const SiteRow& rowOf(CreatorSite site)

@@ -27,6 +27,9 @@ enum class CreatorSite {
     weiboMain,
     weixinPlatform,
     yidianMedia,
+    zhihuColumn,       // the column site where articles are written and published
+    zhihuImageApi,     // the image service of articles and covers
+    zhihuPictureStore, // the object store the image service has pictures put into
 };
 
 // The configuration key of the site's origin.

@@ -39,6 +39,10 @@ struct PlatformImageUploads {
     std::function<QCoro::Task<Result<QString>>(QString address)> cacheRemoteImage;
 };
 
+// The registry's CloudStorageService::cacheRemoteImage, signing addresses of the user's own
+// storage: the default of `cacheRemoteImage` above, for the publishers' own uploads too.
+[[nodiscard]] QCoro::Task<Result<QString>> cacheWithCloudStorage(QString address);
+
 inline constexpr const char* kToutiaoImageUploadPath =
     "/spice/image?upload_source=20020002&aid=1231&device_platform=web&need_enhance=true";
 

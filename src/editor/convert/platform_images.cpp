@@ -21,15 +21,8 @@ const QString kZhihuImageFailed = QStringLiteral("知乎图片上传失败：");
 
 PlatformImageUploads withCloudCache(PlatformImageUploads uploads)
 {
-    if (!uploads.cacheRemoteImage) {
-        uploads.cacheRemoteImage = [](QString address) -> QCoro::Task<Result<QString>> {
-            const auto storage = service<workspace::CloudStorageService>();
-            if (!storage)
-                co_return ApiError(ErrorCode::Internal, QStringLiteral("no cloud storage service"));
-            auto cache = storage->cacheRemoteImage(address, true);
-            co_return co_await std::move(cache);
-        };
-    }
+    if (!uploads.cacheRemoteImage)
+        uploads.cacheRemoteImage = cacheWithCloudStorage;
     return uploads;
 }
 
@@ -85,6 +78,15 @@ QString exceptionReason(const std::exception& error)
 }
 
 } // namespace
+
+QCoro::Task<Result<QString>> cacheWithCloudStorage(QString address)
+{
+    const auto storage = service<workspace::CloudStorageService>();
+    if (!storage)
+        co_return ApiError(ErrorCode::Internal, QStringLiteral("no cloud storage service"));
+    auto cache = storage->cacheRemoteImage(address, true);
+    co_return co_await std::move(cache);
+}
 
 QCoro::Task<ConvertedBlock> BaijiahaoHtmlConverter::convertImage(const editor::Node& node, SiteHeaders) const
 {

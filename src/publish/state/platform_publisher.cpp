@@ -143,7 +143,8 @@ const QString kUnknownPublisherType = QStringLiteral("Unknown publisher type.");
 
 Json PublishResult::toJson() const
 {
-    return Json {{"publish_id", toStd(publishId)}, {"doc_id", toStd(docId)}, {"title", toStd(title)}, {"cover", toStd(cover)}};
+    const auto text = [](const std::optional<QString>& value) { return value ? Json(toStd(*value)) : Json(); };
+    return Json {{"publish_id", text(publishId)}, {"doc_id", text(docId)}, {"title", text(title)}, {"cover", text(cover)}};
 }
 
 PlatformPublisher::PlatformPublisher(const PlatformTraits& traits, std::optional<PendingPost> draft)

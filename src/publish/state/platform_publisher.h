@@ -25,13 +25,13 @@
 
 namespace ltt::publish {
 
-// One successful publication as a publisher reports it.
+// One successful publication as a publisher reports it; a platform reports only what it knows.
 struct PublishResult {
-    QString publishId;
-    QString docId;
-    QString title;
-    QString cover;
-    // {"publish_id", "doc_id", "title", "cover"}
+    std::optional<QString> publishId;
+    std::optional<QString> docId;
+    std::optional<QString> title;
+    std::optional<QString> cover;
+    // {"publish_id", "doc_id", "title", "cover"}, an absent field as null
     [[nodiscard]] Json toJson() const;
     LTT_FIELDS(PublishResult, publishId, docId, title, cover)
     friend bool operator==(const PublishResult&, const PublishResult&) = default;

@@ -114,25 +114,36 @@ QCoro::Task<QString> convertBlock(const convert::PlatformContentConverter& conve
     co_return (co_await std::move(converted)).text;
 }
 
+QCoro::Task<convert::ConvertedBlock> convertDocumentToPlatformContent(std::optional<QString> content,
+                                                                     const convert::PlatformContentConverter& converter,
+                                                                     ImageOptions imageOptions)
+{
+    const editor::Document document = documentFromContent(content);
+    const auto runs = groupListBlocks(dropTableCellNodes(document));
+    convert::ConvertedBlock result;
+    for (const auto& run : runs) {
+        const QString& type = run.front()->type();
+        if (type == editor::blocks::kBulletedList) {
+            result.text += converter.convertBulletedList(run);
+        } else if (type == editor::blocks::kNumberedList) {
+            result.text += converter.convertNumberedList(run);
+        } else {
+            auto converting = converter.convertBlock(*run.front(), imageOptions);
+            convert::ConvertedBlock block = co_await std::move(converting);
+            result.text += block.text;
+            for (convert::DroppedImage& dropped : block.droppedImages)
+                result.droppedImages.push_back(std::move(dropped));
+        }
+    }
+    co_return result;
+}
+
 QCoro::Task<QString> convertDocumentToPlatformText(std::optional<QString> content,
                                                    const convert::PlatformContentConverter& converter,
                                                    ImageOptions imageOptions)
 {
-    const editor::Document document = documentFromContent(content);
-    const auto runs = groupListBlocks(dropTableCellNodes(document));
-    QString result;
-    for (const auto& run : runs) {
-        const QString& type = run.front()->type();
-        if (type == editor::blocks::kBulletedList) {
-            result += converter.convertBulletedList(run);
-        } else if (type == editor::blocks::kNumberedList) {
-            result += converter.convertNumberedList(run);
-        } else {
-            auto block = convertBlock(converter, *run.front(), imageOptions);
-            result += co_await std::move(block);
-        }
-    }
-    co_return result;
+    auto converting = convertDocumentToPlatformContent(std::move(content), converter, std::move(imageOptions));
+    co_return (co_await std::move(converting)).text;
 }
 
 } // namespace ltt::publish

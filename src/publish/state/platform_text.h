@@ -39,7 +39,14 @@ using ImageOptions = convert::SiteHeaders;
 [[nodiscard]] QCoro::Task<QString> convertBlock(const convert::PlatformContentConverter& converter,
                                                 const editor::Node& node, ImageOptions imageOptions);
 
-// An error a converter operation raises reaches the caller.
+// The walk's text with the pictures the converter left out, in document order, so that a
+// publisher can tell the user that the post went out without them. An error a converter
+// operation raises reaches the caller.
+[[nodiscard]] QCoro::Task<convert::ConvertedBlock> convertDocumentToPlatformContent(std::optional<QString> content,
+                                                                                   const convert::PlatformContentConverter& converter,
+                                                                                   ImageOptions imageOptions = {});
+
+// The walk's text alone. An error a converter operation raises reaches the caller.
 [[nodiscard]] QCoro::Task<QString> convertDocumentToPlatformText(std::optional<QString> content,
                                                                  const convert::PlatformContentConverter& converter,
                                                                  ImageOptions imageOptions = {});

@@ -59,7 +59,7 @@ public:
             break;
         default:
             report.status = QStringLiteral("success");
-            report.publishData = PublishResult {QStringLiteral("p-") + account, QStringLiteral("d"), QStringLiteral("t"), QString()};
+            report.publishData = PublishResult {QStringLiteral("p-") + account, QStringLiteral("d"), QStringLiteral("t"), std::nullopt};
             onProgress(account, 100, report);
         }
     }
@@ -141,7 +141,7 @@ TEST_F(PublishRunTest, theJobUpdateListsEveryPlatformsPostsAndTheProgressOfEachA
     const Json entry {{"status", "success"},      {"platform", "xiaohongshu"}, {"platform_avatar", ""},
                       {"platform_username", "账号"}, {"progress", 100.0},         {"error_code", 0},
                       {"response", ""},
-                      {"publish_data", {{"publish_id", "p-" + first}, {"doc_id", "d"}, {"title", "t"}, {"cover", ""}}}};
+                      {"publish_data", {{"publish_id", "p-" + first}, {"doc_id", "d"}, {"title", "t"}, {"cover", nullptr}}}};
     EXPECT_EQ(progress[first].dump(), entry.dump());
     EXPECT_EQ(progress.size(), 2u);
 

@@ -1,0 +1,16 @@
+#pragma once
+
+// What the composition root uses of the platform publishers: their installation in place of the
+// publish library's built-in classes, and the pieces later publishers and the settings panels'
+// lookups share.
+
+#include "platforms/publishers/publisher_frame.h"
+#include "platforms/publishers/zhihu_publisher.h"
+#include "platforms/publishers/zhihu_site.h"
+
+namespace ltt::publishers {
+
+// Registers the site publishers with the publish library (registerPublisherFactory).
+void installPlatformPublishers();
+
+} // namespace ltt::publishers
