@@ -466,6 +466,8 @@ CreatorSiteStandIn::CreatorSiteStandIn() : m_server(std::make_unique<httplib::Se
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
     m_server->Get(".*", handler);
     m_server->Post(".*", handler);
+    m_server->Put(".*", handler);
+    m_server->Patch(".*", handler);
 }
 
 CreatorSiteStandIn::~CreatorSiteStandIn()
@@ -587,6 +589,12 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     if (received.host == "avatars" && request.method == "GET") {
         const std::string name = received.path.substr(1, received.path.rfind('.') - 1);
         answer = {200, avatarSvg(name.empty() ? "x" : name), "image/svg+xml"};
+    } else if (ZhihuSiteStandIn::serves(received.host, received.path)) {
+        received.platform = "zhihu";
+        const ZhihuSiteStandIn::Answer zhihu =
+            m_zhihu.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
+        received.refusal = zhihu.refusal;
+        answer = {zhihu.status, zhihu.body, zhihu.contentType};
     } else if (const LoginPage* page = loginPageFor(received.host, received.path);
                page && (request.method == "GET" || request.method == "POST") && !profileRequestPasses(received)) {
         // The login page shares its address with Weibo's and Yidian's profile requests; a browser

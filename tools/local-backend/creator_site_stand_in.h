@@ -10,6 +10,11 @@
 // It also serves each platform's login page at the address the login browser opens: a visit
 // sets "ltt_site_visit", and its "登录" button (a form POST) sets the platform's login cookie
 // for 30 days with Set-Cookie and leads back to the page, which then names the demo account.
+//
+// The sites a publish reaches are served by their own stand-ins (zhihu()), recorded here under
+// their platform like the profile requests.
+
+#include "local-backend/zhihu_site_stand_in.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,6 +84,9 @@ public:
 
     void setMode(const std::string& platform, Mode mode);
 
+    // The Zhihu column site, image service, picture store and the main site's publishing calls.
+    ZhihuSiteStandIn& zhihu() { return m_zhihu; }
+
     void setRecording(bool on);
     std::vector<Received> requests() const;
     std::vector<Received> requests(const std::string& platform) const;
@@ -103,6 +111,7 @@ private:
     std::vector<Received> m_requests;
     bool m_recording = true;
     std::function<void(const Received&)> m_observer;
+    ZhihuSiteStandIn m_zhihu;
 };
 
 } // namespace ltt::backend

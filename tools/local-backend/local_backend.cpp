@@ -9,6 +9,7 @@
 #include "local-backend/memory_routes.h"
 #include "local-backend/pending_post_routes.h"
 #include "local-backend/publish_job_routes.h"
+#include "local-backend/publisher_config_routes.h"
 #include "local-backend/platform_account_routes.h"
 #include "local-backend/virtual_human_routes.h"
 #include "local-backend/hot_routes.h"
@@ -291,6 +292,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     AIImageRoutes::install(*this);
     PendingPostRoutes::install(*this);
     PublishJobRoutes::install(*this);
+    PublisherConfigRoutes::install(*this);
     PlatformAccountRoutes::install(*this);
     VirtualHumanRoutes::install(*this);
     MemoryRoutes::install(*this);

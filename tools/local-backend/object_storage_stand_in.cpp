@@ -1,12 +1,11 @@
 #include "local-backend/object_storage_stand_in.h"
 #include "local-backend/background_listener.h"
+#include "local-backend/oss_signing.h"
 #include "local-backend/text_helpers.h"
 
 #include "local-backend/cloud_space_routes.h"
 
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,18 +22,6 @@ namespace {
 
 // Longest file name the usual file systems take.
 constexpr std::size_t kMaxFileName = 255;
-
-std::string hmacSha1Base64(const std::string& secret, const std::string& text)
-{
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int macLength = 0;
-    if (!HMAC(EVP_sha1(), secret.data(), int(secret.size()), reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac,
-              &macLength))
-        return {};
-    std::string encoded(4 * ((macLength + 2) / 3), '\0');
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), mac, int(macLength));
-    return encoded;
-}
 
 long long nowSeconds()
 {
@@ -75,16 +62,6 @@ std::optional<long long> integer(const std::string& text)
     if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
         return std::nullopt;
     return std::stoll(text);
-}
-
-// The service refuses a date more than 15 minutes away from its own clock.
-bool dateIsRecent(const std::string& date)
-{
-    std::tm parsed {};
-    if (!strptime(date.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parsed))
-        return false;
-    const std::time_t sent = timegm(&parsed);
-    return std::abs(std::difftime(std::time(nullptr), sent)) < 15 * 60;
 }
 
 // Decoded once from the wire: the server's own path is decoded already, and decoding that again
