@@ -58,6 +58,12 @@ DefaultHeaderMap::DefaultHeaderMap(std::function<platforms::SiteHeaders()> build
     headerMaps().push_back(this);
 }
 
+DefaultHeaderMap::~DefaultHeaderMap()
+{
+    std::lock_guard lock(headerMapsMutex());
+    std::erase(headerMaps(), this);
+}
+
 platforms::SiteHeaders DefaultHeaderMap::copy()
 {
     std::lock_guard lock(m_mutex);

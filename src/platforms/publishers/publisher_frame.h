@@ -54,6 +54,7 @@ std::optional<platforms::PlatformEntity> firstAccount(const Record& record)
 class DefaultHeaderMap {
 public:
     explicit DefaultHeaderMap(std::function<platforms::SiteHeaders()> build);
+    ~DefaultHeaderMap();
     DefaultHeaderMap(const DefaultHeaderMap&) = delete;
     DefaultHeaderMap& operator=(const DefaultHeaderMap&) = delete;
 
