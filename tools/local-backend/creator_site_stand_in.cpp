@@ -123,22 +123,6 @@ const SiteRoute* routeOfPlatform(const std::string& platform)
     return nullptr;
 }
 
-// The value of cookie `name` in a Cookie header, empty when it is absent.
-std::string cookieValue(const std::string& header, const std::string& name)
-{
-    std::size_t at = 0;
-    while (at < header.size()) {
-        const std::size_t end = std::min(header.find(';', at), header.size());
-        std::string pair = header.substr(at, end - at);
-        pair.erase(0, pair.find_first_not_of(' '));
-        const std::size_t eq = pair.find('=');
-        if (eq != std::string::npos && pair.substr(0, eq) == name)
-            return pair.substr(eq + 1);
-        at = end + 1;
-    }
-    return {};
-}
-
 // Why the request would not pass the site's own checks; empty when it passes.
 std::string checkRequest(const SiteRoute& route, const CreatorSiteStandIn::Received& received)
 {

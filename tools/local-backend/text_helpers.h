@@ -88,6 +88,22 @@ inline std::string wireText(const nlohmann::ordered_json& value)
     return {};
 }
 
+// The value of cookie `name` in a Cookie header, empty when it is absent.
+inline std::string cookieValue(const std::string& header, const std::string& name)
+{
+    std::size_t at = 0;
+    while (at < header.size()) {
+        const std::size_t end = std::min(header.find(';', at), header.size());
+        std::string pair = header.substr(at, end - at);
+        pair.erase(0, pair.find_first_not_of(' '));
+        const std::size_t eq = pair.find('=');
+        if (eq != std::string::npos && pair.substr(0, eq) == name)
+            return pair.substr(eq + 1);
+        at = end + 1;
+    }
+    return {};
+}
+
 // Now in local time, by default as "yyyy-MM-ddTHH:mm:ss" (how the service writes creation times).
 inline std::string localTimeText(const char* format = "%Y-%m-%dT%H:%M:%S")
 {

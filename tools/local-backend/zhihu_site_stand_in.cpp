@@ -40,21 +40,6 @@ bool zhihuHasHeader(const ZhihuSiteStandIn::Headers& headers, const std::string&
     return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return header.first == name; });
 }
 
-std::string zhihuCookie(const std::string& header, const std::string& name)
-{
-    std::size_t at = 0;
-    while (at < header.size()) {
-        const std::size_t end = std::min(header.find(';', at), header.size());
-        std::string pair = header.substr(at, end - at);
-        pair.erase(0, pair.find_first_not_of(' '));
-        const std::size_t eq = pair.find('=');
-        if (eq != std::string::npos && pair.substr(0, eq) == name)
-            return pair.substr(eq + 1);
-        at = end + 1;
-    }
-    return {};
-}
-
 ZhihuAnswer zhihuRefuse(int status, const std::string& why)
 {
     return {status, ZhihuJson {{"error", {{"code", status}, {"message", why}}}}.dump(), "application/json;charset=UTF-8", why};
@@ -155,7 +140,7 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::handle(const std::string& method, con
     // Everything else is asked as the signed-in account from the column site's pages.
     if (const std::string problem = zhihuHeaderProblem(headers); !problem.empty())
         return zhihuRefuse(400, problem);
-    if (zhihuCookie(zhihuHeader(headers, "cookie"), "z_c0").empty())
+    if (cookieValue(zhihuHeader(headers, "cookie"), "z_c0").empty())
         return zhihuRefuse(401, "请登录");
     if (host == kColumnHost)
         return rawQuery.empty() ? column(method, path, headers, body) : zhihuRefuse(400, "unexpected query");
