@@ -532,10 +532,10 @@ QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
 {
     using Outcome = PublishJobRequest::Outcome;
     if (m_requestingJob)
-        co_return PublishJobRequest {Outcome::alreadyRequested, {}};
+        co_return PublishJobRequest {Outcome::alreadyRequested, {}, {}};
     const PublishIIState current = state();
     if (!current.selectView || groupDraftsByPlatform(current, current.selectView).empty())
-        co_return PublishJobRequest {Outcome::nothingToPublish, {}};
+        co_return PublishJobRequest {Outcome::nothingToPublish, {}, {}};
     const workspace::ViewEntity& view = *current.selectView;
     QString cover;
     if (view.viewMedia) {
@@ -552,22 +552,23 @@ QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
                                     Json {{"view_id", toStd(view.id)}, {"title", toStd(view.name)}, {"cover", toStd(cover)}});
     const auto answer = co_await std::move(posting);
     if (!self)
-        co_return PublishJobRequest {Outcome::refused, {}};
+        co_return PublishJobRequest {Outcome::refused, {}, {}};
     m_requestingJob = false;
     if (!answer.ok()) {
         logError(QStringLiteral("创建发布任务失败"), answer.error().message);
         const QString message = answer.error().isTransportFailure() || answer.error().message.isEmpty()
             ? translate(QStringLiteral("network.requestFailed"))
             : answer.error().message;
-        co_return PublishJobRequest {Outcome::refused, message};
+        co_return PublishJobRequest {Outcome::refused, message, {}};
     }
     auto job = PublishJob::fromJson(answer->data);
     if (!job.ok()) {
         logError(QStringLiteral("创建发布任务失败"), job.error().message);
-        co_return PublishJobRequest {Outcome::unreadable, {}};
+        co_return PublishJobRequest {Outcome::unreadable, {}, {}};
     }
-    add(publish_event::ClickPublish {std::make_shared<const PublishJob>(std::move(job).value())});
-    co_return PublishJobRequest {Outcome::sent, {}};
+    auto sent = std::make_shared<const PublishJob>(std::move(job).value());
+    add(publish_event::ClickPublish {sent});
+    co_return PublishJobRequest {Outcome::sent, {}, sent};
 }
 
 void PublishIIBloc::onOpenPlatform(const publish_event::OpenPlatform& event)

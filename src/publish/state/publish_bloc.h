@@ -30,6 +30,7 @@ struct PublishJobRequest {
     };
     Outcome outcome = Outcome::sent;
     QString message;
+    std::shared_ptr<const PublishJob> job; // the job that was sent
 };
 
 class PublishIIBloc : public Bloc<PublishIIEvent, PublishIIState> {
