@@ -7,10 +7,12 @@
 #include "editor/core/transaction.h"
 #include "editor/document_editor.h"
 #include "editor/editor_toolbar.h"
+#include "publish/page/account_picker.h"
 #include "publish/page/publish_bar.h"
 #include "publish/page/publish_page_metrics.h"
 #include "publish/page/publish_preview.h"
 #include "publish/page/work_title_field.h"
+#include "publish/state/auto_publish.h"
 #include "publish/state/publish_bloc.h"
 #include "shell/appearance_settings.h"
 #include "shell/kit/theme.h"
@@ -79,11 +81,19 @@ PublishSidePanel::PublishSidePanel(const PublishSidePanelArgs& args) : QWidget(a
     setObjectName(QStringLiteral("publishSidePanel"));
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addStretch();
-    column->addWidget(new PublishBar(args.bloc, this));
+    column->setContentsMargins(1, 0, 0, 0);
     if (args.bloc && !args.bloc->isClosed())
         args.bloc->add(publish_event::SelectView {args.view});
+    m_picker = new AccountPicker(args.view, args.bloc, {}, this);
+    column->addWidget(m_picker);
+    if (args.accountIds && args.bloc) {
+        AutoPublishRun::Options run;
+        run.bloc = args.bloc;
+        run.view = args.view;
+        run.accountIds = *args.accountIds;
+        run.onFinished = args.onFinished;
+        m_run = AutoPublishRuns::instance().start(std::move(run));
+    }
 }
 
 void PublishSidePanel::paintEvent(QPaintEvent*)

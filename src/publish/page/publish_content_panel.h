@@ -37,6 +37,8 @@ struct ViewsState;
 
 namespace ltt::publish {
 
+class AccountPicker;
+class AutoPublishRun;
 class PublishIIBloc;
 class WorkTitleField;
 
@@ -59,16 +61,25 @@ struct PublishContentSlots {
 };
 PublishContentSlots& publishContentSlots();
 
-// The side panel until the account picker fills the slot: it selects the view in the holder
-// and shows the publish bar at its foot.
+// The side panel: it selects the view in the holder and shows the account picker; given account
+// ids, it starts publishing the view without the user. The panel is made anew with every build
+// of the content area, so that run belongs to the view id, not to the panel (AutoPublishRuns).
 class PublishSidePanel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 320;
+    static constexpr int kWidth = 360;
     explicit PublishSidePanel(const PublishSidePanelArgs& args);
+
+    AccountPicker* picker() const { return m_picker; }
+    // The automatic run of the view while it lives; null without account ids.
+    const std::shared_ptr<AutoPublishRun>& autoPublishRun() const { return m_run; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    AccountPicker* m_picker = nullptr;
+    std::shared_ptr<AutoPublishRun> m_run;
 };
 
 // The video media of a view: the first of its media of type "video".

@@ -166,6 +166,14 @@ void NetworkAvatar::setUrl(const QString& url)
     update();
 }
 
+void NetworkAvatar::setGrayscale(bool grayscale)
+{
+    if (m_grayscale == grayscale)
+        return;
+    m_grayscale = grayscale;
+    update();
+}
+
 void NetworkAvatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -195,7 +203,7 @@ void NetworkAvatar::paintEvent(QPaintEvent*)
         const QSizeF scaled = QSizeF(m_image.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(circle.center().x() - scaled.width() / 2, circle.center().y() - scaled.height() / 2,
                             scaled.width(), scaled.height());
-        p.drawImage(target, m_image);
+        p.drawImage(target, m_grayscale ? m_image.convertToFormat(QImage::Format_Grayscale8) : m_image);
         break;
     }
     }

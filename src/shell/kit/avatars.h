@@ -54,6 +54,9 @@ public:
     explicit NetworkAvatar(QString url = {}, QWidget* parent = nullptr);
     void setUrl(const QString& url);
     Phase phase() const { return m_phase; }
+    // Drawn in grey scale, as for an account whose login has expired.
+    void setGrayscale(bool grayscale);
+    bool isGrayscale() const { return m_grayscale; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -62,6 +65,7 @@ private:
     QString m_url;
     QImage m_image;
     Phase m_phase = Phase::empty;
+    bool m_grayscale = false;
     QVariantAnimation* m_sheen;
 };
 using AppAvatar = NetworkAvatar;
