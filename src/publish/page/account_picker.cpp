@@ -9,6 +9,7 @@
 #include "platforms/ui/platform_tile.h"
 #include "publish/controls/platform_tab_icon.h"
 #include "publish/page/account_selection_dialog.h"
+#include "publish/page/picker_parts.h"
 #include "publish/page/publish_bar.h"
 #include "publish/state/last_account_selection.h"
 #include "publish/state/platform_grouping.h"
@@ -18,7 +19,6 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/hover_tooltip.h"
 #include "shell/kit/pressable_widget.h"
-#include "shell/kit/scroll_frame.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
@@ -419,19 +419,13 @@ void AccountPicker::build(const PublishIIState& state, const Look& look)
         const std::vector<PendingPost> posts = draftsOfPlatform(state, look.openPlatform);
         const auto post = std::find_if(posts.begin(), posts.end(),
                                        [&](const PendingPost& p) { return pendingPostId(p) == *look.openPostId; });
-        auto* scroll = new QScrollArea(m_body);
-        scroll->setObjectName(QStringLiteral("pickerSettingsScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        applyListScrollBehaviour(scroll);
-        scroll->viewport()->setAutoFillBackground(false);
         QWidget* panel = nullptr;
         if (post != posts.end() && settingsPanelSlot())
             panel = settingsPanelSlot()(SettingsPanelArgs {look.openPlatform, *post, m_view, m_bloc, nullptr});
         if (!panel)
             panel = new QWidget;
-        scroll->setWidget(panel);
-        panel->setAutoFillBackground(false);
+        QScrollArea* scroll = seeThroughScroll(panel, true, m_body);
+        scroll->setObjectName(QStringLiteral("pickerSettingsScroll"));
         m_settings = panel;
         column->addWidget(scroll, 1);
     } else {
@@ -463,11 +457,8 @@ QWidget* AccountPicker::buildNotice()
 
 QWidget* AccountPicker::buildTabs(const Look& look)
 {
-    auto* row = new QWidget(m_body);
-    row->setObjectName(QStringLiteral("pickerTabs"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
+    QHBoxLayout* line = nullptr;
+    QWidget* row = namedRow(QStringLiteral("pickerTabs"), 12, m_body, &line);
     const std::shared_ptr<PublishIIBloc> bloc = m_bloc;
     for (const Look::Tab& tab : look.tabs) {
         auto* tile = new QWidget(row);
@@ -493,11 +484,8 @@ QWidget* AccountPicker::buildTabs(const Look& look)
 
 QWidget* AccountPicker::buildAccountRow(const Look& look)
 {
-    auto* row = new QWidget(m_body);
-    row->setObjectName(QStringLiteral("pickerAccounts"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    QHBoxLayout* line = nullptr;
+    QWidget* row = namedRow(QStringLiteral("pickerAccounts"), 8, m_body, &line);
     line->addWidget(new AppText(QStringLiteral("* 账号"), row));
 
     auto* list = new QWidget;
@@ -546,15 +534,7 @@ QWidget* AccountPicker::buildAccountRow(const Look& look)
     }
     items->addStretch();
 
-    auto* scroll = new QScrollArea(row);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Many accounts scroll sideways under the wheel; a bar would cover the avatars.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    applyListScrollBehaviour(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(list);
-    list->setAutoFillBackground(false); // after setWidget, which turns it on
+    QScrollArea* scroll = seeThroughScroll(list, false, row);
     scroll->setFixedHeight(PM::kAvatarBox + 4);
     line->addWidget(scroll, 1);
     return row;
@@ -562,14 +542,7 @@ QWidget* AccountPicker::buildAccountRow(const Look& look)
 
 QList<QWidget*> AccountPicker::avatars() const
 {
-    QList<QWidget*> out;
-    if (!m_accountRow)
-        return out;
-    for (QWidget* child : m_accountRow->findChildren<QWidget*>()) {
-        if (child->objectName().startsWith(QLatin1String("pickerAvatar:")))
-            out.append(child);
-    }
-    return out;
+    return childrenNamed(m_accountRow, QStringLiteral("pickerAvatar:"));
 }
 
 void AccountPicker::setHoveredPostId(const std::optional<QString>& id)

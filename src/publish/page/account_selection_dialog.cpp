@@ -1,5 +1,7 @@
 #include "publish/page/account_selection_dialog.h"
 
+#include "publish/page/picker_parts.h"
+
 #include "core/logging.h"
 #include "platforms/platform_registry.h"
 #include "platforms/ui/platform_logo.h"
@@ -9,7 +11,6 @@
 #include "shell/kit/choice_controls.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/pressable_widget.h"
-#include "shell/kit/scroll_frame.h"
 #include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
@@ -59,18 +60,6 @@ private:
     std::function<void()> m_onTap;
 };
 
-QScrollArea* selectionScroll(QWidget* content, QWidget* parent)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    applyListScrollBehaviour(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false); // after setWidget, which turns it on
-    return scroll;
-}
-
 } // namespace
 
 AccountSelectionDialog::AccountSelectionDialog(Inputs inputs, QWidget* parent)
@@ -100,7 +89,7 @@ AccountSelectionDialog::AccountSelectionDialog(Inputs inputs, QWidget* parent)
     m_platformList = new QVBoxLayout(platforms);
     m_platformList->setContentsMargins(0, 0, 8, 0);
     m_platformList->setSpacing(2);
-    body->addWidget(selectionScroll(platforms, this), 1);
+    body->addWidget(seeThroughScroll(platforms, true, this), 1);
     auto* divider = new QWidget(this);
     divider->setFixedWidth(1);
     divider->setObjectName(QStringLiteral("accountSelectionDivider"));
@@ -226,7 +215,7 @@ void AccountSelectionDialog::buildAccounts()
         rows->addWidget(row);
     }
     rows->addStretch();
-    column->addWidget(selectionScroll(list, m_accounts), 1);
+    column->addWidget(seeThroughScroll(list, true, m_accounts), 1);
 
     auto* allRow = new QHBoxLayout;
     allRow->setContentsMargins(12, 0, 12, 0);
@@ -293,14 +282,7 @@ QList<QWidget*> AccountSelectionDialog::platformRows() const
 
 QList<QWidget*> AccountSelectionDialog::accountRows() const
 {
-    QList<QWidget*> rows;
-    if (!m_accounts)
-        return rows;
-    for (QWidget* row : m_accounts->findChildren<QWidget*>()) {
-        if (row->objectName().startsWith(QLatin1String("accountRow:")))
-            rows.append(row);
-    }
-    return rows;
+    return childrenNamed(m_accounts, QStringLiteral("accountRow:"));
 }
 
 QCoro::Task<std::optional<AccountSelection>> chooseAccounts(const QWidget* context, AccountSelectionDialog::Inputs inputs)

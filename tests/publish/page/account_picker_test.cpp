@@ -96,6 +96,7 @@ protected:
         m_picker.reset();
         m_recording->close();
         platforms::setLoginPageFactory({});
+        settingsPanelSlot() = {};
         PublishPageTest::TearDown();
     }
 
@@ -183,8 +184,15 @@ TEST_F(AccountPickerTest, tabsAvatarsAndBadgesFollowThePendingPostsAndTheirError
     const auto expired = bind("a2", "zhihu", "阿拓", true);
     const auto toutiao = bind("t1", "toutiao", "头条号");
     const PendingPost valid = post<ViewZhihuEntity>("zhihu", "a1");
+    settingsPanelSlot() = [](const SettingsPanelArgs& args) {
+        auto* panel = new QWidget(args.parent);
+        panel->setObjectName(args.platform + QLatin1Char(':') + pendingPostId(args.post));
+        return panel;
+    };
     setState({first, expired, toutiao}, {valid}, m_article, QStringLiteral("zhihu"));
     show(m_article);
+    ASSERT_NE(m_picker->settingsPanel(), nullptr);
+    EXPECT_EQ(m_picker->settingsPanel()->objectName(), QStringLiteral("zhihu:") + pendingPostId(valid));
     ASSERT_NE(m_picker->tabRow(), nullptr);
     EXPECT_NE(m_picker->tabRow()->findChild<QWidget*>(QStringLiteral("pickerTab:zhihu")), nullptr);
     EXPECT_EQ(m_picker->tabRow()->findChild<QWidget*>(QStringLiteral("pickerTab:toutiao")), nullptr);
