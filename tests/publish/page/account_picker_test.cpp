@@ -289,6 +289,33 @@ TEST_F(AccountPickerTest, confirmingTheDialogSendsAndStoresTheChoiceAndCancelLea
     EXPECT_TRUE(logArrivesInCollector(QStringLiteral("【确认账号选择数据】：")));
 }
 
+TEST_F(AccountPickerTest, confirmedAccountsGetPendingPostsWhoseAvatarsAppear)
+{
+    bind("a1", "zhihu", "小岚");
+    bind("a2", "zhihu", "阿拓");
+    QSignalSpy handled(m_publish.get(), &PublishIIBloc::eventHandled);
+    m_publish->add(Initial {});
+    m_publish->add(SelectView {m_article});
+    ASSERT_TRUE(spinUntil([&] { return handled.count() >= 2; }));
+    AccountPickerOptions options;
+    options.storage = m_store;
+    m_picker = std::make_unique<AccountPicker>(m_article, m_publish, options);
+    m_picker->resize(PublishSidePanel::kWidth, 640);
+    m_picker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_picker.get()));
+
+    click(m_picker->addButton());
+    ASSERT_TRUE(spinUntil([] { return openDialog() != nullptr; }));
+    AccountSelectionDialog* dialog = openDialog();
+    click(dialog->platformRows()[0]);
+    click(dialog->selectAllBox());
+    click(dialog->confirmButton());
+    ASSERT_TRUE(spinUntil([&] { return m_picker->avatars().size() == 2; }));
+    EXPECT_EQ(PendingPostRoutes::pendingPostsOfView(m_backend, "zhihu", "77").size(), 2u);
+    EXPECT_NE(m_picker->tabRow(), nullptr);
+    EXPECT_EQ(m_picker->currentSelection(), (AccountSelection {{QStringLiteral("zhihu"), {"a1", "a2"}}}));
+}
+
 TEST_F(AccountPickerTest, theLastChoiceIsTakenPerKindOfView)
 {
     setState({bind("d1", "douyin", "抖音号")}, {}, m_video);
