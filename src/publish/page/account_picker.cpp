@@ -34,8 +34,8 @@ namespace {
 
 using PM = AccountPickerMetrics;
 
-const IconAsset kNoAccountImage = QStringLiteral("assets/images/empty_states/empty-states-4.svg");
-const IconAsset kNoPostImage = QStringLiteral("assets/images/empty_states/empty-states-4.svg");
+const IconAsset kNoAccountImage = QStringLiteral("assets/images/empty_states/empty-states-5.svg");
+const IconAsset kNoPostImage = QStringLiteral("assets/images/empty_states/empty-states-3.svg");
 const IconAsset kErrorIcon = QStringLiteral("assets/icons/24x/danger-circle.svg");
 const IconAsset kAccountIcon = QStringLiteral("assets/icons/settings/user.svg");
 const IconAsset kCloseIcon = QStringLiteral("assets/icons/16x/close.svg");
