@@ -34,6 +34,15 @@ QString jsonText(const Json& value, int indent)
     return toQString(value.dump(indent, ' ', false, Json::error_handler_t::replace));
 }
 
+QString jsonMapText(const Json& object)
+{
+    QStringList entries;
+    for (const auto& [key, value] : object.items())
+        entries << toQString(key) + QStringLiteral(": ")
+                       + (value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump()));
+    return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
 const Json& jsonMember(const Json& object, std::string_view key)
 {
     if (!object.is_object())

@@ -31,6 +31,8 @@ std::optional<Json> parseJson(const QString& text);
 // Compact text of a value (the wire form), and its 2-space indented form.
 QByteArray jsonBytes(const Json& value);
 QString jsonText(const Json& value, int indent = -1);
+// The console's map form of an object: {key: value, ...}, a string member as its bare text.
+QString jsonMapText(const Json& object);
 
 // Typed reads with defaults. A key that is absent, null or of another kind gives the default;
 // numbers read as integers are cut toward zero ("total" 3.9 -> 3).

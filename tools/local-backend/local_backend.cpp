@@ -16,6 +16,7 @@
 #include "local-backend/creation_routes.h"
 #include "local-backend/settings_routes.h"
 #include "local-backend/task_routes.h"
+#include "local-backend/topic_routes.h"
 #include "local-backend/workspace_routes.h"
 
 #include <httplib.h>
@@ -299,6 +300,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     TaskRoutes::install(*this);
     HotRoutes::install(*this);
     CreationRoutes::install(*this);
+    TopicRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

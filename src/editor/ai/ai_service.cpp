@@ -22,16 +22,6 @@ namespace {
 
 const QString kLostSelection = QString::fromUtf8("历史选中内容已丢失，请使用追加");
 
-// The console's map form of a request body: {key: value, ...}.
-QString mapText(const Json& body)
-{
-    QStringList entries;
-    for (const auto& [key, value] : body.items())
-        entries << toQString(key) + QString::fromUtf8(": ") +
-                       (value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump()));
-    return QLatin1Char('{') + entries.join(QString::fromUtf8(", ")) + QLatin1Char('}');
-}
-
 QString storedToken()
 {
     const std::optional<UserProfile> user = loadStoredUser();
@@ -145,7 +135,7 @@ QCoro::Task<> AIService::runAIOperation(QPointer<EditorState> state, NodeId node
         applyNodeAttributes(state, node, runStartAttributes());
         const QString token = storedToken();
         const Json body = request.toJson();
-        aiConsole(QString::fromUtf8("发送AI优化请求，完整参数: ") + mapText(body));
+        aiConsole(QString::fromUtf8("发送AI优化请求，完整参数: ") + jsonMapText(body));
 
         auto context = std::make_shared<RunContext>(RunContext {state, node, serial, {}});
         StreamListener listener;
