@@ -14,6 +14,7 @@
 #include "local-backend/virtual_human_routes.h"
 #include "local-backend/hot_routes.h"
 #include "local-backend/creation_routes.h"
+#include "local-backend/market_routes.h"
 #include "local-backend/settings_routes.h"
 #include "local-backend/task_routes.h"
 #include "local-backend/topic_routes.h"
@@ -301,6 +302,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     HotRoutes::install(*this);
     CreationRoutes::install(*this);
     TopicRoutes::install(*this);
+    MarketRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()
@@ -411,6 +413,23 @@ void LocalBackend::dispatch(const httplib::Request& request, httplib::Response& 
         saveSnapshot();
 
     response.status = reply.status;
+    if (reply.nextChunk) {
+        response.set_chunked_content_provider(
+            reply.contentType, [produce = reply.nextChunk, delay = reply.chunkDelayMs](std::size_t, httplib::DataSink& sink) {
+                std::optional<std::string> chunk;
+                do
+                    chunk = produce();
+                while (chunk && chunk->empty()); // an empty chunk would end a chunked body
+                if (!chunk) {
+                    sink.done();
+                    return true;
+                }
+                if (delay > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                return sink.write(chunk->data(), chunk->size());
+            });
+        return;
+    }
     if (reply.chunks.empty()) {
         response.set_content(reply.body, reply.contentType.c_str());
         return;

@@ -58,6 +58,9 @@ struct Reply {
     // (at most 10 s), as a stream waits for an event on the server's side.
     std::size_t holdAt = 0;
     std::function<bool()> releaseWhen;
+    // When set, the body is what this answers, one chunk a call, `chunkDelayMs` apart, until it
+    // answers none: a stream whose rest depends on what happens while it runs (a stop, say).
+    std::function<std::optional<std::string>()> nextChunk;
 
     static Reply ok(Json data = nullptr, const std::string& msg = "success");
     static Reply fail(int code, const std::string& msg, Json data = nullptr);

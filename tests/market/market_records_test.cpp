@@ -1,0 +1,97 @@
+// The strict readers of the market records: exact types, integers cut toward zero, null as
+// absent, one bad card failing the whole list, and the round trip through JSON text.
+
+#include "local-backend/market_routes.h"
+#include "market/market_records.h"
+
+#include <gtest/gtest.h>
+
+namespace ltt::market {
+namespace {
+
+using backend::MarketRoutes;
+
+Json demoCard()
+{
+    return MarketRoutes::demoCategories()[0]["ai_cards"][0];
+}
+
+TEST(MarketRecords, numbersAreCutTowardZeroOrWidenedAndNullOptionalsAreAbsent)
+{
+    Json card = demoCard();
+    card["generate_count"] = 12.0;
+    card["like_count"] = 3.9;
+    card["estimate_power"] = 5;
+    card["remote_icon"] = nullptr;
+    card.erase("greeting");
+    card.erase("pay_power");
+    const AICard read = AICard::fromJson(card);
+    EXPECT_EQ(read.generateCount, 12);
+    EXPECT_EQ(read.likeCount, 3);
+    EXPECT_EQ(read.estimatePower, 5.0);
+    EXPECT_FALSE(read.remoteIcon);
+    EXPECT_FALSE(read.greeting);
+    EXPECT_FALSE(read.payPower);
+    EXPECT_TRUE(textForm(read).startsWith(QStringLiteral("AICard(id: market-card-completion, icon: , remoteIcon: null")));
+}
+
+TEST(MarketRecords, aValueOfAnotherTypeOrAMissingKeyFailsTheWholeCategoryList)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Json& card)> spoil;
+    };
+    const std::vector<Case> cases {
+        {"no category", [](Json& c) { c.erase("category"); }},
+        {"category is text", [](Json& c) { c["category"] = "写作"; }},
+        {"title is a number", [](Json& c) { c["title"] = 7; }},
+        {"count is text", [](Json& c) { c["generate_count"] = "12"; }},
+        {"flag is a number", [](Json& c) { c["support_stop"] = 1; }},
+        {"optional text is a number", [](Json& c) { c["greeting"] = 1; }},
+        {"configs are no list", [](Json& c) { c["ai_configs"] = Json::object(); }},
+        {"option without its value", [](Json& c) { c["ai_configs"][1]["ai_options"][0].erase("option_value"); }},
+        {"null required text", [](Json& c) { c["created_at"] = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json categories = MarketRoutes::demoCategories();
+        c.spoil(categories[0]["ai_cards"][0]);
+        EXPECT_THROW((void)categoriesFromJson(categories), MarketDecodeError);
+    }
+}
+
+TEST(MarketRecords, anEmptyCardListReadsAndEveryRecordSurvivesTheRoundTrip)
+{
+    Json categories = MarketRoutes::demoCategories();
+    categories[1]["ai_cards"] = Json::array();
+    const std::vector<AICategory> read = categoriesFromJson(categories);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_TRUE(read[1].aiCards.empty());
+    for (const AICategory& category : categoriesFromJson(MarketRoutes::demoCategories())) {
+        const std::optional<Json> again = parseJson(jsonText(category.toJson()));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(AICategory::fromJson(*again), category);
+        for (const AICard& card : category.aiCards)
+            for (const AIConfig& config : card.aiConfigs)
+                EXPECT_EQ(AIConfig::fromJson(config.toJson()), config);
+    }
+}
+
+TEST(MarketRecords, theRenderModePicksCompletionLongTextOrElseWorkflow)
+{
+    const std::vector<std::pair<std::optional<QString>, MarketRenderMode>> cases {
+        {QStringLiteral("completion"), MarketRenderMode::completion},
+        {QStringLiteral("longtext"), MarketRenderMode::longtext},
+        {QStringLiteral("workflow"), MarketRenderMode::workflow},
+        {QStringLiteral("Completion"), MarketRenderMode::workflow},
+        {std::nullopt, MarketRenderMode::workflow},
+    };
+    for (const auto& [mode, expected] : cases) {
+        AICard card;
+        card.renderMode = mode;
+        EXPECT_EQ(renderModeOf(card), expected) << mode.value_or(QStringLiteral("absent")).toStdString();
+    }
+}
+
+} // namespace
+} // namespace ltt::market
