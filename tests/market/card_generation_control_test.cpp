@@ -259,6 +259,25 @@ TEST_F(GenerationControlTest, aPanelThatGoesAwayStopsTheReadingAndLeavesTheCardR
     EXPECT_TRUE(m_bloc->seenOf<RemovePendingTask>().empty());
 }
 
+TEST_F(GenerationControlTest, aNewSubmitTakesThePanelOverAndTheOlderStreamFeedsNothingMore)
+{
+    MarketRoutes::scriptNextAnswer(m_backend, {dataBlock({{"event", "workflow_started"}, {"task_id", "t1"}, {"data", {{"created_at", 1}}}}),
+                                               dataBlock({{"event", "text_chunk"}, {"data", {{"text", "old"}}}})},
+                                   400);
+    MarketRoutes::scriptNextAnswer(m_backend, {dataBlock({{"event", "text_chunk"}, {"data", {{"text", "new"}}}})});
+    CardGenerationControl& control = controlFor(MarketRoutes::kWorkflowCardId);
+    QCoro::Task<> first = control.submitCardForm(Json {{"done", "一"}});
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !entryOf(state().conversationTaskIds, QStringLiteral("market-card-workflow")).isEmpty(); }));
+    QCoro::Task<> second = control.submitCardForm(Json {{"done", "二"}});
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return first.isReady() && second.isReady(); }));
+    // The running one was asked to stop first; the scripted run is unknown to the stop route.
+    EXPECT_EQ(m_backend.requests(MarketRoutes::kStopWorkflowPath).size(), 1u);
+    ASSERT_EQ(control.streamHandler()->events().size(), 1u);
+    EXPECT_EQ(outputText(control.streamHandler()->events()[0]), QStringLiteral("new"));
+    EXPECT_FALSE(running(MarketRoutes::kWorkflowCardId));
+    EXPECT_EQ(m_bloc->seenOf<RemovePendingTask>().size(), 1u);
+}
+
 TEST_F(GenerationControlTest, theScheduledScrollReachesTheEndOfTheList)
 {
     auto* area = new QScrollArea(m_panel);

@@ -340,7 +340,7 @@ void MarketRoutes::install(LocalBackend& backend)
             Json& serial = marketState(state)["serial"];
             serial = serial.is_number() ? serial.get<long long>() + 1 : 1001;
             const std::string n = std::to_string(serial.get<long long>());
-            marketState(state)["runs"]["market-task-" + n] = {{"stopped", false}};
+            marketState(state)["runs"]["market-task-" + n] = {{"stopped", false}, {"user_id", call.userId}};
             return std::pair("market-task-" + n, n);
         });
         run->taskId = taskId;
@@ -361,7 +361,7 @@ void MarketRoutes::install(LocalBackend& backend)
         const std::string taskId = marketBodyText(call, "task_id");
         const bool running = call.backend.withState([&](Json& state) {
             Json& runs = marketState(state)["runs"];
-            if (!runs.contains(taskId))
+            if (!runs.contains(taskId) || runs[taskId].value("user_id", "") != call.userId)
                 return false;
             runs[taskId]["stopped"] = true;
             return true;
