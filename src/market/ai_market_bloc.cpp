@@ -162,62 +162,38 @@ void AIMarketBloc::handle(const ResetCategories&)
 
 void AIMarketBloc::handle(const FetchHistory& event)
 {
-    (void)onFetchHistory(event.cardId);
+    onFetchHistory(event.cardId);
 }
 
-QCoro::Task<> AIMarketBloc::onFetchHistory(QString cardId)
+void AIMarketBloc::onFetchHistory(const QString& cardId)
 {
-    const QPointer<AIMarketBloc> self(this);
     const std::vector<QdwIMAiCardCallRecord> cached = entryOf(state().historyCache, cardId);
     if (!cached.empty()) {
         if (!state().hasMoreHistory.contains(cardId))
-            update([&](AIMarketState& s) { s.hasMoreHistory[cardId] = cached.size() >= kHistoryPageSize; });
-        co_return;
+            update([&](AIMarketState& s) { s.hasMoreHistory[cardId] = cached.size() >= std::size_t(kHistoryPageSize); });
+        return;
     }
     update([](AIMarketState& s) { s.isLoadingHistory = true; });
     try {
-        const TokenApiClient client = tokenApiClient(marketToken());
-        const QString path = QString::fromLatin1(kHistoryPath);
-        const Json body = historyBody(cardId, 0);
-        const Result<ApiResponse> answer = co_await client.post(path, body);
-        if (!self)
-            co_return;
-        if (!answer.ok()) {
-            update([](AIMarketState& s) {
-                s.errorMessage = QStringLiteral("获取历史记录失败");
-                s.isLoadingHistory = false;
-            });
-            co_return;
-        }
-        std::vector<QdwIMAiCardCallRecord> records = callRecordsFromJson(answer.value().data);
-        update([&](AIMarketState& s) {
-            s.hasMoreHistory[cardId] = records.size() == kHistoryPageSize;
-            s.historyPage[cardId] = records.empty() ? 0 : recordCursor(records.back().id);
-            s.historyCache[cardId] = std::move(records);
-            s.isLoadingHistory = false;
-            s.errorMessage.reset();
-        });
+        (void)requestHistoryPage(tokenApiClient(marketToken()), cardId, 0, QStringLiteral("获取历史记录失败"),
+                                 [](AIMarketState& s, const QString& card, std::vector<QdwIMAiCardCallRecord> records) {
+                                     s.historyPage[card] = records.empty() ? 0 : recordCursor(records.back().id);
+                                     s.historyCache[card] = std::move(records);
+                                 });
     } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        const QString text = QString::fromUtf8(error.what());
-        update([&](AIMarketState& s) {
-            s.errorMessage = text;
-            s.isLoadingHistory = false;
-        });
+        failHistory(QString::fromUtf8(error.what()));
     }
 }
 
 void AIMarketBloc::handle(const LoadMoreHistory& event)
 {
-    (void)onLoadMoreHistory(event.cardId);
+    onLoadMoreHistory(event.cardId);
 }
 
-QCoro::Task<> AIMarketBloc::onLoadMoreHistory(QString cardId)
+void AIMarketBloc::onLoadMoreHistory(const QString& cardId)
 {
-    const QPointer<AIMarketBloc> self(this);
     if (!entryOf(state().hasMoreHistory, cardId) || state().isLoadingHistory)
-        co_return;
+        return;
     update([](AIMarketState& s) { s.isLoadingHistory = true; });
     try {
         const TokenApiClient client = tokenApiClient(marketToken());
@@ -230,39 +206,53 @@ QCoro::Task<> AIMarketBloc::onLoadMoreHistory(QString cardId)
                 s.hasMoreHistory[cardId] = false;
                 s.isLoadingHistory = false;
             });
-            co_return;
+            return;
         }
+        (void)requestHistoryPage(client, cardId, beforeId, QStringLiteral("加载更多历史记录失败"),
+                                 [](AIMarketState& s, const QString& card, std::vector<QdwIMAiCardCallRecord> records) {
+                                     std::vector<QdwIMAiCardCallRecord>& list = s.historyCache[card];
+                                     if (!records.empty())
+                                         s.historyPage[card] = recordCursor(records.back().id);
+                                     list.insert(list.end(), records.begin(), records.end());
+                                 });
+    } catch (const std::exception& error) {
+        failHistory(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<> AIMarketBloc::requestHistoryPage(TokenApiClient client, QString cardId, qint64 beforeId,
+                                               QString failureText, HistoryPageTaker take)
+{
+    const QPointer<AIMarketBloc> self(this);
+    try {
         const QString path = QString::fromLatin1(kHistoryPath);
         const Json body = historyBody(cardId, beforeId);
         const Result<ApiResponse> answer = co_await client.post(path, body);
         if (!self)
             co_return;
         if (!answer.ok()) {
-            update([](AIMarketState& s) {
-                s.errorMessage = QStringLiteral("加载更多历史记录失败");
-                s.isLoadingHistory = false;
-            });
+            failHistory(failureText);
             co_return;
         }
-        const std::vector<QdwIMAiCardCallRecord> records = callRecordsFromJson(answer.value().data);
+        std::vector<QdwIMAiCardCallRecord> records = callRecordsFromJson(answer.value().data);
         update([&](AIMarketState& s) {
-            std::vector<QdwIMAiCardCallRecord>& list = s.historyCache[cardId];
-            list.insert(list.end(), records.begin(), records.end());
-            s.hasMoreHistory[cardId] = records.size() == kHistoryPageSize;
-            if (!records.empty())
-                s.historyPage[cardId] = recordCursor(records.back().id);
+            s.hasMoreHistory[cardId] = records.size() == std::size_t(kHistoryPageSize);
+            take(s, cardId, std::move(records));
             s.isLoadingHistory = false;
             s.errorMessage.reset();
         });
     } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        const QString text = QString::fromUtf8(error.what());
-        update([&](AIMarketState& s) {
-            s.errorMessage = text;
-            s.isLoadingHistory = false;
-        });
+        if (self)
+            failHistory(QString::fromUtf8(error.what()));
     }
+}
+
+void AIMarketBloc::failHistory(const QString& message)
+{
+    update([&](AIMarketState& s) {
+        s.errorMessage = message;
+        s.isLoadingHistory = false;
+    });
 }
 
 void AIMarketBloc::handle(const DeleteHistoryRecord& event)

@@ -5,11 +5,13 @@
 // id, and the pending tasks (generations left running when the user opened another card), each
 // polled every 5 s until its call record arrives.
 
+#include "core/api_client.h"
 #include "core/state_holder.h"
 #include "market/ai_market_state.h"
 
 #include <qcorotask.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -57,8 +59,15 @@ private:
     void handle(const ai_market_event::RemovePendingTask& event);
 
     QCoro::Task<> onFetchCategories();
-    QCoro::Task<> onFetchHistory(QString cardId);
-    QCoro::Task<> onLoadMoreHistory(QString cardId);
+    void onFetchHistory(const QString& cardId);
+    void onLoadMoreHistory(const QString& cardId);
+    // Takes a page of the card's history into the state (the paging flags are set beside it).
+    using HistoryPageTaker =
+        std::function<void(AIMarketState&, const QString& cardId, std::vector<QdwIMAiCardCallRecord> records)>;
+    // One history request; a refused answer puts `failureText` in the state's errorMessage.
+    QCoro::Task<> requestHistoryPage(TokenApiClient client, QString cardId, qint64 beforeId, QString failureText,
+                                     HistoryPageTaker take);
+    void failHistory(const QString& message);
     QCoro::Task<> onDeleteHistoryRecord(QString cardId, QString recordId);
     QCoro::Task<> onPollPendingTask(QString cardId, QString taskId);
 

@@ -141,36 +141,32 @@ std::optional<Event> GenerationStreamHandler::parseStreamEvent(const Json& data)
     }
 }
 
-void CompletionStreamHandler::handleEvent(const QString& eventName, const Json& data, bool)
+template <typename Event>
+void GenerationStreamHandler::handleTrackedOutput(const QString& eventName, const Json& data, QStringView outputName,
+                                                  QStringView endName)
 {
-    if (eventName == u"message") {
-        const std::optional<MessageEvent> message = parseStreamEvent<MessageEvent>(data);
-        if (!message)
+    if (eventName == outputName) {
+        const std::optional<Event> output = parseStreamEvent<Event>(data);
+        if (!output)
             return;
-        if (message->taskId != m_lastTaskId) {
-            m_lastTaskId = message->taskId;
+        if (output->taskId != m_lastTaskId) {
+            m_lastTaskId = output->taskId;
             sendTaskId(m_lastTaskId);
         }
-        addEvent(*message);
-    } else if (eventName == u"message_end") {
+        addEvent(*output);
+    } else if (eventName == endName) {
         endGeneration();
     }
 }
 
+void CompletionStreamHandler::handleEvent(const QString& eventName, const Json& data, bool)
+{
+    handleTrackedOutput<MessageEvent>(eventName, data, u"message", u"message_end");
+}
+
 void LongTextStreamHandler::handleEvent(const QString& eventName, const Json& data, bool)
 {
-    if (eventName == u"text_chunk") {
-        const std::optional<TextChunkEvent> chunk = parseStreamEvent<TextChunkEvent>(data);
-        if (!chunk)
-            return;
-        if (chunk->taskId != m_lastTaskId) {
-            m_lastTaskId = chunk->taskId;
-            sendTaskId(m_lastTaskId);
-        }
-        addEvent(*chunk);
-    } else if (eventName == u"workflow_finished") {
-        endGeneration();
-    }
+    handleTrackedOutput<TextChunkEvent>(eventName, data, u"text_chunk", u"workflow_finished");
 }
 
 void WorkflowStreamHandler::handleEvent(const QString& eventName, const Json& data, bool)

@@ -71,6 +71,10 @@ protected:
     // another kind or does not decode.
     template <typename Event>
     std::optional<Event> parseStreamEvent(const Json& data);
+    // The completion and long-text kinds: `outputName` carries an output with its task id, sent
+    // when it differs from the last one; `endName` ends the generation.
+    template <typename Event>
+    void handleTrackedOutput(const QString& eventName, const Json& data, QStringView outputName, QStringView endName);
 
 private:
     void onStreamError(const QString& line);
@@ -83,6 +87,7 @@ private:
     std::vector<MarketOutputEvent> m_events;
     bool m_closed = false;
     bool m_shownError = false;
+    QString m_lastTaskId;
 };
 
 // "message" events; a task id is sent when it changes, "message_end" ends the generation.
@@ -93,9 +98,6 @@ public:
 
 protected:
     void handleEvent(const QString& eventName, const Json& data, bool mounted) override;
-
-private:
-    QString m_lastTaskId;
 };
 
 // "text_chunk" events; a task id is sent when it changes, "workflow_finished" ends the generation.
@@ -106,9 +108,6 @@ public:
 
 protected:
     void handleEvent(const QString& eventName, const Json& data, bool mounted) override;
-
-private:
-    QString m_lastTaskId;
 };
 
 // "text_chunk" events; every "workflow_started" sends its task id, "workflow_finished" ends it.
