@@ -157,6 +157,16 @@ Json normalizedAttributes(const Json& attributes)
     return result.empty() ? Json() : result;
 }
 
+SharedJson normalizedAttributes(const SharedJson& attributes)
+{
+    const Json& value = attributes.json();
+    if (!value.is_object() || value.empty())
+        return SharedJson();
+    if (std::none_of(value.begin(), value.end(), [](const Json& member) { return member.is_null(); }))
+        return attributes;
+    return normalizedAttributes(value);
+}
+
 Json mergeAttributes(const Json& base, const Json& change)
 {
     Json result = base.is_object() ? base : Json::object();
@@ -203,7 +213,7 @@ std::optional<Delta> Delta::fromJson(const Json& value)
             } else {
                 if (op.extra.is_null())
                     op.extra = Json::object();
-                op.extra[it.key()] = it.value();
+                op.extra.edit()[it.key()] = it.value();
             }
         }
         if (!hasInsert)
@@ -244,6 +254,16 @@ Delta& Delta::insert(QString text, const Json& attributes)
     return append(std::move(op));
 }
 
+Delta& Delta::insert(QString text, const SharedJson& attributes)
+{
+    if (text.isEmpty())
+        return *this;
+    DeltaOp op;
+    op.text = std::move(text);
+    op.attributes = normalizedAttributes(attributes);
+    return append(std::move(op));
+}
+
 Delta& Delta::insertEmbed(const Json& value, const Json& attributes)
 {
     if (!value.is_object())
@@ -272,6 +292,12 @@ Delta& Delta::append(DeltaOp&& op)
     else
         m_ops.push_back(std::move(op));
     return *this;
+}
+
+void Delta::clear()
+{
+    m_ops.clear();
+    m_plainText = QString();
 }
 
 Delta Delta::slice(int start, int end) const
@@ -336,7 +362,7 @@ Json Delta::attributesAt(int offset) const
 
 Json Delta::firstAttributes() const
 {
-    return m_ops.empty() ? Json() : m_ops.front().attributes;
+    return m_ops.empty() ? Json() : m_ops.front().attributes.json();
 }
 
 Delta Delta::compose(const TextChange& change) const

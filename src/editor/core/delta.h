@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/core/shared_json.h"
 #include "models/json.h"
 
 #include <QString>
@@ -15,10 +16,10 @@ class TextChange;
 // One insert of a text's content: a piece of text, or one non-text embed, with its inline
 // attributes ("bold": true, "href": "https://…", "font_color": "0xff2196f3", …).
 struct DeltaOp {
-    QString text;     // the text of a text insert; empty for an embed
-    Json embed;       // the value of a non-text insert; null for text
-    Json attributes;  // an object, or null when the op carries none
-    Json extra;       // keys of the stored op other than "insert" and "attributes", kept as read
+    QString text;           // the text of a text insert; empty for an embed
+    SharedJson embed;       // the value of a non-text insert; null for text
+    SharedJson attributes;  // an object, or null when the op carries none
+    SharedJson extra;       // keys of the stored op other than "insert" and "attributes", kept as read
 
     [[nodiscard]] bool isEmbed() const { return !embed.is_null(); }
     // An embed counts as one code unit, so offsets stay consistent with the plain text.
@@ -31,7 +32,7 @@ struct DeltaOp {
 struct TextRun {
     int start = 0;    // offset of the run in the whole text
     QString text;     // embeds show as U+FFFC
-    Json attributes;  // object or null
+    SharedJson attributes;  // object or null
 
     [[nodiscard]] int end() const { return start + int(text.size()); }
     [[nodiscard]] bool hasAttribute(std::string_view key) const;
@@ -70,9 +71,12 @@ public:
 
     // Appends an insert, joining it to the last op when the attributes are the same.
     Delta& insert(QString text, const Json& attributes = Json());
+    Delta& insert(QString text, const SharedJson& attributes);
     Delta& insertEmbed(const Json& value, const Json& attributes = Json());
     Delta& append(const DeltaOp& op);
     Delta& append(DeltaOp&& op);
+    // Empties the delta and keeps the room its ops took, for a delta built up again and again.
+    void clear();
 
     [[nodiscard]] Delta slice(int start, int end = INT_MAX) const;
     [[nodiscard]] Delta concat(const Delta& other) const;
@@ -109,6 +113,8 @@ private:
 
 // Attributes as the editor stores them: an object without null members, or null when empty.
 [[nodiscard]] Json normalizedAttributes(const Json& attributes);
+// The same, sharing the object when it is already normalised.
+[[nodiscard]] SharedJson normalizedAttributes(const SharedJson& attributes);
 // `base` with `change` laid over it: members set to null are removed.
 [[nodiscard]] Json mergeAttributes(const Json& base, const Json& change);
 

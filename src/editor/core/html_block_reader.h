@@ -5,6 +5,7 @@
 // cmark-gfm's node tree, so both read the same content into the very same blocks.
 
 #include "editor/core/html_decoder.h"
+#include "editor/core/shared_json.h"
 
 #include <functional>
 #include <optional>
@@ -17,15 +18,15 @@ class HtmlBlockReader {
 public:
     HtmlBlockReader(const HtmlDecoder& decoder, std::vector<NodePtr>& out) : m_decoder(decoder), m_out(out) {}
 
-    void readChildren(const HtmlNode& element, const Json& marks, bool pre);
-    void read(const HtmlNode& node, const Json& marks, bool pre);
+    void readChildren(const HtmlNode& element, const SharedJson& marks, bool pre);
+    void read(const HtmlNode& node, const SharedJson& marks, bool pre);
     // Closes the paragraph being gathered, if it holds anything.
     void flush();
 
     // Text as it stands in HTML: runs of white space count as one space.
-    void appendText(const QString& text, const Json& marks, bool pre);
+    void appendText(const QString& text, const SharedJson& marks, bool pre);
     // A <br>.
-    void appendLineBreak(const Json& marks);
+    void appendLineBreak(const SharedJson& marks);
     // A <p>: what `content` gathers, an empty paragraph when it gathers nothing.
     template<typename Content>
     void readParagraph(Content content)
@@ -63,15 +64,15 @@ private:
     void placeTextContainer(std::vector<NodePtr>& content, NodePtr node, bool nested, bool textWasHeld);
     static Json blockAttributesOf(const HtmlNode& element);
     static void mergeBlockAttributes(Node& node, const HtmlNode& element);
-    Json inlineMarks(const HtmlNode& element, const Json& marks) const;
-    void appendRaw(const QString& text, const Json& marks);
-    void emitTextContainer(const HtmlNode& element, const Json& marks,
+    Json inlineMarks(const HtmlNode& element, const SharedJson& marks) const;
+    void appendRaw(const QString& text, const SharedJson& marks);
+    void emitTextContainer(const HtmlNode& element, const SharedJson& marks,
                            const std::function<NodePtr(Delta&& text)>& make, bool nested);
-    void readList(const HtmlNode& list, const Json& marks, const QString& type);
-    void readListItem(const HtmlNode& item, const Json& marks, const QString& type);
+    void readList(const HtmlNode& list, const SharedJson& marks, const QString& type);
+    void readListItem(const HtmlNode& item, const SharedJson& marks, const QString& type);
     void readCode(const HtmlNode& pre);
     static QString codeText(const HtmlNode& node);
-    void readTable(const HtmlNode& table, const Json& marks);
+    void readTable(const HtmlNode& table, const SharedJson& marks);
 
     const HtmlDecoder& m_decoder;
     std::vector<NodePtr>& m_out;

@@ -103,13 +103,13 @@ const HtmlNode* findTaskBox(const HtmlNode& item)
 
 } // namespace
 
-void HtmlBlockReader::readChildren(const HtmlNode& element, const Json& marks, bool pre)
+void HtmlBlockReader::readChildren(const HtmlNode& element, const SharedJson& marks, bool pre)
 {
     for (const HtmlNode& child : element.children)
         read(child, marks, pre);
 }
 
-void HtmlBlockReader::read(const HtmlNode& node, const Json& marks, bool pre)
+void HtmlBlockReader::read(const HtmlNode& node, const SharedJson& marks, bool pre)
 {
     if (node.isText()) {
         appendText(node.text, marks, pre);
@@ -185,7 +185,9 @@ void HtmlBlockReader::flush()
             --end;
         if (end > 0 && text[end - 1] == u'\n' && m_lastBreakAtEnd)
             --end;
-        Delta shown = end == int(text.size()) ? std::move(m_text) : m_text.slice(0, end);
+        // A copy, not the delta itself: its ops take no more room than they need, and the
+        // reader keeps the room it grew for the next block's text.
+        Delta shown = end == int(text.size()) ? m_text : m_text.slice(0, end);
         if (m_holdsFirstText && !m_heldText && m_out.empty()) {
             m_heldText = std::move(shown);
         } else {
@@ -197,7 +199,7 @@ void HtmlBlockReader::flush()
             m_out.push_back(std::move(paragraph));
         }
     }
-    m_text = Delta();
+    m_text.clear();
     m_hasContent = false;
     m_lastWasSpace = true;
     m_lastBreakAtEnd = false;
@@ -205,7 +207,7 @@ void HtmlBlockReader::flush()
     m_explicitBlock = false;
 }
 
-void HtmlBlockReader::appendLineBreak(const Json& marks)
+void HtmlBlockReader::appendLineBreak(const SharedJson& marks)
 {
     appendRaw(QStringLiteral("\n"), marks);
     m_lastWasSpace = true;
@@ -255,9 +257,9 @@ void HtmlBlockReader::mergeBlockAttributes(Node& node, const HtmlNode& element)
         node.updateAttributes(attributes);
 }
 
-Json HtmlBlockReader::inlineMarks(const HtmlNode& element, const Json& marks) const
+Json HtmlBlockReader::inlineMarks(const HtmlNode& element, const SharedJson& marks) const
 {
-    Json result = marks.is_object() ? marks : Json::object();
+    Json result = marks.is_object() ? marks.json() : Json::object();
     const QString& tag = element.tag;
     if (tag == QLatin1String("b") || tag == QLatin1String("strong"))
         result[attrs::kBold] = true;
@@ -310,7 +312,7 @@ Json HtmlBlockReader::inlineMarks(const HtmlNode& element, const Json& marks) co
     return result;
 }
 
-void HtmlBlockReader::appendText(const QString& text, const Json& marks, bool pre)
+void HtmlBlockReader::appendText(const QString& text, const SharedJson& marks, bool pre)
 {
     if (pre) {
         appendRaw(text, marks);
@@ -348,7 +350,7 @@ void HtmlBlockReader::appendText(const QString& text, const Json& marks, bool pr
         appendRaw(collapsed, marks);
 }
 
-void HtmlBlockReader::appendRaw(const QString& text, const Json& marks)
+void HtmlBlockReader::appendRaw(const QString& text, const SharedJson& marks)
 {
     if (text.isEmpty())
         return;
@@ -359,7 +361,7 @@ void HtmlBlockReader::appendRaw(const QString& text, const Json& marks)
             break;
         }
     }
-    m_lastBreakAtEnd = text == QLatin1String("\n");
+    m_lastBreakAtEnd = text.size() == 1 && text.front() == u'\n';
 }
 
 Delta HtmlBlockReader::firstText(const std::vector<NodePtr>& content)
@@ -386,13 +388,13 @@ void HtmlBlockReader::placeTextContainer(std::vector<NodePtr>& content, NodePtr 
     }
 }
 
-void HtmlBlockReader::emitTextContainer(const HtmlNode& element, const Json& marks,
+void HtmlBlockReader::emitTextContainer(const HtmlNode& element, const SharedJson& marks,
                                         const std::function<NodePtr(Delta&& text)>& make, bool nested)
 {
     readTextContainer([&](HtmlBlockReader& inner) { inner.readChildren(element, marks, false); }, make, nested);
 }
 
-void HtmlBlockReader::readList(const HtmlNode& list, const Json& marks, const QString& type)
+void HtmlBlockReader::readList(const HtmlNode& list, const SharedJson& marks, const QString& type)
 {
     for (const HtmlNode& child : list.children) {
         if (child.isText()) {
@@ -420,7 +422,7 @@ void HtmlBlockReader::readList(const HtmlNode& list, const Json& marks, const QS
     }
 }
 
-void HtmlBlockReader::readListItem(const HtmlNode& item, const Json& marks, const QString& type)
+void HtmlBlockReader::readListItem(const HtmlNode& item, const SharedJson& marks, const QString& type)
 {
     const HtmlNode* box = findTaskBox(item);
     emitTextContainer(item, marks, [&](const Delta& text) {
@@ -461,7 +463,7 @@ QString HtmlBlockReader::codeText(const HtmlNode& node)
     return text;
 }
 
-void HtmlBlockReader::readTable(const HtmlNode& table, const Json& marks)
+void HtmlBlockReader::readTable(const HtmlNode& table, const SharedJson& marks)
 {
     std::vector<const HtmlNode*> rows;
     std::function<void(const HtmlNode&)> findRows = [&](const HtmlNode& node) {

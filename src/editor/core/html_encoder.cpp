@@ -4,6 +4,7 @@
 #include "editor/core/table_editing.h"
 
 #include <map>
+#include <string_view>
 
 namespace ltt::editor {
 
@@ -244,14 +245,42 @@ QString HtmlEncoder::escapeAttribute(const QString& text)
     return out;
 }
 
-bool HtmlEncoder::isSafeLink(const QString& href)
+namespace {
+
+// The scheme as a URL parser reads it, without parsing the rest: what comes before the first
+// ":", a letter and then letters, digits, "+", "-" or "."; anything else first means none.
+char16_t codeUnit(QChar c)
 {
-    // The scheme as a URL parser reads it, without parsing the rest: what comes before the first
-    // ":", a letter and then letters, digits, "+", "-" or "."; anything else first means none.
-    const QStringView text = QStringView(href).trimmed();
+    return c.unicode();
+}
+
+char16_t codeUnit(char c)
+{
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+bool isLeadingSpace(QChar c)
+{
+    return c.isSpace();
+}
+
+bool isLeadingSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The scheme as a URL parser reads it, without parsing the rest: what comes before the first
+// ":", a letter and then letters, digits, "+", "-" or "."; anything else first means none.
+template <typename Text>
+bool hasSafeLinkScheme(const Text& text)
+{
+    const qsizetype size = qsizetype(text.size());
+    qsizetype begin = 0;
+    while (begin < size && isLeadingSpace(text[begin]))
+        ++begin;
     qsizetype colon = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+    for (qsizetype i = begin; i < size; ++i) {
+        const char16_t c = codeUnit(text[i]);
         if (c == u':') {
             colon = i;
             break;
@@ -259,14 +288,33 @@ bool HtmlEncoder::isSafeLink(const QString& href)
         const char16_t lower = c | 0x20;
         const bool letter = lower >= u'a' && lower <= u'z';
         const bool later = c == u'+' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9');
-        if (!letter && !(later && i > 0))
+        if (!letter && !(later && i > begin))
             return false;
     }
-    if (colon <= 0)
+    if (colon <= begin)
         return false;
-    const QStringView scheme = text.first(colon);
-    return scheme.compare(u"http", Qt::CaseInsensitive) == 0 || scheme.compare(u"https", Qt::CaseInsensitive) == 0
-           || scheme.compare(u"mailto", Qt::CaseInsensitive) == 0;
+    const auto schemeIs = [&](std::string_view name) {
+        if (colon - begin != qsizetype(name.size()))
+            return false;
+        for (qsizetype i = 0; i < qsizetype(name.size()); ++i) {
+            if ((codeUnit(text[begin + i]) | 0x20) != char16_t(name[size_t(i)]))
+                return false;
+        }
+        return true;
+    };
+    return schemeIs("http") || schemeIs("https") || schemeIs("mailto");
+}
+
+} // namespace
+
+bool HtmlEncoder::isSafeLink(const QString& href)
+{
+    return hasSafeLinkScheme(QStringView(href));
+}
+
+bool HtmlEncoder::isSafeLink(std::string_view href)
+{
+    return hasSafeLinkScheme(href);
 }
 
 QString HtmlEncoder::cssColor(const QString& argb)

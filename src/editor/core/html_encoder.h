@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace ltt::editor {
@@ -35,6 +36,7 @@ public:
     [[nodiscard]] static QString escapeText(const QString& text);
     [[nodiscard]] static QString escapeAttribute(const QString& text);
     [[nodiscard]] static bool isSafeLink(const QString& href);
+    [[nodiscard]] static bool isSafeLink(std::string_view href);  // the same, of ASCII or UTF-8 text
     // "0xAARRGGBB" as a CSS colour; "" for anything else.
     [[nodiscard]] static QString cssColor(const QString& argb);
 

@@ -10,6 +10,7 @@
 #include <cmark-gfm.h>
 
 #include <array>
+#include <map>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -88,8 +89,8 @@ bool isTypeString(cmark_node* node, const char* name)
 }
 
 // A link or image target as the HTML renderer writes it and a browser reads it back: bytes
-// outside letters, digits and -_.+!*'(),%#@?=;:/&$~ become %XX.
-QString rendererUrl(const char* url)
+// outside letters, digits and -_.+!*'(),%#@?=;:/&$~ become %XX, so what is left is ASCII.
+std::string rendererUrlBytes(const char* url)
 {
     static const auto safe = [] {
         std::array<bool, 256> table{};
@@ -103,20 +104,28 @@ QString rendererUrl(const char* url)
     }();
     static constexpr char kHex[] = "0123456789ABCDEF";
     if (!url)
-        return QString();
-    std::string out;
-    out.reserve(std::strlen(url));
+        return {};
+    const size_t length = std::strlen(url);
+    std::string out(length * 3, '\0');
+    char* end = out.data();
     for (const char* p = url; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (safe[c]) {
-            out += char(c);
+            *end++ = char(c);
         } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            *end++ = '%';
+            *end++ = kHex[c >> 4];
+            *end++ = kHex[c & 15];
         }
     }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    out.resize(size_t(end - out.data()));
+    return out;
+}
+
+QString rendererUrl(const char* url)
+{
+    const std::string bytes = rendererUrlBytes(url);
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
 }
 
 bool isTagNameStart(char c)
@@ -230,10 +239,10 @@ bool isSelfContainedHtml(std::string_view html)
     return open.empty();
 }
 
-Json withMark(const Json& marks, const char* key, const Json& value)
+SharedJson withMark(const SharedJson& marks, const char* key, Json value)
 {
-    Json result = marks.is_object() ? marks : Json::object();
-    result[key] = value;
+    Json result = marks.is_object() ? marks.json() : Json::object();
+    result[key] = std::move(value);
     return result;
 }
 
@@ -442,7 +451,7 @@ private:
         }));
     }
 
-    void inlines(cmark_node* parent, HtmlBlockReader& reader, const Json& marks, int depth)
+    void inlines(cmark_node* parent, HtmlBlockReader& reader, const SharedJson& marks, int depth)
     {
         if (++depth > kMaxWalkDepth) {
             m_failed = true;
@@ -460,18 +469,18 @@ private:
                 reader.appendLineBreak(marks);
                 break;
             case CMARK_NODE_CODE:
-                reader.appendText(literalOf(node), withMark(marks, attrs::kCode, true), false);
+                reader.appendText(literalOf(node), withFlag(marks, attrs::kCode), false);
                 break;
             case CMARK_NODE_EMPH:
-                inlines(node, reader, withMark(marks, attrs::kItalic, true), depth);
+                inlines(node, reader, withFlag(marks, attrs::kItalic), depth);
                 break;
             case CMARK_NODE_STRONG:
-                inlines(node, reader, withMark(marks, attrs::kBold, true), depth);
+                inlines(node, reader, withFlag(marks, attrs::kBold), depth);
                 break;
             case CMARK_NODE_LINK: {
-                const QString href = rendererUrl(cmark_node_get_url(node));
-                if (!href.isEmpty() && HtmlEncoder::isSafeLink(href))
-                    inlines(node, reader, withMark(marks, attrs::kHref, toStd(href)), depth);
+                std::string href = rendererUrlBytes(cmark_node_get_url(node));
+                if (!href.empty() && HtmlEncoder::isSafeLink(std::string_view(href)))
+                    inlines(node, reader, withMark(marks, attrs::kHref, Json(std::move(href))), depth);
                 else
                     inlines(node, reader, marks, depth);
                 break;
@@ -484,7 +493,7 @@ private:
                 break;
             default:
                 if (isTypeString(node, "strikethrough"))
-                    inlines(node, reader, withMark(marks, attrs::kStrikethrough, true), depth);
+                    inlines(node, reader, withFlag(marks, attrs::kStrikethrough), depth);
                 else
                     inlines(node, reader, marks, depth);
                 break;
@@ -492,9 +501,28 @@ private:
         }
     }
 
+    // The same few sets of marks (bold, italic, bold in a link, …) recur all through a text:
+    // each is made once and shared by its runs. An entry keeps the set it extends alive, so
+    // that set's address cannot be reused for another one while the entry stands.
+    const SharedJson& withFlag(const SharedJson& marks, std::string_view key)
+    {
+        FlagMarks& entry = m_flagMarks[{marks.identity(), key}];
+        if (entry.marks.is_null()) {
+            entry.base = marks;
+            entry.marks = withMark(marks, key.data(), true);
+        }
+        return entry.marks;
+    }
+
+    struct FlagMarks {
+        SharedJson base;
+        SharedJson marks;
+    };
+
     const ParsedMarkdown& m_parsed;
     const HtmlDecoder& m_html;
-    const Json m_noMarks = Json::object();
+    const SharedJson m_noMarks;
+    std::map<std::pair<const void*, std::string_view>, FlagMarks> m_flagMarks;
     const bool m_mayHoldHtml;
     bool m_failed = false;
 };

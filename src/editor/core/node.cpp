@@ -29,25 +29,29 @@ bool isCanonicalOrder(const std::vector<std::string>& keys)
 
 } // namespace
 
-Node::Node() : m_id(g_nextId.fetch_add(1, std::memory_order_relaxed)) {}
+Node::Node(Json attributes)
+    : m_id(g_nextId.fetch_add(1, std::memory_order_relaxed)), m_attributes(std::move(attributes))
+{
+}
 
 Node::~Node() = default;
 
-NodePtr Node::create(const QString& type, const Json& data, std::vector<NodePtr> children)
+NodePtr Node::create(const QString& type, Json data, std::vector<NodePtr> children)
 {
-    NodePtr node(new Node);
+    NodePtr node(new Node(Json()));
     node->m_type = type;
-    node->assignData(data);
+    node->assignData(std::move(data));
     node->insertChildren(0, std::move(children));
     return node;
 }
 
-NodePtr Node::create(const QString& type, Delta text, const Json& attributes, std::vector<NodePtr> children)
+NodePtr Node::create(const QString& type, Delta text, Json attributes, std::vector<NodePtr> children)
 {
-    NodePtr node(new Node);
+    const bool hasAttributes = attributes.is_object() && !attributes.empty();
+    NodePtr node(new Node(hasAttributes ? Json() : Json::object()));
     node->m_type = type;
-    if (attributes.is_object() && !attributes.empty()) {
-        node->assignData(attributes);
+    if (hasAttributes) {
+        node->assignData(std::move(attributes));
         node->m_attributes.erase("delta");
     }
     node->m_delta = std::move(text);
@@ -467,26 +471,22 @@ std::vector<NodePtr> Node::takeChildren(int index, int count)
     return taken;
 }
 
-void Node::assignData(const Json& data)
+void Node::assignData(Json data)
 {
-    if (!m_attributes.is_object() || !m_attributes.empty())
-        m_attributes = Json::object();
     m_delta.reset();
     m_deltaKey = 0;
-    if (!data.is_object())
+    if (!data.is_object()) {
+        m_attributes = Json::object();
         return;
-    int index = 0;
-    for (auto it = data.begin(); it != data.end(); ++it, ++index) {
-        if (it.key() == "delta" && !m_delta) {
-            if (auto delta = Delta::fromJson(it.value())) {
-                m_delta = std::move(*delta);
-                m_deltaKey = index;
-                --index;
-                continue;
-            }
-        }
-        m_attributes[it.key()] = it.value();
     }
+    if (const auto it = data.find("delta"); it != data.end()) {
+        if (auto delta = Delta::fromJson(*it)) {
+            m_delta = std::move(*delta);
+            m_deltaKey = int(std::distance(data.begin(), it));
+            data.erase("delta");
+        }
+    }
+    m_attributes = std::move(data);
 }
 
 void Node::putAttribute(const std::string& key, const Json& value)

@@ -31,9 +31,9 @@ public:
     Node& operator=(const Node&) = delete;
 
     // `data` is the stored data object; a readable "delta" member becomes the node's text.
-    [[nodiscard]] static NodePtr create(const QString& type, const Json& data = Json::object(),
+    [[nodiscard]] static NodePtr create(const QString& type, Json data = Json::object(),
                                         std::vector<NodePtr> children = {});
-    [[nodiscard]] static NodePtr create(const QString& type, Delta text, const Json& attributes = Json::object(),
+    [[nodiscard]] static NodePtr create(const QString& type, Delta text, Json attributes = Json::object(),
                                         std::vector<NodePtr> children = {});
     // {"type": …, "data": {…}, "children": […]}; any other members are kept as they are.
     [[nodiscard]] static NodePtr fromJson(const Json& value, QString* error = nullptr);
@@ -113,7 +113,9 @@ public:
     [[nodiscard]] bool contentEquals(const Node& other) const;
 
 private:
-    Node();
+    // `create` hands in a null to assign the attributes itself, so that no object is made
+    // only to be replaced.
+    explicit Node(Json attributes = Json::object());
     static NodePtr read(const Json& value, QString* error, int depth);
     friend class Document;
     friend class NodeList;
@@ -125,7 +127,7 @@ private:
     // Unchecked structure changes: the caller keeps the document valid.
     void insertChildren(int index, std::vector<NodePtr> nodes);
     std::vector<NodePtr> takeChildren(int index, int count);
-    void assignData(const Json& data);
+    void assignData(Json data);
     void putAttribute(const std::string& key, const Json& value);
 
     NodeId m_id;

@@ -44,10 +44,13 @@ int lineOf(const Cell& cell, TableDirection direction)
 
 Json cellAttributes(int row, int column, const Json& width)
 {
+    // Every cell of every table gets these: built in one allocation, not grown key by key.
     Json attributes = Json::object();
-    attributes[kColPosition] = column;
-    attributes[kRowPosition] = row;
-    attributes[kWidth] = width;
+    auto& members = attributes.get_ref<Json::object_t&>();
+    members.reserve(3);
+    members.emplace_back(kColPosition, column);
+    members.emplace_back(kRowPosition, row);
+    members.emplace_back(kWidth, width);
     return attributes;
 }
 
@@ -182,18 +185,21 @@ NodePtr makeTable(int columns, int rows, const std::function<std::vector<NodePtr
     columns = std::max(1, columns);
     rows = std::max(1, rows);
     Json attributes = Json::object();
-    attributes[kRowsLen] = rows;
-    attributes[kColsLen] = columns;
-    attributes[kColDefaultWidth] = kTableDefaultColumnWidth;
-    attributes[kRowDefaultHeight] = 40;
-    attributes[kColMinimumWidth] = 40;
+    auto& members = attributes.get_ref<Json::object_t&>();
+    members.reserve(5);
+    members.emplace_back(kRowsLen, rows);
+    members.emplace_back(kColsLen, columns);
+    members.emplace_back(kColDefaultWidth, kTableDefaultColumnWidth);
+    members.emplace_back(kRowDefaultHeight, 40);
+    members.emplace_back(kColMinimumWidth, 40);
     std::vector<NodePtr> cells;
+    cells.reserve(size_t(rows) * size_t(columns));
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column)
             cells.push_back(makeCell(row, column, Json(kTableDefaultColumnWidth),
                                      content ? content(row, column) : std::vector<NodePtr>()));
     }
-    return Node::create(blocks::kTable, attributes, std::move(cells));
+    return Node::create(blocks::kTable, std::move(attributes), std::move(cells));
 }
 
 int tableRowCount(const Node& table)

@@ -118,5 +118,22 @@ TEST(DeltaTest, offsetsMapThroughChanges)
     EXPECT_EQ(*json, change);
 }
 
+TEST(DeltaTest, anOpsSharedAttributesChangeOnlyInTheCopyThatEditsThem)
+{
+    const Delta original(QStringLiteral("bold"), Json{{"bold", true}});
+    Delta copy = original;
+    DeltaOp op = copy.ops().front();
+    op.attributes.edit()["italic"] = true;
+    op.extra.edit()["id"] = 7;
+
+    EXPECT_EQ(original.ops().front().attributes.json(), (Json{{"bold", true}}));
+    EXPECT_TRUE(original.ops().front().extra.is_null());
+    EXPECT_EQ(op.attributes.json(), (Json{{"bold", true}, {"italic", true}}));
+    EXPECT_EQ(copy, original);
+    EXPECT_NE(op, original.ops().front());
+    // Equal members make equal attributes whether or not they are one shared object.
+    EXPECT_EQ(Delta(QStringLiteral("bold"), Json{{"bold", true}}), original);
+}
+
 } // namespace
 } // namespace ltt::editor
