@@ -1,6 +1,7 @@
 // The editor widget's hot paths on documents of 100 and 10 000 blocks: opening a document to its
-// first painted frame, and a keystroke in the middle block (transaction, re-layout of the touched
-// block, paint of what changed). Both must cost the same whatever the document's length.
+// first painted frame, a keystroke in the middle block (transaction, re-layout of the touched
+// block, paint of what changed), and a block split there and joined again. Each must cost the
+// same whatever the document's length.
 
 #include "editor/core/block_types.h"
 #include "editor/core/document.h"
@@ -107,9 +108,48 @@ void BM_KeystrokeInTheMiddle(benchmark::State& s)
     s.SetLabel(QStringLiteral("%1 blocks, two keystrokes per iteration").arg(blocks).toStdString());
 }
 
+// Return in the middle of a paragraph splits it into two top-level blocks, Backspace at the start
+// of the second joins them again: a block inserted and one removed, each painted.
+void BM_SplitAndJoinInTheMiddle(benchmark::State& s)
+{
+    const int blocks = int(s.range(0));
+    EditorState state(article(blocks));
+    EditorWidget editor(&state);
+    editor.resize(900, 1000);
+    editor.show();
+    QApplication::processEvents();
+    const int middle = blocks / 2 + 1;
+    editor.scrollToBlock(middle);
+    const Node* node = state.document().nodeAtPath(Path{middle});
+    const int offset = node->textLength() / 2;
+    editor.setFocus();
+    QApplication::processEvents();
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    int sinceClear = 0;
+    for (auto _ : s) {
+        state.updateSelection(Selection::collapsed(Path{middle}, offset));
+        QApplication::sendEvent(&editor, &enter);
+        QCoreApplication::sendPostedEvents(&editor, QEvent::UpdateRequest);
+        QApplication::sendEvent(&editor, &backspace);
+        QCoreApplication::sendPostedEvents(&editor, QEvent::UpdateRequest);
+        if (++sinceClear == 2000) {
+            s.PauseTiming();
+            state.clearHistory();
+            sinceClear = 0;
+            s.ResumeTiming();
+        }
+    }
+    if (state.document().root().childCount() != blocks)
+        s.SkipWithError("the split block was not joined again");
+    s.SetLabel(QStringLiteral("%1 blocks, a split and a join per iteration").arg(blocks).toStdString());
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenToFirstPaint)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SplitAndJoinInTheMiddle)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 LTT_WIDGET_BENCHMARK_MAIN()
