@@ -15,6 +15,7 @@
 #include "local-backend/hot_routes.h"
 #include "local-backend/creation_routes.h"
 #include "local-backend/market_routes.h"
+#include "local-backend/template_routes.h"
 #include "local-backend/settings_routes.h"
 #include "local-backend/task_routes.h"
 #include "local-backend/topic_routes.h"
@@ -254,6 +255,15 @@ std::string Call::param(const std::string& name) const
     return {};
 }
 
+long long Call::intParam(const std::string& name, long long fallback) const
+{
+    try {
+        return hasParam(name) ? std::stoll(param(name)) : fallback;
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
 std::string Call::pathParam(const std::string& name) const
 {
     const auto it = pathParams.find(name);
@@ -303,6 +313,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     CreationRoutes::install(*this);
     TopicRoutes::install(*this);
     MarketRoutes::install(*this);
+    TemplateRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

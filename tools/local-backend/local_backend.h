@@ -101,6 +101,8 @@ struct Call {
     // The decoded value of a query parameter ("" when absent).
     std::string param(const std::string& name) const;
     bool hasParam(const std::string& name) const;
+    // A query parameter read as a whole number; `fallback` when absent or not a number.
+    long long intParam(const std::string& name, long long fallback) const;
     // The segment a ":name" part of the route matched ("" when the route has none of that name).
     std::string pathParam(const std::string& name) const;
 };

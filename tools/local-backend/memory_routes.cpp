@@ -67,23 +67,6 @@ Json answered(Json& state, const std::string& userId, const Json& stored)
     return out;
 }
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-long long intParam(const Call& call, const std::string& name, long long fallback)
-{
-    try {
-        return call.hasParam(name) ? std::stoll(call.param(name)) : fallback;
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
 // The bytes of a JSON list of numbers 0 to 255; false for anything else.
 bool bytesOf(const Json& list, std::string& out)
 {
@@ -121,7 +104,7 @@ Json MemoryRoutes::segmentsOf(const std::string& documentId, const std::string& 
         std::size_t gap = normalised.find("\n\n", from);
         if (gap == std::string::npos)
             gap = normalised.size();
-        const std::string paragraph = trimmed(normalised.substr(from, gap - from));
+        const std::string paragraph = trimmedText(normalised.substr(from, gap - from));
         if (!paragraph.empty()) {
             const int position = int(segments.size()) + 1;
             const auto length = static_cast<long long>(utf8Length(paragraph));
@@ -164,8 +147,8 @@ void MemoryRoutes::install(LocalBackend& backend)
         const std::string persona = call.param("virtual_human_id");
         if (!ownsPersona(call.backend, call.userId, persona))
             return Reply::fail(kRefusedCode, kUnknownPersona);
-        const long long page = std::max(1LL, intParam(call, "page", 1));
-        const long long limit = std::clamp(intParam(call, "limit", 20), 1LL, 100LL);
+        const long long page = std::max(1LL, call.intParam("page", 1));
+        const long long limit = std::clamp(call.intParam("limit", 20), 1LL, 100LL);
         return call.backend.withState([&](Json& state) {
             const Json& stored = documentsOf(state, persona);
             const long long total = static_cast<long long>(stored.size());

@@ -46,6 +46,15 @@ inline std::vector<std::string> utf8Pieces(const std::string& text, std::size_t 
     return pieces;
 }
 
+// The text without the white space around it.
+inline std::string trimmedText(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 inline long long epochSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
