@@ -356,7 +356,8 @@ void TemplateRoutes::install(LocalBackend& backend)
                 return Reply::fail(kRefusedCode, kNoPoints);
             Json sections = extractedSections(content, s);
             const std::string domain = wireText(call.body.value("domain_id", Json()));
-            Json tpl = templateRecord(takeId(s), "AI 提取：" + headOf(sections[0]["title"].get<std::string>(), 8),
+            const std::string name = "AI 提取：" + headOf(sections[0]["title"].get<std::string>(), 8);
+            Json tpl = templateRecord(takeId(s), name,
                                       "从示例文本提取的结构", "✨", domain, "0", "0", call.userId, std::move(sections));
             tpl["created_at"] = tpl["updated_at"] = localTimeText();
             tpl["domain"] = nullptr;

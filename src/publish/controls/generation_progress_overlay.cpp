@@ -164,6 +164,27 @@ void GenerationProgressOverlay::showOver(QWidget* window)
     placeCard();
 }
 
+GenerationOverlayEntry showGenerationOverlay(QWidget* context, const QString& title, std::function<void()> onTimeout,
+                                             CountdownTicker* ticker)
+{
+    GenerationProgressSettings settings;
+    settings.title = title;
+    settings.onTimeout = std::move(onTimeout);
+    auto* overlay = new GenerationProgressOverlay(std::move(settings), ticker);
+    overlay->showOver(context->window());
+    return overlay;
+}
+
+void hideGenerationOverlay(GenerationOverlayEntry& owner)
+{
+    GenerationProgressOverlay* entry = std::exchange(owner, nullptr);
+    if (!entry)
+        return;
+    if (Overlay* overlay = Overlay::of(entry->window()))
+        overlay->remove(entry);
+    delete entry;
+}
+
 void GenerationProgressOverlay::tick()
 {
     if (m_remaining <= 0) {

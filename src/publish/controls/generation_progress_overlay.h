@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -90,5 +91,17 @@ private:
     AppText* m_countdown;
     SvgIcon* m_clock;
 };
+
+// What an owner holds of the overlay it shows: the entry, or none. An owner holds at most one.
+using GenerationOverlayEntry = QPointer<GenerationProgressOverlay>;
+
+// Shows the overlay with `title`, "请不要关闭当前页面" and 120 s over the whole window of
+// `context` (a full-window entry of its overlay layer) and answers the entry for the owner to keep.
+// The ticker is for tests; a SecondTicker when none is given.
+[[nodiscard]] GenerationOverlayEntry showGenerationOverlay(QWidget* context, const QString& title,
+                                                           std::function<void()> onTimeout,
+                                                           CountdownTicker* ticker = nullptr);
+// Removes the owner's entry and forgets it; with no entry it does nothing.
+void hideGenerationOverlay(GenerationOverlayEntry& owner);
 
 } // namespace ltt::publish

@@ -128,7 +128,8 @@ void ModalPanel::keyPressEvent(QKeyEvent* e)
     // A key that nothing inside the panel took travels up to it.
     if (e->key() == Qt::Key_Escape) {
         e->accept();
-        close();
+        if (m_settings.escapeDismissible)
+            close();
         return;
     }
     QWidget::keyPressEvent(e);

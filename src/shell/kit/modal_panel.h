@@ -19,6 +19,8 @@ struct ModalPanelSettings {
     QString barrierLabel;
     QColor barrierColor = QColor(0, 0, 0, 102); // black at 40 %
     bool barrierDismissible = true;
+    // Off for panels that only their own buttons may close (an editor holding unsaved work).
+    bool escapeDismissible = true;
     int transitionMs = 300;
 };
 

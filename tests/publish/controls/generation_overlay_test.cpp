@@ -92,6 +92,24 @@ TEST_F(CountdownFixture, theLayerTakesTheClicksMeantForThePage)
     EXPECT_EQ(pressed, 0);
 }
 
+TEST_F(CountdownFixture, theOwnersSeamShowsOneFullWindowEntryAndASecondHideDoesNothing)
+{
+    window.host(new QWidget());
+    GenerationOverlayEntry entry = showGenerationOverlay(&window, QStringLiteral("生成中..."), [this] { ++timeouts; },
+                                                         ticker.data());
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(Overlay::of(&window)->contains(entry.data()));
+    EXPECT_EQ(entry->geometry(), window.rect());
+    EXPECT_EQ(entry->countdownText(), QStringLiteral("预计还需要 02:00"));
+    ticker->tick(115);
+    hideGenerationOverlay(entry);
+    EXPECT_TRUE(entry.isNull());
+    EXPECT_TRUE(ticker.isNull());
+    hideGenerationOverlay(entry);
+    EXPECT_TRUE(Overlay::of(&window)->entries().empty());
+    EXPECT_EQ(timeouts, 0);
+}
+
 TEST(CountdownFormatTest, minutesAndSecondsAndTheColours)
 {
     EXPECT_EQ(formatCountdown(120), QStringLiteral("02:00"));

@@ -198,6 +198,27 @@ TEST(ModalPanel, EscapeFromAFieldInsideClosesItOnce)
     EXPECT_TRUE(ModalPanel::openPanels().empty());
 }
 
+TEST(ModalPanel, WithEscapeAndTheBarrierSwitchedOffOnlyItsOwnerClosesIt)
+{
+    Window w;
+    auto* content = new QWidget();
+    auto* field = new QLineEdit(content);
+    content->setFixedSize(240, 80);
+    ModalPanelSettings settings;
+    settings.barrierDismissible = false;
+    settings.escapeDismissible = false;
+    ModalPanel* panel = openModalPanel(content, &w.window, settings);
+    QApplication::processEvents();
+    w.window.activateWindow();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(20, 20));
+    QApplication::processEvents();
+    EXPECT_FALSE(panel->isClosed());
+    panel->close();
+    EXPECT_TRUE(ModalPanel::openPanels().empty());
+}
+
 TEST(ModalPanel, ATapInsideTheContentKeepsItOpen)
 {
     Window w;
