@@ -89,7 +89,10 @@ AppButton* iconButton(ButtonType type, const QString& icon, const QString& text,
     AppButtonOptions o;
     o.text = text;
     if (!icon.isEmpty())
-        o.icon = new SvgIcon(icon, 16, std::nullopt, IconBlendMode::srcIn);
+        o.icon = new SvgIcon(icon, 16,
+                             type == ButtonType::primary ? std::optional<QColor>(applicationTheme().colorScheme.onPrimary)
+                                                         : std::nullopt,
+                             IconBlendMode::srcIn);
     auto* button = new AppButton(ButtonSize::medium, type, o, parent);
     button->setOnTap(std::move(onTap));
     return button;

@@ -197,6 +197,8 @@ QSize TemplateDialogFrame::sizeHint() const
 {
     QSize hint = QWidget::sizeHint();
     hint.setWidth(width());
+    if (m_scroll && m_scrolled)
+        hint.rheight() += qMax(0, m_scrolled->sizeHint().height() - m_scroll->sizeHint().height());
     if (m_heightShare > 0 && parentWidget())
         hint.setHeight(qMin(hint.height(), int(window()->height() * m_heightShare)));
     return hint;
@@ -267,6 +269,7 @@ KeyPointDialog::KeyPointDialog(const TemplateKeyPoint* point, QWidget* parent)
     column->addStretch(1);
     auto* scroll = new ScrollFrame(fields);
     fillScrollFrameBackground(scroll, [] { return applicationTheme().colorScheme.surface; });
+    setScrolled(scroll, fields);
     outer->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;

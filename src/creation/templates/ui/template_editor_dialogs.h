@@ -75,6 +75,12 @@ public:
     TemplateDialogFrame(const QString& title, int width, QWidget* parent = nullptr);
     // Caps the height at `share` of the window that shows the dialog.
     void setHeightShare(double share) { m_heightShare = share; }
+    // The scrolling part and what it holds: the dialog asks for room for all of it, up to the cap.
+    void setScrolled(QWidget* scroll, QWidget* content)
+    {
+        m_scroll = scroll;
+        m_scrolled = content;
+    }
     QSize sizeHint() const override;
 
 protected:
@@ -83,6 +89,8 @@ protected:
 
 private:
     QWidget* m_body;
+    QWidget* m_scroll = nullptr;
+    QWidget* m_scrolled = nullptr;
     double m_heightShare = 0;
 };
 

@@ -1,0 +1,130 @@
+// Pictures of the template editor and its dialogs in both themes, for a person to look at. Runs
+// only when LTT_TEMPLATE_SCREENSHOTS names a folder to write them to.
+
+#include "account/account_fixture.h"
+#include "core/user_bloc.h"
+#include "creation/templates/ui/template_editor.h"
+#include "creation/templates/ui/template_editor_dialogs.h"
+#include "creation/templates/ui/template_section_list.h"
+#include "creation/templates/ui/template_text_input.h"
+#include "shell/kit/buttons.h"
+#include "shell/kit/theme.h"
+#include "shell/root_app.h"
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QScrollBar>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace ltt::templates {
+namespace {
+
+class TemplateGallery : public test::AccountTest {
+protected:
+    void SetUp() override
+    {
+        m_folder = qEnvironmentVariable("LTT_TEMPLATE_SCREENSHOTS");
+        if (m_folder.isEmpty())
+            GTEST_SKIP() << "LTT_TEMPLATE_SCREENSHOTS is not set";
+        QDir().mkpath(m_folder);
+        AccountTest::SetUp();
+        m_window->resize(1280, 860);
+        applyApplicationStyle();
+        signInDemoUser();
+    }
+    void TearDown() override
+    {
+        m_release = true;
+        if (!m_folder.isEmpty())
+            AccountTest::TearDown();
+    }
+    void save(const QString& name)
+    {
+        test::spinFor(350);
+        m_window->grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    QString m_folder;
+    std::atomic<bool> m_release {false};
+};
+
+ArticleTemplatePtr sample()
+{
+    auto t = std::make_shared<ArticleTemplate>();
+    t->id = QStringLiteral("42");
+    t->name = QStringLiteral("产品测评");
+    t->description = QStringLiteral("从外观、性能到使用体验，完整评测一款数码产品");
+    t->icon = QStringLiteral("📱");
+    const char* titles[] = {"开箱与外观", "性能实测", "总结与建议"};
+    for (int i = 0; i < 3; ++i) {
+        TemplateSection s;
+        s.id = QStringLiteral("s%1").arg(i);
+        s.title = QString::fromUtf8(titles[i]);
+        s.description = QStringLiteral("写清这一部分的看点");
+        s.sortOrder = i;
+        for (int k = 0; k < 2; ++k) {
+            TemplateKeyPoint p;
+            p.id = QStringLiteral("p%1%2").arg(i).arg(k);
+            p.title = k == 0 ? QStringLiteral("核心卖点") : QStringLiteral("对比数据");
+            if (k == 0)
+                p.keywords = {QStringLiteral("续航"), QStringLiteral("屏幕")};
+            s.points.push_back(p);
+        }
+        t->sections.push_back(s);
+    }
+    return t;
+}
+
+TEST_F(TemplateGallery, editorKeyPointIconPickerAndExtractionInBothThemes)
+{
+    m_backend.route("POST", "/api/v1/article-templates/generate", [this](const backend::Call&) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!m_release && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return backend::Reply::fail(1, "stop");
+    });
+    auto store = std::make_shared<AIArticleTemplateBloc>();
+    auto points = std::make_shared<UserBloc>();
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        const QString theme = brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        QPointer<ModalPanel> panel = openTemplateEditor(m_window.get(), {sample(), QStringLiteral("1")}, store, points);
+        save(QStringLiteral("template-editor-") + theme);
+        auto* editor = panel->findChild<TemplateEditor*>();
+        if (auto* area = editor->findChild<QAbstractScrollArea*>())
+            area->verticalScrollBar()->setValue(330);
+        save(QStringLiteral("template-editor-sections-") + theme);
+        TemplateSectionCard* card = editor->sectionList()->cards()[0];
+        QTest::mouseClick(card->keyPoints()->chips()[0], Qt::LeftButton, {}, QPoint(8, 8));
+        save(QStringLiteral("template-key-point-") + theme);
+        test::topPanel()->close();
+        QTest::mouseClick(editor->iconBox(), Qt::LeftButton);
+        save(QStringLiteral("template-icon-picker-") + theme);
+        test::topPanel()->close();
+        panel->close();
+
+        QPointer<ModalPanel> fresh = openTemplateEditor(m_window.get(), {nullptr, QStringLiteral("1")}, store, points);
+        auto* blank = fresh->findChild<TemplateEditor*>();
+        save(QStringLiteral("template-editor-new-") + theme);
+        QTest::mouseClick(blank->aiButton(), Qt::LeftButton);
+        blank->aiDialog()->sampleInput()->textEdit()->setPlainText(QStringLiteral("第一段：介绍背景。\n第二段：展开分析。"));
+        QTest::mouseClick(blank->aiDialog()->generateButton(), Qt::LeftButton);
+        save(QStringLiteral("template-ai-extraction-") + theme);
+        m_release = true;
+        QSignalSpy ended(blank, &TemplateEditor::generationEnded);
+        ASSERT_TRUE(test::spinUntil([&] { return ended.count() == 1; }));
+        m_release = false;
+        for (ModalPanel* open : ModalPanel::openPanels())
+            open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+} // namespace ltt::templates
