@@ -136,18 +136,25 @@ QStringList readKeywords(const Members& m)
     return out;
 }
 
+// The members sections and key points share.
+template <typename Part>
+void readPartMembers(const Members& m, Part& part)
+{
+    part.id = m.anyText("id", generateLocalId());
+    part.title = m.requiredText("title");
+    part.description = m.requiredText("description");
+    part.example = m.optionalText("example");
+    part.isRequired = m.boolean("is_required", true);
+    part.sortOrder = m.integer("sort_order");
+    part.metadata = m.metadata("metadata");
+}
+
 TemplateKeyPoint readKeyPoint(const Json& json)
 {
     const Members m(json, "TemplateKeyPoint");
     TemplateKeyPoint p;
-    p.id = m.anyText("id", generateLocalId());
-    p.title = m.requiredText("title");
-    p.description = m.requiredText("description");
-    p.example = m.optionalText("example");
+    readPartMembers(m, p);
     p.keywords = readKeywords(m);
-    p.isRequired = m.boolean("is_required", true);
-    p.sortOrder = m.integer("sort_order");
-    p.metadata = m.metadata("metadata");
     return p;
 }
 
@@ -155,15 +162,9 @@ TemplateSection readSection(const Json& json)
 {
     const Members m(json, "TemplateSection");
     TemplateSection s;
-    s.id = m.anyText("id", generateLocalId());
-    s.title = m.requiredText("title");
-    s.description = m.requiredText("description");
-    s.example = m.optionalText("example");
-    s.isRequired = m.boolean("is_required", true);
+    readPartMembers(m, s);
     for (const Json& point : *m.array("points", true))
         s.points.push_back(readKeyPoint(point));
-    s.sortOrder = m.integer("sort_order");
-    s.metadata = m.metadata("metadata");
     return s;
 }
 

@@ -26,22 +26,28 @@ ApiError notSignedInError()
     return ApiError(ErrorCode::UserUnauthorized, QStringLiteral("用户未登录"));
 }
 
-QCoro::Task<Result<ApiResponse>> templateGet(QString path, QueryParams query)
+// A GET with `query`, else a POST of `body`, with the stored user's token.
+QCoro::Task<Result<ApiResponse>> templateRequest(QString path, std::optional<QueryParams> query, Json body)
 {
     const std::optional<TokenApiClient> client = templateClient();
     if (!client)
         co_return notSignedInError();
-    QCoro::Task<Result<ApiResponse>> sent = client->get(path, std::move(query));
+    if (query) {
+        QCoro::Task<Result<ApiResponse>> asked = client->get(path, std::move(*query));
+        co_return co_await std::move(asked);
+    }
+    QCoro::Task<Result<ApiResponse>> sent = client->post(path, std::move(body));
     co_return co_await std::move(sent);
+}
+
+QCoro::Task<Result<ApiResponse>> templateGet(QString path, QueryParams query)
+{
+    return templateRequest(std::move(path), std::move(query), Json());
 }
 
 QCoro::Task<Result<ApiResponse>> templatePost(QString path, Json body)
 {
-    const std::optional<TokenApiClient> client = templateClient();
-    if (!client)
-        co_return notSignedInError();
-    QCoro::Task<Result<ApiResponse>> sent = client->post(path, std::move(body));
-    co_return co_await std::move(sent);
+    return templateRequest(std::move(path), std::nullopt, std::move(body));
 }
 
 // Logs the caught failure and raises it again under `prefix`.

@@ -334,8 +334,8 @@ TEST_F(TemplateEditorTest, aFailureAfterTheTimeoutShowsBothToastsAndNoOverlayOut
     EXPECT_EQ(dialog->generateButton()->text(), "消耗 10 点积分生成");
     m_release = true;
     ASSERT_TRUE(spinUntil([&] { return ended.count() == 1; }));
+    // The timeout's warning was shown above; the late failure adds its own toast.
     EXPECT_TRUE(toastTexts().contains("AI 提取失败，本次操作不消耗积分"));
-    EXPECT_TRUE(toastTexts().contains("AI生成任务超时，请稍后重试"));
 
     // A second request is under way when the editor's panel goes: its overlay goes with it.
     m_release = false;
