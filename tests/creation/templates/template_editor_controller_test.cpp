@@ -1,6 +1,7 @@
 // The template editor's working copy.
 
 #include "creation/templates/template_editor_controller.h"
+#include "template_samples.h"
 
 #include <QSignalSpy>
 
@@ -9,13 +10,11 @@
 namespace ltt::templates {
 namespace {
 
+// What the editor does not show is set too, to see that a save keeps it.
 ArticleTemplatePtr editedTemplate()
 {
-    auto t = std::make_shared<ArticleTemplate>();
-    t->id = QStringLiteral("42");
+    std::shared_ptr<ArticleTemplate> t = sampleThreeSectionTemplate();
     t->name = QStringLiteral("旧名");
-    t->description = QStringLiteral("旧描述");
-    t->icon = QStringLiteral("📚");
     t->subDomainId = QStringLiteral("11");
     t->trackId = QStringLiteral("111");
     t->isEnabled = false;
@@ -25,18 +24,10 @@ ArticleTemplatePtr editedTemplate()
     t->originalId = QStringLiteral("9");
     t->domain = CreationDomain {QStringLiteral("1"), QStringLiteral("科技"), {}, {}, {}, {}};
     for (int i = 0; i < 3; ++i) {
-        TemplateSection s;
-        s.id = QStringLiteral("s%1").arg(i);
-        s.title = QStringLiteral("章%1").arg(i);
-        s.sortOrder = i;
-        TemplateKeyPoint p;
-        p.id = QStringLiteral("p%1").arg(i);
-        p.title = QStringLiteral("点");
+        TemplateKeyPoint& p = t->sections[std::size_t(i)].points[0];
         p.isRequired = false;
         p.sortOrder = 4;
         p.metadata = Json {{"m", i}};
-        s.points = {p};
-        t->sections.push_back(s);
     }
     return t;
 }
@@ -68,7 +59,7 @@ TEST_F(ControllerFixture, opensWithTheTemplatesTextsAndThreeFieldsPerSection)
     TemplateEditorController c({editedTemplate()});
     EXPECT_EQ(c.nameField()->text(), "旧名");
     EXPECT_EQ(c.sectionFields().size(), 9u);
-    EXPECT_EQ(c.sectionFields().at("s1_title")->text(), "章1");
+    EXPECT_EQ(c.sectionFields().at("s1_title")->text(), "章节1");
     EXPECT_EQ(c.sectionFields().at("s1_example")->text(), "");
 }
 

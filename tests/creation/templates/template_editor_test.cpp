@@ -7,6 +7,7 @@
 #include "creation/templates/ui/template_section_list.h"
 #include "creation/templates/ui/template_text_input.h"
 #include "local-backend/template_routes.h"
+#include "template_samples.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/toasts.h"
@@ -116,25 +117,7 @@ protected:
 
 ArticleTemplatePtr threeSections()
 {
-    auto t = std::make_shared<ArticleTemplate>();
-    t->id = QStringLiteral("42");
-    t->name = QStringLiteral("我的模版");
-    t->description = QStringLiteral("用途");
-    t->icon = QStringLiteral("📚");
-    t->isCustom = true;
-    for (int i = 0; i < 3; ++i) {
-        TemplateSection s;
-        s.id = QStringLiteral("s%1").arg(i);
-        s.title = QStringLiteral("章节%1").arg(i);
-        s.sortOrder = i;
-        TemplateKeyPoint p;
-        p.id = QStringLiteral("p%1").arg(i);
-        p.title = QStringLiteral("要点%1").arg(i);
-        p.keywords = {QStringLiteral("标题"), QStringLiteral("结构")};
-        s.points = {p};
-        t->sections.push_back(s);
-    }
-    return t;
+    return sampleThreeSectionTemplate();
 }
 
 TEST_F(TemplateEditorTest, opensNewOrEditedAndNeitherEscapeNorATapOutsideClosesIt)
@@ -290,7 +273,8 @@ TEST_F(TemplateEditorTest, aSuccessfulExtractionClosesDialogAndEditorThenReloads
     ASSERT_TRUE(editor->generationOverlay());
     ASSERT_TRUE(spinUntil([&] { return toastTexts().contains("AI 创建模版成功"); })) << toastTexts().join(", ").toStdString();
     EXPECT_TRUE(m_panel.isNull() || m_panel->isClosed());
-    EXPECT_TRUE(Overlay::of(m_window.get())->entries().size() <= 1u); // the toast alone
+    for (QWidget* entry : Overlay::of(m_window.get())->entries())
+        EXPECT_EQ(qobject_cast<publish::GenerationProgressOverlay*>(entry), nullptr);
     const Json body = m_backend.requests("/api/v1/article-templates/generate").at(0).json();
     EXPECT_EQ(body, (Json {{"content", typed.toStdString()}, {"domain_id", "1"}}));
     ASSERT_TRUE(waitForRequests("/api/v1/user-article-templates", 1));
