@@ -287,6 +287,108 @@ Reply updatePost(const Call& call, const std::string& word)
     });
 }
 
+bool isVideoWord(const std::string& word)
+{
+    return word == "douyin" || word == "kuaishou" || word == "shipinhao";
+}
+
+// The post and media row that hold a media id, searched over one platform's posts.
+std::pair<Json*, Json*> findMediaRow(Json& posts, const std::string& word, const std::string& mediaId)
+{
+    if (mediaId.empty() || !posts.contains(word))
+        return {nullptr, nullptr};
+    for (auto& [id, post] : posts[word].items()) {
+        Json& rows = post[word + "_view_media"];
+        if (!rows.is_array())
+            continue;
+        for (Json& row : rows) {
+            if (wireText(row.value("id", Json())) == mediaId)
+                return {&post, &row};
+        }
+    }
+    return {nullptr, nullptr};
+}
+
+// The panels' images of a pending post: {word_view_id, "media_url": [key]} appends image rows
+// (WeChat Channels names "media_type" "image"); media ids are unique across all posts.
+Reply addPostMedia(const Call& call, const std::string& word)
+{
+    const std::string postId = wireText(call.body.value(word + "_view_id", Json()));
+    const Json urls = call.body.value("media_url", Json());
+    if (postId.empty() || !urls.is_array() || urls.empty())
+        return Reply::fail(PendingPostRoutes::kRefusedCode, word + "_view_id and a media_url list are required");
+    const std::string type = call.body.contains("media_type") ? wireText(call.body["media_type"]) : "image";
+    if (type != "image")
+        return Reply::fail(PendingPostRoutes::kRefusedCode, "only images are added here");
+    return call.backend.withState([&](Json& state) {
+        Json& posts = postsState(state);
+        if (!posts.contains("next_media_id"))
+            posts["next_media_id"] = 70000;
+        Json& all = posts["posts"];
+        if (!all.contains(word) || !all[word].contains(postId))
+            return Reply::fail(PendingPostRoutes::kRefusedCode, "pending post not found");
+        Json& rows = all[word][postId][word + "_view_media"];
+        if (!rows.is_array())
+            rows = Json::array();
+        Json added = Json::array();
+        for (const Json& url : urls) {
+            if (!url.is_string() || url.get_ref<const std::string&>().empty())
+                return Reply::fail(PendingPostRoutes::kRefusedCode, "media_url holds an empty or non-text entry");
+            const long long id = posts["next_media_id"].get<long long>();
+            posts["next_media_id"] = id + 1;
+            Json row {{"id", std::to_string(id)},
+                      {"uuid", "media-" + std::to_string(id)},
+                      {word + "_view_id", postId},
+                      {"media_type", "image"},
+                      {"media_url", url},
+                      {"description", ""},
+                      {"sort_order", static_cast<long long>(rows.size())}};
+            if (isVideoWord(word))
+                row["extra"] = "{}";
+            rows.push_back(row);
+            added.push_back(std::move(row));
+        }
+        return Reply::ok(std::move(added));
+    });
+}
+
+// {"id", "media_url": key}: an unknown, empty or null id is refused, as the service refuses it.
+Reply updatePostMedia(const Call& call, const std::string& word)
+{
+    const Json url = call.body.value("media_url", Json());
+    if (!call.body.contains("id") || !url.is_string() || url.get_ref<const std::string&>().empty())
+        return Reply::fail(PendingPostRoutes::kRefusedCode, "id and a media_url text are required");
+    const std::string mediaId = call.body["id"].is_null() ? std::string() : wireText(call.body["id"]);
+    return call.backend.withState([&](Json& state) {
+        auto [post, row] = findMediaRow(postsState(state)["posts"], word, mediaId);
+        if (!row)
+            return Reply::fail(PendingPostRoutes::kRefusedCode, "media not found");
+        (*row)["media_url"] = url;
+        return Reply::ok(*row);
+    });
+}
+
+Reply deletePostMedia(const Call& call, const std::string& word)
+{
+    const std::string mediaId = wireText(call.body.value("id", Json()));
+    return call.backend.withState([&](Json& state) {
+        auto [post, row] = findMediaRow(postsState(state)["posts"], word, mediaId);
+        if (!row)
+            return Reply::fail(PendingPostRoutes::kRefusedCode, "media not found");
+        Json& rows = (*post)[word + "_view_media"];
+        Json kept = Json::array();
+        for (Json& candidate : rows) {
+            if (&candidate != row)
+                kept.push_back(std::move(candidate));
+        }
+        long long order = 0;
+        for (Json& candidate : kept)
+            candidate["sort_order"] = order++;
+        rows = std::move(kept);
+        return Reply::ok();
+    });
+}
+
 } // namespace
 
 void PendingPostRoutes::install(LocalBackend& backend)
@@ -298,6 +400,9 @@ void PendingPostRoutes::install(LocalBackend& backend)
         backend.route("POST", "/api/v1/create-" + w + "-view", [w](const Call& call) { return createPosts(call, w); });
         backend.route("POST", "/api/v1/delete-" + w + "-view", [w](const Call& call) { return deletePost(call, w); });
         backend.route("POST", "/api/v1/update-" + w + "-view", [w](const Call& call) { return updatePost(call, w); });
+        backend.route("POST", "/api/v1/" + w + "-view-add-media", [w](const Call& call) { return addPostMedia(call, w); });
+        backend.route("POST", "/api/v1/" + w + "-view-update-media", [w](const Call& call) { return updatePostMedia(call, w); });
+        backend.route("POST", "/api/v1/" + w + "-view-del-media", [w](const Call& call) { return deletePostMedia(call, w); });
     }
 }
 

@@ -9,6 +9,8 @@
 // A creation makes one pending post per id of "cookie_ids", each linked to that account; an
 // account that already has a pending post on the view gets none, so confirming a selection again
 // never duplicates. An update stores the wire keys the post has and answers the stored post.
+// The media requests ("<word>-view-add-media", "-update-media", "-del-media") keep the post's
+// image rows in its "<word>_view_media" list.
 
 #include "local-backend/local_backend.h"
 

@@ -185,6 +185,11 @@ Reply update(const Call& call)
             (*view)["content"] = call.body["content"];
         if (call.body.contains("name") && call.body["name"].is_string())
             (*view)["name"] = call.body["name"];
+        if (call.body.contains("cover_type")) {
+            if (!call.body["cover_type"].is_number_integer())
+                return Reply::fail(WorkspaceRoutes::kRefusedCode, "cover_type is not an integer");
+            (*view)["cover_type"] = call.body["cover_type"];
+        }
         if (call.body.contains("status")) {
             if (!call.body["status"].is_string())
                 return Reply::fail(WorkspaceRoutes::kRefusedCode, "status is not a text");
@@ -199,7 +204,8 @@ Reply update(const Call& call)
 Reply addMedia(const Call& call)
 {
     const Json urls = call.body.value("media_url", Json());
-    const std::string type = textOf(call.body.value("media_type", Json()));
+    // The cover pickers send no type: their media are images.
+    const std::string type = textOf(call.body.value("media_type", Json()), "image");
     if (!urls.is_array() || urls.empty())
         return Reply::fail(WorkspaceRoutes::kRefusedCode, "media_url is not a list");
     if (type != "video" && type != "image")
@@ -228,7 +234,7 @@ Reply addMedia(const Call& call)
                       {"media_type", type},
                       {"media_url", url},
                       {"description", ""},
-                      {"sort_order", static_cast<long long>(media.size())}};
+                      {"sort_order", integerOf(call.body.value("sort_order", Json())).value_or(static_cast<long long>(media.size()))}};
             media.push_back(row);
             added.push_back(std::move(row));
         }
@@ -250,9 +256,30 @@ Reply updateMedia(const Call& call)
                 if (textOf(row["id"]) != id)
                     continue;
                 row["media_url"] = url;
+                if (const auto order = integerOf(call.body.value("sort_order", Json())))
+                    row["sort_order"] = *order;
                 if (call.body.contains("extra"))
                     row["extra"] = call.body["extra"];
                 return Reply::ok(row);
+            }
+        }
+        return Reply::fail(WorkspaceRoutes::kRefusedCode, "media not found");
+    });
+}
+
+Reply deleteMedia(const Call& call)
+{
+    const std::string id = textOf(call.body.value("id", Json()));
+    return call.backend.withState([&](Json& state) {
+        for (auto& [key, view] : workspaceState(state)["views"].items()) {
+            Json& rows = view["view_media"];
+            if (!rows.is_array())
+                continue;
+            for (std::size_t i = 0; !id.empty() && i < rows.size(); ++i) {
+                if (textOf(rows[i]["id"]) == id) {
+                    rows.erase(i);
+                    return Reply::ok();
+                }
             }
         }
         return Reply::fail(WorkspaceRoutes::kRefusedCode, "media not found");
@@ -271,6 +298,7 @@ void WorkspaceRoutes::install(LocalBackend& backend)
     backend.route("POST", "/api/v1/update-workspace-view", update);
     backend.route("POST", "/api/v1/user-workspace-view-add-media", addMedia);
     backend.route("POST", "/api/v1/user-workspace-view-update-media", updateMedia);
+    backend.route("POST", "/api/v1/user-workspace-view-del-media", deleteMedia);
 }
 
 Json WorkspaceRoutes::addView(LocalBackend& backend, Json view)
