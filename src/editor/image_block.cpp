@@ -4,7 +4,7 @@
 #include "core/service_registry.h"
 #include "core/translator.h"
 #include "editor/block_controls.h"
-#include "editor/cloud_image_picker_model.h"
+#include "editor/cloud_image_picker.h"
 #include "editor/core/block_types.h"
 #include "editor/core/editor_state.h"
 #include "editor/editor_extensions.h"
@@ -461,50 +461,15 @@ QWidget* ImageBlockControls::buildSourceMenu()
     auto* cloud = new QWidget;
     auto* cloudLayout = new QVBoxLayout(cloud);
     cloudLayout->setContentsMargins(8, 8, 8, 8);
-    auto* model = new CloudImagePickerModel(cloudStorage(), cloud);
-    cloudLayout->addWidget(new CloudSearchField({}, [model](const QString& query) { model->search(query); }, cloud));
-    auto* scroll = new QScrollArea(cloud);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* grid = new QWidget;
-    auto* gridLayout = new QGridLayout(grid);
-    gridLayout->setHorizontalSpacing(10);
-    gridLayout->setVerticalSpacing(16);
-    scroll->setWidget(grid);
-    cloudLayout->addWidget(scroll, 1);
-    // Near the end of the list the model asks for the next page (once per page, never while loading).
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, model, [model, scroll](int value) {
-        model->scrolled(value, scroll->verticalScrollBar()->maximum());
-    });
-    auto rebuild = [this, model, grid, gridLayout] {
-        while (QLayoutItem* item = gridLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        const auto& resources = model->resources().state().resources;
-        if (resources.empty()) {
-            gridLayout->addWidget(new QLabel(QStringLiteral("没有找到图片"), grid), 0, 0, Qt::AlignCenter);
-            return;
-        }
-        int index = 0;
-        for (const auto& resource : resources) {
-            const QString address = model->addressOf(*resource);
-            auto* tile = new CloudFileTile(CloudImageType::halfScreen, resource->file_name, resource->oss_key,
-                                           model->cacheManager(), [this, address] {
-                                               const ImagePlaceholderTarget to = target();
-                                               runAfterClose([to, address] {
-                                                   auto task = insertCloudImages(to, {address});
-                                                   Q_UNUSED(task);
-                                               });
-                                           },
-                                           QSize(120, 90), grid);
-            tile->setObjectName(QStringLiteral("cloudTile"));
-            gridLayout->addWidget(tile, index / 3, index % 3);
-            ++index;
-        }
-    };
-    connect(&model->resources(), &StateHolderBase::stateChanged, grid, rebuild);
-    connect(model, &CloudImagePickerModel::changed, grid, rebuild);
+    cloudLayout->addWidget(new CloudImagePicker(CloudImageType::halfScreen, cloudStorage(),
+                                                [this](const QStringList&, const QStringList& addresses) {
+                                                    const ImagePlaceholderTarget to = target();
+                                                    runAfterClose([to, addresses] {
+                                                        auto task = insertCloudImages(to, addresses);
+                                                        Q_UNUSED(task);
+                                                    });
+                                                },
+                                                cloud));
     pages->addWidget(cloud);
     menu->resize(520, 300);
     return menu;

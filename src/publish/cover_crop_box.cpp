@@ -174,6 +174,16 @@ void CoverCropBox::renderCroppedCover()
         m_onCropped(png);
 }
 
+void CoverCropBox::cancelRender()
+{
+    m_renderTimer->stop();
+}
+
+bool CoverCropBox::isRenderPending() const
+{
+    return m_renderTimer->isActive();
+}
+
 void CoverCropBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

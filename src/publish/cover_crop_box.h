@@ -43,6 +43,8 @@ public:
     const CropLayout& layout() const { return m_layout; }
     QRect cropAreaRect() const;
     void renderCroppedCover();
+    void cancelRender();
+    bool isRenderPending() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

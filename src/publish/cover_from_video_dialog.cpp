@@ -85,9 +85,16 @@ CoverFromVideoDialog::CoverFromVideoDialog(QString videoPath, Options options, Q
 
 CoverFromVideoDialog::~CoverFromVideoDialog()
 {
+    stop();
+}
+
+void CoverFromVideoDialog::stop()
+{
+    m_stopped = true;
     m_slider->cancel();
+    m_cropBox->cancelRender();
     m_sizes.reset();
-    if (m_player)
+    if (m_player && !m_player->isDisposed())
         m_player->dispose();
 }
 
@@ -137,6 +144,8 @@ void CoverFromVideoDialog::setSelectedFrame(const QByteArray& jpeg)
 
 void CoverFromVideoDialog::setMarkerX(double x)
 {
+    if (m_stopped)
+        return;
     m_markerX = std::clamp(x, 0.0, CoverMetrics::kStripTrack);
     const int second = stripSecond(m_duration, m_markerX);
     m_timeText = stripTimeLabel(second);

@@ -48,6 +48,10 @@ public:
     bool stripFailed() const { return m_stripFailed; }
     double markerX() const { return m_markerX; }
 
+    // Ends the pending seek and render and lets the player go; the dialog around it has closed.
+    void stop();
+    bool isStopped() const { return m_stopped; }
+
     // The marker's left edge on the strip, limited to the 0–360 track.
     void setMarkerX(double x);
     CoverCropBox* cropBox() const { return m_cropBox; }
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<Subscription> m_sizes;
     SliderFrameCapture* m_slider;
     bool m_stripStarted = false;
+    bool m_stopped = false;
     bool m_loading = true;
     bool m_stripFailed = false;
     double m_duration = 0;

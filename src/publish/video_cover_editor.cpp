@@ -3,21 +3,20 @@
 #include "core/logging.h"
 #include "publish/cover_from_video_dialog.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace ltt::publish {
 
 namespace {
 constexpr int kDialogButtonWidth = 96;
-constexpr int kRemoveButtonSize = 20;
 }
 
 UploadNamedBytes uploadNamedBytes(std::shared_ptr<workspace::CloudStorageService> service)
@@ -30,31 +29,33 @@ UploadNamedBytes uploadNamedBytes(std::shared_ptr<workspace::CloudStorageService
 
 VideoCoverEditor::VideoCoverEditor(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options))
 {
+    setObjectName(QStringLiteral("videoCoverEditor"));
     setFixedWidth(kWidth);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, kTileHeight + 8, 0, 0);
-    auto* button = new AppButton(ButtonSize::small, ButtonType::primary, QStringLiteral("截取封面"),
-                                 [this] { openCoverDialog(); }, this);
-    auto* buttonBox = new QHBoxLayout;
-    buttonBox->setContentsMargins(0, 0, kWidth - kTileWidth, 0);
-    buttonBox->addWidget(button, 0, Qt::AlignCenter);
-    column->addLayout(buttonBox);
-    column->addStretch();
-    AppIconButton::Options look;
-    look.color = QColor(0, 0, 0, 120);
-    look.hoverColor = QColor(0, 0, 0, 170);
-    look.iconColor = Qt::white;
-    look.hoverIconColor = Qt::white;
-    look.iconSize = 12;
-    m_removeButton = new AppIconButton(kRemoveButtonSize, QStringLiteral("assets/icons/16x/close.svg"),
-                                       [this] { (void)removeCover(); }, look, this);
-    m_removeButton->move(kTileWidth - kRemoveButtonSize - 4, 4);
-    m_removeButton->hide();
+    m_options.services = completeImagePickerServices(std::move(m_options.services));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+    AppButtonOptions look;
+    look.text = QStringLiteral("截取封面");
+    look.icon = new SvgIcon(QStringLiteral("assets/icons/image_picker/capture.svg"), 12, QColor(Qt::white),
+                            IconBlendMode::srcIn);
+    auto* button = new AppButton(ButtonSize::small, ButtonType::primary, look, this);
+    button->setObjectName(QStringLiteral("captureCoverButton"));
+    button->setOnTap([this] { openCoverDialog(); });
+    auto* buttonBox = new QWidget(this);
+    buttonBox->setFixedWidth(kTileWidth);
+    auto* buttonRow = new QHBoxLayout(buttonBox);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addWidget(button, 0, Qt::AlignCenter);
+    m_column->addWidget(buttonBox);
+    m_column->addStretch();
 
     if (m_options.cover)
-        setCover(m_options.cover, {});
-    else
+        setCover(m_options.cover);
+    else {
+        rebuildTile();
         captureFirstFrameCover();
+    }
 }
 
 VideoCoverEditor::~VideoCoverEditor()
@@ -63,21 +64,72 @@ VideoCoverEditor::~VideoCoverEditor()
         delete m_dialog.data();
 }
 
+AppIconButton* VideoCoverEditor::removeButton() const
+{
+    ImageTileView* tile = m_tile ? m_tile->strip()->tile(0) : nullptr;
+    return tile ? tile->removeButton() : nullptr;
+}
+
 QString VideoCoverEditor::coverFileName() const
 {
     const qint64 now = m_options.unixSeconds ? m_options.unixSeconds() : QDateTime::currentSecsSinceEpoch();
     return QStringLiteral("cover_%1.jpg").arg(now);
 }
 
-void VideoCoverEditor::setCover(std::optional<CoverSlot> cover, const QByteArray& picture)
+void VideoCoverEditor::setCover(std::optional<CoverSlot> cover)
 {
     m_cover = std::move(cover);
-    m_picture = QImage();
-    if (m_cover)
-        m_picture.loadFromData(picture);
-    m_removeButton->setVisible(m_cover.has_value());
-    update();
+    rebuildTile();
     Q_EMIT coverChanged();
+}
+
+void VideoCoverEditor::rebuildTile()
+{
+    // The tile is keyed by the cover's address: a new cover starts it afresh.
+    const QString key = m_cover ? m_cover->url : QString();
+    if (m_tile && key == m_tileKey)
+        return;
+    m_tileKey = key;
+    // The old tile may be the caller (its own remove button): it goes once the call is over.
+    if (m_tile) {
+        m_tile->hide();
+        m_tile->deleteLater();
+    }
+    ImagePickerField::Settings tile;
+    tile.coverType = CoverType::Single;
+    tile.title = m_options.title;
+    tile.width = kWidth;
+    tile.labelWidth = 40;
+    tile.tileWidth = kTileWidth;
+    tile.tileHeight = kTileHeight;
+    tile.maximumCount = 5;
+    if (m_cover)
+        tile.images = {*m_cover};
+    tile.baseHeight = m_options.baseHeight;
+    tile.services = m_options.services;
+    const Options& options = m_options;
+    tile.actions.onAdd = [onAdd = options.onAdd](int, PickedImage image) -> QCoro::Task<std::optional<QString>> {
+        if (!onAdd)
+            co_return std::nullopt;
+        auto add = onAdd(image.key, image.url);
+        co_return co_await add;
+    };
+    tile.actions.onReplace = [onReplace = options.onReplace](int, PickedImage image,
+                                                             std::optional<ImageEntry> old) -> QCoro::Task<void> {
+        if (!onReplace)
+            co_return;
+        auto replace = onReplace(image.key, image.url, old.value_or(ImageEntry {}));
+        co_await replace;
+    };
+    QPointer<VideoCoverEditor> self(this);
+    tile.actions.onRemove = [self](std::optional<ImageEntry>) -> QCoro::Task<void> {
+        if (self) {
+            auto remove = self->removeCover();
+            co_await remove;
+        }
+    };
+    m_tile = new ImagePickerField(std::move(tile), this);
+    m_column->insertWidget(0, m_tile);
 }
 
 QCoro::Task<void> VideoCoverEditor::captureFirstFrameCover()
@@ -101,7 +153,7 @@ QCoro::Task<void> VideoCoverEditor::captureFirstFrameCover()
     }
     logDebug(QStringLiteral("视频第一帧封面上传完成，id: %1, url: %2").arg(id.value_or(QString()), uploaded->url));
     if (self && id)
-        self->setCover(CoverSlot {*id, uploaded->url}, *frame);
+        self->setCover(CoverSlot {*id, uploaded->url});
 }
 
 void VideoCoverEditor::openCoverDialog()
@@ -130,6 +182,7 @@ void VideoCoverEditor::openCoverDialog()
     content.capture = m_options.capture;
     content.player = m_options.player;
     m_dialogContent = new CoverFromVideoDialog(m_options.videoPath, content, dialog);
+    connect(dialog, &QDialog::finished, m_dialogContent, &CoverFromVideoDialog::stop);
     column->addWidget(m_dialogContent, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -168,7 +221,7 @@ QCoro::Task<void> VideoCoverEditor::confirmCoverEdit()
             id = co_await add;
         }
         if (self && id)
-            self->setCover(CoverSlot {*id, uploaded->url}, cover);
+            self->setCover(CoverSlot {*id, uploaded->url});
     } else {
         logDebug(QStringLiteral("视频抽取封面完成，替换 url: ") + uploaded->url);
         const CoverSlot old = *m_cover;
@@ -177,7 +230,7 @@ QCoro::Task<void> VideoCoverEditor::confirmCoverEdit()
             co_await replace;
         }
         if (self)
-            self->setCover(CoverSlot {old.id, uploaded->url}, cover);
+            self->setCover(CoverSlot {old.id, uploaded->url});
     }
     if (self && self->m_dialog)
         self->m_dialog->close();
@@ -194,30 +247,7 @@ QCoro::Task<void> VideoCoverEditor::removeCover()
         co_await remove;
     }
     if (self)
-        self->setCover(std::nullopt, {});
-}
-
-void VideoCoverEditor::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF tile(0.5, 0.5, kTileWidth - 1, kTileHeight - 1);
-    QPainterPath shape;
-    shape.addRoundedRect(tile, 6, 6);
-    p.fillPath(shape, appColors().hover);
-    if (!m_picture.isNull()) {
-        p.save();
-        p.setClipPath(shape);
-        const QSizeF scaled = QSizeF(m_picture.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(tile.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), m_picture);
-        p.restore();
-    } else {
-        p.setPen(appColors().hint);
-        p.drawText(tile, Qt::AlignCenter, m_cover ? QStringLiteral("封面") : QStringLiteral("+"));
-    }
-    p.setPen(QPen(appColors().border, 1));
-    p.drawPath(shape);
+        self->setCover(std::nullopt);
 }
 
 } // namespace ltt::publish

@@ -2,10 +2,10 @@
 
 #include "desktop/media_player.h"
 #include "publish/cover_frame_capture.h"
+#include "publish/image_picker_field.h"
 
 #include <QByteArray>
 #include <QDialog>
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,16 +21,11 @@ class CloudStorageService;
 struct UploadedFile;
 }
 
+class QVBoxLayout;
+
 namespace ltt::publish {
 
 class CoverFromVideoDialog;
-
-// A post's cover as the back end holds it: the media id and the picture's address.
-struct CoverSlot {
-    QString id;
-    QString url;
-    friend bool operator==(const CoverSlot&, const CoverSlot&) = default;
-};
 
 // Named bytes into the user's cloud space; none when the upload failed (the service shows why).
 using UploadNamedBytes = std::function<QCoro::Task<std::optional<workspace::UploadedFile>>(QString fileName, QByteArray bytes)>;
@@ -47,10 +42,15 @@ struct VideoCoverEditorOptions {
     FrameCapture capture = defaultFrameCapture();
     desktop::MediaPlayer::Options player {QStringLiteral("null"), QStringLiteral("null"), false, true};
     std::function<qint64()> unixSeconds; // the system clock when none
+    QString title;                       // the tile's caption ("封面"); none when empty
+    int baseHeight = 40;                 // 80 with a caption
+    ImagePickerServices services;        // the tile's file dialog, uploads and image cache
 };
 
-// The cover control of a video post: one cover tile and "截取封面", which opens "封面编辑" to
-// pick and crop a frame. A post without a cover gets its video's first frame by itself.
+// The cover control of a video post: one cover tile (an image picker field in Single) and
+// "截取封面", which opens "封面编辑" to pick and crop a frame. A post without a cover gets its
+// video's first frame by itself. The tile's own add and replace go to the owner directly and
+// change only what the tile shows; its removal also clears the current cover.
 class VideoCoverEditor : public QWidget {
     Q_OBJECT
 public:
@@ -66,8 +66,10 @@ public:
     // The frame picker while "封面编辑" is open.
     CoverFromVideoDialog* coverDialog() const { return m_dialogContent; }
     QDialog* editDialog() const { return m_dialog; }
-    // On the tile while there is a cover.
-    AppIconButton* removeButton() const { return m_removeButton; }
+    // The cover tile, made afresh for every new cover address.
+    ImagePickerField* coverTile() const { return m_tile; }
+    // On the tile while the pointer is over a cover.
+    AppIconButton* removeButton() const;
 
     void openCoverDialog();
     [[nodiscard]] QCoro::Task<void> confirmCoverEdit();
@@ -76,22 +78,23 @@ public:
 Q_SIGNALS:
     void coverChanged();
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
     QCoro::Task<void> captureFirstFrameCover();
     QString coverFileName() const;
-    void setCover(std::optional<CoverSlot> cover, const QByteArray& picture);
+    void setCover(std::optional<CoverSlot> cover);
+    void rebuildTile();
 
     Options m_options;
     std::optional<CoverSlot> m_cover;
-    QImage m_picture;
-    AppIconButton* m_removeButton;
+    QString m_tileKey;
+    ImagePickerField* m_tile = nullptr;
+    QVBoxLayout* m_column;
     QPointer<QDialog> m_dialog;
     QPointer<CoverFromVideoDialog> m_dialogContent;
 };
 
 using CoverCaptureField = VideoCoverEditor;
+using VideoCoverField = VideoCoverEditor;
+using GeneralVideoCoverInput = VideoCoverEditor;
 
 } // namespace ltt::publish

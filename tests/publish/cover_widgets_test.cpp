@@ -142,11 +142,19 @@ TEST_P(CoverEditConfirmTest, confirmAddsOrReplacesTheCoverAndCancelUploadsNothin
         removed.push_back(cover);
         co_return;
     };
+    // Every cover address shows one local picture.
+    QTemporaryDir pictures;
+    const QString picture = pictures.filePath(QStringLiteral("cover.png"));
+    QImage(12, 16, QImage::Format_RGB32).save(picture);
+    options.services.cacheImage = [picture](QString, bool) -> QCoro::Task<std::optional<QString>> { co_return picture; };
     VideoCoverEditor editor(options);
     editor.show();
     // Without a stored cover the first frame became one by itself; start the dialog from there.
     ASSERT_TRUE(ltt::test::spinUntil([&] { return editor.currentCover().has_value(); }));
     if (c.removeFirst) {
+        // The remove button shows while the pointer is over the cover.
+        editor.coverTile()->controller()->setSlotHovered(0, true);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return editor.removeButton() && editor.removeButton()->isVisible(); }));
         QTest::mouseClick(editor.removeButton(), Qt::LeftButton);
         ASSERT_TRUE(ltt::test::spinUntil([&] { return !editor.currentCover(); }));
         EXPECT_EQ(removed.size(), 1u);

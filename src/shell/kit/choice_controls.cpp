@@ -204,6 +204,27 @@ QWidget* RadioGroup::itemWidget(int index) const
     return m_itemWidgets.at(std::size_t(index));
 }
 
+namespace {
+std::vector<RadioItem> coverTypeItems(const std::vector<CoverTypeChoice>& choices)
+{
+    std::vector<RadioItem> items;
+    for (const CoverTypeChoice& choice : choices)
+        items.push_back({QString::number(choice.type), choice.label});
+    return items;
+}
+} // namespace
+
+CoverTypeSelector::CoverTypeSelector(std::vector<CoverTypeChoice> choices, int current, std::function<void(int)> onChanged,
+                                     QWidget* parent)
+    : RadioGroup(coverTypeItems(choices), QString::number(current),
+                 [onChanged = std::move(onChanged)](const QString& value) {
+                     if (onChanged)
+                         onChanged(value.toInt());
+                 },
+                 parent)
+{
+}
+
 AppSelect::AppSelect(OptionList options, QString value, std::function<void(QString)> onChanged, QString hint,
                      ButtonSize size, QWidget* parent)
     : AppSelect(std::move(options), std::optional<QString>(std::move(value)),

@@ -95,6 +95,23 @@ private:
     QString m_value;
 };
 
+// One choice of the image pickers' cover type row: the owner's integer for the type and its label.
+struct CoverTypeChoice {
+    int type = 0;
+    QString label;
+};
+
+// The cover type row of the image pickers ("单图", "三图", ...): a radio group over integer
+// types; a tap on a radio or its label reports that type.
+class CoverTypeSelector : public RadioGroup {
+    Q_OBJECT
+public:
+    CoverTypeSelector(std::vector<CoverTypeChoice> choices, int current, std::function<void(int)> onChanged,
+                      QWidget* parent = nullptr);
+    void setCurrent(int type) { setGroupValue(QString::number(type)); }
+    int current() const { return groupValue().toInt(); }
+};
+
 // An ordered list of value -> shown text.
 using OptionList = QList<QPair<QString, QString>>;
 
