@@ -258,13 +258,17 @@ void PublishImagePicker::openImageDialog(int slot, std::optional<int> index, boo
     QPointer<PublishImagePicker> self(this);
     auto local = [self, content, slot, index, replace] {
         closeModalPanel(content);
-        if (self)
-            self->chooseLocal(slot, index, replace);
+        if (!self)
+            return;
+        self->m_sourceDialog = nullptr;
+        self->chooseLocal(slot, index, replace);
     };
     auto cloud = [self, content, slot, index, replace] {
         closeModalPanel(content);
-        if (self)
-            self->chooseCloud(slot, index, replace);
+        if (!self)
+            return;
+        self->m_sourceDialog = nullptr;
+        self->chooseCloud(slot, index, replace);
     };
     row->addWidget(new ImageSourceButton(QStringLiteral("assets/icons/image_picker/local_upload.svg"),
                                          QStringLiteral("从本地上传"), local, content));
@@ -272,8 +276,12 @@ void PublishImagePicker::openImageDialog(int slot, std::optional<int> index, boo
                                          QStringLiteral("我的云图库"), cloud, content));
     ModalPanelSettings settings;
     settings.transitionMs = ImageStripMetrics::kDialogMs;
-    openModalPanel(content, this, settings);
+    ModalPanel* panel = openModalPanel(content, this, settings);
     m_sourceDialog = content;
+    connect(panel, &ModalPanel::closed, this, [self, content] {
+        if (self && self->m_sourceDialog == content)
+            self->m_sourceDialog = nullptr;
+    });
 }
 
 void PublishImagePicker::chooseLocal(int slot, std::optional<int> index, bool replace)
