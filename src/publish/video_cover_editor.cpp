@@ -64,6 +64,11 @@ VideoCoverEditor::~VideoCoverEditor()
         delete m_dialog.data();
 }
 
+CoverFromVideoDialog* VideoCoverEditor::coverDialog() const
+{
+    return m_dialogContent;
+}
+
 AppIconButton* VideoCoverEditor::removeButton() const
 {
     ImageTileView* tile = m_tile ? m_tile->strip()->tile(0) : nullptr;

@@ -64,7 +64,7 @@ public:
 
     const std::optional<CoverSlot>& currentCover() const { return m_cover; }
     // The frame picker while "封面编辑" is open.
-    CoverFromVideoDialog* coverDialog() const { return m_dialogContent; }
+    CoverFromVideoDialog* coverDialog() const;
     QDialog* editDialog() const { return m_dialog; }
     // The cover tile, made afresh for every new cover address.
     ImagePickerField* coverTile() const { return m_tile; }

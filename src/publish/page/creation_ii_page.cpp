@@ -1,6 +1,7 @@
 #include "publish/page/creation_ii_page.h"
 
 #include "core/logging.h"
+#include "publish/page/cover_media_section.h"
 #include "publish/page/publish_bar.h"
 #include "publish/page/publish_page_metrics.h"
 #include "publish/page/view_grid.h"
@@ -141,6 +142,7 @@ void CreationIIPage::openView(const workspace::ViewEntity& view)
 void installPublishPage()
 {
     routePages().publishing = [] { return new CreationIIPage(); };
+    installCoverMediaSection();
 }
 
 } // namespace ltt::publish

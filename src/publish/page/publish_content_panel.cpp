@@ -276,7 +276,7 @@ QWidget* PublishContentPanel::buildArticle(QWidget* parent)
     column->addWidget(field);
     column->addWidget(editor, 1);
     if (m_bottomShown && publishContentSlots().coverMediaSection) {
-        if (QWidget* section = publishContentSlots().coverMediaSection(*m_state, *m_shown, row))
+        if (QWidget* section = publishContentSlots().coverMediaSection({*m_state, *m_shown, m_options.views, m_options.documents, row}))
             column->addWidget(section);
     }
     line->addLayout(column, 1);
@@ -318,7 +318,7 @@ QWidget* PublishContentPanel::buildVideo(QWidget* parent)
     preview->setMinimumHeight(560);
     column->addWidget(preview, 1);
     if (m_bottomShown && publishContentSlots().coverMediaSection) {
-        if (QWidget* section = publishContentSlots().coverMediaSection(*m_state, *m_shown, content))
+        if (QWidget* section = publishContentSlots().coverMediaSection({*m_state, *m_shown, m_options.views, m_options.documents, content}))
             column->addWidget(section);
     }
     scroll->setWidget(content);

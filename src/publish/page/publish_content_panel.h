@@ -53,11 +53,20 @@ struct PublishSidePanelArgs {
     QWidget* parent = nullptr;
 };
 
+// What the cover and media section below the editor is made from.
+struct CoverMediaSectionArgs {
+    editor::EditorState& state;
+    workspace::ViewEntity view;
+    std::shared_ptr<workspace::ViewListBloc> views;
+    std::shared_ptr<workspace::DocumentService> documents;
+    QWidget* parent = nullptr;
+};
+
 // The places other parts of publishing fill: the side panel with the account picker (the
 // publish bar alone until then) and the cover and media section (none until then).
 struct PublishContentSlots {
     std::function<QWidget*(const PublishSidePanelArgs&)> sidePanel;
-    std::function<QWidget*(editor::EditorState& state, const workspace::ViewEntity& view, QWidget* parent)> coverMediaSection;
+    std::function<QWidget*(const CoverMediaSectionArgs&)> coverMediaSection;
 };
 PublishContentSlots& publishContentSlots();
 

@@ -1,0 +1,188 @@
+// The cover and media section below the publish page's editor: the article's cover type and
+// images, the video's title, description and cover, and the requests each sends.
+
+#include "publish_page_fixture.h"
+
+#include "editor/core/editor_state.h"
+#include "editor/video_content_editor.h"
+#include "publish/page/cover_media_section.h"
+#include "publish/page/publish_content_panel.h"
+#include "publish/page/work_title_field.h"
+#include "shell/kit/choice_controls.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+
+namespace ltt::publish::test {
+namespace {
+
+backend::Json mediaRow(const std::string& id, const std::string& type, const std::string& url)
+{
+    return backend::Json {{"id", id},        {"user_workspace_id", backend::LocalBackend::kDemoWorkspaceId},
+                          {"uuid", "u" + id}, {"view_id", "61"},
+                          {"media_type", type}, {"media_url", url},
+                          {"description", ""}, {"sort_order", 0}};
+}
+
+class CoverMediaSectionTest : public PublishPageTest {
+protected:
+    void SetUp() override
+    {
+        PublishPageTest::SetUp();
+        m_picture = m_files.filePath(QStringLiteral("cover.png"));
+        QImage image(133, 100, QImage::Format_RGB32);
+        image.fill(QColor(0x4C, 0x8B, 0xF5));
+        image.save(m_picture);
+    }
+    void TearDown() override
+    {
+        publishContentSlots().coverMediaSection = {};
+        m_section.reset();
+        m_state.reset();
+        PublishPageTest::TearDown();
+    }
+
+    workspace::ViewEntity storedView(const backend::Json& json)
+    {
+        seed({json});
+        return m_views->state().views.front();
+    }
+    CoverMediaSectionOptions options()
+    {
+        CoverMediaSectionOptions o;
+        o.views = m_views;
+        o.documents = std::make_shared<workspace::DocumentService>(m_registry);
+        const QString picture = m_picture;
+        o.services.cacheImage = [picture](QString, bool) -> QCoro::Task<std::optional<QString>> { co_return picture; };
+        o.services.pickCloudImages = [this](QWidget*) -> QCoro::Task<CloudImageChoice> { co_return m_cloud; };
+        o.videoCover.services = o.services;
+        const QString folder = m_shortcuts.path();
+        o.editor.shortcutsFolder = [folder]() -> QCoro::Task<QString> { co_return folder; };
+        return o;
+    }
+    CoverMediaSection& section(const workspace::ViewEntity& view)
+    {
+        m_state = std::make_unique<editor::EditorState>(editorDocument(QStringLiteral("描述")));
+        m_section = std::make_unique<CoverMediaSection>(*m_state, view, options());
+        m_section->resize(760, 640);
+        m_section->show();
+        return *m_section;
+    }
+    // Waits for the view list to take the view afresh from the back end.
+    void expectRefresh(std::size_t before)
+    {
+        EXPECT_TRUE(spinUntil([&] { return requestsTo("/api/v1/user-workspace-view").size() == before + 1; }));
+    }
+
+    QTemporaryDir m_files;
+    QString m_picture;
+    CloudImageChoice m_cloud;
+    std::unique_ptr<editor::EditorState> m_state;
+    std::unique_ptr<CoverMediaSection> m_section;
+};
+
+TEST_F(CoverMediaSectionTest, anUnlistedCoverTypeShowsSingleAndEachChoiceIsStoredWithItsNumber)
+{
+    const auto view = storedView({{"id", "61"}, {"view_type", "article"}, {"cover_type", 2}});
+    ArticleCoverPanel* panel = section(view).articlePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(m_section->videoPanel(), nullptr);
+    EXPECT_EQ(panel->picker()->coverType(), CoverType::Single);
+    EXPECT_EQ(panel->picker()->controller()->slotList().size(), 1u);
+
+    const std::vector<std::pair<int, int>> choices {{1, 3}, {2, 0}};
+    std::size_t sent = 0;
+    for (const auto& [item, wire] : choices) {
+        const std::size_t before = requestsTo("/api/v1/user-workspace-view").size();
+        QTest::mouseClick(panel->picker()->selector()->itemWidget(item), Qt::LeftButton);
+        ++sent;
+        ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/v1/update-workspace-view").size() == sent; }));
+        EXPECT_EQ(requestsTo("/api/v1/update-workspace-view").back().json().dump(),
+                  (backend::Json {{"view_id", "61"}, {"cover_type", wire}}).dump());
+        expectRefresh(before);
+        EXPECT_EQ(backend::WorkspaceRoutes::view(m_backend, "61").value()["cover_type"], wire);
+    }
+}
+
+TEST_F(CoverMediaSectionTest, theArticlePickerShowsTheViewsImagesInOrderAndStoresACloudAdd)
+{
+    const auto view = storedView({{"id", "61"}, {"view_type", "article"}, {"cover_type", 3},
+                                  {"view_media", backend::Json::array({mediaRow("1", "video", "/v.mp4"),
+                                                                       mediaRow("2", "image", "https://cdn.local/a.png"),
+                                                                       mediaRow("3", "image", "https://cdn.local/b.png")})}});
+    ArticleCoverPanel* panel = section(view).articlePanel();
+    const auto& images = panel->picker()->controller()->images();
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0], (ImageEntry {"2", "https://cdn.local/a.png"}));
+    EXPECT_EQ(images[1], (ImageEntry {"3", "https://cdn.local/b.png"}));
+
+    const std::size_t before = requestsTo("/api/v1/user-workspace-view").size();
+    QSignalSpy finished(panel->picker()->strip(), &PublishImagePicker::actionFinished);
+    (void)panel->picker()->strip()->addImagesFromCloud(2, {{"k/c.png"}, {"https://cdn.local/k/c.png"}});
+    ASSERT_TRUE(spinUntil([&] { return finished.count() == 1; }));
+    EXPECT_EQ(requestsTo("/api/v1/user-workspace-view-add-media").back().json().dump(),
+              (backend::Json {{"view_id", "61"}, {"user_workspace_id", backend::LocalBackend::kDemoWorkspaceId},
+                              {"media_url", {"https://cdn.local/k/c.png"}}, {"sort_order", 2}}).dump());
+    expectRefresh(before);
+    const auto stored = backend::WorkspaceRoutes::view(m_backend, "61").value()["view_media"];
+    EXPECT_EQ(stored.back()["media_type"], "image");
+    EXPECT_EQ(panel->picker()->controller()->images().back().id, QString::fromStdString(stored.back()["id"].get<std::string>()));
+}
+
+TEST_F(CoverMediaSectionTest, aRefusedArticleAddAnswersNoIdAndRefreshesNothing)
+{
+    auto view = storedView({{"id", "61"}, {"view_type", "article"}, {"cover_type", 1}});
+    view.id = QStringLiteral("404");
+    ArticleCoverPanel* panel = section(view).articlePanel();
+    const std::size_t before = requestsTo("/api/v1/user-workspace-view").size();
+    QSignalSpy finished(panel->picker()->strip(), &PublishImagePicker::actionFinished);
+    (void)panel->picker()->strip()->addImagesFromCloud(0, {{"k/c.png"}, {"https://cdn.local/k/c.png"}});
+    ASSERT_TRUE(spinUntil([&] { return finished.count() == 1; }));
+    EXPECT_EQ(requestsTo("/api/v1/user-workspace-view-add-media").size(), 1u);
+    EXPECT_EQ(panel->picker()->controller()->images().front().id, QString());
+    m_backend.waitForRequests(m_backend.requests().size());
+    EXPECT_EQ(requestsTo("/api/v1/user-workspace-view").size(), before);
+}
+
+TEST_F(CoverMediaSectionTest, theVideoPanelHasItsTitleDescriptionAndTheFirstImageAsCover)
+{
+    const auto view = storedView({{"id", "61"}, {"view_type", "video"}, {"name", "我的视频"},
+                                  {"view_media", backend::Json::array({mediaRow("4", "image", "https://cdn.local/c1.png"),
+                                                                       mediaRow("5", "image", "https://cdn.local/c2.png")})}});
+    VideoMediaPanel* panel = section(view).videoPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(m_section->articlePanel(), nullptr);
+    EXPECT_EQ(panel->titleField()->input()->text(), QStringLiteral("我的视频"));
+    EXPECT_EQ(panel->description()->height(), VideoMediaPanel::kDescriptionHeight);
+    EXPECT_NE(qobject_cast<editor::VideoContentEditor*>(panel->description()), nullptr);
+    ASSERT_TRUE(panel->coverField()->currentCover().has_value());
+    EXPECT_EQ(*panel->coverField()->currentCover(), (CoverSlot {"4", "https://cdn.local/c1.png"}));
+
+    // Removing the cover deletes its row and the view is read again.
+    const std::size_t before = requestsTo("/api/v1/user-workspace-view").size();
+    auto remove = panel->coverField()->removeCover();
+    workspace::test::await(std::move(remove));
+    EXPECT_EQ(requestsTo("/api/v1/user-workspace-view-del-media").back().json().dump(), (backend::Json {{"id", "4"}}).dump());
+    expectRefresh(before);
+    EXPECT_EQ(backend::WorkspaceRoutes::view(m_backend, "61").value()["view_media"].size(), 1u);
+
+    // A view of another type shows neither panel.
+    workspace::ViewEntity note = view;
+    note.viewType = QStringLiteral("note");
+    CoverMediaSection other(*m_state, note, options());
+    EXPECT_EQ(other.articlePanel(), nullptr);
+    EXPECT_EQ(other.videoPanel(), nullptr);
+}
+
+TEST_F(CoverMediaSectionTest, thePageShowsTheArticleCoverBelowItsEditorOnceTheSlotIsFilled)
+{
+    installCoverMediaSection(options());
+    seed({{{"id", "63"}, {"view_type", "article"}, {"name", "文章"}, {"version", "1"}, {"content", toStd(documentText("正文"))}}});
+    openPage(1280, 900);
+    ASSERT_TRUE(spinUntil([&] { return m_page->findChild<ArticleCoverPanel*>() != nullptr; }));
+    EXPECT_EQ(m_page->findChild<VideoMediaPanel*>(), nullptr);
+}
+
+} // namespace
+} // namespace ltt::publish::test
