@@ -7,6 +7,7 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/pressable_widget.h"
+#include "shell/kit/scroll_frame.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ltt::publish {
 
@@ -33,7 +35,6 @@ namespace {
 struct ImageStripMetrics {
     static constexpr double kCardRadius = 4;
     static constexpr int kAddIcon = 50;
-    static constexpr int kTileGap = 8;
     static constexpr int kSourceWidth = 600;
     static constexpr int kSourceHeight = 300;
     static constexpr int kSourcePadding = 40;
@@ -198,21 +199,22 @@ PublishImagePicker::PublishImagePicker(ImagePickerController* controller, Settin
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->horizontalScrollBar()->setFixedHeight(kScrollbarHeight);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidgetResizable(false);
     m_row = new QWidget;
-    m_row->setAutoFillBackground(false);
-    m_rowLayout = new QHBoxLayout(m_row);
-    m_rowLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowLayout->setSpacing(ImageStripMetrics::kTileGap);
-    m_rowLayout->addStretch();
     m_scroll->setWidget(m_row);
+    // QScrollArea paints the widget it is given; the tiles sit on the field's own ground.
+    m_row->setAutoFillBackground(false);
     column->addWidget(m_scroll);
+    // The strip's own thin bar stays in view: it never hides after scrolling.
+    auto* bar = new SlimScrollbar(m_scroll->horizontalScrollBar(), kScrollbarHeight, Qt::Horizontal, std::nullopt, this);
+    bar->setHideDelay(std::numeric_limits<int>::max());
+    column->addWidget(bar);
     setFixedHeight(m_settings.tileHeight + kStripExtra);
     if (m_controller)
         connect(m_controller, &ImagePickerController::changed, this, [this] { rebuildTiles(); });
@@ -233,9 +235,12 @@ void PublishImagePicker::rebuildTiles()
     }
     while (int(m_tiles.size()) < count) {
         auto* view = new ImageTileView(this, m_controller, int(m_tiles.size()), m_settings, m_row);
-        m_rowLayout->insertWidget(int(m_tiles.size()), view);
+        // Tiles sit side by side; each one's remove button reaches over its neighbour's corner.
+        view->move(int(m_tiles.size()) * m_settings.tileWidth, 0);
+        view->show();
         m_tiles.push_back(view);
     }
+    m_row->resize(count * m_settings.tileWidth + kRemoveOverhang, m_settings.tileHeight + kRemoveOverhang);
     for (int i = 0; i < count; ++i)
         m_tiles[std::size_t(i)]->refresh();
 }
@@ -607,6 +612,7 @@ void ImageTileView::paintEvent(QPaintEvent*)
 
 void ImageTileView::enterEvent(QEnterEvent*)
 {
+    raise();
     if (m_controller)
         m_controller->setSlotHovered(m_index, true);
 }

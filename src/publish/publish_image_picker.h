@@ -17,7 +17,6 @@
 #include <optional>
 #include <utility>
 
-class QHBoxLayout;
 class QScrollArea;
 
 namespace ltt {
@@ -70,7 +69,7 @@ public:
     static constexpr int kRemoveOverhang = 10;
     static constexpr int kScrollbarHeight = 4;
     // How much taller than one tile the strip is.
-    static constexpr int kStripExtra = kRemoveOverhang + kScrollbarHeight + 2;
+    static constexpr int kStripExtra = kRemoveOverhang + kScrollbarHeight + 4;
 
     PublishImagePicker(ImagePickerController* controller, Settings settings, ImagePickerActions actions,
                        ImagePickerServices services, QWidget* parent = nullptr);
@@ -109,7 +108,6 @@ private:
     ImagePickerServices m_services;
     QScrollArea* m_scroll;
     QWidget* m_row;
-    QHBoxLayout* m_rowLayout;
     std::vector<ImageTileView*> m_tiles;
     QPointer<QWidget> m_sourceDialog;
 };

@@ -31,12 +31,14 @@ struct CoverMediaMetrics {
     static constexpr int kGap = 12;
     static constexpr double kFrameRadius = 8;
     static constexpr int kInfoIcon = 14;
+    static constexpr int kCaptionHeight = 28;
 };
 
 // A caption with an information mark whose tooltip explains the setting.
 QWidget* captionWithInfo(const QString& caption, const QString& info, QWidget* parent)
 {
     auto* row = new QWidget(parent);
+    row->setFixedHeight(CoverMediaMetrics::kCaptionHeight);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
@@ -173,6 +175,7 @@ ArticleCoverPanel::ArticleCoverPanel(workspace::ViewEntity view, CoverMediaSecti
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("articleCoverPanel"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     const int pad = CoverMediaMetrics::kPadding;
     column->setContentsMargins(pad, pad, pad, pad);
@@ -222,6 +225,7 @@ VideoMediaPanel::VideoMediaPanel(editor::EditorState& state, workspace::ViewEnti
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("videoMediaPanel"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     const int pad = CoverMediaMetrics::kPadding;
     column->setContentsMargins(pad, pad, pad, pad);
@@ -303,6 +307,7 @@ CoverMediaSection::CoverMediaSection(editor::EditorState& state, const workspace
         m_video = new VideoMediaPanel(state, view, std::move(options), this);
         column->addWidget(m_video);
     }
+    column->addStretch();
 }
 
 void installCoverMediaSection(CoverMediaSectionOptions options)

@@ -9,10 +9,14 @@
 #include "publish/page/publish_content_panel.h"
 #include "publish/page/work_title_field.h"
 #include "shell/kit/choice_controls.h"
+#include "shell/kit/modal_panel.h"
+#include "support/test_paths.h"
 
 #include <QDir>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollArea>
 
 namespace ltt::publish::test {
 namespace {
@@ -182,6 +186,53 @@ TEST_F(CoverMediaSectionTest, thePageShowsTheArticleCoverBelowItsEditorOnceTheSl
     openPage(1280, 900);
     ASSERT_TRUE(spinUntil([&] { return m_page->findChild<ArticleCoverPanel*>() != nullptr; }));
     EXPECT_EQ(m_page->findChild<VideoMediaPanel*>(), nullptr);
+}
+
+// Pictures for a person to look at (build/gallery): both panels, a hovered and an uploading
+// tile, and the source dialog, in the light and the dark theme.
+class CoverMediaGallery : public CoverMediaSectionTest {};
+
+TEST_F(CoverMediaGallery, articleAndVideoPanelsInBothThemes)
+{
+    QDir().mkpath(ltt::test::buildPath(QStringLiteral("gallery")));
+    const auto article = storedView({{"id", "61"}, {"view_type", "article"}, {"cover_type", 3},
+                                     {"view_media", backend::Json::array({mediaRow("2", "image", "https://cdn.local/a.png"),
+                                                                          mediaRow("3", "image", "https://cdn.local/b.png")})}});
+    workspace::ViewEntity video = article;
+    video.viewType = QStringLiteral("video");
+    video.name = QStringLiteral("周末的海边");
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        const QString theme = brightness == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark");
+        {
+            CoverMediaSection& shown = section(article);
+            ImagePickerController* controller = shown.articlePanel()->picker()->controller();
+            ASSERT_TRUE(spinUntil([&] { return controller->filledSlotCount() == 2; }));
+            shown.articlePanel()->picker()->strip()->tile(0)->raise();
+            controller->setSlotHovered(0, true);
+            controller->setSlotUploading(1, true);
+            controller->setSlotProgress(1, 0.6);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(shown.grab().save(ltt::test::buildPath(QStringLiteral("gallery/cover_media_article_%1.png").arg(theme))));
+            shown.articlePanel()->picker()->strip()->openImageDialog(2);
+            QWidget* dialog = shown.articlePanel()->picker()->strip()->sourceDialog();
+            ASSERT_NE(dialog, nullptr);
+            // The panel fades in; it is drawn once its fade has ended.
+            ASSERT_TRUE(spinUntil([&] { return dialog->graphicsEffect() && !dialog->graphicsEffect()->isEnabled(); }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog->grab().save(ltt::test::buildPath(QStringLiteral("gallery/image_source_dialog_%1.png").arg(theme))));
+            closeModalPanel(dialog);
+        }
+        {
+            CoverMediaSection& shown = section(video);
+            shown.resize(760, 760);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(spinUntil([&] { return shown.videoPanel()->coverField()->coverTile()->controller()->filledSlotCount() == 1; }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(shown.grab().save(ltt::test::buildPath(QStringLiteral("gallery/cover_media_video_%1.png").arg(theme))));
+        }
+    }
+    ThemeController::instance().setBrightness(Brightness::light, false);
 }
 
 } // namespace
