@@ -189,6 +189,35 @@ INSTANTIATE_TEST_SUITE_P(
         // after a removal the confirmed crop is a new cover
         ConfirmCase {std::nullopt, "确定", true, 1, 1, 0, CoverSlot {"media-2", "https://oss.invalid/u/key2.jpg"}}));
 
+TEST(CoverDialogCloseTest, closingTheEditDialogEndsThePendingSeekAndRenderAndReleasesThePlayer)
+{
+    int runs = 0;
+    VideoCoverEditor::Options options;
+    options.videoPath = makeTestVideo(videoFolder(), 7);
+    options.cover = CoverSlot {QStringLiteral("m-1"), QStringLiteral("u/c.jpg")};
+    options.capture = countingCapture(runs);
+    VideoCoverEditor editor(options);
+    editor.openCoverDialog();
+    QPointer<CoverFromVideoDialog> content = editor.coverDialog();
+    QSignalSpy ready(content.data(), &CoverFromVideoDialog::stripReady);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return ready.count() == 1; }));
+    const int stripRuns = runs;
+    content->setMarkerX(200);
+    CoverCropBox* box = content->cropBox();
+    const QPoint start = box->cropAreaRect().center();
+    QTest::mousePress(box, Qt::LeftButton, {}, start);
+    QTest::mouseMove(box, start + QPoint(10, 0));
+    ASSERT_TRUE(box->isRenderPending());
+    QTest::mouseClick(dialogButton(editor.editDialog(), QStringLiteral("取消")), Qt::LeftButton);
+
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->isStopped());
+    EXPECT_TRUE(content->player()->isDisposed());
+    EXPECT_FALSE(content->cropBox()->isRenderPending());
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !content; }));
+    EXPECT_EQ(runs, stripRuns); // the marker's seek never ran
+}
+
 class CoverDialogTest : public ::testing::Test {
 protected:
     CoverFromVideoDialog::Options options(FrameCapture capture)
