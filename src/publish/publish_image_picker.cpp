@@ -11,13 +11,11 @@
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 
-#include <QEasingCurve>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -386,8 +384,7 @@ QCoro::Task<void> PublishImagePicker::replaceImageFromLocalFile(int slot, int in
     const QStringList files = m_services.pickFiles(this, false);
     if (files.isEmpty() || !m_controller)
         co_return;
-    const ImageSlot* tile = slot < int(m_controller->slotList().size()) ? &m_controller->slotList()[std::size_t(slot)] : nullptr;
-    const std::optional<ImageEntry> old = tile ? tile->entry : std::nullopt;
+    const std::optional<ImageEntry> old = slotEntry(slot);
     auto upload = uploadPickedImage(slot, files.front());
     const std::optional<workspace::UploadedFile> uploaded = co_await upload;
     if (!self || !uploaded)
@@ -430,8 +427,7 @@ QCoro::Task<void> PublishImagePicker::replaceImageFromCloud(int slot, int index,
     const auto& [keys, addresses] = choice;
     if (addresses.isEmpty() || !m_controller)
         co_return;
-    const ImageSlot* tile = slot < int(m_controller->slotList().size()) ? &m_controller->slotList()[std::size_t(slot)] : nullptr;
-    const std::optional<ImageEntry> old = tile ? tile->entry : std::nullopt;
+    const std::optional<ImageEntry> old = slotEntry(slot);
     const PickedImage picked {keys.value(0), addresses.front()};
     if (m_actions.onReplace) {
         auto replace = m_actions.onReplace(index, picked, old);
@@ -444,11 +440,18 @@ QCoro::Task<void> PublishImagePicker::replaceImageFromCloud(int slot, int index,
     Q_EMIT actionFinished();
 }
 
+std::optional<ImageEntry> PublishImagePicker::slotEntry(int slot) const
+{
+    if (!m_controller || slot < 0 || slot >= int(m_controller->slotList().size()))
+        return std::nullopt;
+    return m_controller->slotList()[std::size_t(slot)].entry;
+}
+
 void PublishImagePicker::removeSlotImage(int slot)
 {
     if (!m_controller || slot < 0 || slot >= int(m_controller->slotList().size()))
         return;
-    const std::optional<ImageEntry> entry = m_controller->slotList()[std::size_t(slot)].entry;
+    const std::optional<ImageEntry> entry = slotEntry(slot);
     QPointer<PublishImagePicker> self(this);
     if (m_actions.onRemove)
         (void)m_actions.onRemove(entry); // the owner's request runs on; the tile goes at once
@@ -478,14 +481,7 @@ void PublishImagePicker::scrollImagesToEnd()
         logDebug(QStringLiteral("ScrollController is not attached to any scroll views."));
         return;
     }
-    auto* animation = new QPropertyAnimation(bar, "value", this);
-    animation->setDuration(kScrollDurationMs);
-    QEasingCurve easeOut(QEasingCurve::BezierSpline);
-    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    animation->setEasingCurve(easeOut);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(bar->maximum());
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    animateScrollToEnd(bar, kScrollDurationMs);
 }
 
 ImageTileView::ImageTileView(PublishImagePicker* strip, ImagePickerController* controller, int index,

@@ -98,6 +98,7 @@ Q_SIGNALS:
 
 private:
     void rebuildTiles();
+    std::optional<ImageEntry> slotEntry(int slot) const;
     void chooseLocal(int slot, std::optional<int> index, bool replace);
     QCoro::Task<void> chooseCloud(int slot, std::optional<int> index, bool replace);
     void scrollAfterAdd();

@@ -66,4 +66,6 @@ private:
     std::unique_ptr<Subscription> m_sizes;
 };
 
+using GeneralVideoInput = PublishVideoField;
+
 } // namespace ltt::publish

@@ -300,6 +300,21 @@ TEST_F(ImageStripTest, replaceAndRemoveReachTheOwnerWithTheTilesEntry)
     EXPECT_EQ(field.controller()->images().size(), 1u);
 }
 
+TEST(LocalImageZoomViewTest, theScaleGoesFromFittingInsideToTwiceCoveringTheBox)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wide.png"));
+    QImage(1600, 400, QImage::Format_RGB32).save(file);
+    LocalImageZoomView view(file, QSize(800, 800));
+    EXPECT_DOUBLE_EQ(view.minimumScale(), 0.5);
+    EXPECT_DOUBLE_EQ(view.maximumScale(), 4.0);
+    EXPECT_DOUBLE_EQ(view.scale(), 0.5);
+    view.zoomBy(100, QPointF(400, 400));
+    EXPECT_DOUBLE_EQ(view.scale(), 4.0);
+    view.zoomBy(0.001, QPointF(400, 400));
+    EXPECT_DOUBLE_EQ(view.scale(), 0.5);
+}
+
 TEST(ImagePickerFieldTest, theHeightFollowsTheCoverTypeAndTheRowOfChoices)
 {
     std::vector<CoverType> reported;

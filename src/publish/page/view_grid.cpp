@@ -5,19 +5,18 @@
 #include "publish/page/view_rows.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/scroll_frame.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "workspace/view_date_grouping.h"
 #include "workspace/view_list_bloc.h"
 #include "workspace/views_event.h"
 
-#include <QEasingCurve>
 #include <QEvent>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -264,14 +263,7 @@ void ViewGrid::loadMore()
             if (!self || !self->m_scroll->widget())
                 return;
             QScrollBar* bar = self->m_scroll->verticalScrollBar();
-            auto* animation = new QPropertyAnimation(bar, "value", bar);
-            animation->setDuration(GridMetrics::kScrollDurationMs);
-            QEasingCurve easeOut(QEasingCurve::BezierSpline);
-            easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-            animation->setEasingCurve(easeOut);
-            animation->setStartValue(bar->value());
-            animation->setEndValue(bar->maximum());
-            animation->start(QAbstractAnimation::DeleteWhenStopped);
+            animateScrollToEnd(bar, GridMetrics::kScrollDurationMs);
         });
     });
     m_views->add(workspace::views_event::LoadViews {});

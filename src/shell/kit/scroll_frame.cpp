@@ -3,6 +3,7 @@
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/theme.h"
 
+#include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +22,18 @@ void applyListScrollBehaviour(QAbstractScrollArea* area)
     area->horizontalScrollBar()->setSingleStep(24);
     if (auto* scroll = qobject_cast<QScrollArea*>(area))
         scroll->setWidgetResizable(true);
+}
+
+void animateScrollToEnd(QScrollBar* bar, int durationMs)
+{
+    auto* animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(durationMs);
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    animation->setEasingCurve(easeOut);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(bar->maximum());
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 SlimScrollbar::SlimScrollbar(QScrollBar* controller, double thickness, Qt::Orientation axis, std::optional<QColor> color,

@@ -19,6 +19,9 @@ namespace ltt {
 // The kit's scroll behaviour for lists and dialogs: pixel steps, no frame.
 void applyListScrollBehaviour(QAbstractScrollArea* area);
 
+// Moves `bar` to its end over `durationMs` on the ease-out curve (cubic 0, 0, 0.58, 1).
+void animateScrollToEnd(QScrollBar* bar, int durationMs);
+
 // A thin scrollbar bound to a scroll controller (the view's own QScrollBar, kept hidden). It
 // hides 2 s after the last movement; each movement cancels a pending hide first. The thumb
 // shows only while not hidden and while the content is longer than the viewport.
