@@ -331,35 +331,27 @@ QCoro::Task<std::optional<workspace::UploadedFile>> PublishImagePicker::uploadPi
 
 QCoro::Task<void> PublishImagePicker::addImageFromLocalFile(int slot)
 {
-    QPointer<PublishImagePicker> self(this);
-    const QStringList files = m_services.pickFiles(this, false);
-    if (files.isEmpty())
-        co_return;
-    auto upload = uploadPickedImage(slot, files.front());
-    const std::optional<workspace::UploadedFile> uploaded = co_await upload;
-    if (!self || !uploaded || !m_actions.onAdd)
-        co_return;
-    auto add = m_actions.onAdd(slot, PickedImage {uploaded->objectKey, uploaded->url});
-    const std::optional<QString> id = co_await add;
-    if (!self)
-        co_return;
-    // A local file needs the owner's record: without an id it is not added.
-    if (id && m_controller)
-        m_controller->addImage(*id, uploaded->url);
-    scrollAfterAdd();
-    Q_EMIT actionFinished();
+    auto add = addLocalFiles(slot, m_services.pickFiles(this, false));
+    co_await add;
 }
 
 QCoro::Task<void> PublishImagePicker::addImagesFromLocalFiles(int slot)
 {
-    QPointer<PublishImagePicker> self(this);
     QStringList files = m_services.pickFiles(this, true);
-    if (files.isEmpty() || !m_controller)
-        co_return;
-    if (m_settings.custom) {
+    if (m_settings.custom && m_controller) {
         const int room = std::max(0, m_controller->maximumCount() - m_controller->filledSlotCount());
         files = files.mid(0, room);
     }
+    auto add = addLocalFiles(slot, std::move(files));
+    co_await add;
+}
+
+QCoro::Task<void> PublishImagePicker::addLocalFiles(int slot, QStringList files)
+{
+    QPointer<PublishImagePicker> self(this);
+    if (files.isEmpty() || !m_controller)
+        co_return;
+    // Each file in turn goes through the tapped tile; a failed upload is skipped.
     for (const QString& file : files) {
         auto upload = uploadPickedImage(slot, file);
         const std::optional<workspace::UploadedFile> uploaded = co_await upload;
@@ -371,6 +363,7 @@ QCoro::Task<void> PublishImagePicker::addImagesFromLocalFiles(int slot)
         const std::optional<QString> id = co_await add;
         if (!self)
             co_return;
+        // A local file needs the owner's record: without an id it is not added.
         if (id && m_controller)
             m_controller->addImage(*id, uploaded->url);
     }

@@ -99,6 +99,7 @@ Q_SIGNALS:
 private:
     void rebuildTiles();
     std::optional<ImageEntry> slotEntry(int slot) const;
+    QCoro::Task<void> addLocalFiles(int slot, QStringList files);
     void chooseLocal(int slot, std::optional<int> index, bool replace);
     QCoro::Task<void> chooseCloud(int slot, std::optional<int> index, bool replace);
     void scrollAfterAdd();
