@@ -151,11 +151,11 @@ struct PixabayVideo {
 // A chart of a creation: its type and the whole chart object as JSON text.
 struct ChartRecord {
     QString chartType;
-    QString json;
+    QString data;
 
     static ChartRecord fromJson(const Json& json);
 
-    LTT_FIELDS(ChartRecord, chartType, json)
+    LTT_FIELDS(ChartRecord, chartType, data)
     friend bool operator==(const ChartRecord&, const ChartRecord&) = default;
 };
 

@@ -101,7 +101,7 @@ TEST(CreationRecordTest, decodedTextFieldsFollowTheirRules)
 
     const std::vector<ChartRecord> charts = readCharts(QStringLiteral(R"([{"chart_type":"bar","data":[1]}])"));
     EXPECT_EQ(charts.front().chartType, QStringLiteral("bar"));
-    EXPECT_EQ(charts.front().json, QStringLiteral(R"({"chart_type":"bar","data":[1]})"));
+    EXPECT_EQ(charts.front().data, QStringLiteral(R"({"chart_type":"bar","data":[1]})"));
 
     const CardRequest request = readCardRequest(
         QStringLiteral(R"({"card_id":"c","raw_text":"r","inputs":{"model":"DeepSeek-R1"},"response_mode":"streaming","user":"u"})"));
