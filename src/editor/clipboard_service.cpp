@@ -1,8 +1,11 @@
 #include "editor/clipboard_service.h"
 
+#include "core/service_registry.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 
 namespace ltt::editor {
 
@@ -36,6 +39,8 @@ ClipboardServiceData ClipboardService::getData() const
         data.plainText = mime->text();
     if (mime->hasHtml())
         data.html = mime->html();
+    if (mime->hasUrls() && !mime->urls().isEmpty())
+        data.uri = mime->urls().front().toString();
     if (mime->hasFormat(QLatin1String(kInAppJsonMimeType)))
         data.inAppJson = QString::fromUtf8(mime->data(QLatin1String(kInAppJsonMimeType)));
     for (const QString& format : imageFormats()) {
@@ -57,12 +62,23 @@ Status ClipboardService::setData(const ClipboardServiceData& data)
         mime->setText(*data.plainText);
     if (data.html)
         mime->setHtml(*data.html);
+    if (data.uri)
+        mime->setUrls({QUrl(*data.uri)});
     if (data.inAppJson)
         mime->setData(QLatin1String(kInAppJsonMimeType), data.inAppJson->toUtf8());
     if (data.image && data.image->bytes && !data.image->bytes->isEmpty())
         mime->setData(imageMimeType(data.image->format), *data.image->bytes);
     QGuiApplication::clipboard()->setMimeData(mime);
     return okStatus();
+}
+
+std::shared_ptr<ClipboardService> clipboardService()
+{
+    auto& registry = ServiceRegistry::instance();
+    if (registry.isRegistered<ClipboardService>())
+        return registry.get<ClipboardService>();
+    static const auto own = std::make_shared<ClipboardService>();
+    return own;
 }
 
 } // namespace ltt::editor

@@ -1,13 +1,15 @@
 #pragma once
 
-// The system clipboard as the editor exchanges it: plain text, HTML, the editor's own JSON
-// format and one picture (PNG, JPEG or GIF). One per run, from the service registry.
+// The system clipboard as the application exchanges it (the editor's copy and paste, the chart
+// images): plain text, HTML, a link, the editor's own JSON format and one picture (PNG, JPEG or
+// GIF). One per run, from the service registry.
 
 #include "models/api_result.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace ltt::editor {
@@ -23,6 +25,7 @@ struct ClipboardImage {
 struct ClipboardServiceData {
     std::optional<QString> plainText;
     std::optional<QString> html;
+    std::optional<QString> uri; // "text/uri-list"
     std::optional<ClipboardImage> image;
     std::optional<QString> inAppJson;
 };
@@ -40,5 +43,8 @@ public:
     // One item with every present field; a picture of any other format fails and writes nothing.
     virtual Status setData(const ClipboardServiceData& data);
 };
+
+// The registered ClipboardService, or one of its own when none is registered.
+[[nodiscard]] std::shared_ptr<ClipboardService> clipboardService();
 
 } // namespace ltt::editor

@@ -99,15 +99,6 @@ NodePtr rehostedImageNode(const QString& url)
 
 } // namespace
 
-std::shared_ptr<ClipboardService> clipboardService()
-{
-    auto& registry = ServiceRegistry::instance();
-    if (registry.isRegistered<ClipboardService>())
-        return registry.get<ClipboardService>();
-    static const auto own = std::make_shared<ClipboardService>();
-    return own;
-}
-
 bool replaceSelectionWith(EditorState& state, const std::function<ApplyResult(EditorState&, HistoryGrouping)>& insert)
 {
     const std::optional<Selection> selection = state.selection();

@@ -6,6 +6,7 @@
 // only then is the selection deleted, together with the insertion in one undo step. A kind that
 // fails changes nothing, so when every kind fails the selection is still there.
 
+#include "editor/clipboard_service.h"
 #include "editor/core/apply_result.h"
 #include "editor/core/node.h"
 #include "editor/core/transaction.h"
@@ -23,11 +24,7 @@ namespace ltt::editor {
 
 class EditorState;
 class EditorWidget;
-class ClipboardService;
 struct EditorClipboardHooks;
-
-// The registered ClipboardService, or one of its own when none is registered.
-[[nodiscard]] std::shared_ptr<ClipboardService> clipboardService();
 
 // Deletes a non-collapsed selection and runs `insert` as the same undo step; when `insert`
 // refuses, the deletion is taken back. Refused without a selection.
