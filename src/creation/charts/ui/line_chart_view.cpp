@@ -9,6 +9,10 @@
 
 namespace ltt::creation {
 
+namespace {
+constexpr double kLineDotSize = 4; // Qt draws the line series' points with this as their radius
+}
+
 LineChartView::LineChartView(LineChartSpec spec, ChartStyle style, QWidget* parent)
     : ChartFrame(std::move(style), parent), m_spec(std::move(spec))
 {
@@ -24,10 +28,12 @@ QWidget* LineChartView::buildBody()
         auto* line = new QSplineSeries;
         for (const QPointF& point : plot.lines[d])
             line->append(point);
-        QPen pen(QColor::fromRgba(plot.colors[d]), LinePlot::kLineWidth);
-        line->setPen(pen);
+        const QColor colour = QColor::fromRgba(plot.colors[d]);
+        line->setPen(QPen(colour, LinePlot::kLineWidth));
+        line->setBrush(colour);
         line->setPointsVisible(true);
         body->chart()->addSeries(line);
+        line->setMarkerSize(kLineDotSize);
     }
     if (plot.numericX) {
         body->addValueAxis(Qt::AlignBottom, plot.xScale, plot.bottomLabelInterval, QStringLiteral("%.0f"),
