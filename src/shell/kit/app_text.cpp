@@ -206,22 +206,30 @@ CenteredLabel::CenteredLabel(const QString& text, std::optional<TextStyle> style
     layout->addWidget(m_label, 0, Qt::AlignCenter);
 }
 
-LegendSwatch::LegendSwatch(QColor color, const QString& label, QWidget* parent) : QWidget(parent), m_color(color)
+LegendSwatch::LegendSwatch(QColor color, const QString& label, QWidget* parent)
+    : LegendSwatch(std::move(color), label, LegendSwatchOptions {}, parent)
+{
+}
+
+LegendSwatch::LegendSwatch(QColor color, const QString& label, LegendSwatchOptions options, QWidget* parent)
+    : QWidget(parent), m_color(std::move(color)), m_options(options)
 {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 0, 0, 0); // room for the swatch
+    layout->setContentsMargins(m_options.square + m_options.gap, 0, 0, 0); // room for the swatch
     layout->setSpacing(0);
-    AppText::Options options;
-    options.fontSize = 16;
-    options.fontWeight = 700;
-    layout->addWidget(new AppText(label, options, this));
+    AppText::Options text;
+    text.fontSize = m_options.fontSize;
+    text.fontWeight = m_options.fontWeight;
+    m_label = new AppText(label, text, this);
+    layout->addWidget(m_label);
     layout->addStretch();
+    setMinimumHeight(m_options.square);
 }
 
 void LegendSwatch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(QRectF(0, (height() - 12) / 2.0, 12, 12), m_color);
+    p.fillRect(QRectF(0, (height() - m_options.square) / 2.0, m_options.square, m_options.square), m_color);
 }
 
 } // namespace ltt

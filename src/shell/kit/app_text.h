@@ -74,17 +74,30 @@ private:
     AppText* m_label;
 };
 
-// One line of a chart legend: a 12 x 12 square of the colour, 4 px, the label 16 px bold.
+struct LegendSwatchOptions {
+    int square = 12;
+    int gap = 4; // between the square and the label
+    double fontSize = 16;
+    int fontWeight = 700;
+};
+
+// One line of a chart legend: a square of the colour, a gap and the label; by default a 12 x 12
+// square, 4 px and the label 16 px bold.
 class LegendSwatch : public QWidget {
     Q_OBJECT
 public:
     LegendSwatch(QColor color, const QString& label, QWidget* parent = nullptr);
+    LegendSwatch(QColor color, const QString& label, LegendSwatchOptions options, QWidget* parent = nullptr);
+
+    AppText* label() const { return m_label; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     QColor m_color;
+    LegendSwatchOptions m_options;
+    AppText* m_label = nullptr;
 };
 
 } // namespace ltt

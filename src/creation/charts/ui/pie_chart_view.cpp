@@ -1,10 +1,10 @@
 #include "creation/charts/ui/pie_chart_view.h"
 
+#include "shell/kit/app_text.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,50 +22,7 @@ namespace {
 
 struct PieMetrics {
     static constexpr int kLegendGap = 12;
-    static constexpr int kSwatch = 12;
-    static constexpr int kSwatchGap = 4;
-    static constexpr double kLegendFontSize = 16;
     static constexpr double kSectionsSpace = 0.5;
-};
-
-class PieSwatch : public QWidget {
-public:
-    PieSwatch(QRgb color, QWidget* parent) : QWidget(parent), m_color(QColor::fromRgba(color))
-    {
-        setFixedSize(PieMetrics::kSwatch, PieMetrics::kSwatch);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_color); }
-
-private:
-    QColor m_color;
-};
-
-// One entry of the legend row: the section's colour and its label.
-class PieLegendItem : public QWidget {
-public:
-    PieLegendItem(const PieSection& section, double spacing, QWidget* parent) : QWidget(parent)
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(qRound(spacing), 0, qRound(spacing), 0);
-        row->setSpacing(PieMetrics::kSwatchGap);
-        row->addWidget(new PieSwatch(section.color, this), 0, Qt::AlignVCenter);
-        m_label = new QLabel(section.label, this);
-        m_label->setFont(uiFont(PieMetrics::kLegendFontSize, 700));
-        row->addWidget(m_label, 0, Qt::AlignVCenter);
-        applyTheme();
-        onThemeChanged(this, [this] { applyTheme(); });
-    }
-
-private:
-    void applyTheme()
-    {
-        QPalette palette = m_label->palette();
-        palette.setColor(QPalette::WindowText, applicationTheme().colorScheme.onSurface);
-        m_label->setPalette(palette);
-    }
-    QLabel* m_label;
 };
 
 // A row wider than the chart scrolls sideways under the wheel; a scroll bar would cover it.
@@ -97,8 +54,14 @@ QWidget* buildChartLegend(const PieChartSpec& spec, const ChartStyle& style)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (const PieSection& section : spec.sections)
-        layout->addWidget(new PieLegendItem(section, style.legendItemSpacing, row));
+    // Each entry is the kit's legend line with the style's spacing on either side.
+    for (const PieSection& section : spec.sections) {
+        auto* entry = new LegendSwatch(QColor::fromRgba(section.color), section.label, row);
+        entry->setObjectName(QStringLiteral("PieLegendItem"));
+        layout->addSpacing(qRound(style.legendItemSpacing));
+        layout->addWidget(entry);
+        layout->addSpacing(qRound(style.legendItemSpacing));
+    }
     row->adjustSize();
     scroll->setWidget(row);
     // The scroll area fills its widget by default; the legend stands on the chart's surface.

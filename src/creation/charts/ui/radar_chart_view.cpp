@@ -1,11 +1,11 @@
 #include "creation/charts/ui/radar_chart_view.h"
 
+#include "shell/kit/app_text.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/theme.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
 #include <QVBoxLayout>
@@ -18,26 +18,10 @@ namespace ltt::creation {
 namespace {
 
 struct RadarMetrics {
-    static constexpr int kSwatch = 16;
-    static constexpr int kSwatchGap = 8;
     static constexpr int kLineGap = 4;
     static constexpr double kFillOpacity = 0.4;
     static constexpr double kOutlineWidth = 2;
     static constexpr double kLabelGap = 4;
-};
-
-class RadarSwatch : public QWidget {
-public:
-    RadarSwatch(QRgb color, QWidget* parent) : QWidget(parent), m_color(QColor::fromRgba(color))
-    {
-        setFixedSize(RadarMetrics::kSwatch, RadarMetrics::kSwatch);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_color); }
-
-private:
-    QColor m_color;
 };
 
 QWidget* buildRadarLegend(const std::vector<ChartDataset>& dataSets)
@@ -46,27 +30,11 @@ QWidget* buildRadarLegend(const std::vector<ChartDataset>& dataSets)
     legend->setObjectName(QStringLiteral("radarLegend"));
     auto* column = new QVBoxLayout(legend);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setSpacing(2 * RadarMetrics::kLineGap);
     column->addStretch();
-    for (const ChartDataset& dataset : dataSets) {
-        auto* line = new QWidget(legend);
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, RadarMetrics::kLineGap, 0, RadarMetrics::kLineGap);
-        row->setSpacing(RadarMetrics::kSwatchGap);
-        row->addWidget(new RadarSwatch(dataset.color, line));
-        auto* label = new QLabel(dataset.label, line);
-        label->setFont(uiFont(14));
-        const auto colourLabel = [label] {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, applicationTheme().colorScheme.onSurface);
-            label->setPalette(palette);
-        };
-        colourLabel();
-        onThemeChanged(label, colourLabel);
-        row->addWidget(label);
-        row->addStretch();
-        column->addWidget(line);
-    }
+    const LegendSwatchOptions look {16, 8, applicationTheme().bodyMedium.fontSize, 400};
+    for (const ChartDataset& dataset : dataSets)
+        column->addWidget(new LegendSwatch(QColor::fromRgba(dataset.color), dataset.label, look, legend));
     column->addStretch();
     return legend;
 }
