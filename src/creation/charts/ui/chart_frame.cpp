@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
@@ -161,7 +162,7 @@ void ChartFrame::applyTheme()
 {
     styleChartText(m_title, m_style.titleStyle);
     if (m_showsError && m_body)
-        styleChartText(static_cast<QLabel*>(m_body), {14, 400});
+        styleChartText(static_cast<QLabel*>(m_body), {applicationTheme().bodyMedium.fontSize, 400});
     update();
     m_boundary->update();
 }

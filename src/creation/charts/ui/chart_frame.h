@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
