@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace ltt;
 using namespace ltt::editor;
@@ -71,7 +72,16 @@ void BM_OpenToFirstPaint(benchmark::State& s)
     s.SetLabel(QStringLiteral("%1 blocks").arg(s.range(0)).toStdString());
 }
 
-void BM_KeystrokeInTheMiddle(benchmark::State& s)
+// An editor on the article, shown and scrolled to its middle paragraph with the caret in the
+// middle of that paragraph's text. Each iteration sends `first` and then `second`, each painted,
+// from that caret: the text and the history stay the same size however long the run.
+struct KeyPress {
+    Qt::Key key;
+    QString text;
+};
+
+void runTwoKeysInTheMiddle(benchmark::State& s, const KeyPress& first, const KeyPress& second,
+                           const char* doneWhat, const std::function<bool(const Node& middle, int blocks, int length)>& undone)
 {
     const int blocks = int(s.range(0));
     EditorState state(article(blocks));
@@ -81,58 +91,19 @@ void BM_KeystrokeInTheMiddle(benchmark::State& s)
     QApplication::processEvents();
     const int middle = blocks / 2 + 1;  // a paragraph
     editor.scrollToBlock(middle);
-    const Node* node = state.document().nodeAtPath(Path{middle});
-    state.updateSelection(Selection::collapsed(Path{middle}, node->textLength() / 2));
+    const int length = state.document().nodeAtPath(Path{middle})->textLength();
+    const int offset = length / 2;
     editor.setFocus();
     QApplication::processEvents();
 
-    QKeyEvent typeX(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    int sinceClear = 0;
-    for (auto _ : s) {
-        // One character typed and erased again, each painted: the text and the history stay
-        // the same size however long the run.
-        QApplication::sendEvent(&editor, &typeX);
-        QCoreApplication::sendPostedEvents(&editor, QEvent::UpdateRequest);
-        QApplication::sendEvent(&editor, &backspace);
-        QCoreApplication::sendPostedEvents(&editor, QEvent::UpdateRequest);
-        if (++sinceClear == 2000) {
-            s.PauseTiming();
-            state.clearHistory();
-            sinceClear = 0;
-            s.ResumeTiming();
-        }
-    }
-    if (state.document().nodeAtPath(Path{middle})->textLength() != node->textLength())
-        s.SkipWithError("the typed character was not erased");
-    s.SetLabel(QStringLiteral("%1 blocks, two keystrokes per iteration").arg(blocks).toStdString());
-}
-
-// Return in the middle of a paragraph splits it into two top-level blocks, Backspace at the start
-// of the second joins them again: a block inserted and one removed, each painted.
-void BM_SplitAndJoinInTheMiddle(benchmark::State& s)
-{
-    const int blocks = int(s.range(0));
-    EditorState state(article(blocks));
-    EditorWidget editor(&state);
-    editor.resize(900, 1000);
-    editor.show();
-    QApplication::processEvents();
-    const int middle = blocks / 2 + 1;
-    editor.scrollToBlock(middle);
-    const Node* node = state.document().nodeAtPath(Path{middle});
-    const int offset = node->textLength() / 2;
-    editor.setFocus();
-    QApplication::processEvents();
-
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QKeyEvent firstEvent(QEvent::KeyPress, first.key, Qt::NoModifier, first.text);
+    QKeyEvent secondEvent(QEvent::KeyPress, second.key, Qt::NoModifier, second.text);
     int sinceClear = 0;
     for (auto _ : s) {
         state.updateSelection(Selection::collapsed(Path{middle}, offset));
-        QApplication::sendEvent(&editor, &enter);
+        QApplication::sendEvent(&editor, &firstEvent);
         QCoreApplication::sendPostedEvents(&editor, QEvent::UpdateRequest);
-        QApplication::sendEvent(&editor, &backspace);
+        QApplication::sendEvent(&editor, &secondEvent);
         QCoreApplication::sendPostedEvents(&editor, QEvent::UpdateRequest);
         if (++sinceClear == 2000) {
             s.PauseTiming();
@@ -141,9 +112,27 @@ void BM_SplitAndJoinInTheMiddle(benchmark::State& s)
             s.ResumeTiming();
         }
     }
-    if (state.document().root().childCount() != blocks)
-        s.SkipWithError("the split block was not joined again");
-    s.SetLabel(QStringLiteral("%1 blocks, a split and a join per iteration").arg(blocks).toStdString());
+    if (!undone(*state.document().nodeAtPath(Path{middle}), state.document().root().childCount(), length))
+        s.SkipWithError(doneWhat);
+    s.SetLabel(QStringLiteral("%1 blocks, two keystrokes per iteration").arg(blocks).toStdString());
+}
+
+// One character typed and erased again.
+void BM_KeystrokeInTheMiddle(benchmark::State& s)
+{
+    runTwoKeysInTheMiddle(s, {Qt::Key_X, QStringLiteral("x")}, {Qt::Key_Backspace, QString()},
+                          "the typed character was not erased",
+                          [](const Node& middle, int, int length) { return middle.textLength() == length; });
+}
+
+// Return splits the paragraph into two top-level blocks, Backspace at the start of the second
+// joins them again: a block inserted and one removed.
+void BM_SplitAndJoinInTheMiddle(benchmark::State& s)
+{
+    const int blocks = int(s.range(0));
+    runTwoKeysInTheMiddle(s, {Qt::Key_Return, QString()}, {Qt::Key_Backspace, QString()},
+                          "the split block was not joined again",
+                          [blocks](const Node&, int count, int) { return count == blocks; });
 }
 
 } // namespace
