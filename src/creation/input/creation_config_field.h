@@ -1,0 +1,51 @@
+#pragma once
+
+// One option field of the creation card as GET "/api/v1/rag/get-config" lists it, and the two
+// value maps the option views show: `selectedOptions` (field key -> chosen value: a text, a
+// number or a boolean) and `selectedCategories` (multi_tag field key -> chosen category name),
+// both JSON objects so that they keep the order in which keys were set.
+
+#include "models/api_result.h"
+#include "models/json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace ltt::creation {
+
+struct CreationConfigField {
+    QString id;
+    QString title;
+    QString key;
+    QString type; // "dropdown", "slider", "switch", "tag" or "multi_tag"
+    std::optional<QStringList> options;
+    // Category name -> JSON array of values, in the order the back end wrote the categories.
+    std::optional<Json> multiOptions;
+    std::optional<QString> defaultValue;
+    std::optional<double> min;
+    std::optional<double> max;
+    std::optional<qint64> divisions;
+
+    // `title`, `key` and `type` must be texts; "options" and "multi_options" hold JSON text
+    // that is decoded a second time (absent or empty: none).
+    static Result<CreationConfigField> fromJson(const Json& json);
+
+    // The categories of multiOptions in order; the values of one category (empty when unknown).
+    [[nodiscard]] QStringList categories() const;
+    [[nodiscard]] std::vector<Json> categoryItems(const QString& category) const;
+};
+
+using CreationConfigFields = std::vector<CreationConfigField>;
+
+// Every entry of a "config" list; an unreadable entry fails the list.
+Result<CreationConfigFields> creationConfigFieldsFromJson(const Json& json);
+
+// A copy of `map` with `key` set to `value`.
+[[nodiscard]] Json withOption(const Json& map, const QString& key, Json value);
+// The field whose key is `key`; none when no field has it.
+[[nodiscard]] const CreationConfigField* findConfigField(const CreationConfigFields& fields, const QString& key);
+
+} // namespace ltt::creation

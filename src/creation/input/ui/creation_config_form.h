@@ -1,0 +1,76 @@
+#pragma once
+
+// The box "创作配置": one control per option field the back end defines, or, collapsed, a
+// summary of the chosen values. It owns no values: every action copies the map concerned, sets
+// one key in the copy and hands the copy over; the owner rebuilds the form with what it keeps.
+
+#include "creation/input/creation_config_field.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QSlider;
+
+namespace ltt {
+class AppChip;
+class AppSelect;
+namespace settings {
+class ToggleSwitch;
+}
+} // namespace ltt
+
+namespace ltt::creation {
+
+class CreationSectionBox;
+
+using OptionMapCallback = std::function<void(const Json&)>;
+
+class CreationConfigForm : public QWidget {
+    Q_OBJECT
+public:
+    CreationConfigForm(CreationConfigFields fields, Json selectedOptions, Json selectedCategories,
+                       OptionMapCallback onOptionsChanged, OptionMapCallback onCategoriesChanged,
+                       std::optional<QColor> backgroundColor = std::nullopt, QWidget* parent = nullptr);
+
+    // The owner's new maps (and fields); rebuilds.
+    void setValues(CreationConfigFields fields, Json selectedOptions, Json selectedCategories);
+    // Rebuilds from the shared expansion flag, for a form whose flag another screen flipped.
+    void rebuild();
+
+    bool isExpanded() const;
+    QWidget* toggleButton() const;
+    // Collapsed: the summary's "title value" pairs, in field order; tapping the summary expands.
+    std::vector<std::pair<QString, QString>> summary() const { return m_summary; }
+    QWidget* summaryArea() const { return m_summaryArea; }
+    std::vector<AppChip*> valueChips(const QString& key) const;
+    std::vector<AppChip*> categoryChips(const QString& key) const;
+    AppSelect* dropdown(const QString& key) const;
+    settings::ToggleSwitch* switchControl(const QString& key) const;
+    QSlider* slider(const QString& key) const;
+
+private:
+    QWidget* fieldBlock(const CreationConfigField& field);
+    void reportOption(const QString& key, Json value);
+    void chooseCategory(const CreationConfigField& field, const QString& category);
+
+    CreationConfigFields m_fields;
+    Json m_options;
+    Json m_categories;
+    OptionMapCallback m_onOptionsChanged;
+    OptionMapCallback m_onCategoriesChanged;
+    CreationSectionBox* m_box;
+    QWidget* m_summaryArea = nullptr;
+    std::vector<std::pair<QString, QString>> m_summary;
+    std::map<QString, std::vector<AppChip*>> m_valueChips;
+    std::map<QString, std::vector<AppChip*>> m_categoryChips;
+    std::map<QString, AppSelect*> m_dropdowns;
+    std::map<QString, settings::ToggleSwitch*> m_switches;
+    std::map<QString, QSlider*> m_sliders;
+};
+
+} // namespace ltt::creation

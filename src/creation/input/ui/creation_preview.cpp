@@ -1,0 +1,283 @@
+#include "creation/input/ui/creation_preview.h"
+
+#include "creation/input/ui/creation_section_box.h"
+#include "creation/topics/ui/topic_view_parts.h"
+#include "creation/topics/ui/wrap_layout.h"
+#include "models/value_record.h"
+#include "shell/kit/app_text.h"
+#include "shell/kit/lottie_view.h"
+#include "shell/kit/svg_icon.h"
+#include "shell/kit/theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ltt::creation {
+
+namespace {
+
+constexpr int kPreviewCardGap = 16;
+
+AppText* previewText(const QString& text, std::function<QColor()> role, double size, int weight, QWidget* parent, int lines = 1)
+{
+    return topics::topicText(text, std::move(role), size, weight, parent, lines);
+}
+
+// A painted frame: a border and corner radius, optionally a primary tint behind.
+class PreviewFrame : public QWidget {
+public:
+    PreviewFrame(double radius, bool tinted, bool primaryBorder, QWidget* parent)
+        : QWidget(parent), m_radius(radius), m_tinted(tinted), m_primaryBorder(primaryBorder)
+    {
+        topics::followTheme(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_primaryBorder ? appColors().primary : appColors().border, 1));
+        painter.setBrush(m_tinted ? withAlpha(appColors().primary, 0.08) : QColor(Qt::transparent));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    }
+
+private:
+    double m_radius;
+    bool m_tinted;
+    bool m_primaryBorder;
+};
+
+// The virtual human's animation in a 48 × 48 circle.
+class PreviewAvatar : public QWidget {
+public:
+    PreviewAvatar(const QString& animation, QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(48, 48);
+        m_lottie = new LottieView(animation, this);
+        m_lottie->setGeometry(0, 0, 48, 48);
+        m_lottie->setPlaying(true);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(0, 0, 48, 48));
+        m_lottie->setMask(QRegion(circle.toFillPolygon().toPolygon()));
+    }
+
+private:
+    LottieView* m_lottie;
+};
+
+QWidget* chip(const QString& text, bool highlighted, QWidget* parent)
+{
+    auto* frame = new PreviewFrame(6, highlighted, highlighted, parent);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 3, 8, 3);
+    row->addWidget(previewText(text, [highlighted] { return highlighted ? appColors().primary : appColors().text; }, 12,
+                               highlighted ? 600 : 400, frame));
+    return frame;
+}
+
+} // namespace
+
+CreationPreview::CreationPreview(CreationPreviewInputs inputs, QWidget* parent) : QWidget(parent), m_inputs(std::move(inputs))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    auto* icon = new SvgIcon(QStringLiteral("assets/icons/24x/show.svg"), 20, std::nullopt, IconBlendMode::srcIn, this);
+    topics::followTheme(icon, [icon] { icon->setColor(appColors().primary); });
+    header->addWidget(icon);
+    header->addWidget(previewText(QStringLiteral("创作预览"), [] { return appColors().text; }, 16, 700, this));
+    header->addStretch(1);
+    column->addLayout(header);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    m_cards = new QVBoxLayout(holder);
+    m_cards->setContentsMargins(0, 0, 0, 0);
+    m_cards->setSpacing(kPreviewCardGap);
+    scroll->setWidget(holder);
+    column->addWidget(scroll, 1);
+    rebuild();
+}
+
+void CreationPreview::setInputs(CreationPreviewInputs inputs)
+{
+    m_inputs = std::move(inputs);
+    rebuild();
+}
+
+QWidget* CreationPreview::card(const QString& icon, const QString& title, QWidget* content)
+{
+    auto* frame = new PreviewFrame(12, false, false, m_cards->parentWidget());
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* glyph = new SvgIcon(icon, 14, std::nullopt, IconBlendMode::srcIn, frame);
+    topics::followTheme(glyph, [glyph] { glyph->setColor(appColors().primary); });
+    header->addWidget(glyph);
+    header->addWidget(previewText(title, [] { return appColors().text; }, 13, 700, frame));
+    header->addStretch(1);
+    column->addLayout(header);
+    content->setParent(frame);
+    column->addWidget(content);
+    m_cardTitles.push_back(title);
+    return frame;
+}
+
+void CreationPreview::rebuild()
+{
+    clearLayout(m_cards);
+    m_cardTitles.clear();
+    m_configLines.clear();
+    m_badges.clear();
+    m_domainChips.clear();
+    m_templateIcon.clear();
+    m_configDivider = false;
+
+    if (const virtual_humans::VirtualHumanPtr& human = m_inputs.virtualHuman) {
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        row->addWidget(new PreviewAvatar(human->animation, content));
+        auto* names = new QVBoxLayout;
+        names->addWidget(previewText(human->name, [] { return appColors().text; }, 14, 700, content));
+        if (!human->title.isEmpty())
+            names->addWidget(previewText(human->title, [] { return appColors().secondaryText; }, 12, 400, content));
+        row->addLayout(names, 1);
+        m_cards->addWidget(card(QStringLiteral("assets/icons/creation/person.svg"), QStringLiteral("虚拟人"), content));
+    }
+    if (m_inputs.domain) {
+        auto* content = new QWidget;
+        auto* wrap = new topics::WrapLayout(8, 8, content);
+        wrap->setContentsMargins(0, 0, 0, 0);
+        wrap->addWidget(chip(m_inputs.domain->name, true, content));
+        m_domainChips.push_back(m_inputs.domain->name);
+        if (m_inputs.subDomain) {
+            wrap->addWidget(chip(m_inputs.subDomain->name, false, content));
+            m_domainChips.push_back(m_inputs.subDomain->name);
+        }
+        if (m_inputs.track) {
+            wrap->addWidget(chip(m_inputs.track->name, false, content));
+            m_domainChips.push_back(m_inputs.track->name);
+        }
+        m_cards->addWidget(card(QStringLiteral("assets/icons/creation/domain.svg"), QStringLiteral("创作领域"), content));
+    }
+    if (!m_inputs.configFields.empty()) {
+        auto* content = new QWidget;
+        auto* lines = new QVBoxLayout(content);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(6);
+        const Json& values = m_inputs.configValues;
+        if (values.is_object()) {
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                const CreationConfigField* field = findConfigField(m_inputs.configFields, toQString(it.key()));
+                const QString title = field ? field->title : toQString(it.key());
+                const QString value = valueText(it.value());
+                auto* row = new QHBoxLayout;
+                row->addWidget(previewText(title, [] { return appColors().secondaryText; }, 12, 400, content));
+                row->addStretch(1);
+                row->addWidget(previewText(value, [] { return appColors().primary; }, 12, 700, content));
+                lines->addLayout(row);
+                m_configLines.push_back(title + QStringLiteral(": ") + value);
+            }
+        }
+        const std::vector<std::pair<bool, QString>> features = {{m_inputs.memoryEnabled, QStringLiteral("记忆已启用")},
+                                                                {m_inputs.webSearchEnabled, QStringLiteral("联网搜索已启用")},
+                                                                {m_inputs.imageGenerationEnabled, QStringLiteral("图片生成已启用")}};
+        const bool anyOn = m_inputs.memoryEnabled || m_inputs.webSearchEnabled || m_inputs.imageGenerationEnabled;
+        if (anyOn && !m_configLines.isEmpty()) {
+            auto* rule = new PreviewFrame(0, false, false, content);
+            rule->setFixedHeight(1);
+            lines->addWidget(rule);
+            m_configDivider = true;
+        }
+        for (const auto& [on, text] : features) {
+            if (!on)
+                continue;
+            auto* row = new QHBoxLayout;
+            row->setSpacing(6);
+            auto* glyph = new SvgIcon(QStringLiteral("assets/icons/creation/feature_on.svg"), 14, std::nullopt, IconBlendMode::srcIn, content);
+            topics::followTheme(glyph, [glyph] { glyph->setColor(appColors().primary); });
+            row->addWidget(glyph);
+            row->addWidget(previewText(text, [] { return appColors().text; }, 12, 400, content));
+            row->addStretch(1);
+            lines->addLayout(row);
+            m_badges.push_back(text);
+        }
+        m_cards->addWidget(card(QStringLiteral("assets/icons/creation/config.svg"), QStringLiteral("创作配置"), content));
+    }
+    if (const templates::ArticleTemplatePtr& chosen = m_inputs.articleTemplate) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto* top = new PreviewFrame(8, false, false, content);
+        auto* topRow = new QHBoxLayout(top);
+        topRow->setContentsMargins(10, 10, 10, 10);
+        topRow->setSpacing(10);
+        m_templateIcon = chosen->icon.isEmpty() ? QStringLiteral("📝") : chosen->icon;
+        auto* iconBox = new PreviewFrame(6, true, false, top);
+        iconBox->setFixedSize(32, 32);
+        auto* iconRow = new QHBoxLayout(iconBox);
+        iconRow->setContentsMargins(0, 0, 0, 0);
+        AppText* iconText = previewText(m_templateIcon, [] { return appColors().text; }, 16, 400, iconBox);
+        iconText->setAlignment(Qt::AlignCenter);
+        iconRow->addWidget(iconText);
+        topRow->addWidget(iconBox, 0, Qt::AlignTop);
+        auto* names = new QVBoxLayout;
+        names->addWidget(previewText(chosen->name, [] { return appColors().text; }, 13, 700, top));
+        names->addWidget(previewText(chosen->description, [] { return appColors().secondaryText; }, 12, 400, top, 4));
+        topRow->addLayout(names, 1);
+        column->addWidget(top);
+        column->addWidget(previewText(QStringLiteral("文章结构"), [] { return appColors().text; }, 13, 700, content));
+        int number = 0;
+        for (const templates::TemplateSection& section : chosen->sections) {
+            ++number;
+            auto* head = new QHBoxLayout;
+            head->setSpacing(8);
+            auto* numberBox = new PreviewFrame(6, true, false, content);
+            numberBox->setFixedSize(24, 24);
+            auto* numberRow = new QHBoxLayout(numberBox);
+            numberRow->setContentsMargins(0, 0, 0, 0);
+            AppText* numberText = previewText(QString::number(number), [] { return appColors().primary; }, 12, 700, numberBox);
+            numberText->setAlignment(Qt::AlignCenter);
+            numberRow->addWidget(numberText);
+            head->addWidget(numberBox);
+            head->addWidget(previewText(section.title, [] { return appColors().primary; }, 13, 700, content), 1);
+            column->addLayout(head);
+            const auto indented = [&](QWidget* widget) {
+                auto* row = new QHBoxLayout;
+                row->setContentsMargins(32, 0, 0, 0);
+                row->addWidget(widget, 1);
+                column->addLayout(row);
+            };
+            if (!section.description.isEmpty())
+                indented(previewText(section.description, [] { return appColors().secondaryText; }, 12, 400, content, 0));
+            for (const templates::TemplateKeyPoint& point : section.points) {
+                auto* line = new QWidget(content);
+                auto* row = new QHBoxLayout(line);
+                row->setContentsMargins(0, 0, 0, 0);
+                row->setSpacing(6);
+                row->addWidget(previewText(QStringLiteral("•"), [] { return appColors().primary; }, 12, 700, line));
+                row->addWidget(previewText(point.title, [] { return appColors().text; }, 12, 400, line), 1);
+                indented(line);
+            }
+        }
+        m_cards->addWidget(card(QStringLiteral("assets/icons/creation/template.svg"), QStringLiteral("创作模板"), content));
+    }
+    m_cards->addStretch(1);
+}
+
+} // namespace ltt::creation
+
+#include "moc_creation_preview.cpp"
