@@ -471,6 +471,11 @@ QString CreationInputPanel::pointsText() const
     return QStringLiteral("预估") + m_pointsValue->text() + QStringLiteral("积分");
 }
 
+QWidget* CreationInputPanel::avatar() const
+{
+    return m_avatar;
+}
+
 bool CreationInputPanel::hintVisible() const
 {
     return m_hint->isVisible();

@@ -104,7 +104,7 @@ public:
     QWidget* pointsBadge() const { return m_points; }
     QString pointsText() const;
     AppIconButton* sendButton() const { return m_send; }
-    TopicAvatar* avatar() const { return m_avatar; }
+    QWidget* avatar() const;
     QWidget* hintBubble() const { return m_hint; }
     bool hintVisible() const;
     ImageGenerationSettingsDialog* imageDialog() const { return m_imageDialog; }

@@ -212,6 +212,11 @@ QRect ImageGenerationSettingsDialog::boxGeometry() const
     return {(this->width() - width) / 2, (this->height() - height) / 2, width, height};
 }
 
+bool ImageGenerationSettingsDialog::hasOpened() const
+{
+    return !m_closing && m_animation->state() == QAbstractAnimation::Stopped;
+}
+
 void ImageGenerationSettingsDialog::placeBox()
 {
     const QRect full = boxGeometry();

@@ -55,6 +55,8 @@ public:
     // Runs the opening animation backwards and calls onClose when it has finished.
     void close();
     bool isClosing() const { return m_closing; }
+    // The opening animation has run to its end.
+    bool hasOpened() const;
 
     settings::ToggleSwitch* headerSwitch() const { return m_headerSwitch; }
     QWidget* modeCard(const QString& key) const;

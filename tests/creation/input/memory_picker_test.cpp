@@ -1,0 +1,135 @@
+#include "creation_input_fixture.h"
+
+#include "creation/input/ui/memory_fragment_picker.h"
+#include "shell/kit/buttons.h"
+#include "shell/kit/choice_controls.h"
+#include "shell/kit/modal_panel.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <atomic>
+
+namespace ltt::creation::test {
+namespace {
+
+using virtual_humans::memory_event::InitialLoad;
+
+class MemoryPickerTest : public CreationInputTest {
+protected:
+    void SetUp() override
+    {
+        CreationInputTest::SetUp();
+        memorySegmentWaitMs() = 20;
+    }
+    void TearDown() override
+    {
+        released = true;
+        memorySegmentWaitMs() = 300;
+        CreationInputTest::TearDown();
+    }
+
+    MemoryFragmentPicker* openPicker(GroupedSelection initial = {})
+    {
+        if (!bloc) {
+            bloc = makeBloc();
+            run(*bloc, InitialLoad {QString::fromLatin1(kPersona)});
+        }
+        auto* picker = new MemoryFragmentPicker(bloc, std::move(initial), [this](const GroupedSelection& s) { confirmed.push_back(s); });
+        openModalPanel(picker, m_window.get());
+        return picker;
+    }
+
+    // Segments of every document wait until the test lets them go.
+    void holdSegments()
+    {
+        const backend::LocalBackend::Handler original = [this](const backend::Call& call) {
+            const std::string id = call.param("document_id");
+            backend::Json body = {{"code", 0}, {"msg", "success"},
+                                  {"data", {{"data", backend::MemoryRoutes::segmentsOf(id, "第一段\n\n第二段")}, {"doc_form", "text_model"}}}};
+            backend::Reply reply;
+            reply.chunks = {body.dump()};
+            reply.releaseWhen = [this] { return released.load(); };
+            return reply;
+        };
+        m_backend.route("GET", kSegmentsPath, original);
+    }
+
+    std::shared_ptr<virtual_humans::MemoryBloc> bloc;
+    std::vector<GroupedSelection> confirmed;
+    std::atomic<bool> released {false};
+};
+
+TEST_F(MemoryPickerTest, segmentsLaterThanTheWaitLeaveTheDocumentUnticked)
+{
+    seedDocuments(2);
+    holdSegments();
+    MemoryFragmentPicker* picker = openPicker();
+    picker->toggleDocument(QStringLiteral("doc-1"), true);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !picker->segmentsLoading(); }));
+    EXPECT_FALSE(picker->selection().hasDocument(QStringLiteral("doc-1")));
+    EXPECT_FALSE(picker->documentCheckbox(QStringLiteral("doc-1"))->value());
+
+    released = true;
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return bloc->state().docSegments.count(QStringLiteral("doc-1")) == 1; }));
+    picker->toggleDocument(QStringLiteral("doc-1"), true);
+    EXPECT_EQ(picker->selection().countSelectedSegments(), 2);
+    EXPECT_EQ(picker->documentCountText(QStringLiteral("doc-1")), QStringLiteral("2段"));
+    EXPECT_EQ(picker->viewedDocumentId(), QStringLiteral("doc-1"));
+}
+
+TEST_F(MemoryPickerTest, selectAllTogglesAndConfirmHandsTheTextsInSelectionOrder)
+{
+    seedDocuments(2);
+    MemoryFragmentPicker* picker = openPicker();
+    picker->viewDocument(QStringLiteral("doc-2"));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return picker->selectAllButton() != nullptr && !picker->segmentsLoading(); }));
+    tap(picker->selectAllButton());
+    EXPECT_EQ(picker->selection().countSelectedSegments(), 2);
+    tap(picker->selectAllButton());
+    EXPECT_FALSE(picker->selection().hasDocument(QStringLiteral("doc-2")));
+
+    tap(picker->segmentCheckbox(QStringLiteral("doc-2-seg-2")));
+    tap(picker->segmentCheckbox(QStringLiteral("doc-2-seg-1")));
+    tap(picker->segmentCheckbox(QStringLiteral("doc-2-seg-2")));
+    EXPECT_EQ(picker->documentCountText(QStringLiteral("doc-2")), QStringLiteral("1段"));
+    tap(picker->segmentCheckbox(QStringLiteral("doc-2-seg-2")));
+    tap(picker->confirmButton());
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_EQ(confirmed[0].selectedTexts, (QStringList {QStringLiteral("第一段"), QStringLiteral("第二段")}));
+    EXPECT_TRUE(ModalPanel::openPanels().empty() || ModalPanel::openPanels().front()->isClosed());
+}
+
+TEST_F(MemoryPickerTest, cancelChangesNothingAndTheInitialSelectionIsNotTouched)
+{
+    seedDocuments(1);
+    GroupedSelection initial;
+    initial.setSegments(QStringLiteral("doc-1"), {QStringLiteral("doc-1-seg-1")});
+    const GroupedSelection kept = initial;
+    MemoryFragmentPicker* picker = openPicker(initial);
+    EXPECT_EQ(picker->viewedDocumentId(), QStringLiteral("doc-1"));
+    picker->toggleSegment(QStringLiteral("doc-1"), QStringLiteral("doc-1-seg-1"), false);
+    tap(picker->cancelButton());
+    EXPECT_TRUE(confirmed.empty());
+    EXPECT_EQ(initial, kept);
+}
+
+TEST_F(MemoryPickerTest, scrollingNearTheEndAsksForTheNextPageOnlyWhileMoreExist)
+{
+    seedDocuments(virtual_humans::MemoryBloc::kPageSize + 5);
+    MemoryFragmentPicker* picker = openPicker();
+    ASSERT_TRUE(bloc->state().hasMore);
+    QScrollBar* bar = picker->documentsList()->verticalScrollBar();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return bar->maximum() > MemoryFragmentPicker::kPagingReach; }));
+    const std::size_t before = requestCount(kDocumentsPath);
+    bar->setValue(bar->maximum() - MemoryFragmentPicker::kPagingReach);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return bloc->state().documents.size() == 25u && !bloc->state().isLoadingMore; }));
+    EXPECT_EQ(requestCount(kDocumentsPath), before + 1);
+    EXPECT_FALSE(bloc->state().hasMore);
+    bar->setValue(0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(requestCount(kDocumentsPath), before + 1);
+}
+
+} // namespace
+} // namespace ltt::creation::test
