@@ -67,13 +67,15 @@ QScrollArea* sidewaysRow(QWidget* parent, QHBoxLayout** row)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidgetResizable(true);
-    area->setFixedHeight(40);
+    area->setFixedHeight(36);
     auto* strip = new QWidget(area);
     strip->setAutoFillBackground(false);
     *row = new QHBoxLayout(strip);
     (*row)->setContentsMargins(0, 0, 0, 0);
     (*row)->setSpacing(8);
     area->setWidget(strip);
+    // QScrollArea fills the widget it is given; the row lies on the form's own background.
+    strip->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
     return area;
 }

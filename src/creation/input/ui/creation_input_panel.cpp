@@ -436,6 +436,7 @@ void CreationInputPanel::followNotifier()
     if (m_assistant && window())
         m_assistant->setMaximumPanelHeight(topicAssistantListHeight(window()->height()));
     m_avatar->setLoading(m_notifier->isTopicLoading());
+    placeHintLater();
 }
 
 void CreationInputPanel::refreshTopicRow()
@@ -509,8 +510,32 @@ void CreationInputPanel::showHintOnce()
         placeHint();
         m_hint->show();
         m_hint->raise();
+        placeHintLater();
     }
     m_hintTimer->start(topicHintDurationMs());
+}
+
+void CreationInputPanel::placeHintLater()
+{
+    if (!m_hint->isVisible())
+        return;
+    QPointer<CreationInputPanel> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->placeHint();
+    });
+}
+
+void CreationInputPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeHintLater();
+}
+
+void CreationInputPanel::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeHintLater();
 }
 
 void CreationInputPanel::placeHint()

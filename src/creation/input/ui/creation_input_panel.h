@@ -115,6 +115,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -123,6 +125,9 @@ private:
     void refreshChips();
     void refreshTopicRow();
     void placeHint();
+    // The bubble lives on the window, above the panel's top edge; it follows the avatar once
+    // the layout has settled.
+    void placeHintLater();
     void showHintOnce();
     void fitFieldHeight();
 

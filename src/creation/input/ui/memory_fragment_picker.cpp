@@ -212,6 +212,15 @@ MemoryFragmentPicker::MemoryFragmentPicker(std::shared_ptr<virtual_humans::Memor
 
 MemoryFragmentPicker::~MemoryFragmentPicker() = default;
 
+void MemoryFragmentPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(appColors().surface);
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
 MemoryFragmentPicker::Shown MemoryFragmentPicker::shown() const
 {
     const int index = m_stack->currentIndex();

@@ -70,6 +70,9 @@ public:
     enum class Shown { loading, empty, documents };
     Shown shown() const;
 
+protected:
+    void paintEvent(QPaintEvent*) override;
+
 private:
     void ensureDocumentSegments(const QString& documentId, std::function<void()> then);
     void rebuild();
