@@ -2,6 +2,7 @@
 
 #include "creation/input/creation_section_expansion.h"
 #include "creation/input/ui/creation_section_box.h"
+#include "creation/input/ui/option_view_parts.h"
 #include "creation/topics/ui/topic_view_parts.h"
 #include "creation/topics/ui/wrap_layout.h"
 #include "models/value_record.h"
@@ -25,9 +26,9 @@ namespace ltt::creation {
 namespace {
 
 // One value of the collapsed summary: the field's title over its value, in a bordered box.
-class ConfigSummaryChip : public QWidget {
+class ConfigSummaryChip : public OutlinedBox {
 public:
-    ConfigSummaryChip(const QString& title, const QString& value, QWidget* parent) : QWidget(parent)
+    ConfigSummaryChip(const QString& title, const QString& value, QWidget* parent) : OutlinedBox(outlinedLook(6), parent)
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 4, 8, 4);
@@ -37,17 +38,6 @@ public:
         shown->setOverflow(TextOverflow::ellipsis);
         shown->setMaximumWidth(160);
         row->addWidget(shown);
-        topics::followTheme(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(appColors().border, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
 };
 

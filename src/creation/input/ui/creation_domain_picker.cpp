@@ -28,9 +28,9 @@ std::optional<QString> idOf(const virtual_humans::VirtualHumanPtr& human)
 }
 
 // The track's example in a bordered box.
-class TrackExampleBox : public QWidget {
+class TrackExampleBox : public OutlinedBox {
 public:
-    TrackExampleBox(const QString& example, QWidget* parent) : QWidget(parent)
+    TrackExampleBox(const QString& example, QWidget* parent) : OutlinedBox(outlinedLook(8), parent)
     {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 10, 12, 10);
@@ -42,17 +42,6 @@ public:
         header->addStretch(1);
         column->addLayout(header);
         column->addWidget(topics::topicText(example, [] { return appColors().secondaryText; }, 13, 400, this, 0));
-        topics::followTheme(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(appColors().border, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "creation/input/ui/image_generation_settings_dialog.h"
 #include "creation/input/ui/memory_fragment_picker.h"
+#include "creation/input/ui/option_view_parts.h"
 #include "creation/topics/topic_recommendation_notifier.h"
 #include "creation/topics/topics.h"
 #include "creation/topics/ui/topic_assistant_header.h"
@@ -51,22 +52,6 @@ std::optional<QString> humanId(const virtual_humans::VirtualHumanPtr& human)
     return human ? std::optional<QString>(human->id) : std::nullopt;
 }
 
-// The points estimate: an orange pill.
-class PointsBadge : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xFF, 0x98, 0x00, 0x26));
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    }
-};
-
 // The speech bubble above the avatar, pointing down at it.
 class TopicHintBubble : public QWidget {
 public:
@@ -106,14 +91,12 @@ protected:
 } // namespace
 
 // The virtual human's animation in a circle; a tap opens or closes the topic assistant.
-class TopicAvatar : public PressableWidget {
+class TopicAvatar : public TapTile {
 public:
-    TopicAvatar(QString animation, std::function<void()> onTap, QWidget* parent)
-        : PressableWidget(parent), m_onTap(std::move(onTap))
+    TopicAvatar(QString animation, std::function<void()> onTap, QWidget* parent) : TapTile(std::move(onTap), parent)
     {
         using M = InputPanelMetrics;
         setFixedSize(M::kAvatar + 4, M::kAvatar + 4);
-        setClickCursor(this);
         m_lottie = new LottieView(std::move(animation), this);
         m_lottie->setGeometry(4, 4, M::kAvatar - 4, M::kAvatar - 4);
         m_lottie->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -133,11 +116,6 @@ public:
     bool showsProgress() const { return m_badgeSpinner->isVisibleTo(const_cast<TopicAvatar*>(this)); }
 
 protected:
-    void onTap() override
-    {
-        if (m_onTap)
-            m_onTap();
-    }
     void paintEvent(QPaintEvent*) override
     {
         using M = InputPanelMetrics;
@@ -153,7 +131,6 @@ protected:
     }
 
 private:
-    std::function<void()> m_onTap;
     LottieView* m_lottie;
     SvgIcon* m_badgeIcon;
     Spinner* m_badgeSpinner;
@@ -250,7 +227,10 @@ CreationInputPanel::CreationInputPanel(CreationInputPanelInputs inputs, Creation
     toolbar->addWidget(m_memoryChip);
     toolbar->addWidget(m_webChip);
     toolbar->addWidget(m_imageChip);
-    m_points = new PointsBadge(this);
+    OutlinedBoxLook pill;
+    pill.pill = true;
+    pill.fill = [] { return QColor(0xFF, 0x98, 0x00, 0x26); };
+    m_points = new OutlinedBox(pill, this);
     auto* pointsRow = new QHBoxLayout(m_points);
     pointsRow->setContentsMargins(10, 4, 10, 4);
     pointsRow->setSpacing(4);

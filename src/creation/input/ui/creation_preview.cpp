@@ -26,30 +26,16 @@ AppText* previewText(const QString& text, std::function<QColor()> role, double s
     return topics::topicText(text, std::move(role), size, weight, parent, lines);
 }
 
-// A painted frame: a border and corner radius, optionally a primary tint behind.
-class PreviewFrame : public QWidget {
-public:
-    PreviewFrame(double radius, bool tinted, bool primaryBorder, QWidget* parent)
-        : QWidget(parent), m_radius(radius), m_tinted(tinted), m_primaryBorder(primaryBorder)
-    {
-        topics::followTheme(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_primaryBorder ? appColors().primary : appColors().border, 1));
-        painter.setBrush(m_tinted ? withAlpha(appColors().primary, 0.08) : QColor(Qt::transparent));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-    }
-
-private:
-    double m_radius;
-    bool m_tinted;
-    bool m_primaryBorder;
-};
+// A frame with a border and corner radius, optionally with the primary colour behind.
+OutlinedBox* previewFrame(double radius, bool tinted, bool primaryBorder, QWidget* parent)
+{
+    OutlinedBoxLook look = outlinedLook(radius);
+    if (primaryBorder)
+        look.border = [] { return appColors().primary; };
+    if (tinted)
+        look.fill = [] { return withAlpha(appColors().primary, 0.08); };
+    return new OutlinedBox(look, parent);
+}
 
 // The virtual human's animation in a 48 × 48 circle.
 class PreviewAvatar : public QWidget {
@@ -71,7 +57,7 @@ private:
 
 QWidget* chip(const QString& text, bool highlighted, QWidget* parent)
 {
-    auto* frame = new PreviewFrame(6, highlighted, highlighted, parent);
+    auto* frame = previewFrame(6, highlighted, highlighted, parent);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(8, 3, 8, 3);
     row->addWidget(previewText(text, [highlighted] { return highlighted ? appColors().primary : appColors().text; }, 12,
@@ -115,7 +101,7 @@ void CreationPreview::setInputs(CreationPreviewInputs inputs)
 
 QWidget* CreationPreview::card(const QString& icon, const QString& title, QWidget* content)
 {
-    auto* frame = new PreviewFrame(12, false, false, m_cards->parentWidget());
+    auto* frame = previewFrame(12, false, false, m_cards->parentWidget());
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(10);
@@ -196,7 +182,7 @@ void CreationPreview::rebuild()
                                                                 {m_inputs.imageGenerationEnabled, QStringLiteral("图片生成已启用")}};
         const bool anyOn = m_inputs.memoryEnabled || m_inputs.webSearchEnabled || m_inputs.imageGenerationEnabled;
         if (anyOn && !m_configLines.isEmpty()) {
-            auto* rule = new PreviewFrame(0, false, false, content);
+            auto* rule = previewFrame(0, false, false, content);
             rule->setFixedHeight(1);
             lines->addWidget(rule);
             m_configDivider = true;
@@ -221,12 +207,12 @@ void CreationPreview::rebuild()
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
-        auto* top = new PreviewFrame(8, false, false, content);
+        auto* top = previewFrame(8, false, false, content);
         auto* topRow = new QHBoxLayout(top);
         topRow->setContentsMargins(10, 10, 10, 10);
         topRow->setSpacing(10);
         m_templateIcon = chosen->icon.isEmpty() ? QStringLiteral("📝") : chosen->icon;
-        auto* iconBox = new PreviewFrame(6, true, false, top);
+        auto* iconBox = previewFrame(6, true, false, top);
         iconBox->setFixedSize(32, 32);
         auto* iconRow = new QHBoxLayout(iconBox);
         iconRow->setContentsMargins(0, 0, 0, 0);
@@ -245,7 +231,7 @@ void CreationPreview::rebuild()
             ++number;
             auto* head = new QHBoxLayout;
             head->setSpacing(8);
-            auto* numberBox = new PreviewFrame(6, true, false, content);
+            auto* numberBox = previewFrame(6, true, false, content);
             numberBox->setFixedSize(24, 24);
             auto* numberRow = new QHBoxLayout(numberBox);
             numberRow->setContentsMargins(0, 0, 0, 0);

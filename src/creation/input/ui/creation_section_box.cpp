@@ -17,20 +17,6 @@ constexpr int kSectionBoxPadding = 12;
 constexpr double kSectionBoxRadius = 12;
 } // namespace
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        // Deferred: the widget may be the chip whose tap led to this rebuild.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        else if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
 CreationSectionBox::CreationSectionBox(QString icon, QString title, std::function<void()> onToggle, QWidget* parent)
     : QWidget(parent)
 {

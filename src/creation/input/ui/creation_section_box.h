@@ -5,6 +5,8 @@
 // bold title, free space, a chevron button) above its body. The owner decides what the body
 // holds for the expanded and collapsed states and flips its expansion flag on the chevron.
 
+#include "creation/input/ui/option_view_parts.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -39,8 +41,5 @@ private:
     AppIconButton* m_toggle;
     QVBoxLayout* m_body;
 };
-
-// Removes and deletes every item of `layout`, nested layouts included.
-void clearLayout(QLayout* layout);
 
 } // namespace ltt::creation

@@ -52,11 +52,10 @@ AppText* columnTitle(const QString& text, QWidget* parent)
 } // namespace
 
 // A tappable card of the dialog, tinted in its accent while chosen.
-class ImageSettingsTile : public PressableWidget {
+class ImageSettingsTile : public TapTile {
 public:
-    ImageSettingsTile(std::function<void()> onTap, QWidget* parent) : PressableWidget(parent), m_onTap(std::move(onTap))
+    ImageSettingsTile(std::function<void()> onTap, QWidget* parent) : TapTile(std::move(onTap), parent)
     {
-        setClickCursor(this);
         topics::followTheme(this, [this] { update(); });
     }
     void setLook(QColor accent, bool chosen, bool raised = false)
@@ -69,11 +68,6 @@ public:
     bool isChosen() const { return m_chosen; }
 
 protected:
-    void onTap() override
-    {
-        if (m_onTap)
-            m_onTap();
-    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -93,7 +87,6 @@ protected:
     }
 
 private:
-    std::function<void()> m_onTap;
     QColor m_accent;
     bool m_chosen = false;
     bool m_raised = false;

@@ -40,36 +40,15 @@ AppText* pickerText(const QString& text, std::function<QColor()> role, double si
     return topics::topicText(text, std::move(role), size, weight, parent, lines);
 }
 
-// A bordered column box.
-class PickerColumnBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(appColors().border, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-};
-
 // A row that runs its action on a tap and is tinted while it is the viewed one.
-class PickerRow : public PressableWidget {
+class PickerRow : public TapTile {
 public:
     PickerRow(std::function<void()> onTap, bool highlighted, QWidget* parent)
-        : PressableWidget(parent), m_onTap(std::move(onTap)), m_highlighted(highlighted)
+        : TapTile(std::move(onTap), parent), m_highlighted(highlighted)
     {
     }
 
 protected:
-    void onTap() override
-    {
-        if (m_onTap)
-            m_onTap();
-    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -80,7 +59,6 @@ protected:
     }
 
 private:
-    std::function<void()> m_onTap;
     bool m_highlighted;
 };
 
@@ -161,7 +139,7 @@ MemoryFragmentPicker::MemoryFragmentPicker(std::shared_ptr<virtual_humans::Memor
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(12);
-    auto* documentsBox = new PickerColumnBox(m_mainPage);
+    auto* documentsBox = new OutlinedBox(outlinedLook(8), m_mainPage);
     documentsBox->setFixedWidth(kDocumentsColumnWidth);
     auto* documentsColumn = new QVBoxLayout(documentsBox);
     documentsColumn->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +169,7 @@ MemoryFragmentPicker::MemoryFragmentPicker(std::shared_ptr<virtual_humans::Memor
     columns->addWidget(documentsBox);
     connect(m_documentsScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreMemoryOnScroll(); });
 
-    auto* segmentsBox = new PickerColumnBox(m_mainPage);
+    auto* segmentsBox = new OutlinedBox(outlinedLook(8), m_mainPage);
     m_segmentsColumn = new QVBoxLayout(segmentsBox);
     m_segmentsColumn->setContentsMargins(0, 0, 0, 0);
     m_segmentsColumn->setSpacing(0);
