@@ -216,6 +216,10 @@ void ImageGenerationSettingsDialog::placeBox()
     const double scale = m_animation ? m_animation->currentValue().toDouble() : 1.0;
     const QSize size(std::max(1, int(full.width() * scale)), std::max(1, int(full.height() * scale)));
     m_box->setGeometry(QRect(full.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    // Clips the scrolled columns and the veil to the box's rounded shape as well.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), kRadius * std::min(1.0, scale), kRadius * std::min(1.0, scale));
+    m_box->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     m_veil->setGeometry(0, ImageDialogMetrics::kHeaderHeight, m_box->width(),
                         std::max(0, m_box->height() - ImageDialogMetrics::kHeaderHeight));
     m_veil->setVisible(!m_current.enabled);
