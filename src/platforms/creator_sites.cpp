@@ -18,7 +18,7 @@ struct SiteRow {
     const char* registryKey; // the platform whose login host this is, or null
 };
 
-constexpr std::array<SiteRow, 21> kSiteRows {{
+constexpr std::array<SiteRow, 22> kSiteRows {{
     {CreatorSite::douyinCreator, "DOUYIN_CREATOR_ORIGIN", "https://creator.douyin.com", "douyin"},
     {CreatorSite::toutiaoMedia, "TOUTIAO_MEDIA_ORIGIN", "https://mp.toutiao.com", "toutiao"},
     {CreatorSite::xiaohongshuCreator, "XIAOHONGSHU_CREATOR_ORIGIN", "https://creator.xiaohongshu.com", "xiaohongshu"},
@@ -40,6 +40,7 @@ constexpr std::array<SiteRow, 21> kSiteRows {{
     {CreatorSite::zhihuColumn, "ZHIHU_COLUMN_ORIGIN", "https://zhuanlan.zhihu.com", nullptr},
     {CreatorSite::zhihuImageApi, "ZHIHU_IMAGE_API_ORIGIN", "https://api.zhihu.com", nullptr},
     {CreatorSite::zhihuPictureStore, "ZHIHU_PICTURE_STORE_ORIGIN", "https://zhihu-pics-upload.zhimg.com", nullptr},
+    {CreatorSite::xiaohongshuApi, "XIAOHONGSHU_API_ORIGIN", "https://edith.xiaohongshu.com", nullptr},
 }};
 
 const SiteRow& rowOf(CreatorSite site)

@@ -30,6 +30,7 @@ enum class CreatorSite {
     zhihuColumn,       // the column site where articles are written and published
     zhihuImageApi,     // the image service of articles and covers
     zhihuPictureStore, // the object store the image service has pictures put into
+    xiaohongshuApi,    // the API host that takes Xiaohongshu notes
 };
 
 // The configuration key of the site's origin.

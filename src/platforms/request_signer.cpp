@@ -38,6 +38,12 @@ QString jsonLiteral(const Json& value)
     return jsonText(value);
 }
 
+QString argumentText(const QList<Json>& arguments, qsizetype index)
+{
+    const Json value = arguments.value(index);
+    return value.is_string() ? toQString(value.get<std::string>()) : QString();
+}
+
 QString kindName(const Json& value)
 {
     switch (value.type()) {
@@ -70,6 +76,7 @@ QString signingScriptSetting(SigningScript script)
 {
     switch (script) {
     case SigningScript::xiaohongshu: return QStringLiteral("XHS_SIGNING_SCRIPT");
+    case SigningScript::toutiao: return QStringLiteral("TOUTIAO_SIGNING_SCRIPT");
     }
     return {};
 }
@@ -82,12 +89,24 @@ QString bindXhsSigningScript(const QString& script, const QString& path, const J
     return bound;
 }
 
+QString bindToutiaoSigningScript(const QString& script, const QString& address, const QString& body, const QString& userAgent)
+{
+    QString bound = script;
+    bound.replace(QStringLiteral("getABogus(param1, param2, param3)"),
+                  QStringLiteral("getABogus(") + jsonLiteral(Json(toStd(address))) + QStringLiteral(", ") + jsonLiteral(Json(toStd(body)))
+                      + QStringLiteral(", ") + jsonLiteral(Json(toStd(userAgent))) + QLatin1Char(')'));
+    return bound;
+}
+
 QCoro::Task<Json> WebviewRequestSigner::sign(SigningScript script, QList<Json> arguments)
 {
     QString text = scriptText(script);
     switch (script) {
     case SigningScript::xiaohongshu:
-        text = bindXhsSigningScript(text, toQString(arguments.value(0, Json("")).get<std::string>()), arguments.value(1));
+        text = bindXhsSigningScript(text, argumentText(arguments, 0), arguments.value(1));
+        break;
+    case SigningScript::toutiao:
+        text = bindToutiaoSigningScript(text, argumentText(arguments, 0), argumentText(arguments, 1), argumentText(arguments, 2));
         break;
     }
     desktop::BrowserControllerPtr page = co_await desktop::createInitializedWebview();
@@ -102,8 +121,10 @@ QCoro::Task<Json> WebviewRequestSigner::sign(SigningScript script, QList<Json> a
     co_await page->dispose();
     if (failure)
         std::rethrow_exception(failure);
-    if (!result || !result->is_object())
-        throw AppException(QStringLiteral("the signing script answered no object"));
+    const bool expected = script == SigningScript::toutiao ? result && result->is_string() : result && result->is_object();
+    if (!expected)
+        throw AppException(script == SigningScript::toutiao ? QStringLiteral("the signing script answered no text")
+                                                            : QStringLiteral("the signing script answered no object"));
     co_return *result;
 }
 

@@ -18,7 +18,7 @@
 
 namespace ltt::platforms {
 
-enum class SigningScript { xiaohongshu };
+enum class SigningScript { xiaohongshu, toutiao };
 
 // No script is configured for the platform (or it cannot be read). Connectors let it through to
 // their callers, so that a missing script never marks an account invalid.
@@ -30,9 +30,9 @@ public:
 class RequestSigner {
 public:
     virtual ~RequestSigner() = default;
-    // The object the script computes when its entry call receives `arguments`. Raises
-    // SignerUnavailable when there is no script, AppException when it does not run or answers
-    // no object.
+    // The value the script computes when its entry call receives `arguments`: an object for
+    // Xiaohongshu, a text for Toutiao. Raises SignerUnavailable when there is no script,
+    // AppException when it does not run or answers another kind of value.
     [[nodiscard]] virtual QCoro::Task<Json> sign(SigningScript script, QList<Json> arguments) = 0;
 };
 
@@ -47,6 +47,10 @@ QString signingScriptSetting(SigningScript script);
 // `script` with every "getSign(param1, JSON.parse(param2))" call replaced by a call with the
 // arguments written as JSON literals: no argument text is ever read as script.
 QString bindXhsSigningScript(const QString& script, const QString& path, const Json& data);
+
+// `script` with every "getABogus(param1, param2, param3)" call replaced by a call with the full
+// request address, the encoded form body and the user agent written as JSON literals.
+QString bindToutiaoSigningScript(const QString& script, const QString& address, const QString& body, const QString& userAgent);
 
 // Runs each script in a fresh hidden page of the embedded browser and disposes of it.
 class WebviewRequestSigner : public RequestSigner {

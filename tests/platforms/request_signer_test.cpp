@@ -22,6 +22,14 @@ TEST(RequestSignerTest, xiaohongshuInputsAreWrittenIntoTheScriptAsJsonLiterals)
               QStringLiteral("getSign(\"/p\", null)"));
 }
 
+TEST(RequestSignerTest, toutiaoInputsAreWrittenIntoTheScriptAsJsonLiterals)
+{
+    const QString bound = bindToutiaoSigningScript(QStringLiteral("x = getABogus(param1, param2, param3);"),
+                                                   QStringLiteral("https://h/p?q=1'"), QStringLiteral("a=\"); alert(1); (\""),
+                                                   QStringLiteral("UA\n2"));
+    EXPECT_EQ(bound, QStringLiteral(R"(x = getABogus("https://h/p?q=1'", "a=\"); alert(1); (\"", "UA\n2");)"));
+}
+
 TEST(RequestSignerTest, anUnconfiguredScriptRaisesSignerUnavailable)
 {
     AppConfig::instance().loadText(QStringLiteral("BASE_URL=http://127.0.0.1:1\nXHS_SIGNING_SCRIPT=/nonexistent/xhs-sign.js"));
@@ -52,6 +60,24 @@ TEST(RequestSignerTest, theSigningScriptRunsInAHiddenPageWithItsInputsIntact)
     EXPECT_EQ(values.value(QStringLiteral("X-t")), QStringLiteral("1700000000"));
     EXPECT_EQ(values.value(QStringLiteral("n")), QStringLiteral("12.05"));
     EXPECT_EQ(values.value(QStringLiteral("data")), QStringLiteral(R"({"title":"岚'拓\""})"));
+    AppConfig::instance().clear();
+}
+
+TEST(RequestSignerTest, theToutiaoScriptRunsInAHiddenPageAndAnswersItsText)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("toutiao-sign.js"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("function getABogus(address, body, agent) { return [address, body, agent].join('|'); }\n"
+               "getABogus(param1, param2, param3);\n");
+    file.close();
+    AppConfig::instance().loadText(QStringLiteral("BASE_URL=http://127.0.0.1:1\nTOUTIAO_SIGNING_SCRIPT=") + path);
+    setRequestSigner(nullptr);
+
+    const QList<Json> inputs {Json("https://mp.toutiao.com/p?x='1'"), Json("title=%E5%B2%9A\"&x=1"), Json("UA/1.0")};
+    const Json result = runToEnd(requestSigner().sign(SigningScript::toutiao, inputs));
+    EXPECT_EQ(result, Json("https://mp.toutiao.com/p?x='1'|title=%E5%B2%9A\"&x=1|UA/1.0"));
     AppConfig::instance().clear();
 }
 

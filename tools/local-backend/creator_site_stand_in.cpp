@@ -579,6 +579,23 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
             m_zhihu.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = zhihu.refusal;
         answer = {zhihu.status, zhihu.body, zhihu.contentType};
+    } else if (ToutiaoSiteStandIn::serves(received.host, received.path)) {
+        received.platform = "toutiao";
+        std::vector<ToutiaoSiteStandIn::Upload> uploads;
+        for (const auto& [field, file] : request.files)
+            uploads.push_back({field, file.filename, file.content});
+        const ToutiaoSiteStandIn::Answer toutiao =
+            m_toutiao.handle(received.method, received.path, received.rawQuery, received.headers, received.body, uploads);
+        received.refusal = toutiao.refusal;
+        answer = {toutiao.status, toutiao.body, toutiao.contentType};
+    } else if (XiaohongshuSiteStandIn::serves(received.host, received.path)) {
+        received.platform = "xiaohongshu";
+        const XiaohongshuSiteStandIn::Answer xiaohongshu =
+            m_xiaohongshu.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
+        received.refusal = xiaohongshu.refusal;
+        answer = {xiaohongshu.status, xiaohongshu.body, xiaohongshu.contentType};
+        for (const auto& [name, value] : xiaohongshu.headers)
+            response.set_header(name, value);
     } else if (const LoginPage* page = loginPageFor(received.host, received.path);
                page && (request.method == "GET" || request.method == "POST") && !profileRequestPasses(received)) {
         // The login page shares its address with Weibo's and Yidian's profile requests; a browser

@@ -14,6 +14,8 @@
 // The sites a publish reaches are served by their own stand-ins (zhihu()), recorded here under
 // their platform like the profile requests.
 
+#include "local-backend/toutiao_site_stand_in.h"
+#include "local-backend/xiaohongshu_site_stand_in.h"
 #include "local-backend/zhihu_site_stand_in.h"
 
 #include <nlohmann/json.hpp>
@@ -86,6 +88,10 @@ public:
 
     // The Zhihu column site, image service, picture store and the main site's publishing calls.
     ZhihuSiteStandIn& zhihu() { return m_zhihu; }
+    // The Toutiao creator site's article requests and picture uploads.
+    ToutiaoSiteStandIn& toutiao() { return m_toutiao; }
+    // The Xiaohongshu creator site's upload permits, the upload host and the API host's notes.
+    XiaohongshuSiteStandIn& xiaohongshu() { return m_xiaohongshu; }
 
     void setRecording(bool on);
     std::vector<Received> requests() const;
@@ -112,6 +118,8 @@ private:
     bool m_recording = true;
     std::function<void(const Received&)> m_observer;
     ZhihuSiteStandIn m_zhihu;
+    ToutiaoSiteStandIn m_toutiao;
+    XiaohongshuSiteStandIn m_xiaohongshu;
 };
 
 } // namespace ltt::backend

@@ -8,6 +8,7 @@
 // A publisher never reports success for a failure, and every failure it reports carries a
 // non-zero error code.
 
+#include "models/api_result.h"
 #include "models/errors.h"
 #include "platforms/platform_entity.h"
 #include "platforms/site_client.h"
@@ -29,6 +30,9 @@ namespace ltt::publishers {
 using publish::ProgressReport;
 using publish::PublishProgress;
 using publish::PublishResult;
+
+// The local copy of a picture (the image cache); the registry's cloud storage when none is given.
+using ImageCache = std::function<QCoro::Task<Result<QString>>(QString address)>;
 
 inline constexpr const char* kStatusSuccess = "success";
 inline constexpr const char* kStatusFailed = "failed";

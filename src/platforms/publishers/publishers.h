@@ -5,6 +5,10 @@
 // lookups share.
 
 #include "platforms/publishers/publisher_frame.h"
+#include "platforms/publishers/toutiao_publisher.h"
+#include "platforms/publishers/toutiao_site.h"
+#include "platforms/publishers/xhs_publisher.h"
+#include "platforms/publishers/xhs_site.h"
 #include "platforms/publishers/zhihu_publisher.h"
 #include "platforms/publishers/zhihu_site.h"
 

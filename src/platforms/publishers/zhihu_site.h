@@ -10,6 +10,7 @@
 
 #include "editor/convert/platform_content_converter.h"
 #include "platforms/platform_entity.h"
+#include "platforms/publishers/publisher_frame.h"
 #include "platforms/site_client.h"
 #include "publish/model/pending_post_records.h"
 #include "workspace/view_entity.h"
@@ -32,9 +33,6 @@ inline constexpr const char* kZhihuPictureBucket = "zhihu-pics";
 // The image service reads a picture at most this often while it is still "processing".
 inline constexpr int kZhihuImageStatusReads = 41;
 inline constexpr int kZhihuImagePollMs = 200;
-
-// The local copy of a picture (the image cache); the registry's cloud storage when none is given.
-using ImageCache = std::function<QCoro::Task<Result<QString>>(QString address)>;
 
 // A site client that carries the context of one publish: the workspace view and the pending post.
 class ZhihuSiteClient : public platforms::PlatformSiteClient {

@@ -1,0 +1,263 @@
+#include "local-backend/toutiao_site_stand_in.h"
+
+#include "local-backend/stand_in_signatures.h"
+#include "local-backend/text_helpers.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <regex>
+
+namespace ltt::backend {
+
+namespace {
+
+using ToutiaoJson = ToutiaoSiteStandIn::Json;
+using ToutiaoAnswer = ToutiaoSiteStandIn::Answer;
+
+constexpr const char* kToutiaoOrigin = "https://mp.toutiao.com";
+constexpr const char* kCoverQuery = "upload_source=20020003&aid=1231&device_platform=web";
+constexpr const char* kContentImageQuery = "upload_source=20020002&aid=1231&device_platform=web&need_enhance=true";
+
+std::string toutiaoHeader(const ToutiaoSiteStandIn::Headers& headers, const std::string& name)
+{
+    for (const auto& [key, value] : headers) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+ToutiaoAnswer toutiaoRefuse(int status, const std::string& why)
+{
+    return {status, ToutiaoJson {{"err_no", 1}, {"message", why}, {"data", nullptr}}.dump(), "application/json; charset=utf-8", why};
+}
+
+ToutiaoAnswer toutiaoReply(const ToutiaoJson& body)
+{
+    return {200, body.dump(), "application/json; charset=utf-8", {}};
+}
+
+// Why the headers are not those of the site's own publish page, empty when they are.
+std::string toutiaoHeaderProblem(const ToutiaoSiteStandIn::Headers& headers, bool multipart)
+{
+    const std::vector<std::pair<const char*, std::string>> expected {
+        {"accept", "application/json, text/plain, */*"},
+        {"accept-encoding", "gzip"},
+        {"accept-language", "zh-CN,zh;q=0.9"},
+        {"pragma", "no-cache"},
+        {"referer", std::string(kToutiaoOrigin) + "/profile_v4/graphic/publish"},
+        {"origin", kToutiaoOrigin},
+        {"sec-ch-ua-mobile", "?0"},
+        {"sec-fetch-site", "same-site"},
+        {"sec-fetch-mode", "cors"},
+        {"sec-fetch-dest", "empty"}};
+    for (const auto& [name, value] : expected) {
+        if (toutiaoHeader(headers, name) != value)
+            return std::string("header ") + name + " is \"" + toutiaoHeader(headers, name) + "\"";
+    }
+    const std::string type = toutiaoHeader(headers, "content-type");
+    if (multipart ? type.rfind("multipart/form-data; boundary=", 0) != 0 : type != "application/x-www-form-urlencoded")
+        return "content-type is \"" + type + "\"";
+    if (toutiaoHeader(headers, "user-agent").empty())
+        return "missing header user-agent";
+    if (cookieValue(toutiaoHeader(headers, "cookie"), "toutiao_sso_user").empty())
+        return "not signed in";
+    return {};
+}
+
+// The form's entries in order, values decoded; none when the body is no form.
+std::optional<std::vector<std::pair<std::string, std::string>>> toutiaoFormEntries(const std::string& body)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::size_t at = 0;
+    while (at <= body.size()) {
+        const std::size_t end = std::min(body.find('&', at), body.size());
+        const std::string pair = body.substr(at, end - at);
+        const std::size_t eq = pair.find('=');
+        if (eq == std::string::npos || pair.find_first_of(" +") != std::string::npos)
+            return std::nullopt;
+        entries.emplace_back(pair.substr(0, eq), httplib::detail::decode_url(pair.substr(eq + 1), false));
+        at = end + 1;
+    }
+    return entries;
+}
+
+const std::vector<std::string>& toutiaoBaseKeys()
+{
+    static const std::vector<std::string> keys {
+        "source", "title", "content", "title_id", "search_creation_info", "disable_praise", "star_order_id", "star_order_name",
+        "educluecard", "customer_nick_name", "is_fans_article", "is_refute_rumor", "mp_editor_stat", "activity_tag",
+        "tree_plan_article", "trends_writing_tag", "praise", "save", "draft_form_data", "pgc_feed_covers", "article_ad_type",
+        "extra", "timer_status", "timer_time", "govern_forward", "origin_debut_check_pgc_normal"};
+    return keys;
+}
+
+std::string toutiaoMd5Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 0xF];
+    }
+    return out;
+}
+
+// Width and height of a PNG from its header; 0 for anything else.
+std::pair<long long, long long> pngSize(const std::string& bytes)
+{
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        return {0, 0};
+    const auto word = [&](std::size_t at) {
+        long long value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+} // namespace
+
+bool ToutiaoSiteStandIn::serves(const std::string& host, const std::string& path)
+{
+    return host == kHost && (path == "/mp/agw/article/publish" || path == "/spice/image");
+}
+
+ToutiaoSiteStandIn::Answer ToutiaoSiteStandIn::handle(const std::string& method, const std::string& path, const std::string& rawQuery,
+                                                      const Headers& headers, const std::string& body, const std::vector<Upload>& uploads)
+{
+    std::lock_guard lock(m_mutex);
+    if (method != "POST")
+        return toutiaoRefuse(405, "method not allowed");
+    const bool images = path == "/spice/image";
+    if (const std::string problem = toutiaoHeaderProblem(headers, images); !problem.empty())
+        return toutiaoRefuse(images ? 400 : 200, problem);
+    return images ? picture(rawQuery, uploads) : article(rawQuery, headers, body);
+}
+
+ToutiaoSiteStandIn::Answer ToutiaoSiteStandIn::article(const std::string& rawQuery, const Headers& headers, const std::string& body)
+{
+    static const std::regex query("(source=mp&type=article&aid=1231&msToken=([^&]*))&a_bogus=([^&]*)");
+    std::smatch match;
+    if (!std::regex_match(rawQuery, match, query))
+        return toutiaoRefuse(200, "unexpected query \"" + rawQuery + "\"");
+    const std::string msToken = httplib::detail::decode_url(match[2].str(), false);
+    static const std::regex tokenShape("[A-Za-z0-9_=-]{128}");
+    if (!std::regex_match(msToken, tokenShape))
+        return toutiaoRefuse(200, "msToken is no 128-character token");
+    const std::string address = std::string(kToutiaoOrigin) + "/mp/agw/article/publish?" + match[1].str();
+    const std::string signature = httplib::detail::decode_url(match[3].str(), false);
+    if (signature != standInToutiaoSignature(address, body, toutiaoHeader(headers, "user-agent")))
+        return toutiaoRefuse(200, "请求签名校验失败");
+
+    const auto entries = toutiaoFormEntries(body);
+    if (!entries)
+        return toutiaoRefuse(200, "the body is no form");
+    const std::vector<std::string>& base = toutiaoBaseKeys();
+    ToutiaoJson form = ToutiaoJson::object();
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        const auto& [key, value] = (*entries)[i];
+        if (i < base.size() && key != base[i])
+            return toutiaoRefuse(200, "form key " + std::to_string(i) + " is \"" + key + "\"");
+        form[key] = value;
+    }
+    if (entries->size() < base.size())
+        return toutiaoRefuse(200, "the form lacks keys");
+    m_forms.push_back(form);
+    if (form["title"].get<std::string>().empty() || form["content"].get<std::string>().empty())
+        return toutiaoRefuse(200, "标题和正文不能为空");
+    const ToutiaoJson covers = ToutiaoJson::parse(form["pgc_feed_covers"].get<std::string>(), nullptr, false);
+    if (!covers.is_array())
+        return toutiaoRefuse(200, "pgc_feed_covers is no list");
+    for (const ToutiaoJson& cover : covers) {
+        if (!cover.is_object() || !cover["uri"].is_string() || !m_pictures.count(cover["uri"].get<std::string>()))
+            return toutiaoRefuse(200, "封面图片不存在");
+    }
+
+    const bool save = form["save"] == "1";
+    if (!save && m_draftAnswer)
+        return toutiaoReply(*m_draftAnswer);
+    if (save && m_publishAnswer)
+        return toutiaoReply(*m_publishAnswer);
+    std::string pgcId = form.contains("pgc_id") ? form["pgc_id"].get<std::string>() : std::string();
+    if (pgcId.empty()) {
+        if (save)
+            return toutiaoRefuse(200, "文章不存在");
+        pgcId = std::to_string(++m_serial);
+    } else if (!m_articles.count(pgcId)) {
+        return toutiaoRefuse(200, "文章不存在");
+    }
+    ToutiaoJson& stored = m_articles[pgcId];
+    stored = ToutiaoJson {{"pgc_id", pgcId}, {"title", form["title"]}, {"content", form["content"]}, {"form", form},
+                          {"covers", covers}, {"published", save}};
+    return toutiaoReply(ToutiaoJson {{"err_no", 0}, {"message", "success"}, {"data", {{"pgc_id", pgcId}}}});
+}
+
+ToutiaoSiteStandIn::Answer ToutiaoSiteStandIn::picture(const std::string& rawQuery, const std::vector<Upload>& uploads)
+{
+    const bool cover = rawQuery == kCoverQuery;
+    if (!cover && rawQuery != kContentImageQuery)
+        return toutiaoRefuse(400, "unexpected query \"" + rawQuery + "\"");
+    const auto image = std::find_if(uploads.begin(), uploads.end(), [](const Upload& upload) { return upload.field == "image"; });
+    if (uploads.size() != 1 || image == uploads.end() || image->content.empty() || image->fileName.empty())
+        return toutiaoRefuse(400, "the form holds no image part");
+    if (cover && m_refusedCovers.count(++m_coverUploads))
+        return toutiaoReply(ToutiaoJson {{"code", 2}, {"message", "图片格式不支持"}});
+    const std::string uri = "tos-cn-i-ltt/" + toutiaoMd5Hex(image->content);
+    m_pictures.insert(uri);
+    const auto [width, height] = pngSize(image->content);
+    return toutiaoReply(ToutiaoJson {{"code", 0},
+                                     {"message", "success"},
+                                     {"data",
+                                      {{"image_url", "https://p3-sign.toutiaoimg.com/" + uri + "~tplv-obj.image"},
+                                       {"image_uri", uri},
+                                       {"image_width", width},
+                                       {"image_height", height}}}});
+}
+
+void ToutiaoSiteStandIn::setDraftAnswer(std::optional<ToutiaoJson> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_draftAnswer = std::move(answer);
+}
+
+void ToutiaoSiteStandIn::setPublishAnswer(std::optional<ToutiaoJson> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_publishAnswer = std::move(answer);
+}
+
+void ToutiaoSiteStandIn::refuseCoverUpload(int nth)
+{
+    std::lock_guard lock(m_mutex);
+    m_refusedCovers.insert(nth);
+}
+
+std::vector<ToutiaoJson> ToutiaoSiteStandIn::articles() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<ToutiaoJson> out;
+    for (const auto& [id, stored] : m_articles)
+        out.push_back(stored);
+    return out;
+}
+
+std::vector<ToutiaoJson> ToutiaoSiteStandIn::forms() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_forms;
+}
+
+int ToutiaoSiteStandIn::coverUploads() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_coverUploads;
+}
+
+} // namespace ltt::backend
