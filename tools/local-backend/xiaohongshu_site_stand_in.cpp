@@ -3,7 +3,6 @@
 #include "local-backend/stand_in_signatures.h"
 #include "local-backend/text_helpers.h"
 
-#include <algorithm>
 #include <set>
 
 namespace ltt::backend {
@@ -24,11 +23,6 @@ std::string xhsHeader(const XiaohongshuSiteStandIn::Headers& headers, const std:
             return value;
     }
     return {};
-}
-
-bool xhsHasHeader(const XiaohongshuSiteStandIn::Headers& headers, const std::string& name)
-{
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return header.first == name; });
 }
 
 XhsAnswer xhsRefuse(int status, const std::string& why)
