@@ -97,6 +97,16 @@ inline std::string wireText(const nlohmann::ordered_json& value)
     return {};
 }
 
+// The value of header `name` (lower case) among a request's headers, empty when it is absent.
+inline std::string requestHeader(const std::vector<std::pair<std::string, std::string>>& headers, const std::string& name)
+{
+    for (const auto& [key, value] : headers) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
 // The value of cookie `name` in a Cookie header, empty when it is absent.
 inline std::string cookieValue(const std::string& header, const std::string& name)
 {

@@ -20,15 +20,6 @@ constexpr const char* kToutiaoOrigin = "https://mp.toutiao.com";
 constexpr const char* kCoverQuery = "upload_source=20020003&aid=1231&device_platform=web";
 constexpr const char* kContentImageQuery = "upload_source=20020002&aid=1231&device_platform=web&need_enhance=true";
 
-std::string toutiaoHeader(const ToutiaoSiteStandIn::Headers& headers, const std::string& name)
-{
-    for (const auto& [key, value] : headers) {
-        if (key == name)
-            return value;
-    }
-    return {};
-}
-
 ToutiaoAnswer toutiaoRefuse(int status, const std::string& why)
 {
     return {status, ToutiaoJson {{"err_no", 1}, {"message", why}, {"data", nullptr}}.dump(), "application/json; charset=utf-8", why};
@@ -54,15 +45,15 @@ std::string toutiaoHeaderProblem(const ToutiaoSiteStandIn::Headers& headers, boo
         {"sec-fetch-mode", "cors"},
         {"sec-fetch-dest", "empty"}};
     for (const auto& [name, value] : expected) {
-        if (toutiaoHeader(headers, name) != value)
-            return std::string("header ") + name + " is \"" + toutiaoHeader(headers, name) + "\"";
+        if (requestHeader(headers, name) != value)
+            return std::string("header ") + name + " is \"" + requestHeader(headers, name) + "\"";
     }
-    const std::string type = toutiaoHeader(headers, "content-type");
+    const std::string type = requestHeader(headers, "content-type");
     if (multipart ? type.rfind("multipart/form-data; boundary=", 0) != 0 : type != "application/x-www-form-urlencoded")
         return "content-type is \"" + type + "\"";
-    if (toutiaoHeader(headers, "user-agent").empty())
+    if (requestHeader(headers, "user-agent").empty())
         return "missing header user-agent";
-    if (cookieValue(toutiaoHeader(headers, "cookie"), "toutiao_sso_user").empty())
+    if (cookieValue(requestHeader(headers, "cookie"), "toutiao_sso_user").empty())
         return "not signed in";
     return {};
 }
@@ -153,7 +144,7 @@ ToutiaoSiteStandIn::Answer ToutiaoSiteStandIn::article(const std::string& rawQue
         return toutiaoRefuse(200, "msToken is no 128-character token");
     const std::string address = std::string(kToutiaoOrigin) + "/mp/agw/article/publish?" + match[1].str();
     const std::string signature = httplib::detail::decode_url(match[3].str(), false);
-    if (signature != standInToutiaoSignature(address, body, toutiaoHeader(headers, "user-agent")))
+    if (signature != standInToutiaoSignature(address, body, requestHeader(headers, "user-agent")))
         return toutiaoRefuse(200, "请求签名校验失败");
 
     const auto entries = toutiaoFormEntries(body);

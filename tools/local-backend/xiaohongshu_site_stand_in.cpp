@@ -16,15 +16,6 @@ constexpr const char* kXhsCreatorOrigin = "https://creator.xiaohongshu.com";
 constexpr const char* kXhsPermitQuery = "biz_name=spectrum&scene=image&file_count=1&version=1&source=web";
 constexpr const char* kXhsLoginCookie = "access-token-creator.xiaohongshu.com";
 
-std::string xhsHeader(const XiaohongshuSiteStandIn::Headers& headers, const std::string& name)
-{
-    for (const auto& [key, value] : headers) {
-        if (key == name)
-            return value;
-    }
-    return {};
-}
-
 XhsAnswer xhsRefuse(int status, const std::string& why)
 {
     return {status, XhsJson {{"success", false}, {"code", -1}, {"msg", why}}.dump(), "application/json;charset=UTF-8", why, {}};
@@ -51,15 +42,15 @@ std::string xhsHeaderProblem(const XiaohongshuSiteStandIn::Headers& headers)
         {"sec-fetch-mode", "cors"},
         {"sec-fetch-dest", "empty"}};
     for (const auto& [name, value] : expected) {
-        if (xhsHeader(headers, name) != value)
-            return std::string("header ") + name + " is \"" + xhsHeader(headers, name) + "\"";
+        if (requestHeader(headers, name) != value)
+            return std::string("header ") + name + " is \"" + requestHeader(headers, name) + "\"";
     }
-    if (xhsHeader(headers, "user-agent").empty())
+    if (requestHeader(headers, "user-agent").empty())
         return "missing header user-agent";
     // An empty header arrives as none at all.
-    if (!xhsHeader(headers, "authorization").empty())
+    if (!requestHeader(headers, "authorization").empty())
         return "authorization is not the empty text";
-    if (cookieValue(xhsHeader(headers, "cookie"), kXhsLoginCookie).empty())
+    if (cookieValue(requestHeader(headers, "cookie"), kXhsLoginCookie).empty())
         return "not signed in";
     return {};
 }
@@ -128,11 +119,11 @@ XiaohongshuSiteStandIn::Answer XiaohongshuSiteStandIn::upload(const std::string&
         if (!allowed.count(header.first))
             return xhsRefuse(400, "unexpected header " + header.first);
     }
-    if (xhsHeader(headers, "x-cos-security-token") != token->second)
+    if (requestHeader(headers, "x-cos-security-token") != token->second)
         return xhsRefuse(403, "InvalidSecurityToken");
-    if (xhsHeader(headers, "referer") != std::string(kXhsCreatorOrigin) + "/" || xhsHeader(headers, "origin") != kXhsCreatorOrigin
-        || !xhsHeader(headers, "authorization").empty()
-        || !xhsHeader(headers, "content-type").empty() || xhsHeader(headers, "user-agent").empty())
+    if (requestHeader(headers, "referer") != std::string(kXhsCreatorOrigin) + "/" || requestHeader(headers, "origin") != kXhsCreatorOrigin
+        || !requestHeader(headers, "authorization").empty()
+        || !requestHeader(headers, "content-type").empty() || requestHeader(headers, "user-agent").empty())
         return xhsRefuse(400, "unexpected upload headers");
     if (body.empty())
         return xhsRefuse(400, "empty body");
@@ -149,7 +140,7 @@ XiaohongshuSiteStandIn::Answer XiaohongshuSiteStandIn::note(const std::string& m
 {
     if (method != "POST")
         return xhsRefuse(405, "method not allowed");
-    if (xhsHeader(headers, "x-s") != standInXhsSignature(path, body) || xhsHeader(headers, "x-t").empty())
+    if (requestHeader(headers, "x-s") != standInXhsSignature(path, body) || requestHeader(headers, "x-t").empty())
         return xhsRefuse(406, "签名校验失败");
     const XhsJson form = XhsJson::parse(body, nullptr, false);
     if (!form.is_object() || form.size() != 3 || form.begin().key() != "common" || !form.contains("video_info")

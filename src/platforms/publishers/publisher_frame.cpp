@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/logging.h"
+#include "desktop/browser_fingerprint.h"
 #include "platforms/cookie_cipher.h"
 
 #include <qcoro/qcorotimer.h>
@@ -83,6 +84,22 @@ void DefaultHeaderMap::reset()
 {
     std::lock_guard lock(m_mutex);
     m_built.reset();
+}
+
+platforms::SiteHeaders pageFetchHeaders(const QString& origin, const QString& referer, const QString& contentType)
+{
+    return platforms::SiteHeaders {{QStringLiteral("Accept"), QStringLiteral("application/json, text/plain, */*")},
+                                   {QStringLiteral("Accept-Encoding"), QStringLiteral("gzip")},
+                                   {QStringLiteral("Accept-Language"), QStringLiteral("zh-CN,zh;q=0.9")},
+                                   {QStringLiteral("Content-Type"), contentType},
+                                   {QStringLiteral("Pragma"), QStringLiteral("no-cache")},
+                                   {QStringLiteral("Referer"), referer},
+                                   {QStringLiteral("Origin"), origin},
+                                   {QStringLiteral("sec-ch-ua-mobile"), QStringLiteral("?0")},
+                                   {QStringLiteral("Sec-Fetch-Site"), QStringLiteral("same-site")},
+                                   {QStringLiteral("Sec-Fetch-Mode"), QStringLiteral("cors")},
+                                   {QStringLiteral("Sec-Fetch-Dest"), QStringLiteral("empty")},
+                                   {QStringLiteral("User-Agent"), desktop::browserFingerprint().userAgent}};
 }
 
 void resetDefaultHeaderMaps()

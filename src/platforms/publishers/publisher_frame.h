@@ -74,6 +74,11 @@ private:
     std::optional<platforms::SiteHeaders> m_built;
 };
 
+// What the Toutiao and Xiaohongshu creator sites' own pages send with every request: "Accept",
+// "Accept-Encoding", "Accept-Language", "Content-Type", "Pragma", "Referer", "Origin",
+// "sec-ch-ua-mobile", the three "Sec-Fetch-" headers and the browser's "User-Agent".
+[[nodiscard]] platforms::SiteHeaders pageFetchHeaders(const QString& origin, const QString& referer, const QString& contentType);
+
 // Every default header map is built again at its next use (tests).
 void resetDefaultHeaderMaps();
 

@@ -1,7 +1,6 @@
 #include "platforms/publishers/toutiao_site.h"
 
 #include "core/logging.h"
-#include "desktop/browser_fingerprint.h"
 #include "editor/convert/platform_converters.h"
 #include "models/errors.h"
 #include "platforms/creator_sites.h"
@@ -21,18 +20,7 @@ DefaultHeaderMap& toutiaoHeaderMap()
 {
     static DefaultHeaderMap map([] {
         const QString site = platforms::creatorSiteOrigin(platforms::CreatorSite::toutiaoMedia);
-        return platforms::SiteHeaders {{QStringLiteral("Accept"), QStringLiteral("application/json, text/plain, */*")},
-                                       {QStringLiteral("Accept-Encoding"), QStringLiteral("gzip")},
-                                       {QStringLiteral("Accept-Language"), QStringLiteral("zh-CN,zh;q=0.9")},
-                                       {QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded")},
-                                       {QStringLiteral("Pragma"), QStringLiteral("no-cache")},
-                                       {QStringLiteral("Referer"), site + QStringLiteral("/profile_v4/graphic/publish")},
-                                       {QStringLiteral("Origin"), site},
-                                       {QStringLiteral("sec-ch-ua-mobile"), QStringLiteral("?0")},
-                                       {QStringLiteral("Sec-Fetch-Site"), QStringLiteral("same-site")},
-                                       {QStringLiteral("Sec-Fetch-Mode"), QStringLiteral("cors")},
-                                       {QStringLiteral("Sec-Fetch-Dest"), QStringLiteral("empty")},
-                                       {QStringLiteral("User-Agent"), desktop::browserFingerprint().userAgent}};
+        return pageFetchHeaders(site, site + QStringLiteral("/profile_v4/graphic/publish"), QStringLiteral("application/x-www-form-urlencoded"));
     });
     return map;
 }

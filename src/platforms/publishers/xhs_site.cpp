@@ -2,7 +2,6 @@
 
 #include "core/formatting.h"
 #include "core/logging.h"
-#include "desktop/browser_fingerprint.h"
 #include "editor/convert/platform_image_uploads.h"
 #include "models/errors.h"
 #include "platforms/creator_sites.h"
@@ -23,18 +22,7 @@ DefaultHeaderMap& xhsHeaderMap()
 {
     static DefaultHeaderMap map([] {
         const QString site = platforms::creatorSiteOrigin(platforms::CreatorSite::xiaohongshuCreator);
-        return platforms::SiteHeaders {{QStringLiteral("Accept"), QStringLiteral("application/json, text/plain, */*")},
-                                       {QStringLiteral("Accept-Encoding"), QStringLiteral("gzip")},
-                                       {QStringLiteral("Accept-Language"), QStringLiteral("zh-CN,zh;q=0.9")},
-                                       {QStringLiteral("Content-Type"), QStringLiteral("application/json;charset=UTF-8")},
-                                       {QStringLiteral("Pragma"), QStringLiteral("no-cache")},
-                                       {QStringLiteral("Referer"), site + QLatin1Char('/')},
-                                       {QStringLiteral("Origin"), site},
-                                       {QStringLiteral("sec-ch-ua-mobile"), QStringLiteral("?0")},
-                                       {QStringLiteral("Sec-Fetch-Site"), QStringLiteral("same-site")},
-                                       {QStringLiteral("Sec-Fetch-Mode"), QStringLiteral("cors")},
-                                       {QStringLiteral("Sec-Fetch-Dest"), QStringLiteral("empty")},
-                                       {QStringLiteral("User-Agent"), desktop::browserFingerprint().userAgent}};
+        return pageFetchHeaders(site, site + QLatin1Char('/'), QStringLiteral("application/json;charset=UTF-8"));
     });
     return map;
 }
@@ -67,6 +55,26 @@ QString nameOf(const Json& entry)
     if (!name.is_string())
         throw AppException(QStringLiteral("an entry without a name"));
     return toQString(name.get_ref<const std::string&>());
+}
+
+// The entries of the list `chosen` whose trigger and name the text holds, each as `entry` makes
+// it; a list that cannot be read keeps the entries read so far (and is logged with `failure`).
+Json namedInText(const std::optional<QString>& chosen, const QString& content, QChar trigger, const QString& failure,
+                 const std::function<Json(const Json&)>& entry)
+{
+    Json named = Json::array();
+    try {
+        const std::optional<Json> list = chosenList(chosen);
+        if (!list)
+            return named;
+        for (const Json& item : *list) {
+            if (content.contains(trigger + nameOf(item)))
+                named.push_back(entry(item));
+        }
+    } catch (const std::exception& error) {
+        xhsLog(failure + errorText(error));
+    }
+    return named;
 }
 
 // "image/" and the address's extension; "undefined" when it has none.
@@ -284,44 +292,22 @@ QString xhsNoteDescription(const QString& content, const Json& hashTags)
 
 Json xhsHashTags(const publish::ViewXhsEntity& draft)
 {
-    Json tags = Json::array();
-    try {
-        const std::optional<Json> topics = chosenList(draft.topics);
-        if (!topics)
-            return tags;
-        for (const Json& topic : *topics) {
-            if (!draft.publishContent.contains(QLatin1Char('#') + nameOf(topic)))
-                continue;
-            tags.push_back(Json {{"id", jsonMember(topic, "id")},
-                                 {"name", jsonMember(topic, "name")},
-                                 {"link", jsonMember(topic, "link")},
-                                 {"type", jsonMember(topic, "type")}});
-        }
-    } catch (const std::exception& error) {
-        xhsLog(QStringLiteral("] 读取小红书话题失败：") + errorText(error));
-    }
-    return tags;
+    return namedInText(draft.topics, draft.publishContent, QLatin1Char('#'), QStringLiteral("] 读取小红书话题失败："), [](const Json& topic) {
+        return Json {{"id", jsonMember(topic, "id")},
+                     {"name", jsonMember(topic, "name")},
+                     {"link", jsonMember(topic, "link")},
+                     {"type", jsonMember(topic, "type")}};
+    });
 }
 
 Json xhsMentions(const publish::ViewXhsEntity& draft)
 {
-    Json mentions = Json::array();
-    try {
-        const std::optional<Json> users = chosenList(draft.ats);
-        if (!users)
-            return mentions;
-        for (const Json& user : *users) {
-            if (!draft.publishContent.contains(QLatin1Char('@') + nameOf(user)))
-                continue;
-            const Json& nickname = jsonMember(jsonMember(user, "user_base_dto"), "user_nickname");
-            mentions.push_back(Json {{"user_id", jsonMember(user, "user_id")},
-                                     {"name", jsonMember(user, "name")},
-                                     {"nickname", nickname.is_null() ? jsonMember(user, "name") : nickname}});
-        }
-    } catch (const std::exception& error) {
-        xhsLog(QStringLiteral("] 构建小红书 @ 信息失败：") + errorText(error));
-    }
-    return mentions;
+    return namedInText(draft.ats, draft.publishContent, QLatin1Char('@'), QStringLiteral("] 构建小红书 @ 信息失败："), [](const Json& user) {
+        const Json& nickname = jsonMember(jsonMember(user, "user_base_dto"), "user_nickname");
+        return Json {{"user_id", jsonMember(user, "user_id")},
+                     {"name", jsonMember(user, "name")},
+                     {"nickname", nickname.is_null() ? jsonMember(user, "name") : nickname}};
+    });
 }
 
 QString xhsPostTime(const publish::ViewXhsEntity& draft)

@@ -13,24 +13,31 @@ namespace {
 
 constexpr const char* kToutiaoLogin = "sso-secret-5d1c";
 
+// The settings a new Toutiao pending post starts with.
+publish::ViewToutiaoEntity plainToutiaoPost()
+{
+    publish::ViewToutiaoEntity post;
+    post.syncWeiToutiao = 1;
+    post.activityTag = 0;
+    post.creationDeclare = QStringLiteral("none");
+    post.timerStatus = 0;
+    post.articleAdType = 3;
+    post.claimOrigin = 0;
+    post.claimExclusive = 0;
+    return post;
+}
+
 } // namespace
 
 class ToutiaoPublishTest : public SitePublishTest {
 protected:
     static publish::ViewToutiaoEntity post(qint64 coverType, int media = 0)
     {
-        publish::ViewToutiaoEntity post;
+        publish::ViewToutiaoEntity post = plainToutiaoPost();
         post.id = QStringLiteral("6001");
         post.name = QStringLiteral("头条文章的标题");
         post.viewType = QStringLiteral("article");
         post.publishStatus = QStringLiteral("unpublished");
-        post.syncWeiToutiao = 1;
-        post.activityTag = 0;
-        post.creationDeclare = QStringLiteral("none");
-        post.timerStatus = 0;
-        post.articleAdType = 3;
-        post.claimOrigin = 0;
-        post.claimExclusive = 0;
         post.coverType = coverType;
         publish::ViewToutiaoCookieEntity link;
         link.id = QStringLiteral("1");
@@ -58,33 +65,15 @@ protected:
 
     ToutiaoPublishOptions toutiaoOptions() { return {options().imageCache, countedPause()}; }
 
-    std::vector<FakeCreatorSites::Received> toutiaoRefused() const
-    {
-        std::vector<FakeCreatorSites::Received> out;
-        for (const auto& r : m_sites.requests("toutiao")) {
-            if (!r.refusal.empty())
-                out.push_back(r);
-        }
-        return out;
-    }
-    bool markedPublished() const
-    {
-        return spinUntil([&] { return !m_backend.requests("/api/v1/update-toutiao-view").empty(); });
-    }
+    bool markedPublished() const { return markedPublishedAs("toutiao"); }
 };
-
 
 TEST(ToutiaoFormTest, theArticleFormHasTheSitesKeysInOrderWithEitherClaimSet)
 {
-    publish::ViewToutiaoEntity plain;
+    publish::ViewToutiaoEntity plain = plainToutiaoPost();
     plain.name = QStringLiteral("标题");
-    plain.syncWeiToutiao = 1;
-    plain.activityTag = 0;
-    plain.creationDeclare = QStringLiteral("none");
-    plain.timerStatus = 0;
     plain.articleAdType = 2;
     plain.claimOrigin = 1;
-    plain.claimExclusive = 0;
     const Json form = buildToutiaoArticleForm(plain, QStringLiteral("<p>正文</p>"), QStringLiteral("99"), 1700000000123);
     EXPECT_EQ(jsonText(form),
               QStringLiteral(
@@ -152,7 +141,7 @@ TEST_F(ToutiaoPublishTest, aRunStoresTheDraftPausesThenPublishesWithTheCoversThe
     EXPECT_EQ(last.account, QStringLiteral("acc-toutiao-1"));
     EXPECT_EQ(last.report.status, QStringLiteral("success"));
     EXPECT_FALSE(last.report.errorCode);
-    EXPECT_TRUE(toutiaoRefused().empty()) << toutiaoRefused().front().refusal;
+    EXPECT_TRUE(refusedBy("toutiao").empty()) << refusedBy("toutiao").front().refusal;
     ASSERT_EQ(m_pauses.size(), 1u);
     EXPECT_GE(m_pauses[0].count(), 1);
     EXPECT_LE(m_pauses[0].count(), 3);

@@ -46,19 +46,7 @@ protected:
 
     XhsPublishOptions xhsOptions() { return {options().imageCache, countedPause()}; }
 
-    std::vector<FakeCreatorSites::Received> xhsRefused() const
-    {
-        std::vector<FakeCreatorSites::Received> out;
-        for (const auto& r : m_sites.requests("xiaohongshu")) {
-            if (!r.refusal.empty())
-                out.push_back(r);
-        }
-        return out;
-    }
-    bool markedPublished() const
-    {
-        return spinUntil([&] { return !m_backend.requests("/api/v1/update-xhs-view").empty(); });
-    }
+    bool markedPublished() const { return markedPublishedAs("xhs"); }
 };
 
 namespace {
@@ -125,7 +113,7 @@ TEST_F(XhsPublishTest, threeImagesReportThirtySixtyNinetyThenTheNoteGoesOut)
     runToEnd(publishXiaohongshu(post, view(), recorder(), xhsOptions()));
 
     EXPECT_EQ(percents(), (std::vector<double> {30, 60, 90, 90, 100}));
-    EXPECT_TRUE(xhsRefused().empty()) << xhsRefused().front().refusal;
+    EXPECT_TRUE(refusedBy("xiaohongshu").empty()) << refusedBy("xiaohongshu").front().refusal;
     const RecordedReport& last = m_reports.back();
     EXPECT_EQ(last.report.status, QStringLiteral("success"));
     EXPECT_FALSE(last.report.errorCode);
