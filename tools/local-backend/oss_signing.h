@@ -24,6 +24,21 @@ inline std::string hmacSha1Base64(const std::string& secret, const std::string& 
     return encoded;
 }
 
+// MD5 of the bytes as 32 lower-case hexadecimal digits (the sites' picture hashes and ids).
+inline std::string md5Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 0xF];
+    }
+    return out;
+}
+
 // The service refuses a date more than 15 minutes away from its own clock.
 inline bool dateIsRecent(const std::string& date)
 {

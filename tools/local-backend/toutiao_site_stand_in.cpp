@@ -1,10 +1,10 @@
 #include "local-backend/toutiao_site_stand_in.h"
 
+#include "local-backend/oss_signing.h"
 #include "local-backend/stand_in_signatures.h"
 #include "local-backend/text_helpers.h"
 
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <regex>
@@ -83,20 +83,6 @@ const std::vector<std::string>& toutiaoBaseKeys()
         "tree_plan_article", "trends_writing_tag", "praise", "save", "draft_form_data", "pgc_feed_covers", "article_ad_type",
         "extra", "timer_status", "timer_time", "govern_forward", "origin_debut_check_pgc_normal"};
     return keys;
-}
-
-std::string toutiaoMd5Hex(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0xF];
-    }
-    return out;
 }
 
 // Width and height of a PNG from its header; 0 for anything else.
@@ -200,7 +186,7 @@ ToutiaoSiteStandIn::Answer ToutiaoSiteStandIn::picture(const std::string& rawQue
         return toutiaoRefuse(400, "the form holds no image part");
     if (cover && m_refusedCovers.count(++m_coverUploads))
         return toutiaoReply(ToutiaoJson {{"code", 2}, {"message", "图片格式不支持"}});
-    const std::string uri = "tos-cn-i-ltt/" + toutiaoMd5Hex(image->content);
+    const std::string uri = "tos-cn-i-ltt/" + md5Hex(image->content);
     m_pictures.insert(uri);
     const auto [width, height] = pngSize(image->content);
     return toutiaoReply(ToutiaoJson {{"code", 0},

@@ -4,7 +4,6 @@
 #include "local-backend/text_helpers.h"
 
 #include <httplib.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <regex>
@@ -82,20 +81,6 @@ std::optional<ZhihuJson> zhihuObjectWithKeys(const std::string& body, const std:
 bool zhihuWholeIn(const ZhihuJson& value, long long lowest, long long highest)
 {
     return value.is_number_integer() && value.get<long long>() >= lowest && value.get<long long>() <= highest;
-}
-
-std::string zhihuMd5Hex(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0xF];
-    }
-    return out;
 }
 
 // "/api/articles/123/draft" -> {"123", "draft"}; none for another shape.
@@ -320,7 +305,7 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::store(const std::string& method, cons
     toSign += "/zhihu-pics/" + objectKey;
     if (authorization.substr(keyPrefix.size()) != hmacSha1Base64(picture.accessKey, toSign))
         return zhihuRefuse(403, "SignatureDoesNotMatch");
-    if (zhihuMd5Hex(body) != picture.hash)
+    if (md5Hex(body) != picture.hash)
         return zhihuRefuse(400, "the picture's bytes are not those of its hash");
     m_objects[objectKey] = body;
     picture.stored = true;
