@@ -1,5 +1,6 @@
 #include "account/account.h"
 #include "app/application.h"
+#include "app/finished_creation_view_install.h"
 #include "app/live_creation_view_install.h"
 #include "app/main_content.h"
 #include "app/main_window_task.h"
@@ -38,6 +39,7 @@ void installFeatures()
     tasks::installTasks();
     hotlists::installHotLists();
     installLiveCreationView();
+    installFinishedCreationView();
     editor::ai::installAIAssistantBlock();
     platforms::installBrowserLoginPage();
     publish::installPublishHistory();

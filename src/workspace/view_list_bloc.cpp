@@ -144,26 +144,34 @@ QCoro::Task<> ViewListBloc::loadNextPage()
 
 QCoro::Task<> ViewListBloc::createView(views_event::CreateView event)
 {
+    co_await createViewAndWait(std::move(event));
+}
+
+QCoro::Task<std::optional<ViewEntity>> ViewListBloc::createViewAndWait(views_event::CreateView event)
+{
+    if (isClosed())
+        co_return std::nullopt;
     const Json body {{"user_workspace_id", toStd(m_workspace.id)},
                      {"view_type", optionalText(event.viewType)},
                      {"content", optionalText(event.content)},
                      {"title", toStd(event.title)}};
-    co_await addViewFromServer(QStringLiteral("/api/v1/create-workspace-view"), body, event.content.has_value(),
-                               QStringLiteral("new"));
+    co_return co_await addViewFromServer(QStringLiteral("/api/v1/create-workspace-view"), body,
+                                         event.content.has_value(), QStringLiteral("new"));
 }
 
 QCoro::Task<> ViewListBloc::copyView(views_event::CopyView event)
 {
     const Json body {{"view_id", toStd(event.viewID)}};
-    co_await addViewFromServer(QStringLiteral("/api/v1/copy-workspace-view"), body, true, QStringLiteral("copied"));
+    (void)co_await addViewFromServer(QStringLiteral("/api/v1/copy-workspace-view"), body, true, QStringLiteral("copied"));
 }
 
-QCoro::Task<> ViewListBloc::addViewFromServer(QString path, Json body, bool hasContent, QString kind)
+QCoro::Task<std::optional<ViewEntity>> ViewListBloc::addViewFromServer(QString path, Json body, bool hasContent,
+                                                                       QString kind)
 {
     QPointer<ViewListBloc> self(this);
     auto answer = co_await apiClient().post(path, body);
     if (!self)
-        co_return;
+        co_return std::nullopt;
     std::optional<ViewEntity> added;
     std::optional<DocumentEntity> row;
     if (answer.ok()) {
@@ -177,12 +185,12 @@ QCoro::Task<> ViewListBloc::addViewFromServer(QString path, Json body, bool hasC
         auto databases = registry();
         auto opened = co_await databases->openUserDatabase();
         if (!self)
-            co_return;
+            co_return std::nullopt;
         Status stored = opened.ok() ? Status(okStatus()) : Status(opened.error());
         if (opened.ok())
             stored = co_await opened.value()->documentDao().upsertDocument(*row);
         if (!self)
-            co_return;
+            co_return std::nullopt;
         if (stored.ok()) {
             update([&](ViewsState& s) {
                 s.views.insert(s.views.begin(), *added);
@@ -191,9 +199,13 @@ QCoro::Task<> ViewListBloc::addViewFromServer(QString path, Json body, bool hasC
         } else {
             logError(QStringLiteral("ViewListBloc: cannot store the %1 view ID:%2").arg(kind, added->id),
                      stored.error().message);
+            added.reset();
         }
+    } else {
+        added.reset();
     }
     Q_EMIT eventHandled();
+    co_return added;
 }
 
 QCoro::Task<> ViewListBloc::deleteView(views_event::DeleteView event)

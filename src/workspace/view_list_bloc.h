@@ -33,6 +33,10 @@ public:
     qint64 beforeId() const { return m_beforeId; }
     bool isLoading() const { return m_loading; }
 
+    // The createView event for a caller that waits for its outcome: the view it created, put
+    // first and selected, or none when the back end refused it or it could not be stored.
+    [[nodiscard]] QCoro::Task<std::optional<ViewEntity>> createViewAndWait(views_event::CreateView event);
+
     // A copy of `views` in which only the view with `id` is selected.
     static std::vector<ViewEntity> markSelectedView(std::vector<ViewEntity> views, const QString& id);
 
@@ -47,8 +51,8 @@ private:
     QCoro::Task<> loadNextPage();
     QCoro::Task<> createView(views_event::CreateView event);
     QCoro::Task<> copyView(views_event::CopyView event);
-    // Posts a new or copied view, stores its row and puts it first, selected.
-    QCoro::Task<> addViewFromServer(QString path, Json body, bool hasContent, QString kind);
+    // Posts a new or copied view, stores its row and puts it first, selected; answers that view.
+    QCoro::Task<std::optional<ViewEntity>> addViewFromServer(QString path, Json body, bool hasContent, QString kind);
     QCoro::Task<> deleteView(views_event::DeleteView event);
     QCoro::Task<> refreshView(views_event::RefreshView event);
     QCoro::Task<> updateView(views_event::UpdateView event);

@@ -114,6 +114,23 @@ TEST_F(ViewListBlocTest, createStoresABlankOrTheGivenDocumentAndSelectsTheNewVie
               Json::parse(R"({"user_workspace_id":"1","view_type":"article","content":null,"title":"新文章"})"));
 }
 
+TEST_F(ViewListBlocTest, aCreateThatWaitsLearnsWhetherTheViewWasMade)
+{
+    handle({Initial {}});
+    const std::optional<ViewEntity> made =
+        await(m_bloc->createViewAndWait(CreateView {std::nullopt, documentText(QStringLiteral("x")), QStringLiteral("有")}));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(selectedId(), made->id);
+
+    m_backend.route("POST", "/api/v1/create-workspace-view",
+                    [](const backend::Call&) { return backend::Reply::fail(1, "refused"); });
+    const std::optional<ViewEntity> refused =
+        await(m_bloc->createViewAndWait(CreateView {std::nullopt, documentText(QStringLiteral("y")), QStringLiteral("无")}));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(state().views.size(), 1u);
+    EXPECT_EQ(selectedId(), made->id);
+}
+
 TEST_F(ViewListBlocTest, copyStoresTheCopysDocumentAndSelectsIt)
 {
     seedViews(1);

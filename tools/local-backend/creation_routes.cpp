@@ -234,6 +234,20 @@ void CreationRoutes::install(LocalBackend& backend)
         });
     });
 
+    backend.route("POST", kReEditorPath, [](const Call& call) {
+        const std::string id = creationTextOr(call.body, "id", "");
+        if (id.empty() || !call.body.contains("re_editor_text") || !call.body["re_editor_text"].is_string())
+            return Reply::fail(kRefusedCode, "参数错误");
+        return call.backend.withState([&](Json& state) {
+            for (Json& creation : userCreationsOf(state, call.userId))
+                if (creation.value("id", std::string()) == id) {
+                    creation["re_editor_text"] = call.body["re_editor_text"];
+                    return Reply::ok(nullptr);
+                }
+            return Reply::fail(kRefusedCode, "创作不存在");
+        });
+    });
+
     backend.route("POST", kCrawlResultsPath, [](const Call& call) {
         if (!call.body.is_object() || !call.body.contains("request_id") || !call.body["request_id"].is_string()
             || !call.body.contains("data") || !call.body["data"].is_object())

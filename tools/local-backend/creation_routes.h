@@ -25,6 +25,9 @@ public:
     static constexpr const char* kDeletePath = "/api/v1/rag/get-history-delete";
     static constexpr const char* kCrawlResultsPath = "/api/v1/rag/receive-crawling-results";
     static constexpr const char* kImageStatusPath = "/api/v1/ai/check-image-status";
+    // {"id", "re_editor_text"}: sets the user's creation's "re_editor_text" ("" drops the re-edit);
+    // a null or unknown id is refused.
+    static constexpr const char* kReEditorPath = "/api/v1/rag/re-editor";
     static constexpr const char* kReaderPrefix = "/local/reader/";
     static constexpr const char* kPagesPrefix = "/local/pages/";
     // The object of the storage stand-in that every generated picture ends up as.

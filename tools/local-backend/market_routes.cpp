@@ -276,8 +276,30 @@ void MarketRoutes::scriptNextAnswer(LocalBackend& backend, std::vector<std::stri
     queueScriptedStream(backend, "market", std::move(chunks), chunkDelayMs, std::move(extra));
 }
 
+int MarketRoutes::likeOf(LocalBackend& backend, const std::string& recordId)
+{
+    return backend.withState([&](Json& state) {
+        const Json& likes = marketState(state)["likes"];
+        return likes.is_object() && likes.contains(recordId) ? likes[recordId].get<int>() : 0;
+    });
+}
+
 void MarketRoutes::install(LocalBackend& backend)
 {
+    backend.route("POST", kLikePath, [](const Call& call) {
+        const std::string id = marketBodyText(call, "id");
+        const Json like = call.body.is_object() ? call.body.value("like", Json()) : Json();
+        if (id.empty() || !like.is_number_integer() || like.get<int>() < 0 || like.get<int>() > 2)
+            return Reply::fail(kRefusedCode, "参数错误");
+        call.backend.withState([&](Json& state) {
+            marketState(state)["likes"][id] = like.get<int>();
+            for (Json& record : marketState(state)["records"])
+                if (record.value("id", "") == id && record.value("user_id", "") == call.userId)
+                    record["like"] = like.get<int>();
+        });
+        return Reply::ok(nullptr);
+    });
+
     backend.route("GET", kCategoriesPath, [](const Call& call) {
         return Reply::ok(call.backend.withState([](Json& state) { return marketState(state)["categories"]; }));
     });

@@ -27,6 +27,8 @@ public:
     static constexpr const char* kGenerationPath = "/api/v1/llm/ai-create-workflow";
     static constexpr const char* kStopCompletionPath = "/api/v1/llm/ai-stop-completion";
     static constexpr const char* kStopWorkflowPath = "/api/v1/llm/ai-stop-workflow";
+    // {"id", "like"}: 0 none, 1 liked, 2 disliked, kept per record id (and on the stored record).
+    static constexpr const char* kLikePath = "/api/v1/llm/ai-like-history";
     static constexpr int kRefusedCode = 1;
     static constexpr int kDemoBlockDelayMs = 100;
     // The demo cards, one per render mode.
@@ -47,6 +49,8 @@ public:
     static Json callRecord(const std::string& id, const std::string& cardId, const std::string& theme,
                            const Json& events = Json::array(), const std::string& status = "succeeded");
     static Json demoCategories();
+    // The feedback kept for a record id, 0 when none was given.
+    static int likeOf(LocalBackend& backend, const std::string& recordId);
 };
 
 } // namespace ltt::backend

@@ -1,0 +1,172 @@
+#include "market/result_edit/result_actions.h"
+
+#include "core/logging.h"
+#include "creation/instant/creation_client.h"
+#include "editor/ai/ai_result_document.h"
+#include "editor/clipboard_service.h"
+#include "editor/editor_paste.h"
+#include "shell/appearance_settings.h"
+#include "shell/kit/toasts.h"
+#include "shell/navigation_history.h"
+#include "shell/provided_holders.h"
+#include "shell/settings/url_opener.h"
+#include "workspace/view_list_bloc.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <cmath>
+#include <exception>
+
+namespace ltt::market {
+
+namespace {
+
+const QString kCreateFailedText = QString::fromUtf8("创建新爆文失败，请稍后重试！");
+
+void articleFailed(const QWidget* window, const QString& why)
+{
+    logError(QStringLiteral("[ResultActionBar] 创建新爆文失败: ") + why);
+    showErrorToast(window, kCreateFailedText);
+}
+
+} // namespace
+
+int feedbackToSend(ResultFeedback button, bool isActive)
+{
+    return isActive ? int(ResultFeedback::none) : int(button);
+}
+
+QCoro::Task<bool> sendResultFeedback(QString recordId, int like)
+{
+    const std::optional<TokenApiClient> client = creation::storedUserClient();
+    if (!client) {
+        logError(QStringLiteral("[ResultActionBar] feedback without a stored user or token"));
+        co_return false;
+    }
+    Json body = Json::object();
+    body["id"] = toStd(recordId);
+    body["like"] = like;
+    const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(kLikeHistoryPath), std::move(body));
+    if (!answer.ok()) {
+        logError(QStringLiteral("[ResultActionBar] feedback failed: ") + answer.error().message);
+        co_return false;
+    }
+    co_return answer->success;
+}
+
+qint64 roundedPoints(double points)
+{
+    return std::isfinite(points) ? qint64(std::llround(points)) : 0;
+}
+
+QString costNoteText(qint64 validGenerateChars, double finalDeductionPower)
+{
+    const QString points = QString::number(roundedPoints(finalDeductionPower));
+    if (validGenerateChars <= 0)
+        return QString::fromUtf8("（消耗 ") + points + QString::fromUtf8(" 积分）");
+    return QString::fromUtf8("（") + QString::number(validGenerateChars) + QString::fromUtf8(" 字，消耗 ") + points
+           + QString::fromUtf8(" 积分）");
+}
+
+QString costNoteTooltip()
+{
+    return QString::fromUtf8("字数计算的具体规则如下：\n 1、中文、特殊符号、表情等算 1 个字符。\n2、英文，数字，符号算 0.5 "
+                             "个字符。\n3、空白字符不计入。\n4、推理内容不计入字数。");
+}
+
+QCoro::Task<QString> resultTextForCopy(QString text, std::optional<creation::QdwIMAiRagCreation> creation)
+{
+    std::optional<editor::ai::AIResultPictures> pictures;
+    if (creation)
+        pictures = creation::resultPicturesOf(*creation);
+    co_return co_await editor::ai::embedAttachmentImages(std::move(text), std::move(pictures), false);
+}
+
+bool putResultOnClipboard(const QString& text)
+{
+    editor::ClipboardServiceData data;
+    data.plainText = text;
+    const Status written = editor::clipboardService()->setData(data);
+    if (!written.ok())
+        logError(QStringLiteral("[ResultActionBar] copy failed: ") + written.error().message);
+    return written.ok();
+}
+
+bool openResultLink(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+                     && !url.host().isEmpty();
+    if (!web || !settings::openUrl(url)) {
+        logError(QString::fromUtf8("无法打开链接: ") + address.left(200));
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<Result<ApiResponse>> postReEditorText(std::optional<QString> creationId, QString text)
+{
+    const std::optional<TokenApiClient> client = creation::storedUserClient();
+    if (!client)
+        co_return ApiError(ErrorCode::Internal, creation::kNoStoredTokenText);
+    Json body = Json::object();
+    body["id"] = creationId ? Json(toStd(*creationId)) : Json();
+    body["re_editor_text"] = toStd(text);
+    co_return co_await client->post(QString::fromLatin1(kReEditorPath), std::move(body));
+}
+
+QCoro::Task<bool> createArticleAndOpen(QWidget* context, DocumentJsonMaker makeDocumentJson, QString title)
+{
+    if (!context) {
+        articleFailed(nullptr, QStringLiteral("no view to create from"));
+        co_return false;
+    }
+    QPointer<QWidget> view(context);
+    // The loading dialog is the window's: it must close even when the view went meanwhile.
+    QPointer<QWidget> window(context->window());
+    showLoadingDialog(context);
+    const auto closeLoading = [&window] {
+        if (window)
+            hideLoadingDialog(window);
+    };
+
+    QString content;
+    try {
+        QCoro::Task<QString> making = makeDocumentJson();
+        content = co_await std::move(making);
+    } catch (const std::exception& error) {
+        closeLoading();
+        articleFailed(window, QString::fromUtf8(error.what()));
+        co_return false;
+    }
+    const std::shared_ptr<workspace::ViewListBloc> views =
+        view ? findHolderInWindow<workspace::ViewListBloc>(view) : nullptr;
+    if (!views) {
+        closeLoading();
+        articleFailed(window, QStringLiteral("no view list in the window"));
+        co_return false;
+    }
+    workspace::views_event::CreateView event;
+    event.content = content;
+    event.title = title;
+    QCoro::Task<std::optional<workspace::ViewEntity>> creating = views->createViewAndWait(std::move(event));
+    const std::optional<workspace::ViewEntity> made = co_await std::move(creating);
+    closeLoading();
+    if (!made) {
+        articleFailed(window, QStringLiteral("the view list did not create the view"));
+        co_return false;
+    }
+    if (!view)
+        co_return true;
+    if (const auto appearance = findHolderInWindow<AppearanceSettingsCubit>(view))
+        appearance->setGridView(false);
+    if (const auto history = findHolderInWindow<NavigationHistory>(view))
+        history->navigate(QString::fromLatin1(kPublishingRoute));
+    else
+        navigateWithHistory(view, QString::fromLatin1(kPublishingRoute));
+    co_return true;
+}
+
+} // namespace ltt::market
