@@ -763,9 +763,14 @@ PdfFont loadTtfFont(const QString& path)
 
 QString markdownToPdfHtml(const QString& markdown)
 {
+    return markdownToHtml(markdown, true);
+}
+
+QString markdownToHtml(const QString& markdown, bool passRawHtml)
+{
     static std::once_flag once;
     std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
-    constexpr int options = CMARK_OPT_UNSAFE | CMARK_OPT_VALIDATE_UTF8;
+    const int options = (passRawHtml ? CMARK_OPT_UNSAFE : 0) | CMARK_OPT_VALIDATE_UTF8;
     const QByteArray utf8 = (markdown + QLatin1Char('\n')).toUtf8();
     cmark_parser* parser = cmark_parser_new(options);
     for (const char* name : {"table", "strikethrough"}) {

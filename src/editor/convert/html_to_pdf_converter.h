@@ -76,8 +76,10 @@ private:
     PdfImageFetcher m_fetch;
 };
 
-// Markdown to the HTML the PDF is laid out from: tables and strikethrough only, raw HTML
-// passing through, a newline appended.
+// Markdown (tables and strikethrough) to HTML, a newline appended; raw HTML in the text passes
+// through only with `passRawHtml`, else it is left out.
+QString markdownToHtml(const QString& markdown, bool passRawHtml);
+// The HTML the PDF is laid out from: raw HTML passing through.
 QString markdownToPdfHtml(const QString& markdown);
 
 // "+" in a signed address's security token becomes "%2B": the storage reads a bare "+" as a

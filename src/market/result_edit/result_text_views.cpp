@@ -1,5 +1,6 @@
 #include "market/result_edit/result_text_views.h"
 
+#include "editor/convert/html_to_pdf_converter.h"
 #include "market/result_edit/result_actions.h"
 #include "market/result_edit/result_view_metrics.h"
 #include "shell/kit/buttons.h"
@@ -8,17 +9,14 @@
 #include "shell/kit/theme.h"
 #include "workspace/ui/resource_image_loader.h"
 
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
-
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <mutex>
 
 namespace ltt::market {
 
@@ -85,28 +83,8 @@ protected:
 
 QString resultMarkdownHtml(const QString& markdown)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
-    // No CMARK_OPT_UNSAFE: HTML inside a generated text is shown as nothing, never rendered.
-    constexpr int options = CMARK_OPT_VALIDATE_UTF8;
-    const QByteArray utf8 = (markdown + QLatin1Char('\n')).toUtf8();
-    cmark_parser* parser = cmark_parser_new(options);
-    for (const char* name : {"table", "strikethrough", "autolink"}) {
-        if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser, extension);
-    }
-    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
-    cmark_node* root = cmark_parser_finish(parser);
-    QString html;
-    if (root) {
-        if (char* rendered = cmark_render_html(root, options, cmark_parser_get_syntax_extensions(parser))) {
-            html = QString::fromUtf8(rendered);
-            cmark_get_default_mem_allocator()->free(rendered);
-        }
-        cmark_node_free(root);
-    }
-    cmark_parser_free(parser);
-    return html;
+    // HTML inside a generated text is left out, never rendered.
+    return convert::markdownToHtml(markdown, false);
 }
 
 MarkdownResultText::MarkdownResultText(const QString& markdown, QWidget* parent) : QTextBrowser(parent)
@@ -171,6 +149,16 @@ void MarkdownResultText::resizeEvent(QResizeEvent* event)
     const int wanted = heightForWidth(width());
     if (wanted != height())
         setFixedHeight(wanted);
+}
+
+void MarkdownResultText::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->ignore();
+}
+
+void RawResultText::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->ignore();
 }
 
 RawResultText::RawResultText(const QString& text, QWidget* parent) : QLabel(parent)

@@ -41,6 +41,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A double click belongs to the host (the output card edits on it).
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void applyTheme();
@@ -52,6 +54,9 @@ class RawResultText : public QLabel {
     Q_OBJECT
 public:
     explicit RawResultText(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 // One of the two: Markdown or raw.

@@ -84,6 +84,9 @@ TEST_F(ResultActionBarTest, feedbackSendsTheNewValueAndFollowsOnlyWhatTheBackEnd
     m_backend.route("POST", MarketRoutes::kLikePath, [](const backend::Call&) { return backend::Reply::fail(1, "no"); });
     EXPECT_FALSE(ltt::test::awaitTask(b->likeResult(false)));
     EXPECT_EQ(b->likeState(), 2);
+    ASSERT_TRUE(clearStoredUser().ok());
+    EXPECT_TRUE(ltt::test::awaitTask(b->dislikeResult(true)));
+    EXPECT_EQ(b->likeState(), 2);
 }
 
 TEST_F(ResultActionBarTest, startsFromTheRecordsFeedbackAndShowsTheCostWithItsRules)

@@ -10,6 +10,7 @@
 #include "shell/kit/modal_panel.h"
 #include "workspace/editor_document_json.h"
 
+#include <QAbstractScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,6 +80,30 @@ TEST_F(ResultEditDialogTest, anEditShowsItAndUndoingItClearsItWhileRedoFollowsOn
     EXPECT_TRUE(d->canUndo());
     EXPECT_FALSE(d->canRedo());
     EXPECT_GE(d->editorHeight(), 300);
+}
+
+TEST_F(ResultEditDialogTest, aNewArticleOfTheEditedDocumentWaitsForTheViewAndOpensThePublishingPage)
+{
+    ResultEditDialog* d = dialog(creation());
+    type(*d->editorState(), QStringLiteral("改"));
+    auto* actions = d->findChild<EditedResultActions*>();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(ltt::test::awaitTask(actions->createArticleFromDocument()));
+    const auto creates = requestsTo("/api/v1/create-workspace-view");
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(creates.front().json()["content"].get<std::string>()),
+              workspace::EditorDocumentJson::encode(d->editorState()->document()));
+    EXPECT_EQ(creates.front().json()["title"], "春日踏青");
+    EXPECT_EQ(m_router->currentPath(), QStringLiteral("/creationII"));
+    EXPECT_EQ(openLoadingDialogCount(&m_window), 0);
+
+    m_backend.route("POST", "/api/v1/create-workspace-view",
+                    [](const backend::Call&) { return backend::Reply::fail(1, "refused"); });
+    m_router->go(QStringLiteral("/my"));
+    EXPECT_FALSE(ltt::test::awaitTask(actions->createArticleFromDocument()));
+    EXPECT_EQ(m_router->currentPath(), QStringLiteral("/my"));
+    EXPECT_EQ(openLoadingDialogCount(&m_window), 0);
+    EXPECT_TRUE(toastsOf(ToastKind::error).contains(QString::fromUtf8("创建新爆文失败，请稍后重试！")));
 }
 
 TEST_F(ResultEditDialogTest, ctrlSSavesTheCompactDocumentAndDoesNothingWithoutAChange)
@@ -167,7 +192,9 @@ TEST_F(ResultEditDialogTest, aDoubleClickEditsInPlaceAndCancelGoesBackToTheOutpu
     ResultViewServices services;
     auto* card = place(new ResultOutputCard({{}, record(), creation()}, services));
     ASSERT_NE(card->output(), nullptr);
-    QTest::mouseDClick(card, Qt::LeftButton, {}, QPoint(4, 4));
+    auto* text = card->output()->findChild<QWidget*>(QStringLiteral("markdownResultText"));
+    ASSERT_NE(text, nullptr);
+    QTest::mouseDClick(static_cast<QAbstractScrollArea*>(text)->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_TRUE(ltt::test::spinUntil([&] { return card->editDialog() != nullptr; }));
     ResultEditDialog* d = card->editDialog();
     ASSERT_TRUE(ltt::test::spinUntil([&] { return d->editorState() != nullptr; }));

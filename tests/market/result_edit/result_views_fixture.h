@@ -20,6 +20,7 @@
 #include "workspace/user_database_registry.h"
 #include "workspace/view_list_bloc.h"
 
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
