@@ -82,6 +82,17 @@ TEST_F(ResultEditDialogTest, anEditShowsItAndUndoingItClearsItWhileRedoFollowsOn
     EXPECT_GE(d->editorHeight(), 300);
 }
 
+TEST_F(ResultEditDialogTest, theEditorReachesDownTheWindowAndIsMeasuredAgainWhenTheWindowHeightChanges)
+{
+    ResultEditDialog* d = dialog(creation());
+    const int before = d->editorHeight();
+    EXPECT_GE(before, 300);
+    m_window.resize(m_window.width(), m_window.height() + 400);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return d->editorHeight() == before + 400; }));
+    m_window.resize(m_window.width(), 200);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return d->editorHeight() == 300; }));
+}
+
 TEST_F(ResultEditDialogTest, aNewArticleOfTheEditedDocumentWaitsForTheViewAndOpensThePublishingPage)
 {
     ResultEditDialog* d = dialog(creation());
