@@ -227,9 +227,15 @@ QCoro::Task<void> ResultActionBar::exportResult(int choice)
         Q_EMIT self->actionFinished();
         co_return;
     }
-    // exportDocument shows its own outcome, a failure included.
-    QCoro::Task<convert::ExportOutcome> exporting = convert::exportDocument(window(), *document, type, m_record.theme);
-    (void)co_await std::move(exporting);
+    // exportDocument shows its own outcome, a failure included; only what escapes it is ours.
+    try {
+        QCoro::Task<convert::ExportOutcome> exporting = convert::exportDocument(window(), *document, type, m_record.theme);
+        (void)co_await std::move(exporting);
+    } catch (const std::exception& error) {
+        logError(QStringLiteral("[ResultActionBar] export failed: ") + QString::fromUtf8(error.what()));
+        if (self)
+            showErrorToast(self, convert::kExportFailed);
+    }
     if (self)
         Q_EMIT self->actionFinished();
 }
