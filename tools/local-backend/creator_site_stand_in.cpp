@@ -568,6 +568,16 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
             received.headers.emplace_back(lower(name), value);
     }
     received.body = request.body;
+    // The server takes a form's parts apart; the site stand-ins read them as their parts' heads and
+    // contents, one after another.
+    if (received.body.empty() && request.is_multipart_form_data()) {
+        for (const auto& [name, part] : request.files) {
+            received.body += "name=\"" + part.name + "\"";
+            if (!part.filename.empty())
+                received.body += "; filename=\"" + part.filename + "\"";
+            received.body += "\r\nContent-Type: " + part.content_type + "\r\n\r\n" + part.content + "\r\n";
+        }
+    }
 
     Answer answer;
     if (received.host == "avatars" && request.method == "GET") {
@@ -596,6 +606,18 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {xiaohongshu.status, xiaohongshu.body, xiaohongshu.contentType};
         for (const auto& [name, value] : xiaohongshu.headers)
             response.set_header(name, value);
+    } else if (KuaishouSiteStandIn::serves(received.host, received.path)) {
+        received.platform = "kuaishou";
+        const KuaishouSiteStandIn::Answer kuaishou =
+            m_kuaishou.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
+        received.refusal = kuaishou.refusal;
+        answer = {kuaishou.status, kuaishou.body, kuaishou.contentType};
+    } else if (ShipinhaoSiteStandIn::serves(received.host, received.path, received.body)) {
+        received.platform = "shipinhao";
+        const ShipinhaoSiteStandIn::Answer shipinhao =
+            m_shipinhao.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
+        received.refusal = shipinhao.refusal;
+        answer = {shipinhao.status, shipinhao.body, shipinhao.contentType};
     } else if (const LoginPage* page = loginPageFor(received.host, received.path);
                page && (request.method == "GET" || request.method == "POST") && !profileRequestPasses(received)) {
         // The login page shares its address with Weibo's and Yidian's profile requests; a browser

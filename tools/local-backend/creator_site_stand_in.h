@@ -14,6 +14,8 @@
 // The sites a publish reaches are served by their own stand-ins (zhihu()), recorded here under
 // their platform like the profile requests.
 
+#include "local-backend/kuaishou_site_stand_in.h"
+#include "local-backend/shipinhao_site_stand_in.h"
 #include "local-backend/toutiao_site_stand_in.h"
 #include "local-backend/xiaohongshu_site_stand_in.h"
 #include "local-backend/zhihu_site_stand_in.h"
@@ -92,6 +94,10 @@ public:
     ToutiaoSiteStandIn& toutiao() { return m_toutiao; }
     // The Xiaohongshu creator site's upload permits, the upload host and the API host's notes.
     XiaohongshuSiteStandIn& xiaohongshu() { return m_xiaohongshu; }
+    // The Kuaishou creator site's publishing calls, its upload host and the signing service.
+    KuaishouSiteStandIn& kuaishou() { return m_kuaishou; }
+    // The WeChat Channels creator site's publishing calls and its upload service.
+    ShipinhaoSiteStandIn& shipinhao() { return m_shipinhao; }
 
     void setRecording(bool on);
     std::vector<Received> requests() const;
@@ -120,6 +126,8 @@ private:
     ZhihuSiteStandIn m_zhihu;
     ToutiaoSiteStandIn m_toutiao;
     XiaohongshuSiteStandIn m_xiaohongshu;
+    KuaishouSiteStandIn m_kuaishou;
+    ShipinhaoSiteStandIn m_shipinhao;
 };
 
 } // namespace ltt::backend

@@ -4,7 +4,11 @@
 // publish library's built-in classes, and the pieces later publishers and the settings panels'
 // lookups share.
 
+#include "platforms/publishers/kuaishou_publisher.h"
+#include "platforms/publishers/kuaishou_site.h"
 #include "platforms/publishers/publisher_frame.h"
+#include "platforms/publishers/shipinhao_publisher.h"
+#include "platforms/publishers/shipinhao_site.h"
 #include "platforms/publishers/toutiao_publisher.h"
 #include "platforms/publishers/toutiao_site.h"
 #include "platforms/publishers/xhs_publisher.h"

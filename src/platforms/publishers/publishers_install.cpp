@@ -27,16 +27,9 @@ void installPlatformPublishers()
 {
     installSitePublisher<publish::ViewToutiaoEntity, ToutiaoPublisher>("toutiao");
     installSitePublisher<publish::ViewXhsEntity, XhsPublisher>("xiaohongshu");
-    publish::registerPublisherFactory(QStringLiteral("zhihu"), [](std::optional<publish::PendingPost> draft) {
-        std::optional<publish::ViewZhihuEntity> typed;
-        if (draft) {
-            const auto* record = std::get_if<publish::ViewZhihuEntity>(&*draft);
-            if (!record)
-                return std::unique_ptr<publish::PlatformPublisher>();
-            typed = *record;
-        }
-        return std::unique_ptr<publish::PlatformPublisher>(std::make_unique<ZhihuPublisher>(std::move(typed)));
-    });
+    installSitePublisher<publish::ViewKuaishouEntity, KuaishouPublisher>("kuaishou");
+    installSitePublisher<publish::ViewShipinhaoEntity, ShipinhaoPublisher>("shipinhao");
+    installSitePublisher<publish::ViewZhihuEntity, ZhihuPublisher>("zhihu");
 }
 
 } // namespace ltt::publishers

@@ -1,0 +1,290 @@
+#include "local-backend/kuaishou_site_stand_in.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <regex>
+
+namespace ltt::backend {
+
+namespace {
+
+using KsJson = KuaishouSiteStandIn::Json;
+using KsAnswer = KuaishouSiteStandIn::Answer;
+
+std::string ksDigestHex(const std::string& bytes, const EVP_MD* type)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, type, nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 0xF];
+    }
+    return out;
+}
+
+std::string ksHeader(const KuaishouSiteStandIn::Headers& headers, const std::string& name)
+{
+    for (const auto& [key, value] : headers) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+KsAnswer ksRefuse(const std::string& why)
+{
+    return {400, KsJson {{"result", 0}, {"message", why}}.dump(), "application/json;charset=UTF-8", why};
+}
+
+KsAnswer ksReply(const KsJson& body)
+{
+    return {200, body.dump(), "application/json;charset=UTF-8", {}};
+}
+
+std::string ksPercentDecoded(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The raw value of `name` in a query, none when absent.
+std::optional<std::string> ksQueryValue(const std::string& query, const std::string& name)
+{
+    std::size_t at = 0;
+    while (at <= query.size()) {
+        const std::size_t end = std::min(query.find('&', at), query.size());
+        const std::string pair = query.substr(at, end - at);
+        if (pair.rfind(name + "=", 0) == 0)
+            return pair.substr(name.size() + 1);
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::string ksCreatorProblem(const KuaishouSiteStandIn::Headers& headers, const std::string& body, bool signedBody,
+                             const std::string& rawQuery)
+{
+    if (ksHeader(headers, "cookie").find("userId=") == std::string::npos)
+        return "no login cookie";
+    if (ksHeader(headers, "user-agent").empty())
+        return "missing header user-agent";
+    const KsJson parsed = KsJson::parse(body, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("kuaishou.web.cp.api_ph"))
+        return "no kuaishou.web.cp.api_ph in the body";
+    if (signedBody) {
+        const std::optional<std::string> signature = ksQueryValue(rawQuery, "__NS_sig3");
+        if (!signature || ksPercentDecoded(*signature) != KuaishouSiteStandIn::signatureFor(ksDigestHex(body, EVP_md5())))
+            return "__NS_sig3 does not sign the body";
+    }
+    return {};
+}
+
+} // namespace
+
+bool KuaishouSiteStandIn::serves(const std::string& host, const std::string& path)
+{
+    if (host == kUploadHost)
+        return true;
+    if (host.rfind(std::string(kSignHost) + ":", 0) == 0)
+        return path == "/Sign/GetSign";
+    return host == kCreatorHost && path.rfind("/rest/cp/works/v2/video/pc/", 0) == 0;
+}
+
+std::string KuaishouSiteStandIn::signatureFor(const std::string& key)
+{
+    return ksDigestHex("ltt-kuaishou-sign:" + key, EVP_sha256()).substr(0, 40);
+}
+
+KuaishouSiteStandIn::Answer KuaishouSiteStandIn::handle(const std::string& method, const std::string& host, const std::string& path,
+                                                        const std::string& rawQuery, const Headers& headers, const std::string& body)
+{
+    std::lock_guard lock(m_mutex);
+    if (method != "POST")
+        return ksRefuse("unexpected method " + method);
+    if (host.rfind(std::string(kSignHost) + ":", 0) == 0) {
+        const KsJson request = KsJson::parse(body, nullptr, false);
+        const std::vector<std::string> keys {"url", "cookie", "signType", "signCommand"};
+        if (!request.is_object() || request.size() != keys.size())
+            return ksRefuse("unexpected signing request");
+        std::size_t i = 0;
+        for (const auto& item : request.items()) {
+            if (item.key() != keys[i++])
+                return ksRefuse("unexpected signing request key " + item.key());
+        }
+        if (request["signType"] != "browser" || request["signCommand"] != "kuaishou" || request["url"] != ""
+            || !std::regex_match(request["cookie"].get<std::string>(), std::regex("[0-9a-f]{32}")))
+            return ksRefuse("unexpected signing request values");
+        m_signPorts.push_back(host.substr(host.find(':') + 1));
+        return ksReply(KsJson {{"signature", signatureFor(request["cookie"].get<std::string>())}});
+    }
+    if (host == kUploadHost)
+        return upload(path, rawQuery, headers, body);
+    return creator(path, rawQuery, headers, body);
+}
+
+KuaishouSiteStandIn::Answer KuaishouSiteStandIn::upload(const std::string& path, const std::string& rawQuery, const Headers& headers,
+                                                        const std::string& body)
+{
+    if (ksHeader(headers, "referer") != "https://cp.kuaishou.com/")
+        return ksRefuse("unexpected referer");
+    if (path == "/api/upload/fragment") {
+        const std::optional<std::string> token = ksQueryValue(rawQuery, "upload_token");
+        const std::optional<std::string> id = ksQueryValue(rawQuery, "fragment_id");
+        if (!token || token->find('+') != std::string::npos || ksPercentDecoded(*token) != kUploadToken)
+            return ksRefuse("the token is not percent-encoded in the fragment address");
+        static const std::regex range("bytes ([0-9]+)-([0-9]+)/([0-9]+)");
+        std::smatch match;
+        const std::string contentRange = ksHeader(headers, "content-range");
+        if (!id || !std::regex_match(contentRange, match, range))
+            return ksRefuse("no fragment id or Content-Range");
+        if (std::stoll(match[2]) - std::stoll(match[1]) + 1 != static_cast<long long>(body.size())
+            || std::stoll(match[1]) != std::stoll(*id) * 10485760LL)
+            return ksRefuse("Content-Range does not name the fragment's bytes");
+        int result = 1;
+        if (!m_fragmentResults.empty()) {
+            result = m_fragmentResults.front();
+            m_fragmentResults.pop_front();
+        }
+        if (result == 1) {
+            m_fragmentBytes[*id] = ksDigestHex(body, EVP_md5());
+            m_fragments.push_back(KsJson {{"range", contentRange}, {"fragment", std::stoll(*id)}});
+        }
+        return ksReply(KsJson {{"result", result}, {"checksum", ksDigestHex(body, EVP_md5())}, {"size", body.size()}});
+    }
+    if (path == "/api/upload/complete") {
+        const std::optional<std::string> token = ksQueryValue(rawQuery, "upload_token");
+        const std::optional<std::string> count = ksQueryValue(rawQuery, "fragment_count");
+        if (!token || *token != kUploadToken)
+            return ksRefuse("the token is not sent unchanged in the completion");
+        if (!count || std::stoull(*count) != m_fragmentBytes.size())
+            return ksRefuse("fragment_count does not match the fragments received");
+        m_completions.push_back(rawQuery);
+        m_fragmentBytes.clear();
+        return ksReply(KsJson {{"result", 1}, {"message", "ok"}});
+    }
+    return ksRefuse("unknown upload path " + path);
+}
+
+KuaishouSiteStandIn::Answer KuaishouSiteStandIn::creator(const std::string& path, const std::string& rawQuery, const Headers& headers,
+                                                         const std::string& body)
+{
+    if (path == "/rest/cp/works/v2/video/pc/upload/cover/upload") {
+        if (ksHeader(headers, "cookie").find("userId=") == std::string::npos)
+            return ksRefuse("no login cookie");
+        if (body.find("name=\"kuaishou.web.cp.api_ph\"") == std::string::npos
+            || body.find("name=\"file\"; filename=\"blob\"\r\nContent-Type: image/jpeg") == std::string::npos)
+            return ksRefuse("the cover form lacks its parts");
+        return ksReply(KsJson {{"result", 1}, {"message", "成功"}, {"data", {{"coverKey", "cover-" + std::to_string(m_serial++)}}}});
+    }
+    const bool signedBody = path == "/rest/cp/works/v2/video/pc/upload/finish" || path == "/rest/cp/works/v2/video/pc/photo/list";
+    if (const std::string problem = ksCreatorProblem(headers, body, signedBody, rawQuery); !problem.empty())
+        return ksRefuse(problem);
+    const KsJson request = KsJson::parse(body);
+    if (path == "/rest/cp/works/v2/video/pc/upload/pre")
+        return ksReply(KsJson {{"currentTime", 1734300000000LL}, {"result", 1},
+                               {"data", {{"token", kUploadToken}, {"endPoints", {kUploadHost}}}}, {"message", "成功"}});
+    if (path == "/rest/cp/works/v2/video/pc/upload/finish") {
+        if (request.value("token", "") != kUploadToken || request.value("fileType", "") != "video/mp4")
+            return ksRefuse("unexpected finish body");
+        const long long id = m_serial++;
+        return ksReply(KsJson {{"result", 1}, {"message", "成功"},
+                               {"data", {{"fileId", 9000 + id}, {"duration", 12}, {"coverKey", "auto-cover-" + std::to_string(id)},
+                                         {"width", 1080}, {"height", 1920}, {"videoFrameRate", 30}, {"mediaId", "m" + std::to_string(id)},
+                                         {"coverMediaId", "c" + std::to_string(id)}, {"photoIdStr", "p" + std::to_string(id)},
+                                         {"videoDuration", 12000}}}});
+    }
+    if (path == "/rest/cp/works/v2/video/pc/submit") {
+        m_submitted.push_back(request);
+        if (m_submitAnswer)
+            return ksReply(*m_submitAnswer);
+        const long long publishId = 880000 + m_serial++;
+        m_pendingWorks.push_back(KsJson {{"publishId", publishId}, {"unPublishCoverKey", request.value("coverKey", "")}, {"uploadTime", 1}});
+        return ksReply(KsJson {{"result", 1}, {"currentTime", 1734300000123LL}, {"message", "成功"}});
+    }
+    if (path == "/rest/cp/works/v2/video/pc/photo/list") {
+        KsJson list = KsJson::array();
+        list.push_back(KsJson {{"publishId", 1}, {"unPublishCoverKey", "someone-else"}, {"uploadTime", 1}});
+        if (!m_hideSubmitted) {
+            for (const KsJson& work : m_pendingWorks)
+                list.push_back(work);
+        }
+        return ksReply(KsJson {{"result", 1}, {"data", {{"list", list}, {"total", list.size()}}}, {"message", "成功"}});
+    }
+    if (path == "/rest/cp/works/v2/video/pc/publish/refresh") {
+        ++m_refreshes;
+        const bool published = m_refreshesBeforePublished >= 0 && m_refreshes > m_refreshesBeforePublished;
+        const std::string id = request["ids"].empty() ? std::string() : request["ids"][0].get<std::string>();
+        return ksReply(KsJson {{"result", 1}, {"message", "成功"},
+                               {"data", {{"list", {{{"id", std::stoll(id.empty() ? "0" : id)}, {"publishStatus", published ? 4 : 1},
+                                                    {"workId", published ? "work-" + id : ""}}}}}}});
+    }
+    return ksRefuse("unknown path " + path);
+}
+
+void KuaishouSiteStandIn::queueFragmentResults(std::vector<int> results)
+{
+    std::lock_guard lock(m_mutex);
+    m_fragmentResults.assign(results.begin(), results.end());
+}
+
+void KuaishouSiteStandIn::setSubmitAnswer(std::optional<Json> answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_submitAnswer = std::move(answer);
+}
+
+void KuaishouSiteStandIn::setRefreshesBeforePublished(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_refreshesBeforePublished = count;
+}
+
+void KuaishouSiteStandIn::setPendingWorksHideSubmitted(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_hideSubmitted = on;
+}
+
+std::vector<KuaishouSiteStandIn::Json> KuaishouSiteStandIn::fragments() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fragments;
+}
+
+std::vector<std::string> KuaishouSiteStandIn::completions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_completions;
+}
+
+std::vector<KuaishouSiteStandIn::Json> KuaishouSiteStandIn::submitted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_submitted;
+}
+
+std::vector<std::string> KuaishouSiteStandIn::signPorts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_signPorts;
+}
+
+int KuaishouSiteStandIn::refreshes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_refreshes;
+}
+
+} // namespace ltt::backend

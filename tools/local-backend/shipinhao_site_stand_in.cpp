@@ -1,0 +1,261 @@
+#include "local-backend/shipinhao_site_stand_in.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+namespace ltt::backend {
+
+namespace {
+
+using SphJson = ShipinhaoSiteStandIn::Json;
+using SphAnswer = ShipinhaoSiteStandIn::Answer;
+
+constexpr const char* kSphApiPrefix = "/cgi-bin/mmfinderassistant-bin/";
+constexpr long long kSphPart = 8388608;
+
+std::string sphHeader(const ShipinhaoSiteStandIn::Headers& headers, const std::string& name)
+{
+    for (const auto& [key, value] : headers) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+SphAnswer sphRefuse(const std::string& why)
+{
+    return {200, SphJson {{"errCode", 300333}, {"errMsg", why}}.dump(), "application/json", why};
+}
+
+SphAnswer sphReply(const SphJson& body)
+{
+    return {200, body.dump(), "application/json", {}};
+}
+
+std::string sphQuery(const std::string& query, const std::string& name)
+{
+    static const std::string empty;
+    std::size_t at = 0;
+    while (at <= query.size()) {
+        const std::size_t end = std::min(query.find('&', at), query.size());
+        const std::string pair = query.substr(at, end - at);
+        if (pair.rfind(name + "=", 0) == 0)
+            return pair.substr(name.size() + 1);
+        at = end + 1;
+    }
+    return empty;
+}
+
+std::string sphBase64Md5(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    unsigned char encoded[64];
+    const int written = EVP_EncodeBlock(encoded, digest, int(length));
+    return std::string(reinterpret_cast<const char*>(encoded), std::size_t(written));
+}
+
+} // namespace
+
+bool ShipinhaoSiteStandIn::serves(const std::string& host, const std::string& path, const std::string& body)
+{
+    if (host == kUploadHost)
+        return true;
+    if (host != kCreatorHost || path.rfind(kSphApiPrefix, 0) != 0)
+        return false;
+    // The connectors' profile check asks auth_data with a form; the publisher with JSON.
+    if (path == std::string(kSphApiPrefix) + "auth/auth_data")
+        return !body.empty() && body.front() == '{';
+    return true;
+}
+
+ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::handle(const std::string& method, const std::string& host, const std::string& path,
+                                                          const std::string& rawQuery, const Headers& headers, const std::string& body)
+{
+    std::lock_guard lock(m_mutex);
+    if (host == kUploadHost)
+        return uploads(method, path, rawQuery, headers, body);
+    if (method != "POST")
+        return sphRefuse("unexpected method");
+    return creator(path.substr(std::string(kSphApiPrefix).size()), headers, body);
+}
+
+ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::creator(const std::string& api, const Headers& headers, const std::string& body)
+{
+    if (sphHeader(headers, "cookie").find("sessionid=") == std::string::npos)
+        return sphReply(SphJson {{"errCode", 300330}, {"errMsg", "no login"}});
+    if (sphHeader(headers, "user-agent").empty())
+        return sphRefuse("missing header user-agent");
+    const SphJson request = SphJson::parse(body, nullptr, false);
+    if (!request.is_object())
+        return sphRefuse("the body is no JSON object");
+    const std::string timestamp = request.contains("timestamp") ? request["timestamp"].dump() : std::string();
+    if (!std::regex_search(timestamp, std::regex("^\"?[0-9]{13}\"?$")))
+        return sphRefuse("timestamp is not 13 digits");
+    if (const auto answer = m_answers.find(api); answer != m_answers.end())
+        return sphReply(answer->second);
+    if (api == "auth/auth_data")
+        return sphReply(SphJson {{"errCode", 0}, {"errMsg", "ok"}, {"data", {{"finderUser", {{"finderUsername", "v2_finder_demo"}, {"nickname", "岚拓拓演示"}}}}}});
+    if (request.value("_log_finder_id", "") != "v2_finder_demo")
+        return sphRefuse("_log_finder_id is not the account's finder user");
+    if (api == "helper/helper_upload_params")
+        return sphReply(SphJson {{"errCode", 0}, {"errMsg", "ok"}, {"data", {{"authKey", kAuthKey}, {"uin", kUin}, {"appType", 251}}}});
+    if (api == "post/post_clip_video") {
+        if (request.value("url", "").find("/251/20302/") == std::string::npos)
+            return sphRefuse("the clip names no uploaded video");
+        const long long id = m_serial++;
+        return sphReply(SphJson {{"errCode", 0}, {"errMsg", "ok"}, {"data", {{"draftId", "draft-" + std::to_string(id)}, {"clipKey", "clip-" + std::to_string(id)}}}});
+    }
+    if (api == "post/post_create") {
+        if (sphHeader(headers, "content-type") != "application/json")
+            return sphRefuse("unexpected content type");
+        const SphJson& media = request["objectDesc"]["media"];
+        if (!media.is_array() || media.size() != 1)
+            return sphRefuse("the post names no media");
+        m_posts.push_back(request);
+        const std::string thumb = media[0].value("thumbUrl", "");
+        m_works.insert(m_works.begin(), SphJson {{"objectId", "export/obj-" + std::to_string(m_serial++)}, {"createTime", 1734300000},
+                                                 {"desc", {{"description", request["objectDesc"].value("description", "")},
+                                                           {"media", {{{"thumbUrl", thumb}, {"fullThumbUrl", ""}}}}}}});
+        return sphReply(SphJson {{"errCode", 0}, {"errMsg", "ok"}, {"data", SphJson::object()}});
+    }
+    if (api == "post/post_list") {
+        ++m_listings;
+        SphJson list = SphJson::array();
+        const bool shows = m_listingsBeforeWorkShows >= 0 && m_listings > m_listingsBeforeWorkShows;
+        if (request.value("currentPage", 0) == 1 && shows) {
+            for (const SphJson& work : m_works)
+                list.push_back(work);
+        }
+        return sphReply(SphJson {{"errCode", 0}, {"errMsg", "ok"}, {"data", {{"list", list}, {"totalCount", list.size()}}}});
+    }
+    return sphRefuse("unknown api " + api);
+}
+
+ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& method, const std::string& path, const std::string& rawQuery,
+                                                           const Headers& headers, const std::string& body)
+{
+    if (sphHeader(headers, "authorization") != kAuthKey)
+        return sphReply(SphJson {{"errMsg", "bad auth key"}});
+    const std::string arguments = sphHeader(headers, "x-arguments");
+    static const std::regex shape("apptype=251&filetype=(20302|20304)&weixinnum=([0-9]+)&filekey=([^&]*)&filesize=([0-9]+)&taskid=[0-9a-f-]{36}&scene=0");
+    std::smatch match;
+    if (!std::regex_match(arguments, match, shape) || std::stoll(match[2]) != kUin)
+        return sphReply(SphJson {{"errMsg", "bad X-Arguments " + arguments}});
+    const long long size = std::stoll(match[4]);
+    if (method == "POST" && path == "/applyuploaddfs" && rawQuery.empty()) {
+        const SphJson layout = SphJson::parse(body, nullptr, false);
+        const long long sum = (size + kSphPart - 1) / kSphPart;
+        if (!layout.is_object() || layout.value("BlockSum", -1LL) != sum || !layout["BlockPartLength"].is_array())
+            return sphReply(SphJson {{"errMsg", "bad block layout"}});
+        m_layouts.push_back(layout);
+        const std::string id = "up+" + std::to_string(m_serial++) + "/id";
+        m_uploads[id] = Upload {arguments, size, {}, match[1] == "20304"};
+        m_uploadOrder.push_back(id);
+        return sphReply(SphJson {{"UploadID", id}});
+    }
+    const std::string rawId = sphQuery(rawQuery, "UploadID");
+    auto findUpload = [&](const std::string& id) { return m_uploads.find(id); };
+    if (method == "PUT" && path == "/uploadpartdfs") {
+        const long long part = std::stoll(sphQuery(rawQuery, "PartNumber").empty() ? "0" : sphQuery(rawQuery, "PartNumber"));
+        auto upload = findUpload(rawId);
+        if (upload == m_uploads.end()) {
+            std::string decoded = rawId;
+            for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {{"%2B", "+"}, {"%2F", "/"}})
+                for (std::size_t at; (at = decoded.find(from)) != std::string::npos;)
+                    decoded.replace(at, from.size(), to);
+            upload = findUpload(decoded);
+            if (upload == m_uploads.end() || !upload->second.cover)
+                return sphReply(SphJson {{"status", 404}, {"errMsg", "unknown upload id"}});
+        }
+        if (upload->second.arguments != arguments)
+            return sphReply(SphJson {{"status", 400}, {"errMsg", "X-Arguments changed"}});
+        if (upload->second.cover && sphHeader(headers, "content-md5") != sphBase64Md5(body))
+            return sphReply(SphJson {{"status", 400}, {"errMsg", "Content-MD5 does not match"}});
+        const long long expected = std::min(kSphPart, size - (part - 1) * kSphPart);
+        if (static_cast<long long>(body.size()) != expected)
+            return sphReply(SphJson {{"status", 400}, {"errMsg", "part of the wrong size"}});
+        upload->second.parts[part] = static_cast<long long>(body.size());
+        return sphReply(SphJson {{"ETag", "etag-" + std::to_string(part)}, {"X-Errno", 0}});
+    }
+    if (method == "POST" && path == "/applyuploaddfs") {
+        const auto upload = findUpload(rawId);
+        if (rawQuery.rfind("&PartNumberMarker=1&", 0) != 0 || upload == m_uploads.end())
+            return sphReply(SphJson {{"errMsg", "bad listing"}});
+        SphJson parts = SphJson::array();
+        for (const auto& [part, bytes] : upload->second.parts) {
+            if (part > 1)
+                parts.push_back(SphJson {{"PartNumber", std::to_string(part)}, {"ETag", "etag-" + std::to_string(part)}});
+        }
+        return sphReply(SphJson {{"ListPartsResult", {{"PartNumberMarker", 1}, {"Part", parts}}}});
+    }
+    if (method == "POST" && path == "/completepartuploaddfs") {
+        std::string decoded = rawId;
+        for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {{"%2B", "+"}, {"%2F", "/"}})
+            for (std::size_t at; (at = decoded.find(from)) != std::string::npos;)
+                decoded.replace(at, from.size(), to);
+        const auto upload = findUpload(decoded);
+        const SphJson request = SphJson::parse(body, nullptr, false);
+        if (upload == m_uploads.end() || !request.is_object() || request.value("TransFlag", "") != "0_0")
+            return sphReply(SphJson {{"errMsg", "bad completion"}});
+        const std::size_t expected = upload->second.parts.empty() ? 1 : upload->second.parts.size();
+        if (request["PartInfo"].size() != expected)
+            return sphReply(SphJson {{"errMsg", "PartInfo does not name every part"}});
+        const std::string kind = upload->second.cover ? "20304" : "20302";
+        const std::string key = "enc" + std::to_string(m_serial++) + (upload->second.cover ? "cover" : "video");
+        return sphReply(SphJson {{"DownloadURL", std::string("https://") + kDownloadHost + "/251/" + kind + "/stodownload?encfilekey=" + key + "&bizid=1023"}});
+    }
+    return sphReply(SphJson {{"errMsg", "unknown upload path " + path}});
+}
+
+void ShipinhaoSiteStandIn::setAnswer(const std::string& api, std::optional<Json> answer)
+{
+    std::lock_guard lock(m_mutex);
+    if (answer)
+        m_answers[api] = *answer;
+    else
+        m_answers.erase(api);
+}
+
+void ShipinhaoSiteStandIn::setListingsBeforeWorkShows(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_listingsBeforeWorkShows = count;
+}
+
+std::vector<ShipinhaoSiteStandIn::Json> ShipinhaoSiteStandIn::posts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_posts;
+}
+
+std::vector<std::vector<long long>> ShipinhaoSiteStandIn::partSizes() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::vector<long long>> out;
+    for (const std::string& id : m_uploadOrder) {
+        std::vector<long long> sizes;
+        for (const auto& [part, bytes] : m_uploads.at(id).parts)
+            sizes.push_back(bytes);
+        out.push_back(sizes);
+    }
+    return out;
+}
+
+std::vector<ShipinhaoSiteStandIn::Json> ShipinhaoSiteStandIn::blockLayouts() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_layouts;
+}
+
+int ShipinhaoSiteStandIn::listings() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_listings;
+}
+
+} // namespace ltt::backend
