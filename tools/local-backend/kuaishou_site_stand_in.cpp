@@ -1,6 +1,6 @@
 #include "local-backend/kuaishou_site_stand_in.h"
 
-#include <openssl/evp.h>
+#include "local-backend/site_request_helpers.h"
 
 #include <algorithm>
 #include <regex>
@@ -12,29 +12,6 @@ namespace {
 using KsJson = KuaishouSiteStandIn::Json;
 using KsAnswer = KuaishouSiteStandIn::Answer;
 
-std::string ksDigestHex(const std::string& bytes, const EVP_MD* type)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, type, nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0xF];
-    }
-    return out;
-}
-
-std::string ksHeader(const KuaishouSiteStandIn::Headers& headers, const std::string& name)
-{
-    for (const auto& [key, value] : headers) {
-        if (key == name)
-            return value;
-    }
-    return {};
-}
-
 KsAnswer ksRefuse(const std::string& why)
 {
     return {400, KsJson {{"result", 0}, {"message", why}}.dump(), "application/json;charset=UTF-8", why};
@@ -45,47 +22,19 @@ KsAnswer ksReply(const KsJson& body)
     return {200, body.dump(), "application/json;charset=UTF-8", {}};
 }
 
-std::string ksPercentDecoded(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// The raw value of `name` in a query, none when absent.
-std::optional<std::string> ksQueryValue(const std::string& query, const std::string& name)
-{
-    std::size_t at = 0;
-    while (at <= query.size()) {
-        const std::size_t end = std::min(query.find('&', at), query.size());
-        const std::string pair = query.substr(at, end - at);
-        if (pair.rfind(name + "=", 0) == 0)
-            return pair.substr(name.size() + 1);
-        at = end + 1;
-    }
-    return std::nullopt;
-}
-
 std::string ksCreatorProblem(const KuaishouSiteStandIn::Headers& headers, const std::string& body, bool signedBody,
                              const std::string& rawQuery)
 {
-    if (ksHeader(headers, "cookie").find("userId=") == std::string::npos)
+    if (headerOf(headers, "cookie").find("userId=") == std::string::npos)
         return "no login cookie";
-    if (ksHeader(headers, "user-agent").empty())
+    if (headerOf(headers, "user-agent").empty())
         return "missing header user-agent";
     const KsJson parsed = KsJson::parse(body, nullptr, false);
     if (!parsed.is_object() || !parsed.contains("kuaishou.web.cp.api_ph"))
         return "no kuaishou.web.cp.api_ph in the body";
     if (signedBody) {
-        const std::optional<std::string> signature = ksQueryValue(rawQuery, "__NS_sig3");
-        if (!signature || ksPercentDecoded(*signature) != KuaishouSiteStandIn::signatureFor(ksDigestHex(body, EVP_md5())))
+        const std::optional<std::string> signature = queryValueOf(rawQuery, "__NS_sig3");
+        if (!signature || percentDecoded(*signature) != KuaishouSiteStandIn::signatureFor(digestHex(body, EVP_md5())))
             return "__NS_sig3 does not sign the body";
     }
     return {};
@@ -104,7 +53,7 @@ bool KuaishouSiteStandIn::serves(const std::string& host, const std::string& pat
 
 std::string KuaishouSiteStandIn::signatureFor(const std::string& key)
 {
-    return ksDigestHex("ltt-kuaishou-sign:" + key, EVP_sha256()).substr(0, 40);
+    return digestHex("ltt-kuaishou-sign:" + key, EVP_sha256()).substr(0, 40);
 }
 
 KuaishouSiteStandIn::Answer KuaishouSiteStandIn::handle(const std::string& method, const std::string& host, const std::string& path,
@@ -137,16 +86,16 @@ KuaishouSiteStandIn::Answer KuaishouSiteStandIn::handle(const std::string& metho
 KuaishouSiteStandIn::Answer KuaishouSiteStandIn::upload(const std::string& path, const std::string& rawQuery, const Headers& headers,
                                                         const std::string& body)
 {
-    if (ksHeader(headers, "referer") != "https://cp.kuaishou.com/")
+    if (headerOf(headers, "referer") != "https://cp.kuaishou.com/")
         return ksRefuse("unexpected referer");
     if (path == "/api/upload/fragment") {
-        const std::optional<std::string> token = ksQueryValue(rawQuery, "upload_token");
-        const std::optional<std::string> id = ksQueryValue(rawQuery, "fragment_id");
-        if (!token || token->find('+') != std::string::npos || ksPercentDecoded(*token) != kUploadToken)
+        const std::optional<std::string> token = queryValueOf(rawQuery, "upload_token");
+        const std::optional<std::string> id = queryValueOf(rawQuery, "fragment_id");
+        if (!token || token->find('+') != std::string::npos || percentDecoded(*token) != kUploadToken)
             return ksRefuse("the token is not percent-encoded in the fragment address");
         static const std::regex range("bytes ([0-9]+)-([0-9]+)/([0-9]+)");
         std::smatch match;
-        const std::string contentRange = ksHeader(headers, "content-range");
+        const std::string contentRange = headerOf(headers, "content-range");
         if (!id || !std::regex_match(contentRange, match, range))
             return ksRefuse("no fragment id or Content-Range");
         if (std::stoll(match[2]) - std::stoll(match[1]) + 1 != static_cast<long long>(body.size())
@@ -158,14 +107,14 @@ KuaishouSiteStandIn::Answer KuaishouSiteStandIn::upload(const std::string& path,
             m_fragmentResults.pop_front();
         }
         if (result == 1) {
-            m_fragmentBytes[*id] = ksDigestHex(body, EVP_md5());
+            m_fragmentBytes[*id] = digestHex(body, EVP_md5());
             m_fragments.push_back(KsJson {{"range", contentRange}, {"fragment", std::stoll(*id)}});
         }
-        return ksReply(KsJson {{"result", result}, {"checksum", ksDigestHex(body, EVP_md5())}, {"size", body.size()}});
+        return ksReply(KsJson {{"result", result}, {"checksum", digestHex(body, EVP_md5())}, {"size", body.size()}});
     }
     if (path == "/api/upload/complete") {
-        const std::optional<std::string> token = ksQueryValue(rawQuery, "upload_token");
-        const std::optional<std::string> count = ksQueryValue(rawQuery, "fragment_count");
+        const std::optional<std::string> token = queryValueOf(rawQuery, "upload_token");
+        const std::optional<std::string> count = queryValueOf(rawQuery, "fragment_count");
         if (!token || *token != kUploadToken)
             return ksRefuse("the token is not sent unchanged in the completion");
         if (!count || std::stoull(*count) != m_fragmentBytes.size())
@@ -181,7 +130,7 @@ KuaishouSiteStandIn::Answer KuaishouSiteStandIn::creator(const std::string& path
                                                          const std::string& body)
 {
     if (path == "/rest/cp/works/v2/video/pc/upload/cover/upload") {
-        if (ksHeader(headers, "cookie").find("userId=") == std::string::npos)
+        if (headerOf(headers, "cookie").find("userId=") == std::string::npos)
             return ksRefuse("no login cookie");
         if (body.find("name=\"kuaishou.web.cp.api_ph\"") == std::string::npos
             || body.find("name=\"file\"; filename=\"blob\"\r\nContent-Type: image/jpeg") == std::string::npos)

@@ -1,6 +1,6 @@
 #include "local-backend/shipinhao_site_stand_in.h"
 
-#include <openssl/evp.h>
+#include "local-backend/site_request_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +16,6 @@ using SphAnswer = ShipinhaoSiteStandIn::Answer;
 constexpr const char* kSphApiPrefix = "/cgi-bin/mmfinderassistant-bin/";
 constexpr long long kSphPart = 8388608;
 
-std::string sphHeader(const ShipinhaoSiteStandIn::Headers& headers, const std::string& name)
-{
-    for (const auto& [key, value] : headers) {
-        if (key == name)
-            return value;
-    }
-    return {};
-}
-
 SphAnswer sphRefuse(const std::string& why)
 {
     return {200, SphJson {{"errCode", 300333}, {"errMsg", why}}.dump(), "application/json", why};
@@ -37,26 +28,7 @@ SphAnswer sphReply(const SphJson& body)
 
 std::string sphQuery(const std::string& query, const std::string& name)
 {
-    static const std::string empty;
-    std::size_t at = 0;
-    while (at <= query.size()) {
-        const std::size_t end = std::min(query.find('&', at), query.size());
-        const std::string pair = query.substr(at, end - at);
-        if (pair.rfind(name + "=", 0) == 0)
-            return pair.substr(name.size() + 1);
-        at = end + 1;
-    }
-    return empty;
-}
-
-std::string sphBase64Md5(const std::string& bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    unsigned char encoded[64];
-    const int written = EVP_EncodeBlock(encoded, digest, int(length));
-    return std::string(reinterpret_cast<const char*>(encoded), std::size_t(written));
+    return queryValueOf(query, name).value_or(std::string());
 }
 
 } // namespace
@@ -86,9 +58,9 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::handle(const std::string& met
 
 ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::creator(const std::string& api, const Headers& headers, const std::string& body)
 {
-    if (sphHeader(headers, "cookie").find("sessionid=") == std::string::npos)
+    if (headerOf(headers, "cookie").find("sessionid=") == std::string::npos)
         return sphReply(SphJson {{"errCode", 300330}, {"errMsg", "no login"}});
-    if (sphHeader(headers, "user-agent").empty())
+    if (headerOf(headers, "user-agent").empty())
         return sphRefuse("missing header user-agent");
     const SphJson request = SphJson::parse(body, nullptr, false);
     if (!request.is_object())
@@ -111,7 +83,7 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::creator(const std::string& ap
         return sphReply(SphJson {{"errCode", 0}, {"errMsg", "ok"}, {"data", {{"draftId", "draft-" + std::to_string(id)}, {"clipKey", "clip-" + std::to_string(id)}}}});
     }
     if (api == "post/post_create") {
-        if (sphHeader(headers, "content-type") != "application/json")
+        if (headerOf(headers, "content-type") != "application/json")
             return sphRefuse("unexpected content type");
         const SphJson& media = request["objectDesc"]["media"];
         if (!media.is_array() || media.size() != 1)
@@ -139,9 +111,9 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::creator(const std::string& ap
 ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& method, const std::string& path, const std::string& rawQuery,
                                                            const Headers& headers, const std::string& body)
 {
-    if (sphHeader(headers, "authorization") != kAuthKey)
+    if (headerOf(headers, "authorization") != kAuthKey)
         return sphReply(SphJson {{"errMsg", "bad auth key"}});
-    const std::string arguments = sphHeader(headers, "x-arguments");
+    const std::string arguments = headerOf(headers, "x-arguments");
     static const std::regex shape("apptype=251&filetype=(20302|20304)&weixinnum=([0-9]+)&filekey=([^&]*)&filesize=([0-9]+)&taskid=[0-9a-f-]{36}&scene=0");
     std::smatch match;
     if (!std::regex_match(arguments, match, shape) || std::stoll(match[2]) != kUin)
@@ -164,17 +136,15 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& me
         const long long part = std::stoll(sphQuery(rawQuery, "PartNumber").empty() ? "0" : sphQuery(rawQuery, "PartNumber"));
         auto upload = findUpload(rawId);
         if (upload == m_uploads.end()) {
-            std::string decoded = rawId;
-            for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {{"%2B", "+"}, {"%2F", "/"}})
-                for (std::size_t at; (at = decoded.find(from)) != std::string::npos;)
-                    decoded.replace(at, from.size(), to);
-            upload = findUpload(decoded);
+            upload = findUpload(percentDecoded(rawId));
             if (upload == m_uploads.end() || !upload->second.cover)
                 return sphReply(SphJson {{"status", 404}, {"errMsg", "unknown upload id"}});
         }
+        if (upload->second.cover && rawId.find('%') == std::string::npos)
+            return sphReply(SphJson {{"status", 400}, {"errMsg", "the cover's upload id is not percent-encoded"}});
         if (upload->second.arguments != arguments)
             return sphReply(SphJson {{"status", 400}, {"errMsg", "X-Arguments changed"}});
-        if (upload->second.cover && sphHeader(headers, "content-md5") != sphBase64Md5(body))
+        if (upload->second.cover && headerOf(headers, "content-md5") != digestBase64(body, EVP_md5()))
             return sphReply(SphJson {{"status", 400}, {"errMsg", "Content-MD5 does not match"}});
         const long long expected = std::min(kSphPart, size - (part - 1) * kSphPart);
         if (static_cast<long long>(body.size()) != expected)
@@ -194,11 +164,9 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& me
         return sphReply(SphJson {{"ListPartsResult", {{"PartNumberMarker", 1}, {"Part", parts}}}});
     }
     if (method == "POST" && path == "/completepartuploaddfs") {
-        std::string decoded = rawId;
-        for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {{"%2B", "+"}, {"%2F", "/"}})
-            for (std::size_t at; (at = decoded.find(from)) != std::string::npos;)
-                decoded.replace(at, from.size(), to);
-        const auto upload = findUpload(decoded);
+        if (rawId.find('%') == std::string::npos)
+            return sphReply(SphJson {{"errMsg", "the completion's upload id is not percent-encoded"}});
+        const auto upload = findUpload(percentDecoded(rawId));
         const SphJson request = SphJson::parse(body, nullptr, false);
         if (upload == m_uploads.end() || !request.is_object() || request.value("TransFlag", "") != "0_0")
             return sphReply(SphJson {{"errMsg", "bad completion"}});

@@ -6,6 +6,7 @@
 #include "models/errors.h"
 #include "platforms/cookie_cipher.h"
 #include "platforms/creator_sites.h"
+#include "platforms/publishers/site_downloads.h"
 #include "platforms/site_client.h"
 
 #include <QDateTime>
@@ -76,9 +77,7 @@ Json ksJsonAnswer(const platforms::SiteResponse& response, const char* failure)
 QCoro::Task<QByteArray> ksCoverBytes(QString source)
 {
     if (source.contains(QLatin1String("http"))) {
-        const QUrl url(source);
-        const platforms::PlatformSiteClient host = platforms::siteClientFor(url.scheme() + QStringLiteral("://") + url.authority());
-        auto getting = host.platformGet(url.path(QUrl::FullyEncoded) + (url.hasQuery() ? QLatin1Char('?') + url.query(QUrl::FullyEncoded) : QString()), {});
+        auto getting = getSiteAddress(source);
         const platforms::SiteResponse response = co_await std::move(getting);
         if (response.status != 200)
             throw AppException(QStringLiteral("Failed to load image"));

@@ -5,6 +5,7 @@
 #include "desktop/browser_fingerprint.h"
 #include "models/errors.h"
 #include "platforms/creator_sites.h"
+#include "platforms/publishers/site_downloads.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -479,9 +480,7 @@ QCoro::Task<ShipinhaoOutcome> uploadShipinhaoVideo(ShipinhaoUpload upload, QStri
 QCoro::Task<QByteArray> readShipinhaoCoverBytes(QString path)
 {
     if (path.startsWith(QLatin1String("http"))) {
-        const QUrl url(path);
-        const platforms::PlatformSiteClient host = platforms::siteClientFor(url.scheme() + QStringLiteral("://") + url.authority());
-        auto getting = host.platformGet(url.path(QUrl::FullyEncoded) + (url.hasQuery() ? QLatin1Char('?') + url.query(QUrl::FullyEncoded) : QString()), {});
+        auto getting = getSiteAddress(path);
         const platforms::SiteResponse response = co_await std::move(getting);
         if (response.status != 200)
             throw AppException(QStringLiteral("Failed to load image from network"));

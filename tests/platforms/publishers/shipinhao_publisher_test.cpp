@@ -212,6 +212,17 @@ TEST_F(ShipinhaoPublishTest, everyScriptedOutcomeEndsWithOneFinalReport)
     EXPECT_TRUE(markedPublished("shipinhao"));
 }
 
+TEST_F(ShipinhaoPublishTest, aCoverAddressThatIsNotFoundRaisesBeforeAnyUpload)
+{
+    try {
+        (void)runToEnd(readShipinhaoCoverBytes(QStringLiteral("https://pics.test/missing.jpg")));
+        ADD_FAILURE() << "no error";
+    } catch (const AppException& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Failed to load image from network"));
+    }
+    EXPECT_TRUE(m_sites.requests("shipinhao").empty());
+}
+
 TEST_F(ShipinhaoPublishTest, aWorkThatNeverShowsIsStillASuccessWithoutDocId)
 {
     m_sites.shipinhao().setListingsBeforeWorkShows(-1);
