@@ -76,17 +76,11 @@ Json ksJsonAnswer(const platforms::SiteResponse& response, const char* failure)
 
 QCoro::Task<QByteArray> ksCoverBytes(QString source)
 {
-    if (source.contains(QLatin1String("http"))) {
-        auto getting = getSiteAddress(source);
-        const platforms::SiteResponse response = co_await std::move(getting);
-        if (response.status != 200)
-            throw AppException(QStringLiteral("Failed to load image"));
-        co_return response.body;
-    }
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
+    auto reading = readPictureBytes(source, source.contains(QLatin1String("http")), QStringLiteral("Failed to load image"));
+    const std::optional<QByteArray> bytes = co_await std::move(reading);
+    if (!bytes)
         throw AppException(QStringLiteral("cannot read the cover ") + source);
-    co_return file.readAll();
+    co_return *bytes;
 }
 
 QCoro::Task<QString> ksUploadCover(const KuaishouSession& session, QString source)

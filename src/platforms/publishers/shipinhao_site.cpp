@@ -479,17 +479,9 @@ QCoro::Task<ShipinhaoOutcome> uploadShipinhaoVideo(ShipinhaoUpload upload, QStri
 
 QCoro::Task<QByteArray> readShipinhaoCoverBytes(QString path)
 {
-    if (path.startsWith(QLatin1String("http"))) {
-        auto getting = getSiteAddress(path);
-        const platforms::SiteResponse response = co_await std::move(getting);
-        if (response.status != 200)
-            throw AppException(QStringLiteral("Failed to load image from network"));
-        co_return response.body;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        co_return QByteArray();
-    co_return file.readAll();
+    auto reading = readPictureBytes(path, path.startsWith(QLatin1String("http")), QStringLiteral("Failed to load image from network"));
+    const std::optional<QByteArray> bytes = co_await std::move(reading);
+    co_return bytes.value_or(QByteArray());
 }
 
 QCoro::Task<ShipinhaoOutcome> uploadShipinhaoCover(ShipinhaoUpload upload, QString path)

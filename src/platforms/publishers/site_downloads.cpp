@@ -1,5 +1,8 @@
 #include "platforms/publishers/site_downloads.h"
 
+#include "models/errors.h"
+
+#include <QFile>
 #include <QUrl>
 
 namespace ltt::publishers {
@@ -13,6 +16,21 @@ QCoro::Task<platforms::SiteResponse> getSiteAddress(QString address)
         path += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
     auto getting = host.platformGet(path.isEmpty() ? QStringLiteral("/") : path, {});
     co_return co_await std::move(getting);
+}
+
+QCoro::Task<std::optional<QByteArray>> readPictureBytes(QString source, bool fromAddress, QString notFound)
+{
+    if (fromAddress) {
+        auto getting = getSiteAddress(source);
+        const platforms::SiteResponse response = co_await std::move(getting);
+        if (response.status != 200)
+            throw AppException(notFound);
+        co_return response.body;
+    }
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return std::nullopt;
+    co_return file.readAll();
 }
 
 } // namespace ltt::publishers

@@ -5,12 +5,19 @@
 
 #include "platforms/site_client.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 namespace ltt::publishers {
 
 [[nodiscard]] QCoro::Task<platforms::SiteResponse> getSiteAddress(QString address);
+
+// The bytes of a picture: GET of `source` when `fromAddress` (another status than 200 raises
+// AppException `notFound`), else the local file's; none when the file cannot be read.
+[[nodiscard]] QCoro::Task<std::optional<QByteArray>> readPictureBytes(QString source, bool fromAddress, QString notFound);
 
 } // namespace ltt::publishers

@@ -253,6 +253,17 @@ TEST_F(KuaishouPublishTest, aRefusedSubmitFailsWithTheAnswerAndAnUnmatchedWorkKe
     EXPECT_EQ(m_sites.kuaishou().refreshes(), 21);
 }
 
+TEST_F(KuaishouPublishTest, aCoverAddressThatIsNotFoundFailsThePublishAfterTheUpload)
+{
+    publish(post(fileOf(QStringLiteral("a.mp4"), 64), QStringLiteral("https://pics.test/missing.jpg")));
+    EXPECT_EQ(percents(), (std::vector<double> {10, 80, 80, 100}));
+    const ProgressReport& last = m_reports.back().report;
+    EXPECT_EQ(last.status, QStringLiteral("failed"));
+    EXPECT_EQ(last.errorCode, -1);
+    EXPECT_EQ(last.response, "Exception: Failed to load image");
+    EXPECT_TRUE(m_sites.kuaishou().submitted().empty());
+}
+
 TEST_F(KuaishouPublishTest, aPostWithoutAccountSendsNothing)
 {
     publish::ViewKuaishouEntity unbound = post(fileOf(QStringLiteral("a.mp4"), 64));
