@@ -789,9 +789,12 @@ QCoro::Task<Json> findShipinhaoWork(QString cookie, QString publishId, QString f
                 }
                 if (shipinhaoEncfilekey(key) != publishId)
                     continue;
-                Json found = sphLookupResult(0, QStringLiteral("ok"));
+                Json found = Json::object();
+                found["code"] = 0;
+                found["msg"] = "ok";
                 found["publishId"] = toStd(shipinhaoEncfilekey(key));
                 found["docId"] = toStd(sphText(work, "objectId"));
+                found["auditStatus"] = 0;
                 const Json& effective = jsonMember(work, "effectiveTime");
                 if (effective.is_number() && effective.get<double>() > double(QDateTime::currentMSecsSinceEpoch()) / 1000) {
                     found["auditStatus"] = 5;

@@ -103,6 +103,42 @@ TEST(ShipinhaoHelpers, theMillisecondClockGivesThirteenDigitsOrRefusesOtherKinds
     EXPECT_EQ(shipinhaoEncfilekey(QStringLiteral("https://x/y")), QString());
 }
 
+TEST_F(ShipinhaoPublishTest, aScheduledPostCarriesItsLocalTimeLastAndAnImmediateOneNone)
+{
+    publish::ViewShipinhaoEntity scheduled = post(QStringLiteral("/v.mp4"), QString());
+    scheduled.immediatelyPublish = false;
+    scheduled.delayAt = QStringLiteral("2030-01-01 08:00:00");
+    const Json task = buildShipinhaoTask(scheduled, QStringLiteral("acc"));
+    const qint64 seconds = QDateTime(QDate(2030, 1, 1), QTime(8, 0)).toSecsSinceEpoch();
+    EXPECT_EQ(task["effectiveTime"], seconds);
+    EXPECT_EQ(task["collection"], (Json {{"collectionId", "col-1"}, {"collectionName", "徒步合集"}}));
+    Json withSize = task;
+    withSize["video"]["size"] = 1;
+    const Json body = buildShipinhaoPostBody(withSize, "v", "c", "m", "d", "k", "f", "id");
+    EXPECT_EQ(body.items().begin() == body.items().end() ? std::string() : std::prev(body.end()).key(), "effectiveTime");
+    EXPECT_EQ(body["effectiveTime"], seconds);
+    EXPECT_FALSE(buildShipinhaoTask(post(QStringLiteral("/v.mp4"), QString()), QStringLiteral("acc")).contains("effectiveTime"));
+}
+
+TEST_F(ShipinhaoPublishTest, theLookupMatchesTheCoverKeyAndEndsAtARefusedPage)
+{
+    const qint64 tomorrow = QDateTime::currentSecsSinceEpoch() + 86400;
+    const SphStandInJson works {{"errCode", 0}, {"data", {{"list", SphStandInJson::array({
+        {{"objectId", "o1"}, {"createTime", 10}, {"desc", {{"media", {{{"thumbUrl", "https://m/x?encfilekey=OTHER"}}}}}}},
+        {{"objectId", "o2"}, {"createTime", 20}, {"effectiveTime", tomorrow},
+         {"desc", {{"media", {{{"fullThumbUrl", ""}, {"thumbUrl", "https://m/x?encfilekey=K7&t=1"}}}}}}}})}}}};
+    m_sites.shipinhao().setAnswer("post/post_list", works);
+    const Json found = runToEnd(findShipinhaoWork(QStringLiteral("sessionid=x"), QStringLiteral("K7"), QStringLiteral("v2_finder_demo")));
+    EXPECT_EQ(found.dump(), (Json {{"code", 0}, {"msg", "ok"}, {"publishId", "K7"}, {"docId", "o2"}, {"auditStatus", 5}, {"create_time", tomorrow}}).dump());
+
+    m_sites.shipinhao().setAnswer("post/post_list", SphStandInJson {{"errCode", 1}, {"errMsg", "no"}});
+    const std::size_t before = m_sites.requests("shipinhao").size();
+    const Json refused = runToEnd(findShipinhaoWork(QStringLiteral("sessionid=x"), QStringLiteral("K7"), QStringLiteral("v2_finder_demo")));
+    EXPECT_EQ(refused["code"], -1);
+    EXPECT_EQ(refused["msg"], "未找到作品");
+    EXPECT_EQ(m_sites.requests("shipinhao").size(), before + 1);
+}
+
 TEST_F(ShipinhaoPublishTest, theHeadersAreBuiltOnceAtTheFirstUse)
 {
     const platforms::SiteHeaders first = shipinhaoDefaultHeaders();
