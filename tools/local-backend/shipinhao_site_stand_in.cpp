@@ -149,6 +149,8 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& me
         const long long expected = std::min(kSphPart, size - (part - 1) * kSphPart);
         if (static_cast<long long>(body.size()) != expected)
             return sphReply(SphJson {{"status", 400}, {"errMsg", "part of the wrong size"}});
+        if (!upload->second.cover && part == m_partWithoutETag)
+            return sphReply(SphJson {{"status", 500}, {"errMsg", "part not stored"}});
         upload->second.parts[part] = static_cast<long long>(body.size());
         return sphReply(SphJson {{"ETag", "etag-" + std::to_string(part)}, {"X-Errno", 0}});
     }
@@ -173,6 +175,7 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& me
         const std::size_t expected = upload->second.parts.empty() ? 1 : upload->second.parts.size();
         if (request["PartInfo"].size() != expected)
             return sphReply(SphJson {{"errMsg", "PartInfo does not name every part"}});
+        ++m_completions;
         const std::string kind = upload->second.cover ? "20304" : "20302";
         const std::string key = "enc" + std::to_string(m_serial++) + (upload->second.cover ? "cover" : "video");
         return sphReply(SphJson {{"DownloadURL", std::string("https://") + kDownloadHost + "/251/" + kind + "/stodownload?encfilekey=" + key + "&bizid=1023"}});
@@ -218,6 +221,18 @@ std::vector<ShipinhaoSiteStandIn::Json> ShipinhaoSiteStandIn::blockLayouts() con
 {
     std::lock_guard lock(m_mutex);
     return m_layouts;
+}
+
+void ShipinhaoSiteStandIn::setPartWithoutETag(long long part)
+{
+    std::lock_guard lock(m_mutex);
+    m_partWithoutETag = part;
+}
+
+int ShipinhaoSiteStandIn::completions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_completions;
 }
 
 int ShipinhaoSiteStandIn::listings() const

@@ -46,12 +46,15 @@ public:
     void setAnswer(const std::string& api, std::optional<Json> answer);
     // The number of list requests before the posted work shows up (-1: never).
     void setListingsBeforeWorkShows(int count);
+    // The video part of this number answers without "ETag" (0: none does).
+    void setPartWithoutETag(long long part);
 
     std::vector<Json> posts() const;
     // The part sizes received per upload, in part order.
     std::vector<std::vector<long long>> partSizes() const;
     std::vector<Json> blockLayouts() const;
     int listings() const;
+    int completions() const;
 
 private:
     struct Upload {
@@ -68,6 +71,8 @@ private:
     std::map<std::string, Json> m_answers;
     int m_listingsBeforeWorkShows = 0;
     int m_listings = 0;
+    long long m_partWithoutETag = 0;
+    int m_completions = 0;
     long long m_serial = 1;
     std::map<std::string, Upload> m_uploads; // by upload id
     std::vector<std::string> m_uploadOrder;

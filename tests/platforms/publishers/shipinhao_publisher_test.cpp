@@ -248,6 +248,19 @@ TEST_F(ShipinhaoPublishTest, everyScriptedOutcomeEndsWithOneFinalReport)
     EXPECT_TRUE(markedPublished("shipinhao"));
 }
 
+TEST_F(ShipinhaoPublishTest, aPartWithoutTagFailsTheUploadAfterEveryPartWasTriedAndCompletesNothing)
+{
+    m_sites.shipinhao().setPartWithoutETag(2);
+    publish(post(fileOf(QStringLiteral("v.mp4"), 20'971'520), cover()));
+    EXPECT_EQ(m_sites.shipinhao().partSizes().front(), (std::vector<long long> {8388608, 4194304}));
+    EXPECT_EQ(m_sites.shipinhao().completions(), 0);
+    EXPECT_EQ(percents(), (std::vector<double> {5, 10, 15, 20, 85, 100}));
+    const ProgressReport& last = m_reports.back().report;
+    EXPECT_EQ(last.status, QStringLiteral("failed"));
+    EXPECT_EQ(last.errorCode, kShipinhaoDataError);
+    EXPECT_EQ(last.response, "上传视频失败");
+}
+
 TEST_F(ShipinhaoPublishTest, aCoverAddressThatIsNotFoundRaisesBeforeAnyUpload)
 {
     try {
