@@ -110,6 +110,8 @@ ImagePlacementPreview::ImagePlacementPreview(QString mode, QColor accent, ImageG
     : QWidget(parent), m_preset(std::move(preset)), m_useSuperResolution(useSuperResolution), m_engine(engine)
 {
     setFixedHeight(kHeight);
+    // The mock draws its pictures at their own width: the column may not squeeze it below that.
+    setMinimumWidth(PlacementMock::kPictureWidth + 2 * 16);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
