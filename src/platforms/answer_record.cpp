@@ -65,6 +65,7 @@ void checkFields(const Json& object, std::string_view fields, std::size_t& at, s
         case 's': fits = value.is_string(); break;
         case 'b': fits = value.is_boolean(); break;
         case 'a': fits = true; break;
+        case 'l': fits = value.is_array(); break;
         case '{': fits = value.is_object(); break;
         default: fits = false;
         }

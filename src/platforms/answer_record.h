@@ -2,7 +2,7 @@
 
 // Strict reading of a site's answer records. A record is described once as a compact field list,
 // "name:kind" separated by blanks, with kinds i (integer), r (number), s (text), b (boolean),
-// a (any value) and {…} (an object with its own fields); a "?" after the kind marks a field that
+// a (any value), l (a list) and {…} (an object with its own fields); a "?" after the kind marks a field that
 // may be missing or null. A required field that is missing, null or of another kind, and an
 // optional one of another kind, fail the read with SiteTransportError naming the field: an
 // answer the connector cannot trust is a bad body, not a refusal.

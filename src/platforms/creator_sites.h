@@ -31,6 +31,8 @@ enum class CreatorSite {
     zhihuImageApi,     // the image service of articles and covers
     zhihuPictureStore, // the object store the image service has pictures put into
     xiaohongshuApi,    // the API host that takes Xiaohongshu notes
+    douyinVideoUpload, // the video upload service, signed requests
+    douyinImageUpload, // the image upload service of covers
 };
 
 // The configuration key of the site's origin.

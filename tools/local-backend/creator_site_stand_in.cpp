@@ -568,14 +568,16 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
             received.headers.emplace_back(lower(name), value);
     }
     received.body = request.body;
-    // The server takes a form's parts apart; the site stand-ins read them as their parts' heads and
-    // contents, one after another.
-    if (received.body.empty() && request.is_multipart_form_data()) {
+    if (request.is_multipart_form_data() && received.body.empty()) {
+        // The server has already split the parts; they are written back in one canonical form.
         for (const auto& [name, part] : request.files) {
-            received.body += "name=\"" + part.name + "\"";
+            received.body += "--ltt-part\r\nContent-Disposition: form-data; name=\"" + name + "\"";
             if (!part.filename.empty())
                 received.body += "; filename=\"" + part.filename + "\"";
-            received.body += "\r\nContent-Type: " + part.content_type + "\r\n\r\n" + part.content + "\r\n";
+            received.body += "\r\n";
+            if (!part.content_type.empty())
+                received.body += "Content-Type: " + part.content_type + "\r\n";
+            received.body += "\r\n" + part.content + "\r\n";
         }
     }
 
@@ -583,6 +585,21 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     if (received.host == "avatars" && request.method == "GET") {
         const std::string name = received.path.substr(1, received.path.rfind('.') - 1);
         answer = {200, avatarSvg(name.empty() ? "x" : name), "image/svg+xml"};
+    } else if (DouyinSiteStandIn::serves(received.host, received.path, received.headers)) {
+        received.platform = "douyin";
+        const DouyinSiteStandIn::Answer douyin =
+            m_douyin.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
+        received.refusal = douyin.refusal;
+        for (const auto& [name, value] : douyin.headers)
+            response.set_header(name, value);
+        answer = {douyin.status, douyin.body, douyin.contentType};
+    } else if (BjhSiteStandIn::serves(received.host, received.path, received.headers)) {
+        received.platform = "baijiahao";
+        const BjhSiteStandIn::Answer bjh = m_baijiahao.handle(received.method, received.path, received.rawQuery, received.headers, received.body);
+        received.refusal = bjh.refusal;
+        for (const auto& [name, value] : bjh.headers)
+            response.set_header(name, value);
+        answer = {bjh.status, bjh.body, bjh.contentType};
     } else if (ZhihuSiteStandIn::serves(received.host, received.path)) {
         received.platform = "zhihu";
         const ZhihuSiteStandIn::Answer zhihu =

@@ -11,9 +11,11 @@
 // sets "ltt_site_visit", and its "登录" button (a form POST) sets the platform's login cookie
 // for 30 days with Set-Cookie and leads back to the page, which then names the demo account.
 //
-// The sites a publish reaches are served by their own stand-ins (zhihu()), recorded here under
+// The sites a publish reaches are served by their own stand-ins (zhihu(), douyin(), baijiahao()), recorded here under
 // their platform like the profile requests.
 
+#include "local-backend/bjh_site_stand_in.h"
+#include "local-backend/douyin_site_stand_in.h"
 #include "local-backend/kuaishou_site_stand_in.h"
 #include "local-backend/shipinhao_site_stand_in.h"
 #include "local-backend/toutiao_site_stand_in.h"
@@ -98,6 +100,10 @@ public:
     KuaishouSiteStandIn& kuaishou() { return m_kuaishou; }
     // The WeChat Channels creator site's publishing calls and its upload service.
     ShipinhaoSiteStandIn& shipinhao() { return m_shipinhao; }
+    // The Douyin creator site's publishing calls, the upload services and the upload host.
+    DouyinSiteStandIn& douyin() { return m_douyin; }
+    // The Baijiahao creator site's publishing calls.
+    BjhSiteStandIn& baijiahao() { return m_baijiahao; }
 
     void setRecording(bool on);
     std::vector<Received> requests() const;
@@ -128,6 +134,8 @@ private:
     XiaohongshuSiteStandIn m_xiaohongshu;
     KuaishouSiteStandIn m_kuaishou;
     ShipinhaoSiteStandIn m_shipinhao;
+    DouyinSiteStandIn m_douyin;
+    BjhSiteStandIn m_baijiahao;
 };
 
 } // namespace ltt::backend

@@ -86,6 +86,10 @@ bool matchRoutePattern(const std::string& pattern, const std::string& path, std:
     return true;
 }
 
+} // namespace
+
+namespace {
+
 std::string fromHex(const std::string& text)
 {
     std::string out;
@@ -103,7 +107,8 @@ std::string fromHex(const std::string& text)
     return out;
 }
 
-// name -> value of a raw query; a bare name has the value "".
+} // namespace
+
 std::vector<std::pair<std::string, std::string>> queryPairs(const std::string& query)
 {
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -122,6 +127,8 @@ std::vector<std::pair<std::string, std::string>> queryPairs(const std::string& q
     }
     return pairs;
 }
+
+namespace {
 
 } // namespace
 

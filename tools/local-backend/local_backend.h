@@ -70,6 +70,9 @@ struct Reply {
 };
 
 // `body` cut before each of the given byte offsets (ascending), e.g. {1, 4} -> [0,1) [1,4) [4,end).
+// name -> value of a raw query, each percent-decoded ("+" as a blank); a bare name has "".
+std::vector<std::pair<std::string, std::string>> queryPairs(const std::string& query);
+
 std::vector<std::string> splitAt(const std::string& body, const std::vector<std::size_t>& offsets);
 // `body` in chunks of `size` bytes (the last one shorter).
 std::vector<std::string> splitEvery(const std::string& body, std::size_t size);

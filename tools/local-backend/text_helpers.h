@@ -134,4 +134,19 @@ inline std::string localTimeText(const char* format = "%Y-%m-%dT%H:%M:%S")
     return text;
 }
 
+// The value of `name` among headers with lower-case names; empty when absent.
+inline std::string headerNamed(const std::vector<std::pair<std::string, std::string>>& headers, const std::string& name)
+{
+    for (const auto& [key, value] : headers) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+inline bool hasHeaderNamed(const std::vector<std::pair<std::string, std::string>>& headers, const std::string& name)
+{
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return header.first == name; });
+}
+
 } // namespace ltt::backend

@@ -4,6 +4,8 @@
 // publish library's built-in classes, and the pieces later publishers and the settings panels'
 // lookups share.
 
+#include "platforms/publishers/bjh_publisher.h"
+#include "platforms/publishers/douyin_publisher.h"
 #include "platforms/publishers/kuaishou_publisher.h"
 #include "platforms/publishers/kuaishou_site.h"
 #include "platforms/publishers/publisher_frame.h"

@@ -25,10 +25,12 @@ void installSitePublisher(const char* platformKey)
 
 void installPlatformPublishers()
 {
-    installSitePublisher<publish::ViewToutiaoEntity, ToutiaoPublisher>("toutiao");
-    installSitePublisher<publish::ViewXhsEntity, XhsPublisher>("xiaohongshu");
+    installSitePublisher<publish::ViewBjhEntity, BjhPublisher>("baijiahao");
+    installSitePublisher<publish::ViewDouyinEntity, DouyinPublisher>("douyin");
     installSitePublisher<publish::ViewKuaishouEntity, KuaishouPublisher>("kuaishou");
     installSitePublisher<publish::ViewShipinhaoEntity, ShipinhaoPublisher>("shipinhao");
+    installSitePublisher<publish::ViewToutiaoEntity, ToutiaoPublisher>("toutiao");
+    installSitePublisher<publish::ViewXhsEntity, XhsPublisher>("xiaohongshu");
     installSitePublisher<publish::ViewZhihuEntity, ZhihuPublisher>("zhihu");
 }
 
