@@ -12,6 +12,7 @@
 #include "local-backend/publisher_config_routes.h"
 #include "local-backend/platform_account_routes.h"
 #include "local-backend/virtual_human_routes.h"
+#include "local-backend/global_task_routes.h"
 #include "local-backend/hot_routes.h"
 #include "local-backend/creation_routes.h"
 #include "local-backend/market_routes.h"
@@ -321,6 +322,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     TopicRoutes::install(*this);
     MarketRoutes::install(*this);
     TemplateRoutes::install(*this);
+    GlobalTaskRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

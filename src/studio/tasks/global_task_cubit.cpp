@@ -1,0 +1,183 @@
+#include "studio/tasks/global_task_cubit.h"
+
+#include <QPointer>
+
+namespace ltt::studio {
+
+GlobalTaskCubit::GlobalTaskCubit(std::shared_ptr<GlobalTaskApiService> service, QObject* parent)
+    : StateHolder(GlobalTaskListState {}, parent),
+      m_service(service ? std::move(service) : std::make_shared<GlobalTaskApiService>())
+{
+}
+
+void GlobalTaskCubit::setLoading(bool loading)
+{
+    update([&](GlobalTaskListState& s) {
+        s.isLoading = loading;
+        s.errorMessage.reset();
+    });
+}
+
+void GlobalTaskCubit::setError(std::optional<QString> message)
+{
+    update([&](GlobalTaskListState& s) { s.errorMessage = std::move(message); });
+}
+
+QCoro::Task<> GlobalTaskCubit::loadTasks(bool refresh)
+{
+    const QPointer<GlobalTaskCubit> self(this);
+    const GlobalTaskListState started = state();
+    const quint64 serial = ++m_loadSerial;
+    m_latestLoadRunning = true;
+    const GlobalTaskFilter filter = started.filter.value_or(GlobalTaskFilter {}).withPage(refresh ? 0 : started.page + 1);
+
+    setLoading(true);
+    clearError();
+    const std::shared_ptr<GlobalTaskApiService> service = m_service;
+    QCoro::Task<Result<GlobalTaskPage>> request = service->listTasks(filter);
+    const Result<GlobalTaskPage> reply = co_await std::move(request);
+    // A later load has started: its answer decides, this one changes nothing.
+    if (!self || serial != m_loadSerial)
+        co_return;
+    m_latestLoadRunning = false;
+    if (!reply.ok()) {
+        const QString text = failureText(reply.error());
+        setError(text);
+        setError(QStringLiteral("网络错误：") + text);
+        setLoading(false);
+        co_return;
+    }
+    const GlobalTaskPage& page = *reply;
+    GlobalTaskListState next = state();
+    if (refresh) {
+        next.items = page.tasks;
+    } else {
+        next.items = started.items;
+        next.items.insert(next.items.end(), page.tasks.begin(), page.tasks.end());
+    }
+    next.page = page.page;
+    next.pageSize = page.pageSize;
+    next.total = page.totalCount;
+    next.hasMore = page.hasMore;
+    next.statusCounts = page.statusCounts;
+    next.filter = filter;
+    next.isLoading = false;
+    next.isLoadingMore = false;
+    next.errorMessage.reset();
+    emitState(std::move(next));
+}
+
+QCoro::Task<> GlobalTaskCubit::loadMore()
+{
+    const GlobalTaskListState& s = state();
+    if (!s.hasMore || s.isLoading || s.isLoadingMore)
+        co_return;
+    co_await loadTasks(false);
+}
+
+QCoro::Task<> GlobalTaskCubit::applyFilter(GlobalTaskCriteria criteria)
+{
+    GlobalTaskFilter filter;
+    filter.assignedStudioId = std::move(criteria.assignedStudioId);
+    filter.status = criteria.status;
+    filter.type = criteria.type;
+    filter.priority = criteria.priority;
+    filter.complexity = criteria.complexity;
+    filter.search = std::move(criteria.search);
+    filter.isPrimaryModel = criteria.isPrimaryModel;
+    update([&](GlobalTaskListState& s) {
+        s.filter = filter;
+        s.errorMessage.reset();
+    });
+    co_await loadTasks(true);
+}
+
+QCoro::Task<> GlobalTaskCubit::resetFilter()
+{
+    update([](GlobalTaskListState& s) {
+        s.filter = GlobalTaskFilter {};
+        s.errorMessage.reset();
+    });
+    co_await loadTasks(true);
+}
+
+void GlobalTaskCubit::replaceTask(const GlobalTask& task, const std::function<bool(const GlobalTask&)>& matches)
+{
+    update([&](GlobalTaskListState& s) {
+        for (GlobalTask& item : s.items) {
+            if (matches(item))
+                item = task;
+        }
+        s.errorMessage.reset();
+    });
+}
+
+void GlobalTaskCubit::endGuardedRun()
+{
+    // A load started meanwhile (the refresh after a start) owns the flag until it ends.
+    if (!m_latestLoadRunning)
+        setLoading(false);
+}
+
+QCoro::Task<std::optional<QString>> GlobalTaskCubit::runGuarded(std::function<QCoro::Task<Status>()> operation,
+                                                                std::function<void()> onSuccess,
+                                                                std::function<void(const QString&)> onError)
+{
+    const QPointer<GlobalTaskCubit> self(this);
+    setLoading(true);
+    clearError();
+    QCoro::Task<Status> running = operation();
+    const Status status = co_await std::move(running);
+    if (!self)
+        co_return status.ok() ? std::nullopt : std::optional<QString>(failureText(status.error()));
+    if (status.ok()) {
+        if (!isClosed() && onSuccess)
+            onSuccess();
+        endGuardedRun();
+        co_return std::nullopt;
+    }
+    const QString text = failureText(status.error());
+    setError(text);
+    if (onError)
+        onError(text);
+    endGuardedRun();
+    co_return text;
+}
+
+QCoro::Task<std::optional<QString>> GlobalTaskCubit::deleteTask(QString taskId)
+{
+    const std::shared_ptr<GlobalTaskApiService> service = m_service;
+    auto operation = [service, taskId] { return service->deleteTask(taskId); };
+    auto removeLocally = [this, taskId] {
+        update([&](GlobalTaskListState& s) {
+            const auto before = qint64(s.items.size());
+            std::erase_if(s.items, [&](const GlobalTask& t) { return t.id == taskId; });
+            s.total += qint64(s.items.size()) - before;
+            s.errorMessage.reset();
+        });
+    };
+    auto prefixed = [this](const QString& text) { setError(QStringLiteral("删除任务时发生错误：") + text); };
+    QCoro::Task<std::optional<QString>> run = runGuarded(operation, removeLocally, prefixed);
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<std::optional<QString>> GlobalTaskCubit::updateTaskStatus(QString taskId, GlobalTaskStatus status)
+{
+    const std::shared_ptr<GlobalTaskApiService> service = m_service;
+    auto operation = [service, taskId, status] { return service->updateTaskStatus(taskId, status); };
+    auto refresh = [this] { (void)loadTasks(true); };
+    auto prefixed = [this](const QString& text) { setError(QStringLiteral("更新任务状态时发生错误：") + text); };
+    QCoro::Task<std::optional<QString>> run = runGuarded(operation, refresh, prefixed);
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<std::optional<QString>> GlobalTaskCubit::startTask(QString taskId)
+{
+    const std::shared_ptr<GlobalTaskApiService> service = m_service;
+    auto operation = [service, taskId] { return service->startTask(taskId); };
+    auto refresh = [this] { (void)loadTasks(true); };
+    QCoro::Task<std::optional<QString>> run = runGuarded(operation, refresh, {});
+    co_return co_await std::move(run);
+}
+
+} // namespace ltt::studio

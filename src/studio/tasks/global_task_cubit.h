@@ -1,0 +1,92 @@
+#pragma once
+
+// The holder of a paged, filtered list of global tasks. The task board and a studio's tasks tab
+// each make one with a service of its own and close it when they close.
+//
+// Loads are numbered: an answer is applied only when no later load (a refresh, a filter change or a
+// page) has started since, so a late page of an old filter never lands on the new list; a dropped
+// answer changes nothing, and the loading flag goes off only when the latest load ends.
+
+#include "core/state_holder.h"
+#include "studio/tasks/global_task.h"
+#include "studio/tasks/global_task_api_service.h"
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ltt::studio {
+
+struct GlobalTaskListState {
+    bool isLoading = false;
+    std::optional<QString> errorMessage; // transient: every other change clears it
+    std::vector<GlobalTask> items;       // in reply order
+    qint64 page = 0;                     // as the last reply states it
+    qint64 pageSize = GlobalTaskFilter::kPageSize;
+    qint64 total = 0;
+    bool hasMore = true;
+    bool isLoadingMore = false; // never set here
+    std::optional<GlobalTaskFilter> filter;
+    std::map<QString, qint64> statusCounts;
+
+    bool isEmpty() const { return items.empty(); }
+    bool isNotEmpty() const { return !items.empty(); }
+
+    LTT_FIELDS(GlobalTaskListState, isLoading, errorMessage, items, page, pageSize, total, hasMore, isLoadingMore,
+               filter, statusCounts)
+    friend bool operator==(const GlobalTaskListState&, const GlobalTaskListState&) = default;
+};
+
+// The criteria of a filter change; one left absent is removed.
+struct GlobalTaskCriteria {
+    std::optional<QString> assignedStudioId;
+    std::optional<GlobalTaskStatus> status;
+    std::optional<TaskType> type;
+    std::optional<TaskPriority> priority;
+    std::optional<TaskComplexity> complexity;
+    std::optional<QString> search;
+    std::optional<bool> isPrimaryModel;
+};
+
+class GlobalTaskCubit : public StateHolder<GlobalTaskListState> {
+public:
+    explicit GlobalTaskCubit(std::shared_ptr<GlobalTaskApiService> service = nullptr, QObject* parent = nullptr);
+
+    // Unless closed; both copies drop any error they are not given.
+    void setLoading(bool loading);
+    void setError(std::optional<QString> message);
+    void clearError() { setError(std::nullopt); }
+
+    // The first page (refresh) or the page after the state's.
+    QCoro::Task<> loadTasks(bool refresh = false);
+    // The next page, only while more remain and nothing loads.
+    QCoro::Task<> loadMore();
+    QCoro::Task<> applyFilter(GlobalTaskCriteria criteria);
+    QCoro::Task<> resetFilter();
+    // Every listed task passing `matches` becomes `task`; order and total kept.
+    void replaceTask(const GlobalTask& task, const std::function<bool(const GlobalTask&)>& matches);
+
+    // These never throw and report through the state (with their prefixed error). They answer none
+    // on success, else the service failure's text form without the holder's prefix, so that the
+    // page that asked learns the outcome.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> deleteTask(QString taskId);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> updateTaskStatus(QString taskId, GlobalTaskStatus status);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> startTask(QString taskId);
+
+private:
+    // The guarded run of one server operation: loading on, error cleared, then on failure the
+    // failure's text form as the error, `onError`, and loading off again.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> runGuarded(std::function<QCoro::Task<Status>()> operation,
+                                                                 std::function<void()> onSuccess,
+                                                                 std::function<void(const QString&)> onError);
+
+    void endGuardedRun();
+
+    std::shared_ptr<GlobalTaskApiService> m_service;
+    quint64 m_loadSerial = 0;
+    bool m_latestLoadRunning = false;
+};
+
+} // namespace ltt::studio
