@@ -1,5 +1,9 @@
 #include "studio/tasks/global_task.h"
 
+#include "support/test_paths.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace ltt::studio {
@@ -152,10 +156,14 @@ TEST(GlobalTaskRecords, enumerationsCarryTheirWireValuesLabelsAndColours)
     EXPECT_EQ(toWire(KnowledgeArtifactType::initialTaskGoal), "initial_task_goal");
     EXPECT_EQ(enumInfo(KnowledgeArtifactType::scratchpad).label, "任务日志");
     EXPECT_EQ(enumValues<KnowledgeArtifactType>().size(), 17u);
+    QFile table(ltt::test::sourcePath(QStringLiteral("assets/images/icon_table.tsv")));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QString rows = QString::fromUtf8(table.readAll());
+    const auto listed = [&](const QString& icon) { return !icon.isEmpty() && rows.contains(icon + '\t'); };
     for (GlobalTaskStatus s : enumValues<GlobalTaskStatus>())
-        EXPECT_FALSE(enumInfo(s).icon.isEmpty());
+        EXPECT_TRUE(listed(enumInfo(s).icon)) << toWire(s).toStdString();
     for (TaskType t : enumValues<TaskType>())
-        EXPECT_FALSE(enumInfo(t).icon.isEmpty());
+        EXPECT_TRUE(listed(enumInfo(t).icon)) << toWire(t).toStdString();
 }
 
 } // namespace
