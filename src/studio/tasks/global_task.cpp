@@ -155,6 +155,14 @@ Json optTextJson(const std::optional<QString>& value)
     return value ? Json(toStd(*value)) : Json(nullptr);
 }
 
+Json textListJson(const QStringList& items)
+{
+    Json list = Json::array();
+    for (const auto& item : items)
+        list.push_back(toStd(item));
+    return list;
+}
+
 Json timeJson(const QDateTime& time)
 {
     return time.isValid() ? Json(toStd(serverTimeText(time))) : Json(nullptr);
@@ -513,10 +521,7 @@ Json toJson(const TaskAssignment& assignment)
     json["progress_percentage"] = assignment.progressPercentage;
     json["current_step"] = assignment.currentStep;
     json["total_steps"] = assignment.totalSteps;
-    Json members = Json::array();
-    for (const auto& id : assignment.assignedMemberIds)
-        members.push_back(toStd(id));
-    json["assigned_member_ids"] = std::move(members);
+    json["assigned_member_ids"] = textListJson(assignment.assignedMemberIds);
     json["result"] = assignment.result;
     json["working_data"] = toJson(assignment.workingData);
     json["last_activity_at"] = timeJson(assignment.lastActivityAt);
@@ -540,10 +545,7 @@ Json toJson(const GlobalTask& task)
     json["requires_specialized_knowledge"] = task.requiresSpecializedKnowledge;
     json["execution_model"] = optTextJson(task.executionModel);
     json["is_primary_model"] = task.isPrimaryModel ? Json(*task.isPrimaryModel) : Json(nullptr);
-    Json deliverables = Json::array();
-    for (const auto& item : task.expectedDeliverables)
-        deliverables.push_back(toStd(item));
-    json["expected_deliverables"] = std::move(deliverables);
+    json["expected_deliverables"] = textListJson(task.expectedDeliverables);
     json["configuration"] = task.configuration;
     json["additional_requirements"] = task.additionalRequirements;
     json["is_template"] = task.isTemplate;
