@@ -1,7 +1,7 @@
 #pragma once
 
 // What each chart view hands the drawing: categories, bar groups, line positions, pie sections,
-// radar entries, axis ends, tick spacings and label texts, computed from a spec and a style. The
+// radar entries, axis ends, tick spacings and label texts, computed from a ChartSpec and a ChartStyle. The
 // views only draw these. Every builder checks its data first and throws ChartDataError when the
 // chart cannot be drawn; the views then show kChartDataErrorText instead of the body.
 
