@@ -161,6 +161,14 @@ void logError(const QString& message, const std::exception& error)
     logError(message, QString::fromUtf8(error.what()));
 }
 
+void writeConsoleLine(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 QString redactUrl(const QUrl& url)
 {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();

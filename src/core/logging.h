@@ -29,6 +29,10 @@ void logWarn(const QString& text);
 void logError(const QString& message, const QString& error = {}, const QString& stack = {});
 void logError(const QString& message, const std::exception& error);
 
+// A diagnostic line for a developer watching the console: standard output only, never the log
+// file or the collector (the texts name ids and payload shapes that have no place there).
+void writeConsoleLine(const QString& line);
+
 // An address without its query string and user info.
 QString redactUrl(const QUrl& url);
 QString redactUrl(const QString& url);

@@ -3,6 +3,7 @@
 #include "local-backend/ai_writing_routes.h"
 #include "local-backend/appcast_routes.h"
 #include "local-backend/background_listener.h"
+#include "local-backend/capability_routes.h"
 #include "local-backend/cloud_space_routes.h"
 #include "local-backend/account_routes.h"
 #include "local-backend/export_routes.h"
@@ -316,6 +317,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     PlatformAccountRoutes::install(*this);
     VirtualHumanRoutes::install(*this);
     MemoryRoutes::install(*this);
+    CapabilityRoutes::install(*this);
     TaskRoutes::install(*this);
     HotRoutes::install(*this);
     CreationRoutes::install(*this);
