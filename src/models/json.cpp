@@ -101,6 +101,14 @@ bool jsonBool(const Json& object, std::string_view key, bool fallback)
     return jsonOptBool(object, key).value_or(fallback);
 }
 
+Json jsonStringArray(const QStringList& texts)
+{
+    Json out = Json::array();
+    for (const QString& text : texts)
+        out.push_back(text.toStdString());
+    return out;
+}
+
 QStringList jsonStringList(const Json& object, std::string_view key)
 {
     QStringList out;

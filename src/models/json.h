@@ -44,6 +44,8 @@ double jsonDouble(const Json& object, std::string_view key, double fallback = 0.
 bool jsonBool(const Json& object, std::string_view key, bool fallback = false);
 std::optional<bool> jsonOptBool(const Json& object, std::string_view key);
 QStringList jsonStringList(const Json& object, std::string_view key);
+// The texts as a JSON array of strings.
+Json jsonStringArray(const QStringList& texts);
 // One shared null value, for readers that answer a reference when a member is absent.
 const Json& nullJson();
 // The member, or null when absent or when `object` is no object.

@@ -86,14 +86,6 @@ Json capabilityTimeJson(const QDateTime& time)
     return toStd(time.toString(Qt::ISODateWithMs));
 }
 
-Json capabilityTextsJson(const QStringList& list)
-{
-    Json out = Json::array();
-    for (const QString& s : list)
-        out.push_back(toStd(s));
-    return out;
-}
-
 SoftCapability readCapability(const Json& j)
 {
     if (!j.is_object())
@@ -144,8 +136,8 @@ Result<SoftCapability> SoftCapability::fromJson(const Json& json)
 Json SoftCapability::toJson() const
 {
     return {{"id", toStd(id)}, {"virtual_human_id", toStd(virtualHumanId)}, {"name", toStd(name)},
-            {"description", toStd(description)}, {"prompt", toStd(prompt)}, {"variables", capabilityTextsJson(variables)},
-            {"category", toStd(category)}, {"tags", capabilityTextsJson(tags)}, {"status", toStd(toWire(status))},
+            {"description", toStd(description)}, {"prompt", toStd(prompt)}, {"variables", jsonStringArray(variables)},
+            {"category", toStd(category)}, {"tags", jsonStringArray(tags)}, {"status", toStd(toWire(status))},
             {"io_contract", ioContract}, {"created_at", capabilityTimeJson(createdAt)},
             {"updated_at", capabilityTimeJson(updatedAt)}};
 }

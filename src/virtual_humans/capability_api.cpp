@@ -15,14 +15,6 @@ void apiLine(const QString& text)
     writeConsoleLine(kApiTag + text);
 }
 
-Json apiTexts(const QStringList& list)
-{
-    Json out = Json::array();
-    for (const QString& s : list)
-        out.push_back(toStd(s));
-    return out;
-}
-
 QString jsonKindName(const Json& value)
 {
     switch (value.type()) {
@@ -76,18 +68,21 @@ const QString kDescriptionRule = QStringLiteral("描述(description)长度不得
 const QString kPromptRule = QStringLiteral("提示词(prompt)长度至少10字符");
 const QString kCategoryRule = QStringLiteral("分类(category)长度不得超过50字符");
 
-// The data of a successful answer read as one record; the display text of the failure otherwise.
+// The data of a successful answer read as one record, or the error that leaves the operation:
+// the caught display text under its prefix.
 template <typename Record>
-std::variant<Record, QString> recordOf(const Result<ApiResponse>& answer, const QString& fixedText)
+Result<Record> recordOf(const Result<ApiResponse>& answer, const QString& fixedText, const QString& prefix = {})
 {
+    QString failure;
     if (!answer.ok())
-        return refusedText(answer.error(), fixedText);
-    if (!answer->success || answer->data.is_null())
-        return refusedText(*answer, fixedText);
-    Result<Record> read = Record::fromJson(answer->data);
-    if (!read.ok())
-        return raisedFailure(read.error().message);
-    return std::move(read).value();
+        failure = refusedText(answer.error(), fixedText);
+    else if (!answer->success || answer->data.is_null())
+        failure = refusedText(*answer, fixedText);
+    else if (Result<Record> read = Record::fromJson(answer->data); !read.ok())
+        failure = raisedFailure(read.error().message);
+    else
+        return std::move(read).value();
+    return leavingError(prefix, failure);
 }
 
 std::optional<QString> statusFailure(const Result<ApiResponse>& answer, const QString& fixedText)
@@ -120,7 +115,7 @@ QueryParams SoftCapabilityQuery::queryMap() const
 Json CreateSoftCapabilityRequest::toJson() const
 {
     return {{"name", toStd(name)}, {"description", toStd(description)}, {"prompt", toStd(prompt)},
-            {"variables", apiTexts(variables)}, {"category", toStd(category)}, {"tags", apiTexts(tags)}};
+            {"variables", jsonStringArray(variables)}, {"category", toStd(category)}, {"tags", jsonStringArray(tags)}};
 }
 
 UpdateSoftCapabilityRequest UpdateSoftCapabilityRequest::statusOnly(CapabilityStatus status)
@@ -138,11 +133,11 @@ Json UpdateSoftCapabilityRequest::toJson() const
     if (prompt)
         out["prompt"] = toStd(*prompt);
     if (variables)
-        out["variables"] = apiTexts(*variables);
+        out["variables"] = jsonStringArray(*variables);
     if (category)
         out["category"] = toStd(*category);
     if (tags)
-        out["tags"] = apiTexts(*tags);
+        out["tags"] = jsonStringArray(*tags);
     out["status"] = toStd(toWire(status));
     if (name)
         out["name"] = toStd(*name);
@@ -318,10 +313,7 @@ QCoro::Task<Result<SoftCapability>> CapabilityAPI::createSoftCapability(QString 
     const QString path = virtualHumanPath(virtualHumanId);
     apiLine(QStringLiteral("POST ") + path);
     const Result<ApiResponse> answer = co_await client.post(path, request.toJson());
-    auto record = recordOf<SoftCapability>(answer, QStringLiteral("创建虚拟人能力模板失败"));
-    if (auto* failure = std::get_if<QString>(&record))
-        co_return leavingError({}, *failure);
-    co_return std::get<SoftCapability>(std::move(record));
+    co_return recordOf<SoftCapability>(answer, QStringLiteral("创建虚拟人能力模板失败"));
 }
 
 QCoro::Task<Result<SoftCapability>> CapabilityAPI::updateSoftCapability(QString capabilityId,
@@ -333,10 +325,7 @@ QCoro::Task<Result<SoftCapability>> CapabilityAPI::updateSoftCapability(QString 
     const QString path = QString::fromLatin1(kSoftPath) + QLatin1Char('/') + capabilityId;
     apiLine(QStringLiteral("PUT ") + path);
     const Result<ApiResponse> answer = co_await client.put(path, request.toJson());
-    auto record = recordOf<SoftCapability>(answer, QStringLiteral("更新虚拟人能力模板失败"));
-    if (auto* failure = std::get_if<QString>(&record))
-        co_return leavingError({}, *failure);
-    co_return std::get<SoftCapability>(std::move(record));
+    co_return recordOf<SoftCapability>(answer, QStringLiteral("更新虚拟人能力模板失败"));
 }
 
 QCoro::Task<Status> CapabilityAPI::deleteSoftCapability(QString capabilityId)
@@ -388,10 +377,8 @@ QCoro::Task<Result<SoftCapabilityEnable>> CapabilityAPI::enableStudioSoftCapabil
     const QString path = studioMountsPath(studioId);
     apiLine(QStringLiteral("POST ") + path);
     const Result<ApiResponse> answer = co_await client.post(path, request.toJson());
-    auto record = recordOf<SoftCapabilityEnable>(answer, QStringLiteral("启用工作室能力失败"));
-    if (auto* failure = std::get_if<QString>(&record))
-        co_return leavingError(QStringLiteral("启用工作室能力失败: "), *failure);
-    co_return std::get<SoftCapabilityEnable>(std::move(record));
+    co_return recordOf<SoftCapabilityEnable>(answer, QStringLiteral("启用工作室能力失败"),
+                                             QStringLiteral("启用工作室能力失败: "));
 }
 
 QCoro::Task<Status> CapabilityAPI::updateStudioSoftCapability(QString studioId, QString enableId,

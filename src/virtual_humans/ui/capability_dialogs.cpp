@@ -4,6 +4,7 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/choice_controls.h"
 #include "shell/kit/modal_panel.h"
+#include "shell/kit/scroll_frame.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/toasts.h"
 #include "virtual_humans/ui/capability_metrics.h"
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -491,7 +491,7 @@ CapabilityDialog::CapabilityDialog(CapabilityDialogKind kind, std::shared_ptr<So
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 8, 0);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(16);
     if (copying) {
         QVBoxLayout* notice = nullptr;
@@ -501,14 +501,7 @@ CapabilityDialog::CapabilityDialog(CapabilityDialogKind kind, std::shared_ptr<So
         bodyColumn->addWidget(card);
     }
     bodyColumn->addWidget(m_form);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(new ScrollFrame(body), 1);
 
     static const char* const confirms[] = {"创建能力", "创建副本", "保存修改"};
     auto* actions = new QHBoxLayout;

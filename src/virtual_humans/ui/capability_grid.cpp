@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/scroll_frame.h"
 #include "shell/kit/toasts.h"
 #include "virtual_humans/ui/capability_card.h"
 #include "virtual_humans/ui/capability_metrics.h"
@@ -10,7 +11,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -118,18 +118,12 @@ CapabilityGrid::CapabilityGrid(std::shared_ptr<SoftCapabilityCubit> holder, QWid
     auto* gridPage = new QWidget;
     auto* gridColumn = new QVBoxLayout(gridPage);
     gridColumn->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_cardsBox = new QWidget;
     m_cardsLayout = new QGridLayout(m_cardsBox);
     m_cardsLayout->setContentsMargins(4, 4, 4, 4);
     m_cardsLayout->setSpacing(CapabilityMetrics::kGridSpacing);
     m_cardsLayout->setAlignment(Qt::AlignTop);
-    m_scroll->setWidget(m_cardsBox);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_cardsBox->setAutoFillBackground(false);
+    m_scroll = new ScrollFrame(m_cardsBox);
     gridColumn->addWidget(m_scroll, 1);
 
     m_footer = new QWidget;
@@ -225,13 +219,7 @@ QWidget* CapabilityGrid::buildWelcome()
     content->setMaximumWidth(760);
     limitRow->addWidget(content, 4);
     limitRow->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(limit);
-    scroll->viewport()->setAutoFillBackground(false);
-    limit->setAutoFillBackground(false);
-    return scroll;
+    return new ScrollFrame(limit);
 }
 
 void CapabilityGrid::setInputs(CapabilityGridInputs inputs)
@@ -349,7 +337,8 @@ void CapabilityGrid::layoutCards()
     m_columns = capabilityGridColumns(top ? top->width() : width());
     while (QLayoutItem* item = m_cardsLayout->takeAt(0))
         delete item;
-    const int available = m_scroll->viewport()->width() - 8;
+    // The frame keeps 16 px on the right for its bar.
+    const int available = m_scroll->scrollArea()->viewport()->width() - 16 - 8;
     const int tileWidth = std::max(120, (available - (m_columns - 1) * CapabilityMetrics::kGridSpacing) / m_columns);
     const int tileHeight = int(tileWidth / CapabilityMetrics::kTileAspect);
     for (int i = 0; i < int(m_cards.size()); ++i) {

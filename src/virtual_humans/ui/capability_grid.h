@@ -17,12 +17,12 @@
 #include <optional>
 
 class QGridLayout;
-class QScrollArea;
 class QStackedWidget;
 
 namespace ltt {
 class AppButton;
 class AppText;
+class ScrollFrame;
 } // namespace ltt
 
 namespace ltt::virtual_humans {
@@ -88,7 +88,7 @@ private:
     View m_view = View::loading;
     int m_columns = 1;
     QStackedWidget* m_stack;
-    QScrollArea* m_scroll;
+    ScrollFrame* m_scroll;
     QWidget* m_cardsBox;
     QGridLayout* m_cardsLayout;
     QWidget* m_footer;

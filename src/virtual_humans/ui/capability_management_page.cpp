@@ -330,13 +330,11 @@ QCoro::Task<> CapabilityManagementPage::deleteCapabilityWithConfirm(QString id)
     }
 }
 
-QCoro::Task<> CapabilityManagementPage::updateSelectedCapabilityStatus(CapabilityStatus status)
+QCoro::Task<std::optional<bool>> CapabilityManagementPage::runOverSelection(QStringList ids, BatchStep step,
+                                                                            QString failureText)
 {
-    if (m_selected.isEmpty())
-        co_return;
     QPointer<CapabilityManagementPage> self(this);
     std::shared_ptr<SoftCapabilityCubit> holder = m_holder;
-    const QStringList ids = m_selected;
     bool everyOneSucceeded = true;
     bool broken = false;
     try {
@@ -346,30 +344,42 @@ QCoro::Task<> CapabilityManagementPage::updateSelectedCapabilityStatus(Capabilit
                 broken = true;
                 break;
             }
-            UpdateSoftCapabilityRequest change = UpdateSoftCapabilityRequest::statusOnly(status);
-            const bool done = co_await holder->updateCapability(ids[i], std::move(change));
+            const bool done = co_await step(ids[i]);
             everyOneSucceeded = everyOneSucceeded && done;
         }
-        if (!broken)
-            co_await holder->loadCapabilities();
     } catch (const std::exception& error) {
-        logError(QStringLiteral("批量状态更新失败"), error);
+        logError(failureText, error);
         broken = true;
     }
+    // The list shows the server's state whatever the run did.
+    co_await holder->loadCapabilities();
     if (broken) {
-        co_await holder->loadCapabilities();
         if (self)
-            showErrorToast(self, QStringLiteral("批量状态更新失败"));
-        co_return;
+            showErrorToast(self, failureText);
+        co_return std::nullopt;
     }
-    if (!self)
+    if (self) {
+        self->m_selected.clear();
+        self->m_batchMode = false;
+        self->refresh();
+        self->pushInputs();
+    }
+    co_return everyOneSucceeded;
+}
+
+QCoro::Task<> CapabilityManagementPage::updateSelectedCapabilityStatus(CapabilityStatus status)
+{
+    if (m_selected.isEmpty())
         co_return;
-    self->m_selected.clear();
-    self->m_batchMode = false;
-    self->refresh();
-    self->pushInputs();
+    QPointer<CapabilityManagementPage> self(this);
+    std::shared_ptr<SoftCapabilityCubit> holder = m_holder;
+    const BatchStep step = [holder, status](const QString& id) {
+        return holder->updateCapability(id, UpdateSoftCapabilityRequest::statusOnly(status));
+    };
+    const std::optional<bool> everyOneSucceeded =
+        co_await runOverSelection(m_selected, step, QStringLiteral("批量状态更新失败"));
     // A run with refused items is no success: their own error toasts stand alone.
-    if (everyOneSucceeded)
+    if (self && everyOneSucceeded.value_or(false))
         showSuccessToast(self, QStringLiteral("批量状态更新成功"));
 }
 
@@ -388,33 +398,10 @@ QCoro::Task<> CapabilityManagementPage::deleteSelectedCapabilities()
         QStringLiteral("删除"));
     if (!yes || !self || self->m_selected != ids)
         co_return;
-    bool broken = false;
-    try {
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (i > 0 && (!self || self->m_selected != ids)) {
-                broken = true;
-                break;
-            }
-            (void)co_await holder->deleteCapability(ids[i]);
-        }
-        if (!broken)
-            co_await holder->loadCapabilities();
-    } catch (const std::exception& error) {
-        logError(QStringLiteral("批量删除失败"), error);
-        broken = true;
-    }
-    if (broken) {
-        co_await holder->loadCapabilities();
-        if (self)
-            showErrorToast(self, QStringLiteral("批量删除失败"));
+    const BatchStep step = [holder](const QString& id) { return holder->deleteCapability(id); };
+    const std::optional<bool> finished = co_await self->runOverSelection(ids, step, QStringLiteral("批量删除失败"));
+    if (!finished)
         co_return;
-    }
-    if (!self)
-        co_return;
-    self->m_selected.clear();
-    self->m_batchMode = false;
-    self->refresh();
-    self->pushInputs();
     if (members)
         members();
     if (abilities)

@@ -89,6 +89,12 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    using BatchStep = std::function<QCoro::Task<bool>(const QString& id)>;
+
+    // One awaited step per id, in selection order, then a reload. None when the run broke off
+    // (the selection changed, or an error escaped): the failure toast, selection and batch mode
+    // stay. Otherwise whether every step succeeded, with the selection emptied and batch mode off.
+    [[nodiscard]] QCoro::Task<std::optional<bool>> runOverSelection(QStringList ids, BatchStep step, QString failureText);
     void refresh();
     void pushInputs();
     QWidget* buildBatchMenu();
