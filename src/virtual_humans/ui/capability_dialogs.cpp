@@ -501,7 +501,9 @@ CapabilityDialog::CapabilityDialog(CapabilityDialogKind kind, std::shared_ptr<So
         bodyColumn->addWidget(card);
     }
     bodyColumn->addWidget(m_form);
-    column->addWidget(new ScrollFrame(body), 1);
+    auto* scroll = new ScrollFrame(body);
+    fillScrollFrameBackground(scroll, [] { return appColors().surface; });
+    column->addWidget(scroll, 1);
 
     static const char* const confirms[] = {"创建能力", "创建副本", "保存修改"};
     auto* actions = new QHBoxLayout;

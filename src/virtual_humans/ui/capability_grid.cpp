@@ -124,6 +124,7 @@ CapabilityGrid::CapabilityGrid(std::shared_ptr<SoftCapabilityCubit> holder, QWid
     m_cardsLayout->setSpacing(CapabilityMetrics::kGridSpacing);
     m_cardsLayout->setAlignment(Qt::AlignTop);
     m_scroll = new ScrollFrame(m_cardsBox);
+    fillScrollFrameBackground(m_scroll, [] { return appColors().windowBackground; });
     gridColumn->addWidget(m_scroll, 1);
 
     m_footer = new QWidget;
@@ -219,7 +220,9 @@ QWidget* CapabilityGrid::buildWelcome()
     content->setMaximumWidth(760);
     limitRow->addWidget(content, 4);
     limitRow->addStretch(1);
-    return new ScrollFrame(limit);
+    auto* frame = new ScrollFrame(limit);
+    fillScrollFrameBackground(frame, [] { return appColors().windowBackground; });
+    return frame;
 }
 
 void CapabilityGrid::setInputs(CapabilityGridInputs inputs)
