@@ -109,7 +109,8 @@ TEST_F(GlobalTaskCubitTest, applyFilterWithOnlyASearchDropsTheOtherCriteria)
     first.assignedStudioId = QString::fromLatin1(backend::GlobalTaskRoutes::kDemoStudioId);
     first.isPrimaryModel = true;
     finish(cubit.applyFilter(first));
-    EXPECT_EQ(lastListQuery(), "page=0&page_size=50&status=paused&assigned_studio_id=9001&is_primary_model=true");
+    EXPECT_EQ(lastListQuery(), std::string("page=0&page_size=50&status=paused&assigned_studio_id=")
+                                   + backend::GlobalTaskRoutes::kDemoStudioId + "&is_primary_model=true");
 
     GlobalTaskCriteria searchOnly;
     searchOnly.search = QString::fromUtf8("小说");

@@ -15,6 +15,7 @@
 // "completed" with "completed_at" and a knowledge core of demo artifacts. The demo user's tasks
 // are seeded in every status on kDemoStudioId.
 
+#include "local-backend/capability_routes.h"
 #include "local-backend/local_backend.h"
 
 #include <string>
@@ -25,8 +26,8 @@ class GlobalTaskRoutes {
 public:
     static constexpr int kRefusedCode = 1;
     static constexpr const char* kNoSuchTask = "任务不存在";
-    // The demo studio the seeded tasks are assigned to.
-    static constexpr const char* kDemoStudioId = "9001";
+    // The demo studio the seeded tasks are assigned to: the one whose abilities are mounted.
+    static constexpr const char* kDemoStudioId = CapabilityRoutes::kDemoStudioId;
     static constexpr int kProgressStep = 20;
 
     static void install(LocalBackend& backend);
