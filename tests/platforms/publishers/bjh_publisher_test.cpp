@@ -86,7 +86,7 @@ TEST_F(BjhPublishTest, aFullRunPlacesPicturesAndCoversAndPublishesWithoutMarking
     runToEnd(publishBaijiahao(draft(1, {cover}), bjhView({QStringLiteral("//pics.test/body.jpg"), QStringLiteral("https://pics.test/b2.png")}),
                               recorder(), countedPauses(&pauses)));
 
-    EXPECT_TRUE(refused("baijiahao").empty()) << firstRefusal("baijiahao");
+    EXPECT_TRUE(refusedBy("baijiahao").empty()) << firstRefusal("baijiahao");
     EXPECT_EQ(percents(), (std::vector<double> {10, 15, 20, 30, 100}));
     ASSERT_FALSE(m_reports.empty());
     const ProgressReport last = m_reports.back().report;
@@ -128,7 +128,7 @@ TEST_F(BjhPublishTest, aLocalPictureIsUploadedUnderARandomJpegName)
     int pauses = 0;
     runToEnd(publishBaijiahao(draft(1, {localPicture(QStringLiteral("c.jpg"))}), bjhView({localPicture(QStringLiteral("b.jpg"))}), recorder(),
                               countedPauses(&pauses)));
-    EXPECT_TRUE(refused("baijiahao").empty()) << firstRefusal("baijiahao");
+    EXPECT_TRUE(refusedBy("baijiahao").empty()) << firstRefusal("baijiahao");
     EXPECT_EQ(m_reports.back().report.status, QStringLiteral("success"));
     const auto names = m_sites.baijiahao().uploadedFileNames();
     ASSERT_EQ(names.size(), 3u); // body, cover, vertical cover

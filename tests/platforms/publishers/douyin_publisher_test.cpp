@@ -75,7 +75,7 @@ TEST_F(DouyinPublishTest, aSevenMebibyteVideoGoesInThreeCheckedPartsAndIsPublish
     const QByteArray bytes = patternBytes(7 * kMiB);
     runToEnd(publishDouyin(draft(file(QStringLiteral("v.mp4"), bytes)), recorder()));
 
-    EXPECT_TRUE(refused("douyin").empty()) << firstRefusal("douyin");
+    EXPECT_TRUE(refusedBy("douyin").empty()) << firstRefusal("douyin");
     EXPECT_EQ(percents(), (std::vector<double> {10, 15, 20, 80, 90, 100, 100}));
     const ProgressReport last = finalReport();
     EXPECT_EQ(last.status, QStringLiteral("success"));

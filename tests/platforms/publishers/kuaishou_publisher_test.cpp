@@ -152,7 +152,7 @@ TEST_F(KuaishouPublishTest, aTwentyMebibyteVideoGoesInTwoFragmentsAndThePublishe
     const QString cover = fileWith(QStringLiteral("cover.jpg"), QByteArray("\xff\xd8\xff\xe0jpeg", 8));
     publish(post(fileOf(QStringLiteral("v.mp4"), 20'971'520), cover));
 
-    EXPECT_TRUE(refused("kuaishou").empty()) << refused("kuaishou").front().path << ": " << refused("kuaishou").front().refusal;
+    EXPECT_TRUE(refusedBy("kuaishou").empty()) << refusedBy("kuaishou").front().path << ": " << refusedBy("kuaishou").front().refusal;
     EXPECT_EQ(percents(), (std::vector<double> {10, 45, 80, 80, 90, 100}));
     ASSERT_EQ(finalReports().size(), 1u);
     const ProgressReport& last = m_reports.back().report;
@@ -175,7 +175,7 @@ TEST_F(KuaishouPublishTest, aTwentyMebibyteVideoGoesInTwoFragmentsAndThePublishe
     EXPECT_EQ(submitted[0]["kuaishou.web.cp.api_ph"], "ab12cd34");
     EXPECT_EQ(m_sites.kuaishou().refreshes(), 3);
     EXPECT_EQ(m_pauses, (std::vector<int> {5, 5}));
-    EXPECT_TRUE(markedPublished("kuaishou"));
+    EXPECT_TRUE(markedPublishedAs("kuaishou"));
 
     for (const QByteArray& line : collector.datagrams()) {
         EXPECT_FALSE(line.contains(kKuaishouLogin)) << line.toStdString();
@@ -228,7 +228,7 @@ TEST_F(KuaishouPublishTest, aFragmentIsTriedFourTimesOneSecondApart)
     EXPECT_EQ(last.response, "Exception: Max retries exceeded");
     EXPECT_EQ(m_pauses, (std::vector<int> {1, 1, 1}));
     EXPECT_EQ(percents(), (std::vector<double> {10, 100}));
-    EXPECT_TRUE(markedPublished("kuaishou"));
+    EXPECT_TRUE(markedPublishedAs("kuaishou"));
 }
 
 TEST_F(KuaishouPublishTest, aRefusedSubmitFailsWithTheAnswerAndAnUnmatchedWorkKeepsTheTimesPublishId)

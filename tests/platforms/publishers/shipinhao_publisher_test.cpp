@@ -154,7 +154,7 @@ TEST_F(ShipinhaoPublishTest, aTwentyMebibyteVideoIsPostedAndItsWorkFound)
     m_sites.shipinhao().setListingsBeforeWorkShows(1);
     publish(post(fileOf(QStringLiteral("v.mp4"), 20'971'520), cover()));
 
-    EXPECT_TRUE(refused("shipinhao").empty()) << refused("shipinhao").front().path << ": " << refused("shipinhao").front().refusal;
+    EXPECT_TRUE(refusedBy("shipinhao").empty()) << refusedBy("shipinhao").front().path << ": " << refusedBy("shipinhao").front().refusal;
     EXPECT_EQ(percents(), (std::vector<double> {5, 10, 15, 20, 85, 85, 95, 99, 100}));
     ASSERT_EQ(finalReports().size(), 1u);
     const ProgressReport& last = m_reports.back().report;
@@ -174,7 +174,7 @@ TEST_F(ShipinhaoPublishTest, aTwentyMebibyteVideoIsPostedAndItsWorkFound)
     EXPECT_EQ(desc["media"][0]["url"].get<std::string>().rfind("https://finder.video.qq.com/251/20302/", 0), 0u);
     EXPECT_EQ(desc["media"][0]["md5sum"].get<std::string>().size(), 32u);
     EXPECT_EQ(posts[0]["isFullPost"], 0);
-    EXPECT_TRUE(markedPublished("shipinhao"));
+    EXPECT_TRUE(markedPublishedAs("shipinhao"));
 
     for (const QByteArray& line : collector.datagrams()) {
         EXPECT_FALSE(line.contains(kChannelsLogin)) << line.toStdString();
@@ -245,7 +245,7 @@ TEST_F(ShipinhaoPublishTest, everyScriptedOutcomeEndsWithOneFinalReport)
         else
             EXPECT_NE(last.response.get<std::string>().find("读取封面失败"), std::string::npos) << last.response.dump();
     }
-    EXPECT_TRUE(markedPublished("shipinhao"));
+    EXPECT_TRUE(markedPublishedAs("shipinhao"));
 }
 
 TEST_F(ShipinhaoPublishTest, aPartWithoutTagFailsTheUploadAfterEveryPartWasTriedAndCompletesNothing)

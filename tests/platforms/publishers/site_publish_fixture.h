@@ -76,22 +76,6 @@ protected:
         }
     }
 
-    // The requests of `platform` that the stand-in refused.
-    std::vector<FakeCreatorSites::Received> refusedBy(const std::string& platform) const
-    {
-        std::vector<FakeCreatorSites::Received> out;
-        for (const auto& r : m_sites.requests(platform)) {
-            if (!r.refusal.empty())
-                out.push_back(r);
-        }
-        return out;
-    }
-    // Whether "/api/v1/update-<word>-view" reached the back end.
-    bool markedPublishedAs(const std::string& word) const
-    {
-        return spinUntil([&] { return !m_backend.requests("/api/v1/update-" + word + "-view").empty(); });
-    }
-
     std::vector<std::chrono::seconds> m_pauses;
 };
 

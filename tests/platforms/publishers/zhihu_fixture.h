@@ -4,14 +4,8 @@
 // user whose key reads the account's cookies, a Zhihu account with a login cookie, pictures that
 // the image cache "downloads" from a folder of the test, and the reports of a run.
 
-#include "core/app_config.h"
-#include "core/user_session.h"
-#include "desktop/browser_fingerprint.h"
-#include "local-backend/local_backend.h"
-#include "platforms/cookie_cipher.h"
 #include "platforms/publishers/zhihu_publisher.h"
-#include "support/fake_creator_sites.h"
-#include "support/spin.h"
+#include "publisher_stand_in_test.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,47 +18,16 @@
 
 namespace ltt::test {
 
-using namespace ltt::publishers;
+using RecordedReport = PublishReportRecord;
 
-struct RecordedReport {
-    QString account;
-    double percent = 0;
-    ProgressReport report;
-};
-
-class ZhihuPublishTest : public ::testing::Test {
+class ZhihuPublishTest : public PublisherStandInTest {
 protected:
     static constexpr const char* kLoginCookieValue = "z-c0-secret-2f9a";
-    static constexpr const char* kUserAgent = "LttTest/1.0 AppleWebKit/537.36";
 
     void SetUp() override
     {
-        ASSERT_GT(m_backend.start(), 0);
-        ASSERT_GT(m_sites.start(), 0);
-        configure(QString::fromStdString(m_sites.origin()));
-        UserProfile user;
-        user.uuid = QStringLiteral("1234567890123456789");
-        user.username = QStringLiteral("tester");
-        user.token = QString::fromLatin1(backend::LocalBackend::kDemoToken);
-        ASSERT_TRUE(storeUser(user).ok());
-        desktop::resetBrowserFingerprint();
-        desktop::setBrowserFingerprint(Json {{"userAgent", kUserAgent}});
-        resetDefaultHeaderMaps();
+        PublisherStandInTest::SetUp();
         ASSERT_TRUE(m_pictures.isValid());
-    }
-    void TearDown() override
-    {
-        resetDefaultHeaderMaps();
-        desktop::resetBrowserFingerprint();
-        (void)clearStoredUser();
-        AppConfig::instance().clear();
-    }
-
-    void configure(const QString& sites)
-    {
-        AppConfig::instance().clear();
-        AppConfig::instance().loadText(QStringLiteral("BASE_URL=%1\nCREATOR_SITES_URL=%2\nCOOKIE_KEY_PIECE=0123456789abc")
-                                           .arg(QString::fromStdString(m_backend.baseUrl()), sites));
     }
 
     static platforms::PlatformEntity account()
@@ -142,20 +105,6 @@ protected:
         }};
     }
 
-    PublishProgress recorder()
-    {
-        return [this](const QString& accountId, double percent, const ProgressReport& report) {
-            m_reports.push_back({accountId, percent, report});
-        };
-    }
-    std::vector<double> percents() const
-    {
-        std::vector<double> out;
-        for (const RecordedReport& r : m_reports)
-            out.push_back(r.percent);
-        return out;
-    }
-
     // The requests the Zhihu sites received, as "METHOD host path".
     std::vector<std::string> zhihuRequests() const
     {
@@ -164,24 +113,10 @@ protected:
             out.push_back(r.method + " " + r.host + r.path);
         return out;
     }
-    std::vector<FakeCreatorSites::Received> refused() const
-    {
-        std::vector<FakeCreatorSites::Received> out;
-        for (const auto& r : m_sites.requests("zhihu")) {
-            if (!r.refusal.empty())
-                out.push_back(r);
-        }
-        return out;
-    }
-    bool markedPublished() const
-    {
-        return spinUntil([&] { return !m_backend.requests("/api/v1/update-zhihu-view").empty(); });
-    }
+    std::vector<FakeCreatorSites::Received> refused() const { return refusedBy("zhihu"); }
+    bool markedPublished() const { return markedPublishedAs("zhihu"); }
 
-    backend::LocalBackend m_backend;
-    FakeCreatorSites m_sites;
     QTemporaryDir m_pictures;
-    std::vector<RecordedReport> m_reports;
 };
 
 inline const QByteArray kPngBytes = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010806000000");
