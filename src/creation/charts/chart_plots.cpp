@@ -96,12 +96,12 @@ QString LinePlot::bottomLabel(double position) const
     return chartCategoryText(categories[std::size_t(index)]);
 }
 
-BarPlot buildBarPlot(const BarChartSpec& spec, const ChartStyle& style)
+BarPlot buildBarPlot(const BarChartSpec& chartSpec, const ChartStyle& style)
 {
-    checkSeriesDatasets(spec.datasets);
+    checkSeriesDatasets(chartSpec.datasets);
     BarPlot plot;
-    plot.numericX = spec.datasets.front().dataPoints.front().x.is_number();
-    plot.categories = distinctXValues(spec.datasets);
+    plot.numericX = chartSpec.datasets.front().dataPoints.front().x.is_number();
+    plot.categories = distinctXValues(chartSpec.datasets);
     plot.barWidth = style.barWidth;
     plot.barsSpace = style.effectiveBarsSpace();
     ValueRange ys;
@@ -110,7 +110,7 @@ BarPlot buildBarPlot(const BarChartSpec& spec, const ChartStyle& style)
         BarGroup group;
         group.position = plot.numericX ? std::trunc(numericPosition(x)) : double(j);
         group.label = plot.numericX ? chartAxisNumber(group.position) : chartCategoryText(x);
-        for (const SeriesDataset& dataset : spec.datasets) {
+        for (const SeriesDataset& dataset : chartSpec.datasets) {
             const auto first = std::find_if(dataset.dataPoints.begin(), dataset.dataPoints.end(),
                                             [&](const ChartDataPoint& point) { return point.x == x; });
             group.values.push_back(first == dataset.dataPoints.end() ? 0.0 : first->y);
@@ -118,19 +118,19 @@ BarPlot buildBarPlot(const BarChartSpec& spec, const ChartStyle& style)
         }
         plot.groups.push_back(std::move(group));
     }
-    for (const SeriesDataset& dataset : spec.datasets)
+    for (const SeriesDataset& dataset : chartSpec.datasets)
         plot.colors.push_back(dataset.color);
     plot.yScale = NiceAxisScale(ys.low, ys.high, 5);
     plot.leftLabelWidth = valueLabelWidth(plot.yScale);
     return plot;
 }
 
-LinePlot buildLinePlot(const LineChartSpec& spec, const ChartStyle& style)
+LinePlot buildLinePlot(const LineChartSpec& chartSpec, const ChartStyle& style)
 {
-    checkSeriesDatasets(spec.datasets);
+    checkSeriesDatasets(chartSpec.datasets);
     LinePlot plot;
-    plot.numericX = spec.datasets.front().dataPoints.front().x.is_number();
-    std::vector<Json> sorted = distinctXValues(spec.datasets);
+    plot.numericX = chartSpec.datasets.front().dataPoints.front().x.is_number();
+    std::vector<Json> sorted = distinctXValues(chartSpec.datasets);
     sortXValues(sorted);
     double xLow = 0;
     double xHigh = double(sorted.size()) - 1;
@@ -141,7 +141,7 @@ LinePlot buildLinePlot(const LineChartSpec& spec, const ChartStyle& style)
         plot.categories = sorted;
     }
     ValueRange ys;
-    for (const SeriesDataset& dataset : spec.datasets) {
+    for (const SeriesDataset& dataset : chartSpec.datasets) {
         std::vector<QPointF> line;
         for (const ChartDataPoint& point : dataset.dataPoints) {
             const double position = plot.numericX
@@ -160,14 +160,14 @@ LinePlot buildLinePlot(const LineChartSpec& spec, const ChartStyle& style)
     return plot;
 }
 
-ScatterPlot buildScatterPlot(const ScatterChartSpec& spec)
+ScatterPlot buildScatterPlot(const ScatterChartSpec& chartSpec)
 {
-    if (spec.dataPoints.empty())
+    if (chartSpec.dataPoints.empty())
         throw ChartDataError("Data points cannot be empty.");
     ScatterPlot plot;
     ValueRange xs;
     ValueRange ys;
-    for (const ChartDataPoint& point : spec.dataPoints) {
+    for (const ChartDataPoint& point : chartSpec.dataPoints) {
         plot.points.emplace_back(numericPosition(point.x), point.y);
         xs.add(plot.points.back().x());
         ys.add(point.y);
@@ -177,25 +177,25 @@ ScatterPlot buildScatterPlot(const ScatterChartSpec& spec)
     return plot;
 }
 
-std::vector<PieSectionPlot> buildPieSections(const PieChartSpec& spec, int touchedIndex, const ChartStyle& style)
+std::vector<PieSectionPlot> buildPieSections(const PieChartSpec& chartSpec, int touchedIndex, const ChartStyle& style)
 {
-    if (spec.sections.empty())
+    if (chartSpec.sections.empty())
         throw ChartDataError("Sections cannot be empty.");
     double total = 0;
-    for (const PieSection& section : spec.sections)
+    for (const PieSection& section : chartSpec.sections)
         total += section.value;
     if (total == 0 || !std::isfinite(total))
         throw ChartDataError("Section values add up to zero.");
     std::vector<PieSectionPlot> plots;
     double sharesBefore = 0;
-    for (std::size_t i = 0; i < spec.sections.size(); ++i) {
-        const PieSection& section = spec.sections[i];
+    for (std::size_t i = 0; i < chartSpec.sections.size(); ++i) {
+        const PieSection& section = chartSpec.sections[i];
         PieSectionPlot plot;
         plot.value = section.value;
         plot.color = section.color;
         plot.touched = int(i) == touchedIndex;
         plot.radius = style.effectivePieRadius() + (plot.touched ? 10 : 0);
-        const bool last = i + 1 == spec.sections.size();
+        const bool last = i + 1 == chartSpec.sections.size();
         plot.share = roundedShare(last ? 100 - sharesBefore : section.value / total * 100);
         sharesBefore += plot.share;
         if (style.showPieValueLabels)
@@ -211,16 +211,16 @@ double RadarPlot::fraction(double value) const
     return scaleMax == scaleMin ? 1 : (value - scaleMin) / (scaleMax - scaleMin);
 }
 
-RadarPlot buildRadarPlot(const RadarChartSpec& spec, const ChartStyle& style)
+RadarPlot buildRadarPlot(const RadarChartSpec& chartSpec, const ChartStyle& style)
 {
-    if (spec.categories.isEmpty())
+    if (chartSpec.categories.isEmpty())
         throw ChartDataError("Categories cannot be empty.");
-    if (spec.dataSets.empty())
+    if (chartSpec.dataSets.empty())
         throw ChartDataError("Data sets cannot be empty.");
-    RadarPlot plot {spec.categories, spec.dataSets, 0, 0, std::max(1, style.radarTickCount)};
-    for (const ChartDataset& dataset : spec.dataSets) {
+    RadarPlot plot {chartSpec.categories, chartSpec.dataSets, 0, 0, std::max(1, style.radarTickCount)};
+    for (const ChartDataset& dataset : chartSpec.dataSets) {
         // A polygon needs a corner per category: a data set of another length cannot be drawn.
-        if (dataset.values.size() != std::size_t(spec.categories.size()))
+        if (dataset.values.size() != std::size_t(chartSpec.categories.size()))
             throw ChartDataError("Every data set needs one value per category.");
         for (double value : dataset.values) {
             plot.scaleMin = std::min(plot.scaleMin, value);

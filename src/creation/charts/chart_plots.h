@@ -99,12 +99,12 @@ struct RadarPlot {
     [[nodiscard]] double fraction(double value) const;
 };
 
-[[nodiscard]] BarPlot buildBarPlot(const BarChartSpec& spec, const ChartStyle& style);
-[[nodiscard]] LinePlot buildLinePlot(const LineChartSpec& spec, const ChartStyle& style);
-[[nodiscard]] ScatterPlot buildScatterPlot(const ScatterChartSpec& spec);
+[[nodiscard]] BarPlot buildBarPlot(const BarChartSpec& chartSpec, const ChartStyle& style);
+[[nodiscard]] LinePlot buildLinePlot(const LineChartSpec& chartSpec, const ChartStyle& style);
+[[nodiscard]] ScatterPlot buildScatterPlot(const ScatterChartSpec& chartSpec);
 // Sections grow by 10 when touched; touchedIndex -1 touches none. Values that add up to zero
 // leave no share to draw and fail like empty data.
-[[nodiscard]] std::vector<PieSectionPlot> buildPieSections(const PieChartSpec& spec, int touchedIndex, const ChartStyle& style);
-[[nodiscard]] RadarPlot buildRadarPlot(const RadarChartSpec& spec, const ChartStyle& style);
+[[nodiscard]] std::vector<PieSectionPlot> buildPieSections(const PieChartSpec& chartSpec, int touchedIndex, const ChartStyle& style);
+[[nodiscard]] RadarPlot buildRadarPlot(const RadarChartSpec& chartSpec, const ChartStyle& style);
 
 } // namespace ltt::creation

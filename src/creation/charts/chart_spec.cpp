@@ -26,7 +26,7 @@ const Json& chartList(const Json& object, const char* key)
     return *value;
 }
 
-// A text or nothing; a value of any other type fails the whole spec.
+// A text or nothing; a value of any other type fails the whole chart.
 std::optional<QString> optionalChartText(const Json& object, const char* key)
 {
     const Json* value = chartMember(object, key);
@@ -97,11 +97,11 @@ PieSection readPieSection(const Json& element)
 
 RadarChartSpec readRadar(const Json& object, std::optional<QString> title)
 {
-    RadarChartSpec spec {std::move(title), {}, {}};
+    RadarChartSpec chartSpec {std::move(title), {}, {}};
     for (const Json& category : chartList(object, "categories")) {
         if (!category.is_string())
             throw ChartDataTypeError("a radar category is no text");
-        spec.categories.push_back(toQString(category.get<std::string>()));
+        chartSpec.categories.push_back(toQString(category.get<std::string>()));
     }
     for (const Json& element : chartList(object, "dataSets")) {
         requireChartObject(element, "a radar data set");
@@ -114,9 +114,9 @@ RadarChartSpec readRadar(const Json& object, std::optional<QString> title)
                 throw ChartDataTypeError("a radar value is no number");
             dataset.values.push_back(value.get<double>());
         }
-        spec.dataSets.push_back(std::move(dataset));
+        chartSpec.dataSets.push_back(std::move(dataset));
     }
-    return spec;
+    return chartSpec;
 }
 
 } // namespace
@@ -138,10 +138,10 @@ ChartSpec parseChartSpec(const ChartRecord& record)
     if (type == QLatin1String("bar"))
         return BarChartSpec {optionalChartText(object, "title"), readSeriesDatasets(object)};
     if (type == QLatin1String("pie")) {
-        PieChartSpec spec {optionalChartText(object, "title"), {}};
+        PieChartSpec chartSpec {optionalChartText(object, "title"), {}};
         for (const Json& element : chartList(object, "sections"))
-            spec.sections.push_back(readPieSection(element));
-        return spec;
+            chartSpec.sections.push_back(readPieSection(element));
+        return chartSpec;
     }
     if (type == QLatin1String("scatter"))
         return ScatterChartSpec {optionalChartText(object, "title"), readPoints(object, "dataPoints")};
@@ -170,9 +170,9 @@ QRgb parseChartColor(const QString& text)
     return ok ? QRgb(value) : kDefaultChartColor;
 }
 
-std::optional<QString> chartTitle(const ChartSpec& spec)
+std::optional<QString> chartTitle(const ChartSpec& chartSpec)
 {
-    return std::visit([](const auto& kind) { return kind.title; }, spec);
+    return std::visit([](const auto& kind) { return kind.title; }, chartSpec);
 }
 
 } // namespace ltt::creation

@@ -110,7 +110,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads the record's data as the spec of its type. Point lists of line, bar and scatter charts
+// Reads the record's data as the chart of its type. Point lists of line, bar and scatter charts
 // and single pie sections degrade instead of failing (an empty list, a zero section); the views
 // then say the data cannot be drawn.
 [[nodiscard]] ChartSpec parseChartSpec(const ChartRecord& record);
@@ -119,6 +119,6 @@ public:
 // are alpha first.
 [[nodiscard]] QRgb parseChartColor(const QString& text);
 
-[[nodiscard]] std::optional<QString> chartTitle(const ChartSpec& spec);
+[[nodiscard]] std::optional<QString> chartTitle(const ChartSpec& chartSpec);
 
 } // namespace ltt::creation

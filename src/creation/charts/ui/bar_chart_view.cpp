@@ -10,8 +10,8 @@
 
 namespace ltt::creation {
 
-BarChartView::BarChartView(BarChartSpec spec, ChartStyle style, QWidget* parent)
-    : ChartFrame(std::move(style), parent), m_spec(std::move(spec))
+BarChartView::BarChartView(BarChartSpec chartSpec, ChartStyle style, QWidget* parent)
+    : ChartFrame(std::move(style), parent), m_spec(std::move(chartSpec))
 {
     setObjectName(QStringLiteral("barChartView"));
     rebuildBody();

@@ -9,7 +9,7 @@ namespace ltt::creation {
 class BarChartView : public ChartFrame {
     Q_OBJECT
 public:
-    BarChartView(BarChartSpec spec, ChartStyle style, QWidget* parent = nullptr);
+    BarChartView(BarChartSpec chartSpec, ChartStyle style, QWidget* parent = nullptr);
 
 protected:
     QWidget* buildBody() override;

@@ -14,8 +14,8 @@ namespace {
 template <typename Spec, typename View>
 ChartViewBuilder viewOfKind()
 {
-    return [](const ChartSpec& spec, const ChartStyle& style, QWidget* parent) -> QWidget* {
-        return new View(std::get<Spec>(spec), style, parent);
+    return [](const ChartSpec& chartSpec, const ChartStyle& style, QWidget* parent) -> QWidget* {
+        return new View(std::get<Spec>(chartSpec), style, parent);
     };
 }
 
@@ -44,13 +44,13 @@ const std::map<QString, ChartViewBuilder>& chartBuilders()
 QWidget* buildChartView(const ChartRecord& record, const ChartStyle& style, QWidget* parent)
 {
     try {
-        const ChartSpec spec = parseChartSpec(record);
+        const ChartSpec chartSpec = parseChartSpec(record);
         const auto builder = chartBuilders().find(record.chartType);
         if (builder == chartBuilders().end())
             return emptyChartBox(parent);
         ChartStyle titled = style;
-        titled.title = chartTitle(spec).value_or(QString());
-        return builder->second(spec, titled, parent);
+        titled.title = chartTitle(chartSpec).value_or(QString());
+        return builder->second(chartSpec, titled, parent);
     } catch (const std::exception& error) {
         logInfo(QStringLiteral("[Chart] a %1 chart cannot be read: %2").arg(record.chartType, QString::fromUtf8(error.what())));
         return emptyChartBox(parent);

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace ltt::creation {
 
-using ChartViewBuilder = std::function<QWidget*(const ChartSpec& spec, const ChartStyle& style, QWidget* parent)>;
+using ChartViewBuilder = std::function<QWidget*(const ChartSpec& chartSpec, const ChartStyle& style, QWidget* parent)>;
 
 // "line", "bar", "pie", "scatter", "radar" to the constructor of their view.
 [[nodiscard]] const std::map<QString, ChartViewBuilder>& chartBuilders();

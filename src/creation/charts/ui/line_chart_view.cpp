@@ -13,8 +13,8 @@ namespace {
 constexpr double kLineDotSize = 4; // Qt draws the line series' points with this as their radius
 }
 
-LineChartView::LineChartView(LineChartSpec spec, ChartStyle style, QWidget* parent)
-    : ChartFrame(std::move(style), parent), m_spec(std::move(spec))
+LineChartView::LineChartView(LineChartSpec chartSpec, ChartStyle style, QWidget* parent)
+    : ChartFrame(std::move(style), parent), m_spec(std::move(chartSpec))
 {
     setObjectName(QStringLiteral("lineChartView"));
     rebuildBody();

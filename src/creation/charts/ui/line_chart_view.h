@@ -9,7 +9,7 @@ namespace ltt::creation {
 class LineChartView : public ChartFrame {
     Q_OBJECT
 public:
-    LineChartView(LineChartSpec spec, ChartStyle style, QWidget* parent = nullptr);
+    LineChartView(LineChartSpec chartSpec, ChartStyle style, QWidget* parent = nullptr);
 
 protected:
     QWidget* buildBody() override;

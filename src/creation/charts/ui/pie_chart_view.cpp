@@ -47,7 +47,7 @@ protected:
     }
 };
 
-QWidget* buildChartLegend(const PieChartSpec& spec, const ChartStyle& style)
+QWidget* buildChartLegend(const PieChartSpec& chartSpec, const ChartStyle& style)
 {
     auto* scroll = new PieLegendRow;
     auto* row = new QWidget;
@@ -55,7 +55,7 @@ QWidget* buildChartLegend(const PieChartSpec& spec, const ChartStyle& style)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // Each entry is the kit's legend line with the style's spacing on either side.
-    for (const PieSection& section : spec.sections) {
+    for (const PieSection& section : chartSpec.sections) {
         auto* entry = new LegendSwatch(QColor::fromRgba(section.color), section.label, row);
         entry->setObjectName(QStringLiteral("PieLegendItem"));
         layout->addSpacing(qRound(style.legendItemSpacing));
@@ -73,8 +73,8 @@ QWidget* buildChartLegend(const PieChartSpec& spec, const ChartStyle& style)
 
 } // namespace
 
-PieChartView::PieChartView(PieChartSpec spec, ChartStyle style, QWidget* parent)
-    : ChartFrame(std::move(style), parent), m_spec(std::move(spec))
+PieChartView::PieChartView(PieChartSpec chartSpec, ChartStyle style, QWidget* parent)
+    : ChartFrame(std::move(style), parent), m_spec(std::move(chartSpec))
 {
     setObjectName(QStringLiteral("pieChartView"));
     rebuildBody();

@@ -12,7 +12,7 @@ class PiePlotArea;
 class PieChartView : public ChartFrame {
     Q_OBJECT
 public:
-    PieChartView(PieChartSpec spec, ChartStyle style, QWidget* parent = nullptr);
+    PieChartView(PieChartSpec chartSpec, ChartStyle style, QWidget* parent = nullptr);
 
     int touchedIndex() const { return m_touchedIndex; }
     // What the disc draws now; empty while the data cannot be drawn.

@@ -41,8 +41,8 @@ QWidget* buildRadarLegend(const std::vector<ChartDataset>& dataSets)
 
 } // namespace
 
-RadarChartView::RadarChartView(RadarChartSpec spec, ChartStyle style, QWidget* parent)
-    : ChartFrame(std::move(style), parent), m_spec(std::move(spec))
+RadarChartView::RadarChartView(RadarChartSpec chartSpec, ChartStyle style, QWidget* parent)
+    : ChartFrame(std::move(style), parent), m_spec(std::move(chartSpec))
 {
     setObjectName(QStringLiteral("radarChartView"));
     rebuildBody();

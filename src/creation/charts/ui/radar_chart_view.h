@@ -10,7 +10,7 @@ namespace ltt::creation {
 class RadarChartView : public ChartFrame {
     Q_OBJECT
 public:
-    RadarChartView(RadarChartSpec spec, ChartStyle style, QWidget* parent = nullptr);
+    RadarChartView(RadarChartSpec chartSpec, ChartStyle style, QWidget* parent = nullptr);
 
 protected:
     QWidget* buildBody() override;

@@ -12,8 +12,8 @@ namespace {
 constexpr double kScatterLabelFontSize = 12;
 }
 
-ScatterChartView::ScatterChartView(ScatterChartSpec spec, ChartStyle style, QWidget* parent)
-    : ChartFrame(std::move(style), parent), m_spec(std::move(spec))
+ScatterChartView::ScatterChartView(ScatterChartSpec chartSpec, ChartStyle style, QWidget* parent)
+    : ChartFrame(std::move(style), parent), m_spec(std::move(chartSpec))
 {
     setObjectName(QStringLiteral("scatterChartView"));
     rebuildBody();

@@ -9,7 +9,7 @@ namespace ltt::creation {
 class ScatterChartView : public ChartFrame {
     Q_OBJECT
 public:
-    ScatterChartView(ScatterChartSpec spec, ChartStyle style, QWidget* parent = nullptr);
+    ScatterChartView(ScatterChartSpec chartSpec, ChartStyle style, QWidget* parent = nullptr);
 
 protected:
     QWidget* buildBody() override;
