@@ -246,12 +246,7 @@ Json Delta::toJson() const
 
 Delta& Delta::insert(QString text, const Json& attributes)
 {
-    if (text.isEmpty())
-        return *this;
-    DeltaOp op;
-    op.text = std::move(text);
-    op.attributes = normalizedAttributes(attributes);
-    return append(std::move(op));
+    return insert(std::move(text), SharedJson(attributes));
 }
 
 Delta& Delta::insert(QString text, const SharedJson& attributes)
