@@ -12,6 +12,8 @@
 #include <array>
 #include <map>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -35,25 +37,119 @@ void registerExtensions()
     std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
 }
 
-// A parser with the GFM extensions and the tree it built from one text.
+// Memory for one parse and the tree it builds. cmark-gfm allocates a node, a buffer or two for
+// every piece of the text and frees them one by one with the tree: through malloc that is most
+// of the parse's cost and leaves the heap to be consolidated by whoever frees next. Here they
+// come from a few large blocks, zeroed as calloc promises, that go all at once with the tree.
+// cmark-gfm's allocator takes no context, so the parse in progress on each thread names its
+// arena; parses on one thread do not overlap (a tree is read to the end before the next).
+class ParseArena {
+public:
+    ParseArena() : m_previous(t_current) { t_current = this; }
+    ~ParseArena()
+    {
+        t_current = m_previous;
+        for (void* block : m_blocks)
+            std::free(block);
+    }
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
+
+    static cmark_mem* allocator()
+    {
+        static cmark_mem mem{&ParseArena::callocate, &ParseArena::reallocate, &ParseArena::release};
+        return &mem;
+    }
+
+private:
+    // Every allocation is preceded by its size, for realloc; 16 keeps malloc's alignment.
+    static constexpr size_t kHeader = 16;
+    static constexpr size_t kBlockSize = size_t(1) << 20;
+
+    static size_t rounded(size_t size) { return (size + 15) & ~size_t(15); }
+    static size_t& sizeOf(void* p) { return *reinterpret_cast<size_t*>(static_cast<char*>(p) - kHeader); }
+
+    void* allocate(size_t size)
+    {
+        const size_t needed = kHeader + rounded(size);
+        if (size_t(m_end - m_next) < needed) {
+            // A request larger than a block gets one of its own, so the current block stays.
+            const size_t blockSize = std::max(kBlockSize, needed);
+            char* block = static_cast<char*>(std::calloc(1, blockSize));
+            if (!block)
+                return nullptr;
+            m_blocks.push_back(block);
+            if (blockSize > kBlockSize) {
+                *reinterpret_cast<size_t*>(block) = size;
+                return block + kHeader;
+            }
+            m_next = block;
+            m_end = block + blockSize;
+        }
+        char* p = m_next;
+        m_next += needed;
+        *reinterpret_cast<size_t*>(p) = size;
+        m_last = p + kHeader;
+        return m_last;
+    }
+
+    void* grow(void* p, size_t size)
+    {
+        if (!p)
+            return allocate(size);
+        size_t& old = sizeOf(p);
+        if (size <= old) {
+            old = size;
+            return p;
+        }
+        // The newest allocation grows where it stands while its block has room; the rest of
+        // the block is still zero.
+        if (p == m_last && size_t(m_end - static_cast<char*>(p)) >= rounded(size)) {
+            m_next = static_cast<char*>(p) + rounded(size);
+            old = size;
+            return p;
+        }
+        const size_t copied = old;
+        void* moved = allocate(size);
+        if (moved)
+            std::memcpy(moved, p, copied);
+        return moved;
+    }
+
+    static void* callocate(size_t count, size_t size)
+    {
+        if (size && count > SIZE_MAX / size)
+            return nullptr;
+        return t_current->allocate(count * size);
+    }
+    static void* reallocate(void* p, size_t size) { return t_current->grow(p, size); }
+    static void release(void*) {}
+
+    static thread_local ParseArena* t_current;
+
+    ParseArena* m_previous;
+    std::vector<void*> m_blocks;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    void* m_last = nullptr;
+};
+
+thread_local ParseArena* ParseArena::t_current = nullptr;
+
+// A parser with the GFM extensions and the tree it built from one text, both in an arena of
+// their own: neither is freed node by node.
 class ParsedMarkdown {
 public:
     explicit ParsedMarkdown(const QByteArray& utf8)
     {
         registerExtensions();
-        m_parser = cmark_parser_new(kOptions);
+        m_parser = cmark_parser_new_with_mem(kOptions, ParseArena::allocator());
         for (const char* name : {"table", "strikethrough", "tasklist"}) {
             if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
                 cmark_parser_attach_syntax_extension(m_parser, extension);
         }
         cmark_parser_feed(m_parser, utf8.constData(), size_t(utf8.size()));
         m_root = cmark_parser_finish(m_parser);
-    }
-    ~ParsedMarkdown()
-    {
-        if (m_root)
-            cmark_node_free(m_root);
-        cmark_parser_free(m_parser);
     }
     ParsedMarkdown(const ParsedMarkdown&) = delete;
     ParsedMarkdown& operator=(const ParsedMarkdown&) = delete;
@@ -63,15 +159,17 @@ public:
     // The HTML the node renders to, as cmark-gfm writes it within the whole document.
     [[nodiscard]] QString html(cmark_node* node) const
     {
-        char* rendered = cmark_render_html(node, kOptions, cmark_parser_get_syntax_extensions(m_parser));
+        cmark_mem* heap = cmark_get_default_mem_allocator();
+        char* rendered = cmark_render_html_with_mem(node, kOptions, cmark_parser_get_syntax_extensions(m_parser), heap);
         if (!rendered)
             return {};
         QString html = QString::fromUtf8(rendered);
-        cmark_get_default_mem_allocator()->free(rendered);
+        heap->free(rendered);
         return html;
     }
 
 private:
+    ParseArena m_arena;
     cmark_parser* m_parser = nullptr;
     cmark_node* m_root = nullptr;
 };

@@ -211,5 +211,20 @@ TEST(MarkdownDecoderTest, readsEdgeCasesAsTheRenderedHtmlReads)
     EXPECT_EQ(decoder.decode(markdown).toJsonText(1), decoder.decodeThroughHtml(markdown).toJsonText(1));
 }
 
+// The parser's buffers for one block outgrow the blocks its memory is taken from.
+TEST(MarkdownDecoderTest, readsBlocksLargerThanTheParsersMemoryBlocks)
+{
+    const MarkdownDecoder decoder;
+    const QString line = QStringLiteral("代码 code line with **no** emphasis\n");
+    const QString code = QStringLiteral("```\n") + line.repeated(30000) + QStringLiteral("```\n\n");
+    const QString paragraph = QStringLiteral("长段落 *word* ").repeated(80000);
+    const QString markdown = code + paragraph + QStringLiteral("\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+    const Document document = decoder.decode(markdown);
+    ASSERT_EQ(document.root().childCount(), 3);
+    EXPECT_EQ(document.root().child(0)->plainText(), line.repeated(30000).chopped(1));
+    EXPECT_EQ(document.root().child(1)->textLength(), QStringLiteral("长段落 word ").repeated(80000).size() - 1);
+    EXPECT_EQ(document.toJsonText(1), decoder.decodeThroughHtml(markdown).toJsonText(1));
+}
+
 } // namespace
 } // namespace ltt::editor
