@@ -3,6 +3,7 @@
 #include "editor/core/text_change.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace ltt::editor {
 
@@ -486,8 +487,35 @@ bool Delta::applySplice(const DeltaSplice& splice)
     return true;
 }
 
+void DeltaBuilder::insert(QString text, const SharedJson& attributes)
+{
+    if (text.isEmpty())
+        return;
+    SharedJson normalized = normalizedAttributes(attributes);
+    if (!m_ops.empty() && !m_ops.back().isEmbed() && m_ops.back().extra.is_null() && m_ops.back().attributes == normalized) {
+        m_ops.back().text += text;
+        return;
+    }
+    m_ops.push_back(DeltaOp{std::move(text), {}, std::move(normalized), {}});
+}
+
+Delta DeltaBuilder::take()
+{
+    Delta delta;
+    delta.m_ops.reserve(m_ops.size());
+    std::move(m_ops.begin(), m_ops.end(), std::back_inserter(delta.m_ops));
+    m_ops.clear();
+    delta.recomputeText();
+    return delta;
+}
+
 void Delta::recomputeText()
 {
+    // The text of one op is stored once, shared with the op.
+    if (m_ops.size() == 1 && !m_ops.front().isEmbed()) {
+        m_plainText = m_ops.front().text;
+        return;
+    }
     qsizetype size = 0;
     for (const DeltaOp& op : m_ops)
         size += op.length();

@@ -101,10 +101,27 @@ public:
     static constexpr char16_t kEmbedCharacter = u'\uFFFC';
 
 private:
+    friend class DeltaBuilder;
     void recomputeText();
 
     std::vector<DeltaOp> m_ops;
     QString m_plainText;
+};
+
+// Gathers the inserts of one text, joined as `Delta::insert` joins them, and makes the plain
+// text once at the end: a text read from many small pieces does not grow it piece by piece.
+// Cleared, it keeps its room for the next text.
+class DeltaBuilder {
+public:
+    void insert(QString text, const SharedJson& attributes);
+    [[nodiscard]] bool isEmpty() const { return m_ops.empty(); }
+    // The delta of what was inserted, which takes no more room than it needs; the builder is
+    // empty again.
+    [[nodiscard]] Delta take();
+    void clear() { m_ops.clear(); }
+
+private:
+    std::vector<DeltaOp> m_ops;
 };
 
 // The number of Unicode code points of a text (a character outside the basic plane counts

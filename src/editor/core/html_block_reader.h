@@ -76,7 +76,7 @@ private:
 
     const HtmlDecoder& m_decoder;
     std::vector<NodePtr>& m_out;
-    Delta m_text;
+    DeltaBuilder m_text;
     bool m_hasContent = false;
     bool m_lastWasSpace = true;
     bool m_lastBreakAtEnd = false;

@@ -179,15 +179,15 @@ void HtmlBlockReader::flush()
 {
     if (m_hasContent || m_explicitBlock) {
         // Trailing spaces and one trailing line break do not show in HTML.
-        const QString& text = m_text.plainText();
+        Delta shown = m_text.take();
+        const QString& text = shown.plainText();
         int end = int(text.size());
         while (end > 0 && text[end - 1] == u' ')
             --end;
         if (end > 0 && text[end - 1] == u'\n' && m_lastBreakAtEnd)
             --end;
-        // A copy, not the delta itself: its ops take no more room than they need, and the
-        // reader keeps the room it grew for the next block's text.
-        Delta shown = end == int(text.size()) ? m_text : m_text.slice(0, end);
+        if (end != int(text.size()))
+            shown = shown.slice(0, end);
         if (m_holdsFirstText && !m_heldText && m_out.empty()) {
             m_heldText = std::move(shown);
         } else {

@@ -9,6 +9,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <cctype>
@@ -40,7 +41,7 @@ void registerExtensions()
 // Memory for one parse and the tree it builds. cmark-gfm allocates a node, a buffer or two for
 // every piece of the text and frees them one by one with the tree: through malloc that is most
 // of the parse's cost and leaves the heap to be consolidated by whoever frees next. Here they
-// come from a few large blocks, zeroed as calloc promises, that go all at once with the tree.
+// come from a few large blocks that go all at once with the tree.
 // cmark-gfm's allocator takes no context, so the parse in progress on each thread names its
 // arena; parses on one thread do not overlap (a tree is read to the end before the next).
 class ParseArena {
@@ -75,7 +76,7 @@ private:
         if (size_t(m_end - m_next) < needed) {
             // A request larger than a block gets one of its own, so the current block stays.
             const size_t blockSize = std::max(kBlockSize, needed);
-            char* block = static_cast<char*>(std::calloc(1, blockSize));
+            char* block = static_cast<char*>(std::malloc(blockSize));
             if (!block)
                 return nullptr;
             m_blocks.push_back(block);
@@ -102,8 +103,7 @@ private:
             old = size;
             return p;
         }
-        // The newest allocation grows where it stands while its block has room; the rest of
-        // the block is still zero.
+        // The newest allocation grows where it stands while its block has room.
         if (p == m_last && size_t(m_end - static_cast<char*>(p)) >= rounded(size)) {
             m_next = static_cast<char*>(p) + rounded(size);
             old = size;
@@ -120,7 +120,10 @@ private:
     {
         if (size && count > SIZE_MAX / size)
             return nullptr;
-        return t_current->allocate(count * size);
+        void* p = t_current->allocate(count * size);
+        if (p)
+            std::memset(p, 0, count * size);
+        return p;
     }
     static void* reallocate(void* p, size_t size) { return t_current->grow(p, size); }
     static void release(void*) {}
@@ -344,14 +347,54 @@ SharedJson withMark(const SharedJson& marks, const char* key, Json value)
     return result;
 }
 
+// The lines of a text that hold a "<", where raw HTML can stand. A block on other lines holds
+// none, and its inline tree need not be searched for it.
+class AngleBracketLines {
+public:
+    explicit AngleBracketLines(const QByteArray& utf8)
+    {
+        // Lines end at "\n" here; a text that also ends lines at a lone "\r" is not sorted out.
+        m_known = !utf8.contains('\r');
+        if (!m_known)
+            return;
+        const char* const begin = utf8.constData();
+        const char* const end = begin + utf8.size();
+        const char* counted = begin;
+        int line = 1;
+        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)))); ++p) {
+            line += int(std::count(counted, p, '\n'));
+            counted = p;
+            if (m_lines.empty() || m_lines.back() != line)
+                m_lines.push_back(line);
+        }
+    }
+
+    // False when the block's lines surely hold no "<"; true when they may.
+    [[nodiscard]] bool mayHold(cmark_node* block) const
+    {
+        const int first = cmark_node_get_start_line(block);
+        const int last = cmark_node_get_end_line(block);
+        if (!m_known || first <= 0 || last < first)
+            return true;
+        const auto it = std::lower_bound(m_lines.begin(), m_lines.end(), first);
+        return it != m_lines.end() && *it <= last;
+    }
+
+    [[nodiscard]] bool any() const { return !m_known || !m_lines.empty(); }
+
+private:
+    bool m_known = false;
+    std::vector<int> m_lines;
+};
+
 // Walks cmark-gfm's tree and feeds the block reader with what the HTML renderer would have
 // written, element by element, without writing or parsing that HTML. Raw HTML in the Markdown
 // goes through the element reader, a block at a time.
 class MarkdownWalker {
 public:
-    // Raw HTML starts with "<": Markdown without one has none, and its blocks are not searched.
-    MarkdownWalker(const ParsedMarkdown& parsed, const HtmlDecoder& html, bool mayHoldHtml)
-        : m_parsed(parsed), m_html(html), m_mayHoldHtml(mayHoldHtml)
+    // Raw HTML starts with "<": blocks on lines without one are not searched for it.
+    MarkdownWalker(const ParsedMarkdown& parsed, const HtmlDecoder& html, const AngleBracketLines& angleBrackets)
+        : m_parsed(parsed), m_html(html), m_angleBrackets(angleBrackets)
     {
     }
 
@@ -386,7 +429,7 @@ private:
     // closing tags are apart in the tree, so the block is read as HTML whole.
     std::optional<QString> rawHtmlOf(cmark_node* block)
     {
-        if (!m_mayHoldHtml)
+        if (!m_angleBrackets.any() || !m_angleBrackets.mayHold(block))
             return std::nullopt;
         cmark_node* node = cmark_node_first_child(block);
         while (node && cmark_node_get_type(node) != CMARK_NODE_HTML_INLINE) {
@@ -621,7 +664,7 @@ private:
     const HtmlDecoder& m_html;
     const SharedJson m_noMarks;
     std::map<std::pair<const void*, std::string_view>, FlagMarks> m_flagMarks;
-    const bool m_mayHoldHtml;
+    const AngleBracketLines& m_angleBrackets;
     bool m_failed = false;
 };
 
@@ -649,7 +692,8 @@ Document MarkdownDecoder::decode(const QString& markdown) const
         qCWarning(lcEditorCore) << "the Markdown parser gave no document";
         return Document();
     }
-    MarkdownWalker walker(parsed, m_html, utf8.contains('<'));
+    const AngleBracketLines angleBrackets(utf8);
+    MarkdownWalker walker(parsed, m_html, angleBrackets);
     std::vector<NodePtr> blocks;
     HtmlBlockReader reader(m_html, blocks);
     walker.blocks(parsed.root(), reader, 0);

@@ -36,6 +36,12 @@ Node::Node(Json attributes)
 
 Node::~Node() = default;
 
+const Json& Node::emptyAttributes()
+{
+    static const Json empty = Json::object();
+    return empty;
+}
+
 NodePtr Node::create(const QString& type, Json data, std::vector<NodePtr> children)
 {
     NodePtr node(new Node(Json()));
@@ -47,12 +53,12 @@ NodePtr Node::create(const QString& type, Json data, std::vector<NodePtr> childr
 
 NodePtr Node::create(const QString& type, Delta text, Json attributes, std::vector<NodePtr> children)
 {
-    const bool hasAttributes = attributes.is_object() && !attributes.empty();
-    NodePtr node(new Node(hasAttributes ? Json() : Json::object()));
+    NodePtr node(new Node);
     node->m_type = type;
-    if (hasAttributes) {
+    if (attributes.is_object() && !attributes.empty()) {
         node->assignData(std::move(attributes));
-        node->m_attributes.erase("delta");
+        if (node->m_attributes.is_object())
+            node->m_attributes.erase("delta");
     }
     node->m_delta = std::move(text);
     node->m_deltaKey = 0;
@@ -219,7 +225,7 @@ bool Node::hasAttribute(std::string_view key) const
 Json Node::data() const
 {
     if (!m_delta)
-        return m_attributes;
+        return attributes();
     Json value = Json::object();
     int index = 0;
     bool wrote = false;
@@ -372,7 +378,8 @@ bool Node::setDelta(std::optional<Delta> delta)
         return false;
     if (delta && !m_delta) {
         m_deltaKey = int(m_attributes.size());
-        m_attributes.erase("delta");
+        if (m_attributes.is_object())
+            m_attributes.erase("delta");
     }
     m_delta = std::move(delta);
     if (m_owner)
@@ -419,7 +426,7 @@ void Node::writeAttributeUntracked(std::string_view key, const Json& value)
 
 bool Node::contentEquals(const Node& other) const
 {
-    if (m_type != other.m_type || m_attributes != other.m_attributes || m_delta != other.m_delta
+    if (m_type != other.m_type || attributes() != other.attributes() || m_delta != other.m_delta
         || m_children.size() != other.m_children.size())
         return false;
     for (auto a = m_children.begin(), b = other.m_children.begin(); a != m_children.end(); ++a, ++b) {
@@ -476,7 +483,7 @@ void Node::assignData(Json data)
     m_delta.reset();
     m_deltaKey = 0;
     if (!data.is_object()) {
-        m_attributes = Json::object();
+        m_attributes = Json();
         return;
     }
     if (const auto it = data.find("delta"); it != data.end()) {
@@ -486,7 +493,7 @@ void Node::assignData(Json data)
             data.erase("delta");
         }
     }
-    m_attributes = std::move(data);
+    m_attributes = data.empty() ? Json() : std::move(data);
 }
 
 void Node::putAttribute(const std::string& key, const Json& value)
@@ -496,7 +503,8 @@ void Node::putAttribute(const std::string& key, const Json& value)
             if (!m_delta) {
                 auto it = m_attributes.find(key);
                 m_deltaKey = it == m_attributes.end() ? int(m_attributes.size()) : int(std::distance(m_attributes.begin(), it));
-                m_attributes.erase(key);
+                if (m_attributes.is_object())
+                    m_attributes.erase(key);
             }
             m_delta = std::move(*delta);
             return;

@@ -45,7 +45,7 @@ public:
     [[nodiscard]] const QString& type() const { return m_type; }
 
     // The data without its "delta" member.
-    [[nodiscard]] const Json& attributes() const { return m_attributes; }
+    [[nodiscard]] const Json& attributes() const { return m_attributes.is_null() ? emptyAttributes() : m_attributes; }
     [[nodiscard]] const Json& attribute(std::string_view key) const;
     // A text attribute; empty when absent or of another kind.
     [[nodiscard]] QString stringAttribute(std::string_view key) const;
@@ -115,7 +115,8 @@ public:
 private:
     // `create` hands in a null to assign the attributes itself, so that no object is made
     // only to be replaced.
-    explicit Node(Json attributes = Json::object());
+    explicit Node(Json attributes = Json());
+    static const Json& emptyAttributes();
     static NodePtr read(const Json& value, QString* error, int depth);
     friend class Document;
     friend class NodeList;
@@ -132,7 +133,9 @@ private:
 
     NodeId m_id;
     QString m_type;
-    Json m_attributes = Json::object();
+    // Null while the node has none, as most blocks do: an empty object would cost each of
+    // them an allocation. `attributes()` hands out an empty object then.
+    Json m_attributes;
     std::optional<Delta> m_delta;
     int m_deltaKey = 0;  // where "delta" stands among the data's keys
     NodeList m_children;

@@ -34,7 +34,7 @@ std::vector<NodeId> Step::touchedNodes() const
 
 NodeContent StepRunner::contentOf(const Node& node)
 {
-    return {node.m_type, node.m_attributes, node.m_delta, node.m_deltaKey};
+    return {node.m_type, node.attributes(), node.m_delta, node.m_deltaKey};
 }
 
 bool StepRunner::forward(Step& step, QString* error)
@@ -207,7 +207,7 @@ bool StepRunner::writeAttributes(Step& step, bool undo, QString* error)
         for (auto it = step.writes.rbegin(); it != step.writes.rend(); ++it) {
             if (it->before)
                 node->m_attributes[it->key] = *it->before;
-            else
+            else if (node->m_attributes.is_object())
                 node->m_attributes.erase(it->key);
         }
     } else {
