@@ -519,14 +519,17 @@ void Delta::recomputeText()
     qsizetype size = 0;
     for (const DeltaOp& op : m_ops)
         size += op.length();
-    m_plainText.clear();
-    m_plainText.reserve(size);
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
     for (const DeltaOp& op : m_ops) {
-        if (op.isEmbed())
-            m_plainText += QChar(kEmbedCharacter);
-        else
-            m_plainText += op.text;
+        if (op.isEmbed()) {
+            *out++ = QChar(kEmbedCharacter);
+        } else {
+            std::copy(op.text.constBegin(), op.text.constEnd(), out);
+            out += op.text.size();
+        }
     }
+    m_plainText = std::move(text);
 }
 
 } // namespace ltt::editor
