@@ -1,6 +1,7 @@
 #include "local-backend/bjh_site_stand_in.h"
 
 #include "local-backend/local_backend.h"
+#include "local-backend/site_request_helpers.h"
 #include "local-backend/text_helpers.h"
 
 #include <httplib.h>
@@ -94,6 +95,8 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
 {
     if (cookieValue(headerNamed(headers, "cookie"), "BDUSS").empty())
         return bjhReply(BjhJson {{"errno", 110}, {"errmsg", "not logged in"}});
+    if (path == "/pcui/article/cateusercms")
+        return categories(method, rawQuery, headers);
     if (method == "GET") {
         if (headerNamed(headers, "host") != kHost)
             return bjhRefuse(400, "missing header host");
@@ -198,6 +201,28 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
         return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"}, {"ret", {{"id", id}, {"status", "publish"}, {"article_id", id}}}, {"nid", id}});
     }
     return bjhRefuse(404, "no such site request");
+}
+
+BjhSiteStandIn::Answer BjhSiteStandIn::categories(const std::string& method, const std::string& rawQuery, const Headers& headers)
+{
+    if (method != "GET" || !rawQuery.empty())
+        return bjhRefuse(400, "unexpected category request");
+    if (const std::string problem = lookupHeaderProblem(headers, {{"host", kHost}, {"referer", std::string("https://") + kHost + "/builder/rc/edit?type=news"}});
+        !problem.empty())
+        return bjhRefuse(400, problem);
+    if (m_categoryErrno != 0)
+        return bjhReply(BjhJson {{"errno", m_categoryErrno}, {"errmsg", "category service busy"}, {"data", nullptr}});
+    const auto leaf = [](const char* label, int value) { return BjhJson {{"label", label}, {"value", value}, {"children", BjhJson::array()}}; };
+    return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"},
+                             {"data", {{{"label", "科技"}, {"value", 1}, {"children", {{{"label", "互联网"}, {"value", 11}, {"children", {leaf("人工智能", 111), leaf("云计算", 112)}}},
+                                                                                       leaf("数码", 12)}}},
+                                       {{"label", "生活"}, {"value", 2}, {"children", {leaf("美食", 21)}}}}}});
+}
+
+void BjhSiteStandIn::setCategoryErrno(int errnoValue)
+{
+    std::lock_guard lock(m_mutex);
+    m_categoryErrno = errnoValue;
 }
 
 void BjhSiteStandIn::setPublishAnswer(std::optional<Json> answer)

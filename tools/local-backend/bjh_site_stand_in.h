@@ -36,6 +36,9 @@ public:
     Answer handle(const std::string& method, const std::string& path, const std::string& rawQuery, const Headers& headers,
                   const std::string& body);
 
+    // The "errno" the category tree is answered with (0: the tree).
+    void setCategoryErrno(int errnoValue);
+
     // The next publish answers with this body instead of an article.
     void setPublishAnswer(std::optional<Json> answer);
     // The site's fetch of picture addresses gives no address (the publisher then uploads).
@@ -49,6 +52,7 @@ public:
     std::vector<std::string> raw(const std::string& what) const; // "title", "sync", "choose", "publish" bodies
 
 private:
+    Answer categories(const std::string& method, const std::string& rawQuery, const Headers& headers);
     Answer answerLocked(const std::string& method, const std::string& path, const std::string& rawQuery, const Headers& headers,
                         const std::string& body);
     std::string placed(const std::string& source);
@@ -61,6 +65,7 @@ private:
     std::optional<Json> m_publishAnswer;
     bool m_fetchFails = false;
     bool m_cropFails = false;
+    int m_categoryErrno = 0;
     std::vector<std::vector<std::pair<std::string, std::string>>> m_forms;
     std::vector<std::string> m_fileNames;
     std::vector<std::pair<std::string, std::string>> m_bodies;

@@ -471,6 +471,11 @@ int CreatorSiteStandIn::start(int port)
 
 void CreatorSiteStandIn::stop()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stallLifted.notify_all();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -516,6 +521,18 @@ void CreatorSiteStandIn::setMode(const std::string& platform, Mode mode)
 {
     std::lock_guard lock(m_mutex);
     m_modes[platform] = mode;
+}
+
+void CreatorSiteStandIn::setStalled(const std::string& path, bool on)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (on)
+            m_stalled.insert(path);
+        else
+            m_stalled.erase(path);
+    }
+    m_stallLifted.notify_all();
 }
 
 void CreatorSiteStandIn::setRecording(bool on)
@@ -579,6 +596,11 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
                 received.body += "Content-Type: " + part.content_type + "\r\n";
             received.body += "\r\n" + part.content + "\r\n";
         }
+    }
+
+    {
+        std::unique_lock lock(m_mutex);
+        m_stallLifted.wait(lock, [&] { return m_stopping || !m_stalled.count(received.path); });
     }
 
     Answer answer;

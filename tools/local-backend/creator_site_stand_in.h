@@ -25,6 +25,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <condition_variable>
+#include <set>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,6 +107,10 @@ public:
     // The Baijiahao creator site's publishing calls.
     BjhSiteStandIn& baijiahao() { return m_baijiahao; }
 
+    // Requests for this site path (after the host) are held without an answer until the stall
+    // is lifted or the stand-in stops: a site that accepted the connection and hangs.
+    void setStalled(const std::string& path, bool on);
+
     void setRecording(bool on);
     std::vector<Received> requests() const;
     std::vector<Received> requests(const std::string& platform) const;
@@ -125,6 +131,9 @@ private:
     std::atomic<unsigned> m_loginSerial {0};
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_stallLifted;
+    std::set<std::string> m_stalled;
+    bool m_stopping = false;
     std::map<std::string, Mode> m_modes;
     std::vector<Received> m_requests;
     bool m_recording = true;

@@ -137,6 +137,8 @@ bool DouyinSiteStandIn::serves(const std::string& host, const std::string& path,
         return true;
     if (host != kCreatorHost)
         return false;
+    if (servesLookup(path))
+        return true;
     // The connector asks for the user info from the site's own pages (with a referer); the
     // publisher asks without one.
     if (path == "/web/api/media/user/info")
@@ -152,6 +154,8 @@ std::string DouyinSiteStandIn::nextSerial()
 DouyinSiteStandIn::Answer DouyinSiteStandIn::handle(const std::string& method, const std::string& host, const std::string& path,
                                                     const std::string& rawQuery, const Headers& headers, const std::string& body)
 {
+    if (host == kCreatorHost && servesLookup(path))
+        return lookup(method, path, rawQuery, headers);
     if (host == kCreatorHost)
         return creator(method, path, rawQuery, headers, body);
     if (host == kUploadHost)

@@ -6,6 +6,10 @@
 // credentials handed out) and the upload host (each part's CRC-32 checked against its bytes, the
 // part list checked against the parts received, the cover checked likewise).
 //
+// The settings panels' lookups (collections a page at a time, places, users and topics) are
+// checked the same way: the exact query with the browser's description, whose user agent must
+// be the one the request names, and the headers each lookup sends.
+//
 // State lives in memory: the uploads (part sizes and checksums, not the bytes, so that a large
 // file costs nothing here), the covers and the created posts.
 
@@ -49,6 +53,12 @@ public:
     static bool serves(const std::string& host, const std::string& path, const Headers& headers);
     Answer handle(const std::string& method, const std::string& host, const std::string& path, const std::string& rawQuery,
                   const Headers& headers, const std::string& body);
+
+    // The settings panels' lookups (douyin_lookup_routes.cpp).
+    static bool servesLookup(const std::string& path);
+    Answer lookup(const std::string& method, const std::string& path, const std::string& rawQuery, const Headers& headers);
+    // The cursors the collection pages were asked from, in order.
+    std::vector<long long> collectionCursors() const;
 
     // The part with this number is answered 500.
     void setFailingPart(int partNumber);
@@ -105,6 +115,7 @@ private:
     std::optional<std::pair<int, std::string>> m_createAnswer;
     std::vector<std::optional<std::string>> m_csrfValues;
     std::size_t m_csrfServed = 0;
+    std::vector<long long> m_collectionCursors;
     int m_inFlight = 0;
     int m_maxInFlight = 0;
 };

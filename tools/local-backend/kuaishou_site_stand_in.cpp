@@ -48,7 +48,7 @@ bool KuaishouSiteStandIn::serves(const std::string& host, const std::string& pat
         return true;
     if (host.rfind(std::string(kSignHost) + ":", 0) == 0)
         return path == "/Sign/GetSign";
-    return host == kCreatorHost && path.rfind("/rest/cp/works/v2/video/pc/", 0) == 0;
+    return host == kCreatorHost && (path.rfind("/rest/cp/works/v2/video/pc/", 0) == 0 || servesLookup(path));
 }
 
 std::string KuaishouSiteStandIn::signatureFor(const std::string& key)
@@ -59,6 +59,8 @@ std::string KuaishouSiteStandIn::signatureFor(const std::string& key)
 KuaishouSiteStandIn::Answer KuaishouSiteStandIn::handle(const std::string& method, const std::string& host, const std::string& path,
                                                         const std::string& rawQuery, const Headers& headers, const std::string& body)
 {
+    if (host == kCreatorHost && servesLookup(path))
+        return lookup(method, path, rawQuery, headers, body);
     std::lock_guard lock(m_mutex);
     if (method != "POST")
         return ksRefuse("unexpected method " + method);

@@ -42,6 +42,16 @@ public:
     Answer handle(const std::string& method, const std::string& host, const std::string& path, const std::string& rawQuery,
                   const Headers& headers, const std::string& body);
 
+    // The settings panels' lookups (kuaishou_lookup_routes.cpp): domains, collections, the
+    // account's city, places near it or by keyword, friends and topics. Each POST body must carry
+    // the account's api_ph in the key order the site's page sends.
+    static bool servesLookup(const std::string& path);
+    Answer lookup(const std::string& method, const std::string& path, const std::string& rawQuery, const Headers& headers,
+                  const std::string& body);
+    // The city service answers without data (as it does for an address it cannot place).
+    void setCityWithoutData(bool on);
+    int cityRequests() const;
+
     // The signature the service gives for a body's MD5 key.
     static std::string signatureFor(const std::string& key);
 
@@ -81,6 +91,8 @@ private:
     std::vector<Json> m_pendingWorks;
     std::vector<std::string> m_signPorts;
     int m_refreshes = 0;
+    bool m_cityWithoutData = false;
+    int m_cityRequests = 0;
 };
 
 } // namespace ltt::backend

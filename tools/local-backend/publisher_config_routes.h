@@ -1,10 +1,11 @@
 #pragma once
 
-// The configuration the platform publishers read from the back end.
+// The publish configurations the settings panels and the publishers read from the back end:
+// {"disclaimers": {type: label}, "apis": {name: address}}.
 //
-// "/api/v1/get-zhihu-config" answers {"disclaimers": {type: label}, "apis": {"bind_topics":
-// address template}}: the creation statements a Zhihu article may carry, and the topic lookup
-// on the Zhihu main site whose "%s" stands for the topic's name.
+// "/api/v1/get-toutiao-config": the creation statements of a Toutiao article and the city
+// lookup. "/api/v1/get-zhihu-config": the creation statements of a Zhihu article and the topic
+// lookup on the Zhihu main site, whose "%s" stands for the topic's name.
 
 #include "local-backend/local_backend.h"
 
@@ -13,6 +14,7 @@ namespace ltt::backend {
 class PublisherConfigRoutes {
 public:
     static void install(LocalBackend& backend);
+    static Json toutiaoConfig();
     static Json zhihuConfig();
 };
 

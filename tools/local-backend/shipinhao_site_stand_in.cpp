@@ -65,6 +65,8 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::creator(const std::string& ap
     const SphJson request = SphJson::parse(body, nullptr, false);
     if (!request.is_object())
         return sphRefuse("the body is no JSON object");
+    if (servesLookup(api))
+        return lookup(api, headers, request);
     const std::string timestamp = request.contains("timestamp") ? request["timestamp"].dump() : std::string();
     if (!std::regex_search(timestamp, std::regex("^\"?[0-9]{13}\"?$")))
         return sphRefuse("timestamp is not 13 digits");

@@ -8,6 +8,10 @@
 // against the announced file, the block layout, every part's size and the cover's "Content-MD5",
 // the post's media addresses) and refuses with the reason what does not pass. A post becomes a
 // work in the list, its thumbnail carrying the cover's encfilekey.
+//
+// The settings panels' lookups (collections, activities, places, finder accounts) are checked
+// for the envelope of the assistant API: the operation's fields, then the envelope's, in order,
+// a 13-digit text "timestamp", the finder id each operation names and the headers it sends.
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +53,9 @@ public:
     // The video part of this number answers without "ETag" (0: none does).
     void setPartWithoutETag(long long part);
 
+    // The settings panels' lookups (shipinhao_lookup_routes.cpp); none for another operation.
+    static bool servesLookup(const std::string& api);
+
     std::vector<Json> posts() const;
     // The part sizes received per upload, in part order.
     std::vector<std::vector<long long>> partSizes() const;
@@ -64,6 +71,7 @@ private:
         bool cover = false;
     };
     Answer creator(const std::string& api, const Headers& headers, const std::string& body);
+    Answer lookup(const std::string& api, const Headers& headers, const Json& request);
     Answer uploads(const std::string& method, const std::string& path, const std::string& rawQuery, const Headers& headers,
                    const std::string& body);
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the publishing stand-ins read off a request the same way: a header by its lower-case
-// name, a raw query value, percent-decoding, and the digests they recompute.
+// name, a raw query value, percent-decoding, the digests they recompute, and the checks of the
+// settings panels' lookups (the headers a lookup sends, the key order of its JSON body).
 
+#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -79,6 +81,39 @@ inline std::string digestBase64(const std::string& bytes, const EVP_MD* type)
     unsigned char encoded[4 * EVP_MAX_MD_SIZE / 3 + 4];
     const int written = EVP_EncodeBlock(encoded, reinterpret_cast<const unsigned char*>(digest.data()), int(digest.size()));
     return std::string(reinterpret_cast<const char*>(encoded), std::size_t(written));
+}
+
+// Why the headers are not the expected ones (an empty value: any non-empty one) or carry a
+// forbidden one; empty when they pass.
+inline std::string lookupHeaderProblem(const LowerCaseHeaders& headers, const std::vector<std::pair<std::string, std::string>>& expected,
+                                       const std::vector<std::string>& forbidden = {})
+{
+    for (const auto& [name, value] : expected) {
+        const std::string got = headerOf(headers, name);
+        if (value.empty() ? got.empty() : got != value)
+            return "header " + name + " is \"" + got + "\"";
+    }
+    for (const std::string& name : forbidden) {
+        if (!headerOf(headers, name).empty())
+            return "unexpected header " + name;
+    }
+    return {};
+}
+
+// Why the body is not a JSON object with exactly these keys in this order; empty when it is.
+inline std::string jsonKeyOrderProblem(const nlohmann::ordered_json& body, const std::vector<std::string>& keys)
+{
+    if (!body.is_object())
+        return "the body is no JSON object";
+    std::vector<std::string> got;
+    for (const auto& item : body.items())
+        got.push_back(item.key());
+    if (got == keys)
+        return {};
+    std::string listed;
+    for (const std::string& key : got)
+        listed += (listed.empty() ? "" : ",") + key;
+    return "body keys are " + listed;
 }
 
 } // namespace ltt::backend

@@ -60,7 +60,7 @@ std::string xhsHeaderProblem(const XiaohongshuSiteStandIn::Headers& headers)
 bool XiaohongshuSiteStandIn::serves(const std::string& host, const std::string& path)
 {
     return (host == kCreatorHost && path == "/api/media/v1/upload/web/permit") || host == kUploadHost
-        || (host == kApiHost && path == "/web_api/sns/v2/note");
+        || (host == kApiHost && path == "/web_api/sns/v2/note") || servesLookup(host, path);
 }
 
 XiaohongshuSiteStandIn::Answer XiaohongshuSiteStandIn::handle(const std::string& method, const std::string& host, const std::string& path,
@@ -71,6 +71,8 @@ XiaohongshuSiteStandIn::Answer XiaohongshuSiteStandIn::handle(const std::string&
         return rawQuery.empty() ? upload(method, path, headers, body) : xhsRefuse(400, "unexpected query");
     if (const std::string problem = xhsHeaderProblem(headers); !problem.empty())
         return xhsRefuse(401, problem);
+    if (servesLookup(host, path))
+        return lookup(method, rawQuery, path, body);
     if (host == kCreatorHost)
         return method == "GET" ? permit(rawQuery, headers) : xhsRefuse(405, "method not allowed");
     return rawQuery.empty() ? note(method, path, headers, body) : xhsRefuse(400, "unexpected query");

@@ -39,6 +39,11 @@ public:
     Answer handle(const std::string& method, const std::string& host, const std::string& path, const std::string& rawQuery,
                   const Headers& headers, const std::string& body);
 
+    // The settings panels' user and topic searches on the API host (xiaohongshu_lookup_routes.cpp):
+    // the page's headers with the login cookie, unsigned, the body in the page's key order.
+    static bool servesLookup(const std::string& host, const std::string& path);
+    Answer lookup(const std::string& method, const std::string& rawQuery, const std::string& path, const std::string& body);
+
     // The next `count` permit requests answer 503.
     void refusePermits(int count);
     // The next `count` uploads answer 500.

@@ -14,7 +14,6 @@
 
 namespace ltt::publishers {
 
-inline constexpr const char* kShipinhaoLogTag = "视频号发布";
 inline constexpr qint64 kShipinhaoRealNameRequired = -11224;
 
 struct ShipinhaoPublishOptions {

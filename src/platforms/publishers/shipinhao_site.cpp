@@ -258,6 +258,21 @@ Json ShipinhaoOutcome::errorJson() const
     return out;
 }
 
+ShipinhaoSiteClient::ShipinhaoSiteClient(QString baseUrl, workspace::ViewEntity view, publish::ViewShipinhaoEntity draft)
+    : PlatformSiteClient(std::move(baseUrl)), m_view(std::move(view)), m_draft(std::move(draft))
+{
+}
+
+ShipinhaoSiteClient newShipinhaoClient(const QString& baseUrl, const workspace::ViewEntity& view, const publish::ViewShipinhaoEntity& draft)
+{
+    return ShipinhaoSiteClient(baseUrl, view, draft);
+}
+
+ShipinhaoSiteClient shipinhaoClientFor(const workspace::ViewEntity& view, const publish::ViewShipinhaoEntity& draft)
+{
+    return newShipinhaoClient(shipinhaoSiteOrigin(), view, draft);
+}
+
 ShipinhaoSiteClient shipinhaoClientFor()
 {
     return ShipinhaoSiteClient(shipinhaoSiteOrigin());
@@ -293,6 +308,17 @@ QString timestampMillisText()
     return QString::number(QDateTime::currentMSecsSinceEpoch()).left(13);
 }
 
+void appendShipinhaoEnvelope(Json& body, Json timestamp, Json finderId)
+{
+    body["timestamp"] = std::move(timestamp);
+    body["_log_finder_uin"] = "";
+    body["_log_finder_id"] = std::move(finderId);
+    body["rawKeyBuff"] = nullptr;
+    body["pluginSessionId"] = nullptr;
+    body["scene"] = 7;
+    body["reqScene"] = 7;
+}
+
 Json shipinhaoCollectionEntries(const Json& data)
 {
     Json entries = Json::array();
@@ -314,13 +340,7 @@ QCoro::Task<ShipinhaoOutcome> fetchShipinhaoAuthData(QString cookie, QString log
 {
     try {
         Json body = Json::object();
-        body["timestamp"] = currentUnixMillis();
-        body["_log_finder_uin"] = "";
-        body["_log_finder_id"] = "";
-        body["rawKeyBuff"] = nullptr;
-        body["pluginSessionId"] = nullptr;
-        body["scene"] = 7;
-        body["reqScene"] = 7;
+        appendShipinhaoEnvelope(body, currentUnixMillis(), "");
         platforms::SiteHeaders headers = shipinhaoDefaultHeaders();
         headers.append({QStringLiteral("Cookie"), cookie});
         headers.append({QStringLiteral("Referer"), shipinhaoSiteOrigin()});

@@ -10,6 +10,8 @@
 #include "models/json.h"
 #include "platforms/publishers/publisher_frame.h"
 #include "platforms/site_client.h"
+#include "publish/model/pending_post_records.h"
+#include "workspace/view_entity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +22,9 @@
 #include <vector>
 
 namespace ltt::publishers {
+
+// The tag in brackets that starts the WeChat Channels debug lines.
+inline constexpr const char* kShipinhaoLogTag = "视频号发布";
 
 inline constexpr qint64 kShipinhaoPartBytes = 8'388'608;
 inline constexpr int kShipinhaoPartsInFlight = 3;
@@ -54,11 +59,23 @@ struct ShipinhaoOutcome {
     [[nodiscard]] Json errorJson() const;
 };
 
-// The creator site's client; the upload service has one of its own (shipinhaoUploadClient).
+// The creator site's client; the upload service has one of its own (shipinhaoUploadClient). A
+// settings panel's client carries the workspace view and the pending post it serves; the
+// requests do not read them.
 class ShipinhaoSiteClient : public platforms::PlatformSiteClient {
 public:
-    using PlatformSiteClient::PlatformSiteClient;
+    explicit ShipinhaoSiteClient(QString baseUrl, workspace::ViewEntity view = {}, publish::ViewShipinhaoEntity draft = {});
+    const workspace::ViewEntity& view() const { return m_view; }
+    const publish::ViewShipinhaoEntity& draft() const { return m_draft; }
+
+private:
+    workspace::ViewEntity m_view;
+    publish::ViewShipinhaoEntity m_draft;
 };
+[[nodiscard]] ShipinhaoSiteClient newShipinhaoClient(const QString& baseUrl, const workspace::ViewEntity& view,
+                                                     const publish::ViewShipinhaoEntity& draft);
+[[nodiscard]] ShipinhaoSiteClient shipinhaoClientFor(const workspace::ViewEntity& view, const publish::ViewShipinhaoEntity& draft);
+// The creator site's client of a publish, which has no panel.
 [[nodiscard]] ShipinhaoSiteClient shipinhaoClientFor();
 [[nodiscard]] ShipinhaoSiteClient shipinhaoUploadClient();
 [[nodiscard]] QString shipinhaoSiteOrigin();
@@ -71,6 +88,11 @@ public:
 [[nodiscard]] Json currentUnixMillis(const QString& returnType = QStringLiteral("int"));
 // The current milliseconds as text cut to 13 characters.
 [[nodiscard]] QString timestampMillisText();
+
+// The assistant API's envelope, appended after an operation's own fields in this order:
+// "timestamp", "_log_finder_uin" "", "_log_finder_id", "rawKeyBuff" null, "pluginSessionId" null,
+// "scene" 7, "reqScene" 7.
+void appendShipinhaoEnvelope(Json& body, Json timestamp, Json finderId);
 
 // The collection list's entries for the collection selector: {"id", "label", "data"} per map of
 // "collectionList", in answer order. Raises for an entry without a text "id" or "name".

@@ -47,7 +47,7 @@ QCoro::Task<> publishToutiao(const publish::ViewToutiaoEntity& draft, workspace:
     const std::optional<platforms::PlatformEntity> account = firstAccount(draft);
     if (!account)
         co_return;
-    const ToutiaoSiteClient client = toutiaoSiteClientFor(view, draft);
+    const ToutiaoSiteClient client = toutiaoClientFor(view, draft);
     auto running = runToutiao(client, *account, std::move(onProgress), std::move(options));
     co_await std::move(running);
     markPublished(QStringLiteral("toutiao"), draft.id);

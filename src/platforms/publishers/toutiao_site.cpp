@@ -96,7 +96,7 @@ ToutiaoSiteClient::ToutiaoSiteClient(QString baseUrl, workspace::ViewEntity view
 {
 }
 
-ToutiaoSiteClient toutiaoSiteClientFor(const workspace::ViewEntity& view, const publish::ViewToutiaoEntity& draft)
+ToutiaoSiteClient toutiaoClientFor(const workspace::ViewEntity& view, const publish::ViewToutiaoEntity& draft)
 {
     return ToutiaoSiteClient(platforms::creatorSiteOrigin(platforms::CreatorSite::toutiaoMedia), view, draft);
 }

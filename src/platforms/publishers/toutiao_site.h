@@ -46,7 +46,7 @@ private:
 };
 
 // The client of the Toutiao creator site (its origin a setting).
-[[nodiscard]] ToutiaoSiteClient toutiaoSiteClientFor(const workspace::ViewEntity& view, const publish::ViewToutiaoEntity& draft);
+[[nodiscard]] ToutiaoSiteClient toutiaoClientFor(const workspace::ViewEntity& view, const publish::ViewToutiaoEntity& draft);
 
 // "Accept", "Accept-Encoding", "Accept-Language", "Content-Type" (form), "Pragma", "Referer"
 // (the publish page), "Origin", "sec-ch-ua-mobile", the three "Sec-Fetch-" headers and

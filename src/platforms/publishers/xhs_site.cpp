@@ -137,14 +137,19 @@ XhsSiteClient::XhsSiteClient(QString baseUrl, workspace::ViewEntity view, publis
 {
 }
 
-XhsSiteClient xhsSiteClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft)
+XhsSiteClient newXhsClient(const QString& baseUrl, const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft)
 {
-    return XhsSiteClient(platforms::creatorSiteOrigin(platforms::CreatorSite::xiaohongshuCreator), view, draft);
+    return XhsSiteClient(baseUrl, view, draft);
+}
+
+XhsSiteClient xhsClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft)
+{
+    return newXhsClient(platforms::creatorSiteOrigin(platforms::CreatorSite::xiaohongshuCreator), view, draft);
 }
 
 XhsSiteClient xhsApiClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft)
 {
-    return XhsSiteClient(platforms::creatorSiteOrigin(platforms::CreatorSite::xiaohongshuApi), view, draft);
+    return newXhsClient(platforms::creatorSiteOrigin(platforms::CreatorSite::xiaohongshuApi), view, draft);
 }
 
 platforms::SiteHeaders xhsDefaultHeaders()

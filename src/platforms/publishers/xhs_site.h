@@ -68,8 +68,10 @@ private:
     publish::ViewXhsEntity m_draft;
 };
 
-// The creator site's client (permits) and the API host's (notes); both origins are settings.
-[[nodiscard]] XhsSiteClient xhsSiteClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft);
+// A client on any Xiaohongshu origin; the creator site's (permits) and the API host's (notes,
+// user and topic searches) are made through it. Both origins are settings.
+[[nodiscard]] XhsSiteClient newXhsClient(const QString& baseUrl, const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft);
+[[nodiscard]] XhsSiteClient xhsClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft);
 [[nodiscard]] XhsSiteClient xhsApiClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft);
 
 // "Accept", "Accept-Encoding", "Accept-Language", "Content-Type" (JSON), "Pragma", "Referer",

@@ -1,8 +1,8 @@
 #include "platforms/publishers/zhihu_publisher.h"
 
-#include "core/api_client.h"
 #include "core/logging.h"
 #include "editor/convert/platform_content_converter.h"
+#include "publish/state/platform_publish_config.h"
 
 namespace ltt::publishers {
 
@@ -118,10 +118,10 @@ QCoro::Task<> runZhihuSteps(const ZhihuSiteClient& client, std::vector<platforms
     const QString bindTopics = client.draft().bindTopics;
     if (!bindTopics.isEmpty()) {
         try {
-            auto configuring = apiClient().get(QString::fromLatin1(kZhihuConfigPath));
-            const auto config = co_await std::move(configuring);
-            if (config.ok()) {
-                const QString lookup = jsonString(jsonMember(config->data, "apis"), "bind_topics");
+            auto configuring = publish::fetchZhihuPublishConfig();
+            const std::optional<publish::ZhihuPublishConfig> config = co_await std::move(configuring);
+            if (config) {
+                const QString lookup = config->api(QStringLiteral("bind_topics"));
                 const std::optional<Json> topics = parseJson(bindTopics);
                 if (!topics || !topics->is_object())
                     throw AppException(QStringLiteral("bind_topics is no JSON object"));
@@ -174,7 +174,7 @@ QCoro::Task<> runZhihuSteps(const ZhihuSiteClient& client, std::vector<platforms
             const QString questionId = chosen ? jsonIdText(jsonMember(*chosen, "question"), "id") : QString();
             if (questionId.isEmpty())
                 throw AppException(QStringLiteral("the chosen question has no id"));
-            const ZhihuSiteClient mainSite = zhihuMainSiteClientFor(client.view(), client.draft());
+            const ZhihuSiteClient mainSite = zhihuClientFor(client.view(), client.draft());
             std::vector<QCoro::Task<bool>> answers;
             for (const ZhihuRunEntry& entry : run)
                 answers.push_back(submitZhihuAnswer(mainSite, entry.articleId, questionId, zhihuHeadersFor(entry.account), options.imageCache));
@@ -193,7 +193,7 @@ QCoro::Task<> publishZhihu(const publish::ViewZhihuEntity& draft, workspace::Vie
     if (!account)
         co_return;
     const std::string content = toStd(view.content.value_or(QString()));
-    const ZhihuSiteClient client = zhihuSiteClientFor(view, draft);
+    const ZhihuSiteClient client = zhihuColumnClientFor(view, draft);
     auto running = runZhihuSteps(client, {*account}, std::move(onProgress), std::move(options));
     co_await std::move(running);
     markPublished(QStringLiteral("zhihu"), draft.id, Json {{"publish_content", content}});

@@ -18,9 +18,6 @@ inline constexpr qint64 kZhihuCoverFailed = 100003;
 inline constexpr qint64 kZhihuTopicFailed = 100004;
 inline constexpr qint64 kZhihuPublishFailed = 100005;
 
-// GET of the back end: {"disclaimers": {…}, "apis": {"bind_topics": address template}}.
-inline constexpr const char* kZhihuConfigPath = "/api/v1/get-zhihu-config";
-
 struct ZhihuPublishOptions {
     ImageCache imageCache; // the registry's cloud storage when none
 };

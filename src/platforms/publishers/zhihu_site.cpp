@@ -109,14 +109,19 @@ QCoro::Task<SiteResponse> ZhihuSiteClient::zhihuPatch(QString path, Json body, S
     return platformPatch(std::move(path), zhihuJsonBody(body), std::move(headers));
 }
 
-ZhihuSiteClient zhihuSiteClientFor(const workspace::ViewEntity& view, const publish::ViewZhihuEntity& draft)
+ZhihuSiteClient newZhihuClient(const QString& baseUrl, const workspace::ViewEntity& view, const publish::ViewZhihuEntity& draft)
 {
-    return ZhihuSiteClient(platforms::creatorSiteOrigin(platforms::CreatorSite::zhihuColumn), view, draft);
+    return ZhihuSiteClient(baseUrl, view, draft);
 }
 
-ZhihuSiteClient zhihuMainSiteClientFor(const workspace::ViewEntity& view, const publish::ViewZhihuEntity& draft)
+ZhihuSiteClient zhihuColumnClientFor(const workspace::ViewEntity& view, const publish::ViewZhihuEntity& draft)
 {
-    return ZhihuSiteClient(platforms::creatorSiteOrigin(platforms::CreatorSite::zhihuMain), view, draft);
+    return newZhihuClient(platforms::creatorSiteOrigin(platforms::CreatorSite::zhihuColumn), view, draft);
+}
+
+ZhihuSiteClient zhihuClientFor(const workspace::ViewEntity& view, const publish::ViewZhihuEntity& draft)
+{
+    return newZhihuClient(platforms::creatorSiteOrigin(platforms::CreatorSite::zhihuMain), view, draft);
 }
 
 SiteHeaders zhihuHeadersFor(const platforms::PlatformEntity& account)

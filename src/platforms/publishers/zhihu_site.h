@@ -49,9 +49,12 @@ private:
     publish::ViewZhihuEntity m_draft;
 };
 
-// The column-site client; the main-site one is made the same way with the main site's address.
-[[nodiscard]] ZhihuSiteClient zhihuSiteClientFor(const workspace::ViewEntity& view, const publish::ViewZhihuEntity& draft);
-[[nodiscard]] ZhihuSiteClient zhihuMainSiteClientFor(const workspace::ViewEntity& view, const publish::ViewZhihuEntity& draft);
+// A client on any Zhihu origin; the column site's (articles) and the main site's (answers,
+// question searches) are made through it.
+[[nodiscard]] ZhihuSiteClient newZhihuClient(const QString& baseUrl, const workspace::ViewEntity& view,
+                                             const publish::ViewZhihuEntity& draft);
+[[nodiscard]] ZhihuSiteClient zhihuColumnClientFor(const workspace::ViewEntity& view, const publish::ViewZhihuEntity& draft);
+[[nodiscard]] ZhihuSiteClient zhihuClientFor(const workspace::ViewEntity& view, const publish::ViewZhihuEntity& draft);
 
 // "Accept", "Accept-Encoding", "Accept-Language", "Cache-Control", "Content-Type", "Pragma",
 // "Referer" and "Origin" (the column site), "X-Requested-With", "User-Agent": built once, copied

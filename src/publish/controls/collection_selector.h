@@ -4,7 +4,7 @@
 // owner's loaders, are filtered locally by the typed text, and further pages load when the list
 // is scrolled to within 50 px of its end. Typing never calls a loader.
 
-#include "publish/controls/dropdown_item_model.h"
+#include "publish/model/dropdown_item_model.h"
 
 #include <qcoro/qcorotask.h>
 

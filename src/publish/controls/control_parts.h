@@ -3,7 +3,7 @@
 // Pieces every publish form control is built from: the caption over a field and the rows of a
 // floating option list.
 
-#include "publish/controls/dropdown_item_model.h"
+#include "publish/model/dropdown_item_model.h"
 #include "publish/controls/floating_option_list.h"
 
 #include <QColor>

@@ -4,7 +4,7 @@
 // typed text; a click on a row picks that option. Every edit searches at once, without
 // debounce; whichever answer arrives last decides the rows.
 
-#include "publish/controls/dropdown_item_model.h"
+#include "publish/model/dropdown_item_model.h"
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>

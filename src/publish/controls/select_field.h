@@ -5,7 +5,7 @@
 // options locally. A previously chosen path is restored level by level, and the owner hears of
 // every choice and clearing with the level where it happened.
 
-#include "publish/controls/dropdown_item_model.h"
+#include "publish/model/dropdown_item_model.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -23,13 +23,6 @@ namespace ltt::publish {
 
 class SearchableOptionList;
 
-struct SelectOption {
-    Json value;
-    QString label;
-    std::optional<std::vector<SelectOption>> children; // none or empty: a leaf
-    friend bool operator==(const SelectOption&, const SelectOption&) = default;
-};
-using SelectOptions = std::vector<SelectOption>;
 using SelectChoices = std::map<int, SelectOption>; // level to option
 
 // The depth of an option tree: 0 without options, 1 for one level, one more per further level.

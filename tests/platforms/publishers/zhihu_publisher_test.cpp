@@ -141,7 +141,7 @@ TEST_F(ZhihuPublishTest, aQuestionGetsTheArticleAsAnAnswerWithoutAReport)
 TEST_F(ZhihuPublishTest, anArticleIdThatIsNoWholeNumberIsBoundAsZero)
 {
     const publish::ViewZhihuEntity post = draft();
-    const ZhihuSiteClient main = zhihuMainSiteClientFor(view(), post);
+    const ZhihuSiteClient main = zhihuClientFor(view(), post);
     EXPECT_TRUE(runToEnd(submitZhihuAnswer(main, QStringLiteral("abc"), QStringLiteral("42"), zhihuHeadersFor(account()), options().imageCache)));
     EXPECT_EQ(zhihuRequests(), (std::vector<std::string> {"POST www.zhihu.com/api/v4/creators/article_publish/check/question",
                                                            "POST www.zhihu.com/api/v4/questions/42/answers"}));

@@ -1,4 +1,4 @@
-#include "publish/controls/dropdown_item_model.h"
+#include "publish/model/dropdown_item_model.h"
 
 namespace ltt::publish {
 
