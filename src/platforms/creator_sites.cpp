@@ -18,7 +18,7 @@ struct SiteRow {
     const char* registryKey; // the platform whose login host this is, or null
 };
 
-constexpr std::array<SiteRow, 24> kSiteRows {{
+constexpr std::array<SiteRow, 25> kSiteRows {{
     {CreatorSite::douyinCreator, "DOUYIN_CREATOR_ORIGIN", "https://creator.douyin.com", "douyin"},
     {CreatorSite::toutiaoMedia, "TOUTIAO_MEDIA_ORIGIN", "https://mp.toutiao.com", "toutiao"},
     {CreatorSite::xiaohongshuCreator, "XIAOHONGSHU_CREATOR_ORIGIN", "https://creator.xiaohongshu.com", "xiaohongshu"},
@@ -41,6 +41,7 @@ constexpr std::array<SiteRow, 24> kSiteRows {{
     {CreatorSite::zhihuImageApi, "ZHIHU_IMAGE_API_ORIGIN", "https://api.zhihu.com", nullptr},
     {CreatorSite::zhihuPictureStore, "ZHIHU_PICTURE_STORE_ORIGIN", "https://zhihu-pics-upload.zhimg.com", nullptr},
     {CreatorSite::xiaohongshuApi, "XIAOHONGSHU_API_ORIGIN", "https://edith.xiaohongshu.com", nullptr},
+    {CreatorSite::xiaohongshuMain, "XIAOHONGSHU_MAIN_ORIGIN", "https://www.xiaohongshu.com", nullptr},
     {CreatorSite::douyinVideoUpload, "DOUYIN_VIDEO_UPLOAD_ORIGIN", "https://vod.bytedanceapi.com", nullptr},
     {CreatorSite::douyinImageUpload, "DOUYIN_IMAGE_UPLOAD_ORIGIN", "https://imagex.bytedanceapi.com", nullptr},
 }};

@@ -31,6 +31,7 @@ enum class CreatorSite {
     zhihuImageApi,     // the image service of articles and covers
     zhihuPictureStore, // the object store the image service has pictures put into
     xiaohongshuApi,    // the API host that takes Xiaohongshu notes
+    xiaohongshuMain,   // the main site, whose place search the note's panel uses
     douyinVideoUpload, // the video upload service, signed requests
     douyinImageUpload, // the image upload service of covers
 };

@@ -8,6 +8,8 @@
 #include "platforms/publishers/site_lookups.h"
 #include "platforms/site_client.h"
 
+#include <functional>
+
 namespace ltt::publishers {
 
 namespace {
@@ -59,6 +61,18 @@ Json ksLookupAnswer(const SiteResponse& response, const char* failure)
     if (!answer || !answer->is_object())
         throw platforms::SiteTransportError(QString::fromLatin1(failure) + QStringLiteral(": the answer is no JSON object"));
     return std::move(*answer);
+}
+
+// The entries of `listKey` made into items when the site's "result" is 1; none otherwise.
+publish::DropdownItems ksResultItems(const Json& answer, const char* listKey,
+                                     const std::function<publish::DropdownItemModel(const Json&)>& toItem)
+{
+    publish::DropdownItems items;
+    if (jsonInt(answer, "result") != 1)
+        return items;
+    for (const Json& entry : jsonMember(answer, listKey))
+        items.push_back(toItem(entry));
+    return items;
 }
 
 QCoro::Task<> ksFetchCurrentCity(QString cookie)
@@ -128,18 +142,15 @@ QCoro::Task<publish::DropdownItems> fetchKuaishouCollections(QString cookie)
     if (response.status != 200)
         throw platforms::SiteHttpError(QStringLiteral("Failed to load collection data"), response.status, response.text());
     logDebug(QStringLiteral("【请求快手合集数据】: ") + response.text());
-    const Json answer = ksLookupAnswer(response, "Failed to load collection data");
-    publish::DropdownItems items;
-    if (jsonInt(answer, "result") != 1)
-        co_return items;
-    for (const Json& collection : jsonMember(answer, "data")) {
+    co_return ksResultItems(ksLookupAnswer(response, "Failed to load collection data"), "data", [](const Json& collection) {
         platforms::readAnswerRecord(collection, "collectionId:a photoSize:r title:s", "KuaishouCollection");
         const QString title = toQString(collection["title"].get<std::string>());
         const Json data {{"collectionId", collection["collectionId"]}, {"photoSize", collection["photoSize"]}, {"title", collection["title"]}};
-        items.push_back({platforms::valueTextForm(collection["collectionId"]),
-                         title + QStringLiteral(" (") + platforms::valueTextForm(collection["photoSize"]) + QStringLiteral("个视频)"), data});
-    }
-    co_return items;
+        return publish::DropdownItemModel {platforms::valueTextForm(collection["collectionId"]),
+                                           title + QStringLiteral(" (") + platforms::valueTextForm(collection["photoSize"])
+                                               + QStringLiteral("个视频)"),
+                                           data};
+    });
 }
 
 QCoro::Task<publish::DropdownItems> searchKuaishouLocations(QString cookie, QString keyword)
@@ -167,15 +178,10 @@ QCoro::Task<publish::DropdownItems> searchKuaishouLocations(QString cookie, QStr
                                 ksLookupHeaders(cookie, QStringLiteral("application/json")));
     const SiteResponse response = co_await std::move(posting);
     logDebug(QStringLiteral("Location: ") + response.text());
-    const Json answer = ksLookupAnswer(response, "Failed to load location");
-    publish::DropdownItems items;
-    if (jsonInt(answer, "result") != 1)
-        co_return items;
-    for (const Json& location : jsonMember(answer, "locations")) {
+    co_return ksResultItems(ksLookupAnswer(response, "Failed to load location"), "locations", [](const Json& location) {
         platforms::readAnswerRecord(location, "id:a title:s", "KuaishouLocation");
-        items.push_back({platforms::valueTextForm(location["id"]), toQString(location["title"].get<std::string>()), location});
-    }
-    co_return items;
+        return publish::DropdownItemModel {platforms::valueTextForm(location["id"]), toQString(location["title"].get<std::string>()), location};
+    });
 }
 
 QCoro::Task<Json> fetchKuaishouFriends(QString cookie)

@@ -97,7 +97,7 @@ QCoro::Task<> publishXiaohongshu(const publish::ViewXhsEntity& draft, workspace:
     const std::optional<platforms::PlatformEntity> account = firstAccount(draft);
     if (!account)
         co_return;
-    const XhsSiteClient client = xhsClientFor(view, draft);
+    const XhsSiteClient client = xhsCreatorClientFor(view, draft);
     auto running = runXiaohongshu(client, {*account}, std::move(onProgress), std::move(options));
     co_await std::move(running);
     markPublished(QStringLiteral("xhs"), draft.id);

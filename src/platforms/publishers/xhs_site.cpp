@@ -142,9 +142,14 @@ XhsSiteClient newXhsClient(const QString& baseUrl, const workspace::ViewEntity& 
     return XhsSiteClient(baseUrl, view, draft);
 }
 
-XhsSiteClient xhsClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft)
+XhsSiteClient xhsCreatorClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft)
 {
     return newXhsClient(platforms::creatorSiteOrigin(platforms::CreatorSite::xiaohongshuCreator), view, draft);
+}
+
+XhsSiteClient xhsClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft)
+{
+    return newXhsClient(platforms::creatorSiteOrigin(platforms::CreatorSite::xiaohongshuMain), view, draft);
 }
 
 XhsSiteClient xhsApiClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft)

@@ -68,9 +68,11 @@ private:
     publish::ViewXhsEntity m_draft;
 };
 
-// A client on any Xiaohongshu origin; the creator site's (permits) and the API host's (notes,
-// user and topic searches) are made through it. Both origins are settings.
+// A client on any Xiaohongshu origin; the creator site's (permits), the main site's (the panel's
+// place search) and the API host's (notes, user and topic searches) are made through it. All
+// three origins are settings.
 [[nodiscard]] XhsSiteClient newXhsClient(const QString& baseUrl, const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft);
+[[nodiscard]] XhsSiteClient xhsCreatorClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft);
 [[nodiscard]] XhsSiteClient xhsClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft);
 [[nodiscard]] XhsSiteClient xhsApiClientFor(const workspace::ViewEntity& view, const publish::ViewXhsEntity& draft);
 

@@ -4,6 +4,9 @@
 #include "platforms/publishers/shipinhao_site.h"
 #include "support/udp_collector.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <functional>
 
 namespace ltt::test {
@@ -76,9 +79,11 @@ TEST_F(ChannelsLookupTest, everyOperationSendsItsFieldsThenTheEnvelopeInOrder)
 
 TEST_F(ChannelsLookupTest, theAnswersComeBackWholeAndCollectionsBecomeItems)
 {
+    AppConfig::instance().set(QString::fromLatin1(kShipinhaoWechatUinSetting), QStringLiteral("123456789"));
     const Json events = awaitTask(searchShipinhaoEvents(cookie(), QStringLiteral("徒步")));
     EXPECT_EQ(events["errCode"], 0);
     EXPECT_EQ(events["data"]["eventList"][0]["eventName"], "徒步挑战赛");
+    EXPECT_EQ(lastRequest("shipinhao", "/cgi-bin/mmfinderassistant-bin/post/post_search_event").header("x-wechat-uin"), "123456789");
 
     const publish::DropdownItems collections = awaitTask(loadShipinhaoCollectionItems(cookie(), 1));
     ASSERT_EQ(collections.size(), 2u);
@@ -110,6 +115,45 @@ TEST_F(ChannelsLookupTest, aRefusedOrUnreachableSearchGivesNothingToSuggest)
     configure(QStringLiteral("http://127.0.0.1:1"));
     EXPECT_EQ(awaitTask(searchShipinhaoLocations(cookie(), QStringLiteral("公园"))), Json::object());
     EXPECT_EQ(awaitTask(searchShipinhaoUsers(cookie(), QStringLiteral("阿明"))), Json::array());
+}
+
+TEST_F(ChannelsLookupTest, authDataIsTheAnswersDataOrTheSitesRefusal)
+{
+    struct Row {
+        const char* name;
+        ChannelsStandInJson answer;
+        bool ok;
+        Json value;
+        QString message;
+    };
+    const std::vector<Row> rows {
+        {"data", {{"errCode", 0}, {"data", {{"finderUser", {{"finderUsername", "v2_x"}}}}}}, true, Json::parse(R"({"finderUser": {"finderUsername": "v2_x"}})"), {}},
+        {"no data", {{"errCode", 0}}, true, Json(), {}},
+        {"refused", {{"errCode", 300330}, {"errMsg", "no login"}}, false, Json(), QStringLiteral("no login")},
+    };
+    for (const Row& row : rows) {
+        m_sites.shipinhao().setAnswer("auth/auth_data", row.answer);
+        const ShipinhaoOutcome outcome = awaitTask(fetchShipinhaoAuthData(cookie()));
+        EXPECT_EQ(outcome.ok, row.ok) << row.name;
+        EXPECT_EQ(outcome.value, row.value) << row.name;
+        EXPECT_EQ(outcome.message, row.message) << row.name;
+    }
+    m_sites.shipinhao().setAnswer("auth/auth_data", std::nullopt);
+    EXPECT_TRUE(awaitTask(loadShipinhaoCollectionItems(cookie(), 1)).size() == 2);
+    m_sites.shipinhao().setAnswer("auth/auth_data", ChannelsStandInJson {{"errCode", 1}});
+    EXPECT_TRUE(awaitTask(loadShipinhaoCollectionItems(cookie(), 1)).empty()) << "no finder user, no collections";
+}
+
+TEST(ShipinhaoUuidTest, everyRequestIdIsAVersion4UuidInLowerCase)
+{
+    const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString id = newUuidV4();
+        EXPECT_TRUE(pattern.match(id).hasMatch()) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200);
 }
 
 TEST_F(ChannelsLookupTest, aPanelsClientCarriesItsViewAndPost)

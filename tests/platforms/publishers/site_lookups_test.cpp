@@ -288,7 +288,8 @@ TEST(SiteClientFactoryTest, eachPanelClientIsOnItsSiteAndCarriesItsPost)
     using platforms::CreatorSite;
     EXPECT_EQ(toutiaoClientFor({}, toutiao).baseUrl(), platforms::creatorSiteOrigin(CreatorSite::toutiaoMedia));
     EXPECT_EQ(toutiaoClientFor({}, toutiao).draft().id, QStringLiteral("tt-1"));
-    EXPECT_EQ(xhsClientFor({}, xhs).baseUrl(), platforms::creatorSiteOrigin(CreatorSite::xiaohongshuCreator));
+    EXPECT_EQ(xhsClientFor({}, xhs).baseUrl(), QStringLiteral("https://www.xiaohongshu.com"));
+    EXPECT_EQ(xhsCreatorClientFor({}, xhs).baseUrl(), platforms::creatorSiteOrigin(CreatorSite::xiaohongshuCreator));
     EXPECT_EQ(xhsApiClientFor({}, xhs).baseUrl(), platforms::creatorSiteOrigin(CreatorSite::xiaohongshuApi));
     EXPECT_EQ(newXhsClient(QStringLiteral("https://x.test"), {}, xhs).draft().id, QStringLiteral("xhs-1"));
     EXPECT_EQ(zhihuClientFor({}, zhihu).baseUrl(), platforms::creatorSiteOrigin(CreatorSite::zhihuMain));
