@@ -212,6 +212,12 @@ TEST_F(SiteLookupTest, baijiahaoCategoriesAreATreeAndAnErrnoGivesAnEmptyOne)
 
     m_sites.baijiahao().setCategoryErrno(1);
     EXPECT_TRUE(awaitTask(fetchBjhCategories(cookieOf("baijiahao"))).empty());
+
+    // The back end knows no such page: a status other than 200.
+    configure(QString::fromStdString(m_backend.baseUrl()));
+    const LookupOutcome<publish::SelectOptions> refused = outcomeOf(fetchBjhCategories(cookieOf("baijiahao")));
+    EXPECT_FALSE(refused.value);
+    EXPECT_TRUE(refused.error.startsWith(QStringLiteral("Failed to load category list"))) << refused.error.toStdString();
 }
 
 TEST(SiteLookupBound, aLookupIsBoundedTo20SecondsUnlessTheSettingShortensIt)
