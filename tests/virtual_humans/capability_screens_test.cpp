@@ -18,21 +18,9 @@ namespace ltt::virtual_humans {
 namespace {
 
 using backend::Reply;
+using test::clickShown;
+using test::topContent;
 using test::topPanel;
-
-void click(QWidget* widget)
-{
-    ASSERT_TRUE(widget);
-    ASSERT_TRUE(widget->isVisible());
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
-template <typename T>
-T* topContent()
-{
-    ModalPanel* panel = topPanel();
-    return panel ? qobject_cast<T*>(panel->content()) : nullptr;
-}
 
 class CapabilityScreensTest : public test::CapabilityTest {
 protected:
@@ -62,7 +50,7 @@ protected:
     {
         ASSERT_TRUE(test::spinUntil([] { return topContent<DangerConfirmPrompt>() != nullptr; }));
         auto* prompt = topContent<DangerConfirmPrompt>();
-        click(yes ? prompt->confirmButton() : prompt->cancelButton());
+        clickShown(yes ? prompt->confirmButton() : prompt->cancelButton());
     }
 
     int m_membersChanged = 0;
@@ -115,7 +103,7 @@ TEST_F(CapabilityScreensTest, aNameOfTwoSpacesAndALetterFailsTheFormCheckInCreat
     openModalPanel(create, m_window.get());
     create->form()->nameField()->setText(QStringLiteral("  a"));
     create->form()->promptField()->setPlainText(QStringLiteral("一段足够长的提示词内容"));
-    click(create->confirmButton());
+    clickShown(create->confirmButton());
     EXPECT_TRUE(toastShown(QStringLiteral("能力名称至少需要2个字符")));
     EXPECT_EQ(m_backend.requests(kListPath).size(), 1u); // the first page only
     topPanel()->close();
@@ -136,11 +124,11 @@ TEST_F(CapabilityScreensTest, fieldChecksStopASubmissionWithTheirMessagesUnderTh
     auto* create = new CreateCapabilityDialog(holder, {});
     openModalPanel(create, m_window.get());
     EXPECT_EQ(create->size(), QSize(640, 760));
-    click(create->confirmButton());
+    clickShown(create->confirmButton());
     EXPECT_EQ(create->form()->fieldError(0), QStringLiteral("请输入能力名称"));
     EXPECT_EQ(create->form()->fieldError(2), QStringLiteral("请输入提示词"));
     create->form()->promptField()->setPlainText(QStringLiteral("短"));
-    click(create->confirmButton());
+    clickShown(create->confirmButton());
     EXPECT_EQ(create->form()->fieldError(2), QStringLiteral("提示词至少需要10个字符"));
     EXPECT_FALSE(create->form()->otherSection()->isExpanded());
     EXPECT_EQ(requestCount(kListPath), 1u);
@@ -154,9 +142,9 @@ TEST_F(CapabilityScreensTest, aCreationDisablesTheButtonsWhileItRunsThenComplete
     openModalPanel(create, m_window.get());
     create->form()->nameField()->setText(QStringLiteral("新能力"));
     create->form()->promptField()->setPlainText(QStringLiteral("一段足够长的提示词内容"));
-    click(create->form()->otherSection()->header());
+    clickShown(create->form()->otherSection()->header());
     create->form()->categorySelect()->choose(QStringLiteral("翻译"));
-    click(create->confirmButton());
+    clickShown(create->confirmButton());
     EXPECT_TRUE(create->confirmButton()->isLoading());
     EXPECT_FALSE(create->cancelButton()->isEnabled());
     ASSERT_TRUE(test::spinUntil([&] { return completed == 1; }));
@@ -204,7 +192,7 @@ TEST_F(CapabilityScreensTest, aCardShowsItsPromptLengthInCodePointsAndItsModes)
     EXPECT_EQ(card.statusButton()->text(), QStringLiteral("启用"));
     card.resize(260, 360);
     card.show();
-    click(card.statusButton());
+    clickShown(card.statusButton());
     EXPECT_EQ(asked, CapabilityStatus::active);
 
     int taps = 0;
@@ -234,7 +222,7 @@ TEST_F(CapabilityScreensTest, theGridShowsWelcomeThenNoMatchThenCardsWithAPaging
     EXPECT_EQ(page->grid()->footerTexts(),
               (QStringList {QStringLiteral("第 1 页"), QStringLiteral("共 25 个能力"), QStringLiteral("当前显示 20 个")}));
     EXPECT_EQ(page->grid()->columns(), 4);
-    click(page->grid()->loadMoreButton());
+    clickShown(page->grid()->loadMoreButton());
     ASSERT_TRUE(test::spinUntil([&] { return page->holder()->state().capabilities.size() == 25; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(page->grid()->showsFooter());
@@ -246,7 +234,7 @@ TEST_F(CapabilityScreensTest, batchModeEndsWhenTheLastCardIsDeselectedAndAnEmpty
     seedAbilities(3);
     CapabilityManagementPage* page = showPage();
     EXPECT_EQ(page->subtitle(), QStringLiteral("林晓 • 专业能力配置与管理"));
-    click(page->batchButton());
+    clickShown(page->batchButton());
     EXPECT_TRUE(page->batchMode());
     EXPECT_EQ(page->selectionCountText(), QStringLiteral("已选择 0 个能力"));
     const std::size_t sent = m_backend.requests().size();
@@ -256,10 +244,10 @@ TEST_F(CapabilityScreensTest, batchModeEndsWhenTheLastCardIsDeselectedAndAnEmpty
     EXPECT_EQ(m_backend.requests().size(), sent);
     EXPECT_EQ(topPanel(), nullptr);
 
-    click(page->grid()->card(QStringLiteral("c2")));
+    clickShown(page->grid()->card(QStringLiteral("c2")));
     EXPECT_EQ(page->selectedIds(), QStringList {QStringLiteral("c2")});
     EXPECT_EQ(topPanel(), nullptr); // a tap in batch mode opens no dialog
-    click(page->grid()->card(QStringLiteral("c2")));
+    clickShown(page->grid()->card(QStringLiteral("c2")));
     EXPECT_FALSE(page->batchMode());
     EXPECT_TRUE(page->createButton()->isVisible());
     EXPECT_TRUE(page->statusSelect()->isVisible());
@@ -354,11 +342,11 @@ TEST_F(CapabilityScreensTest, theOpenedPageShowsTheCreateDialogAndCompletesOnBac
         finished = true;
     }(m_window.get(), done);
     ASSERT_TRUE(test::spinUntil([] { return topContent<CreateCapabilityDialog>() != nullptr; }));
-    click(topContent<CreateCapabilityDialog>()->cancelButton());
+    clickShown(topContent<CreateCapabilityDialog>()->cancelButton());
     ASSERT_TRUE(test::spinUntil([] { return topContent<CapabilityManagementPage>() != nullptr; }));
     auto* page = topContent<CapabilityManagementPage>();
     EXPECT_FALSE(done);
-    click(page->backButton());
+    clickShown(page->backButton());
     EXPECT_TRUE(test::spinUntil([&] { return done; }));
 }
 

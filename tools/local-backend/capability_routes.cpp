@@ -33,11 +33,7 @@ Json& capabilityStore(Json& state)
 {
     if (!state.contains(kCapabilitiesKey) || !state[kCapabilitiesKey].is_object()) {
         const std::string studio = CapabilityRoutes::kDemoStudioId;
-        Json mount = {{"id", "mount-seed-1"}, {"studio_id", studio},
-                      {"virtual_human_id", CapabilityRoutes::kDemoPersonaId}, {"soft_capability_id", "cap-seed-1"},
-                      {"is_enabled", true}, {"priority", 0}, {"custom_prompt", nullptr}, {"custom_config", Json::object()},
-                      {"usage_limits", Json::object()}, {"status", "active"}, {"created_at", kCapabilitySeededAt},
-                      {"updated_at", kCapabilitySeededAt}};
+        Json mount = CapabilityRoutes::mount("mount-seed-1", studio, CapabilityRoutes::kDemoPersonaId, "cap-seed-1", true);
         Json studios = {{studio, {{"id", studio}, {"name", "林晓的内容工作室"}, {"creator_id", LocalBackend::kDemoUserId}}}};
         state[kCapabilitiesKey] = Json {{"next_id", 1}, {"items", seededCapabilities()}, {"studios", std::move(studios)},
                                         {"mounts", Json::array({mount})}};
@@ -149,6 +145,30 @@ Json CapabilityRoutes::mounts(LocalBackend& backend, const std::string& studioId
             if (m.value("studio_id", std::string()) == studioId)
                 out.push_back(answeredMount(store, m));
         return out;
+    });
+}
+
+Json CapabilityRoutes::mount(const std::string& id, const std::string& studioId, const std::string& personaId,
+                             const std::string& capabilityId, bool enabled)
+{
+    return {{"id", id}, {"studio_id", studioId}, {"virtual_human_id", personaId}, {"soft_capability_id", capabilityId},
+            {"is_enabled", enabled}, {"priority", 0}, {"custom_prompt", nullptr}, {"custom_config", Json::object()},
+            {"usage_limits", Json::object()}, {"status", "active"}, {"created_at", kCapabilitySeededAt},
+            {"updated_at", kCapabilitySeededAt}};
+}
+
+void CapabilityRoutes::setMounts(LocalBackend& backend, const std::string& studioId, Json mounts)
+{
+    backend.withState([&](Json& state) {
+        Json& all = capabilityStore(state)["mounts"];
+        Json kept = Json::array();
+        for (const Json& m : all)
+            if (m.value("studio_id", std::string()) != studioId)
+                kept.push_back(m);
+        for (const Json& m : mounts)
+            kept.push_back(m);
+        all = std::move(kept);
+        return 0;
     });
 }
 

@@ -40,6 +40,11 @@ public:
                            const std::string& prompt, const std::string& status = "active",
                            const std::string& category = "写作");
     static Json mounts(LocalBackend& backend, const std::string& studioId);
+    // Replaces the studio's mount records, in this order.
+    static void setMounts(LocalBackend& backend, const std::string& studioId, Json mounts);
+    // A mount record in the back end's form.
+    static Json mount(const std::string& id, const std::string& studioId, const std::string& personaId,
+                      const std::string& capabilityId, bool enabled);
 };
 
 } // namespace ltt::backend

@@ -152,7 +152,12 @@ CapabilityManagementPage::CapabilityManagementPage(CapabilityPageParams params, 
     pushInputs();
     refresh();
 
+    // Selecting starts the list over without a status filter; a shared holder keeps its opener's
+    // filter, so the opener's status marking stays true to the list both show.
+    const std::optional<CapabilityStatus> openerFilter = m_ownsHolder ? std::nullopt : m_holder->state().statusFilter;
     (void)m_holder->selectVirtualHuman(m_params.virtualHumanId, m_params.virtualHumanName);
+    if (openerFilter)
+        m_holder->filterByStatus(openerFilter);
     if (m_params.openCreate) {
         QPointer<CapabilityManagementPage> self(this);
         // After the first frame, and only while the page is still shown.

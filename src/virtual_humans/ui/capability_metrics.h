@@ -1,7 +1,8 @@
 #pragma once
 
 // The sizes of the ability screens and the colours of their own: the two statuses (active green,
-// inactive orange) and the danger red of deletions, each with its light and dark variant.
+// inactive orange; mounted shares the green), the centre's blue and the danger red of deletions,
+// each with its light and dark variant.
 
 #include "models/soft_capability.h"
 #include "shell/kit/theme.h"
@@ -39,6 +40,20 @@ struct CapabilityMetrics {
     // Page.
     static constexpr int kPageHeaderHeight = 72;
     static constexpr int kFilterHeight = 40;
+    // A studio member's panels: the two detail dialogs, the member panel's rows, the mount list.
+    static constexpr int kSheetWidth = 480;
+    static constexpr int kMemberRowLimit = 20;
+    static constexpr int kPromptPreviewUnits = 200;
+    static constexpr int kPromptBoxMin = 80;
+    static constexpr int kPromptBoxMax = 200;
+    static constexpr int kRowChipLimit = 2;
+    static constexpr int kLoadMoreDistance = 200;
+    // The management centre: the tab frame and label changes, the chips, the body's entry.
+    static constexpr int kTabFrameMs = 350;
+    static constexpr int kTabLabelMs = 300;
+    static constexpr int kChipMs = 200;
+    static constexpr int kEntryDelayMs = 50;
+    static constexpr int kEntryMs = 300;
 };
 
 // The status colours: the badge, the status button and the status choices.
@@ -47,6 +62,12 @@ inline QColor capabilityStatusColor(CapabilityStatus status, bool dark = isDarkT
     if (status == CapabilityStatus::active)
         return dark ? QColor(0x4A, 0xDE, 0x80) : QColor(0x16, 0xA3, 0x4A);
     return dark ? QColor(0xFB, 0x92, 0x3C) : QColor(0xEA, 0x58, 0x0C);
+}
+
+// The centre's blue: the selected tab and the "全部" chip.
+inline QColor capabilityAccentColor(bool dark = isDarkTheme())
+{
+    return dark ? QColor(0x60, 0xA5, 0xFA) : QColor(0x25, 0x63, 0xEB);
 }
 
 // Deletions: the menu entry, the batch action and the confirmation's tint.
