@@ -18,6 +18,12 @@
 #include "virtual_humans/ui/virtual_human_card_grid.h"
 #include "virtual_humans/ui/virtual_human_detail_view.h"
 #include "virtual_humans/ui/virtual_human_page.h"
+#include "local-backend/capability_routes.h"
+#include "virtual_humans/soft_capability_cubit.h"
+#include "virtual_humans/studio_soft_capability_cubit.h"
+#include "virtual_humans/ui/capability_management_center.h"
+#include "virtual_humans/ui/capability_mount_panel.h"
+#include "virtual_humans/ui/member_capability_panel.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -122,6 +128,40 @@ TEST_F(VirtualHumanScreenshots, memorySectionAndDialogsInBothThemes)
         for (ModalPanel* panel : ModalPanel::openPanels())
             panel->close();
         delete section;
+    }
+}
+
+TEST_F(VirtualHumanScreenshots, abilityCentreTabsAndDetailDialogsInBothThemes)
+{
+    m_window->resize(760, 820);
+    backend::Json tagged = backend::CapabilityRoutes::capabilities(m_backend, "vh-own-1");
+    tagged[0]["tags"] = backend::Json::array({"测评", "科技", "数码"});
+    tagged[0]["variables"] = backend::Json::array({"product"});
+    tagged[0]["description"] = "从场景、优缺点到购买建议的完整测评";
+    backend::CapabilityRoutes::setCapabilities(m_backend, "vh-own-1", tagged);
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        const QString theme = brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        auto* center = host(new CapabilityManagementCenter({QStringLiteral("vh-own-1"), QStringLiteral("林晓"), {}},
+                                                           {QString::fromLatin1(backend::CapabilityRoutes::kDemoStudioId),
+                                                            QStringLiteral("林晓的内容工作室")},
+                                                           {}));
+        ASSERT_TRUE(test::spinUntil([&] {
+            return !center->listHolder()->state().capabilities.empty() && !center->mountHolder()->state().isLoadingEnables
+                && !center->mountHolder()->state().isLoadingCapabilities;
+        }));
+        save(m_window.get(), QStringLiteral("ability-centre-management-") + theme);
+        center->memberPanel()->openDetail(center->listHolder()->state().filteredCapabilities.back());
+        save(m_window.get(), QStringLiteral("ability-detail-dialog-") + theme);
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+        center->switchManagementMode(CapabilityManagementMode::enable);
+        save(m_window.get(), QStringLiteral("ability-centre-mounts-") + theme);
+        center->mountPanel()->openDetail(center->mountHolder()->state().capabilities.back());
+        save(m_window.get(), QStringLiteral("ability-mount-dialog-") + theme);
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+        delete center;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "virtual_humans/soft_capability_cubit.h"
 #include "virtual_humans/ui/capability_dialogs.h"
 #include "virtual_humans/ui/capability_metrics.h"
+#include "virtual_humans/ui/capability_sheet.h"
 
 #include <QFontDatabase>
 #include <QGraphicsEffect>
@@ -267,32 +268,12 @@ void CapabilityCard::animateEntry()
 
 QWidget* CapabilityCard::buildMenu()
 {
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    const auto entry = [this](const QString& label, const QString& value, const QString& icon, std::optional<QColor> color) {
-        HoverMenuRow::Options o;
-        o.leading = new SvgIcon(icon, 16, color, IconBlendMode::srcIn);
-        o.height = 36;
-        auto* row = new HoverMenuRow(label, [this, value] { chooseMenuAction(value); }, o);
-        if (color)
-            row->label()->setColor(color);
-        return row;
-    };
-    column->addWidget(entry(QStringLiteral("编辑能力"), QStringLiteral("edit"), QStringLiteral("assets/icons/16x/edit.svg"), std::nullopt));
-    column->addWidget(entry(QStringLiteral("复制能力"), QStringLiteral("duplicate"), QStringLiteral("assets/icons/16x/copy.svg"), std::nullopt));
-    auto* divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, appColors().divider);
-    divider->setPalette(palette);
-    column->addWidget(divider);
-    column->addWidget(entry(QStringLiteral("删除能力"), QStringLiteral("delete"), QStringLiteral("assets/icons/16x/delete.svg"),
-                            capabilityDangerColor()));
-    list->setMinimumWidth(140);
-    return list;
+    return capabilityActionMenu(
+        {{QStringLiteral("编辑能力"), QStringLiteral("edit"), QStringLiteral("assets/icons/16x/edit.svg")},
+         {QStringLiteral("复制能力"), QStringLiteral("duplicate"), QStringLiteral("assets/icons/16x/copy.svg")},
+         {QStringLiteral("删除能力"), QStringLiteral("delete"), QStringLiteral("assets/icons/16x/delete.svg"),
+          capabilityDangerColor(), true}},
+        [this](const QString& value) { chooseMenuAction(value); }, 140);
 }
 
 void CapabilityCard::openMenu()

@@ -287,10 +287,7 @@ CapabilityManagementCenter::CapabilityManagementCenter(CapabilityMember member, 
     m_entry->setDuration(CapabilityMetrics::kEntryMs);
     m_entry->setStartValue(0.0);
     m_entry->setEndValue(1.0);
-    connect(m_entry, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        if (m_effect)
-            m_effect->setProgress(v.toDouble());
-    });
+    connect(m_entry, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { applyEntry(v.toDouble()); });
 
     buildToolbar();
     buildBody();
@@ -300,8 +297,8 @@ CapabilityManagementCenter::CapabilityManagementCenter(CapabilityMember member, 
     // The first body appears at once; only a tab switch animates.
     QPointer<CapabilityManagementCenter> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && self->m_effect && self->m_effect->progress() == 0.0 && self->m_entry->state() != QAbstractAnimation::Running)
-            self->m_effect->setProgress(1.0);
+        if (self && self->m_progress == 0.0 && self->m_entry->state() != QAbstractAnimation::Running)
+            self->applyEntry(1.0);
     });
 }
 
@@ -362,8 +359,10 @@ void CapabilityManagementCenter::updateHeader()
 void CapabilityManagementCenter::buildToolbar()
 {
     while (QLayoutItem* item = m_toolbarRow->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     m_chips.clear();
@@ -423,11 +422,11 @@ void CapabilityManagementCenter::buildBody()
 {
     if (m_body) {
         m_bodyColumn->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
         m_body = nullptr;
         m_effect = nullptr;
     }
-    const double progress = m_entry->currentValue().isValid() ? m_entry->currentValue().toDouble() : 0.0;
     const bool management = m_mode == CapabilityManagementMode::management;
     if (management && m_cubits.list) {
         QPointer<CapabilityManagementCenter> self(this);
@@ -436,15 +435,7 @@ void CapabilityManagementCenter::buildBody()
             refreshMountedCapabilities(self ? self->m_cubits.mounts.get() : nullptr);
         });
     } else if (!management && m_cubits.mounts) {
-        CapabilityMountPanelInputs in;
-        in.studioId = m_studio.id;
-        in.studioName = m_studio.name;
-        in.virtualHumanId = m_member.virtualHumanId;
-        in.virtualHumanName = m_member.displayName();
-        in.searchText = m_search;
-        in.onlyMounted = m_mountedOnly;
-        in.onMembersChanged = m_onMembersChanged;
-        m_body = new CapabilityMountPanel(std::move(in), m_cubits.mounts, m_cubits.list);
+        m_body = new CapabilityMountPanel(mountInputs(), m_cubits.mounts, m_cubits.list);
     } else {
         m_body = new QWidget;
         auto* waiting = new QVBoxLayout(m_body);
@@ -455,15 +446,47 @@ void CapabilityManagementCenter::buildBody()
         waiting->addWidget(line);
         waiting->addStretch(1);
     }
-    m_effect = new CenterBodyEffect(m_body);
-    m_effect->setProgress(progress);
-    m_body->setGraphicsEffect(m_effect);
     m_bodyColumn->addWidget(m_body);
+    applyEntry(m_progress);
+}
+
+void CapabilityManagementCenter::applyEntry(double progress)
+{
+    m_progress = progress;
+    if (!m_body)
+        return;
+    // The effect lives only while the body is on its way in: at rest the body paints as itself,
+    // so its scrolling lists never draw through an effect.
+    if (progress >= 1.0) {
+        if (m_effect) {
+            m_body->setGraphicsEffect(nullptr);
+            m_effect = nullptr;
+        }
+        return;
+    }
+    if (!m_effect) {
+        m_effect = new CenterBodyEffect(m_body);
+        m_body->setGraphicsEffect(m_effect);
+    }
+    m_effect->setProgress(progress);
+}
+
+CapabilityMountPanelInputs CapabilityManagementCenter::mountInputs() const
+{
+    CapabilityMountPanelInputs in;
+    in.studioId = m_studio.id;
+    in.studioName = m_studio.name;
+    in.virtualHumanId = m_member.virtualHumanId;
+    in.virtualHumanName = m_member.displayName();
+    in.searchText = m_search;
+    in.onlyMounted = m_mountedOnly;
+    in.onMembersChanged = m_onMembersChanged;
+    return in;
 }
 
 double CapabilityManagementCenter::entryProgress() const
 {
-    return m_effect ? m_effect->progress() : 0.0;
+    return m_progress;
 }
 
 bool CapabilityManagementCenter::isEntryRunning() const
@@ -499,8 +522,8 @@ void CapabilityManagementCenter::switchManagementMode(CapabilityManagementMode m
     m_entry->stop();
     m_entry->setCurrentTime(0);
     buildToolbar();
+    m_progress = 0.0;
     buildBody();
-    m_effect->setProgress(0.0);
     updateHeader();
     QPointer<CapabilityManagementCenter> self(this);
     QTimer::singleShot(CapabilityMetrics::kEntryDelayMs, this, [self] {
@@ -520,17 +543,8 @@ void CapabilityManagementCenter::chooseStatus(std::optional<CapabilityStatus> st
 void CapabilityManagementCenter::setSearchText(const QString& text)
 {
     m_search = text;
-    if (CapabilityMountPanel* panel = mountPanel()) {
-        CapabilityMountPanelInputs in;
-        in.studioId = m_studio.id;
-        in.studioName = m_studio.name;
-        in.virtualHumanId = m_member.virtualHumanId;
-        in.virtualHumanName = m_member.displayName();
-        in.searchText = m_search;
-        in.onlyMounted = m_mountedOnly;
-        in.onMembersChanged = m_onMembersChanged;
-        panel->setInputs(std::move(in));
-    }
+    if (CapabilityMountPanel* panel = mountPanel())
+        panel->setInputs(mountInputs());
 }
 
 void CapabilityManagementCenter::toggleMountedOnly()
@@ -566,9 +580,7 @@ void CapabilityManagementCenter::reinitMemberAbilityCubits(CapabilityMember memb
     if (m_status)
         m_cubits.list->filterByStatus(m_status);
     subscribeHolders();
-    const double progress = entryProgress();
     buildBody();
-    m_effect->setProgress(progress);
     updateHeader();
     updateToolbar();
 }

@@ -32,6 +32,7 @@ class SearchBox;
 namespace ltt::virtual_humans {
 
 class CapabilityMountPanel;
+struct CapabilityMountPanelInputs;
 class MemberCapabilityPanel;
 class SoftCapabilityCubit;
 class StudioSoftCapabilityCubit;
@@ -103,6 +104,8 @@ private:
     void subscribeHolders();
     void reinitMemberAbilityCubits(CapabilityMember member);
     void closeHolders();
+    void applyEntry(double progress);
+    CapabilityMountPanelInputs mountInputs() const;
 
     CapabilityMember m_member;
     CapabilityStudio m_studio;
@@ -126,6 +129,7 @@ private:
     QVBoxLayout* m_bodyColumn;
     QWidget* m_body = nullptr;
     CenterBodyEffect* m_effect = nullptr;
+    double m_progress = 0.0;
     QVariantAnimation* m_entry;
 };
 

@@ -41,7 +41,7 @@ QString mountWord(bool mounted)
     return mounted ? QStringLiteral("已挂载") : QStringLiteral("未挂载");
 }
 
-AppButton* mountButton(bool mounted, std::function<void()> onTap)
+AppButton* mountButton(bool mounted, std::function<void()> onTap, ButtonSize size = ButtonSize::small)
 {
     AppButton::Options look;
     look.text = mounted ? QStringLiteral("卸载") : QStringLiteral("挂载");
@@ -49,7 +49,7 @@ AppButton* mountButton(bool mounted, std::function<void()> onTap)
     look.backgroundColor = withAlpha(color, 0.12);
     look.textColor = color;
     look.foregroundColor = color;
-    auto* button = new AppButton(ButtonSize::small, ButtonType::none, look);
+    auto* button = new AppButton(size, ButtonType::none, look);
     button->setOnTap(std::move(onTap));
     return button;
 }
@@ -193,7 +193,7 @@ CapabilityMountDetailDialog::CapabilityMountDetailDialog(SoftCapability ability,
     actions->addStretch(1);
     m_close = new AppButton(ButtonSize::medium, ButtonType::outline, QStringLiteral("关闭"), [this] { closeModalPanel(this); });
     actions->addWidget(m_close);
-    m_toggle = mountButton(mounted, [this, onToggle = std::move(onToggle)] { closeThen(onToggle); });
+    m_toggle = mountButton(mounted, [this, onToggle = std::move(onToggle)] { closeThen(onToggle); }, ButtonSize::medium);
     actions->addWidget(m_toggle);
     column()->addLayout(actions);
 }
@@ -300,10 +300,7 @@ void CapabilityMountPanel::onState()
 
 CapabilityMountEntry* CapabilityMountPanel::entry(const QString& abilityId) const
 {
-    for (CapabilityMountEntry* e : m_entries)
-        if (e->ability().id == abilityId)
-            return e;
-    return nullptr;
+    return rowOfAbility(m_entries, abilityId);
 }
 
 QString CapabilityMountPanel::footerText() const
@@ -330,11 +327,7 @@ void CapabilityMountPanel::rebuild()
         m_view = View::list;
     m_stack->setCurrentIndex(int(m_view));
 
-    for (CapabilityMountEntry* e : m_entries) {
-        m_listColumn->removeWidget(e);
-        e->deleteLater();
-    }
-    m_entries.clear();
+    discardRows(m_entries, m_listColumn);
     if (m_view != View::list)
         return;
     QPointer<CapabilityMountPanel> self(this);

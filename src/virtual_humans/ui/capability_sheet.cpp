@@ -1,6 +1,7 @@
 #include "virtual_humans/ui/capability_sheet.h"
 
 #include "shell/kit/app_text.h"
+#include "shell/kit/buttons.h"
 #include "shell/kit/modal_panel.h"
 #include "virtual_humans/ui/capability_metrics.h"
 
@@ -79,6 +80,35 @@ QWidget* capabilityTagChip(const QString& text, QColor color, bool monospace)
     return chip;
 }
 
+QWidget* capabilityActionMenu(const std::vector<CapabilityMenuEntry>& entries, std::function<void(const QString&)> choose,
+                              int minimumWidth)
+{
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    for (const CapabilityMenuEntry& entry : entries) {
+        if (entry.ruleBefore) {
+            auto* rule = new QWidget;
+            rule->setFixedHeight(1);
+            rule->setAutoFillBackground(true);
+            QPalette palette = rule->palette();
+            palette.setColor(QPalette::Window, appColors().divider);
+            rule->setPalette(palette);
+            column->addWidget(rule);
+        }
+        HoverMenuRow::Options o;
+        o.leading = new SvgIcon(entry.icon, 16, entry.color, IconBlendMode::srcIn);
+        o.height = 36;
+        auto* row = new HoverMenuRow(entry.label, [choose, value = entry.value] { choose(value); }, o);
+        if (entry.color)
+            row->label()->setColor(entry.color);
+        column->addWidget(row);
+    }
+    list->setMinimumWidth(minimumWidth);
+    return list;
+}
+
 QWidget* capabilityIconTile(const IconAsset& icon, QColor color, int size)
 {
     auto* tile = new TintedBox(withAlpha(color, 0.12), size / 4.0);
@@ -95,6 +125,13 @@ CapabilitySheet::CapabilitySheet(QWidget* parent) : QWidget(parent), m_column(ne
     m_column->setContentsMargins(CapabilityMetrics::kDialogPadding, CapabilityMetrics::kDialogPadding,
                                  CapabilityMetrics::kDialogPadding, CapabilityMetrics::kDialogPadding);
     m_column->setSpacing(16);
+}
+
+QSize CapabilitySheet::sizeHint() const
+{
+    const int width = CapabilityMetrics::kSheetWidth;
+    const int height = m_column->hasHeightForWidth() ? m_column->heightForWidth(width) : m_column->sizeHint().height();
+    return {width, height};
 }
 
 void CapabilitySheet::closeThen(std::function<void()> action)

@@ -154,31 +154,11 @@ QString MemberCapabilityRow::badgeText() const
 
 QWidget* MemberCapabilityRow::buildMenu()
 {
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    const auto entry = [this](const QString& label, const QString& value, const QString& icon, std::optional<QColor> color) {
-        HoverMenuRow::Options o;
-        o.leading = new SvgIcon(icon, 16, color, IconBlendMode::srcIn);
-        o.height = 36;
-        auto* item = new HoverMenuRow(label, [this, value] { chooseMenuAction(value); }, o);
-        if (color)
-            item->label()->setColor(color);
-        return item;
-    };
-    column->addWidget(entry(QStringLiteral("复制"), QStringLiteral("duplicate"), QStringLiteral("assets/icons/16x/copy.svg"), std::nullopt));
-    auto* divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, appColors().divider);
-    divider->setPalette(palette);
-    column->addWidget(divider);
-    column->addWidget(entry(QStringLiteral("删除"), QStringLiteral("delete"), QStringLiteral("assets/icons/16x/delete.svg"),
-                            capabilityDangerColor()));
-    list->setMinimumWidth(120);
-    return list;
+    return capabilityActionMenu(
+        {{QStringLiteral("复制"), QStringLiteral("duplicate"), QStringLiteral("assets/icons/16x/copy.svg")},
+         {QStringLiteral("删除"), QStringLiteral("delete"), QStringLiteral("assets/icons/16x/delete.svg"),
+          capabilityDangerColor(), true}},
+        [this](const QString& value) { chooseMenuAction(value); }, 120);
 }
 
 void MemberCapabilityRow::chooseMenuAction(const QString& value)
@@ -291,10 +271,7 @@ MemberCapabilityPanel::MemberCapabilityPanel(CapabilityMember member, std::share
 
 MemberCapabilityRow* MemberCapabilityPanel::row(const QString& abilityId) const
 {
-    for (MemberCapabilityRow* r : m_rows)
-        if (r->ability().id == abilityId)
-            return r;
-    return nullptr;
+    return rowOfAbility(m_rows, abilityId);
 }
 
 bool MemberCapabilityPanel::showsNotice() const
@@ -319,11 +296,7 @@ void MemberCapabilityPanel::rebuild()
         m_view = View::list;
     m_stack->setCurrentIndex(int(m_view));
 
-    for (MemberCapabilityRow* r : m_rows) {
-        m_listColumn->removeWidget(r);
-        r->deleteLater();
-    }
-    m_rows.clear();
+    discardRows(m_rows, m_listColumn);
     if (m_view != View::list)
         return;
     QPointer<MemberCapabilityPanel> self(this);

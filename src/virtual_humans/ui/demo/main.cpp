@@ -1,12 +1,15 @@
-// abilities-demo: the ability management page of the seeded persona "林晓", over an in-process
+// abilities-demo: the ability management page of the seeded persona "林晓", or with --centre the
+// ability management centre of that persona as a member of the seeded studio, over an in-process
 // local back end with its demo user signed in, in a data folder of its own that is removed at
 // the end.
 //
-//   abilities-demo [--dark] [--size 1440x900] [--batch] [--create] [--empty] [--screenshot out.png]
+//   abilities-demo [--dark] [--size 1440x900] [--batch] [--create] [--empty] [--centre [--mounts]]
+//                  [--screenshot out.png]
 //
 // --batch selects the first two abilities, --create opens the create dialog, --empty starts the
-// persona without abilities (the welcome view). With --screenshot the window is painted once
-// into the PNG, once the list has loaded, and the program ends.
+// persona without abilities (the welcome view), --mounts opens the centre on its mount tab. With
+// --screenshot the window is painted once into the PNG, once the list has loaded, and the
+// program ends.
 
 #include "core/app_config.h"
 #include "core/app_paths.h"
@@ -17,13 +20,17 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/overlay.h"
 #include "shell/kit/theme.h"
+#include "virtual_humans/soft_capability_cubit.h"
+#include "virtual_humans/studio_soft_capability_cubit.h"
 #include "virtual_humans/ui/capability_grid.h"
+#include "virtual_humans/ui/capability_management_center.h"
 #include "virtual_humans/ui/capability_management_page.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
@@ -41,6 +48,8 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("batch"), QStringLiteral("Select the first two abilities.")});
     parser.addOption({QStringLiteral("create"), QStringLiteral("Open the create dialog.")});
     parser.addOption({QStringLiteral("empty"), QStringLiteral("Start without abilities.")});
+    parser.addOption({QStringLiteral("centre"), QStringLiteral("The studio member's ability centre.")});
+    parser.addOption({QStringLiteral("mounts"), QStringLiteral("Open the centre on its mount tab.")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Paint once into a PNG and end."), QStringLiteral("file")});
     parser.process(app);
 
@@ -71,11 +80,42 @@ int main(int argc, char** argv)
     window.show();
     Overlay::setDefaultWindow(&window);
 
+    const QString screenshot = parser.value(QStringLiteral("screenshot"));
+    if (parser.isSet(QStringLiteral("centre"))) {
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(24, 24, 24, 24);
+        auto* centre = new CapabilityManagementCenter(
+            {QString::fromLatin1(backend::CapabilityRoutes::kDemoPersonaId), QStringLiteral("林晓"), QStringLiteral("林晓")},
+            {QString::fromLatin1(backend::CapabilityRoutes::kDemoStudioId), QStringLiteral("林晓的内容工作室")},
+            [] { std::puts("members changed"); });
+        column->addWidget(centre);
+        if (parser.isSet(QStringLiteral("mounts")))
+            centre->switchManagementMode(CapabilityManagementMode::enable);
+        if (!screenshot.isEmpty()) {
+            auto* wait = new QTimer(&app);
+            wait->setInterval(50);
+            QObject::connect(wait, &QTimer::timeout, &app, [&, wait, centre] {
+                const auto& mounts = centre->mountHolder()->state();
+                if (centre->listHolder()->state().isLoading || mounts.isLoadingEnables || mounts.isLoadingCapabilities)
+                    return;
+                wait->stop();
+                QTimer::singleShot(400, &app, [&] {
+                    window.grab().save(screenshot);
+                    app.quit();
+                });
+            });
+            wait->start();
+        }
+        const int code = app.exec();
+        delete centre;
+        server.stop();
+        return code;
+    }
+
     auto page = openCapabilityManagementPage(&window, QString::fromLatin1(backend::CapabilityRoutes::kDemoPersonaId),
                                              QStringLiteral("林晓"), [] { std::puts("members changed"); },
                                              [] { std::puts("abilities changed"); }, nullptr,
                                              parser.isSet(QStringLiteral("create")));
-    const QString screenshot = parser.value(QStringLiteral("screenshot"));
     auto* poll = new QTimer(&app);
     poll->setInterval(50);
     QObject::connect(poll, &QTimer::timeout, &app, [&] {
