@@ -4,7 +4,7 @@
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/input/ui/option_view_parts.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "creation/topics/ui/wrap_layout.h"
+#include "shell/kit/wrap_layout.h"
 #include "models/value_record.h"
 #include "shell/kit/app_chip.h"
 #include "shell/kit/app_text.h"
@@ -137,7 +137,7 @@ void CreationConfigForm::rebuild()
         CreationSectionExpansion::instance().configFormExpanded = true;
         rebuild();
     });
-    auto* wrap = new topics::WrapLayout(8, 8, area);
+    auto* wrap = new WrapLayout(8, 8, area);
     wrap->setContentsMargins(0, 0, 0, 0);
     for (const auto& [title, value] : m_summary)
         wrap->addWidget(new ConfigSummaryChip(title, value, area));
@@ -205,7 +205,7 @@ QWidget* CreationConfigForm::fieldBlock(const CreationConfigField& field)
     } else if (field.type == QLatin1String("tag")) {
         column->addWidget(title(block));
         auto* chips = new QWidget(block);
-        auto* wrap = new topics::WrapLayout(8, 8, chips);
+        auto* wrap = new WrapLayout(8, 8, chips);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (const QString& option : field.options.value_or(QStringList {})) {
             auto* chip = new AppChip(option, [this, key, option] { reportOption(key, toStd(option)); }, chips);

@@ -3,7 +3,7 @@
 #include "creation/input/creation_section_expansion.h"
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "creation/topics/ui/wrap_layout.h"
+#include "shell/kit/wrap_layout.h"
 #include "shell/kit/app_chip.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
@@ -46,10 +46,10 @@ public:
 };
 
 // A wrapping row of chips inside its own widget.
-QWidget* chipWrap(QWidget* parent, topics::WrapLayout** wrap)
+QWidget* chipWrap(QWidget* parent, WrapLayout** wrap)
 {
     auto* holder = new QWidget(parent);
-    *wrap = new topics::WrapLayout(8, 8, holder);
+    *wrap = new WrapLayout(8, 8, holder);
     (*wrap)->setContentsMargins(0, 0, 0, 0);
     return holder;
 }
@@ -176,7 +176,7 @@ void CreationDomainPicker::rebuild()
         return;
     }
 
-    topics::WrapLayout* wrap = nullptr;
+    WrapLayout* wrap = nullptr;
     body->addWidget(chipWrap(m_box, &wrap));
     for (const CreationDomain& domain : m_virtualHuman->domains) {
         auto* chip = new AppChip(domain.name, [this, domain] { tapDomain(domain); });

@@ -2,7 +2,7 @@
 
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "creation/topics/ui/wrap_layout.h"
+#include "shell/kit/wrap_layout.h"
 #include "models/value_record.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/lottie_view.h"
@@ -144,7 +144,7 @@ void CreationPreview::rebuild()
     }
     if (m_inputs.domain) {
         auto* content = new QWidget;
-        auto* wrap = new topics::WrapLayout(8, 8, content);
+        auto* wrap = new WrapLayout(8, 8, content);
         wrap->setContentsMargins(0, 0, 0, 0);
         wrap->addWidget(chip(m_inputs.domain->name, true, content));
         m_domainChips.push_back(m_inputs.domain->name);

@@ -3,7 +3,7 @@
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/input/ui/image_placement_preview.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "creation/topics/ui/wrap_layout.h"
+#include "shell/kit/wrap_layout.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"
@@ -355,7 +355,7 @@ void ImageGenerationSettingsDialog::buildBody()
 
     left->addWidget(columnTitle(QStringLiteral("图片尺寸"), m_content));
     auto* sizes = new QWidget(m_content);
-    auto* wrap = new topics::WrapLayout(8, 8, sizes);
+    auto* wrap = new WrapLayout(8, 8, sizes);
     wrap->setContentsMargins(0, 0, 0, 0);
     for (const ImageGenerationSizePreset& preset : sizePresetsOfEngine(m_current.engine)) {
         auto* chip = new ImageSettingsTile([this, preset] { change([preset](ImageGenerationSettings& s) { s.preset = preset; }); }, sizes);

@@ -3,7 +3,7 @@
 #include "creation/topics/topic_recommendation_notifier.h"
 #include "creation/topics/ui/topic_assistant_metrics.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "creation/topics/ui/wrap_layout.h"
+#include "shell/kit/wrap_layout.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"

@@ -14,12 +14,12 @@ namespace ltt {
 class AppButton;
 class AppIconButton;
 class KitTextField;
+class WrapLayout;
 } // namespace ltt
 
 namespace ltt::topics {
 
 class TopicRecommendationNotifier;
-class WrapLayout;
 
 class CreationInfoChips : public QWidget {
     Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include "creation/topics/ui/topic_assistant_metrics.h"
 #include "creation/topics/ui/topic_chip.h"
-#include "creation/topics/ui/wrap_layout.h"
+#include "shell/kit/wrap_layout.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/theme.h"

@@ -14,12 +14,12 @@
 
 namespace ltt {
 class AppText;
+class WrapLayout;
 }
 
 namespace ltt::topics {
 
 class TopicChip;
-class WrapLayout;
 
 using TopicTapCallback = std::function<void(const RecommendedTopic&)>;
 

@@ -6,7 +6,7 @@
 #include <QLayout>
 #include <QList>
 
-namespace ltt::topics {
+namespace ltt {
 
 class WrapLayout : public QLayout {
 public:
@@ -32,4 +32,4 @@ private:
     int m_verticalGap;
 };
 
-} // namespace ltt::topics
+} // namespace ltt

@@ -1,8 +1,8 @@
-#include "creation/topics/ui/wrap_layout.h"
+#include "shell/kit/wrap_layout.h"
 
 #include <QWidget>
 
-namespace ltt::topics {
+namespace ltt {
 
 WrapLayout::WrapLayout(int horizontalGap, int verticalGap, QWidget* parent)
     : QLayout(parent), m_horizontalGap(horizontalGap), m_verticalGap(verticalGap)
@@ -107,4 +107,4 @@ int WrapLayout::arrange(const QRect& rect, bool apply) const
     return y + rowHeight - rect.y() + margins.bottom();
 }
 
-} // namespace ltt::topics
+} // namespace ltt
