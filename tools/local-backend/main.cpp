@@ -9,6 +9,7 @@
 #include "local-backend/local_backend.h"
 #include "local-backend/object_storage_stand_in.h"
 #include "local-backend/task_routes.h"
+#include "local-backend/virtual_human_routes.h"
 
 #include <csignal>
 #include <cstdio>
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    ltt::backend::VirtualHumanRoutes::setAnswerDelayMs(backend, ltt::backend::VirtualHumanRoutes::kRunAnswerDelayMs);
     storage.setAccountSource(ltt::backend::ObjectStorageStandIn::handedOutBy(backend));
     ltt::backend::AIImageRoutes::publishPicturesTo(
         backend, [&storage](const std::string& key, const std::string& bytes) { storage.putObject(key, bytes); });
