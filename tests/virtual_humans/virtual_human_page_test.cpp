@@ -51,6 +51,13 @@ protected:
         return page->detailView();
     }
 
+    // What the right pane shows: a part's class, whether it is handed in or still a placeholder.
+    static QString partClass(const QWidget* shown)
+    {
+        const QVariant placeholder = shown->property("partClass");
+        return placeholder.isValid() ? placeholder.toString() : shown->objectName();
+    }
+
     static QString rowValue(QWidget* view, const QString& label)
     {
         for (ProfileRow* row : view->findChildren<ProfileRow*>())
@@ -65,7 +72,7 @@ TEST_F(VirtualHumanPageTest, theListOpensOnTheCreateEntryAndATappedCardShowsItsP
     VirtualHumanPage* page = showPage();
     ASSERT_EQ(page->grid()->cards().size(), 6u); // two entries, three built-in personas, one own
     EXPECT_TRUE(card(page, kCreateEntry)->isSelected());
-    EXPECT_EQ(page->rightContent()->property("partClass").toString(), QStringLiteral("VirtualHumanCreateForm"));
+    EXPECT_EQ(partClass(page->rightContent()), QStringLiteral("VirtualHumanCreateForm"));
     EXPECT_EQ(card(page, 0)->badgeText(), QStringLiteral("系统"));
     EXPECT_EQ(card(page, 3)->badgeText(), QStringLiteral("专属"));
     EXPECT_EQ(card(page, kCreateEntry)->title(), QStringLiteral("虚拟人"));
@@ -73,7 +80,7 @@ TEST_F(VirtualHumanPageTest, theListOpensOnTheCreateEntryAndATappedCardShowsItsP
 
     QTest::mouseClick(card(page, kGenerateEntry), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(page->bloc()->state().selectedIndex, kGenerateEntry);
-    EXPECT_EQ(page->rightContent()->property("partClass").toString(), QStringLiteral("VirtualHumanCreationDialog"));
+    EXPECT_EQ(partClass(page->rightContent()), QStringLiteral("VirtualHumanCreationDialog"));
 
     VirtualHumanDetailView* view = open(page, 1);
     ASSERT_TRUE(view);
@@ -111,7 +118,7 @@ TEST_F(VirtualHumanPageTest, aBuiltInPersonaShowsTwelveSectionsAndNoButtonsAnOwn
 
     QTest::mouseClick(own->editButton(), Qt::LeftButton);
     EXPECT_TRUE(page->isEditing());
-    EXPECT_EQ(page->rightContent()->property("partClass").toString(), QStringLiteral("VirtualHumanEditForm"));
+    EXPECT_EQ(partClass(page->rightContent()), QStringLiteral("VirtualHumanEditForm"));
     // Choosing a card leaves edit mode, also the card already chosen.
     QTest::mouseClick(card(page, 3), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_FALSE(page->isEditing());
