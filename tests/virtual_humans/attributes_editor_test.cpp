@@ -11,23 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hand_ticker.h"
+
 namespace ltt::virtual_humans {
 namespace {
 
 using backend::Json;
 using backend::Reply;
 using Variant = VirtualHumanAttributesEditor::Variant;
-
-class HandTicker : public publish::CountdownTicker {
-public:
-    void start() override {}
-    void stop() override {}
-    void tick(int times)
-    {
-        for (int i = 0; i < times; ++i)
-            Q_EMIT ticked();
-    }
-};
+using test::HandTicker;
 
 class AttributesEditorTest : public test::PersonaMakingTest {
 protected:

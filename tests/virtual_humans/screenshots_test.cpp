@@ -24,6 +24,16 @@
 #include "virtual_humans/ui/capability_management_center.h"
 #include "virtual_humans/ui/capability_mount_panel.h"
 #include "virtual_humans/ui/member_capability_panel.h"
+#include "virtual_humans/ui/attribute_dialogs.h"
+#include "virtual_humans/ui/persona_making_controls.h"
+#include "virtual_humans/ui/virtual_human_attributes_editor.h"
+#include "virtual_humans/ui/virtual_human_creation_dialog.h"
+#include "virtual_humans/ui/virtual_human_page_parts.h"
+#include "virtual_humans/ui/virtual_human_profile_form.h"
+#include "virtual_humans/ui/virtual_humans_install.h"
+#include "local-backend/virtual_human_routes.h"
+#include <QPlainTextEdit>
+#include <QLineEdit>
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -163,6 +173,62 @@ TEST_F(VirtualHumanScreenshots, abilityCentreTabsAndDetailDialogsInBothThemes)
             panel->close();
         delete center;
     }
+}
+
+TEST_F(VirtualHumanScreenshots, makingAPersonaInBothThemes)
+{
+    installVirtualHumans();
+    backend::VirtualHumanRoutes::setAnswerDelayMs(m_backend, 2'000);
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        const QString theme = brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        auto* page = host(new VirtualHumanPage());
+        ASSERT_TRUE(test::spinUntil([&] { return !page->bloc()->state().isLoading; }));
+        auto* create = qobject_cast<VirtualHumanCreateForm*>(page->rightContent());
+        ASSERT_TRUE(create);
+        ASSERT_TRUE(test::spinUntil([&] { return !create->domainPicker()->showsSpinner(); }));
+        QTest::mouseClick(create->domainPicker()->chips()[0], Qt::LeftButton);
+        QTest::mouseClick(create->avatarTiles()[2], Qt::LeftButton);
+        create->nameField()->setText(QStringLiteral("苏晴"));
+        create->ageField()->setText(QStringLiteral("27"));
+        save(m_window.get(), QStringLiteral("making-create-form-") + theme);
+
+        for (VirtualHumanCard* card : page->grid()->cards())
+            if (card->value() == kGenerateEntry)
+                QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+        auto* generation = qobject_cast<VirtualHumanCreationDialog*>(page->rightContent());
+        ASSERT_TRUE(generation);
+        ASSERT_TRUE(test::spinUntil([&] { return !generation->domainPicker()->showsSpinner(); }));
+        generation->descriptionEdit()->setPlainText(generation->examplePrompts()[0]);
+        QTest::mouseClick(generation->domainPicker()->chips()[1], Qt::LeftButton);
+        save(m_window.get(), QStringLiteral("making-generation-form-") + theme);
+        QTest::mouseClick(generation->generateButton(), Qt::LeftButton);
+        ASSERT_TRUE(generation->waitingDialog());
+        generation->waitingDialog()->countdown()->setElapsedMs(37'500);
+        test::spinFor(600);
+        save(m_window.get(), QStringLiteral("making-waiting-dialog-") + theme);
+        generation->waitingDialog()->countdown()->setElapsedMs(120'000);
+
+        for (VirtualHumanCard* card : page->grid()->cards())
+            if (card->value() == 3)
+                QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+        ASSERT_TRUE(page->detailView());
+        QTest::mouseClick(page->detailView()->editButton(), Qt::LeftButton);
+        auto* edit = qobject_cast<VirtualHumanEditForm*>(page->rightContent());
+        ASSERT_TRUE(edit);
+        ASSERT_TRUE(test::spinUntil([&] { return !edit->domainPicker()->showsSpinner(); }));
+        save(m_window.get(), QStringLiteral("making-edit-form-") + theme);
+        if (auto* area = edit->findChild<QAbstractScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() * 2 / 3);
+        save(m_window.get(), QStringLiteral("making-edit-form-attributes-") + theme);
+
+        QTest::mouseClick(edit->attributesEditor()->addKeyEventButton(), Qt::LeftButton);
+        save(m_window.get(), QStringLiteral("making-key-event-dialog-") + theme);
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+        delete page;
+    }
+    virtualHumanPageParts() = {};
 }
 
 } // namespace

@@ -226,29 +226,21 @@ void AvatarTile::paintEvent(QPaintEvent*)
     }
 }
 
-namespace {
+MakingCardFrame::MakingCardFrame(QWidget* parent, double radius) : QWidget(parent), m_radius(radius)
+{
+    setObjectName(QStringLiteral("makingCard"));
+    onThemeChanged(this, [this] { update(); });
+}
 
-class MakingCardFrame : public QWidget {
-public:
-    explicit MakingCardFrame(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("makingCard"));
-        onThemeChanged(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppColors& c = appColors();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(c.border, 1));
-        p.setBrush(c.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PM::kCardRadius, PM::kCardRadius);
-    }
-};
-
-} // namespace
+void MakingCardFrame::paintEvent(QPaintEvent*)
+{
+    const AppColors& c = appColors();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c.border, 1));
+    p.setBrush(c.card);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+}
 
 QWidget* makingCard(const QString& title, const QString& explanation, QVBoxLayout** rows, QWidget* parent)
 {

@@ -119,6 +119,18 @@ private:
     LottieView* m_animation;
 };
 
+// The rounded, bordered card the making screens draw their sections and dialogs on.
+class MakingCardFrame : public QWidget {
+public:
+    explicit MakingCardFrame(QWidget* parent = nullptr, double radius = PersonaMakingMetrics::kCardRadius);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double m_radius;
+};
+
 // The ease-in-out of the screens' fades and scrolls: the cubic through 0.42, 0 and 0.58, 1.
 QEasingCurve makingEaseInOut();
 

@@ -60,7 +60,7 @@ QWidget* removableChip(const QString& text, std::function<void()> onRemove, QWid
     chip->setObjectName(QStringLiteral("attributeChip"));
     chip->setAttribute(Qt::WA_StyledBackground);
     const AppColors& c = appColors();
-    chip->setStyleSheet(QStringLiteral("#attributeChip { background: %1; border: 1px solid %2; border-radius: 14px; }")
+    chip->setStyleSheet(QStringLiteral("#attributeChip { background: %1; border: 1px solid %2; border-radius: 10px; }")
                             .arg(withAlpha(c.primary, 0.08).name(QColor::HexArgb), withAlpha(c.primary, 0.3).name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(10, 3, 6, 3);
@@ -223,6 +223,15 @@ void VirtualHumanAttributesEditor::change(VirtualHumanProperty next, bool redraw
         m_inputs.onChanged(m_property);
 }
 
+void VirtualHumanAttributesEditor::changeLater(VirtualHumanProperty next)
+{
+    // After the event in hand, so that the chip that asked is not deleted under its own feet.
+    QMetaObject::invokeMethod(this, [self = QPointer<VirtualHumanAttributesEditor>(this), next = std::move(next)]() mutable {
+        if (self)
+            self->change(std::move(next), true);
+    }, Qt::QueuedConnection);
+}
+
 void VirtualHumanAttributesEditor::rebuild()
 {
     if (m_sections) {
@@ -373,11 +382,7 @@ void VirtualHumanAttributesEditor::addListField(QVBoxLayout* rows, const QString
             return;
         P next = self->m_property;
         ref(next) = std::move(texts);
-        // Later, so that the chip or dialog that asked is not deleted under its own feet.
-        QMetaObject::invokeMethod(self, [self, next = std::move(next)]() mutable {
-            if (self)
-                self->change(std::move(next), true);
-        }, Qt::QueuedConnection);
+        self->changeLater(std::move(next));
     }, rows->parentWidget());
     rows->addWidget(field);
 }
@@ -393,10 +398,7 @@ void VirtualHumanAttributesEditor::addKeyEvents(QVBoxLayout* rows)
             P next = self->m_property;
             if (i < next.keyEvents.size())
                 next.keyEvents.erase(next.keyEvents.begin() + std::ptrdiff_t(i));
-            QMetaObject::invokeMethod(self, [self, next = std::move(next)]() mutable {
-                if (self)
-                    self->change(std::move(next), true);
-            }, Qt::QueuedConnection);
+            self->changeLater(std::move(next));
         }, rows->parentWidget()));
     }
     m_addKeyEvent = outlinedAddButton(QStringLiteral("添加关键事件"), [self] {
@@ -431,10 +433,7 @@ void VirtualHumanAttributesEditor::addExtraAttributes(QVBoxLayout* rows)
                     list.push_back(toStd(t));
                 next.extraAttributes[key] = std::move(list);
             }
-            QMetaObject::invokeMethod(self, [self, next = std::move(next)]() mutable {
-                if (self)
-                    self->change(std::move(next), true);
-            }, Qt::QueuedConnection);
+            self->changeLater(std::move(next));
         }, rows->parentWidget()));
     }
     m_addExtra = outlinedAddButton(QStringLiteral("添加新属性"), [self] {

@@ -108,6 +108,8 @@ private:
 
     void rebuild();
     void change(VirtualHumanProperty next, bool redraw);
+    // The change with its redraw, once the current event is over.
+    void changeLater(VirtualHumanProperty next);
     void setGenerating(bool generating);
     void showFillInOverlay();
     void onFillInTimeout();

@@ -85,22 +85,6 @@ private:
     double m_value = 0;
 };
 
-class WaitingCard : public QWidget {
-public:
-    explicit WaitingCard(QWidget* parent) : QWidget(parent) { onThemeChanged(this, [this] { update(); }); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppColors& c = appColors();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(c.border, 1));
-        p.setBrush(c.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
-
 int nextDialogKey()
 {
     static int serial = 0;
@@ -167,7 +151,7 @@ GenerationWaitingDialog::GenerationWaitingDialog(int key, std::function<void()> 
     setObjectName(QStringLiteral("GenerationWaitingDialog"));
     setFixedWidth(kWaitingCardWidth);
     // The fade works on the card inside: the panel that shows this dialog has effects of its own.
-    auto* card = new WaitingCard(this);
+    auto* card = new MakingCardFrame(this, 16);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card);
@@ -184,6 +168,7 @@ GenerationWaitingDialog::GenerationWaitingDialog(int key, std::function<void()> 
     auto* note = generationText(QStringLiteral("请耐心等待，AI正在根据您的描述创建独特的虚拟人角色"), 13, 400, card, 2);
     note->setAlignment(Qt::AlignCenter);
     note->setColor(appColors().secondaryText);
+    note->setMinimumHeight(40);
     column->addWidget(note);
     m_bar = new CountdownBar(card);
     column->addWidget(m_bar);
@@ -361,6 +346,8 @@ VirtualHumanCreationDialog::VirtualHumanCreationDialog(QWidget* parent) : QWidge
         m_tiles.push_back(tile);
     }
     strip->setWidget(tiles);
+    strip->viewport()->setAutoFillBackground(false);
+    tiles->setAutoFillBackground(false);
     rows->addWidget(strip);
 
     auto* footer = new QWidget(content);

@@ -206,7 +206,6 @@ QWidget* VirtualHumanProfileForm::buildAvatarStrip()
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->viewport()->setAutoFillBackground(false);
     auto* tiles = new QWidget;
-    tiles->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(tiles);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kTileGap);
@@ -218,6 +217,8 @@ QWidget* VirtualHumanProfileForm::buildAvatarStrip()
         m_tiles.push_back(tile);
     }
     m_strip->setWidget(tiles);
+    // The strip shows the form's own background, not the scroll view's.
+    tiles->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_strip);

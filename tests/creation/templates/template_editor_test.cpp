@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hand_ticker.h"
+
 #include <atomic>
 #include <thread>
 
@@ -29,17 +31,7 @@ namespace {
 using backend::Json;
 using test::spinUntil;
 using test::topPanel;
-
-class HandTicker : public publish::CountdownTicker {
-public:
-    void start() override {}
-    void stop() override {}
-    void tick(int times)
-    {
-        for (int i = 0; i < times; ++i)
-            Q_EMIT ticked();
-    }
-};
+using test::HandTicker;
 
 class TemplateEditorTest : public test::AccountTest {
 protected:

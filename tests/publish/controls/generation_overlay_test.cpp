@@ -11,20 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hand_ticker.h"
+
 namespace ltt::publish {
 namespace {
 
-class HandTicker : public CountdownTicker {
-public:
-    bool running = false;
-    void start() override { running = true; }
-    void stop() override { running = false; }
-    void tick(int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            Q_EMIT ticked();
-    }
-};
+using ltt::test::HandTicker;
 
 struct CountdownFixture : testing::Test {
     test::HostWindow window;
