@@ -1,0 +1,600 @@
+#include "studio/tasks/board/task_preview_panel.h"
+
+#include "shell/kit/app_text.h"
+#include "shell/kit/buttons.h"
+#include "shell/kit/kit_widget.h"
+#include "shell/kit/svg_icon.h"
+#include "shell/navigation_history.h"
+#include "shell/provided_holders.h"
+#include "studio/tasks/board/task_board_palette.h"
+#include "studio/tasks/board/task_board_values.h"
+#include "studio/tasks/board/task_points_history.h"
+#include "studio/tasks/global_task_api_service.h"
+#include "studio/tasks/global_task_cubit.h"
+
+#include <QDebug>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace ltt::studio::tasks {
+
+namespace {
+
+const QColor kAdvancedPurple(0xA9, 0x7D, 0xF4);
+constexpr int kBarHeight = 8;
+
+// Paints with a callback and repaints at every step of the pulse.
+class PanelPulseView : public QWidget {
+public:
+    using Paint = std::function<void(QPainter&, const QRectF&)>;
+    PanelPulseView(QVariantAnimation* pulse, Paint paint, QWidget* parent) : QWidget(parent), m_paint(std::move(paint))
+    {
+        connect(pulse, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paint(painter, QRectF(rect()));
+    }
+
+private:
+    Paint m_paint;
+};
+
+AppText* panelText(const QString& text, double size, int weight, QColor colour, QWidget* parent, int maxLines = 1)
+{
+    AppTextOptions options;
+    options.overflow = TextOverflow::ellipsis;
+    options.fontSize = size;
+    options.fontWeight = weight;
+    options.color = colour;
+    options.maxLines = maxLines;
+    return new AppText(text, options, parent);
+}
+
+// The wrapping row of the overview's tags.
+class PanelTagFlow : public QWidget {
+public:
+    static constexpr int kGap = 8;
+    static constexpr int kLineGap = 6;
+    using QWidget::QWidget;
+
+    void add(QWidget* tag)
+    {
+        tag->setParent(this);
+        m_tags.push_back(tag);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(width, false); }
+    QSize sizeHint() const override { return {200, arrange(200, false)}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { arrange(width(), true); }
+
+private:
+    int arrange(int width, bool place) const
+    {
+        int x = 0, y = 0, line = 0;
+        for (QWidget* tag : m_tags) {
+            const QSize size = tag->sizeHint();
+            if (x > 0 && x + size.width() > width) {
+                x = 0;
+                y += line + kLineGap;
+                line = 0;
+            }
+            if (place)
+                tag->setGeometry(x, y, size.width(), size.height());
+            x += size.width() + kGap;
+            line = std::max(line, size.height());
+        }
+        return y + line;
+    }
+
+    std::vector<QWidget*> m_tags;
+};
+
+double pulseShape(double t)
+{
+    // One run forward and one back per period of twice the pulse's length.
+    return t < 0.5 ? 2 * t : 2 - 2 * t;
+}
+
+} // namespace
+
+TaskPreviewPanel::TaskPreviewPanel(TaskPreviewInputs inputs, QWidget* parent)
+    : QWidget(parent),
+      m_currentTask(std::move(inputs.task)),
+      m_onClose(std::move(inputs.onClose)),
+      m_onResults(std::move(inputs.onResults)),
+      m_service(std::move(inputs.service)),
+      m_slide(new QVariantAnimation(this)),
+      m_fade(new QVariantAnimation(this)),
+      m_pulse(new QVariantAnimation(this)),
+      m_opacity(new QGraphicsOpacityEffect(this)),
+      m_frame(new QWidget(this))
+{
+    const StudioPalette& palette = studioPalette();
+    auto* frameLayout = new QVBoxLayout(m_frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(0);
+
+    auto* header = new QWidget(m_frame);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 12, 12, 12);
+    headerRow->setSpacing(8);
+    headerRow->addWidget(new SvgIcon(QStringLiteral("assets/icons/tasks/details.svg"), 18, palette.accentBlue,
+                                     IconBlendMode::srcIn, header));
+    headerRow->addWidget(panelText(QStringLiteral("任务详情"), 16, 600, palette.text, header), 1);
+    AppIconButtonOptions closeOptions;
+    closeOptions.iconColor = palette.secondaryText;
+    closeOptions.tooltip = QStringLiteral("关闭");
+    auto* close = new AppIconButton(
+        28, QStringLiteral("assets/icons/tasks/close.svg"),
+        [this] {
+            if (m_onClose)
+                m_onClose();
+        },
+        closeOptions, header);
+    close->setObjectName(QStringLiteral("closePanel"));
+    headerRow->addWidget(close);
+    frameLayout->addWidget(header);
+    auto* rule = new TaskTintedBox(palette.divider, Qt::transparent, 0, m_frame);
+    rule->setFixedHeight(1);
+    frameLayout->addWidget(rule);
+
+    auto* scroll = new QScrollArea(m_frame);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    m_sections = new QVBoxLayout(content);
+    m_sections->setContentsMargins(16, 16, 16, 16);
+    scroll->setWidget(content);
+    frameLayout->addWidget(scroll, 1);
+
+    m_slide->setDuration(kSlideMs);
+    m_slide->setStartValue(1.0);
+    m_slide->setEndValue(0.0);
+    m_slide->setEasingCurve(cubicBezier(0.215, 0.61, 0.355, 1.0));
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { placeFrame(); });
+    m_fade->setDuration(kFadeMs);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_opacity->setOpacity(0);
+    m_frame->setGraphicsEffect(m_opacity);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (m_opacity)
+            m_opacity->setOpacity(v.toDouble());
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        // The effect renders the whole panel off-screen at every repaint; once shown it is not needed.
+        m_frame->setGraphicsEffect(nullptr);
+        m_opacity = nullptr;
+    });
+    m_pulse->setDuration(2 * kPulseMs);
+    m_pulse->setStartValue(0.0);
+    m_pulse->setEndValue(1.0);
+    m_pulse->setLoopCount(-1);
+
+    rebuildSections();
+    m_slide->start();
+    m_fade->start();
+    updateTaskPolling();
+    onThemeChanged(this, [this] {
+        if (!m_disposed)
+            rebuildSections();
+    });
+}
+
+TaskPreviewPanel::~TaskPreviewPanel()
+{
+    dispose();
+}
+
+void TaskPreviewPanel::dispose()
+{
+    if (m_disposed)
+        return;
+    stopTaskPolling();
+    m_disposed = true;
+    m_slide->stop();
+    m_fade->stop();
+    m_pulse->stop();
+}
+
+void TaskPreviewPanel::closeEvent(QCloseEvent* event)
+{
+    dispose();
+    QWidget::closeEvent(event);
+}
+
+void TaskPreviewPanel::setPollInterval(int ms)
+{
+    m_pollIntervalMs = std::max(1, ms);
+    if (m_timer)
+        m_timer->setInterval(m_pollIntervalMs);
+}
+
+void TaskPreviewPanel::setOnResults(std::function<void()> onResults)
+{
+    const bool had = bool(m_onResults);
+    m_onResults = std::move(onResults);
+    if (had != bool(m_onResults) && !m_disposed)
+        rebuildSections();
+}
+
+void TaskPreviewPanel::setTask(const GlobalTask& task)
+{
+    if (m_disposed)
+        return;
+    if (task.id == m_currentTask.id && task.status == m_currentTask.status
+        && task.progressPercentage() == m_currentTask.progressPercentage()
+        && task.isPrimaryModel == m_currentTask.isPrimaryModel)
+        return;
+    m_currentTask = task;
+    rebuildSections();
+    updateTaskPolling();
+}
+
+double TaskPreviewPanel::pulse() const
+{
+    if (m_pulse->state() != QAbstractAnimation::Running)
+        return 0;
+    return pulseShape(m_pulse->currentValue().toDouble());
+}
+
+bool TaskPreviewPanel::isPulsing() const
+{
+    return m_pulse->state() == QAbstractAnimation::Running;
+}
+
+void TaskPreviewPanel::updateTaskPolling()
+{
+    stopTaskPolling();
+    if (m_disposed)
+        return;
+    if (isRunning(m_currentTask.status)) {
+        startTaskPolling();
+        if (m_pulse->state() != QAbstractAnimation::Running)
+            m_pulse->start();
+    } else {
+        m_pulse->stop();
+        m_pulse->setCurrentTime(0);
+    }
+}
+
+void TaskPreviewPanel::startTaskPolling()
+{
+    if (m_disposed || m_currentTask.id.isEmpty())
+        return;
+    const QString taskId = m_currentTask.id;
+    qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 启动任务轮询 - TaskId: ") + taskId;
+    m_timer = new QTimer(this);
+    m_timer->setInterval(m_pollIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, [this, taskId] {
+        if (m_disposed) {
+            stopTaskPolling();
+            return;
+        }
+        (void)pollTask(taskId);
+    });
+    m_timer->start();
+    if (m_pollInFlight)
+        m_pollWanted = true;
+    else
+        (void)pollTask(taskId);
+}
+
+void TaskPreviewPanel::stopTaskPolling()
+{
+    if (m_timer) {
+        m_timer->stop();
+        m_timer->deleteLater();
+        m_timer = nullptr;
+    }
+    m_pollWanted = false;
+    ++m_pollRound;
+    qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 停止任务轮询");
+}
+
+QCoro::Task<> TaskPreviewPanel::pollTask(QString taskId)
+{
+    if (m_disposed || m_pollInFlight)
+        co_return;
+    const auto failed = [](const QString& text) {
+        qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 轮询失败 - Error: ") + text;
+    };
+    const std::shared_ptr<GlobalTaskCubit> cubit = findHolder<GlobalTaskCubit>(this);
+    if (!cubit || !m_service) {
+        failed(QStringLiteral("Exception: 未找到任务列表"));
+        co_return;
+    }
+    const std::shared_ptr<GlobalTaskApiService> service = m_service;
+    const quint64 round = m_pollRound;
+    QPointer<TaskPreviewPanel> self(this);
+    m_pollInFlight = true;
+    m_pollWanted = false;
+    auto request = service->getTask(taskId);
+    const Result<GlobalTask> answer = co_await std::move(request);
+    if (!self || m_disposed)
+        co_return;
+    m_pollInFlight = false;
+    if (!answer.ok()) {
+        failed(failureText(answer.error()));
+    } else {
+        const GlobalTask& task = *answer;
+        qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 轮询成功 - Status: ") + enumInfo(task.status).label
+                + QStringLiteral(", Progress: ") + QString::number(task.progressPercentage(), 'f', 1)
+                + QStringLiteral("%");
+        const bool shown = task.id == m_currentTask.id && round == m_pollRound;
+        if (shown) {
+            m_currentTask = task;
+            rebuildSections();
+        }
+        cubit->replaceTask(task, [id = task.id](const GlobalTask& t) { return t.id == id; });
+        if (!self || m_disposed)
+            co_return;
+        if (shown && !isRunning(task.status)) {
+            stopTaskPolling();
+            m_pulse->stop();
+            m_pulse->setCurrentTime(0);
+        }
+    }
+    if (m_pollWanted && m_timer && !m_pollInFlight)
+        (void)pollTask(m_currentTask.id);
+}
+
+void TaskPreviewPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeFrame();
+}
+
+void TaskPreviewPanel::placeFrame()
+{
+    const double offset = m_slide->state() == QAbstractAnimation::Running ? m_slide->currentValue().toDouble()
+                                                                           : (m_slide->currentTime() > 0 ? 0.0 : 1.0);
+    m_frame->setGeometry(int(offset * width()), 0, width(), height());
+}
+
+void TaskPreviewPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), studioPalette().panelFill);
+}
+
+void TaskPreviewPanel::rebuildSections()
+{
+    if (m_sectionsContent) {
+        m_sectionsContent->hide();
+        m_sections->removeWidget(m_sectionsContent);
+        m_sectionsContent->deleteLater();
+    }
+    m_sectionsContent = new QWidget(m_sections->parentWidget());
+    auto* column = new QVBoxLayout(m_sectionsContent);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSectionGap);
+    column->addWidget(overviewSection(m_sectionsContent));
+    column->addWidget(executionSection(m_sectionsContent));
+    column->addWidget(studioSection(m_sectionsContent));
+    std::function<void()> onResults;
+    if (m_onResults)
+        onResults = [this] {
+            if (m_onResults)
+                m_onResults();
+        };
+    column->addWidget(new TaskPointsSection(m_currentTask, onResults, m_sectionsContent));
+    column->addWidget(new TaskHistorySection(m_currentTask, m_sectionsContent));
+    column->addStretch(1);
+    m_sections->addWidget(m_sectionsContent);
+}
+
+QWidget* TaskPreviewPanel::overviewSection(QWidget* parent)
+{
+    const StudioPalette& palette = studioPalette();
+    const GlobalTask& task = m_currentTask;
+    auto* content = new QWidget(parent);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    auto* title = panelText(task.title, 18, 600, palette.text, content, 3);
+    title->setObjectName(QStringLiteral("panelTitle"));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    titleRow->addWidget(title, 1);
+    const TaskEnumInfo& status = enumInfo(task.status);
+    QWidget* statusChip = section::chip(status.label, rgbColour(status.colour), content, 12);
+    statusChip->setObjectName(QStringLiteral("statusChip"));
+    titleRow->addWidget(statusChip, 0, Qt::AlignTop);
+    column->addLayout(titleRow);
+    if (!task.description.isEmpty()) {
+        AppTextOptions options;
+        options.fontSize = 14;
+        options.color = palette.secondaryText;
+        options.maxLines = 50;
+        column->addWidget(new AppText(task.description, options, content));
+    }
+    auto* tags = new PanelTagFlow(content);
+    tags->setObjectName(QStringLiteral("overviewTags"));
+    if (task.isPrimaryModel.value_or(false))
+        tags->add(section::chip(QStringLiteral("高级模型"), kAdvancedPurple, tags, 11,
+                                QStringLiteral("assets/icons/tasks/advanced_model.svg")));
+    const TaskEnumInfo& complexity = enumInfo(task.complexity);
+    tags->add(section::chip(QStringLiteral("复杂度：") + complexity.label, rgbColour(complexity.colour), tags, 11,
+                            QStringLiteral("assets/icons/tasks/complexity.svg")));
+    const TaskEnumInfo& priority = enumInfo(task.priority);
+    tags->add(section::chip(QStringLiteral("优先级：") + priority.label, rgbColour(priority.colour), tags, 11,
+                            QStringLiteral("assets/icons/tasks/priority.svg")));
+    column->addWidget(tags);
+    return section::box(content, parent, std::nullopt, 16);
+}
+
+QWidget* TaskPreviewPanel::executionSection(QWidget* parent)
+{
+    const StudioPalette& palette = studioPalette();
+    const GlobalTask& task = m_currentTask;
+    auto* sectionWidget = new QWidget(parent);
+    sectionWidget->setObjectName(QStringLiteral("executionSection"));
+    auto* column = new QVBoxLayout(sectionWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(section::titleRow(QStringLiteral("assets/icons/tasks/running.svg"), palette.accentBlue,
+                                        QStringLiteral("执行状态"), 15, nullptr, sectionWidget));
+    if (task.assignments.empty()) {
+        column->addWidget(section::notice(QStringLiteral("任务尚未分配到工作室"), sectionWidget));
+        return sectionWidget;
+    }
+    const TaskAssignment& assignment = task.assignments.front();
+    const double p = assignment.progressPercentage;
+    const QColor colour = taskProgressColor(p);
+    const bool running = isRunning(task.status);
+    auto* content = new QWidget(sectionWidget);
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(10);
+    auto* bar = new PanelPulseView(
+        m_pulse,
+        [this, p, colour, running](QPainter& painter, const QRectF& area) {
+            const StudioPalette& pal = studioPalette();
+            const double radius = kBarHeight / 2.0;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(pal.outlineGrey, 0.18));
+            painter.drawRoundedRect(area, radius, radius);
+            const QRectF filled(area.left(), area.top(), area.width() * std::clamp(p / 100.0, 0.0, 1.0), area.height());
+            if (filled.width() <= 0)
+                return;
+            painter.setBrush(colour);
+            painter.drawRoundedRect(filled, radius, radius);
+            if (running) {
+                painter.setBrush(withAlpha(colour.lighter(140), 0.3 + 0.3 * pulse()));
+                painter.drawRoundedRect(filled, radius, radius);
+            }
+        },
+        content);
+    bar->setObjectName(QStringLiteral("progressBar"));
+    bar->setFixedHeight(kBarHeight);
+    inner->addWidget(bar);
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(6);
+    auto* percent = panelText(QString::number(p, 'f', 1) + QStringLiteral("% 完成"), 12, 600, colour, content);
+    percent->setObjectName(QStringLiteral("progressText"));
+    figures->addWidget(percent);
+    if (running) {
+        auto* spinner = new Spinner(12, 1.5, colour, content);
+        spinner->setFixedSize(12, 12);
+        figures->addWidget(spinner);
+    }
+    figures->addStretch(1);
+    auto* steps = panelText(QString::number(assignment.currentStep) + QStringLiteral("/")
+                                + QString::number(assignment.totalSteps) + QStringLiteral(" 步骤"),
+                            12, 400, palette.secondaryText, content);
+    steps->setObjectName(QStringLiteral("stepsText"));
+    figures->addWidget(steps);
+    inner->addLayout(figures);
+
+    const TaskEnumInfo& status = enumInfo(task.status);
+    const QColor statusColour = rgbColour(status.colour);
+    auto* statusBox = new TaskTintedBox(withAlpha(statusColour, 0.08), withAlpha(statusColour, 0.2), 8, content);
+    auto* statusRow = new QHBoxLayout(statusBox);
+    statusRow->setContentsMargins(10, 8, 10, 8);
+    statusRow->setSpacing(8);
+    auto* dot = new TaskTintedBox(statusColour, Qt::transparent, 4, statusBox);
+    dot->setFixedSize(8, 8);
+    statusRow->addWidget(dot);
+    statusRow->addWidget(panelText(status.label, 13, 600, statusColour, statusBox));
+    if (task.status == GlobalTaskStatus::failed) {
+        const QString reason = assignment.workingData.statusMessage.value_or(QString());
+        auto* message = panelText(reason, 12, 400, statusColour, statusBox);
+        message->setObjectName(QStringLiteral("failureText"));
+        message->setToolTip(reason);
+        statusRow->addWidget(message, 1);
+    } else {
+        statusRow->addStretch(1);
+    }
+    if (running) {
+        auto* icon = new PanelPulseView(
+            m_pulse,
+            [this, statusColour](QPainter& painter, const QRectF& area) {
+                painter.setOpacity(0.5 + 0.5 * pulse());
+                painter.drawPixmap(area.topLeft(),
+                                   renderSvgIcon(QStringLiteral("assets/icons/tasks/running.svg"),
+                                                 area.size().toSize(), statusColour, IconBlendMode::srcIn,
+                                                 devicePixelRatioF()));
+            },
+            statusBox);
+        icon->setFixedSize(14, 14);
+        statusRow->addWidget(icon);
+    }
+    inner->addWidget(statusBox);
+    column->addWidget(section::box(content, sectionWidget));
+    return sectionWidget;
+}
+
+QWidget* TaskPreviewPanel::studioSection(QWidget* parent)
+{
+    const StudioPalette& palette = studioPalette();
+    const std::optional<ExecutingStudioSummary> studio = executingStudioSummary(m_currentTask);
+    auto* sectionWidget = new QWidget(parent);
+    sectionWidget->setObjectName(QStringLiteral("studioSection"));
+    auto* column = new QVBoxLayout(sectionWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QWidget* open = nullptr;
+    if (studio) {
+        FlatTextButtonOptions options;
+        options.textColor = palette.accentBlue;
+        options.fontSize = 12;
+        options.padding = QMargins(6, 2, 6, 2);
+        open = new FlatTextButton(
+            QStringLiteral("查看工作室"),
+            [this, id = studio->id] {
+                navigateWithHistory(this, QStringLiteral("/ai_studio_detail"), QVariantMap {{QStringLiteral("studioId"), id}});
+            },
+            options, sectionWidget);
+        open->setObjectName(QStringLiteral("openStudio"));
+    }
+    column->addWidget(section::titleRow(QStringLiteral("assets/icons/tasks/studio.svg"), palette.accentBlue,
+                                        QStringLiteral("执行工作室"), 15, open, sectionWidget));
+    if (!studio) {
+        column->addWidget(section::notice(QStringLiteral("任务尚未分配到工作室"), sectionWidget));
+        return sectionWidget;
+    }
+    auto* content = new QWidget(sectionWidget);
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(12);
+    auto* name = panelText(QStringLiteral("“") + studio->name + QStringLiteral("”"), 16, 600, palette.text, content);
+    name->setObjectName(QStringLiteral("studioName"));
+    inner->addWidget(name);
+    auto* facts = new QHBoxLayout;
+    facts->setSpacing(24);
+    const auto fact = [&](const QString& label, const QString& value, QColor colour, const char* objectName) {
+        auto* pair = new QVBoxLayout;
+        pair->setSpacing(4);
+        pair->addWidget(panelText(label, 11, 400, palette.secondaryText, content));
+        auto* shown = panelText(value, 13, 600, colour, content);
+        shown->setObjectName(QString::fromLatin1(objectName));
+        pair->addWidget(shown);
+        facts->addLayout(pair);
+    };
+    fact(QStringLiteral("成员"), QString::number(studio->memberCount) + QStringLiteral(" 人"), palette.secondaryText,
+         "studioMembers");
+    fact(QStringLiteral("状态"), studioStatusLabel(studio->status), studioStatusColor(studio->status), "studioStatus");
+    facts->addStretch(1);
+    inner->addLayout(facts);
+    column->addWidget(section::box(content, sectionWidget));
+    return sectionWidget;
+}
+
+} // namespace ltt::studio::tasks
+#include "moc_task_preview_panel.cpp"

@@ -1,0 +1,105 @@
+#pragma once
+
+// The selected task in detail beside the task list: overview, execution status, executing studio,
+// points and history. While the shown task runs the panel reads it again every 3 s, shows the fresh
+// copy and hands it to the page's task list holder, so card and panel follow the work; it stops
+// when the task no longer runs, when the panel closes and when it goes.
+//
+// At most one poll is in flight: a tick that finds one waiting is skipped, so a slow answer can
+// never land after a newer one. An answer for a task other than the one shown (the host selected
+// another meanwhile) only refreshes that task's list entry.
+
+#include "studio/tasks/global_task.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class QGraphicsOpacityEffect;
+class QTimer;
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace ltt::studio {
+class GlobalTaskApiService;
+}
+
+namespace ltt::studio::tasks {
+
+struct TaskPreviewInputs {
+    GlobalTask task;
+    std::function<void()> onClose;
+    std::function<void()> onResults; // only when the task has results to open
+    std::shared_ptr<GlobalTaskApiService> service;
+};
+
+class TaskPreviewPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPollIntervalMs = 3000;
+    static constexpr int kSlideMs = 400;
+    static constexpr int kFadeMs = 300;
+    static constexpr int kPulseMs = 1500;
+    static constexpr int kSectionGap = 20;
+
+    explicit TaskPreviewPanel(TaskPreviewInputs inputs, QWidget* parent = nullptr);
+    ~TaskPreviewPanel() override;
+
+    // New inputs from the host. The shown copy is kept while id, status, progress and model flag
+    // all agree with the new task, so a polled copy is not replaced by an older one.
+    void setTask(const GlobalTask& task);
+    void setOnResults(std::function<void()> onResults);
+
+    const GlobalTask& currentTask() const { return m_currentTask; }
+    bool isPolling() const { return m_timer != nullptr; }
+    bool isPollInFlight() const { return m_pollInFlight; }
+    // The pulse's value, 0 to 1 and back, while the task runs; 0 at rest.
+    double pulse() const;
+    bool isPulsing() const;
+    // For the local run and the tests: the poll period instead of 3 s.
+    void setPollInterval(int ms);
+
+    void startTaskPolling();
+    void stopTaskPolling();
+    QCoro::Task<> pollTask(QString taskId);
+    void updateTaskPolling();
+
+    // Stops the polling and the animations; later answers change nothing.
+    void dispose();
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void rebuildSections();
+    void placeFrame();
+    QWidget* overviewSection(QWidget* parent);
+    QWidget* executionSection(QWidget* parent);
+    QWidget* studioSection(QWidget* parent);
+
+    GlobalTask m_currentTask;
+    std::function<void()> m_onClose;
+    std::function<void()> m_onResults;
+    std::shared_ptr<GlobalTaskApiService> m_service;
+    QTimer* m_timer = nullptr;
+    int m_pollIntervalMs = kPollIntervalMs;
+    bool m_pollInFlight = false;
+    bool m_pollWanted = false; // polling (re)started while a poll waited
+    quint64 m_pollRound = 0;   // counts stops: an answer of an earlier round is not the shown copy
+    bool m_disposed = false;
+    QVariantAnimation* m_slide;
+    QVariantAnimation* m_fade;
+    QVariantAnimation* m_pulse;
+    QGraphicsOpacityEffect* m_opacity;
+    QWidget* m_frame;
+    QVBoxLayout* m_sections;
+    QWidget* m_sectionsContent = nullptr;
+};
+
+} // namespace ltt::studio::tasks
