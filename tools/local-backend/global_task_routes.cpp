@@ -30,6 +30,22 @@ std::string globalTaskNow()
     return text;
 }
 
+// The executing studio as an assignment carries it: the demo studio with its members, none for
+// a studio this back end does not keep.
+Json assignedStudio(const std::string& studioId)
+{
+    if (studioId != GlobalTaskRoutes::kDemoStudioId)
+        return nullptr;
+    Json members = Json::array();
+    for (const char* name : {"小岚", "阿策", "墨言"})
+        members.push_back(Json {{"id", studioId + "-" + name}, {"nickname", name}, {"status", "online"}});
+    return Json {{"id", studioId},
+                 {"name", GlobalTaskRoutes::kDemoStudioName},
+                 {"description", "演示用的内容创作工作室"},
+                 {"status", "active"},
+                 {"members", std::move(members)}};
+}
+
 Json newAssignment(const std::string& id, const std::string& taskId, const std::string& studioId,
                    const std::string& userId)
 {
@@ -48,7 +64,8 @@ Json newAssignment(const std::string& id, const std::string& taskId, const std::
                  {"result", Json::object()},
                  {"working_data", {{"status_message", nullptr}, {"status_updated_at", nullptr},
                                    {"execution_status", nullptr}, {"collaboration_mode", "intelligent"}}},
-                 {"last_activity_at", nullptr}};
+                 {"last_activity_at", nullptr},
+                 {"studio", assignedStudio(studioId)}};
 }
 
 Json newGlobalTask(const std::string& id, const std::string& userId, const Json& body)

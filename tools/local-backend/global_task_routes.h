@@ -13,7 +13,7 @@
 //
 // A task in progress gains 20 points on its first assignment per GET of that task; at 100 it is
 // "completed" with "completed_at" and a knowledge core of demo artifacts. The demo user's tasks
-// are seeded in every status on kDemoStudioId.
+// are seeded in every status on kDemoStudioId; their assignments carry that studio's record.
 
 #include "local-backend/capability_routes.h"
 #include "local-backend/local_backend.h"
@@ -28,6 +28,7 @@ public:
     static constexpr const char* kNoSuchTask = "任务不存在";
     // The demo studio the seeded tasks are assigned to: the one whose abilities are mounted.
     static constexpr const char* kDemoStudioId = CapabilityRoutes::kDemoStudioId;
+    static constexpr const char* kDemoStudioName = "小岚内容工作室";
     static constexpr int kProgressStep = 20;
 
     static void install(LocalBackend& backend);

@@ -301,6 +301,7 @@ TaskListView::TaskListView(QWidget* parent)
     m_contentLayout->setSpacing(16);
     m_contentLayout->addStretch(1);
     m_scroll->setWidget(content);
+    m_scroll->viewport()->installEventFilter(this);
     m_layout = taskListLayout(windowWidth());
     rebuild();
 }
@@ -324,6 +325,8 @@ void TaskListView::watchWindow()
 
 bool TaskListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        sizeGridCells();
     if (watched == m_watchedWindow && event->type() == QEvent::Resize) {
         const TaskListLayout next = taskListLayout(windowWidth());
         if (!(next == m_layout)) {
@@ -398,6 +401,7 @@ void TaskListView::setInputs(TaskListInputs inputs)
         for (std::size_t i = 0; i < m_cards.size(); ++i)
             m_cards[i]->setTask(m_inputs.tasks[i], m_inputs.selectedIndex == int(i), windowWidth(),
                                 callbacksFor(int(i)));
+        showEmptyStateWhenDue();
         rebuildFooter();
         return;
     }
@@ -405,11 +409,16 @@ void TaskListView::setInputs(TaskListInputs inputs)
     rebuild();
 }
 
-void TaskListView::rebuild()
+void TaskListView::showEmptyStateWhenDue()
 {
     const bool empty = m_inputs.tasks.empty() && !m_inputs.loading;
     m_empty->setVisible(empty);
     m_scroll->setVisible(!empty);
+}
+
+void TaskListView::rebuild()
+{
+    showEmptyStateWhenDue();
     retire(m_cardsArea);
     m_cards.clear();
     m_cardsArea = new QWidget(m_scroll->widget());

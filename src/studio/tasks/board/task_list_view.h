@@ -121,6 +121,7 @@ private:
     int windowWidth() const;
     void watchWindow();
     void rebuild();
+    void showEmptyStateWhenDue();
     void rebuildFooter();
     void sizeGridCells();
     TaskCard::Callbacks callbacksFor(int index) const;
