@@ -122,6 +122,7 @@ TaskPreviewPanel::TaskPreviewPanel(TaskPreviewInputs inputs, QWidget* parent)
       m_frame(new QWidget(this))
 {
     const StudioPalette& palette = studioPalette();
+    m_frame->setObjectName(QStringLiteral("panelFrame"));
     auto* frameLayout = new QVBoxLayout(m_frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->setSpacing(0);
