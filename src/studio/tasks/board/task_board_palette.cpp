@@ -2,7 +2,9 @@
 
 #include "shell/kit/theme.h"
 
+#include <QLayout>
 #include <QPointF>
+#include <QWidget>
 
 namespace ltt::studio::tasks {
 
@@ -54,6 +56,17 @@ QEasingCurve cubicBezier(double x1, double y1, double x2, double y2)
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
     return curve;
+}
+
+void retireWidget(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    if (QWidget* parent = widget->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(widget);
+    widget->setParent(nullptr);
+    widget->deleteLater();
 }
 
 } // namespace ltt::studio::tasks

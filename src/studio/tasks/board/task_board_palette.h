@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QEasingCurve>
 
+class QWidget;
+
 namespace ltt::studio::tasks {
 
 struct StudioPalette {
@@ -37,5 +39,9 @@ inline QColor rgbColour(quint32 rgb)
 
 // A cubic Bézier easing curve through (x1, y1) and (x2, y2), as the views' animations name them.
 QEasingCurve cubicBezier(double x1, double y1, double x2, double y2);
+
+// Takes a widget of an earlier state out of the view tree at once and deletes it later: a tap
+// inside it may be what asked for the new state.
+void retireWidget(QWidget* widget);
 
 } // namespace ltt::studio::tasks

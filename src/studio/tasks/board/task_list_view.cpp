@@ -44,19 +44,6 @@ void runTowards(QVariantAnimation* animation, bool forward)
         animation->start();
 }
 
-// Replaced parts go later: a tap inside one may be what asked for the new state.
-template <typename W>
-void retire(W*& widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    if (QWidget* parent = widget->parentWidget(); parent && parent->layout())
-        parent->layout()->removeWidget(widget);
-    widget->deleteLater();
-    widget = nullptr;
-}
-
 double animationValue(const QVariantAnimation* animation)
 {
     if (animation->state() != QAbstractAnimation::Running)
@@ -145,7 +132,8 @@ void TaskCard::setTask(const GlobalTask& task, bool selected, int windowWidth, C
 
 void TaskCard::rebuild()
 {
-    retire(m_content);
+    retireWidget(m_content);
+    m_content = nullptr;
     m_actions = nullptr;
     const TaskCardStyle& style = TaskCardStyle::of(m_size);
     const bool small = m_size == TaskCardSize::small;
@@ -419,7 +407,8 @@ void TaskListView::showEmptyStateWhenDue()
 void TaskListView::rebuild()
 {
     showEmptyStateWhenDue();
-    retire(m_cardsArea);
+    retireWidget(m_cardsArea);
+    m_cardsArea = nullptr;
     m_cards.clear();
     m_cardsArea = new QWidget(m_scroll->widget());
     const bool grid = m_layout.columns > 1;
@@ -453,7 +442,8 @@ void TaskListView::rebuild()
 
 void TaskListView::rebuildFooter()
 {
-    retire(m_footer);
+    retireWidget(m_footer);
+    m_footer = nullptr;
     if (!m_inputs.hasMore && !m_inputs.loading)
         return;
     const StudioPalette& palette = studioPalette();

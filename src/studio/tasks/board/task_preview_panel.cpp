@@ -375,11 +375,7 @@ void TaskPreviewPanel::paintEvent(QPaintEvent*)
 
 void TaskPreviewPanel::rebuildSections()
 {
-    if (m_sectionsContent) {
-        m_sectionsContent->hide();
-        m_sections->removeWidget(m_sectionsContent);
-        m_sectionsContent->deleteLater();
-    }
+    retireWidget(m_sectionsContent);
     m_sectionsContent = new QWidget(m_sections->parentWidget());
     auto* column = new QVBoxLayout(m_sectionsContent);
     column->setContentsMargins(0, 0, 0, 0);

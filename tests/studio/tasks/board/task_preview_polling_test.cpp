@@ -1,3 +1,4 @@
+#include "studio/tasks/board/task_list_view.h"
 #include "studio/tasks/board/task_preview_panel.h"
 
 #include "task_board_fixture.h"
@@ -273,6 +274,93 @@ TEST_F(TaskPreviewPollingTest, failuresAreOnlyLoggedAndPollingGoesOn)
 
     TaskPreviewPanel orphan({listed(QStringLiteral("3")), {}, {}, m_service});
     EXPECT_EQ(ConsoleLines::lines().last(), kFailed + QStringLiteral("Exception: 未找到任务列表"));
+}
+
+} // namespace
+} // namespace ltt::studio::tasks::test
+
+namespace ltt::studio::tasks::test {
+namespace {
+
+// A host as the board and a studio's tasks tab are: the list and, for the selected task, the
+// panel, both rebuilt from every state of the task list holder.
+class ListAndPanelHost : public TaskHost {
+public:
+    ListAndPanelHost(std::shared_ptr<GlobalTaskCubit> cubit, std::shared_ptr<GlobalTaskApiService> service)
+        : TaskHost(cubit), m_service(std::move(service)), m_list(new TaskListView(this))
+    {
+        resize(1300, 800);
+        m_list->setGeometry(0, 0, 860, 800);
+        cubit->subscribe(this, [this](const GlobalTaskListState&) { refresh(); });
+    }
+
+    void select(int index)
+    {
+        m_selected = index;
+        refresh();
+    }
+    TaskListView* list() const { return m_list; }
+    TaskPreviewPanel* panel() const { return m_panel; }
+
+private:
+    void refresh()
+    {
+        const GlobalTaskListState& state = cubit().state();
+        TaskListInputs inputs;
+        inputs.tasks = state.items;
+        inputs.selectedIndex = m_selected;
+        inputs.onSelect = [this](int index) { select(index); };
+        inputs.loading = state.isLoading;
+        inputs.hasMore = state.hasMore;
+        inputs.page = state.page;
+        inputs.total = state.total;
+        m_list->setInputs(inputs);
+        if (!m_selected || *m_selected >= int(state.items.size()))
+            return;
+        const GlobalTask& task = state.items[std::size_t(*m_selected)];
+        if (m_panel) {
+            m_panel->setTask(task);
+            return;
+        }
+        m_panel = new TaskPreviewPanel({task, {}, {}, m_service}, this);
+        m_panel->setPollInterval(20);
+        m_panel->setGeometry(860, 0, 440, 800);
+        m_panel->show();
+    }
+
+    std::shared_ptr<GlobalTaskApiService> m_service;
+    TaskListView* m_list;
+    TaskPreviewPanel* m_panel = nullptr;
+    std::optional<int> m_selected;
+};
+
+class TaskListAndPanelTest : public TaskPreviewPollingTest {};
+
+TEST_F(TaskListAndPanelTest, aStartedTaskRisesInThePanelAndOnItsCardUntilDone)
+{
+    ListAndPanelHost host(m_cubit, m_service);
+    host.show();
+    host.select(1);
+    ASSERT_TRUE(host.panel());
+    EXPECT_EQ(host.panel()->currentTask().status, S::assigned);
+    EXPECT_FALSE(host.panel()->isPolling());
+
+    (void)ltt::test::awaitTask([](std::shared_ptr<GlobalTaskCubit> cubit) -> QCoro::Task<bool> {
+        co_await cubit->startTask(QStringLiteral("2"));
+        co_return true;
+    }(m_cubit));
+    // The host rebuilds first (it subscribed first), so each state finds the card already redrawn.
+    QStringList badges;
+    m_cubit->subscribe(&host, [&](const GlobalTaskListState&) {
+        for (TaskProgressBadge* badge : host.list()->cards()[1]->findChildren<TaskProgressBadge*>())
+            badges << badge->text();
+    });
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return host.panel()->currentTask().status == S::completed; }));
+    EXPECT_FALSE(host.panel()->isPolling());
+    EXPECT_EQ(host.list()->cards()[1]->task().status, S::completed);
+    EXPECT_EQ(host.list()->cards()[1]->findChild<TaskStatusBadge*>()->text(), QStringLiteral("已完成"));
+    EXPECT_EQ(badges, (QStringList {QStringLiteral("进度20%"), QStringLiteral("进度40%"), QStringLiteral("进度60%"),
+                                    QStringLiteral("进度80%"), QStringLiteral("进度100%")}));
 }
 
 } // namespace
