@@ -94,7 +94,11 @@ void TaskActionButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    BoxDecoration decoration {style.background, TaskActionButtonMetrics::kRadius, withAlpha(style.background, 0.25), 4};
+    BoxDecoration decoration;
+    decoration.fill = style.background;
+    decoration.radius = TaskActionButtonMetrics::kRadius;
+    decoration.shadow = withAlpha(style.background, 0.25);
+    decoration.blur = 4;
     paintBoxDecoration(painter, box, decoration);
 
     const QFont font = actionFont(style.fontWeight);

@@ -1,5 +1,6 @@
 #include "studio/tasks/board/task_board_palette.h"
 
+#include "shell/kit/kit_widget.h"
 #include "shell/kit/theme.h"
 
 #include <QLayout>
@@ -56,6 +57,16 @@ QEasingCurve cubicBezier(double x1, double y1, double x2, double y2)
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
     return curve;
+}
+
+void onStudioPaletteChanged(QWidget* widget, std::function<void()> react)
+{
+    onThemeChanged(widget, [react = std::move(react), dark = isDarkTheme()]() mutable {
+        if (isDarkTheme() == dark)
+            return;
+        dark = isDarkTheme();
+        react();
+    });
 }
 
 void retireWidget(QWidget* widget)

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QEasingCurve>
 
+#include <functional>
+
 class QWidget;
 
 namespace ltt::studio::tasks {
@@ -39,6 +41,10 @@ inline QColor rgbColour(quint32 rgb)
 
 // A cubic Bézier easing curve through (x1, y1) and (x2, y2), as the views' animations name them.
 QEasingCurve cubicBezier(double x1, double y1, double x2, double y2);
+
+// Runs `react` in `widget`'s context when the theme's brightness flips (once per change, not at
+// every frame of the transition): the studio colours are picked by brightness alone.
+void onStudioPaletteChanged(QWidget* widget, std::function<void()> react);
 
 // Takes a widget of an earlier state out of the view tree at once and deletes it later: a tap
 // inside it may be what asked for the new state.

@@ -116,7 +116,7 @@ TaskCard::TaskCard(const GlobalTask& task, bool selected, TaskCardSize size, boo
     const int padding = TaskCardStyle::of(size).padding;
     layout->setContentsMargins(padding, padding, padding, padding);
     rebuild();
-    onThemeChanged(this, [this] { rebuild(); });
+    onStudioPaletteChanged(this, [this] { rebuild(); });
 }
 
 void TaskCard::setTask(const GlobalTask& task, bool selected, int windowWidth, Callbacks callbacks)
@@ -292,6 +292,10 @@ TaskListView::TaskListView(QWidget* parent)
     m_scroll->viewport()->installEventFilter(this);
     m_layout = taskListLayout(windowWidth());
     rebuild();
+    onStudioPaletteChanged(this, [this] {
+        m_empty->update();
+        rebuildFooter();
+    });
 }
 
 int TaskListView::windowWidth() const

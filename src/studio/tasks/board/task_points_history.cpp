@@ -17,17 +17,6 @@ namespace {
 const QColor kPointsGreen(0x10, 0xB9, 0x81);
 const QColor kPointsBlue(0x3B, 0x82, 0xF6);
 
-AppText* sectionText(const QString& text, double size, int weight, QColor colour, QWidget* parent, int maxLines = 1)
-{
-    AppTextOptions options;
-    options.overflow = TextOverflow::ellipsis;
-    options.fontSize = size;
-    options.fontWeight = weight;
-    options.color = colour;
-    options.maxLines = maxLines;
-    return new AppText(text, options, parent);
-}
-
 // Label at the left, value at the right.
 QWidget* figureRow(const QString& label, const QString& value, QColor valueColour, QWidget* parent)
 {
@@ -35,8 +24,8 @@ QWidget* figureRow(const QString& label, const QString& value, QColor valueColou
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(sectionText(label, 12, 400, palette.secondaryText, row), 1);
-    auto* shown = sectionText(value, 12, 600, valueColour, row);
+    layout->addWidget(section::text(label, 12, 400, palette.secondaryText, row), 1);
+    auto* shown = section::text(value, 12, 600, valueColour, row);
     shown->setObjectName(QStringLiteral("figureValue"));
     layout->addWidget(shown);
     return row;
@@ -47,7 +36,7 @@ QWidget* boxTitle(const QString& title, QWidget* trailing, QWidget* parent)
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(sectionText(title, 13, 600, studioPalette().text, row), 1);
+    layout->addWidget(section::text(title, 13, 600, studioPalette().text, row), 1);
     if (trailing)
         layout->addWidget(trailing);
     return row;
@@ -101,8 +90,8 @@ QWidget* outputRow(const KnowledgeArtifact& artifact, QWidget* parent)
     layout->addWidget(dot, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(sectionText(artifact.name, 12, 500, palette.text, row));
-    names->addWidget(sectionText(type.label, 11, 400, palette.secondaryText, row));
+    names->addWidget(section::text(artifact.name, 12, 500, palette.text, row));
+    names->addWidget(section::text(type.label, 11, 400, palette.secondaryText, row));
     layout->addLayout(names, 1);
     layout->addWidget(section::chip(QString::number(artifact.finalDeductionPower), kPointsGreen, row));
     return row;
@@ -150,10 +139,10 @@ QWidget* historyRow(const TaskHistoryEntry& entry, QWidget* parent)
     layout->addWidget(tile);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = sectionText(entry.title, 12, 600, palette.text, row);
+    auto* title = section::text(entry.title, 12, 600, palette.text, row);
     title->setObjectName(QStringLiteral("historyTitle"));
     texts->addWidget(title);
-    texts->addWidget(sectionText(formatRelativeTime(entry.time), 11, 400, palette.secondaryText, row));
+    texts->addWidget(section::text(formatRelativeTime(entry.time), 11, 400, palette.secondaryText, row));
     layout->addLayout(texts, 1);
     layout->addWidget(section::chip(formatHistoryTime(entry.time), entry.colour, row, 10));
     return row;
@@ -179,6 +168,17 @@ void TaskTintedBox::paintEvent(QPaintEvent*)
 
 namespace section {
 
+AppText* text(const QString& text, double size, int weight, QColor colour, QWidget* parent, int maxLines)
+{
+    AppTextOptions options;
+    options.overflow = TextOverflow::ellipsis;
+    options.fontSize = size;
+    options.fontWeight = weight;
+    options.color = colour;
+    options.maxLines = maxLines;
+    return new AppText(text, options, parent);
+}
+
 QWidget* box(QWidget* content, QWidget* parent, std::optional<QColor> fill, int padding)
 {
     const StudioPalette& palette = studioPalette();
@@ -203,7 +203,7 @@ QWidget* titleRow(const QString& icon, QColor colour, const QString& title, doub
     tileLayout->setContentsMargins(0, 0, 0, 0);
     tileLayout->addWidget(new SvgIcon(icon, 16, colour, IconBlendMode::srcIn, tile), 0, Qt::AlignCenter);
     layout->addWidget(tile);
-    auto* text = sectionText(title, fontSize, 600, studioPalette().text, row);
+    auto* text = section::text(title, fontSize, 600, studioPalette().text, row);
     text->setObjectName(QStringLiteral("sectionTitle"));
     layout->addWidget(text, 1);
     if (trailing) {
@@ -222,7 +222,7 @@ QWidget* chip(const QString& text, QColor colour, QWidget* parent, double fontSi
     layout->setSpacing(4);
     if (!icon.isEmpty())
         layout->addWidget(new SvgIcon(icon, fontSize + 1, colour, IconBlendMode::srcIn, frame));
-    auto* label = sectionText(text, fontSize, 500, colour, frame);
+    auto* label = section::text(text, fontSize, 500, colour, frame);
     label->setObjectName(QStringLiteral("chipText"));
     layout->addWidget(label);
     return frame;
@@ -239,7 +239,7 @@ QWidget* notice(const QString& text, QWidget* parent, const QString& icon)
     layout->addStretch(1);
     if (!icon.isEmpty())
         layout->addWidget(new SvgIcon(icon, 16, palette.secondaryText, IconBlendMode::srcIn, frame));
-    auto* label = sectionText(text, 13, 400, palette.secondaryText, frame);
+    auto* label = section::text(text, 13, 400, palette.secondaryText, frame);
     label->setObjectName(QStringLiteral("noticeText"));
     layout->addWidget(label);
     layout->addStretch(1);

@@ -10,6 +10,10 @@
 
 #include <functional>
 
+namespace ltt {
+class AppText;
+}
+
 namespace ltt::studio::tasks {
 
 class TaskPointsSection : public QWidget {
@@ -43,6 +47,8 @@ private:
 // The pieces both sections and the panel's others are made of.
 namespace section {
 
+// One text in a size, weight and colour, cut with an ellipsis after `maxLines` lines.
+AppText* text(const QString& text, double size, int weight, QColor colour, QWidget* parent, int maxLines = 1);
 // A rounded box in the palette's section fill (or `fill`) holding `content`.
 QWidget* box(QWidget* content, QWidget* parent, std::optional<QColor> fill = std::nullopt, int padding = 12);
 // An icon tile in a colour and a title, with `trailing` at the right end.

@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -49,15 +50,20 @@ private:
     Paint m_paint;
 };
 
-AppText* panelText(const QString& text, double size, int weight, QColor colour, QWidget* parent, int maxLines = 1)
+// The overview's title and description, which people copy from.
+QLabel* selectableText(const QString& text, double size, int weight, QColor colour, QWidget* parent,
+                       const QString& objectName)
 {
-    AppTextOptions options;
-    options.overflow = TextOverflow::ellipsis;
-    options.fontSize = size;
-    options.fontWeight = weight;
-    options.color = colour;
-    options.maxLines = maxLines;
-    return new AppText(text, options, parent);
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setFont(uiFont(size, weight));
+    QPalette look = label->palette();
+    look.setColor(QPalette::WindowText, colour);
+    label->setPalette(look);
+    return label;
 }
 
 // The wrapping row of the overview's tags.
@@ -101,6 +107,11 @@ private:
     std::vector<QWidget*> m_tags;
 };
 
+void logPollFailure(const QString& text)
+{
+    qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 轮询失败 - Error: ") + text;
+}
+
 double pulseShape(double t)
 {
     // One run forward and one back per period of twice the pulse's length.
@@ -133,7 +144,7 @@ TaskPreviewPanel::TaskPreviewPanel(TaskPreviewInputs inputs, QWidget* parent)
     headerRow->setSpacing(8);
     headerRow->addWidget(new SvgIcon(QStringLiteral("assets/icons/tasks/details.svg"), 18, palette.accentBlue,
                                      IconBlendMode::srcIn, header));
-    headerRow->addWidget(panelText(QStringLiteral("任务详情"), 16, 600, palette.text, header), 1);
+    headerRow->addWidget(section::text(QStringLiteral("任务详情"), 16, 600, palette.text, header), 1);
     AppIconButtonOptions closeOptions;
     closeOptions.iconColor = palette.secondaryText;
     closeOptions.tooltip = QStringLiteral("关闭");
@@ -190,7 +201,7 @@ TaskPreviewPanel::TaskPreviewPanel(TaskPreviewInputs inputs, QWidget* parent)
     m_slide->start();
     m_fade->start();
     updateTaskPolling();
-    onThemeChanged(this, [this] {
+    onStudioPaletteChanged(this, [this] {
         if (!m_disposed)
             rebuildSections();
     });
@@ -311,12 +322,9 @@ QCoro::Task<> TaskPreviewPanel::pollTask(QString taskId)
 {
     if (m_disposed || m_pollInFlight)
         co_return;
-    const auto failed = [](const QString& text) {
-        qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 轮询失败 - Error: ") + text;
-    };
     const std::shared_ptr<GlobalTaskCubit> cubit = findHolder<GlobalTaskCubit>(this);
     if (!cubit || !m_service) {
-        failed(QStringLiteral("Exception: 未找到任务列表"));
+        logPollFailure(QStringLiteral("Exception: 未找到任务列表"));
         co_return;
     }
     const std::shared_ptr<GlobalTaskApiService> service = m_service;
@@ -330,7 +338,7 @@ QCoro::Task<> TaskPreviewPanel::pollTask(QString taskId)
         co_return;
     m_pollInFlight = false;
     if (!answer.ok()) {
-        failed(failureText(answer.error()));
+        logPollFailure(failureText(answer.error()));
     } else {
         const GlobalTask& task = *answer;
         qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 轮询成功 - Status: ") + enumInfo(task.status).label
@@ -405,21 +413,15 @@ QWidget* TaskPreviewPanel::overviewSection(QWidget* parent)
     column->setSpacing(10);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    auto* title = panelText(task.title, 18, 600, palette.text, content, 3);
-    title->setObjectName(QStringLiteral("panelTitle"));
-    title->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    titleRow->addWidget(title, 1);
+    titleRow->addWidget(selectableText(task.title, 18, 600, palette.text, content, QStringLiteral("panelTitle")), 1);
     const TaskEnumInfo& status = enumInfo(task.status);
     QWidget* statusChip = section::chip(status.label, rgbColour(status.colour), content, 12);
     statusChip->setObjectName(QStringLiteral("statusChip"));
     titleRow->addWidget(statusChip, 0, Qt::AlignTop);
     column->addLayout(titleRow);
     if (!task.description.isEmpty()) {
-        AppTextOptions options;
-        options.fontSize = 14;
-        options.color = palette.secondaryText;
-        options.maxLines = 50;
-        column->addWidget(new AppText(task.description, options, content));
+        column->addWidget(
+            selectableText(task.description, 14, 400, palette.secondaryText, content, QStringLiteral("panelDescription")));
     }
     auto* tags = new PanelTagFlow(content);
     tags->setObjectName(QStringLiteral("overviewTags"));
@@ -483,7 +485,7 @@ QWidget* TaskPreviewPanel::executionSection(QWidget* parent)
     inner->addWidget(bar);
     auto* figures = new QHBoxLayout;
     figures->setSpacing(6);
-    auto* percent = panelText(QString::number(p, 'f', 1) + QStringLiteral("% 完成"), 12, 600, colour, content);
+    auto* percent = section::text(QString::number(p, 'f', 1) + QStringLiteral("% 完成"), 12, 600, colour, content);
     percent->setObjectName(QStringLiteral("progressText"));
     figures->addWidget(percent);
     if (running) {
@@ -492,7 +494,7 @@ QWidget* TaskPreviewPanel::executionSection(QWidget* parent)
         figures->addWidget(spinner);
     }
     figures->addStretch(1);
-    auto* steps = panelText(QString::number(assignment.currentStep) + QStringLiteral("/")
+    auto* steps = section::text(QString::number(assignment.currentStep) + QStringLiteral("/")
                                 + QString::number(assignment.totalSteps) + QStringLiteral(" 步骤"),
                             12, 400, palette.secondaryText, content);
     steps->setObjectName(QStringLiteral("stepsText"));
@@ -508,10 +510,10 @@ QWidget* TaskPreviewPanel::executionSection(QWidget* parent)
     auto* dot = new TaskTintedBox(statusColour, Qt::transparent, 4, statusBox);
     dot->setFixedSize(8, 8);
     statusRow->addWidget(dot);
-    statusRow->addWidget(panelText(status.label, 13, 600, statusColour, statusBox));
+    statusRow->addWidget(section::text(status.label, 13, 600, statusColour, statusBox));
     if (task.status == GlobalTaskStatus::failed) {
         const QString reason = assignment.workingData.statusMessage.value_or(QString());
-        auto* message = panelText(reason, 12, 400, statusColour, statusBox);
+        auto* message = section::text(reason, 12, 400, statusColour, statusBox);
         message->setObjectName(QStringLiteral("failureText"));
         message->setToolTip(reason);
         statusRow->addWidget(message, 1);
@@ -570,7 +572,7 @@ QWidget* TaskPreviewPanel::studioSection(QWidget* parent)
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(12);
-    auto* name = panelText(QStringLiteral("“") + studio->name + QStringLiteral("”"), 16, 600, palette.text, content);
+    auto* name = section::text(QStringLiteral("“") + studio->name + QStringLiteral("”"), 16, 600, palette.text, content);
     name->setObjectName(QStringLiteral("studioName"));
     inner->addWidget(name);
     auto* facts = new QHBoxLayout;
@@ -578,8 +580,8 @@ QWidget* TaskPreviewPanel::studioSection(QWidget* parent)
     const auto fact = [&](const QString& label, const QString& value, QColor colour, const char* objectName) {
         auto* pair = new QVBoxLayout;
         pair->setSpacing(4);
-        pair->addWidget(panelText(label, 11, 400, palette.secondaryText, content));
-        auto* shown = panelText(value, 13, 600, colour, content);
+        pair->addWidget(section::text(label, 11, 400, palette.secondaryText, content));
+        auto* shown = section::text(value, 13, 600, colour, content);
         shown->setObjectName(QString::fromLatin1(objectName));
         pair->addWidget(shown);
         facts->addLayout(pair);
