@@ -7,6 +7,7 @@
 #include "local-backend/global_task_routes.h"
 #include "studio/tasks/global_task_api_service.h"
 #include "support/backend_test.h"
+#include "support/view_lifecycle.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -260,6 +261,19 @@ TEST_F(TaskPreviewPollingTest, aLateRunningAnswerNeverShowsAFinishedTaskRunningA
     EXPECT_EQ(panel->currentTask().status, S::completed);
     EXPECT_EQ(listed(QStringLiteral("4")).status, S::completed);
     EXPECT_EQ(reads("4"), 3u);
+}
+
+TEST_F(TaskPreviewPollingTest, aRunningPanelThatGoesLeavesNoTimerNorAnimationBehind)
+{
+    ltt::test::ViewLifecycle lifecycle({m_cubit.get()});
+    GlobalTask task = listed(QStringLiteral("3"));
+    task = withArtifacts(task, {artifact(KnowledgeArtifactType::articleDraft, "初稿", 5)});
+    auto* panel = new TaskPreviewPanel({task, {}, [] {}, m_service}, m_host.get());
+    panel->show();
+    ASSERT_TRUE(panel->isPolling());
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !panel->isPollInFlight(); }));
+    delete panel;
+    EXPECT_EQ(lifecycle.leftovers(), QStringList());
 }
 
 TEST_F(TaskPreviewPollingTest, failuresAreOnlyLoggedAndPollingGoesOn)
