@@ -282,13 +282,14 @@ TaskListView::TaskListView(QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_contentLayout = new QVBoxLayout(content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(16);
     m_contentLayout->addStretch(1);
     m_scroll->setWidget(content);
+    // setWidget turns the content's own fill on; the host's background shows behind the cards.
+    content->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     m_layout = taskListLayout(windowWidth());
     rebuild();

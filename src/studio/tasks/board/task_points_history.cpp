@@ -99,18 +99,13 @@ QWidget* outputRow(const KnowledgeArtifact& artifact, QWidget* parent)
 
 QWidget* outputDetails(const GlobalTask& task, std::function<void()> onResults, QWidget* parent)
 {
-    const StudioPalette& palette = studioPalette();
     auto* content = new QWidget(parent);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     QWidget* details = nullptr;
     if (onResults) {
-        FlatTextButtonOptions options;
-        options.textColor = palette.accentBlue;
-        options.fontSize = 12;
-        options.padding = QMargins(6, 2, 6, 2);
-        details = new FlatTextButton(QStringLiteral("详情"), std::move(onResults), options, content);
+        details = section::linkButton(QStringLiteral("详情"), std::move(onResults), content);
         details->setObjectName(QStringLiteral("outputDetails"));
     }
     column->addWidget(boxTitle(QStringLiteral("产出详情"), details, content));
@@ -226,6 +221,15 @@ QWidget* chip(const QString& text, QColor colour, QWidget* parent, double fontSi
     label->setObjectName(QStringLiteral("chipText"));
     layout->addWidget(label);
     return frame;
+}
+
+QWidget* linkButton(const QString& text, std::function<void()> onTap, QWidget* parent)
+{
+    FlatTextButtonOptions options;
+    options.textColor = studioPalette().accentBlue;
+    options.fontSize = 12;
+    options.padding = QMargins(6, 2, 6, 2);
+    return new FlatTextButton(text, std::move(onTap), options, parent);
 }
 
 QWidget* notice(const QString& text, QWidget* parent, const QString& icon)

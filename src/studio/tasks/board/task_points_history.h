@@ -57,6 +57,8 @@ QWidget* titleRow(const QString& icon, QColor colour, const QString& title, doub
 // A small chip: text (and an optional icon) in a colour on a 10 % tint with a border at 20 %.
 QWidget* chip(const QString& text, QColor colour, QWidget* parent, double fontSize = 11,
               const QString& icon = {});
+// A text button in the accent blue ("详情", "查看工作室").
+QWidget* linkButton(const QString& text, std::function<void()> onTap, QWidget* parent);
 // A grey notice box with an optional icon.
 QWidget* notice(const QString& text, QWidget* parent, const QString& icon = {});
 

@@ -171,6 +171,8 @@ TaskPreviewPanel::TaskPreviewPanel(TaskPreviewInputs inputs, QWidget* parent)
     m_sections = new QVBoxLayout(content);
     m_sections->setContentsMargins(16, 16, 16, 16);
     scroll->setWidget(content);
+    // setWidget turns the content's own fill on; the panel paints the one background.
+    content->setAutoFillBackground(false);
     frameLayout->addWidget(scroll, 1);
 
     m_slide->setDuration(kSlideMs);
@@ -550,16 +552,12 @@ QWidget* TaskPreviewPanel::studioSection(QWidget* parent)
     column->setSpacing(12);
     QWidget* open = nullptr;
     if (studio) {
-        FlatTextButtonOptions options;
-        options.textColor = palette.accentBlue;
-        options.fontSize = 12;
-        options.padding = QMargins(6, 2, 6, 2);
-        open = new FlatTextButton(
+        open = section::linkButton(
             QStringLiteral("查看工作室"),
             [this, id = studio->id] {
                 navigateWithHistory(this, QStringLiteral("/ai_studio_detail"), QVariantMap {{QStringLiteral("studioId"), id}});
             },
-            options, sectionWidget);
+            sectionWidget);
         open->setObjectName(QStringLiteral("openStudio"));
     }
     column->addWidget(section::titleRow(QStringLiteral("assets/icons/tasks/studio.svg"), palette.accentBlue,
