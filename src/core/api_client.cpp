@@ -267,9 +267,12 @@ QCoro::Task<Result<ApiResponse>> TokenApiClient::get(QString path, QueryParams q
     return perform(makeRequest(requestUrl(path, query)), Verb::Get, {});
 }
 
-QCoro::Task<Result<ApiResponse>> TokenApiClient::post(QString path, Json body) const
+QCoro::Task<Result<ApiResponse>> TokenApiClient::post(QString path, Json body, std::optional<int> transferTimeoutMs) const
 {
-    return perform(makeRequest(requestUrl(path)), Verb::Post, jsonWireBytes(body));
+    QNetworkRequest request = makeRequest(requestUrl(path));
+    if (transferTimeoutMs)
+        request.setTransferTimeout(*transferTimeoutMs);
+    return perform(std::move(request), Verb::Post, jsonWireBytes(body));
 }
 
 QCoro::Task<Result<ApiResponse>> TokenApiClient::put(QString path, Json body) const

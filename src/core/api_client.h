@@ -89,7 +89,9 @@ public:
     const QString& baseUrl() const { return m_baseUrl; }
 
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> get(QString path, QueryParams query = {}) const;
-    [[nodiscard]] QCoro::Task<Result<ApiResponse>> post(QString path, Json body = Json::object()) const;
+    // A call the back end may take long over (an AI generation) passes its own transfer time-out.
+    [[nodiscard]] QCoro::Task<Result<ApiResponse>> post(QString path, Json body = Json::object(),
+                                                        std::optional<int> transferTimeoutMs = std::nullopt) const;
     // POSTs a body already encoded with jsonWireBytes (a large one is encoded off the UI thread).
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> postEncoded(QString path, QByteArray body) const;
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> put(QString path, Json body = Json::object()) const;

@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace ltt {
 
@@ -28,6 +29,22 @@ struct BaseState {
     std::optional<QString> errorMessage;
 
     friend bool operator==(const BaseState&, const BaseState&) = default;
+};
+
+// The base of the paged states (the studio list, the global task list).
+template <typename Item>
+struct PagedListState : BaseState {
+    std::vector<Item> items;
+    qint64 page = 0;
+    qint64 pageSize = 20;
+    qint64 total = 0;
+    bool hasMore = true;
+    bool isLoadingMore = false;
+
+    bool isEmpty() const { return items.empty(); }
+    bool isNotEmpty() const { return !items.empty(); }
+
+    friend bool operator==(const PagedListState&, const PagedListState&) = default;
 };
 
 // The text a guarded call's failure shows: a failed result carries the message of a raised

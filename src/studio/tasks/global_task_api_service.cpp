@@ -1,62 +1,14 @@
 #include "studio/tasks/global_task_api_service.h"
 
-#include "core/user_session.h"
+#include "studio/common/service_call.h"
 
 #include <QUrl>
 
 namespace ltt::studio {
 
-namespace {
-
-// The outer layer: every failure inside an operation, under the operation's text.
-ApiError underOperation(const QString& operationText, const ApiError& inner)
-{
-    return ApiError(inner.code, operationText + QStringLiteral(": ") + failureText(inner), inner.data);
-}
-
-// The inner layer: a refused reply, or a success without the record an operation reads.
-ApiError refusal(const QString& operationText, const ApiResponse& response)
-{
-    const QString message = response.msg && !response.msg->isEmpty() ? *response.msg : operationText;
-    return underOperation(operationText, ApiError(ErrorCode::Internal, message, response.data));
-}
-
-template <typename T, typename Read>
-Result<T> recordOf(const QString& operationText, const Result<ApiResponse>& answer, Read read)
-{
-    if (!answer.ok())
-        return underOperation(operationText, answer.error());
-    if (!answer->success || answer->data.is_null())
-        return refusal(operationText, *answer);
-    Result<T> record = read(answer->data);
-    if (!record.ok())
-        return underOperation(operationText, record.error());
-    return record;
-}
-
-Status statusOf(const QString& operationText, const Result<ApiResponse>& answer)
-{
-    if (!answer.ok())
-        return underOperation(operationText, answer.error());
-    if (!answer->success)
-        return refusal(operationText, *answer);
-    return okStatus();
-}
-
-} // namespace
-
-QString failureText(const ApiError& error)
-{
-    return QStringLiteral("Exception: ") + error.message;
-}
-
 TokenApiClient GlobalTaskApiService::ensureApiClient()
 {
-    if (!m_client) {
-        const auto user = loadStoredUser();
-        m_client.emplace(user ? user->token : QString());
-    }
-    return *m_client;
+    return studio::ensureApiClient(m_client);
 }
 
 QString GlobalTaskApiService::taskPath(const QString& taskId, const QString& tail)

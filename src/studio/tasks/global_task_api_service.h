@@ -9,6 +9,7 @@
 // or the operation's text again where the server gave none.
 
 #include "core/api_client.h"
+#include "studio/common/service_call.h"
 #include "studio/tasks/global_task.h"
 
 #include <qcorotask.h>
@@ -16,9 +17,6 @@
 #include <optional>
 
 namespace ltt::studio {
-
-// "Exception: " + the failure's message: the text the holders and pages show.
-QString failureText(const ApiError& error);
 
 class GlobalTaskApiService {
 public:
