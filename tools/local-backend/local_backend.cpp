@@ -14,6 +14,7 @@
 #include "local-backend/platform_account_routes.h"
 #include "local-backend/virtual_human_routes.h"
 #include "local-backend/global_task_routes.h"
+#include "local-backend/studio_routes.h"
 #include "local-backend/hot_routes.h"
 #include "local-backend/creation_routes.h"
 #include "local-backend/market_routes.h"
@@ -325,6 +326,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     MarketRoutes::install(*this);
     TemplateRoutes::install(*this);
     GlobalTaskRoutes::install(*this);
+    StudioRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

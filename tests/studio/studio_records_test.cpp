@@ -1,0 +1,278 @@
+#include "studio/studios/studio.h"
+#include "studio/studios/studio_generation.h"
+#include "studio/studios/studio_requests.h"
+
+#include <gtest/gtest.h>
+
+namespace ltt::studio {
+namespace {
+
+Json parsed(const char* text)
+{
+    return Json::parse(text);
+}
+
+QStringList keysOf(const Json& object)
+{
+    QStringList keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    return keys;
+}
+
+TEST(StudioRecords, aStudioWithOnlyAnIdTakesEveryDefault)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    const auto studio = Studio::fromJson(parsed(R"({"id": 7})"));
+    ASSERT_TRUE(studio.ok()) << studio.error().message.toStdString();
+    EXPECT_EQ(studio->id, "7");
+    EXPECT_EQ(studio->name, "");
+    EXPECT_EQ(studio->description, "");
+    EXPECT_EQ(studio->creatorId, "");
+    EXPECT_EQ(studio->status, StudioStatus::active);
+    EXPECT_EQ(studio->collaborationMode, CollaborationMode::intelligent);
+    EXPECT_EQ(studio->settings, StudioSettings {});
+    EXPECT_EQ(studio->settings.maxMembers, 10);
+    EXPECT_GE(studio->createdAt, before);
+    EXPECT_GE(studio->updatedAt, before);
+    EXPECT_FALSE(studio->lastActiveAt);
+    EXPECT_FALSE(studio->coverImageUrl);
+    EXPECT_TRUE(studio->members.empty());
+    EXPECT_EQ(studio->completedTasksCount, 0);
+    EXPECT_TRUE(studio->systemCapabilityEnables.empty());
+}
+
+TEST(StudioRecords, unknownWireTextsReadAsTheDefault)
+{
+    const auto studio = Studio::fromJson(parsed(R"({"status": "deleted", "members": [{"status": "busy"}, {"status": "all"}]})"));
+    ASSERT_TRUE(studio.ok());
+    EXPECT_EQ(studio->status, StudioStatus::active);
+    EXPECT_EQ(studio->members.at(0).status, AIStudioMemberStatus::offline);
+    EXPECT_EQ(studio->members.at(1).status, AIStudioMemberStatus::all);
+    for (const char* type : {"webSearch", "webCrawl", "web_search"}) {
+        const auto capability = SystemCapability::fromJson(Json {{"type", type}});
+        ASSERT_TRUE(capability.ok());
+        EXPECT_EQ(capability->type, SystemCapabilityType::webSearch) << type;
+    }
+    EXPECT_EQ(SystemCapability::fromJson(Json {{"type", "web_crawl"}})->type, SystemCapabilityType::webCrawl);
+}
+
+TEST(StudioRecords, aValueOfTheWrongKindFailsTheWholeStudio)
+{
+    for (const char* text : {R"({"created_at": "yesterday"})", R"({"name": 5})", R"({"settings": {"max_members": "10"}})",
+                             R"({"members": [{"capability_stats": {"total_capabilities": "3"}}]})",
+                             R"({"members": [3]})", R"({"system_capability_enables": [{"system_capability": []}]})"}) {
+        const auto studio = Studio::fromJson(parsed(text));
+        EXPECT_FALSE(studio.ok()) << text;
+    }
+}
+
+TEST(StudioRecords, aPageNeedsItsStudiosAndAnIntegerPageSize)
+{
+    EXPECT_FALSE(StudioPage::fromJson(parsed(R"({"total_count": 3})")).ok());
+    EXPECT_FALSE(StudioPage::fromJson(parsed(R"({"studios": {}})")).ok());
+    EXPECT_FALSE(StudioPage::fromJson(parsed(R"({"studios": [], "page_size": "20"})")).ok());
+    const auto page = StudioPage::fromJson(parsed(R"({"studios": [{"id": "a"}], "current_page": 2, "page_size": 5})"));
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page->studios.size(), 1u);
+    EXPECT_EQ(page->currentPage, 2);
+    EXPECT_FALSE(page->hasMore);
+}
+
+TEST(StudioRecords, aMemberWithoutStatsWritesBothCountsZero)
+{
+    const auto member = StudioMember::fromJson(parsed(R"({"id": "m1", "virtual_human": {"id": 3, "name": "小新"}})"));
+    ASSERT_TRUE(member.ok());
+    const Json written = member->toJson();
+    EXPECT_EQ(written["capability_stats"], parsed(R"({"total_capabilities": 0, "mounted_capabilities": 0})"));
+    EXPECT_EQ(keysOf(written), QStringList({"id", "virtual_human_id", "studio_id", "nickname", "custom_role", "status",
+                                            "permissions", "studio_config", "joined_at", "last_active_at",
+                                            "capability_stats", "virtual_human", "studio"}));
+    EXPECT_EQ(written["virtual_human"]["id"], "3");
+    EXPECT_TRUE(written["studio"].is_null());
+}
+
+TEST(StudioRecords, writingAStudioKeepsThirteenKeysAndDropsTheCapabilitySwitches)
+{
+    const auto studio = Studio::fromJson(parsed(R"({
+        "id": "s1", "name": "工作室", "created_at": "2025-03-01T09:00:00.123456Z", "updated_at": "2025-03-01T09:00:00",
+        "members": [{"id": "m1", "studio": {"id": "s1", "name": "嵌套"}}],
+        "system_capability_enables": [{"id": "e1", "is_enabled": true}, {"id": "e2", "is_enabled": false}]})"));
+    ASSERT_TRUE(studio.ok()) << studio.error().message.toStdString();
+    ASSERT_EQ(studio->enabledSystemCapabilities().size(), 1u);
+    EXPECT_EQ(studio->enabledSystemCapabilities().front().id, "e1");
+    const Json written = studio->toJson();
+    EXPECT_EQ(keysOf(written), QStringList({"id", "name", "description", "creator_id", "status", "cover_image_url",
+                                            "collaboration_mode", "settings", "created_at", "updated_at",
+                                            "last_active_at", "members", "completed_tasks_count"}));
+    EXPECT_EQ(written["created_at"], "2025-03-01T09:00:00.123Z");
+    EXPECT_EQ(written["updated_at"], "2025-03-01T09:00:00.000");
+    EXPECT_TRUE(written["cover_image_url"].is_null());
+    EXPECT_EQ(written["members"][0]["studio"]["name"], "嵌套");
+
+    const auto again = Studio::fromJson(written);
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again->systemCapabilityEnables.empty());
+    Studio expected = *studio;
+    expected.systemCapabilityEnables.clear();
+    EXPECT_EQ(*again, expected);
+}
+
+TEST(StudioRecords, aCapabilitySwitchWritesItsCapabilityOnlyWhenHeld)
+{
+    const auto bare = StudioSystemCapabilityEnable::fromJson(parsed(R"({"id": "e1"})"));
+    ASSERT_TRUE(bare.ok());
+    EXPECT_TRUE(bare->isEnabled);
+    EXPECT_FALSE(bare->toJson().contains("system_capability"));
+    const auto held = StudioSystemCapabilityEnable::fromJson(parsed(R"({"id": "e1", "system_capability": {"id": 9}})"));
+    ASSERT_TRUE(held.ok());
+    EXPECT_EQ(held->toJson()["system_capability"]["id"], "9");
+    EXPECT_EQ(held->toJson()["system_capability"]["version"], "1.0.0");
+}
+
+TEST(StudioRecords, onlineMembersAreThoseNotOffline)
+{
+    Studio studio;
+    for (AIStudioMemberStatus status : {AIStudioMemberStatus::online, AIStudioMemberStatus::offline, AIStudioMemberStatus::all}) {
+        StudioMember m;
+        m.status = status;
+        studio.members.push_back(m);
+    }
+    EXPECT_EQ(studio.onlineMemberCount(), 2);
+    EXPECT_EQ(memberStatusColor(AIStudioMemberStatus::online), "#4CAF50");
+    EXPECT_EQ(memberStatusLabel(AIStudioMemberStatus::all), "全部状态");
+}
+
+TEST(StudioRecords, gridColumnsFollowTheWindowWidth)
+{
+    const std::pair<int, int> cases[] = {{600, 1}, {601, 2}, {1360, 2}, {1361, 3}, {1801, 4},
+                                         {2101, 5}, {2401, 6}, {2701, 7}, {0, 1}};
+    for (const auto& [width, columns] : cases)
+        EXPECT_EQ(studioGridColumns(width), columns) << width;
+}
+
+TEST(StudioRequests, anUpdateSendsOnlyTheGivenKeysAndAlwaysTheSettings)
+{
+    UpdateStudioRequest update;
+    EXPECT_EQ(keysOf(update.toJson()), QStringList({"settings"}));
+    update.collaborationMode = CollaborationMode::intelligent;
+    update.name = QStringLiteral("新名");
+    EXPECT_EQ(keysOf(update.toJson()), QStringList({"name", "collaboration_mode", "settings"}));
+    const CreateStudioRequest create {QStringLiteral("名"), QStringLiteral("描述"), std::nullopt};
+    EXPECT_EQ(jsonText(create.toJson()),
+              R"({"name":"名","description":"描述","cover_image_url":null,"collaboration_mode":"intelligent","settings":{"auto_task_assignment":true,"enable_notifications":true,"allow_member_invites":false,"max_members":10,"custom_settings":{}}})");
+    const AddStudioMemberRequest add {QStringLiteral("vh-1"), QStringLiteral("小新"), std::nullopt};
+    EXPECT_EQ(jsonText(add.toJson()),
+              R"({"virtual_human_id":"vh-1","nickname":"小新","custom_role":null,"permissions":null,"studio_config":null})");
+}
+
+TEST(StudioRequests, anAvailablePageReadsEitherTotalAndPageKey)
+{
+    EXPECT_FALSE(AvailableVirtualHumansPage::fromJson(parsed(R"({"total": 1})")).ok());
+    const auto page = AvailableVirtualHumansPage::fromJson(
+        parsed(R"({"virtual_humans": [{"id": "vh-1", "name": "小新"}], "total": 4, "page": 1, "has_more": true})"));
+    ASSERT_TRUE(page.ok()) << page.error().message.toStdString();
+    EXPECT_EQ(page->virtualHumans.size(), 1u);
+    EXPECT_EQ(page->virtualHumans.front()->name, "小新");
+    EXPECT_EQ(page->total, 4);
+    EXPECT_EQ(page->page, 1);
+    EXPECT_EQ(page->pageSize, 20);
+    const auto preferred = AvailableVirtualHumansPage::fromJson(
+        parsed(R"({"virtual_humans": [], "total_count": 9, "total": 4, "current_page": 3, "page": 1})"));
+    ASSERT_TRUE(preferred.ok());
+    EXPECT_EQ(preferred->total, 9);
+    EXPECT_EQ(preferred->page, 3);
+}
+
+TEST(SoftCapabilityTimes, zonedTimesStayUtcAndLocalOnesCarryNoOffset)
+{
+    const auto ability = SoftCapability::fromJson(
+        parsed(R"({"created_at": "2025-03-02T16:00:00.654321+08:00", "updated_at": "2025-03-02T08:00:00.5"})"));
+    ASSERT_TRUE(ability.ok()) << ability.error().message.toStdString();
+    EXPECT_EQ(ability->toJson()["created_at"], "2025-03-02T08:00:00.654Z");
+    EXPECT_EQ(ability->toJson()["updated_at"], "2025-03-02T08:00:00.500");
+}
+
+TEST(StudioGeneration, anEmptyGoalAudienceAndHintsWriteFourKeysInOrder)
+{
+    AutoGenerateStudioRequest request;
+    request.description = QStringLiteral("一个写科技测评的工作室");
+    request.primaryGoal = QString();
+    request.targetAudience = QString();
+    request.systemCapabilityHints = QStringList();
+    EXPECT_EQ(keysOf(request.toJson()),
+              QStringList({"description", "use_existing_virtual_humans", "preferred_collaboration_mode", "member_count"}));
+    request.targetAudience = QStringLiteral("学生");
+    request.systemCapabilityHints = QStringList {QStringLiteral("web_search")};
+    EXPECT_EQ(keysOf(request.toJson()), QStringList({"description", "use_existing_virtual_humans",
+                                                     "preferred_collaboration_mode", "target_audience", "member_count",
+                                                     "system_capability_hints"}));
+}
+
+TEST(StudioGeneration, missingRequiredPartsFailWithTheirMessage)
+{
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({})", "studio is required and must be a map"},
+        {R"({"plan": {}})", "studio is required and must be a map"},
+        {R"({"studio": {"id": 1}})", "plan is required and must be a map"},
+        {R"({"studio": {"id": 1}, "plan": []})", "plan is required and must be a map"},
+        {R"({"studio": {"id": 1}, "plan": {}})", "plan.studio is required and must be a map"},
+        {R"({"studio": {"id": 1}, "plan": {"studio": {}, "members": [{}]}})",
+         "plan.member.virtual_human is required and must be a map"},
+    };
+    for (const Case& c : cases) {
+        const auto response = AutoGenerateStudioResponse::fromJson(parsed(c.json));
+        ASSERT_FALSE(response.ok()) << c.json;
+        EXPECT_EQ(response.error().message, QString::fromUtf8(c.message)) << c.json;
+    }
+}
+
+TEST(StudioGeneration, capabilityNamesComeFromMapsOrTexts)
+{
+    EXPECT_EQ(readCapabilityNames(parsed(R"([{"name": "a"}, {}])")), QStringList({"a"}));
+    EXPECT_EQ(readCapabilityNames(parsed(R"([{"name": 3}, {"name": null}])")), QStringList({"3"}));
+    EXPECT_EQ(readCapabilityNames(parsed(R"(["x", "y"])")), QStringList({"x", "y"}));
+    EXPECT_EQ(readCapabilityNames(parsed(R"([1, 2])")), QStringList());
+    EXPECT_EQ(readCapabilityNames(parsed(R"({"name": "a"})")), QStringList());
+    EXPECT_THROW((void)readCapabilityNames(parsed(R"(["x", {}])")), std::exception);
+}
+
+TEST(StudioGeneration, aResponseReadsItsPartsWithTheirDefaults)
+{
+    const auto response = AutoGenerateStudioResponse::fromJson(parsed(R"({
+        "job_id": 12, "studio": {"id": "s1"}, "soft_capabilities": {"not": "a list"},
+        "system_capabilities": [{"id": "e1"}],
+        "plan": {"studio": {"name": "测评室", "system_capabilities": [{"name": "web_search"}, {}]},
+                 "members": [{"member_name": "小新", "virtual_human": {"profile": "text"}}]}})"));
+    ASSERT_TRUE(response.ok()) << response.error().message.toStdString();
+    EXPECT_EQ(response->jobId, "12");
+    EXPECT_TRUE(response->softCapabilities.empty());
+    EXPECT_EQ(response->systemCapabilities.size(), 1u);
+    EXPECT_EQ(response->plan.studio.collaborationMode, "intelligent");
+    EXPECT_EQ(response->plan.studio.systemCapabilities, QStringList({"web_search"}));
+    const PlannedVirtualHuman& planned = response->plan.members.at(0).virtualHuman;
+    EXPECT_EQ(planned.strategy, "create");
+    EXPECT_EQ(jsonText(planned.toJson()), R"({"strategy":"create"})");
+    EXPECT_EQ(keysOf(response->toJson()), QStringList({"job_id", "studio", "soft_capabilities", "system_capabilities", "plan"}));
+    const auto again = AutoGenerateStudioResponse::fromJson(response->toJson());
+    ASSERT_TRUE(again.ok()) << again.error().message.toStdString();
+    EXPECT_EQ(again->plan, response->plan);
+}
+
+TEST(StudioGeneration, aNonMapElementOfAListFailsTheRead)
+{
+    EXPECT_FALSE(AutoGenerateStudioResponse::fromJson(
+                     parsed(R"({"studio": {}, "plan": {"studio": {}}, "soft_capabilities": [1]})"))
+                     .ok());
+    EXPECT_FALSE(AutoGenerateStudioResponse::fromJson(parsed(R"({"studio": {}, "plan": {"studio": {}, "members": ["a"]}})"))
+                     .ok());
+    EXPECT_EQ(AutoGenerateStudioDialogResult::kTimeout.status, AutoGenerateStudioDialogStatus::timeout);
+    EXPECT_FALSE(AutoGenerateStudioDialogResult::kCancelled.response);
+}
+
+} // namespace
+} // namespace ltt::studio
