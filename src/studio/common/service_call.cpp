@@ -23,6 +23,13 @@ ApiError underOperation(const QString& operationText, const ApiError& inner)
     return ApiError(inner.code, operationText + QStringLiteral(": ") + failureText(inner), inner.data);
 }
 
+ApiError failedCall(const QString& operationText, const ApiError& error)
+{
+    if (!error.message.isEmpty())
+        return underOperation(operationText, error);
+    return underOperation(operationText, ApiError(error.code, operationText, error.data));
+}
+
 ApiError refusal(const QString& operationText, const ApiResponse& response)
 {
     const QString message = response.msg && !response.msg->isEmpty() ? *response.msg : operationText;
@@ -32,7 +39,7 @@ ApiError refusal(const QString& operationText, const ApiResponse& response)
 Status statusOf(const QString& operationText, const Result<ApiResponse>& answer)
 {
     if (!answer.ok())
-        return underOperation(operationText, answer.error());
+        return failedCall(operationText, answer.error());
     if (!answer->success)
         return refusal(operationText, *answer);
     return okStatus();

@@ -20,6 +20,9 @@ const TokenApiClient& ensureApiClient(std::optional<TokenApiClient>& client);
 
 // Every failure inside an operation, under the operation's text.
 ApiError underOperation(const QString& operationText, const ApiError& inner);
+// A call the client answered with an error (a refused envelope, a transport failure): under the
+// operation's text, the operation's text again standing in for a missing message.
+ApiError failedCall(const QString& operationText, const ApiError& error);
 // A refused reply, or a success without what the operation reads: the reply's message or the
 // operation's text, under the operation's text.
 ApiError refusal(const QString& operationText, const ApiResponse& response);
@@ -31,7 +34,7 @@ Result<T> recordOf(const QString& operationText, const Result<ApiResponse>& answ
                    bool (*hasShape)(const Json&) = nullptr)
 {
     if (!answer.ok())
-        return underOperation(operationText, answer.error());
+        return failedCall(operationText, answer.error());
     if (!answer->success || answer->data.is_null() || (hasShape && !hasShape(answer->data)))
         return refusal(operationText, *answer);
     Result<T> record = read(answer->data);

@@ -72,7 +72,7 @@ StudioApiServiceImpl::autoGenerateStudio(AutoGenerateStudioRequest request)
     const auto answer = co_await client.post(QString::fromLatin1(kStudiosPath) + QStringLiteral("/auto-generate"),
                                              request.toJson(), kGenerationTransferTimeoutMs);
     if (!answer.ok())
-        co_return underOperation(operation, answer.error());
+        co_return failedCall(operation, answer.error());
     if (!answer->success || answer->data.is_null())
         co_return refusal(operation, *answer);
     const auto parseFailure = [](const QString& message) {
@@ -145,6 +145,8 @@ QCoro::Task<Status> StudioApiServiceImpl::removeMember(QString studioId, QString
         failure = ApiError(ErrorCode::Internal, message, answer->data);
     } else {
         failure = answer.error();
+        if (failure.message.isEmpty())
+            failure.message = operation;
     }
     serviceLine(QStringLiteral("删除虚拟人成员异常: ") + failureText(failure));
     serviceLine(QStringLiteral("异常类型: ") + enumName(failure.code));
