@@ -60,13 +60,14 @@ class BaseCubit : public StateHolder<State> {
 public:
     using StateHolder<State>::StateHolder;
 
-    void setLoading(bool loading)
+    // Change only their own field unless a holder's state copies drop the error (GlobalTaskCubit).
+    virtual void setLoading(bool loading)
     {
         State next = this->state();
         next.isLoading = loading;
         this->emitState(std::move(next));
     }
-    void setError(std::optional<QString> message)
+    virtual void setError(std::optional<QString> message)
     {
         State next = this->state();
         next.errorMessage = std::move(message);

@@ -184,7 +184,21 @@ TEST(StudioRequests, anAvailablePageReadsEitherTotalAndPageKey)
     EXPECT_EQ(preferred->page, 3);
 }
 
-TEST(SoftCapabilityTimes, zonedTimesStayUtcAndLocalOnesCarryNoOffset)
+TEST(SoftCapabilityEdges, aValueOfTheWrongKindFailsTheAbilityOrTheMount)
+{
+    for (const char* text : {R"({"variables": "a"})", R"({"tags": ["a", 1]})", R"({"status": 1})",
+                             R"({"io_contract": []})", R"({"created_at": "yesterday"})"})
+        EXPECT_FALSE(SoftCapability::fromJson(parsed(text)).ok()) << text;
+    for (const char* text : {R"({"is_enabled": "true"})", R"({"priority": 1.5})", R"({"soft_capability": "a"})",
+                             R"({"custom_prompt": 3})", R"({"soft_capability": {"name": 3}})"})
+        EXPECT_FALSE(SoftCapabilityEnable::fromJson(parsed(text)).ok()) << text;
+    const auto nulls = SoftCapabilityEnable::fromJson(parsed(R"({"is_enabled": null, "priority": null, "soft_capability": null})"));
+    ASSERT_TRUE(nulls.ok());
+    EXPECT_TRUE(nulls->isEnabled);
+    EXPECT_FALSE(nulls->softCapability);
+}
+
+TEST(SoftCapabilityEdges, zonedTimesStayUtcAndLocalOnesCarryNoOffset)
 {
     const auto ability = SoftCapability::fromJson(
         parsed(R"({"created_at": "2025-03-02T16:00:00.654321+08:00", "updated_at": "2025-03-02T08:00:00.5"})"));

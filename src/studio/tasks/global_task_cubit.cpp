@@ -5,7 +5,7 @@
 namespace ltt::studio {
 
 GlobalTaskCubit::GlobalTaskCubit(std::shared_ptr<GlobalTaskApiService> service, QObject* parent)
-    : StateHolder(GlobalTaskListState {}, parent),
+    : BaseCubit(GlobalTaskListState {}, parent),
       m_service(service ? std::move(service) : std::make_shared<GlobalTaskApiService>())
 {
 }
@@ -16,11 +16,6 @@ void GlobalTaskCubit::setLoading(bool loading)
         s.isLoading = loading;
         s.errorMessage.reset();
     });
-}
-
-void GlobalTaskCubit::setError(std::optional<QString> message)
-{
-    update([&](GlobalTaskListState& s) { s.errorMessage = std::move(message); });
 }
 
 QCoro::Task<> GlobalTaskCubit::loadTasks(bool refresh)
@@ -124,24 +119,24 @@ QCoro::Task<std::optional<QString>> GlobalTaskCubit::runGuarded(std::function<QC
                                                                 std::function<void(const QString&)> onError)
 {
     const QPointer<GlobalTaskCubit> self(this);
-    setLoading(true);
-    clearError();
-    QCoro::Task<Status> running = operation();
-    const Status status = co_await std::move(running);
-    if (!self)
-        co_return status.ok() ? std::nullopt : std::optional<QString>(failureText(status.error()));
-    if (status.ok()) {
-        if (!isClosed() && onSuccess)
+    auto failure = std::make_shared<std::optional<QString>>();
+    const std::function<void(const std::monostate&)> succeeded = [onSuccess](const std::monostate&) {
+        if (onSuccess)
             onSuccess();
+    };
+    // The guarded run hands the failure over also when the holder went meanwhile.
+    const std::function<void(const QString&)> failed = [self, failure, onError](const QString& text) {
+        *failure = text;
+        if (self && onError)
+            onError(text);
+    };
+    // The loading flag is this holder's own: a load started meanwhile owns it until it ends.
+    setLoading(true);
+    QCoro::Task<std::optional<std::monostate>> run = safeExecute<std::monostate>(operation, succeeded, failed, false);
+    (void)co_await std::move(run);
+    if (self)
         endGuardedRun();
-        co_return std::nullopt;
-    }
-    const QString text = failureText(status.error());
-    setError(text);
-    if (onError)
-        onError(text);
-    endGuardedRun();
-    co_return text;
+    co_return *failure;
 }
 
 QCoro::Task<std::optional<QString>> GlobalTaskCubit::deleteTask(QString taskId)

@@ -7,7 +7,7 @@
 // page) has started since, so a late page of an old filter never lands on the new list; a dropped
 // answer changes nothing, and the loading flag goes off only when the latest load ends.
 
-#include "core/state_holder.h"
+#include "core/base_cubit.h"
 #include "studio/tasks/global_task.h"
 #include "studio/tasks/global_task_api_service.h"
 
@@ -19,20 +19,13 @@
 
 namespace ltt::studio {
 
-struct GlobalTaskListState {
-    bool isLoading = false;
-    std::optional<QString> errorMessage; // transient: every other change clears it
-    std::vector<GlobalTask> items;       // in reply order
-    qint64 page = 0;                     // as the last reply states it
-    qint64 pageSize = GlobalTaskFilter::kPageSize;
-    qint64 total = 0;
-    bool hasMore = true;
-    bool isLoadingMore = false; // never set here
+// The error text is transient: every other change clears it. The items are in reply order, the
+// page as the last reply states it; isLoadingMore is never set here.
+struct GlobalTaskListState : PagedListState<GlobalTask> {
+    GlobalTaskListState() { pageSize = GlobalTaskFilter::kPageSize; }
+
     std::optional<GlobalTaskFilter> filter;
     std::map<QString, qint64> statusCounts;
-
-    bool isEmpty() const { return items.empty(); }
-    bool isNotEmpty() const { return !items.empty(); }
 
     LTT_FIELDS(GlobalTaskListState, isLoading, errorMessage, items, page, pageSize, total, hasMore, isLoadingMore,
                filter, statusCounts)
@@ -50,14 +43,12 @@ struct GlobalTaskCriteria {
     std::optional<bool> isPrimaryModel;
 };
 
-class GlobalTaskCubit : public StateHolder<GlobalTaskListState> {
+class GlobalTaskCubit : public BaseCubit<GlobalTaskListState> {
 public:
     explicit GlobalTaskCubit(std::shared_ptr<GlobalTaskApiService> service = nullptr, QObject* parent = nullptr);
 
-    // Unless closed; both copies drop any error they are not given.
-    void setLoading(bool loading);
-    void setError(std::optional<QString> message);
-    void clearError() { setError(std::nullopt); }
+    // Unless closed; the loading copy drops any error it is not given.
+    void setLoading(bool loading) override;
 
     // The first page (refresh) or the page after the state's.
     QCoro::Task<> loadTasks(bool refresh = false);
@@ -76,8 +67,8 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QString>> startTask(QString taskId);
 
 private:
-    // The guarded run of one server operation: loading on, error cleared, then on failure the
-    // failure's text form as the error, `onError`, and loading off again.
+    // The guarded run of one server operation (BaseCubit::safeExecute): loading on, error cleared,
+    // then on failure the failure's text form as the error, `onError`, and loading off again.
     [[nodiscard]] QCoro::Task<std::optional<QString>> runGuarded(std::function<QCoro::Task<Status>()> operation,
                                                                  std::function<void()> onSuccess,
                                                                  std::function<void(const QString&)> onError);
