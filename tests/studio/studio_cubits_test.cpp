@@ -152,6 +152,37 @@ TEST_F(StudioCubitTest, aHolderClosedMidCallEmitsNothing)
     EXPECT_FALSE(cubit.detailCubit().state().studio);
 }
 
+TEST_F(StudioCubitTest, aClosedHolderStillHandsItsFailureToTheFailureStepAndItsValueToTheCaller)
+{
+    std::atomic<bool> release {false};
+    m_backend.route("GET", std::string(kPath) + "/held", [&](const Call&) {
+        holdUntil(release);
+        return Reply::fail(1, "M");
+    });
+    StudioDetailCubit& detail = cubit.detailCubit();
+    const std::shared_ptr<StudioApiServiceImpl> api = service;
+    const std::function<QCoro::Task<Result<Studio>>()> failing = [api] { return api->getStudio("held"); };
+    const std::function<QCoro::Task<Result<Studio>>()> succeeding = [api] {
+        return api->getStudio(QString::fromLatin1(backend::StudioRoutes::kDemoStudioId));
+    };
+    std::vector<QString> failures;
+    bool succeeded = false;
+    QCoro::Task<std::optional<Studio>> failed =
+        detail.safeExecute<Studio>(failing, {}, [&](const QString& text) { failures.push_back(text); });
+    QCoro::Task<std::optional<Studio>> answered =
+        detail.safeExecute<Studio>(succeeding, [&](const Studio&) { succeeded = true; });
+    ASSERT_TRUE(m_backend.waitForRequests(2));
+    cubit.close();
+    release = true;
+    EXPECT_FALSE(ltt::test::awaitTask(std::move(failed)));
+    const std::optional<Studio> value = ltt::test::awaitTask(std::move(answered));
+    EXPECT_EQ(failures, std::vector<QString> {"Exception: 获取工作室详情失败: Exception: M"});
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->id, backend::StudioRoutes::kDemoStudioId);
+    EXPECT_FALSE(succeeded);
+    EXPECT_FALSE(detail.state().errorMessage);
+}
+
 // A refresh while a load-more is under way used to let the late load-more answer land on the
 // refreshed list.
 TEST_F(StudioCubitTest, aLoadMoreAnswerArrivingAfterARefreshIsDropped)
