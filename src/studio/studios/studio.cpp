@@ -200,30 +200,36 @@ QString collaborationModeDescription(CollaborationMode)
     return QStringLiteral("AI自动分析和分配任务给最适合的成员");
 }
 
-QString memberStatusLabel(AIStudioMemberStatus status)
+namespace {
+
+struct MemberStatusLook {
+    const char* label;
+    const char* colour; // Material blue, green and grey
+};
+
+MemberStatusLook memberStatusLook(AIStudioMemberStatus status)
 {
     switch (status) {
     case AIStudioMemberStatus::all:
-        return QStringLiteral("全部状态");
+        return {"全部状态", "#2196F3"};
     case AIStudioMemberStatus::online:
-        return QStringLiteral("在线");
+        return {"在线", "#4CAF50"};
     case AIStudioMemberStatus::offline:
         break;
     }
-    return QStringLiteral("离线");
+    return {"离线", "#9E9E9E"};
+}
+
+} // namespace
+
+QString memberStatusLabel(AIStudioMemberStatus status)
+{
+    return QString::fromUtf8(memberStatusLook(status).label);
 }
 
 QString memberStatusColor(AIStudioMemberStatus status)
 {
-    switch (status) {
-    case AIStudioMemberStatus::all:
-        return QStringLiteral("#2196F3");
-    case AIStudioMemberStatus::online:
-        return QStringLiteral("#4CAF50");
-    case AIStudioMemberStatus::offline:
-        break;
-    }
-    return QStringLiteral("#9E9E9E");
+    return QString::fromLatin1(memberStatusLook(status).colour);
 }
 
 QString systemCapabilityTypeLabel(SystemCapabilityType type)
