@@ -2,6 +2,7 @@
 
 #include "result_views_fixture.h"
 
+#include "market/result_edit/ai_response_view.h"
 #include "market/result_edit/completion_result_card.h"
 #include "market/result_edit/result_edit_dialog.h"
 #include "market/result_edit/result_output_card.h"
@@ -83,6 +84,34 @@ TEST_P(ResultViewsGallery, editDialog)
     ASSERT_TRUE(ltt::test::spinUntil([&] { return dialog->editorState() != nullptr; }));
     ltt::test::spinFor(500);
     shoot(dialog, QStringLiteral("edit-dialog"));
+}
+
+TEST_P(ResultViewsGallery, historyRecords)
+{
+    m_window.resize(900, 900);
+    m_page->resize(900, 900);
+    AICard workflowCard;
+    workflowCard.renderMode = QStringLiteral("workflow");
+    auto flow = record(QStringLiteral("601"), 1);
+    const Json finished = {{"event", "workflow_finished"}, {"task_id", "t"}, {"workflow_run_id", "w"},
+                           {"data", {{"id", "w"}, {"status", "succeeded"}, {"created_at", 1}, {"finished_at", 2},
+                                     {"outputs", {{"title", "本周周报"},
+                                                  {"items", Json::array({"完成了首页改版，转化率提升 12%。", "整理了三篇选题，下周发布。", 3})}}}}}};
+    flow.rawResponse = jsonText(Json::array({finished}));
+    auto* first = place(new AIResponseView(flow, workflowCard, [] {}));
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(first, &enter);
+    AICard completionCard;
+    completionCard.renderMode = QStringLiteral("completion");
+    auto text = record(QStringLiteral("602"));
+    text.rawResponse = jsonText(Json::array({Json {{"event", "message"}, {"answer", "## 小红书文案\n\n周末去了**超美**的咖啡店 ☕️"}}}));
+    place(new AIResponseView(text, completionCard, [] {}));
+    auto broken = record(QStringLiteral("603"));
+    broken.rawResponse = QStringLiteral("{}");
+    place(new AIResponseView(broken, completionCard, [] {}));
+    static_cast<QVBoxLayout*>(m_page->layout())->addStretch(1);
+    ltt::test::spinFor(400);
+    shoot(m_page, QStringLiteral("history-records"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ResultViewsGallery, ::testing::Values(Brightness::light, Brightness::dark));
