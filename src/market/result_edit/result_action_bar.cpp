@@ -253,15 +253,14 @@ QCoro::Task<bool> ResultActionBar::dislikeResult(bool isActive)
 QCoro::Task<bool> ResultActionBar::sendFeedback(int button, bool isActive)
 {
     QPointer<ResultActionBar> self(this);
-    const int value = feedbackToSend(ResultFeedback(button), isActive);
-    QCoro::Task<bool> sending = sendResultFeedback(m_record.id, value);
-    const bool taken = co_await std::move(sending);
+    QCoro::Task<std::optional<int>> sending = tapFeedback(m_record.id, ResultFeedback(button), isActive);
+    const std::optional<int> taken = co_await std::move(sending);
     if (!self)
         co_return isActive;
     if (taken) {
-        m_likeState = value;
+        m_likeState = *taken;
         refreshLook();
-        Q_EMIT likeStateChanged(value);
+        Q_EMIT likeStateChanged(*taken);
     }
     Q_EMIT actionFinished();
     co_return taken ? !isActive : isActive;

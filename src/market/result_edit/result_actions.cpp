@@ -56,6 +56,15 @@ QCoro::Task<bool> sendResultFeedback(QString recordId, int like)
     co_return answer->success;
 }
 
+QCoro::Task<std::optional<int>> tapFeedback(QString recordId, ResultFeedback button, bool isActive)
+{
+    const int value = feedbackToSend(button, isActive);
+    QCoro::Task<bool> sending = sendResultFeedback(std::move(recordId), value);
+    if (!co_await std::move(sending))
+        co_return std::nullopt;
+    co_return value;
+}
+
 qint64 roundedPoints(double points)
 {
     return std::isfinite(points) ? qint64(std::llround(points)) : 0;

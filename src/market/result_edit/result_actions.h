@@ -32,6 +32,10 @@ enum class ResultFeedback { none = 0, liked = 1, disliked = 2 };
 // failure (no stored user, a refusal, no answer) is logged and answers false.
 [[nodiscard]] QCoro::Task<bool> sendResultFeedback(QString recordId, int like);
 
+// A tap on the like (liked) or dislike (disliked) button, active or not: the feedback the
+// record keeps from now on, or none when the back end did not take it.
+[[nodiscard]] QCoro::Task<std::optional<int>> tapFeedback(QString recordId, ResultFeedback button, bool isActive);
+
 // Points to the nearest integer, halves away from zero.
 [[nodiscard]] qint64 roundedPoints(double points);
 // "（消耗 N 积分）", or with counted characters "（C 字，消耗 N 积分）".

@@ -172,14 +172,13 @@ QCoro::Task<bool> WorkflowResultView::dislikeResult(bool isActive)
 QCoro::Task<bool> WorkflowResultView::sendFeedback(int button, bool isActive)
 {
     QPointer<WorkflowResultView> self(this);
-    const int value = feedbackToSend(ResultFeedback(button), isActive);
-    QCoro::Task<bool> sending = sendResultFeedback(m_record.id, value);
-    const bool taken = co_await std::move(sending);
+    QCoro::Task<std::optional<int>> sending = tapFeedback(m_record.id, ResultFeedback(button), isActive);
+    const std::optional<int> taken = co_await std::move(sending);
     if (!self || !taken)
         co_return isActive;
-    m_likeState = value;
-    refreshLook(value);
-    Q_EMIT likeStateChanged(value);
+    m_likeState = *taken;
+    refreshLook(*taken);
+    Q_EMIT likeStateChanged(*taken);
     co_return !isActive;
 }
 
