@@ -141,15 +141,15 @@ protected:
         const QFont font = uiFont(13, m_selected ? 500 : 400);
         const QFontMetrics metrics(font);
         const int check = m_selected ? 16 : 0;
-        const int textWidth = std::min(metrics.horizontalAdvance(m_label), width() - 8 - check);
+        const QString shown = metrics.elidedText(m_label, Qt::ElideRight, width() - 8 - check);
+        const int textWidth = metrics.horizontalAdvance(shown) + 1;
         const int left = (width() - textWidth - check) / 2;
         if (m_selected)
             p.drawPixmap(QPoint(left, (height() - 14) / 2),
                          renderSvgIcon(kCheckIcon, QSize(14, 14), primary, IconBlendMode::srcIn, devicePixelRatioF()));
         p.setFont(font);
         p.setPen(m_selected ? primary : appColors().text);
-        p.drawText(QRect(left + check, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   metrics.elidedText(m_label, Qt::ElideRight, textWidth));
+        p.drawText(QRect(left + check, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
 
 private:

@@ -66,6 +66,10 @@ TEST_P(CardFormGallery, openFormWithMessages)
     static_cast<QVBoxLayout*>(m_window->layout())->insertStretch(0, 1);
     form->submitForm();
     shoot(QStringLiteral("open-messages"));
+    auto* platform = static_cast<ConfigSingleSelectField*>(form->control(QStringLiteral("platform")));
+    QTest::mouseClick(platform->dropdown(), Qt::LeftButton);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return platform->openList() != nullptr; }));
+    shoot(QStringLiteral("dropdown-open"));
 }
 
 TEST_P(CardFormGallery, generatingAndFewFields)
