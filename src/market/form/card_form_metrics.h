@@ -2,8 +2,6 @@
 
 // What the card form fixes of its looks.
 
-#include "market/card_form_model.h"
-
 #include <QColor>
 
 namespace ltt::market {
@@ -48,8 +46,5 @@ struct CardFormMetrics {
     static QColor amber() { return QColor(0xF5, 0x9E, 0x0B); }
     static QColor idleGrey() { return QColor(0x9E, 0x9E, 0x9E); }
 };
-
-// The colour of a counter in that tone.
-QColor counterColor(CounterTone tone);
 
 } // namespace ltt::market

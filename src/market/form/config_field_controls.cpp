@@ -244,6 +244,16 @@ struct LineInput {
     AppIconButton* clear = nullptr;
 };
 
+QColor counterColor(CounterTone tone)
+{
+    switch (tone) {
+    case CounterTone::overMax: return M::errorRed();
+    case CounterTone::belowMin: return M::amber();
+    case CounterTone::neutral: break;
+    }
+    return appColors().hint;
+}
+
 } // namespace
 
 LengthCounter::LengthCounter(QWidget* parent) : QLabel(parent)

@@ -124,14 +124,4 @@ QString ConfigFieldLabel::labelText() const
     return m_label->text();
 }
 
-QColor counterColor(CounterTone tone)
-{
-    switch (tone) {
-    case CounterTone::overMax: return M::errorRed();
-    case CounterTone::belowMin: return M::amber();
-    case CounterTone::neutral: break;
-    }
-    return appColors().hint;
-}
-
 } // namespace ltt::market
