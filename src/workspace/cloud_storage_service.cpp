@@ -350,7 +350,8 @@ std::shared_ptr<ImageCacheManager> CloudStorageService::getImageCacheManager()
         co_return co_await self->getSignedObjectUrl(key, ImageCacheDownloader::kSignedUrlExpirySeconds);
     });
     m_cacheManager = std::make_shared<ImageCacheManager>(
-        imageCacheFolder(), [downloader](QString key) { return downloader->download(std::move(key)); });
+        imageCacheFolder(),
+        [downloader](QString key, RequestHeaders headers) { return downloader->download(std::move(key), std::move(headers)); });
     return m_cacheManager;
 }
 

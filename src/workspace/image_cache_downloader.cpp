@@ -21,7 +21,7 @@ bool ImageCacheDownloader::isWebAddress(const QString& text)
     return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"));
 }
 
-QCoro::Task<Result<QByteArray>> ImageCacheDownloader::download(QString address) const
+QCoro::Task<Result<QByteArray>> ImageCacheDownloader::download(QString address, RequestHeaders headers) const
 {
     QString url = address;
     if (!isWebAddress(address)) {
@@ -34,15 +34,17 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::download(QString address) 
         }
         url = signedUrl.value();
     }
-    co_return co_await fetch(QUrl(url));
+    co_return co_await fetch(QUrl(url), std::move(headers));
 }
 
-QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url)
+QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHeaders headers)
 {
     if (!url.isValid() || url.isRelative())
         co_return ApiError(ErrorCode::Internal, QStringLiteral("not a web address: ") + redactUrl(url));
     QNetworkRequest request(url);
     request.setTransferTimeout(kTransferTimeoutMs);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
     QNetworkReply* reply = networkManager().get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> hold(reply, [](QNetworkReply* r) { r->deleteLater(); });
     co_await reply;

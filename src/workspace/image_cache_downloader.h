@@ -11,8 +11,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace ltt::workspace {
+
+// Extra headers of one request (a media server that wants a "Referer", say).
+using RequestHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
 
 class ImageCacheDownloader {
 public:
@@ -24,13 +29,14 @@ public:
 
     // The body of a 200 answer; any other status fails with "Failed to load file: " + the
     // address (without its query) + ", Status code: " + the status.
-    [[nodiscard]] QCoro::Task<Result<QByteArray>> download(QString address) const;
+    [[nodiscard]] QCoro::Task<Result<QByteArray>> download(QString address, RequestHeaders headers = {}) const;
 
     // Starts with "http://" or "https://" (lower case).
     static bool isWebAddress(const QString& text);
 
-    // A plain GET of `url` through the run's network manager, with the same status rule.
-    [[nodiscard]] static QCoro::Task<Result<QByteArray>> fetch(QUrl url);
+    // A GET of `url` through the run's network manager with `headers` and nothing else of ours,
+    // with the same status rule.
+    [[nodiscard]] static QCoro::Task<Result<QByteArray>> fetch(QUrl url, RequestHeaders headers = {});
 
 private:
     UrlSigner m_signer;

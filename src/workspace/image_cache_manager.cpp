@@ -126,7 +126,7 @@ void ImageCacheManager::removeFile(const QString& key)
     scheduleSave();
 }
 
-QCoro::Task<Result<QString>> ImageCacheManager::getSingleFile(QString key)
+QCoro::Task<Result<QString>> ImageCacheManager::getSingleFile(QString key, RequestHeaders headers)
 {
     QPointer<ImageCacheManager> self(this);
     if (std::optional<QString> cached = cachedFile(key))
@@ -148,7 +148,7 @@ QCoro::Task<Result<QString>> ImageCacheManager::getSingleFile(QString key)
     if (!self)
         co_return ApiError(ErrorCode::Internal, QStringLiteral("the image cache is gone"));
     m_peak = std::max(m_peak, m_active);
-    const Result<QByteArray> bytes = co_await m_download(key);
+    const Result<QByteArray> bytes = co_await m_download(key, std::move(headers));
     if (!self)
         co_return ApiError(ErrorCode::Internal, QStringLiteral("the image cache is gone"));
     releaseSlot();

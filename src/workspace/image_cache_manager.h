@@ -7,6 +7,7 @@
 // nothing behind.
 
 #include "models/api_result.h"
+#include "workspace/image_cache_downloader.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -53,7 +54,7 @@ Q_SIGNALS:
 class ImageCacheManager : public QObject {
     Q_OBJECT
 public:
-    using Download = std::function<QCoro::Task<Result<QByteArray>>(QString key)>;
+    using Download = std::function<QCoro::Task<Result<QByteArray>>(QString key, RequestHeaders headers)>;
     using Clock = std::function<QDateTime()>;
 
     ImageCacheManager(QString folder, Download download, ImageCacheOptions options = {}, QObject* parent = nullptr);
@@ -63,7 +64,8 @@ public:
     const ImageCacheOptions& options() const { return m_options; }
 
     // The local file of `key`: the cached one while it is fresh, else a download into the cache.
-    [[nodiscard]] QCoro::Task<Result<QString>> getSingleFile(QString key);
+    // `headers` go with that download only; they do not change what the file is cached under.
+    [[nodiscard]] QCoro::Task<Result<QString>> getSingleFile(QString key, RequestHeaders headers = {});
     // The fresh cached file of `key`, without downloading.
     std::optional<QString> cachedFile(const QString& key);
     void removeFile(const QString& key);

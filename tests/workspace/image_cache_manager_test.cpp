@@ -22,13 +22,15 @@ using ltt::test::spinUntil;
 // fail.
 struct FakeDownloads {
     std::map<QString, int> calls;
+    std::map<QString, RequestHeaders> lastHeaders;
     std::set<QString> failing;
     int delayMs = 0;
 
     ImageCacheManager::Download function()
     {
-        return [this](QString key) -> QCoro::Task<Result<QByteArray>> {
+        return [this](QString key, RequestHeaders headers) -> QCoro::Task<Result<QByteArray>> {
             ++calls[key];
+            lastHeaders[key] = headers;
             if (delayMs > 0) {
                 QTimer timer;
                 timer.setSingleShot(true);
@@ -90,6 +92,17 @@ TEST_F(ImageCacheManagerTest, twoRequestsForOneKeyShareOneDownload)
     EXPECT_EQ((*first)->value(), second.value());
     EXPECT_EQ(m_downloads.calls[QStringLiteral("u/a.png")], 1);
     EXPECT_EQ(contents(second.value()), QByteArrayLiteral("bytes of u/a.png"));
+}
+
+TEST_F(ImageCacheManagerTest, aRequestsHeadersGoWithItsDownloadAndLeaveTheCacheKeyAlone)
+{
+    const auto manager = make();
+    const RequestHeaders referer {{"Referer", "https://cdn.example.com"}};
+    const Result<QString> first = awaitTask(manager->getSingleFile(QStringLiteral("https://cdn.example.com/t.jpg"), referer));
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(m_downloads.lastHeaders[QStringLiteral("https://cdn.example.com/t.jpg")], referer);
+    EXPECT_EQ(awaitTask(manager->getSingleFile(QStringLiteral("https://cdn.example.com/t.jpg"))).value(), first.value());
+    EXPECT_EQ(m_downloads.calls[QStringLiteral("https://cdn.example.com/t.jpg")], 1);
 }
 
 TEST_F(ImageCacheManagerTest, failedDownloadLeavesNothingAndIsTriedAgain)

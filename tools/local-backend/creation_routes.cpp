@@ -1,5 +1,6 @@
 #include "local-backend/creation_routes.h"
 
+#include "local-backend/media_routes.h"
 #include "local-backend/text_helpers.h"
 
 #include <httplib.h>
@@ -43,13 +44,14 @@ std::string creationPageText(int n)
 
 Json demoCreationSources(const std::string& origin, const std::string& topic)
 {
+    static const char* const pictures[] = {"picture.png", "picture.jpg", "picture.gif"};
     Json sources = Json::array();
     for (int n = 1; n <= 3; ++n)
         sources.push_back({{"name", topic + " 来源 " + std::to_string(n)},
                            {"url", origin + CreationRoutes::kPagesPrefix + std::to_string(n)},
                            {"snippet", "关于「" + topic + "」的第 " + std::to_string(n) + " 条资料"},
                            {"index", n},
-                           {"images", Json::array({origin + "/local/pictures/source-" + std::to_string(n) + ".svg"})}});
+                           {"images", Json::array({MediaRoutes::address(origin, pictures[n - 1])})}});
     return sources;
 }
 
@@ -89,7 +91,7 @@ std::vector<std::string> demoCreation(const Call& call)
         messages.push_back("Contexts: " + sources.dump() + "\n\n");
         messages.push_back("RequestID: " + Json("5:crawl-" + idText).dump() + "\n\n");
         messages.push_back("ImageData: "
-                           + Json::array({{{"url", origin + "/local/pictures/extra-1.svg"}, {"website", origin + "/local/pages/1"}}}).dump()
+                           + Json::array({{{"url", MediaRoutes::address(origin, "picture.webp")}, {"website", origin + "/local/pages/1"}}}).dump()
                            + "\n\n");
     }
     const long long now = epochSeconds();
@@ -126,10 +128,13 @@ std::vector<std::string> demoCreation(const Call& call)
                                {"task_id", nullptr}, {"image_url", nullptr}, {"error_message", nullptr},
                                {"width", 1024}, {"height", 768}, {"retry_count", 0}, {"last_retry_time", nullptr},
                                {"created_at", utcIsoNow()}, {"updated_at", utcIsoNow()}}});
+    // A "pro" creation comes with the media of the stand-in, as a Pixabay search would fill it.
+    const Json pixabayImages = mode == "pro" ? Json(MediaRoutes::pixabayImages(origin, 5).dump()) : Json(nullptr);
+    const Json pixabayVideos = mode == "pro" ? Json(MediaRoutes::pixabayVideos(origin, 2).dump()) : Json(nullptr);
     const Json creation = {{"id", idText}, {"user_id", call.userId}, {"call_record_id", "call-" + idText},
                            {"status", "completed"}, {"creation_mode", mode}, {"original_theme", topic},
-                           {"optimize_theme", topic}, {"pixabay_images", nullptr}, {"output_text", text},
-                           {"re_editor_text", nullptr}, {"pixabay_search_count", 0}, {"pixabay_videos", nullptr},
+                           {"optimize_theme", topic}, {"pixabay_images", pixabayImages}, {"output_text", text},
+                           {"re_editor_text", nullptr}, {"pixabay_search_count", 0}, {"pixabay_videos", pixabayVideos},
                            {"pixabay_search_video_count", 0}, {"contexts", sources.dump()},
                            {"optimize_contexts", sources.dump()}, {"created_at", utcIsoNow()},
                            {"charts", nullptr}, {"charts_create_count", 0}, {"ai_score", -1},

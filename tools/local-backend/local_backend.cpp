@@ -17,6 +17,7 @@
 #include "local-backend/studio_routes.h"
 #include "local-backend/hot_routes.h"
 #include "local-backend/creation_routes.h"
+#include "local-backend/media_routes.h"
 #include "local-backend/market_routes.h"
 #include "local-backend/template_routes.h"
 #include "local-backend/settings_routes.h"
@@ -322,6 +323,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     TaskRoutes::install(*this);
     HotRoutes::install(*this);
     CreationRoutes::install(*this);
+    MediaRoutes::install(*this);
     TopicRoutes::install(*this);
     MarketRoutes::install(*this);
     TemplateRoutes::install(*this);

@@ -66,7 +66,9 @@ std::shared_ptr<workspace::ImageCacheManager> hotCoverCache()
     if (!cache || folder != wanted) {
         folder = wanted;
         cache = std::make_shared<workspace::ImageCacheManager>(
-            folder, [](QString key) { return workspace::ImageCacheDownloader::fetch(QUrl(key)); });
+            folder, [](QString key, workspace::RequestHeaders headers) {
+                return workspace::ImageCacheDownloader::fetch(QUrl(key), std::move(headers));
+            });
     }
     return cache;
 }

@@ -221,20 +221,23 @@ CardWrapGrid::CardWrapGrid(int count, double boxWidth, double boxHeight, QWidget
 QList<QRectF> CardWrapGrid::boxRects(int width) const
 {
     QList<QRectF> rects;
+    const double boxWidth = m_boxWidth > 0 ? m_boxWidth : width;
     double x = 0, y = 0;
     for (int i = 0; i < m_count; ++i) {
-        if (x > 0 && x + m_boxWidth > width) {
+        if (x > 0 && x + boxWidth > width) {
             x = 0;
             y += m_boxHeight + kSpacing;
         }
-        rects << QRectF(x, y, m_boxWidth, m_boxHeight);
-        x += m_boxWidth + kSpacing;
+        rects << QRectF(x, y, boxWidth, m_boxHeight);
+        x += boxWidth + kSpacing;
     }
     return rects;
 }
 
 QSize CardWrapGrid::sizeHint() const
 {
+    if (m_boxWidth <= 0)
+        return QSize(kFullWidthHint, heightForWidth(kFullWidthHint));
     const int width = int(m_boxWidth * qMin(m_count, 3) + kSpacing * qMax(0, qMin(m_count, 3) - 1));
     return QSize(width, heightForWidth(width));
 }

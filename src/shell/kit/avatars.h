@@ -77,6 +77,9 @@ class CardWrapGrid : public QWidget {
 public:
     static constexpr int kSpacing = 8;
     static constexpr int kRadius = 10;
+    // A box width of kFullWidth makes every box as wide as the grid.
+    static constexpr double kFullWidth = 0;
+    static constexpr int kFullWidthHint = 300;
 
     CardWrapGrid(int count, double boxWidth, double boxHeight, QWidget* parent = nullptr);
 

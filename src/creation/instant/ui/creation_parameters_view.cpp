@@ -1,0 +1,69 @@
+#include "creation/instant/ui/creation_parameters_view.h"
+
+#include "creation/instant/ui/creation_view_parts.h"
+#include "shell/kit/app_text.h"
+#include "shell/kit/theme.h"
+#include "shell/kit/wrap_layout.h"
+
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace ltt::creation {
+
+namespace {
+
+using ParameterMetrics = CreationParametersMetrics;
+
+bool isLeftOutParameter(const std::string& key)
+{
+    return key == "query" || key == "time" || key == "creation_mode" || key == "virtual_human";
+}
+
+QString parameterText(const Json& value)
+{
+    return value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump());
+}
+
+} // namespace
+
+QStringList creationParameterValues(const std::optional<QdwIMAiCardCallRecord>& callRecord)
+{
+    if (!callRecord)
+        return {};
+    try {
+        const CardRequest request = readCardRequest(callRecord->rawRequest);
+        if (!request.inputs.is_object())
+            return {};
+        QStringList values;
+        for (const auto& [key, value] : request.inputs.items()) {
+            if (isLeftOutParameter(key) || (value.is_string() && value.get<std::string>().empty()))
+                continue;
+            values << parameterText(value);
+        }
+        return values;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+CreationParametersView::CreationParametersView(const std::optional<QdwIMAiCardCallRecord>& callRecord, QWidget* parent)
+    : QWidget(parent), m_values(creationParameterValues(callRecord))
+{
+    if (m_values.isEmpty()) {
+        setFixedSize(0, 0);
+        return;
+    }
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ParameterMetrics::kGap);
+    column->addWidget(new CreationSectionHeader(QStringLiteral("assets/icons/24x/m_setting.svg"),
+                                                QStringLiteral("创作参数"), this));
+    auto* chips = new QWidget(this);
+    auto* wrap = new WrapLayout(ParameterMetrics::kGap, ParameterMetrics::kGap, chips);
+    for (const QString& value : m_values)
+        wrap->addWidget(new CardChip(value, ParameterMetrics::kChipSize, chips));
+    column->addWidget(chips);
+}
+
+} // namespace ltt::creation

@@ -1,0 +1,55 @@
+#pragma once
+
+// Pieces the creation views share: the section header (an icon, 8 and the title at size 20 on
+// one line) and a chip of one line of text in a box of the card colour.
+
+#include "shell/kit/svg_icon.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace ltt::creation {
+
+struct CreationViewPartsMetrics {
+    static constexpr int kHeaderIcon = 24;
+    static constexpr int kHeaderTextSize = 20;
+    static constexpr int kGap = 8;
+    static constexpr int kChipPaddingX = 12;
+    static constexpr int kChipPaddingY = 6;
+    static constexpr double kChipRadius = 8;
+};
+
+class CreationSectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    CreationSectionHeader(IconAsset icon, QString title, QWidget* parent = nullptr, int iconSize = CreationViewPartsMetrics::kHeaderIcon,
+                          int textSize = CreationViewPartsMetrics::kHeaderTextSize);
+    const QString& title() const { return m_title; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    IconAsset m_icon;
+    QString m_title;
+    int m_iconSize;
+    int m_textSize;
+};
+
+class CardChip : public QWidget {
+    Q_OBJECT
+public:
+    CardChip(QString text, int fontSize, QWidget* parent = nullptr);
+    const QString& text() const { return m_text; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_text;
+    int m_fontSize;
+};
+
+} // namespace ltt::creation

@@ -1,0 +1,53 @@
+#pragma once
+
+// What the preview dialogs do with a picture or a video of a creation: save it into a folder
+// the user picks (named by the time in milliseconds and its format), copy a picture into the
+// user's cloud space, or quote it into the article through the page's callback. Each action
+// reports its outcome in a toast and closes the progress dialog it opened on every path.
+
+#include "creation/instant/creation_record.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace ltt::workspace {
+class CloudStorageService;
+}
+
+namespace ltt::creation {
+
+// The outside world of the actions; each empty member takes the application's own.
+struct MediaActionServices {
+    // The chosen folder, or "" when the picker was cancelled.
+    std::function<QString(QWidget* context)> pickFolder;
+    std::function<qint64()> nowMs; // milliseconds since the epoch
+    std::function<std::shared_ptr<workspace::CloudStorageService>()> cloudStorage;
+};
+
+// Replaces the services of every later action (tests); an empty set puts the application's back.
+void setMediaActionServices(MediaActionServices services);
+
+// The page's `addCreationAttachment`: never fails to its caller.
+using ImageQuoteCallback = std::function<QCoro::Task<>(ReferenceImage image)>;
+
+// The outcome of a save, for the dialogs' tests: the file written, or none.
+struct MediaSaveOutcome {
+    QString path;
+    QString message; // the toast shown ("" when the picker was cancelled)
+};
+
+[[nodiscard]] QCoro::Task<MediaSaveOutcome> downloadImageToFolder(ReferenceImage image, QPointer<QWidget> context);
+// A status other than 2xx fails with "下载视频时出错：HTTP " + the status and writes nothing.
+[[nodiscard]] QCoro::Task<MediaSaveOutcome> downloadVideoToFolder(PixabayVideo video, QPointer<QWidget> context);
+// True when the copy reached the cloud space.
+[[nodiscard]] QCoro::Task<bool> syncImageToCloudSpace(ReferenceImage image, QPointer<QWidget> context);
+[[nodiscard]] QCoro::Task<> quoteSelectedImage(ReferenceImage image, ImageQuoteCallback onQuote, QPointer<QWidget> context);
+
+} // namespace ltt::creation
