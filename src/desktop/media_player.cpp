@@ -145,6 +145,26 @@ void MediaPlayer::setPaused(bool paused)
     mpv().setProperty(m_handle, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
+void MediaPlayer::setMuted(bool muted)
+{
+    if (!m_handle)
+        return;
+    int flag = muted ? 1 : 0;
+    mpv().setProperty(m_handle, "mute", MPV_FORMAT_FLAG, &flag);
+}
+
+bool MediaPlayer::isPaused() const
+{
+    int flag = 0;
+    return m_handle && mpv().getProperty(m_handle, "pause", MPV_FORMAT_FLAG, &flag) >= 0 && flag != 0;
+}
+
+bool MediaPlayer::isMuted() const
+{
+    int flag = 0;
+    return m_handle && mpv().getProperty(m_handle, "mute", MPV_FORMAT_FLAG, &flag) >= 0 && flag != 0;
+}
+
 void MediaPlayer::drainEventsQueued()
 {
     drainEvents();

@@ -61,6 +61,9 @@ public:
     // Completes when playback has restarted at the new position (or after a few seconds).
     [[nodiscard]] QCoro::Task<void> seek(double seconds);
     void setPaused(bool paused);
+    void setMuted(bool muted);
+    bool isPaused() const;
+    bool isMuted() const;
 
     const MediaPlayerState& state() const { return m_state; }
     double positionSeconds() const;

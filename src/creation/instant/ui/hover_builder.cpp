@@ -4,7 +4,8 @@
 
 namespace ltt::creation {
 
-HoverBuilder::HoverBuilder(QWidget* content, QWidget* parent) : QWidget(parent), m_content(content)
+HoverBuilder::HoverBuilder(QWidget* content, QWidget* parent, std::function<void(double)> applyScale)
+    : QWidget(parent), m_content(content), m_applyScale(std::move(applyScale))
 {
     m_content->setParent(this);
     m_animation = new QVariantAnimation(this);
@@ -66,6 +67,11 @@ void HoverBuilder::setHovered(bool hovered)
 
 void HoverBuilder::placeContent()
 {
+    if (m_applyScale) {
+        m_content->setGeometry(rect());
+        m_applyScale(m_scale);
+        return;
+    }
     const QSizeF scaled = QSizeF(size()) * m_scale;
     const QPointF origin((width() - scaled.width()) / 2, (height() - scaled.height()) / 2);
     m_content->setGeometry(QRectF(origin, scaled).toRect());

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QVariantAnimation;
 
 namespace ltt::creation {
@@ -19,8 +21,9 @@ struct HoverBuilderMetrics {
 class HoverBuilder : public QWidget {
     Q_OBJECT
 public:
-    // Takes `content` as its child.
-    explicit HoverBuilder(QWidget* content, QWidget* parent = nullptr);
+    // Takes `content` as its child. Content that draws itself scaled (a picture) is given
+    // `applyScale` and fills the box; other content is laid out larger and clipped.
+    explicit HoverBuilder(QWidget* content, QWidget* parent = nullptr, std::function<void(double)> applyScale = {});
 
     QWidget* content() const { return m_content; }
     bool isHovered() const { return m_hovered; }
@@ -45,6 +48,7 @@ private:
     void placeContent();
 
     QWidget* m_content;
+    std::function<void(double)> m_applyScale;
     QVariantAnimation* m_animation;
     bool m_hovered = false;
     double m_scale = 1.0;

@@ -115,6 +115,12 @@ void setMediaActionServices(MediaActionServices services)
     installedMediaServices() = std::move(services);
 }
 
+std::shared_ptr<workspace::ImageCacheManager> mediaImageCache()
+{
+    const std::shared_ptr<workspace::CloudStorageService> storage = mediaServices().cloudStorage();
+    return storage ? storage->getImageCacheManager() : nullptr;
+}
+
 QCoro::Task<MediaSaveOutcome> downloadImageToFolder(ReferenceImage image, QPointer<QWidget> context)
 {
     const MediaActionServices services = mediaServices();

@@ -19,6 +19,7 @@ class QWidget;
 
 namespace ltt::workspace {
 class CloudStorageService;
+class ImageCacheManager;
 }
 
 namespace ltt::creation {
@@ -33,6 +34,10 @@ struct MediaActionServices {
 
 // Replaces the services of every later action (tests); an empty set puts the application's back.
 void setMediaActionServices(MediaActionServices services);
+
+// The image cache the side column loads its pictures through; none without a cloud storage
+// service (the pictures then show the error picture).
+[[nodiscard]] std::shared_ptr<workspace::ImageCacheManager> mediaImageCache();
 
 // The page's `addCreationAttachment`: never fails to its caller.
 using ImageQuoteCallback = std::function<QCoro::Task<>(ReferenceImage image)>;
