@@ -120,6 +120,7 @@ void ChartsPanel::rebuild()
 {
     if (m_body) {
         m_column->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
     }
     m_cards.clear();

@@ -141,9 +141,8 @@ void CreationContentView::showBody(QWidget* body, Shows shows)
     if (m_body) {
         m_column->removeWidget(m_body);
         // The cached finished view and the running live view outlive their turn off screen.
-        if (m_body == m_finishedView || m_body == m_liveView)
-            m_body->hide();
-        else
+        m_body->hide();
+        if (m_body != m_finishedView && m_body != m_liveView)
             m_body->deleteLater();
     }
     m_body = body;

@@ -214,6 +214,7 @@ PreviewDialogFrame::PreviewDialogFrame(const QString& title, int gridColumns, QW
     body->addWidget(m_large, 2);
     m_grid = new PreviewGrid(gridColumns, nullptr);
     auto* scroll = new ScrollFrame(m_grid, std::nullopt, this);
+    fillScrollFrameBackground(scroll, [] { return QColor(Qt::black); });
     scroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     body->addWidget(scroll, 1);
     column->addLayout(body, 1);

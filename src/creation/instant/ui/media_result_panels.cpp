@@ -168,6 +168,7 @@ void MediaResultPanel::clear()
 {
     if (m_body) {
         m_column->removeWidget(m_body);
+        m_body->hide();
         m_body->deleteLater();
     }
     m_body = nullptr;
