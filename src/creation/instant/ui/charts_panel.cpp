@@ -136,14 +136,7 @@ void ChartsPanel::rebuild()
         m_body->setFixedWidth(ChartsMetrics::kColumnWidth);
         column->addWidget(new CreationSectionHeader(kChartsHeaderIcon, m_title, m_body, ChartsMetrics::kHeaderIcon,
                                                     ChartsMetrics::kHeaderSize));
-        auto* rule = new QWidget(m_body);
-        rule->setFixedHeight(1);
-        rule->setAutoFillBackground(true);
-        onThemeChanged(rule, [rule] {
-            QPalette palette = rule->palette();
-            palette.setColor(QPalette::Window, applicationTheme().dividerColor);
-            rule->setPalette(palette);
-        });
+        QWidget* rule = dividerRule(m_body);
         column->addSpacing(6);
         column->addWidget(rule);
         column->addSpacing(6);

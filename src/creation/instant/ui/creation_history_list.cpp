@@ -1,6 +1,7 @@
 #include "creation/instant/ui/creation_history_list.h"
 
 #include "creation/instant/creation_history.h"
+#include "creation/instant/ui/creation_view_parts.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
@@ -33,28 +34,6 @@ QFont historyFont(int pixelSize, int weight = QFont::Normal)
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     return font;
-}
-
-// Up to `lines` lines of `text` in `width`, the last one elided.
-QStringList wrappedLines(const QString& text, const QFont& font, int width, int lines)
-{
-    QStringList out;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    const QFontMetrics metrics(font);
-    for (int i = 0; i < lines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        const QString piece = text.mid(line.textStart());
-        if (i == lines - 1)
-            out.append(metrics.elidedText(piece, Qt::ElideRight, width));
-        else
-            out.append(text.mid(line.textStart(), line.textLength()));
-    }
-    layout.endLayout();
-    return out;
 }
 
 // "加载更多" with its icon.
@@ -206,7 +185,7 @@ void CreationHistoryRow::paintEvent(QPaintEvent*)
     const int left = M::kPadding;
     const int textWidth = width() - left - M::kPadding - (pro ? badgeWidth + 6 : 0);
     const QFont font = historyFont(13);
-    const QStringList lines = wrappedLines(m_creation.originalTheme.value_or(QString::fromUtf8("未知主题")), font, textWidth, 2);
+    const QStringList lines = elidedLines(m_creation.originalTheme.value_or(QString::fromUtf8("未知主题")), font, textWidth, 2);
     const QFontMetrics metrics(font);
     int y = (height() - int(lines.size()) * metrics.height()) / 2;
     p.setFont(font);

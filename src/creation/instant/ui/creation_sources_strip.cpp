@@ -11,7 +11,6 @@
 #include "shell/kit/wrap_layout.h"
 
 #include <QPainter>
-#include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -37,27 +36,6 @@ void paintSourceCardBox(QPainter& p, const QWidget& card, bool hovered)
         p.setBrush(appColors().hover);
         p.drawRoundedRect(QRectF(card.rect()), CardMetrics::kRadius, CardMetrics::kRadius);
     }
-}
-
-// Up to `lines` lines of `text` in `width`, the last one elided.
-QStringList sourceNameLines(const QString& text, const QFont& font, int width, int lines)
-{
-    QStringList out;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    const QFontMetrics metrics(font);
-    for (int i = 0; i < lines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (i == lines - 1)
-            out << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-        else
-            out << text.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-    return out;
 }
 
 // One row of the drawer: the name as title, the snippet below, each at most two lines.
@@ -87,14 +65,14 @@ protected:
         const QFont title = uiFont(15, 500);
         p.setFont(title);
         p.setPen(appColors().text);
-        for (const QString& line : sourceNameLines(m_context.name, title, width, 2)) {
+        for (const QString& line : elidedLines(m_context.name, title, width, 2)) {
             p.drawText(QRect(16, y, width, QFontMetrics(title).height()), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += QFontMetrics(title).height();
         }
         const QFont snippet = uiFont(13);
         p.setFont(snippet);
         p.setPen(appColors().secondaryText);
-        for (const QString& line : sourceNameLines(m_context.snippet, snippet, width, 2)) {
+        for (const QString& line : elidedLines(m_context.snippet, snippet, width, 2)) {
             p.drawText(QRect(16, y, width, QFontMetrics(snippet).height()), Qt::AlignLeft | Qt::AlignVCenter, line);
             y += QFontMetrics(snippet).height();
         }
@@ -152,7 +130,7 @@ void SourceCard::paintEvent(QPaintEvent*)
     p.setFont(nameFont);
     p.setPen(appColors().text);
     int y = CardMetrics::kPadding;
-    for (const QString& line : sourceNameLines(m_context.name, nameFont, inner, lines)) {
+    for (const QString& line : elidedLines(m_context.name, nameFont, inner, lines)) {
         p.drawText(QRect(CardMetrics::kPadding, y, inner, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += nameMetrics.height();
     }

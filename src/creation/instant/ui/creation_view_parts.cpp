@@ -4,11 +4,45 @@
 #include "shell/kit/theme.h"
 
 #include <QPainter>
+#include <QTextLayout>
 
 namespace ltt::creation {
 
 namespace {
 using PartsMetrics = CreationViewPartsMetrics;
+}
+
+QStringList elidedLines(const QString& text, const QFont& font, int width, int lines)
+{
+    QStringList out;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QFontMetrics metrics(font);
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (i == lines - 1)
+            out << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+        else
+            out << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return out;
+}
+
+QWidget* dividerRule(QWidget* parent)
+{
+    auto* rule = new QWidget(parent);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    onThemeChanged(rule, [rule] {
+        QPalette palette = rule->palette();
+        palette.setColor(QPalette::Window, applicationTheme().dividerColor);
+        rule->setPalette(palette);
+    });
+    return rule;
 }
 
 CreationSectionHeader::CreationSectionHeader(IconAsset icon, QString title, QWidget* parent, int iconSize, int textSize)

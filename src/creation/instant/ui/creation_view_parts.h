@@ -6,7 +6,10 @@
 #include "shell/kit/svg_icon.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+class QFont;
 
 namespace ltt::creation {
 
@@ -18,6 +21,12 @@ struct CreationViewPartsMetrics {
     static constexpr int kChipPaddingY = 6;
     static constexpr double kChipRadius = 8;
 };
+
+// Up to `lines` lines of `text` broken at `width`, the last one elided when text is left over.
+[[nodiscard]] QStringList elidedLines(const QString& text, const QFont& font, int width, int lines);
+
+// A 1-pixel line in the theme's divider colour, following the theme.
+[[nodiscard]] QWidget* dividerRule(QWidget* parent);
 
 class CreationSectionHeader : public QWidget {
     Q_OBJECT

@@ -108,6 +108,44 @@ MediaSaveOutcome failedSave(const QPointer<QWidget>& context, const QString& mes
     return {QString(), message};
 }
 
+struct SaveTexts {
+    QString unrecognised;
+    QString savedPrefix;
+    QString failedPrefix;
+};
+
+// The steps both downloads share: the folder, the progress dialog, the fetch, the extension
+// (from `extensionOf`, which may refuse the answer by throwing), the file and the toast.
+QCoro::Task<MediaSaveOutcome> saveMediaToFolder(QString url, QPointer<QWidget> context,
+                                                std::function<QString(const FetchedMedia&)> extensionOf, SaveTexts texts)
+{
+    const MediaActionServices services = mediaServices();
+    const QString folder = services.pickFolder(context);
+    if (folder.isEmpty())
+        co_return MediaSaveOutcome {};
+    std::optional<ShownLoadingDialog> loading;
+    loading.emplace(context);
+    try {
+        const FetchedMedia fetched = co_await fetchMedia(url);
+        if (!fetched.status)
+            throw std::runtime_error(fetched.errorText.toStdString());
+        const QString extension = extensionOf(fetched);
+        if (extension.isEmpty()) {
+            loading.reset();
+            co_return failedSave(context, texts.unrecognised);
+        }
+        const QString path = savedMediaPath(folder, services.nowMs(), extension);
+        writeMediaFile(path, fetched.body);
+        loading.reset();
+        const QString message = texts.savedPrefix + path;
+        showSuccessToast(context, message);
+        co_return MediaSaveOutcome {path, message};
+    } catch (const std::exception& error) {
+        loading.reset();
+        co_return failedSave(context, texts.failedPrefix + QString::fromUtf8(error.what()));
+    }
+}
+
 } // namespace
 
 void setMediaActionServices(MediaActionServices services)
@@ -123,64 +161,26 @@ std::shared_ptr<workspace::ImageCacheManager> mediaImageCache()
 
 QCoro::Task<MediaSaveOutcome> downloadImageToFolder(ReferenceImage image, QPointer<QWidget> context)
 {
-    const MediaActionServices services = mediaServices();
-    const QString folder = services.pickFolder(context);
-    if (folder.isEmpty())
-        co_return MediaSaveOutcome {};
-    std::optional<ShownLoadingDialog> loading;
-    loading.emplace(context);
-    try {
-        const FetchedMedia fetched = co_await fetchMedia(image.url);
-        if (!fetched.status)
-            throw std::runtime_error(fetched.errorText.toStdString());
-        // The status is not examined: an error page is refused by its bytes.
-        const QString format = detectImageFormat(fetched.body);
-        if (format.isEmpty()) {
-            loading.reset();
-            co_return failedSave(context, QStringLiteral("无法识别图片格式"));
-        }
-        const QString path = savedMediaPath(folder, services.nowMs(), format);
-        writeMediaFile(path, fetched.body);
-        loading.reset();
-        const QString message = QStringLiteral("图片成功下载到: ") + path;
-        showSuccessToast(context, message);
-        co_return MediaSaveOutcome {path, message};
-    } catch (const std::exception& error) {
-        loading.reset();
-        co_return failedSave(context, QStringLiteral("下载图片时出错：") + QString::fromUtf8(error.what()));
-    }
+    // The status is not examined: an error page is refused by its bytes.
+    std::function<QString(const FetchedMedia&)> format = [](const FetchedMedia& fetched) { return detectImageFormat(fetched.body); };
+    SaveTexts texts {QStringLiteral("无法识别图片格式"), QStringLiteral("图片成功下载到: "), QStringLiteral("下载图片时出错：")};
+    // Named first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<MediaSaveOutcome> saving = saveMediaToFolder(image.url, context, std::move(format), std::move(texts));
+    co_return co_await std::move(saving);
 }
 
 QCoro::Task<MediaSaveOutcome> downloadVideoToFolder(PixabayVideo video, QPointer<QWidget> context)
 {
-    const MediaActionServices services = mediaServices();
-    const QString folder = services.pickFolder(context);
-    if (folder.isEmpty())
-        co_return MediaSaveOutcome {};
-    std::optional<ShownLoadingDialog> loading;
-    loading.emplace(context);
-    try {
-        const FetchedMedia fetched = co_await fetchMedia(video.largeUrl);
-        if (!fetched.status)
-            throw std::runtime_error(fetched.errorText.toStdString());
+    const QString url = video.largeUrl;
+    std::function<QString(const FetchedMedia&)> extension = [url](const FetchedMedia& fetched) {
         // A video has no signature to test, so an error page would be saved as the video.
         if (*fetched.status < 200 || *fetched.status > 299)
             throw std::runtime_error(("HTTP " + QString::number(*fetched.status)).toStdString());
-        const QString extension = videoExtensionOf(video.largeUrl);
-        if (extension.isEmpty()) {
-            loading.reset();
-            co_return failedSave(context, QStringLiteral("无法识别视频格式"));
-        }
-        const QString path = savedMediaPath(folder, services.nowMs(), extension);
-        writeMediaFile(path, fetched.body);
-        loading.reset();
-        const QString message = QStringLiteral("视频成功下载到: ") + path;
-        showSuccessToast(context, message);
-        co_return MediaSaveOutcome {path, message};
-    } catch (const std::exception& error) {
-        loading.reset();
-        co_return failedSave(context, QStringLiteral("下载视频时出错：") + QString::fromUtf8(error.what()));
-    }
+        return videoExtensionOf(url);
+    };
+    SaveTexts texts {QStringLiteral("无法识别视频格式"), QStringLiteral("视频成功下载到: "), QStringLiteral("下载视频时出错：")};
+    QCoro::Task<MediaSaveOutcome> saving = saveMediaToFolder(url, context, std::move(extension), std::move(texts));
+    co_return co_await std::move(saving);
 }
 
 QCoro::Task<bool> syncImageToCloudSpace(ReferenceImage image, QPointer<QWidget> context)

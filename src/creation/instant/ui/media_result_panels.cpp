@@ -2,6 +2,7 @@
 
 #include "creation/instant/media_formats.h"
 #include "creation/instant/ui/chart_error_view.h"
+#include "creation/instant/ui/creation_view_parts.h"
 #include "creation/instant/ui/hover_builder.h"
 #include "creation/instant/ui/media_preview_dialogs.h"
 #include "creation/instant/ui/network_image_view.h"
@@ -109,14 +110,7 @@ QWidget* mediaPanelHeader(const IconAsset& icon, const QString& text, QWidget* p
     look.overflow = TextOverflow::ellipsis;
     row->addWidget(new AppText(text, look, header), 1);
     column->addLayout(row);
-    auto* rule = new QWidget(header);
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    onThemeChanged(rule, [rule] {
-        QPalette palette = rule->palette();
-        palette.setColor(QPalette::Window, applicationTheme().dividerColor);
-        rule->setPalette(palette);
-    });
+    QWidget* rule = dividerRule(header);
     column->addWidget(rule);
     return header;
 }

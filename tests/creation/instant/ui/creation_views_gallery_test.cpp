@@ -14,7 +14,7 @@
 #include "local-backend/media_routes.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/theme.h"
-#include "workspace/cloud_storage_fixture.h"
+#include "side_column_fixture.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -25,7 +25,6 @@
 namespace ltt::creation::test {
 namespace {
 
-using backend::MediaRoutes;
 using ltt::test::spinFor;
 using ltt::test::spinUntil;
 
@@ -34,47 +33,12 @@ const char* const kGalleryBar = R"({"chart_type":"bar","title":"月度阅读量"
 const char* const kGalleryRadar = R"({"chart_type":"radar","title":"文章综合评分","categories":["原创性","可读性","结构","深度","时效"],
     "dataSets":[{"label":"本文","values":[8,7,9,6,8],"color":"#673AB7"}]})";
 
-class CreationViewsGallery : public workspace::test::CloudStorageTest {
+class CreationViewsGallery : public SideColumnFixture {
 protected:
     void SetUp() override
     {
-        CloudStorageTest::SetUp();
-        MediaActionServices services;
-        services.cloudStorage = [this] { return m_service; };
-        setMediaActionServices(services);
-        desktop::NetworkVideoPlayer::Options silent;
-        silent.player.videoOutput = QStringLiteral("null");
-        silent.player.audioOutput = QStringLiteral("null");
-        silent.player.startPaused = true;
-        silent.showVideo = false;
-        VideoPreviewDialog::setPlayerOptions(silent);
-        QDir().mkpath(folder);
-    }
-    void TearDown() override
-    {
-        for (ModalPanel* panel : ModalPanel::openPanels())
-            panel->close();
-        VideoPreviewDialog::setPlayerOptions({});
-        setMediaActionServices({});
-        ThemeController::instance().setBrightness(Brightness::light, false);
-        CloudStorageTest::TearDown();
-    }
-    QString media(const std::string& name) const { return QString::fromStdString(MediaRoutes::address(m_backend.baseUrl(), name)); }
-    std::vector<ReferenceImage> pictures(int count) const
-    {
-        static const char* const names[] = {"picture.png", "picture.jpg", "picture.gif", "picture.webp"};
-        std::vector<ReferenceImage> list;
-        for (int i = 0; i < count; ++i)
-            list.push_back({media(names[i % 4]) + QStringLiteral("?g=%1").arg(i), QStringLiteral("https://pixabay.com/photos/%1").arg(i)});
-        return list;
-    }
-    std::vector<PixabayVideo> videos(int count) const
-    {
-        std::vector<PixabayVideo> list;
-        for (int i = 0; i < count; ++i)
-            list.push_back({media("clip.mp4"), media("clip.mp4") + QStringLiteral("?v=%1").arg(i), media("thumbnail.jpg") + QStringLiteral("?v=%1").arg(i),
-                            QStringLiteral("https://pixabay.com/videos/%1").arg(i)});
-        return list;
+        SideColumnFixture::SetUp();
+        QDir().mkpath(screens);
     }
     std::vector<ChartRecord> charts() const
     {
@@ -100,10 +64,10 @@ protected:
     void save(QWidget* widget, const QString& name, Brightness brightness) const
     {
         const QString suffix = brightness == Brightness::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
-        ASSERT_TRUE(widget->grab().toImage().save(folder + QLatin1Char('/') + name + suffix));
+        ASSERT_TRUE(widget->grab().toImage().save(screens + QLatin1Char('/') + name + suffix));
     }
 
-    QString folder = QDir::temp().absoluteFilePath(QStringLiteral("creation_views_screens"));
+    QString screens = QDir::temp().absoluteFilePath(QStringLiteral("creation_views_screens"));
 };
 
 TEST_F(CreationViewsGallery, thePageAroundACreationInBothThemes)

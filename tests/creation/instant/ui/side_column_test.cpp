@@ -18,7 +18,7 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/toasts.h"
 #include "shell/settings/url_opener.h"
-#include "workspace/cloud_storage_fixture.h"
+#include "side_column_fixture.h"
 #include "workspace/image_cache_manager.h"
 
 #include <QDir>
@@ -38,25 +38,14 @@ const char* const kBarChart = R"({"chart_type":"bar","title":"月度销量","dat
 const char* const kPieChart = R"({"chart_type":"pie","title":"渠道占比","sections":[
     {"value":45,"label":"搜索","color":"#3F51B5"},{"value":30,"label":"社交","color":"#009688"},{"value":25,"label":"直接","color":"#FFC107"}]})";
 
-class SideColumnTest : public workspace::test::CloudStorageTest {
+class SideColumnTest : public SideColumnFixture {
 protected:
     void SetUp() override
     {
-        CloudStorageTest::SetUp();
+        SideColumnFixture::SetUp();
         ASSERT_GT(m_thumbnails.start(), 0);
         window.resize(1280, 860);
         window.show();
-        MediaActionServices services;
-        services.cloudStorage = [this] { return m_service; };
-        services.pickFolder = [this](QWidget*) { return folder.path(); };
-        services.nowMs = [] { return qint64(1'700'000'000'000); };
-        setMediaActionServices(services);
-        desktop::NetworkVideoPlayer::Options silent;
-        silent.player.videoOutput = QStringLiteral("null");
-        silent.player.audioOutput = QStringLiteral("null");
-        silent.player.startPaused = true;
-        silent.showVideo = false;
-        VideoPreviewDialog::setPlayerOptions(silent);
         settings::setUrlOpener([this](const QUrl& url) {
             opened << url.toString();
             return true;
@@ -64,33 +53,13 @@ protected:
     }
     void TearDown() override
     {
-        for (ModalPanel* panel : ModalPanel::openPanels())
-            panel->close();
         settings::setUrlOpener({});
-        VideoPreviewDialog::setPlayerOptions({});
-        setMediaActionServices({});
+        SideColumnFixture::TearDown();
         m_thumbnails.stop();
-        CloudStorageTest::TearDown();
-    }
-
-    QString media(const std::string& name) const { return QString::fromStdString(MediaRoutes::address(m_backend.baseUrl(), name)); }
-    std::vector<ReferenceImage> pictures(int count) const
-    {
-        static const char* const names[] = {"picture.png", "picture.jpg", "picture.gif", "picture.webp"};
-        std::vector<ReferenceImage> list;
-        for (int i = 0; i < count; ++i)
-            list.push_back({media(names[i % 4]) + QStringLiteral("?n=%1").arg(i), baseUrl() + QStringLiteral("/local/pages/%1").arg(i + 1)});
-        return list;
     }
     std::vector<PixabayVideo> videos(int count) const
     {
-        std::vector<PixabayVideo> list;
-        const QString thumbnails = QString::fromStdString(m_thumbnails.baseUrl());
-        for (int i = 0; i < count; ++i)
-            list.push_back({media("clip.mp4") + QStringLiteral("?large=%1").arg(i), media("clip.mp4") + QStringLiteral("?medium=%1").arg(i),
-                            thumbnails + QStringLiteral("/local/media/thumbnail.jpg?n=%1").arg(i),
-                            baseUrl() + QStringLiteral("/local/pages/%1").arg(i + 1)});
-        return list;
+        return SideColumnFixture::videos(count, QString::fromStdString(m_thumbnails.baseUrl()));
     }
     template <typename Dialog>
     Dialog* openDialog() const
@@ -104,7 +73,6 @@ protected:
     // Thumbnails come from another origin than the page.
     backend::LocalBackend m_thumbnails;
     QWidget window;
-    QTemporaryDir folder;
     QStringList opened;
 };
 
@@ -327,12 +295,7 @@ TEST_F(SideColumnTest, theLargeAreaZoomsBetweenOneAndFourTimesAndPansWhileZoomed
 
 TEST_F(SideColumnTest, theVideoPlayerKeepsSixteenByNineOnBlackWithItsOwnControls)
 {
-    desktop::NetworkVideoPlayer::Options silent;
-    silent.player.videoOutput = QStringLiteral("null");
-    silent.player.audioOutput = QStringLiteral("null");
-    silent.player.startPaused = true;
-    silent.showVideo = false;
-    desktop::NetworkVideoPlayer player(media("clip.mp4"), silent, &window);
+    desktop::NetworkVideoPlayer player(media("clip.mp4"), silentPlayer(), &window);
     player.setGeometry(0, 0, 800, 300);
     player.show();
     EXPECT_EQ(player.videoBox(), QRect(133, 0, 533, 300));
