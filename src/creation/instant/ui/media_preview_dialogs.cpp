@@ -195,6 +195,8 @@ PreviewDialogFrame::PreviewDialogFrame(const QString& title, int gridColumns, QW
     header->addWidget(m_chip);
     header->addWidget(whiteIconButton(DialogMetrics::kCloseSize, QStringLiteral("assets/icons/creation/close.svg"), 28,
                                       QString(), [this] { close(); }, m_header));
+    // The header is content: a tap on the title stays there.
+    m_header->installEventFilter(this);
     column->addWidget(m_header);
 
     auto* divider = new QWidget(this);
@@ -291,6 +293,13 @@ void PreviewDialogFrame::mouseReleaseEvent(QMouseEvent* event)
 }
 
 void PreviewDialogFrame::paintEvent(QPaintEvent*) {}
+
+bool PreviewDialogFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_header && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
 
 void PreviewDialogFrame::resizeEvent(QResizeEvent*)
 {

@@ -97,13 +97,11 @@ int NetworkImageView::heightForWidth(int width) const
 
 void NetworkImageView::showEvent(QShowEvent*)
 {
-    if (!m_started)
-        startLoad();
+    m_spinner->setVisible(m_loading);
 }
 
 void NetworkImageView::startLoad()
 {
-    m_started = true;
     m_loading = true;
     m_spinner->show();
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
@@ -133,6 +131,11 @@ void NetworkImageView::resizeEvent(QResizeEvent*)
 
 void NetworkImageView::paintEvent(QPaintEvent*)
 {
+    // Only a view that comes into sight is painted: a long grid loads what is scrolled to.
+    if (!m_started) {
+        m_started = true;
+        QMetaObject::invokeMethod(this, &NetworkImageView::startLoad, Qt::QueuedConnection);
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -4,7 +4,7 @@
 // headers, a thumbnail's "Referer"), a spinner while it loads and the error picture
 // ("assets/images/error/21.png") when it cannot be had. It is drawn cropped to fill its box, or
 // at its box's width with the height that keeps its shape; rounded, with an optional play
-// symbol and an optional selection outline. The load starts when the view is first shown, so
+// symbol and an optional selection outline. The load starts when the view is first painted, so
 // a long grid loads only what comes into view.
 
 #include "workspace/image_cache_downloader.h"

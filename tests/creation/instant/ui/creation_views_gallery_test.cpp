@@ -48,7 +48,7 @@ protected:
     {
         spinUntil([root] {
             for (NetworkImageView* view : root->findChildren<NetworkImageView*>())
-                if (view->isVisible() && view->isLoading())
+                if (view->isVisible() && !view->hasPicture())
                     return false;
             return true;
         });

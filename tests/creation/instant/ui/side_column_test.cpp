@@ -134,7 +134,7 @@ TEST_F(SideColumnTest, picturesComeThroughTheCacheAndOneThatCannotBeHadShowsTheE
     auto* large = panel.largeItem()->findChild<NetworkImageView*>();
     auto* tile = panel.tiles().front()->findChild<NetworkImageView*>();
     ASSERT_TRUE(large && tile);
-    ASSERT_TRUE(spinUntil([&] { return !large->isLoading() && !tile->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return large->hasPicture() && tile->hasPicture(); }));
     EXPECT_TRUE(large->hasPicture());
     EXPECT_FALSE(large->showsError());
     EXPECT_TRUE(tile->showsError());
@@ -149,7 +149,7 @@ TEST_F(SideColumnTest, videoThumbnailsAreFetchedWithTheirOriginAsReferer)
     panel.setVideos(videos(2));
     panel.show();
     auto* large = panel.largeItem()->findChild<NetworkImageView*>();
-    ASSERT_TRUE(spinUntil([&] { return large && !large->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return large && large->hasPicture(); }));
     const auto requests = m_thumbnails.requests("/local/media/thumbnail.jpg");
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.front().header("Referer"), m_thumbnails.baseUrl());
@@ -207,6 +207,22 @@ TEST_F(SideColumnTest, thePictureDialogsButtonsActOnThePictureOnShowAndATapOpens
     EXPECT_EQ(opened, QStringList {list[1].website});
     click(dialog->chip());
     EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(SideColumnTest, aTapOnTheDialogOutsideItsContentClosesItAndOneOnTheTitleDoesNot)
+{
+    const std::vector<ReferenceImage> list = pictures(2);
+    QPointer<ModalPanel> panel = ImagePreviewDialog::open(&window, list, list[0], QStringLiteral("话题"), {}, {});
+    auto* dialog = openDialog<ImagePreviewDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return dialog->largeArea()->width() > 0; }));
+    QWidget* title = dialog->childAt(QPoint(dialog->width() / 2, 50));
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->mapFrom(dialog, QPoint(dialog->width() / 2, 50)));
+    EXPECT_FALSE(panel->isClosed());
+    const QRect large = dialog->largeArea()->geometry();
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(large.right() + 8, large.center().y()));
+    EXPECT_TRUE(panel.isNull() || panel->isClosed());
 }
 
 TEST_F(SideColumnTest, theLinkOpenersHandOnlyWebAddressesToTheSystemAndReportTheRest)
