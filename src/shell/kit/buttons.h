@@ -256,7 +256,7 @@ struct FlatTextButtonOptions {
     std::optional<QColor> hoverColor;
     double radius = 6;
     Qt::Alignment mainAxisAlignment = Qt::AlignHCenter;
-    QSize minimumSize;
+    QSize minimumSize {0, 0};
     QSize maximumSize {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 };
 

@@ -293,10 +293,15 @@ DangerConfirmPrompt::DangerConfirmPrompt(const QString& title, const QString& me
 QCoro::Task<bool> askDangerConfirm(const QWidget* context, const QString& title, const QString& message,
                                    const QString& cancelText, const QString& confirmText)
 {
-    auto* prompt = new DangerConfirmPrompt(title, message, cancelText, confirmText);
+    return showDangerConfirm(new DangerConfirmPrompt(title, message, cancelText, confirmText), context);
+}
+
+QCoro::Task<bool> showDangerConfirm(DangerConfirmPrompt* prompt, const QWidget* context, ModalPanelSettings settings)
+{
+    // The prompt is gone once its panel has closed: the answer lives beside it.
     auto answer = std::make_shared<bool>(false);
     QObject::connect(prompt, &DangerConfirmPrompt::confirmTapped, prompt, [answer] { *answer = true; });
-    co_await showModalPanel(prompt, context);
+    co_await showModalPanel(prompt, context, std::move(settings));
     co_return *answer;
 }
 

@@ -135,6 +135,9 @@ private:
 // Shows a DangerConfirmPrompt as a modal panel; true only when the confirm button was tapped.
 [[nodiscard]] QCoro::Task<bool> askDangerConfirm(const QWidget* context, const QString& title, const QString& message,
                                                  const QString& cancelText, const QString& confirmText);
+// The same for a prompt made by the caller (the panel takes it), with the panel's settings.
+[[nodiscard]] QCoro::Task<bool> showDangerConfirm(DangerConfirmPrompt* prompt, const QWidget* context,
+                                                  ModalPanelSettings settings = {});
 
 // A menu row: icon, 10 px, the label; hover fill of the scheme's secondary colour.
 class IconLabelMenuItem : public HoverBox {

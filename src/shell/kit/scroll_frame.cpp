@@ -24,16 +24,31 @@ void applyListScrollBehaviour(QAbstractScrollArea* area)
         scroll->setWidgetResizable(true);
 }
 
-void animateScrollToEnd(QScrollBar* bar, int durationMs)
+namespace {
+
+QPropertyAnimation* startScrollAnimation(QScrollBar* bar, int value, int durationMs, QPointF control1)
 {
     auto* animation = new QPropertyAnimation(bar, "value", bar);
     animation->setDuration(durationMs);
-    QEasingCurve easeOut(QEasingCurve::BezierSpline);
-    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    animation->setEasingCurve(easeOut);
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(control1, QPointF(0.58, 1), QPointF(1, 1));
+    animation->setEasingCurve(curve);
     animation->setStartValue(bar->value());
-    animation->setEndValue(bar->maximum());
+    animation->setEndValue(value);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
+}
+
+} // namespace
+
+void animateScrollToEnd(QScrollBar* bar, int durationMs)
+{
+    startScrollAnimation(bar, bar->maximum(), durationMs, QPointF(0, 0));
+}
+
+QPropertyAnimation* animateScrollTo(QScrollBar* bar, int value, int durationMs)
+{
+    return startScrollAnimation(bar, value, durationMs, QPointF(0.42, 0));
 }
 
 SlimScrollbar::SlimScrollbar(QScrollBar* controller, double thickness, Qt::Orientation axis, std::optional<QColor> color,

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QAbstractScrollArea;
+class QPropertyAnimation;
 class QScrollBar;
 class QTimer;
 class QVariantAnimation;
@@ -21,6 +22,9 @@ void applyListScrollBehaviour(QAbstractScrollArea* area);
 
 // Moves `bar` to its end over `durationMs` on the ease-out curve (cubic 0, 0, 0.58, 1).
 void animateScrollToEnd(QScrollBar* bar, int durationMs);
+// Moves `bar` to `value` over `durationMs` on the ease-in-out curve (cubic 0.42, 0, 0.58, 1).
+// The animation belongs to the bar and deletes itself when it stops.
+QPropertyAnimation* animateScrollTo(QScrollBar* bar, int value, int durationMs);
 
 // A thin scrollbar bound to a scroll controller (the view's own QScrollBar, kept hidden). It
 // hides 2 s after the last movement; each movement cancels a pending hide first. The thumb
