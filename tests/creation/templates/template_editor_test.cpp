@@ -171,7 +171,7 @@ TEST_F(TemplateEditorTest, typedTextsReachTheSectionsAndWhiteSpaceOnlyTextsGetTh
     TemplateEditor* editor = open();
     click(editor->findChild<QWidget*>("addSectionButton"));
     ASSERT_EQ(editor->sectionList()->cards().size(), 1);
-    TemplateSectionCard* card = editor->sectionList()->cards()[0];
+    TemplateSectionEditorCard* card = editor->sectionList()->cards()[0];
     type(card->titleInput(), QStringLiteral("   "));
     type(editor->nameInput(), QStringLiteral("  "));
     click(editor->saveButton());
@@ -198,7 +198,7 @@ TEST_F(TemplateEditorTest, typedTextsReachTheSectionsAndWhiteSpaceOnlyTextsGetTh
 TEST_F(TemplateEditorTest, theKeyPointDialogAddsKeywordsAsTypedAndEditsAPointInPlace)
 {
     TemplateEditor* editor = open(threeSections());
-    TemplateSectionCard* card = editor->sectionList()->cards()[0];
+    TemplateSectionEditorCard* card = editor->sectionList()->cards()[0];
     ASSERT_EQ(card->keyPoints()->chips().size(), 2);
     click(card->keyPoints()->chips().last());
     auto* dialog = qobject_cast<KeyPointDialog*>(topPanel()->content());

@@ -100,7 +100,7 @@ TEST_F(TemplateGallery, editorKeyPointIconPickerAndExtractionInBothThemes)
         if (auto* area = editor->findChild<QAbstractScrollArea*>())
             area->verticalScrollBar()->setValue(330);
         save(QStringLiteral("template-editor-sections-") + theme);
-        TemplateSectionCard* card = editor->sectionList()->cards()[0];
+        TemplateSectionEditorCard* card = editor->sectionList()->cards()[0];
         QTest::mouseClick(card->keyPoints()->chips()[0], Qt::LeftButton, {}, QPoint(8, 8));
         save(QStringLiteral("template-key-point-") + theme);
         test::topPanel()->close();

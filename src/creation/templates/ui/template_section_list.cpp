@@ -95,7 +95,7 @@ QWidget* dragHandleWidget(QWidget* parent)
 
 } // namespace
 
-TemplateSectionCard::TemplateSectionCard(TemplateEditorController* controller, KeyPointOpener openKeyPoint, QWidget* parent)
+TemplateSectionEditorCard::TemplateSectionEditorCard(TemplateEditorController* controller, KeyPointOpener openKeyPoint, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_openKeyPoint(std::move(openKeyPoint))
 {
     setObjectName(QStringLiteral("templateSectionCard"));
@@ -144,12 +144,12 @@ TemplateSectionCard::TemplateSectionCard(TemplateEditorController* controller, K
     column->addWidget(m_points);
 }
 
-QWidget* TemplateSectionCard::deleteButton() const
+QWidget* TemplateSectionEditorCard::deleteButton() const
 {
     return m_delete;
 }
 
-void TemplateSectionCard::setSection(int index, const TemplateSection& section)
+void TemplateSectionEditorCard::setSection(int index, const TemplateSection& section)
 {
     const bool rebind = section.id != m_section.id || !m_title->field();
     const bool pointsChanged = rebind || section.points.size() != m_section.points.size()
@@ -173,7 +173,7 @@ void TemplateSectionCard::setSection(int index, const TemplateSection& section)
         showKeyPoints();
 }
 
-void TemplateSectionCard::edited(const QString& suffix, const QString& text)
+void TemplateSectionEditorCard::edited(const QString& suffix, const QString& text)
 {
     TemplateSection::Changes changes;
     if (suffix == kSectionTitle && text != m_section.title)
@@ -187,7 +187,7 @@ void TemplateSectionCard::edited(const QString& suffix, const QString& text)
     m_controller->updateTemplateSection(m_index, m_section.copyWith(std::move(changes)));
 }
 
-void TemplateSectionCard::showKeyPoints()
+void TemplateSectionEditorCard::showKeyPoints()
 {
     m_points->clear();
     const QString sectionId = m_section.id;
@@ -211,7 +211,7 @@ void TemplateSectionCard::showKeyPoints()
     updateGeometry();
 }
 
-void TemplateSectionCard::paintEvent(QPaintEvent*)
+void TemplateSectionEditorCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -232,12 +232,12 @@ void TemplateSectionList::sync()
 {
     const std::vector<TemplateSection>& sections = m_controller->sections();
     while (m_cards.size() > int(sections.size())) {
-        TemplateSectionCard* card = m_cards.takeLast();
+        TemplateSectionEditorCard* card = m_cards.takeLast();
         card->hide();
         card->deleteLater();
     }
     while (m_cards.size() < int(sections.size())) {
-        auto* card = new TemplateSectionCard(m_controller, m_openKeyPoint, this);
+        auto* card = new TemplateSectionEditorCard(m_controller, m_openKeyPoint, this);
         card->dragHandle()->installEventFilter(this);
         m_column->addWidget(card);
         m_cards.append(card);
@@ -249,7 +249,7 @@ void TemplateSectionList::sync()
 bool TemplateSectionList::eventFilter(QObject* watched, QEvent* event)
 {
     const auto owner = std::find_if(m_cards.begin(), m_cards.end(),
-                                    [watched](TemplateSectionCard* c) { return c->dragHandle() == watched; });
+                                    [watched](TemplateSectionEditorCard* c) { return c->dragHandle() == watched; });
     if (owner == m_cards.end())
         return QWidget::eventFilter(watched, event);
     auto* handle = static_cast<QWidget*>(watched);
@@ -286,7 +286,7 @@ bool TemplateSectionList::eventFilter(QObject* watched, QEvent* event)
 
 void TemplateSectionList::startDrag(int index, QPoint at)
 {
-    TemplateSectionCard* card = m_cards[index];
+    TemplateSectionEditorCard* card = m_cards[index];
     m_dragged = index;
     m_grabOffset = at - card->geometry().topLeft();
     m_lifted = new LiftedSectionCard(card->grab(), this);
@@ -306,7 +306,7 @@ void TemplateSectionList::moveDrag(QPoint at)
 int TemplateSectionList::dropIndex(int y) const
 {
     int index = 0;
-    for (TemplateSectionCard* card : m_cards)
+    for (TemplateSectionEditorCard* card : m_cards)
         if (card->geometry().center().y() < y)
             ++index;
     return index;

@@ -27,10 +27,10 @@ class TemplateTextInput;
 // Opens the key point dialog for a section: a new key point (none) or the one with the id.
 using KeyPointOpener = std::function<void(const QString& sectionId, std::optional<QString> pointId)>;
 
-class TemplateSectionCard : public QWidget {
+class TemplateSectionEditorCard : public QWidget {
     Q_OBJECT
 public:
-    TemplateSectionCard(TemplateEditorController* controller, KeyPointOpener openKeyPoint, QWidget* parent = nullptr);
+    TemplateSectionEditorCard(TemplateEditorController* controller, KeyPointOpener openKeyPoint, QWidget* parent = nullptr);
 
     // Shows the section at `index`: another section rebinds the inputs to its fields.
     void setSection(int index, const TemplateSection& section);
@@ -72,7 +72,7 @@ public:
 
     // One card per section of the working copy, in order.
     void sync();
-    QList<TemplateSectionCard*> cards() const { return m_cards; }
+    QList<TemplateSectionEditorCard*> cards() const { return m_cards; }
     // While a card is dragged: its index and the image drawn raised under the pointer.
     std::optional<int> draggedIndex() const { return m_dragged; }
     QWidget* liftedCard() const { return m_lifted; }
@@ -89,7 +89,7 @@ private:
     TemplateEditorController* m_controller;
     KeyPointOpener m_openKeyPoint;
     QVBoxLayout* m_column;
-    QList<TemplateSectionCard*> m_cards;
+    QList<TemplateSectionEditorCard*> m_cards;
     std::optional<int> m_dragged;
     std::optional<QPoint> m_pressedAt;
     int m_pressedIndex = -1;
