@@ -19,7 +19,7 @@
 #include <memory>
 #include <thread>
 
-namespace ltt::templates::test {
+namespace ltt::templates::picker_test {
 
 using backend::Json;
 using ltt::test::spinUntil;
@@ -176,4 +176,4 @@ protected:
     std::atomic<bool> release {false};
 };
 
-} // namespace ltt::templates::test
+} // namespace ltt::templates::picker_test

@@ -10,7 +10,7 @@
 
 #include <QScrollBar>
 
-namespace ltt::templates::test {
+namespace ltt::templates::picker_test {
 namespace {
 
 using ltt::test::topPanel;
@@ -317,4 +317,4 @@ TEST_P(PickerSave, savingSendsTheTemplateClosesTheEditorAndReloadsAfter100msOnly
 INSTANTIATE_TEST_SUITE_P(Shown, PickerSave, ::testing::Bool());
 
 } // namespace
-} // namespace ltt::templates::test
+} // namespace ltt::templates::picker_test
