@@ -6,7 +6,9 @@
 #include "creation/templates/ui/template_editor.h"
 #include "creation/templates/ui/template_editor_dialogs.h"
 #include "creation/templates/ui/template_section_list.h"
+#include "creation/templates/ui/template_detail_dialog.h"
 #include "creation/templates/ui/template_text_input.h"
+#include "template_picker_fixture.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/theme.h"
 #include "shell/root_app.h"
@@ -16,6 +18,7 @@
 #include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,86 @@ TEST_F(TemplateGallery, editorKeyPointIconPickerAndExtractionInBothThemes)
             open->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// An own template whose details show every part: an optional section with an example, key
+// points with and without keywords.
+backend::Json richOwnTemplate()
+{
+    backend::Json t = backend::TemplateRoutes::ownTemplate(1001, "产品测评", "1", 3);
+    t["description"] = "从外观、性能到使用体验，完整评测一款数码产品";
+    t["icon"] = "📱";
+    t["creation_count"] = 12;
+    t["sections"][1]["is_required"] = false;
+    t["sections"][1]["example"] = "连续播放视频 8 小时后电量还剩 35%";
+    t["sections"][1]["points"][0]["example"] = "和上一代相比提升了多少";
+    t["sections"][1]["points"][0]["is_required"] = false;
+    t["sections"][2]["points"][0]["keywords"] = backend::Json::array();
+    return t;
+}
+
+TEST_F(TemplateGallery, pickerDetailsCopyAndDeleteInBothThemes)
+{
+    backend::Json own = backend::Json::array({richOwnTemplate()});
+    for (int i = 1; i < 5; ++i)
+        own.push_back(backend::TemplateRoutes::ownTemplate(1001 + i, "我的模版" + std::to_string(i + 1), "1", i));
+    backend::TemplateRoutes::setUserTemplates(m_backend, own);
+    auto store = std::make_shared<AIArticleTemplateBloc>();
+    auto points = std::make_shared<UserBloc>();
+    const auto settled = [&] { return !store->state().isLoadingUser && !store->state().isLoadingSystem; };
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        const QString theme = brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        auto& expansion = creation::CreationSectionExpansion::instance();
+
+        TemplatePickerParams params;
+        params.domainId = QStringLiteral("1");
+        params.subDomain = picker_test::subDomain(QStringLiteral("11"));
+        params.track = picker_test::track(QStringLiteral("111"));
+        expansion.templatePickerExpanded = true;
+        auto host = std::make_unique<picker_test::PickerHost>(params, store, points);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->addWidget(host->picker);
+        column->addStretch(1);
+        m_window->layout()->addWidget(page);
+        ASSERT_TRUE(test::spinUntil(settled));
+        host->select(host->picker->systemCards()[1]->tpl());
+        host->picker->userRow()->scrollBar()->setValue(120);
+        save(QStringLiteral("template-picker-expanded-") + theme);
+
+        QTest::mouseClick(host->picker->toggleButton(), Qt::LeftButton);
+        save(QStringLiteral("template-picker-collapsed-") + theme);
+        QTest::mouseClick(host->picker->toggleButton(), Qt::LeftButton);
+
+        QTest::mouseClick(host->picker->userCards()[0]->detailButton(), Qt::LeftButton);
+        save(QStringLiteral("template-details-") + theme);
+        auto* details = qobject_cast<TemplateDetailDialog*>(test::topPanel()->content());
+        QTest::mouseClick(details->deleteButton(), Qt::LeftButton);
+        save(QStringLiteral("template-delete-") + theme);
+        QTest::mouseClick(qobject_cast<DeleteTemplateDialog*>(test::topPanel()->content())->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(details->copyButton(), Qt::LeftButton);
+        auto* form = qobject_cast<CopyTemplateDialog*>(test::topPanel()->content());
+        form->descriptionInput()->textEdit()->clear();
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+        save(QStringLiteral("template-copy-") + theme);
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+
+        backend::TemplateRoutes::refuse(m_backend, "user-article-templates", "网络连接失败");
+        backend::TemplateRoutes::refuse(m_backend, "system-article-templates", "服务暂不可用");
+        host->picker->reloadUserTemplates();
+        host->picker->reloadSystemTemplates();
+        ASSERT_TRUE(test::spinUntil(settled));
+        save(QStringLiteral("template-picker-error-") + theme);
+        backend::TemplateRoutes::refuse(m_backend, "user-article-templates", "");
+        backend::TemplateRoutes::refuse(m_backend, "system-article-templates", "");
+        for (ModalPanel* open : ModalPanel::openPanels())
+            open->close();
+        delete page;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    creation::CreationSectionExpansion::instance().templatePickerExpanded = true;
 }
 
 } // namespace

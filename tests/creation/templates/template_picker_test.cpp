@@ -150,6 +150,8 @@ TEST_F(TemplatePickerTest, failedListsShowTheirMessagesInPlaceOfThePanel)
     settle();
     EXPECT_TRUE(h.picker->box()->isVisible());
     EXPECT_FALSE(h.picker->errorText()->isVisible());
+    // The views take turns: the window never had to hold two of them.
+    EXPECT_EQ(m_window->height(), 700);
 }
 
 TEST_F(TemplatePickerTest, withoutOwnTemplatesTheOwnRowIsTheNewTemplateCardAloneElseItComesLast)

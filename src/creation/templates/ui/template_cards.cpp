@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -318,6 +319,23 @@ private:
     std::function<QColor()> m_fade;
 };
 
+// What the row scrolls. It paints the row's colour itself: a see-through scroll view shows
+// black in a grab.
+class RowContent : public QWidget {
+public:
+    explicit RowContent(std::function<QColor()> fill) : m_fill(std::move(fill)) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPainter p(this);
+        p.fillRect(e->rect(), m_fill());
+    }
+
+private:
+    std::function<QColor()> m_fill;
+};
+
 } // namespace
 
 TemplateCardRow::TemplateCardRow(QWidget* parent) : QWidget(parent)
@@ -371,8 +389,7 @@ void TemplateCardRow::refill(const QList<QWidget*>& items, bool lone)
     const int offset = scrollBar()->value();
     if (m_animation)
         m_animation->stop();
-    auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* content = new RowContent([this] { return m_fade ? m_fade() : appColors().surface; });
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, lone ? 0 : TPM::kCardGap, 0);
     row->setSpacing(TPM::kCardGap);

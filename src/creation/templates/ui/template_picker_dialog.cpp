@@ -278,9 +278,13 @@ void TemplatePickerDialog::rebuild()
     m_box->setFixedHeight(height);
     m_progress->setFixedHeight(height);
     m_error->setFixedHeight(height);
-    m_progress->setVisible(loading);
-    m_error->setVisible(!loading && failed);
-    m_box->setVisible(!loading && !failed);
+    // Hidden before the next one shows: showing a child lays out its window at once, and two
+    // views of the full height side by side would make the window grow.
+    QWidget* const shown = loading ? m_progress : failed ? static_cast<QWidget*>(m_error) : m_box;
+    for (QWidget* view : {m_progress, static_cast<QWidget*>(m_error), m_box})
+        if (view != shown)
+            view->hide();
+    shown->show();
     if (!loading && failed) {
         QStringList messages;
         if (s.hasErrorUser)
