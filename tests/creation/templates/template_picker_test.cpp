@@ -183,6 +183,14 @@ TEST_F(TemplatePickerTest, onlyOwnCardsOfferEditingAndShowHowOftenTheyWereUsed)
     EXPECT_EQ(own[1]->countLabel()->text(), "3 次生成");
     EXPECT_EQ(own[1]->sectionText()->text(), "2 个章节");
 
+    click(own[0]->editButton());
+    auto* editor = topPanel() ? topPanel()->findChild<TemplateEditor*>() : nullptr;
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->titleText(), "编辑模版");
+    EXPECT_EQ(editor->controller()->inputs().tpl, own[0]->tpl());
+    EXPECT_EQ(editor->controller()->inputs().subDomainId, QStringLiteral("11"));
+    topPanel()->close();
+
     const QList<TemplateCard*> system = h.picker->systemCards();
     ASSERT_FALSE(system.isEmpty());
     for (const TemplateCard* card : system) {
@@ -228,9 +236,14 @@ TEST_F(TemplatePickerTest, collapsingOnePickerShowsTheNextOneCollapsed)
     EXPECT_FALSE(first.picker->isExpanded());
     EXPECT_FALSE(first.picker->userRow()->isVisible());
 
-    PickerHost& second = open();
+    TemplatePickerParams chosen = paramsFor(QStringLiteral("11"));
+    chosen.selectedTemplate = sampleTemplateWithId(QStringLiteral("7"));
+    PickerHost& second = open(chosen);
     EXPECT_FALSE(second.picker->isExpanded());
-    EXPECT_TRUE(spinUntil([&] { return second.picker->box()->height() == TPM::kCollapsedHeight; }));
+    EXPECT_TRUE(spinUntil([&] { return second.picker->box()->height() == TPM::kCollapsedSelectedHeight; }));
+    click(second.picker->summary()->changeButton());
+    EXPECT_TRUE(second.picker->isExpanded());
+    EXPECT_TRUE(second.picker->userRow()->isVisible());
 }
 
 TEST_F(TemplatePickerTest, theArrowsStepOneCardWithinTheRowsRange)

@@ -202,7 +202,7 @@ TemplateCard::TemplateCard(ArticleTemplatePtr tpl, bool selected, TemplateCardAc
 
 QString TemplateCard::selectText() const
 {
-    return static_cast<AppButton*>(m_select)->text();
+    return m_select->text();
 }
 
 void TemplateCard::onTap()

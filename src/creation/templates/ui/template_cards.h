@@ -20,6 +20,7 @@ class QScrollArea;
 class QScrollBar;
 
 namespace ltt {
+class AppButton;
 class AppIconButton;
 class AppText;
 class KitButtonBase;
@@ -51,7 +52,7 @@ public:
     AppText* sectionText() const { return m_sections; }
     AppIconButton* editButton() const { return m_edit; } // none for a system template
     AppIconButton* detailButton() const { return m_details; }
-    KitButtonBase* selectButton() const { return m_select; }
+    AppButton* selectButton() const { return m_select; }
     QString selectText() const;
     AppText* countLabel() const { return m_count; } // none unless own and generated from
 
@@ -67,7 +68,7 @@ private:
     AppText* m_sections;
     AppIconButton* m_edit = nullptr;
     AppIconButton* m_details;
-    KitButtonBase* m_select;
+    AppButton* m_select;
     AppText* m_count = nullptr;
 };
 
