@@ -2,15 +2,13 @@
 // local back end.
 
 #include "template_picker_fixture.h"
+#include "template_typing.h"
 
 #include "creation/templates/ui/template_detail_dialog.h"
 #include "creation/templates/ui/template_text_input.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 
-#include <QInputMethodEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace ltt::templates::picker_test {
 namespace {
@@ -37,21 +35,7 @@ protected:
     {
         return qobject_cast<Dialog*>(topPanel() ? topPanel()->content() : nullptr);
     }
-    static void type(TemplateTextInput* input, const QString& text)
-    {
-        input->focusInput();
-        if (input->lineEdit())
-            input->lineEdit()->selectAll();
-        else
-            input->textEdit()->selectAll();
-        if (text.isEmpty()) {
-            QTest::keyClick(input->input(), Qt::Key_Delete);
-            return;
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(input->input(), &commit);
-    }
+    static void type(TemplateTextInput* input, const QString& text) { typeInto(input, text); }
     std::size_t requests(const std::string& endpoint) const { return m_backend.requests("/api/v1/" + endpoint).size(); }
 
     TemplatePickerDialog* picker = nullptr;

@@ -8,6 +8,7 @@
 #include "creation/templates/ui/template_text_input.h"
 #include "local-backend/template_routes.h"
 #include "template_samples.h"
+#include "template_typing.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/toasts.h"
@@ -64,18 +65,7 @@ protected:
         QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
         QApplication::processEvents();
     }
-    static void type(TemplateTextInput* input, const QString& text)
-    {
-        // Typed through the input method, as Chinese text arrives.
-        input->focusInput();
-        if (input->lineEdit())
-            input->lineEdit()->selectAll();
-        else
-            input->textEdit()->selectAll();
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(input->input(), &commit);
-    }
+    static void type(TemplateTextInput* input, const QString& text) { typeInto(input, text); }
     QStringList toastTexts() const
     {
         QStringList texts;

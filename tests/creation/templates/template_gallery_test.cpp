@@ -175,6 +175,9 @@ TEST_F(TemplateGallery, pickerDetailsCopyAndDeleteInBothThemes)
         host->select(host->picker->systemCards()[1]->tpl());
         host->picker->userRow()->scrollBar()->setValue(120);
         save(QStringLiteral("template-picker-expanded-") + theme);
+        QScrollBar* ownRow = host->picker->userRow()->scrollBar();
+        ownRow->setValue(ownRow->maximum());
+        save(QStringLiteral("template-picker-row-end-") + theme);
 
         QTest::mouseClick(host->picker->toggleButton(), Qt::LeftButton);
         save(QStringLiteral("template-picker-collapsed-") + theme);

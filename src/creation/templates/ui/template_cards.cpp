@@ -1,6 +1,7 @@
 #include "creation/templates/ui/template_cards.h"
 
 #include "creation/templates/ui/template_picker_metrics.h"
+#include "creation/templates/ui/template_view_parts.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"
@@ -21,57 +22,26 @@ namespace ltt::templates {
 
 using TPM = TemplatePickerMetrics;
 
-// The template's emoji on a light tint of the primary colour.
-class TemplateIconBadge : public QWidget {
-public:
-    explicit TemplateIconBadge(QWidget* parent) : QWidget(parent) { setFixedSize(TPM::kIconBox, TPM::kIconBox); }
-    void setIcon(const QString& icon)
-    {
-        m_icon = icon;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(appColors().primary, 0.1));
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        p.setFont(uiFont(TPM::kIconFont));
-        p.setPen(appColors().text);
-        p.drawText(rect(), Qt::AlignCenter, m_icon);
-    }
-
-private:
-    QString m_icon;
-};
-
 namespace {
 
-// A text whose colour is a role of the theme, following it.
-AppText* cardRoleText(const QString& text, std::function<QColor()> role, double size, int weight, QWidget* parent)
+QColor secondaryRole()
 {
-    AppTextOptions look;
-    look.fontSize = size;
-    look.fontWeight = weight;
-    look.color = role();
-    look.overflow = TextOverflow::ellipsis;
-    auto* label = new AppText(text, look, parent);
-    onThemeChanged(label, [label, role] { label->setColor(role()); });
-    return label;
+    return appColors().secondaryText;
 }
 
-AppText* cardText(const QString& text, double size, int weight, int maxLines, QWidget* parent)
+QColor primaryRole()
 {
-    AppTextOptions look;
-    look.fontSize = size;
-    look.fontWeight = weight;
-    look.maxLines = maxLines;
-    look.overflow = TextOverflow::ellipsis;
-    look.textAlign = Qt::AlignLeft | Qt::AlignTop;
-    return new AppText(text, look, parent);
+    return appColors().primary;
+}
+
+// The template's emoji on a light tint of the primary colour.
+TemplateBadge* iconBadge(QWidget* parent)
+{
+    TemplateBadgeLook look;
+    look.side = TPM::kIconBox;
+    look.radius = 8;
+    look.fontSize = TPM::kIconFont;
+    return new TemplateBadge(look, parent);
 }
 
 // The name above the section count, beside the icon.
@@ -79,9 +49,9 @@ QVBoxLayout* nameColumn(AppText** name, AppText** sections, const ArticleTemplat
 {
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    *name = cardText(tpl ? tpl->name : QString(), 14, 600, nameLines, parent);
+    *name = templateText(tpl ? tpl->name : QString(), {}, {14, 600, nameLines, Qt::AlignLeft | Qt::AlignTop}, parent);
     column->addWidget(*name);
-    *sections = cardRoleText(tpl ? sectionCountText(*tpl) : QString(), [] { return appColors().secondaryText; }, 12, 400, parent);
+    *sections = templateText(tpl ? sectionCountText(*tpl) : QString(), secondaryRole, {12}, parent);
     column->addWidget(*sections);
     column->addStretch(1);
     return column;
@@ -106,28 +76,6 @@ void paintCardFrame(QWidget* card, bool selected)
     p.drawRoundedRect(QRectF(card->rect()).adjusted(inset, inset, -inset, -inset), TPM::kCardRadius, TPM::kCardRadius);
 }
 
-// The add mark of the new-template card: a primary plus on a light tint of it.
-class AddCircle : public QWidget {
-public:
-    explicit AddCircle(QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(48, 48);
-        auto* add = new SvgIcon(QStringLiteral("assets/icons/24x/add.svg"), 24, appColors().primary, IconBlendMode::srcIn, this);
-        add->setGeometry(12, 12, 24, 24);
-        onThemeChanged(add, [add] { add->setColor(appColors().primary); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(appColors().primary, 0.1));
-        p.drawEllipse(QRectF(rect()));
-    }
-};
-
 } // namespace
 
 QString sectionCountText(const ArticleTemplate& tpl)
@@ -147,8 +95,8 @@ TemplateCard::TemplateCard(ArticleTemplatePtr tpl, bool selected, TemplateCardAc
 
     auto* head = new QHBoxLayout;
     head->setSpacing(0);
-    auto* icon = new TemplateIconBadge(this);
-    icon->setIcon(m_tpl->icon);
+    TemplateBadge* icon = iconBadge(this);
+    icon->setText(m_tpl->icon);
     head->addWidget(icon, 0, Qt::AlignTop);
     head->addSpacing(12);
     head->addLayout(nameColumn(&m_name, &m_sections, m_tpl.get(), 2, this), 1);
@@ -168,16 +116,12 @@ TemplateCard::TemplateCard(ArticleTemplatePtr tpl, bool selected, TemplateCardAc
     column->addLayout(head);
 
     column->addSpacing(8);
-    AppText* description = cardRoleText(m_tpl->description, [] { return appColors().secondaryText; }, 13, 400, this);
-    description->setMaxLines(4);
-    description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(description);
+    column->addWidget(templateText(m_tpl->description, secondaryRole, {13, 400, 4, Qt::AlignLeft | Qt::AlignTop}, this));
 
     if (m_tpl->isCustom && m_tpl->creationCount > 0) {
         column->addSpacing(8);
-        m_count = cardRoleText(QString::number(m_tpl->creationCount) + QStringLiteral(" 次生成"), [] { return appColors().hint; },
-                               12, 400, this);
-        m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_count = templateText(QString::number(m_tpl->creationCount) + QStringLiteral(" 次生成"), [] { return appColors().hint; },
+                               {12, 400, 1, Qt::AlignRight | Qt::AlignVCenter}, this);
         column->addWidget(m_count);
     }
     column->addStretch(1);
@@ -226,9 +170,14 @@ NewTemplateCard::NewTemplateCard(std::function<void()> onCreate, QWidget* parent
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(new AddCircle(this), 0, Qt::AlignHCenter);
-    column->addWidget(cardRoleText(QStringLiteral("新建模版"), [] { return appColors().primary; }, 14, 500, this), 0,
-                      Qt::AlignHCenter);
+    // The add mark: a primary plus on a light tint of it.
+    TemplateBadgeLook circle;
+    circle.side = 48;
+    circle.radius = 24;
+    auto* mark = new TemplateBadge(circle, this);
+    templateIcon(QStringLiteral("assets/icons/24x/add.svg"), 24, primaryRole, mark)->setGeometry(12, 12, 24, 24);
+    column->addWidget(mark, 0, Qt::AlignHCenter);
+    column->addWidget(templateText(QStringLiteral("新建模版"), primaryRole, {14, 500}, this), 0, Qt::AlignHCenter);
     column->addStretch(1);
 }
 
@@ -251,7 +200,7 @@ TemplateSummary::TemplateSummary(std::function<void()> onExpand, QWidget* parent
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(0);
-    m_icon = new TemplateIconBadge(this);
+    m_icon = iconBadge(this);
     row->addWidget(m_icon);
     row->addSpacing(12);
     row->addLayout(nameColumn(&m_name, &m_sections, nullptr, 1, this), 1);
@@ -266,7 +215,7 @@ TemplateSummary::TemplateSummary(std::function<void()> onExpand, QWidget* parent
 
 void TemplateSummary::showTemplate(const ArticleTemplate& tpl)
 {
-    m_icon->setIcon(tpl.icon);
+    m_icon->setText(tpl.icon);
     m_name->setText(tpl.name);
     m_sections->setText(sectionCountText(tpl));
 }

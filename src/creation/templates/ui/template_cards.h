@@ -28,7 +28,7 @@ class KitButtonBase;
 
 namespace ltt::templates {
 
-class TemplateIconBadge;
+class TemplateBadge;
 
 using TemplateAction = std::function<void(const ArticleTemplatePtr&)>;
 
@@ -103,7 +103,7 @@ protected:
 
 private:
     std::function<void()> m_onExpand;
-    TemplateIconBadge* m_icon;
+    TemplateBadge* m_icon;
     AppText* m_name;
     AppText* m_sections;
     KitButtonBase* m_change;

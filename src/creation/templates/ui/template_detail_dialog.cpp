@@ -2,6 +2,7 @@
 
 #include "creation/templates/ui/template_picker_metrics.h"
 #include "creation/templates/ui/template_text_input.h"
+#include "creation/templates/ui/template_view_parts.h"
 #include "publish/controls/control_parts.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
@@ -25,19 +26,9 @@ namespace {
 using TPM = TemplatePickerMetrics;
 constexpr int kWholeText = 1000; // lines: the details never cut a text
 
-AppText* detailText(const QString& text, double size, int weight, std::function<QColor()> role, QWidget* parent)
+AppText* detailText(const QString& text, double size, int weight, ColorRole role, QWidget* parent)
 {
-    AppTextOptions look;
-    look.fontSize = size;
-    look.fontWeight = weight;
-    look.maxLines = kWholeText;
-    look.textAlign = Qt::AlignLeft | Qt::AlignTop;
-    if (role)
-        look.color = role();
-    auto* label = new AppText(text, look, parent);
-    if (role)
-        onThemeChanged(label, [label, role] { label->setColor(role()); });
-    return label;
+    return templateText(text, std::move(role), {size, weight, kWholeText, Qt::AlignLeft | Qt::AlignTop}, parent);
 }
 
 QColor greyText()
@@ -59,11 +50,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(padding);
         row->setSpacing(4);
-        if (!icon.isEmpty()) {
-            auto* glyph = new SvgIcon(icon, 12, primaryText(), IconBlendMode::srcIn, this);
-            onThemeChanged(glyph, [glyph] { glyph->setColor(primaryText()); });
-            row->addWidget(glyph, 0, Qt::AlignVCenter);
-        }
+        if (!icon.isEmpty())
+            row->addWidget(templateIcon(icon, 12, primaryText, this), 0, Qt::AlignVCenter);
         AppTextOptions look;
         look.fontSize = 12;
         look.overflow = TextOverflow::ellipsis;
@@ -88,28 +76,6 @@ private:
     AppText* m_label;
 };
 
-// The number badge of a section: its stored sort order.
-class SortOrderBadge : public QWidget {
-public:
-    SortOrderBadge(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text)) { setFixedSize(24, 24); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(appColors().primary, 0.1));
-        p.drawRoundedRect(QRectF(rect()), 4, 4);
-        p.setFont(uiFont(12, 600));
-        p.setPen(appColors().primary);
-        p.drawText(rect(), Qt::AlignCenter, m_text);
-    }
-
-private:
-    QString m_text;
-};
-
 publish::RoundedPanel* tintedBox(double radius, QWidget* parent)
 {
     return new publish::RoundedPanel([radius] { return publish::RoundedLook {withAlpha(appColors().primary, 0.05), Qt::transparent, 0, radius}; },
@@ -125,9 +91,7 @@ QWidget* sectionExample(const QString& example, QWidget* parent)
     column->setSpacing(8);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
-    auto* glyph = new SvgIcon(QStringLiteral("assets/icons/creation/example.svg"), 16, primaryText(), IconBlendMode::srcIn, box);
-    onThemeChanged(glyph, [glyph] { glyph->setColor(primaryText()); });
-    head->addWidget(glyph);
+    head->addWidget(templateIcon(QStringLiteral("assets/icons/creation/example.svg"), 16, primaryText, box));
     head->addWidget(detailText(QStringLiteral("示例"), 13, 500, primaryText, box));
     head->addStretch(1);
     column->addLayout(head);
@@ -150,9 +114,7 @@ TemplateKeyPointCard::TemplateKeyPointCard(const TemplateKeyPoint& point, QWidge
     column->setSpacing(8);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    auto* glyph = new SvgIcon(QStringLiteral("assets/icons/templates/key_point.svg"), 16, primaryText(), IconBlendMode::srcIn, this);
-    onThemeChanged(glyph, [glyph] { glyph->setColor(primaryText()); });
-    head->addWidget(glyph, 0, Qt::AlignTop);
+    head->addWidget(templateIcon(QStringLiteral("assets/icons/templates/key_point.svg"), 16, primaryText, this), 0, Qt::AlignTop);
     head->addWidget(detailText(point.title, 14, 500, {}, this), 1);
     if (!point.isRequired) {
         m_optional = new DetailTag(QStringLiteral("可选"), 4, QMargins(8, 2, 8, 2), QString(), this);
@@ -197,7 +159,12 @@ TemplateSectionCard::TemplateSectionCard(const TemplateSection& section, QWidget
     column->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(new SortOrderBadge(m_badgeText, this), 0, Qt::AlignTop);
+    TemplateBadgeLook order;
+    order.textColor = primaryText;
+    order.fontWeight = 600;
+    auto* badge = new TemplateBadge(order, this);
+    badge->setText(m_badgeText);
+    head->addWidget(badge, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(detailText(section.title, 15, 600, {}, this));

@@ -6,6 +6,7 @@
 #include "creation/templates/ui/template_detail_dialog.h"
 #include "creation/templates/ui/template_editor.h"
 #include "creation/templates/ui/template_picker_metrics.h"
+#include "creation/templates/ui/template_view_parts.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"
@@ -103,9 +104,7 @@ TemplatePickerDialog::TemplatePickerDialog(TemplatePickerParams params, std::sha
     auto* header = new QHBoxLayout;
     header->setContentsMargins(TPM::kPadding, 12, 12, 12);
     header->setSpacing(0);
-    auto* glyph = new SvgIcon(QStringLiteral("assets/icons/templates/picker.svg"), 18, appColors().primary, IconBlendMode::srcIn, m_box);
-    onThemeChanged(glyph, [glyph] { glyph->setColor(appColors().primary); });
-    header->addWidget(glyph);
+    header->addWidget(templateIcon(QStringLiteral("assets/icons/templates/picker.svg"), 18, [] { return appColors().primary; }, m_box));
     header->addSpacing(8);
     header->addWidget(pickerHeading(QStringLiteral("选择模板"), 16, m_box));
     header->addStretch(1);

@@ -3,6 +3,7 @@
 #include "creation/templates/ui/template_editor_dialogs.h"
 #include "creation/templates/ui/template_editor_metrics.h"
 #include "creation/templates/ui/template_text_input.h"
+#include "creation/templates/ui/template_view_parts.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"
@@ -23,33 +24,6 @@ namespace {
 const QString kSectionTitle = QStringLiteral("_title");
 const QString kSectionDescription = QStringLiteral("_description");
 const QString kSectionExample = QStringLiteral("_example");
-
-// The round badge with the section's number.
-class SectionBadge : public QWidget {
-public:
-    explicit SectionBadge(QWidget* parent) : QWidget(parent) { setFixedSize(28, 28); }
-    void setNumber(int number)
-    {
-        m_number = number;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(appColors().primary);
-        p.drawEllipse(QRectF(rect()));
-        p.setPen(applicationTheme().colorScheme.onPrimary);
-        p.setFont(uiFont(13, 600));
-        p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
-    }
-
-private:
-    int m_number = 0;
-};
 
 // The dragged card's picture, raised with rounded corners, following the pointer.
 class LiftedSectionCard : public QWidget {
@@ -104,7 +78,15 @@ TemplateSectionEditorCard::TemplateSectionEditorCard(TemplateEditorController* c
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    m_badge = new SectionBadge(this);
+    // The section's number on a round badge.
+    TemplateBadgeLook round;
+    round.side = 28;
+    round.radius = 14;
+    round.fill = [] { return appColors().primary; };
+    round.textColor = [] { return applicationTheme().colorScheme.onPrimary; };
+    round.fontSize = 13;
+    round.fontWeight = 600;
+    m_badge = new TemplateBadge(round, this);
     header->addWidget(m_badge);
     AppTextOptions headLook;
     headLook.fontSize = 15;
@@ -159,7 +141,7 @@ void TemplateSectionEditorCard::setSection(int index, const TemplateSection& sec
                                               });
     m_index = index;
     m_section = section;
-    static_cast<SectionBadge*>(m_badge)->setNumber(index + 1);
+    m_badge->setText(QString::number(index + 1));
     m_heading->setText(QStringLiteral("章节 ") + QString::number(index + 1));
     if (rebind) {
         m_title->bind(m_controller->sectionField(section, kSectionTitle));

@@ -21,6 +21,7 @@ class AppText;
 
 namespace ltt::templates {
 
+class TemplateBadge;
 class TemplateChipFlow;
 class TemplateTextInput;
 
@@ -55,7 +56,7 @@ private:
     KeyPointOpener m_openKeyPoint;
     TemplateSection m_section;
     int m_index = -1;
-    QWidget* m_badge;
+    TemplateBadge* m_badge;
     AppText* m_heading;
     AppIconButton* m_delete;
     QWidget* m_handle;
