@@ -6,7 +6,7 @@
 #include "creation/templates/ui/template_picker_metrics.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
-#include "support/tool_tip.h"
+#include "support/view_lifecycle.h"
 
 #include <QScrollBar>
 
@@ -296,6 +296,27 @@ TEST_F(TemplatePickerTest, aRowWhoseRangeChangesWithoutAScrollShowsOrHidesItsFor
     m_window->resize(1000, 700);
     ASSERT_TRUE(spinUntil([&] { return row->forwardArrow()->isVisible(); }));
     EXPECT_FALSE(row->backArrow()->isVisible());
+}
+
+TEST_F(TemplatePickerTest, aClosedPickerLeavesNoConnectionTimerOrAnimationBehind)
+{
+    seedOwn(6);
+    ltt::test::OpenAndClose run;
+    run.make = [&] {
+        auto* picker = new TemplatePickerDialog(paramsFor(QStringLiteral("11")), store, points, m_window.get());
+        m_window->layout()->addWidget(picker);
+        return picker;
+    };
+    run.watched = {store.get(), points.get()};
+    // Closed in the middle of an arrow's scroll.
+    run.opened = [&](QWidget* view) {
+        auto* picker = static_cast<TemplatePickerDialog*>(view);
+        if (store->state().isLoadingUser || store->state().isLoadingSystem || !picker->userRow()->canScrollForward())
+            return false;
+        picker->userRow()->scrollTemplateRow(true);
+        return true;
+    };
+    EXPECT_EQ(ltt::test::leftoversOf(run), QStringList());
 }
 
 class PickerSave : public TemplatePickerTest, public ::testing::WithParamInterface<bool> {};
