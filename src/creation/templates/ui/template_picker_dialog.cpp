@@ -41,7 +41,7 @@ void runAfter(int delayMs, QObject* context, std::function<void()> action)
     QTimer::singleShot(delayMs, context, std::move(action));
 }
 
-// The rounded box of the panel with its soft shadow, two pixels down.
+// The rounded box of the panel; the panel paints its shadow, two pixels down, around it.
 class PickerBox : public QWidget {
 public:
     PickerBox(std::function<QColor()> fill, QWidget* parent) : QWidget(parent), m_fill(std::move(fill)) {}
