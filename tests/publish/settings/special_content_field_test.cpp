@@ -1,0 +1,156 @@
+#include "content_field_test_support.h"
+
+#include "publish/controls/control_test_support.h"
+#include "publish/settings/special_content_field.h"
+#include "publish/settings/suggestion_list.h"
+#include "publish/state/platform_text.h"
+#include "editor/convert/platform_converters.h"
+#include "shell/kit/buttons.h"
+#include "shell/kit/modal_panel.h"
+#include <QSignalSpy>
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ltt::publish {
+namespace {
+
+QString paragraphDocument(const QString& text)
+{
+    Json paragraph {{"type", "paragraph"}, {"data", {{"delta", Json::array({Json {{"insert", toStd(text)}}})}}}, {"children", Json::array()}};
+    Json page {{"type", "page"}, {"data", Json::object()}, {"children", Json::array({paragraph})}};
+    return jsonText(Json {{"document", page}});
+}
+
+struct ContentFieldFixture : testing::Test {
+    test::HostWindow window;
+    test::SentUpdates sent;
+    test::ScriptedLookups lookups;
+
+    SpecialContentField* make(ContentFieldPlatform platform, PendingPost post, const QString& document = {})
+    {
+        SpecialContentFieldSettings settings;
+        settings.platform = platform;
+        settings.post = std::move(post);
+        settings.view.name = QStringLiteral("周末");
+        if (!document.isEmpty())
+            settings.view.content = document;
+        settings.send = sent.sender();
+        settings.lookups = lookups.functions();
+        return window.host(new SpecialContentField(std::move(settings)));
+    }
+    void typeInto(SpecialContentField* field, const QString& text)
+    {
+        field->textEdit()->setFocus();
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return field->textEdit()->hasFocus(); }));
+        QTest::keyClicks(field->textEdit(), text);
+    }
+};
+
+TEST_F(ContentFieldFixture, typingAMentionListsTheUsersAndAClickWritesTheNameAndSendsAts)
+{
+    ViewDouyinEntity post;
+    post.id = QStringLiteral("dy-1");
+    SpecialContentField* field = make(ContentFieldPlatform::douyin, post);
+    lookups.mentions.answer = Json::array({test::douyinUser("1", "小明"), test::douyinUser("2", "小红")});
+    typeInto(field, QStringLiteral("hi @xm"));
+    ASSERT_TRUE(ltt::test::spinUntil([&] {
+        SuggestionList* list = field->suggestionList(SuggestionKind::mention);
+        return list && list->rows().size() == 2;
+    }));
+    EXPECT_EQ(lookups.mentions.queries, QStringList {QStringLiteral("xm")});
+    SuggestionList* list = field->suggestionList(SuggestionKind::mention);
+    test::click(list->rows().at(1));
+    EXPECT_EQ(field->text(), QStringLiteral("hi @小红 "));
+    EXPECT_EQ(field->caret(), int(field->text().size()));
+    ASSERT_EQ(sent.data.size(), 1u);
+    EXPECT_EQ(sent.data[0], (Json {{"ats", toStd(jsonText(Json::array({test::douyinUser("2", "小红")})))}}));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return field->suggestionList(SuggestionKind::mention) == nullptr; }));
+    EXPECT_TRUE(field->textEdit()->hasFocus());
+
+    window.setFocus();
+    ASSERT_EQ(sent.data.size(), 2u) << "the description follows when the box loses the focus";
+    EXPECT_EQ(sent.data[1], (Json {{"videoDesc", "hi @小红 "}}));
+}
+
+TEST_F(ContentFieldFixture, theKuaishouBoxCutsTheTextAtItsLimit)
+{
+    ViewKuaishouEntity post;
+    post.id = QStringLiteral("ks-1");
+    SpecialContentField* field = make(ContentFieldPlatform::kuaishou, post);
+    field->textEdit()->setPlainText(QString(520, QLatin1Char('a')));
+    EXPECT_EQ(field->text().size(), 500);
+}
+
+TEST_F(ContentFieldFixture, aStickerGoesAtTheCaretAndWaitsForTheFocusLoss)
+{
+    ViewXhsEntity note;
+    note.id = QStringLiteral("xhs-1");
+    note.publishContent = QStringLiteral("ab");
+    SpecialContentField* field = make(ContentFieldPlatform::xiaohongshu, note);
+    ASSERT_TRUE(field->stickerButton());
+    field->textEdit()->setFocus();
+    field->setCaret(1);
+    test::click(field->stickerButton());
+    ASSERT_TRUE(ltt::test::spinUntil([] { return !ModalPanel::openPanels().empty(); }));
+    auto* grid = ModalPanel::openPanels().front()->findChild<XhsStickerGrid*>();
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->cells().size(), 40);
+    QWidget* smile = grid->cells().at(30);
+    EXPECT_EQ(smile->toolTip(), QStringLiteral("微笑"));
+    const std::size_t before = sent.data.size();
+    test::click(smile);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return field->text() == QStringLiteral("a[微笑R]b"); }));
+    EXPECT_EQ(field->caret(), 6);
+    EXPECT_EQ(sent.data.size(), before) << "a sticker alone sends nothing";
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return field->textEdit()->hasFocus(); }));
+    window.setFocus();
+    ASSERT_FALSE(sent.data.empty());
+    EXPECT_EQ(sent.data.back(), (Json {{"publishContent", "a[微笑R]b"}}));
+}
+
+TEST_F(ContentFieldFixture, resetSendsTheConvertedDocumentEvenWhenItIsTheText)
+{
+    const QString document = paragraphDocument(QStringLiteral("文档的描述"));
+    static const convert::VideoDescriptionConverter converter;
+    const QString converted = QCoro::waitFor(convertDocumentToPlatformText(document, converter));
+    ViewDouyinEntity post;
+    post.id = QStringLiteral("dy-2");
+    post.videoDesc = converted;
+    SpecialContentField* field = make(ContentFieldPlatform::douyin, post, document);
+    QSignalSpy finished(field, &SpecialContentField::resetFinished);
+    test::click(field->resetButton());
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return finished.count() == 1; }));
+    ASSERT_EQ(sent.data.size(), 1u);
+    EXPECT_EQ(sent.data[0], (Json {{"videoDesc", toStd(converted)}}));
+    EXPECT_EQ(field->text(), converted);
+    EXPECT_EQ(field->state()->savedText(), converted);
+}
+
+TEST(SuggestionListTest, rowsShowTheTitleAndTheSubtitleWithTheTrailingTextAndAClickOutsideCloses)
+{
+    test::HostWindow window;
+    SuggestionListSettings settings;
+    settings.items = Json::array({Json {{"name", "旅行"}, {"viewCount", 12}}, Json {{"name", "美食"}}});
+    settings.titleKey = QStringLiteral("name");
+    settings.subtitleKey = QStringLiteral("viewCount");
+    settings.trailingText = QStringLiteral("次浏览");
+    int picks = 0;
+    settings.onPick = [&](const Json&) { ++picks; };
+    auto* list = window.host(new SuggestionList(settings));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return list->floatingList() != nullptr; }));
+    EXPECT_EQ(list->rows().size(), 2);
+    EXPECT_EQ(list->subtitleOf(settings.items[0]), QStringLiteral("12次浏览"));
+    EXPECT_EQ(list->subtitleOf(settings.items[1]), QStringLiteral("次浏览"));
+    EXPECT_EQ(list->card()->height() - 2 * (list->card()->height() - 200) / 2, 200);
+    test::clickAt(list->floatingList(), QPoint(2, 2));
+    EXPECT_EQ(list->floatingList(), nullptr);
+    EXPECT_EQ(picks, 0);
+    test::click(list);
+    ASSERT_TRUE(list->floatingList());
+}
+
+} // namespace
+} // namespace ltt::publish
