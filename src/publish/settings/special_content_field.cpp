@@ -149,7 +149,7 @@ XhsStickerGrid::XhsStickerGrid(std::function<void(const QString&)> onPick, QWidg
                         i / ContentFieldMetrics::kStickerColumns, i % ContentFieldMetrics::kStickerColumns);
     }
     scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(scroll);
@@ -212,6 +212,11 @@ SpecialContentField::SpecialContentField(SpecialContentFieldSettings settings, Q
     m_edit->setPlainText(m_state->savedText());
     m_edit->installEventFilter(this);
     boxColumn->addWidget(m_edit);
+    const auto restyle = [this] {
+        m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(appColors().text.name()));
+    };
+    restyle();
+    onThemeChanged(this, restyle);
     const int lineHeight = QFontMetrics(m_edit->font()).lineSpacing();
     const int editHeight = isXhs(m_variant) ? m_variant.box.height() - ContentFieldMetrics::kHeaderHeight - 3 * ContentFieldMetrics::kGap
                                                   - ContentFieldMetrics::kHeaderHeight

@@ -71,11 +71,14 @@ protected:
         const QFont subtitleFont = uiFont(SuggestionRowMetrics::kSubtitleSize);
         const int titleHeight = QFontMetrics(titleFont).height();
         const int subtitleHeight = QFontMetrics(subtitleFont).height();
-        const int top = (height() - titleHeight - subtitleHeight - 2) / 2;
+        const bool twoLines = !m_subtitle.isEmpty();
+        const int top = twoLines ? (height() - titleHeight - subtitleHeight - 2) / 2 : (height() - titleHeight) / 2;
         p.setClipRect(QRect(left, 0, width, height()));
         p.setFont(titleFont);
         p.setPen(colors.text);
         p.drawText(QRect(left, top, 10000, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        if (!twoLines)
+            return;
         p.setFont(subtitleFont);
         p.setPen(colors.secondaryText);
         p.drawText(QRect(left, top + titleHeight + 2, 10000, subtitleHeight), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
@@ -250,6 +253,7 @@ void SuggestionList::showSuggestionOverlay()
     column->addStretch();
     scroll->setWidget(body);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     frame->addWidget(scroll);
     card->show();
 }
