@@ -143,28 +143,6 @@ Json accumulatePickedEntries(const std::optional<QString>& stored, const Json& e
     return list;
 }
 
-const QStringList& xhsStickerNames()
-{
-    static const QStringList names {
-        QStringLiteral("doge"), QStringLiteral("再见R"), QStringLiteral("大笑R"), QStringLiteral("扶墙R"),
-        QStringLiteral("派对R"), QStringLiteral("自拍R"), QStringLiteral("萌萌哒R"), QStringLiteral("哇R"),
-        QStringLiteral("可怜R"), QStringLiteral("失望R"), QStringLiteral("抓狂R"), QStringLiteral("生气R"),
-        QStringLiteral("色色R"), QStringLiteral("黄金薯R"), QStringLiteral("赞R"), QStringLiteral("叹气R"),
-        QStringLiteral("害羞R"), QStringLiteral("抠鼻R"), QStringLiteral("皱眉R"), QStringLiteral("鄙视R"),
-        QStringLiteral("暗中观察R"), QStringLiteral("扯脸H"), QStringLiteral("吃瓜R"), QStringLiteral("得意R"),
-        QStringLiteral("捂脸R"), QStringLiteral("睡觉R"), QStringLiteral("飞吻R"), QStringLiteral("黑薯问号R"),
-        QStringLiteral("买爆R"), QStringLiteral("吧唧R"), QStringLiteral("微笑R"), QStringLiteral("斜眼R"),
-        QStringLiteral("石化R"), QStringLiteral("吐舌头H"), QStringLiteral("偷笑R"), QStringLiteral("哭惹R"),
-        QStringLiteral("惊恐R"), QStringLiteral("汗颜R"), QStringLiteral("笑哭R"), QStringLiteral("喝奶茶R"),
-    };
-    return names;
-}
-
-QString xhsStickerImagePath(const QString& name)
-{
-    return QStringLiteral(":/assets/images/xhs/") + name + QStringLiteral(".png");
-}
-
 QString xhsStickerTooltip(const QString& name)
 {
     if (name.endsWith(QLatin1Char('R')) || name.endsWith(QLatin1Char('H')))

@@ -79,9 +79,8 @@ struct TextWithCaret {
 [[nodiscard]] Json accumulatePickedEntries(const std::optional<QString>& stored, const Json& entry,
                                            const char* identityKey);
 
-// The 40 stickers of the note field, in the order of the dialog.
-[[nodiscard]] const QStringList& xhsStickerNames();
-[[nodiscard]] QString xhsStickerImagePath(const QString& name);
+// The stickers of the note field are Xiaohongshu's own emoji (editor/platform_emoji.h), in
+// the order of its palette.
 // The name without its last character when that is "R" or "H".
 [[nodiscard]] QString xhsStickerTooltip(const QString& name);
 // "[" + name + "]" at the caret, the caret after the closing bracket.

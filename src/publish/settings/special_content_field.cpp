@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/translator.h"
 #include "editor/convert/platform_converters.h"
+#include "editor/platform_emoji.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/settings/content_field_lookups.h"
 #include "publish/settings/suggestion_list.h"
@@ -88,7 +89,7 @@ private:
 class StickerCell : public QWidget {
 public:
     StickerCell(const QString& name, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), m_image(xhsStickerImagePath(name)), m_onTap(std::move(onTap))
+        : QWidget(parent), m_image(QStringLiteral(":/") + editor::platformEmojiImagePath(name)), m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("stickerCell"));
         setProperty("stickerName", name);
@@ -138,7 +139,7 @@ XhsStickerGrid::XhsStickerGrid(std::function<void(const QString&)> onPick, QWidg
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);
-    const QStringList& names = xhsStickerNames();
+    const QStringList& names = editor::platformEmojiCodes();
     for (int i = 0; i < names.size(); ++i) {
         const QString name = names.at(i);
         grid->addWidget(new StickerCell(name, [this, name] {

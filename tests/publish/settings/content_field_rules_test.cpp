@@ -1,5 +1,7 @@
 #include "publish/settings/content_field_rules.h"
 
+#include "editor/platform_emoji.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -112,15 +114,10 @@ TEST(VariantTest, eachPlatformHasItsSizesLimitsHintsAndKeys)
     EXPECT_FALSE(contentFieldPlatformOf(QStringLiteral("zhihu")));
 }
 
-TEST(XhsStickerTest, fortyStickersInOrderEachWithItsPictureAndTooltip)
+TEST(XhsStickerTest, everyStickerShipsItsPictureAndShowsItsNameWithoutTheMarker)
 {
-    const QStringList& names = xhsStickerNames();
-    ASSERT_EQ(names.size(), 40);
-    EXPECT_EQ(names.first(), QStringLiteral("doge"));
-    EXPECT_EQ(names.at(30), QStringLiteral("微笑R"));
-    EXPECT_EQ(names.last(), QStringLiteral("喝奶茶R"));
-    for (const QString& name : names)
-        EXPECT_TRUE(QFile::exists(xhsStickerImagePath(name))) << name.toStdString();
+    for (const QString& name : editor::platformEmojiCodes())
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/") + editor::platformEmojiImagePath(name))) << name.toStdString();
     EXPECT_EQ(xhsStickerTooltip(QStringLiteral("微笑R")), QStringLiteral("微笑"));
     EXPECT_EQ(xhsStickerTooltip(QStringLiteral("扯脸H")), QStringLiteral("扯脸"));
     EXPECT_EQ(xhsStickerTooltip(QStringLiteral("doge")), QStringLiteral("doge"));
