@@ -6,91 +6,57 @@ namespace ltt::publish {
 
 namespace {
 
-ContentFieldVariant makeDouyinVariant()
-{
-    ContentFieldVariant v;
-    v.platform = ContentFieldPlatform::douyin;
-    v.platformKey = "douyin";
-    v.box = QSize(360, 180);
-    v.maxLength = 1000;
-    v.variantHint = QStringLiteral("(#添加话题 @好友)");
-    v.topics = {"chaName", "viewNumFormat", "", "cid"};
-    v.mentions = {"nickName", "", "headImgUrl", "uid"};
-    return v;
-}
-
-ContentFieldVariant makeKuaishouVariant()
-{
-    ContentFieldVariant v;
-    v.platform = ContentFieldPlatform::kuaishou;
-    v.platformKey = "kuaishou";
-    v.box = QSize(360, 132);
-    v.maxLength = 500;
-    v.variantHint = QStringLiteral("(输入：'@' 触发好友选择，'#' 触发话题选择)");
-    v.topics = {"name", "viewCount", "", "id"};
-    v.mentions = {"userName", "", "headUrl", "userId"};
-    v.mentionSendsText = true;
-    v.keepMentionsOnEmptyAnswer = true;
-    return v;
-}
-
-ContentFieldVariant makeShipinhaoVariant()
-{
-    ContentFieldVariant v;
-    v.platform = ContentFieldPlatform::shipinhao;
-    v.platformKey = "shipinhao";
-    v.box = QSize(360, 180);
-    v.maxLength = 1000;
-    v.variantHint = QStringLiteral("(输入：'@' 触发好友选择)");
-    v.hasTopics = false;
-    v.topics = {"name", "view_num_format", "", "id"};
-    v.mentions = {"nickName", "", "headImgUrl", "username"};
-    v.mentionSendsText = true;
-    v.keepMentionsOnEmptyAnswer = true;
-    return v;
-}
-
-ContentFieldVariant makeXhsVariant()
-{
-    ContentFieldVariant v;
-    v.platform = ContentFieldPlatform::xiaohongshu;
-    v.platformKey = "xiaohongshu";
-    v.textKey = "publishContent";
+// In the order of ContentFieldPlatform.
+const ContentFieldVariant kVariants[] = {
+    {.platform = ContentFieldPlatform::douyin,
+     .platformKey = "douyin",
+     .box = QSize(360, 180),
+     .maxLength = 1000,
+     .variantHint = QStringLiteral("(#添加话题 @好友)"),
+     .topics = {"chaName", "viewNumFormat", "", "cid"},
+     .mentions = {"nickName", "", "headImgUrl", "uid"}},
+    {.platform = ContentFieldPlatform::kuaishou,
+     .platformKey = "kuaishou",
+     .box = QSize(360, 132),
+     .maxLength = 500,
+     .variantHint = QStringLiteral("(输入：'@' 触发好友选择，'#' 触发话题选择)"),
+     .topics = {"name", "viewCount", "", "id"},
+     .mentions = {"userName", "", "headUrl", "userId"},
+     .mentionSendsText = true,
+     .keepMentionsOnEmptyAnswer = true},
+    {.platform = ContentFieldPlatform::shipinhao,
+     .platformKey = "shipinhao",
+     .box = QSize(360, 180),
+     .maxLength = 1000,
+     .variantHint = QStringLiteral("(输入：'@' 触发好友选择)"),
+     .hasTopics = false,
+     .topics = {"name", "view_num_format", "", "id"},
+     .mentions = {"nickName", "", "headImgUrl", "username"},
+     .mentionSendsText = true,
+     .keepMentionsOnEmptyAnswer = true},
     // The note's length is checked when publishing ("正文不能超过1000字"), so the field keeps
     // what was pasted and the user sees how much is too much.
-    v.box = QSize(400, 220);
-    v.topics = {"name", "view_num_format", "", "id"};
-    v.mentions = {"name", "", "", "user_id"};
-    return v;
-}
+    {.platform = ContentFieldPlatform::xiaohongshu,
+     .platformKey = "xiaohongshu",
+     .textKey = "publishContent",
+     .box = QSize(400, 220),
+     .variantHint = {},
+     .topics = {"name", "view_num_format", "", "id"},
+     .mentions = {"name", "", "", "user_id"}},
+};
 
 } // namespace
 
 const ContentFieldVariant& contentFieldVariant(ContentFieldPlatform platform)
 {
-    static const ContentFieldVariant douyin = makeDouyinVariant();
-    static const ContentFieldVariant kuaishou = makeKuaishouVariant();
-    static const ContentFieldVariant shipinhao = makeShipinhaoVariant();
-    static const ContentFieldVariant xhs = makeXhsVariant();
-    switch (platform) {
-    case ContentFieldPlatform::douyin:
-        return douyin;
-    case ContentFieldPlatform::kuaishou:
-        return kuaishou;
-    case ContentFieldPlatform::shipinhao:
-        return shipinhao;
-    case ContentFieldPlatform::xiaohongshu:
-        break;
-    }
-    return xhs;
+    return kVariants[std::size_t(platform)];
 }
 
 std::optional<ContentFieldPlatform> contentFieldPlatformOf(const QString& platformKey)
 {
-    for (ContentFieldPlatform platform : {ContentFieldPlatform::douyin, ContentFieldPlatform::kuaishou,
-                                          ContentFieldPlatform::shipinhao, ContentFieldPlatform::xiaohongshu}) {
-        if (platformKey == QLatin1String(contentFieldVariant(platform).platformKey))
-            return platform;
+    for (const ContentFieldVariant& variant : kVariants) {
+        if (platformKey == QLatin1String(variant.platformKey))
+            return variant.platform;
     }
     return std::nullopt;
 }

@@ -105,6 +105,18 @@ TEST_F(ContentStateFixture, aDouyinMentionSendsAtsOnlyAndTwoPicksAreBothStored)
     EXPECT_EQ(state->savedText(), QStringLiteral("旧描述")) << "Douyin's text waits for the focus loss";
 }
 
+TEST_F(ContentStateFixture, aDouyinTopicInMidTextLeavesTwoBlanksAndSendsTopicsOnly)
+{
+    makeDouyin();
+    const Json topic {{"chaName", "春游"}, {"viewCount", 3}, {"cid", "c1"}, {"viewNumFormat", "3"}};
+    const std::optional<TextWithCaret> written = state->pick(SuggestionKind::topic, topic, QStringLiteral("今天 #a 去公园"), 5);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->text, QStringLiteral("今天 #春游  去公园"));
+    EXPECT_EQ(written->caret, 7);
+    ASSERT_EQ(sent.data.size(), 1u);
+    EXPECT_EQ(sent.data[0], (Json {{"topics", toStd(jsonText(Json::array({topic})))}}));
+}
+
 TEST_F(ContentStateFixture, anOlderSingleObjectBecomesTheFirstMention)
 {
     const Json older = test::douyinUser("9", "老朋友");
