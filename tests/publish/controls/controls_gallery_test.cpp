@@ -3,6 +3,7 @@
 // to look at.
 
 #include "control_test_support.h"
+#include "gallery_support.h"
 
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/floating_option_list.h"
@@ -35,32 +36,13 @@ DropdownItems sampleItems(int count)
     return made;
 }
 
-class GalleryPage : public QWidget {
+class GalleryPage : public test::GalleryPage {
 public:
-    GalleryPage()
-    {
-        setAutoFillBackground(true);
-        QPalette palette;
-        palette.setColor(QPalette::Window, applicationTheme().colorScheme.surface);
-        setPalette(palette);
-        resize(1180, 900);
-        // The page keeps the focus, so that the first box is not opened by being first.
-        setFocusPolicy(Qt::StrongFocus);
-        setFocus();
-    }
+    GalleryPage() { resize(1180, 900); }
 };
 
-QString galleryFile(const QString& name)
-{
-    QDir().mkpath(ltt::test::buildPath(QStringLiteral("gallery")));
-    return ltt::test::buildPath(QStringLiteral("gallery/") + name);
-}
-
-struct PublishControlsGallery : testing::TestWithParam<Brightness> {
-    void SetUp() override { ThemeController::instance().setBrightness(GetParam(), false); }
-    void TearDown() override { ThemeController::instance().setBrightness(Brightness::light, false); }
-    QString suffix() const { return GetParam() == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light"); }
-};
+using test::galleryFile;
+struct PublishControlsGallery : test::ThemedGallery {};
 
 TEST_P(PublishControlsGallery, everyControlClosedAndOpen)
 {

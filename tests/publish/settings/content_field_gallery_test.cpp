@@ -4,6 +4,7 @@
 
 #include "content_field_test_support.h"
 
+#include "publish/controls/gallery_support.h"
 #include "publish/settings/special_content_field.h"
 #include "publish/settings/suggestion_list.h"
 #include "shell/kit/buttons.h"
@@ -22,28 +23,9 @@
 namespace ltt::publish {
 namespace {
 
-QString galleryFile(const QString& name)
-{
-    QDir().mkpath(ltt::test::buildPath(QStringLiteral("gallery")));
-    return ltt::test::buildPath(QStringLiteral("gallery/") + name);
-}
-
-struct ContentFieldGallery : testing::TestWithParam<Brightness> {
-    void SetUp() override { ThemeController::instance().setBrightness(GetParam(), false); }
-    void TearDown() override { ThemeController::instance().setBrightness(Brightness::light, false); }
-    QString suffix() const { return GetParam() == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light"); }
-};
-
-class GalleryPage : public QWidget {
-public:
-    GalleryPage()
-    {
-        setAutoFillBackground(true);
-        QPalette palette;
-        palette.setColor(QPalette::Window, applicationTheme().colorScheme.surface);
-        setPalette(palette);
-    }
-};
+using test::galleryFile;
+using test::GalleryPage;
+struct ContentFieldGallery : test::ThemedGallery {};
 
 struct GalleryField {
     ContentFieldPlatform platform;
