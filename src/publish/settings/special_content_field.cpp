@@ -230,11 +230,14 @@ SpecialContentField::SpecialContentField(SpecialContentFieldSettings settings, Q
         hintRow->setContentsMargins(0, 0, 0, 0);
         AppText::Options hintLook;
         hintLook.fontSize = ContentFieldMetrics::kHintSize;
-        hintLook.color = appColors().hint;
-        hintRow->addWidget(new AppText(translate(QStringLiteral("platform.publish.xhs.topicAtsHintText")), hintLook, this), 1);
+        auto* hint = new AppText(translate(QStringLiteral("platform.publish.xhs.topicAtsHintText")), hintLook, this);
+        const auto recolour = [hint] { hint->setColor(appColors().hint); };
+        recolour();
+        onThemeChanged(hint, recolour);
+        hintRow->addWidget(hint, 1);
         AppIconButton::Options stickerLook;
         stickerLook.iconSize = 16;
-        stickerLook.tooltip = QStringLiteral("表情");
+        stickerLook.tooltip = translate(QStringLiteral("platform.publish.xhs.sticker"));
         m_sticker = new AppIconButton(20, QStringLiteral("assets/icons/16x/emoji.svg"), [this] { openStickerDialog(); }, stickerLook, this);
         hintRow->addWidget(m_sticker);
         column->addLayout(hintRow);
