@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kGlobalTasksKey = "global_tasks";
 constexpr const char* kGlobalTasksPath = "/api/v1/ai/global-tasks/tasks";
+constexpr const char* kKnowledgeTasksPath = "/api/v1/ai/knowledge/tasks";
 constexpr long long kGlobalTaskPageSize = 50;
 
 const char* const kGlobalTaskStatuses[] = {"draft",     "assigned",  "started", "in_progress",
@@ -276,6 +277,24 @@ Json GlobalTaskRoutes::task(LocalBackend& backend, const std::string& taskId)
     });
 }
 
+void GlobalTaskRoutes::setArtifacts(LocalBackend& backend, const std::string& taskId, Json artifacts)
+{
+    backend.withState([&](Json& state) {
+        Json* task = findGlobalTask(globalTaskState(state), taskId);
+        if (!task)
+            return;
+        if (artifacts.is_null()) {
+            (*task)["knowledge_core"] = nullptr;
+            return;
+        }
+        (*task)["knowledge_core"] = Json {{"id", "k" + taskId},
+                                          {"task_id", taskId},
+                                          {"created_at", globalTaskNow()},
+                                          {"updated_at", globalTaskNow()},
+                                          {"artifacts", std::move(artifacts)}};
+    });
+}
+
 Json GlobalTaskRoutes::demoArtifacts(const std::string& coreId)
 {
     const std::string now = globalTaskNow();
@@ -421,6 +440,20 @@ void GlobalTaskRoutes::install(LocalBackend& backend)
             (*task)["status"] = "in_progress";
             (*task)["updated_at"] = globalTaskNow();
             return Reply::ok(nullptr);
+        });
+    });
+
+    backend.route("GET", std::string(kKnowledgeTasksPath) + "/:taskId/artifacts", [](const Call& call) {
+        if (auto refused = globalTaskKnobs(call.backend, "artifacts"))
+            return *refused;
+        return call.backend.withState([&](Json& state) {
+            Json* task = findGlobalTask(globalTaskState(state), call.pathParam("taskId"));
+            if (!task || !ownedBy(*task, call.userId))
+                return Reply::fail(kRefusedCode, kNoSuchTask);
+            const Json& core = (*task)["knowledge_core"];
+            if (!core.is_object() || !core.contains("artifacts"))
+                return Reply::ok(nullptr);
+            return Reply::ok(core["artifacts"]);
         });
     });
 

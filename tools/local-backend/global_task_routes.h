@@ -10,6 +10,8 @@
 //   PUT    /api/v1/ai/global-tasks/tasks/:taskId/status  {"status": wire value}
 //   POST   /api/v1/ai/global-tasks/tasks/:taskId/start   {} : "in_progress" (a first start or a continue)
 //   DELETE /api/v1/ai/global-tasks/tasks/:taskId
+//   GET    /api/v1/ai/knowledge/tasks/:taskId/artifacts  the artifacts of the task's knowledge core,
+//          data null while it has none
 //
 // A task in progress gains 20 points on its first assignment per GET of that task; at 100 it is
 // "completed" with "completed_at" and a knowledge core of demo artifacts. The demo user's tasks
@@ -33,7 +35,7 @@ public:
 
     static void install(LocalBackend& backend);
 
-    // Operations: "list", "get", "create", "status", "start", "delete". A refused one answers
+    // Operations: "list", "get", "create", "status", "start", "delete", "artifacts". A refused one answers
     // {"code": 1, "msg": message}; an empty message accepts again.
     static void refuse(LocalBackend& backend, const std::string& operation, const std::string& message);
     // Answers the operation `ms` later (0: at once), for `make run` to show the waits.
@@ -41,6 +43,8 @@ public:
 
     // The stored task, or null.
     static Json task(LocalBackend& backend, const std::string& taskId);
+    // Gives the task a knowledge core holding `artifacts`; null removes the core.
+    static void setArtifacts(LocalBackend& backend, const std::string& taskId, Json artifacts);
     // The artifacts a finished demo task holds: each typed kind once, two article drafts and a
     // novel chapter.
     static Json demoArtifacts(const std::string& coreId);
