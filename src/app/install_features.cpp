@@ -16,6 +16,7 @@
 #include "publish/state/publish_validation.h"
 #include "publish/page/creation_ii_page.h"
 #include "shell/settings/settings.h"
+#include "studio/knowledge/ui/task_knowledge_install.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
 #include "tasks/tasks.h"
 #include "workspace/ui/cloud_space_install.h"
@@ -37,6 +38,7 @@ void installFeatures()
     editor::ai::installAIImageGenerator();
     virtual_humans::installVirtualHumans();
     tasks::installTasks();
+    studio::installTaskKnowledgePage();
     hotlists::installHotLists();
     installLiveCreationView();
     installFinishedCreationView();

@@ -1,5 +1,7 @@
 #include "editor/convert/document_export.h"
 
+#include "editor/convert/save_path_dialog.h"
+
 #include "core/api_client.h"
 #include "core/app_config.h"
 #include "core/logging.h"
@@ -11,7 +13,6 @@
 #include "workspace/cloud_storage_service.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -33,7 +34,7 @@ ExportServices withDefaults(ExportServices services)
 {
     if (!services.chooseSavePath) {
         services.chooseSavePath = [](QWidget* context, const QString& suggestedName) {
-            return QFileDialog::getSaveFileName(context, QString(), suggestedName);
+            return askSavePathNatively(context, {QString(), suggestedName, {}}).path;
         };
     }
     if (!services.ensureFont) {
