@@ -18,9 +18,9 @@ constexpr long long kGlobalTaskPageSize = 50;
 const char* const kGlobalTaskStatuses[] = {"draft",     "assigned",  "started", "in_progress",
                                            "paused",    "completed", "failed",  "cancelled"};
 
-std::string globalTaskNow()
+std::string globalTaskNow(std::chrono::minutes before = std::chrono::minutes(0))
 {
-    const auto now = std::chrono::system_clock::now();
+    const auto now = std::chrono::system_clock::now() - before;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm utc {};
@@ -297,10 +297,12 @@ void GlobalTaskRoutes::setArtifacts(LocalBackend& backend, const std::string& ta
 
 Json GlobalTaskRoutes::demoArtifacts(const std::string& coreId)
 {
-    const std::string now = globalTaskNow();
     Json artifacts = Json::array();
     long long n = 0;
+    // A minute apart in the order added, the last newest, so that the drafts have an order.
+    const int count = 9;
     const auto add = [&](const char* type, const char* name, int version, Json data, int power) {
+        const std::string now = globalTaskNow(std::chrono::minutes(count - 1 - n));
         artifacts.push_back(Json {{"id", coreId + "-" + std::to_string(++n)},
                                   {"core_id", coreId},
                                   {"type", type},

@@ -1,12 +1,11 @@
 #include "editor/convert/document_export.h"
 
-#include "editor/convert/save_path_dialog.h"
-
 #include "core/api_client.h"
 #include "core/app_config.h"
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "desktop/font_download.h"
+#include "editor/convert/save_path_dialog.h"
 #include "editor/core/editor_state.h"
 #include "editor/core/markdown_encoder.h"
 #include "shell/kit/toasts.h"

@@ -53,8 +53,9 @@ TEST_P(CardMoreLines, countFurtherItemsOnlyBeyondWhatIsShown)
     for (const QString& text : test::shownTexts(frame.get()))
         found = found || text.startsWith(QStringLiteral("... 还有 "));
     EXPECT_EQ(found, !row.moreLine.isEmpty());
-    if (!row.moreLine.isEmpty())
+    if (!row.moreLine.isEmpty()) {
         EXPECT_TRUE(shows(frame.get(), row.moreLine));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CardMoreLines,

@@ -5,6 +5,7 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/toasts.h"
 #include "studio/knowledge/task_knowledge_cubit.h"
+#include "studio/knowledge/ui/task_knowledge_install.h"
 #include "support/backend_test.h"
 
 #include <QSignalSpy>
@@ -218,6 +219,18 @@ TEST_F(TaskKnowledgePageTest, emptyContentViewSaysWhatWillShowThere)
     std::unique_ptr<QWidget> view(m_page->buildContentView({}));
     EXPECT_TRUE(test::shows(view.get(), QStringLiteral("暂无内容")));
     EXPECT_TRUE(test::shows(view.get(), QStringLiteral("执行任务后，将在此展示所有产出内容")));
+}
+
+TEST_F(TaskKnowledgePageTest, routeBuildsThePageForItsTask)
+{
+    installTaskKnowledgePage();
+    std::unique_ptr<QWidget> page(buildRoutePage(QStringLiteral("/ai_studio_v2/task_knowledge_detail"),
+                                                 QVariantMap {{"taskId", "6"}, {"taskTitle", "春季新品"}}));
+    auto* knowledge = dynamic_cast<TaskKnowledgePage*>(page.get());
+    ASSERT_TRUE(knowledge);
+    EXPECT_EQ(knowledge->titleText(), QStringLiteral("春季新品"));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !knowledge->cubit()->state().artifacts.empty(); }));
+    routePages().taskKnowledge = {};
 }
 
 } // namespace

@@ -225,16 +225,12 @@ QWidget* creationAnalysisContent(const KnowledgeArtifact& a, const KnowledgePale
     auto* report = new KnowledgeBox({withAlpha(C::tealGreen, tint), withAlpha(C::tealGreen, 0.2), M::kBoxRadius,
                                      M::kBoxMargin, withAlpha(C::indigo, tint * 0.6)});
     auto* header = new QWidget;
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(8);
+    auto* headerRow = bareRow(header, 8);
     headerRow->addWidget(new SvgIcon(artifactTypeIcon(a.type), 16, C::tealGreen, IconBlendMode::srcIn));
     headerRow->addWidget(knowledgeText(QStringLiteral("创作分析报告"), C::tealGreen, {13, 600}), 1);
     report->add(header);
     auto* columns = new QWidget;
-    auto* twoColumns = new QHBoxLayout(columns);
-    twoColumns->setContentsMargins(0, 0, 0, 0);
-    twoColumns->setSpacing(16);
+    auto* twoColumns = bareRow(columns, 16);
     auto* topic = new QVBoxLayout;
     topic->setSpacing(4);
     topic->addWidget(knowledgeText(QStringLiteral("分析主题"), palette.secondaryText, {11, 600}));
@@ -381,9 +377,7 @@ QWidget* taskLogContent(const KnowledgeArtifact& a, const KnowledgePalette& pale
     CardColumn column(a, palette);
     auto* box = new KnowledgeBox({C::logFill, withAlpha(C::violet, 0.3), M::kBoxRadius, 16});
     auto* list = new QWidget;
-    auto* lines = new QVBoxLayout(list);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(0);
+    auto* lines = bareColumn(list, 0);
     for (qsizetype i = 0; i < std::min<qsizetype>(count, 4); ++i) {
         lines->addSpacing(4);
         lines->addWidget(knowledgeText(p.workflowLog[i], Qt::white, {12, 400, 2}));

@@ -67,9 +67,7 @@ KnowledgeArtifactList::KnowledgeArtifactList(const std::vector<KnowledgeArtifact
                                              std::function<void(const KnowledgeArtifact&)> onArtifactTap, QWidget* parent)
     : QWidget(parent)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = bareColumn(this, 0);
     const std::vector<ArtifactGroup> groups = groupArtifactsByType(artifacts);
     if (groups.empty()) {
         column->addWidget(emptyListCard(palette));

@@ -77,9 +77,7 @@ QWidget* distributionPanel(const KnowledgeOverview& o, const KnowledgePalette& p
         const QColor colour = distributionColour(label, palette);
         const QString percent = KnowledgeOverview::percentText(count, o.totalCount);
         auto* row = new QWidget;
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        auto* line = bareRow(row, 6);
         line->addWidget(new SvgIcon(artifactTypeIcon(typeOfLabel(label)), 14, colour, IconBlendMode::srcIn));
         line->addWidget(knowledgeText(label, palette.primaryText, {12, 500}), 1);
         line->addWidget(knowledgeText(QString::number(count), palette.primaryText, {12, 600}));
@@ -123,9 +121,7 @@ KnowledgeOverviewPanel::KnowledgeOverviewPanel(const std::vector<KnowledgeArtifa
     m_layout->setSpacing(20);
 
     auto* header = new QWidget;
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(0, 0, 0, 0);
-    headerColumn->setSpacing(12);
+    auto* headerColumn = bareColumn(header, 12);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleRow->addWidget(new SvgIcon(QStringLiteral("assets/icons/knowledge/overview.svg"), 24, palette.accentBlue,
@@ -154,9 +150,7 @@ KnowledgeOverviewPanel::KnowledgeOverviewPanel(const std::vector<KnowledgeArtifa
 
     auto* metrics = new QWidget;
     metrics->setObjectName(QStringLiteral("metricsPanel"));
-    auto* metricsColumn = new QVBoxLayout(metrics);
-    metricsColumn->setContentsMargins(0, 0, 0, 0);
-    metricsColumn->setSpacing(12);
+    auto* metricsColumn = bareColumn(metrics, 12);
     auto* heading = new QHBoxLayout;
     heading->addWidget(knowledgeText(QStringLiteral("关键指标"), palette.primaryText, {15, 600}));
     heading->addSpacing(8);
@@ -180,6 +174,7 @@ KnowledgeOverviewPanel::KnowledgeOverviewPanel(const std::vector<KnowledgeArtifa
     grid->addWidget(metricCard(QStringLiteral("活跃类型"), QString::number(kinds),
                                dominantTypeLabel(o.typeCounts) + QStringLiteral(" 占主导"), knowledge_colors::violet,
                                palette), 1, 1);
+    grid->setRowStretch(2, 1);
     body->addLayout(grid, 3);
     if (!o.typeCounts.empty())
         body->addWidget(distributionPanel(o, palette), 2);

@@ -3,6 +3,7 @@
 #include "shell/kit/theme.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -159,6 +160,22 @@ QSize WrapRow::minimumSizeHint() const
 void WrapRow::resizeEvent(QResizeEvent*)
 {
     arrange(width(), true);
+}
+
+QHBoxLayout* bareRow(QWidget* host, int spacing)
+{
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    return row;
+}
+
+QVBoxLayout* bareColumn(QWidget* host, int spacing)
+{
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
 }
 
 AppText* knowledgeText(const QString& text, const QColor& colour, KnowledgeTextStyle style)

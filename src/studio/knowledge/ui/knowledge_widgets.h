@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace ltt::studio {
@@ -101,6 +102,10 @@ private:
     int m_gap;
     std::vector<QWidget*> m_items;
 };
+
+// Layouts on `host` without margins.
+QHBoxLayout* bareRow(QWidget* host, int spacing);
+QVBoxLayout* bareColumn(QWidget* host, int spacing);
 
 struct KnowledgeTextStyle {
     double size = 13;

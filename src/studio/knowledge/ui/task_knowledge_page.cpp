@@ -122,9 +122,7 @@ TaskKnowledgePage::TaskKnowledgePage(TaskKnowledgeArgs args, TaskKnowledgePageSe
     if (!m_services.navigate)
         m_services.navigate = &navigateWithHistory;
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = bareColumn(this, 0);
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("knowledgeTopBar"));
     auto* row = new QHBoxLayout(bar);
