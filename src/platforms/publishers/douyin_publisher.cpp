@@ -1,4 +1,5 @@
 #include "platforms/publishers/douyin_publisher.h"
+#include "platforms/publishers/douyin_user.h"
 
 #include "core/formatting.h"
 #include "core/logging.h"
@@ -74,16 +75,10 @@ QCoro::Task<QString> fetchCsrfToken(QString cookie)
 
 QCoro::Task<Json> fetchMediaUserInfo(QString cookie)
 {
-    auto getting = douyinSite().platformGet(QStringLiteral("/web/api/media/user/info"),
-                                            {{QStringLiteral("cookie"), cookie}, {QStringLiteral("user-agent"), douyinSiteUserAgent()}});
-    const SiteResponse response = co_await std::move(getting);
-    if (response.status != 200)
-        throw AppException(QStringLiteral("Failed to load media user info"));
-    std::optional<Json> parsed = parseJson(response.body);
-    if (!parsed)
-        throw platforms::SiteTransportError(QStringLiteral("the user info is no JSON"));
-    platforms::readAnswerRecord(*parsed, kDouyinUserInfoRecord, "DouyinMediaUserInfo");
-    co_return std::move(*parsed);
+    auto asking = fetchDouyinMediaUserInfo(std::move(cookie));
+    Json info = co_await std::move(asking);
+    platforms::readAnswerRecord(info, kDouyinUserInfoRecord, "DouyinMediaUserInfo");
+    co_return info;
 }
 
 QCoro::Task<DouyinUploadAuth> fetchUploadAuth(QString cookie)
