@@ -607,6 +607,12 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     if (received.host == "avatars" && request.method == "GET") {
         const std::string name = received.path.substr(1, received.path.rfind('.') - 1);
         answer = {200, avatarSvg(name.empty() ? "x" : name), "image/svg+xml"};
+    } else if (m_statistics.serves(received.host, received.path)) {
+        received.platform = received.host == CreatorDataStandIn::kBjhHost ? "baijiahao" : "douyin";
+        const CreatorDataStandIn::Answer statistics =
+            m_statistics.handle(received.method, received.host, received.path, received.rawQuery, received.headers);
+        received.refusal = statistics.refusal;
+        answer = {statistics.status, statistics.body, statistics.contentType};
     } else if (DouyinSiteStandIn::serves(received.host, received.path, received.headers)) {
         received.platform = "douyin";
         const DouyinSiteStandIn::Answer douyin =

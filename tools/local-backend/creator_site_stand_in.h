@@ -15,6 +15,7 @@
 // their platform like the profile requests.
 
 #include "local-backend/bjh_site_stand_in.h"
+#include "local-backend/creator_data_stand_in.h"
 #include "local-backend/douyin_site_stand_in.h"
 #include "local-backend/kuaishou_site_stand_in.h"
 #include "local-backend/shipinhao_site_stand_in.h"
@@ -106,6 +107,8 @@ public:
     DouyinSiteStandIn& douyin() { return m_douyin; }
     // The Baijiahao creator site's publishing calls.
     BjhSiteStandIn& baijiahao() { return m_baijiahao; }
+    // The statistics collection's requests to Baijiahao and Douyin.
+    CreatorDataStandIn& statistics() { return m_statistics; }
 
     // Requests for this site path (after the host) are held without an answer until the stall
     // is lifted or the stand-in stops: a site that accepted the connection and hangs.
@@ -145,6 +148,7 @@ private:
     ShipinhaoSiteStandIn m_shipinhao;
     DouyinSiteStandIn m_douyin;
     BjhSiteStandIn m_baijiahao;
+    CreatorDataStandIn m_statistics;
 };
 
 } // namespace ltt::backend

@@ -1,4 +1,5 @@
 #include "local-backend/douyin_site_stand_in.h"
+#include "local-backend/creator_data_stand_in.h"
 
 #include "local-backend/local_backend.h"
 #include "local-backend/text_helpers.h"
@@ -194,7 +195,7 @@ DouyinSiteStandIn::Answer DouyinSiteStandIn::creator(const std::string& method, 
     if (path == "/web/api/media/user/info") {
         if (method != "GET" || hasHeaderNamed(headers, "accept"))
             return douyinRefuse(400, "unexpected user info request");
-        DouyinJson user {{"nickname", "岚拓拓演示·抖音"}, {"uid", m_userWithoutUid ? "" : kDemoUid}};
+        const DouyinJson user = CreatorDataStandIn::douyinDemoUser(m_userWithoutUid ? "" : kDemoUid);
         return douyinReply(DouyinJson {{"status_code", 0}, {"status_msg", nullptr}, {"user", user}});
     }
     if (path == "/web/api/media/upload/auth/v5/") {

@@ -12,6 +12,7 @@
 #include "local-backend/publish_job_routes.h"
 #include "local-backend/publisher_config_routes.h"
 #include "local-backend/platform_account_routes.h"
+#include "local-backend/data_analytics_routes.h"
 #include "local-backend/virtual_human_routes.h"
 #include "local-backend/global_task_routes.h"
 #include "local-backend/studio_routes.h"
@@ -317,6 +318,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     PublishJobRoutes::install(*this);
     PublisherConfigRoutes::install(*this);
     PlatformAccountRoutes::install(*this);
+    DataAnalyticsRoutes::install(*this);
     VirtualHumanRoutes::install(*this);
     MemoryRoutes::install(*this);
     CapabilityRoutes::install(*this);

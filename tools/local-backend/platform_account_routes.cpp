@@ -163,23 +163,6 @@ Reply updateCookie(const Call& call)
     });
 }
 
-// The account counts are the user's own; the other figures are demo numbers.
-Reply dataOverview(const Call& call)
-{
-    return call.backend.withState([&](Json& state) {
-        long long active = 0;
-        long long inactive = 0;
-        for (const Json& account : PlatformAccountRoutes::accountsOf(state, call.userId))
-            (account.value("is_invalid", false) ? inactive : active) += 1;
-        return Reply::ok(Json {{"last_update_date", localTimeText("%Y-%m-%d %H:%M:%S")},
-                               {"accounts", {{"total", active + inactive}, {"active", active}, {"inactive", inactive}}},
-                               {"fans", {{"total", 128640}, {"yesterday", 356}}},
-                               {"contents", {{"total", 482}, {"yesterday", 3}}},
-                               {"views", {{"total", 123456789}, {"yesterday", 15000}}},
-                               {"earnings", {{"total", 3521.75}, {"yesterday", 12.5}}}});
-    });
-}
-
 } // namespace
 
 Json& PlatformAccountRoutes::accountsOf(Json& state, const std::string& userId)
@@ -247,7 +230,6 @@ void PlatformAccountRoutes::install(LocalBackend& backend)
     backend.route("GET", "/api/v1/user-platforms", userPlatforms);
     backend.route("POST", "/api/v1/delete-user-platform", deleteUserPlatform);
     backend.route("POST", "/api/v1/update-cookie", updateCookie);
-    backend.route("GET", "/api/v1/data-analytics/overview", dataOverview);
 }
 
 } // namespace ltt::backend

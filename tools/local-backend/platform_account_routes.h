@@ -3,9 +3,8 @@
 // The user's bound platform accounts in the local back end, as the accounts page and the publish
 // page list them: "update-or-save-cookie" creates an account, or renews the one with the same
 // platform and "platform_uuid", from what the login browser saves; "user-platforms" lists them by
-// page with the accounts page's filters, "delete-user-platform" removes one, "update-cookie"
-// writes the login check's outcome, and "data-analytics/overview" counts them (its other
-// figures are demo numbers). The state lives under
+// page with the accounts page's filters, "delete-user-platform" removes one, and "update-cookie"
+// writes the login check's outcome. The state lives under
 // "platform_accounts" (user -> list of accounts in the order they were bound).
 
 #include "local-backend/local_backend.h"
