@@ -8,6 +8,7 @@
 #include "editor/ai/ui/ai_assistant_block.h"
 #include "editor/ai/ai_image_generator_block.h"
 #include "editor/editor.h"
+#include "platforms/data/analytics_sync_task.h"
 #include "platforms/platform_bloc.h"
 #include "platforms/ui/browser_login_page.h"
 #include "platforms/publishers/publishers.h"
@@ -47,6 +48,7 @@ void installFeatures()
     publish::installPublishHistory();
     platforms::installPlatformAccountPages();
     publishers::installPlatformPublishers();
+    data::installPlatformData();
     publish::setPlatformLoginCheck([](platforms::PlatformEntity account) { return platforms::checkPlatformLogin(std::move(account)); });
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });

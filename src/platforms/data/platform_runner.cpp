@@ -1,0 +1,80 @@
+#include "platforms/data/platform_runner.h"
+
+#include "core/logging.h"
+#include "platforms/browser_cookie.h"
+#include "platforms/cookie_cipher.h"
+#include "platforms/data/collection_clock.h"
+#include "platforms/data/runner_backend.h"
+
+namespace ltt::data {
+
+namespace {
+
+// The Cookie header of the stored blob. An empty blob is an account without cookies, whose probe
+// the site will refuse; a blob that does not decrypt is this machine's fault, not the account's.
+Result<QString> runCookieHeader(const QString& blob)
+{
+    if (blob.isEmpty())
+        return QString();
+    Result<QList<platforms::BrowserCookie>> cookies = platforms::decryptCookieList(blob);
+    if (!cookies.ok())
+        return cookies.error();
+    return platforms::cookieHeaderValue(cookies.value());
+}
+
+} // namespace
+
+QString PlatformRunner::line(const QString& suffix) const
+{
+    return runTexts().tag + QString::number(m_account.platformId) + suffix;
+}
+
+QCoro::Task<> PlatformRunner::run(std::vector<RunnerTask> tasks)
+{
+    const RunTexts texts = runTexts();
+    logDebug(line(texts.startSuffix));
+    const Result<QString> cookie = runCookieHeader(m_account.cookie);
+    if (!cookie.ok()) {
+        logDebug(line(QStringLiteral("】: getUserInfo failed: ")) + cookie.error().message);
+        co_return;
+    }
+    auto probing = getUserInfo(cookie.value());
+    const RunnerResult user = co_await std::move(probing);
+    if (user.code != 0) {
+        logDebug(line(QStringLiteral("】: getUserInfo failed: ")) + redactSecrets(user.msg));
+        if (user.refused) {
+            auto marking = markCookieInvalid(m_account.platformId);
+            if (texts.awaitsInvalidMark)
+                co_await std::move(marking);
+        }
+        co_return;
+    }
+    for (const RunnerTask& task : tasks) {
+        logDebug(line(texts.taskLineSeparator) + task.type + QStringLiteral("】 task"));
+        if (task.type == QLatin1String("account")) {
+            auto reporting = reportedUserHomeData(cookie.value(), Json {{"infoData", user.data.value_or(Json())}});
+            co_await std::move(reporting);
+            auto pausing = collectionClock().pause(kHomeReportPause);
+            co_await std::move(pausing);
+        } else if (task.type == QLatin1String("contents")) {
+            if (texts.accountContentsLine)
+                logDebug(QStringLiteral("TaskRunner: run AccountContents task"));
+            auto listing = reportedContentList(cookie.value());
+            co_await std::move(listing);
+        }
+    }
+    if (texts.endSuffix)
+        logDebug(line(*texts.endSuffix));
+}
+
+PagingGuard::Step PagingGuard::next(qint64 position)
+{
+    if (m_sent.contains(position))
+        return Step::repeated;
+    if (m_sent.size() >= kPageLimit)
+        return Step::limitReached;
+    m_sent.insert(position);
+    return Step::fetch;
+}
+
+} // namespace ltt::data
