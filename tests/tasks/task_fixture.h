@@ -7,6 +7,7 @@
 #include "fake_runner_clock.h"
 #include "local-backend/task_routes.h"
 #include "support/backend_test.h"
+#include "support/scoped_zone.h"
 #include "support/spin.h"
 #include "tasks/task_runner_service.h"
 
@@ -19,27 +20,7 @@ namespace ltt::tasks::test {
 
 using ltt::test::spinUntil;
 
-// Sets the machine's zone while it lives.
-class ScopedZone {
-public:
-    explicit ScopedZone(const char* zone) : m_previous(qgetenv("TZ")), m_hadOne(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedZone()
-    {
-        if (m_hadOne)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_previous;
-    bool m_hadOne;
-};
+using ltt::test::ScopedZone;
 
 inline QCoro::Task<> finishInto(QCoro::Task<> task, std::shared_ptr<bool> done)
 {

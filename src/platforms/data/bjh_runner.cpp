@@ -99,13 +99,11 @@ QCoro::Task<RunnerResult> bjhAccountResult(Call call)
 
 PlatformRunner::RunTexts BjhRunner::runTexts() const
 {
-    RunTexts texts;
-    texts.tag = QStringLiteral("BjhRunner【");
-    texts.startSuffix = QStringLiteral("】run");
-    texts.endSuffix = QStringLiteral("】run end");
-    texts.awaitsInvalidMark = true;
-    texts.accountContentsLine = true;
-    return texts;
+    return RunTexts {.tag = QStringLiteral("BjhRunner【"),
+                     .startSuffix = QStringLiteral("】run"),
+                     .endSuffix = QStringLiteral("】run end"),
+                     .awaitsInvalidMark = true,
+                     .accountContentsLine = true};
 }
 
 QCoro::Task<RunnerResult> BjhRunner::getUserInfo(QString cookie)
@@ -193,33 +191,20 @@ QCoro::Task<RunnerResult> BjhRunner::worksPage(QString cookie, qint64 page)
 QCoro::Task<> BjhRunner::reportedContentList(QString cookie)
 {
     try {
-        std::vector<Json> works;
-        qint64 page = 1;
-        bool more = true;
-        PagingGuard guard;
-        while (more) {
-            const PagingGuard::Step step = guard.next(page);
-            if (step == PagingGuard::Step::limitReached)
-                logDebug(line(QStringLiteral("】: page limit reached")));
-            if (step != PagingGuard::Step::fetch)
-                break;
-            auto fetching = worksPage(cookie, page);
-            const RunnerResult result = co_await std::move(fetching);
-            if (result.code != 0 || !result.data)
-                break;
-            const Json& list = jsonMember(*result.data, "list");
-            if (!list.is_array() || list.empty())
-                break;
-            works.insert(works.end(), list.begin(), list.end());
-            const Json& pageInfo = jsonMember(*result.data, "page");
+        const PageFetch fetch = [this, cookie](qint64 page) { return worksPage(cookie, page); };
+        const PageNext next = [](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
+            const Json& pageInfo = jsonMember(data, "page");
             const std::optional<qint64> current = answerNumber(pageInfo, "currentPage", "BjhWorksPage.page");
             const std::optional<qint64> total = answerNumber(pageInfo, "totalPage", "BjhWorksPage.page");
             if (!current || !total)
                 throw platforms::SiteTransportError(QStringLiteral("BjhWorksPage: the page numbers are missing"));
-            more = *current < *total && !anyOlderThanWindow(works, "publish_at");
-            ++page;
-        }
-        const std::vector<Json> recent = keepRecentWorks(works, "publish_at");
+            if (*current >= *total || anyOlderThanWindow(works, "publish_at"))
+                return std::nullopt;
+            return *current + 1;
+        };
+        auto collecting = collectWorks(1, "list", fetch, next);
+        const CollectedWorks collected = co_await std::move(collecting);
+        const std::vector<Json> recent = keepRecentWorks(collected.works, "publish_at");
         if (recent.empty())
             co_return;
         auto reporting = reportContents(account().platformId, bjhWorksAdapter(recent).report());

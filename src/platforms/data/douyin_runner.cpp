@@ -91,13 +91,11 @@ QString douyinWorksQuery(qint64 cursor, const QString& userAgent)
 
 PlatformRunner::RunTexts DouyinRunner::runTexts() const
 {
-    RunTexts texts;
-    texts.tag = QStringLiteral("DouyinRunner【");
-    texts.startSuffix = QStringLiteral("】run");
-    texts.endSuffix = QStringLiteral("】run end");
-    texts.awaitsInvalidMark = false;
-    texts.accountContentsLine = true;
-    return texts;
+    return RunTexts {.tag = QStringLiteral("DouyinRunner【"),
+                     .startSuffix = QStringLiteral("】run"),
+                     .endSuffix = QStringLiteral("】run end"),
+                     .awaitsInvalidMark = false,
+                     .accountContentsLine = true};
 }
 
 QCoro::Task<RunnerResult> DouyinRunner::getUserInfo(QString cookie)
@@ -190,40 +188,25 @@ QCoro::Task<RunnerResult> DouyinRunner::worksPage(QString cookie, qint64 cursor)
 QCoro::Task<> DouyinRunner::reportedContentList(QString cookie)
 {
     try {
-        std::vector<Json> works;
-        qint64 cursor = 0;
-        bool more = true;
-        bool firstPage = true;
-        PagingGuard guard;
-        while (more) {
-            const PagingGuard::Step step = guard.next(cursor);
-            if (step == PagingGuard::Step::limitReached)
-                logDebug(line(QStringLiteral("】: page limit reached")));
-            if (step != PagingGuard::Step::fetch)
-                break;
-            auto fetching = worksPage(cookie, cursor);
-            const RunnerResult result = co_await std::move(fetching);
-            // A first page that failed says nothing about the works: reporting none would tell
-            // the back end the account has published nothing.
-            if (firstPage && result.code != 0) {
-                logError(line(QStringLiteral("】: reportedContentList failed: ")) + redactSecrets(result.msg));
-                co_return;
-            }
-            firstPage = false;
-            if (result.code != 0 || !result.data)
-                break;
-            const Json& list = jsonMember(*result.data, "awemeList");
-            if (!list.is_array() || list.empty())
-                break;
-            works.insert(works.end(), list.begin(), list.end());
-            const Json& hasMore = jsonMember(*result.data, "hasMore");
-            const Json& maxCursor = jsonMember(*result.data, "maxCursor");
+        const PageFetch fetch = [this, cookie](qint64 cursor) { return worksPage(cookie, cursor); };
+        const PageNext next = [](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
+            const Json& hasMore = jsonMember(data, "hasMore");
+            const Json& maxCursor = jsonMember(data, "maxCursor");
             if (!hasMore.is_boolean() || !maxCursor.is_number())
                 throw platforms::SiteTransportError(QStringLiteral("DouyinWorksPage: has_more or max_cursor is missing"));
-            more = hasMore.get<bool>() && !anyOlderThanWindow(works, "create_time");
-            cursor = maxCursor.get<qint64>();
+            if (!hasMore.get<bool>() || anyOlderThanWindow(works, "create_time"))
+                return std::nullopt;
+            return maxCursor.get<qint64>();
+        };
+        auto collecting = collectWorks(0, "awemeList", fetch, next);
+        const CollectedWorks collected = co_await std::move(collecting);
+        // Reporting no works after a failed first page would tell the back end the account has
+        // published nothing.
+        if (collected.firstPageFailure) {
+            logError(line(QStringLiteral("】: reportedContentList failed: ")) + redactSecrets(*collected.firstPageFailure));
+            co_return;
         }
-        auto reporting = reportContents(account().platformId, douyinWorksAdapter(keepRecentWorks(works, "create_time")).report());
+        auto reporting = reportContents(account().platformId, douyinWorksAdapter(keepRecentWorks(collected.works, "create_time")).report());
         co_await std::move(reporting);
     } catch (const std::exception& error) {
         logError(line(QStringLiteral("】: reportedContentList failed: ")) + redactSecrets(exceptionText(error)));

@@ -67,6 +67,37 @@ QCoro::Task<> PlatformRunner::run(std::vector<RunnerTask> tasks)
         logDebug(line(*texts.endSuffix));
 }
 
+QCoro::Task<PlatformRunner::CollectedWorks> PlatformRunner::collectWorks(qint64 first, const char* listKey, PageFetch fetch,
+                                                                          PageNext next) const
+{
+    CollectedWorks collected;
+    PagingGuard guard;
+    std::optional<qint64> position = first;
+    bool firstPage = true;
+    while (position) {
+        const PagingGuard::Step step = guard.next(*position);
+        if (step == PagingGuard::Step::limitReached)
+            logDebug(line(QStringLiteral("】: page limit reached")));
+        if (step != PagingGuard::Step::fetch)
+            break;
+        auto fetching = fetch(*position);
+        const RunnerResult result = co_await std::move(fetching);
+        if (firstPage && result.code != 0) {
+            collected.firstPageFailure = result.msg;
+            co_return collected;
+        }
+        firstPage = false;
+        if (result.code != 0 || !result.data)
+            break;
+        const Json& list = jsonMember(*result.data, listKey);
+        if (!list.is_array() || list.empty())
+            break;
+        collected.works.insert(collected.works.end(), list.begin(), list.end());
+        position = next(*result.data, collected.works);
+    }
+    co_return collected;
+}
+
 PagingGuard::Step PagingGuard::next(qint64 position)
 {
     if (m_sent.contains(position))

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -52,6 +53,21 @@ protected:
 
     // tag + platformId + suffix.
     QString line(const QString& suffix) const;
+
+    // A page of works: its result (data holds the works under the list key), fetched for a page
+    // number, cursor or offset.
+    using PageFetch = std::function<QCoro::Task<RunnerResult>(qint64 position)>;
+    // Where the paging goes after a page's data, given all works collected so far; none ends it.
+    // Raises when the data lacks what says so.
+    using PageNext = std::function<std::optional<qint64>(const Json& data, const std::vector<Json>& works)>;
+    struct CollectedWorks {
+        std::vector<Json> works;
+        // The first page failed: nothing is known about the works, not even that there are none.
+        std::optional<QString> firstPageFailure;
+    };
+    // Pages from `first` until a page fails or holds no works, `next` answers none, a position
+    // repeats or the page limit is reached.
+    [[nodiscard]] QCoro::Task<CollectedWorks> collectWorks(qint64 first, const char* listKey, PageFetch fetch, PageNext next) const;
 
 private:
     RunnerAccount m_account;

@@ -9,11 +9,10 @@
 #include "platforms/data/analytics_sync_task.h"
 #include "platforms/data/collection_clock.h"
 #include "platforms/publishers/publisher_stand_in_test.h"
+#include "support/scoped_zone.h"
 #include "support/udp_collector.h"
 
 #include <QRegularExpression>
-
-#include <ctime>
 
 namespace ltt::test {
 
@@ -31,28 +30,6 @@ public:
 
 private:
     QDateTime m_now;
-};
-
-// Sets the machine's zone while it lives.
-class CollectionZone {
-public:
-    explicit CollectionZone(const char* zone) : m_previous(qgetenv("TZ")), m_hadOne(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~CollectionZone()
-    {
-        if (m_hadOne)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_previous;
-    bool m_hadOne;
 };
 
 inline QCoro::Task<> finishCollection(QCoro::Task<> task, std::shared_ptr<bool> done)
@@ -172,7 +149,7 @@ protected:
         return QDateTime::fromSecsSinceEpoch(secondsAgo(hours)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
 
-    CollectionZone m_zone {"Asia/Shanghai"};
+    ScopedZone m_zone {"Asia/Shanghai"};
     UdpCollector m_collector;
     std::shared_ptr<StillCollectionClock> m_clock;
     std::vector<std::pair<std::chrono::milliseconds, std::vector<std::string>>> m_pauses;

@@ -15,7 +15,7 @@ protected:
     void SetUp() override { setCollectionClock(m_clock); }
     void TearDown() override { setCollectionClock(nullptr); }
 
-    CollectionZone m_zone {"Asia/Shanghai"};
+    ScopedZone m_zone {"Asia/Shanghai"};
     std::shared_ptr<StillCollectionClock> m_clock =
         std::make_shared<StillCollectionClock>(QDateTime::fromSecsSinceEpoch(1'718'000'000));
 };
@@ -119,7 +119,7 @@ Json douyinWork(const std::string& id, const Json& changes = Json::object())
 
 TEST(WorksAdapterTest, douyinRowsSumTheSharesMapTheCodesAndKeepUnknownOnesAsText)
 {
-    CollectionZone zone("Asia/Shanghai");
+    ScopedZone zone("Asia/Shanghai");
     const WorksAdapter adapter = douyinWorksAdapter({
         douyinWork("a"),
         douyinWork("b", {{"statistics", nullptr}, {"aweme_type", 2}, {"status_value", 150}, {"status", {{"private_status", 1}}}}),
