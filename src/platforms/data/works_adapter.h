@@ -31,8 +31,7 @@ using WorksColumns = std::vector<WorksColumn>;
 // A platform's code -> the common name ("publish" -> "published", 102 -> "published").
 using WorkCodeMap = std::vector<std::pair<Json, const char*>>;
 
-// The extractors the platforms' tables are made of; each path may be dotted (Part of the time
-// rules: valueAtPath).
+// The extractors the platforms' tables are made of; a path may be dotted, as valueAtPath reads it.
 WorkExtractor workText(std::string path);
 WorkExtractor workCounter(std::string path);
 WorkExtractor workCounterSum(std::string first, std::string second);
