@@ -1,6 +1,7 @@
 #include "account/account.h"
 #include "app/application.h"
 #include "app/finished_creation_view_install.h"
+#include "app/instant_creation_page_install.h"
 #include "app/live_creation_view_install.h"
 #include "app/main_content.h"
 #include "app/main_window_task.h"
@@ -43,6 +44,7 @@ void installFeatures()
     hotlists::installHotLists();
     installLiveCreationView();
     installFinishedCreationView();
+    installInstantCreationPage();
     editor::ai::installAIAssistantBlock();
     platforms::installBrowserLoginPage();
     publish::installPublishHistory();

@@ -39,6 +39,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<void> setBackgroundColor(QColor color) = 0;
     [[nodiscard]] virtual QCoro::Task<void> setPopupWindowPolicy(int policy) = 0;
     [[nodiscard]] virtual QCoro::Task<void> loadUrl(QString address) = 0;
+    // Loads the page's current address again; does nothing before the first load.
+    [[nodiscard]] virtual QCoro::Task<void> reload() = 0;
     // The script's result as JSON, or none when the page gives no result.
     [[nodiscard]] virtual QCoro::Task<std::optional<Json>> executeScript(QString script) = 0;
     // {"cookiesWithDomains": {domain: {name: value}}}

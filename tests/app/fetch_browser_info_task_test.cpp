@@ -19,6 +19,7 @@ public:
     QCoro::Task<void> setBackgroundColor(QColor) override { co_return; }
     QCoro::Task<void> setPopupWindowPolicy(int) override { co_return; }
     QCoro::Task<void> loadUrl(QString) override { co_return; }
+    QCoro::Task<void> reload() override { co_return; }
     QCoro::Task<std::optional<Json>> executeScript(QString) override { co_return m_disposed ? std::nullopt : m_answer; }
     QCoro::Task<void> setCookiesWithDomains(Json) override { co_return; }
     QCoro::Task<std::vector<Json>> getCookies(QString) override { co_return std::vector<Json> {}; }

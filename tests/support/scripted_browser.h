@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <vector>
 
 namespace ltt::test {
@@ -18,6 +20,8 @@ public:
     std::vector<Json> jar;    // cookie maps as getCookies answers them
     QStringList cookieReads;  // the addresses getCookies was asked for
     bool failInitialize = false;
+    QStringList scripts;
+    std::function<std::optional<Json>(const QString& script)> answerScript;
 
     QCoro::Task<void> initialize() override
     {
@@ -41,7 +45,20 @@ public:
         record(QStringLiteral("load ") + address);
         co_return;
     }
-    QCoro::Task<std::optional<Json>> executeScript(QString) override { co_return std::nullopt; }
+    QCoro::Task<void> reload() override
+    {
+        record(QStringLiteral("reload"));
+        co_return;
+    }
+    // Every script run, in order; `answerScript` answers them (none without it).
+    QCoro::Task<std::optional<Json>> executeScript(QString script) override
+    {
+        if (m_disposed)
+            co_return std::nullopt;
+        scripts << script;
+        std::optional<Json> answer = answerScript ? answerScript(script) : std::nullopt;
+        co_return answer;
+    }
     QCoro::Task<void> setCookiesWithDomains(Json argument) override
     {
         record(QStringLiteral("seed ") + toQString(argument.dump()));

@@ -128,13 +128,10 @@ std::vector<std::string> demoCreation(const Call& call)
                                {"task_id", nullptr}, {"image_url", nullptr}, {"error_message", nullptr},
                                {"width", 1024}, {"height", 768}, {"retry_count", 0}, {"last_retry_time", nullptr},
                                {"created_at", utcIsoNow()}, {"updated_at", utcIsoNow()}}});
-    // A "pro" creation comes with the media of the stand-in, as a Pixabay search would fill it.
-    const Json pixabayImages = mode == "pro" ? Json(MediaRoutes::pixabayImages(origin, 5).dump()) : Json(nullptr);
-    const Json pixabayVideos = mode == "pro" ? Json(MediaRoutes::pixabayVideos(origin, 2).dump()) : Json(nullptr);
     const Json creation = {{"id", idText}, {"user_id", call.userId}, {"call_record_id", "call-" + idText},
                            {"status", "completed"}, {"creation_mode", mode}, {"original_theme", topic},
-                           {"optimize_theme", topic}, {"pixabay_images", pixabayImages}, {"output_text", text},
-                           {"re_editor_text", nullptr}, {"pixabay_search_count", 0}, {"pixabay_videos", pixabayVideos},
+                           {"optimize_theme", topic}, {"pixabay_images", nullptr}, {"output_text", text},
+                           {"re_editor_text", nullptr}, {"pixabay_search_count", 0}, {"pixabay_videos", nullptr},
                            {"pixabay_search_video_count", 0}, {"contexts", sources.dump()},
                            {"optimize_contexts", sources.dump()}, {"created_at", utcIsoNow()},
                            {"charts", nullptr}, {"charts_create_count", 0}, {"ai_score", -1},

@@ -17,6 +17,7 @@
 #include "local-backend/global_task_routes.h"
 #include "local-backend/studio_routes.h"
 #include "local-backend/hot_routes.h"
+#include "local-backend/creation_action_routes.h"
 #include "local-backend/creation_routes.h"
 #include "local-backend/media_routes.h"
 #include "local-backend/market_routes.h"
@@ -325,6 +326,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     TaskRoutes::install(*this);
     HotRoutes::install(*this);
     CreationRoutes::install(*this);
+    CreationActionRoutes::install(*this);
     MediaRoutes::install(*this);
     TopicRoutes::install(*this);
     MarketRoutes::install(*this);

@@ -130,8 +130,9 @@ Q_SIGNALS:
     // The view animates the output column to its end (200 ms, ease out) when it has one
     // scroll position and text.
     void scrollOutputToEnd();
-    // An error toast for the user.
+    // A toast for the user.
     void errorToast(const QString& message);
+    void successToast(const QString& message);
 
 private:
     AIAgentBloc* m_agent;

@@ -185,6 +185,15 @@ QCoro::Task<void> WebEngineBrowserController::loadUrl(QString address)
     co_return;
 }
 
+QCoro::Task<void> WebEngineBrowserController::reload()
+{
+    if (m_disposed || !m_page || m_page->url().isEmpty())
+        co_return;
+    setLoadingState(BrowserLoadingState::loading);
+    m_page->triggerAction(QWebEnginePage::Reload);
+    co_return;
+}
+
 QCoro::Task<std::optional<Json>> WebEngineBrowserController::executeScript(QString script)
 {
     if (m_disposed || !m_page)

@@ -30,6 +30,7 @@ public:
     QCoro::Task<void> setBackgroundColor(QColor color) override;
     QCoro::Task<void> setPopupWindowPolicy(int policy) override;
     QCoro::Task<void> loadUrl(QString address) override;
+    QCoro::Task<void> reload() override;
     QCoro::Task<std::optional<Json>> executeScript(QString script) override;
     QCoro::Task<void> setCookiesWithDomains(Json argument) override;
     QCoro::Task<std::vector<Json>> getCookies(QString address) override;
