@@ -610,6 +610,9 @@ void InstantCreationPage::createAgain()
     m_state->update([&](InstantCreationPageData& d) { d.initialTopic = topic; });
     m_state->clearCreationError();
     m_state->clearOpenCreationView();
+    // The history holder lets the creation go too: while it kept it open, choosing it again in
+    // the history would not reopen it, and its next state would bring it back over the panel.
+    m_agent->add(ai_agent_event::ClearOpenRagCreation {});
 }
 
 void InstantCreationPage::startGptZeroDetection()

@@ -1,0 +1,255 @@
+#include "creation/instant/creation_actions.h"
+#include "creation/instant/ui/creation_action_button.h"
+#include "creation/instant/ui/creation_topic_header.h"
+#include "creation/instant/ui/media_result_panels.h"
+#include "instant_creation_page_fixture.h"
+#include "local-backend/creation_action_routes.h"
+#include "shell/kit/buttons.h"
+#include "support/tool_tip.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ltt::creation::test {
+namespace {
+
+using backend::CreationActionRoutes;
+using ltt::test::spinUntil;
+
+class InstantCreationPageTest : public InstantCreationPageFixture {
+protected:
+    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+    QString actionLabel(SideColumnEntry entry) const
+    {
+        auto* item = qobject_cast<CreationActionButton*>(page->sideWidget(entry));
+        return item ? item->options().label : QString();
+    }
+    // Opens the detection of the open creation and completes the page's navigation.
+    AIDetectionView* detect()
+    {
+        auto* item = page->sideWidget(SideColumnEntry::gptZeroDetection);
+        if (!item)
+            return nullptr;
+        click(item);
+        AIDetectionView* view = nullptr;
+        if (!spinUntil([&] { return (view = detectionView()) != nullptr; }))
+            return nullptr;
+        browser->completeNavigation();
+        return view;
+    }
+    void awaitQuote(ReferenceImage picture)
+    {
+        auto quoted = [](InstantCreationPageState* state, ReferenceImage image) -> QCoro::Task<bool> {
+            co_await addCreationAttachment(state, std::move(image));
+            co_return true;
+        };
+        auto task = quoted(page->state(), std::move(picture));
+        ltt::test::awaitTask(std::move(task));
+    }
+    std::size_t scoresSent() const { return m_backend.requests(CreationActionRoutes::kAIScorePath).size(); }
+};
+
+TEST_F(InstantCreationPageTest, aResultOnTheThirdReadShowsTheScoreStoresItOnceAndTheSideColumnFollows)
+{
+    storeCreation("normal");
+    makePage();
+    open();
+    answers = {"null", "null", R"({"success":true,"score":73})"};
+    AIDetectionView* view = detect();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return view->score().has_value(); }));
+    EXPECT_EQ(view->scoreText(), QStringLiteral("AI 生成概率: 73%"));
+    EXPECT_TRUE(view->scoreCard()->isVisible());
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(reads, 3);
+    ASSERT_TRUE(spinUntil([&] { return !actionLabel(SideColumnEntry::aiScore).isEmpty(); }));
+    EXPECT_EQ(actionLabel(SideColumnEntry::aiScore), QStringLiteral("AI 可能性 73%"));
+    const auto sent = m_backend.requests(CreationActionRoutes::kAIScorePath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Json::parse(sent[0].body), (Json {{"id", "1001"}, {"score", "73"}}));
+    // The script went in once, with the text as escaped paragraphs.
+    ASSERT_FALSE(browser->scripts.isEmpty());
+    EXPECT_TRUE(browser->scripts.front().contains(QStringLiteral("<p>夜跑正在成为年轻人的新社交方式。</p><p>结伴同行更安全。</p>")));
+    EXPECT_EQ(browser->operations.filter(QStringLiteral("reload")).size(), 1);
+}
+
+TEST_F(InstantCreationPageTest, withoutAResultItReadsExactlyTenTimesThenDropsTheSpinner)
+{
+    storeCreation("normal");
+    makePage();
+    open();
+    AIDetectionView* view = detect();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !view->isLoading(); }));
+    EXPECT_EQ(reads, 10);
+    EXPECT_FALSE(view->scoreCard()->isVisible());
+    EXPECT_EQ(scoresSent(), 0u);
+
+    // The page navigating by itself later runs nothing again.
+    const int scripts = browser->scripts.size();
+    browser->completeNavigation();
+    ltt::test::spinFor(30);
+    EXPECT_EQ(browser->scripts.size(), scripts);
+}
+
+TEST_F(InstantCreationPageTest, aResultWithoutAWholeScoreOrAFailureShowsNoCard)
+{
+    storeCreation("normal");
+    makePage();
+    open();
+    for (const char* result : {R"({"success":true,"score":null})", R"({"success":false,"error":"Editor not found"})", "not json"}) {
+        answers = {result};
+        reads = 0;
+        AIDetectionView* view = detect();
+        ASSERT_NE(view, nullptr) << result;
+        ASSERT_TRUE(spinUntil([&] { return !view->isLoading(); })) << result;
+        EXPECT_EQ(reads, 1) << result;
+        EXPECT_FALSE(view->score().has_value()) << result;
+        EXPECT_FALSE(view->scoreCard()->isVisible()) << result;
+        click(view->backButton());
+        ASSERT_TRUE(spinUntil([&] { return detectionView() == nullptr; }));
+    }
+    EXPECT_EQ(scoresSent(), 0u);
+    EXPECT_NE(page->sideWidget(SideColumnEntry::gptZeroDetection), nullptr);
+}
+
+TEST_F(InstantCreationPageTest, aRefusedScoreChangesNothingOnScreen)
+{
+    m_backend.route("POST", CreationActionRoutes::kAIScorePath, [](const backend::Call&) { return backend::Reply::fail(1, "拒绝"); });
+    storeCreation("normal");
+    makePage();
+    open();
+    answers = {R"({"success":true,"score":73})"};
+    AIDetectionView* view = detect();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !actionLabel(SideColumnEntry::aiScore).isEmpty(); }));
+    EXPECT_EQ(view->scoreText(), QStringLiteral("AI 生成概率: 73%"));
+    EXPECT_TRUE(view->scoreCard()->isVisible());
+    EXPECT_EQ(actionLabel(SideColumnEntry::aiScore), QStringLiteral("AI 可能性 73%"));
+    EXPECT_EQ(scoresSent(), 1u);
+}
+
+TEST_F(InstantCreationPageTest, createAgainFillsThePanelAndCtrlKReturnsToItKeepingTheHistory)
+{
+    storeCreation("normal");
+    makePage();
+    ASSERT_TRUE(spinUntil([&] { return page->agent()->state().ragCreations.size() == 1; }));
+    open();
+    auto* header = page->outputColumn()->findChild<CreationTopicHeader*>();
+    ASSERT_NE(header, nullptr);
+    click(header->menuButton());
+    ASSERT_TRUE(spinUntil([&] { return header->menu() != nullptr; }));
+    header->menu()->actions().front()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return page->bodyShows() == InstantCreationPage::BodyShows::panel && page->panel(); }));
+    EXPECT_EQ(panelTopic, QStringLiteral("城市夜跑"));
+    // The history lets it go as well, so that choosing it there opens it again.
+    EXPECT_FALSE(page->agent()->state().openRagCreation);
+
+    open();
+    page->setFocus();
+    QTest::keyClick(page.get(), Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return page->bodyShows() == InstantCreationPage::BodyShows::panel; }));
+    EXPECT_FALSE(page->agent()->state().openRagCreation);
+    EXPECT_EQ(page->agent()->state().ragCreations.size(), 1u);
+    EXPECT_EQ(page->sideColumn(), nullptr);
+}
+
+TEST_F(InstantCreationPageTest, theSideColumnsItemsRunTheirActionsAndQuotedPicturesShowAboveTheText)
+{
+    storeCreation("pro");
+    makePage();
+    open();
+    EXPECT_EQ(page->sideEntries(),
+              (std::vector<SideColumnEntry> {SideColumnEntry::webPictures, SideColumnEntry::searchPictures, SideColumnEntry::searchVideos,
+                                             SideColumnEntry::createCharts, SideColumnEntry::createScoreCharts,
+                                             SideColumnEntry::gptZeroDetection}));
+    click(page->sideWidget(SideColumnEntry::createCharts));
+    ASSERT_TRUE(spinUntil([&] { return page->sideWidget(SideColumnEntry::charts) != nullptr; }));
+    EXPECT_EQ(page->sideWidget(SideColumnEntry::createCharts), nullptr);
+    click(page->sideWidget(SideColumnEntry::searchPictures));
+    ASSERT_TRUE(spinUntil([&] { return page->sideWidget(SideColumnEntry::pixabayPictures) != nullptr; }));
+    auto* pixabay = static_cast<ImageResultPanel*>(page->sideWidget(SideColumnEntry::pixabayPictures));
+    EXPECT_EQ(pixabay->images().size(), 6u);
+
+    EXPECT_TRUE(page->attachmentTiles().empty());
+    awaitQuote(pixabay->images().front());
+    ASSERT_TRUE(spinUntil([&] { return page->attachmentTiles().size() == 1; }));
+    EXPECT_EQ(ltt::test::toolTipAsRead(page->attachmentsHelp()), InstantCreationPage::kAttachmentsHelp);
+    auto* remove = page->attachmentTiles().front()->findChild<AppIconButton*>(QStringLiteral("attachmentRemove"));
+    ASSERT_NE(remove, nullptr);
+    click(remove);
+    ASSERT_TRUE(spinUntil([&] { return page->attachmentTiles().empty(); }));
+}
+
+TEST_F(InstantCreationPageTest, anErrorOfTheRunShowsTheErrorViewWhoseButtonGoesBackToThePanel)
+{
+    backend::CreationRoutes::scriptNextAnswer(m_backend, {"Err: 积分不足\n\n"});
+    makePage();
+    ASSERT_TRUE(submit);
+    submit(QStringLiteral("城市夜跑"), {});
+    ASSERT_TRUE(spinUntil([&] { return page->bodyShows() == InstantCreationPage::BodyShows::error && page->errorView(); }));
+    auto* back = page->errorView()->findChild<QWidget*>(QStringLiteral("creationErrorBack"));
+    ASSERT_NE(back, nullptr);
+    click(back);
+    EXPECT_TRUE(spinUntil([&] { return page->bodyShows() == InstantCreationPage::BodyShows::panel; }));
+}
+
+TEST_F(InstantCreationPageTest, anEmbeddedRunBuiltAsTheRunnerBuildsItReportsOnceWithoutEitherColumn)
+{
+    int successes = 0;
+    int errors = 0;
+    Json result;
+    InstantCreationPageArgs args;
+    args.title = QStringLiteral("城市夜跑");
+    args.isPlannedTask = true;
+    args.isEmbedded = true;
+    args.virtualHumanId = QStringLiteral("7");
+    args.webSearchEnabled = true;
+    args.templateId = QStringLiteral("t1");
+    args.onSuccess = [&](const Json& r, const std::optional<QStringList>&) {
+        ++successes;
+        result = r;
+    };
+    args.onError = [&](const QString&) { ++errors; };
+    makePage(std::move(args));
+    EXPECT_EQ(panelTopic, QStringLiteral("城市夜跑"));
+    EXPECT_TRUE(panelArgs.isPlannedTask);
+    ASSERT_NE(panelArgs.task, nullptr);
+    EXPECT_EQ(panelArgs.task->virtualHumanId, QStringLiteral("7"));
+    EXPECT_EQ(panelArgs.task->templateId, QStringLiteral("t1"));
+    EXPECT_EQ(page->historyColumn(), nullptr);
+
+    CreationRequest request;
+    request.creationMode = QStringLiteral("pro");
+    submit(QStringLiteral("城市夜跑"), request);
+    ASSERT_TRUE(spinUntil([&] { return successes + errors > 0; }, 20'000));
+    ltt::test::spinFor(50);
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(result.value("status", std::string()), "success");
+    EXPECT_NE(result.value("content", std::string()).find("城市夜跑"), std::string::npos);
+    EXPECT_EQ(page->sideColumn(), nullptr);
+    EXPECT_EQ(page->historyColumn(), nullptr);
+}
+
+TEST_F(InstantCreationPageTest, aRunningProCreationShowsItsColumnAtOnceANormalOneOnlyOnceOpened)
+{
+    makePage();
+    EXPECT_NE(page->historyColumn(), nullptr);
+    submit(QStringLiteral("城市夜跑"), CreationRequest {QStringLiteral("pro")});
+    ASSERT_TRUE(spinUntil([&] { return page->state()->data().isProRunning && page->sideWidget(SideColumnEntry::webPictures); }));
+    ASSERT_TRUE(spinUntil([&] { return page->state()->data().isFinished && page->sideWidget(SideColumnEntry::searchPictures); }, 20'000));
+
+    page->agent()->add(ai_agent_event::ClearOpenRagCreation {});
+    ASSERT_TRUE(spinUntil([&] { return page->bodyShows() == InstantCreationPage::BodyShows::panel; }));
+    submit(QStringLiteral("城市骑行"), CreationRequest {});
+    ASSERT_TRUE(spinUntil([&] { return !page->state()->data().textChunks.empty(); }));
+    EXPECT_EQ(page->sideColumn(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return page->sideWidget(SideColumnEntry::gptZeroDetection) != nullptr; }, 20'000));
+    EXPECT_EQ(page->sideWidget(SideColumnEntry::webPictures), nullptr);
+}
+
+} // namespace
+} // namespace ltt::creation::test
