@@ -74,9 +74,9 @@ protected:
     }
 
     // A creation of the demo user as the stream stores it, with a text of two paragraphs.
-    void storeCreation(const std::string& mode, const std::string& id = "1001", long long aiScore = -1)
+    void storeCreation(const std::string& mode, const std::string& id = "1001", long long aiScore = -1,
+                       const std::string& text = "夜跑正在成为年轻人的新社交方式。\n\n结伴同行更安全。")
     {
-        const std::string text = "夜跑正在成为年轻人的新社交方式。\n\n结伴同行更安全。";
         const Json events = Json::array({{{"event", "text_chunk"}, {"task_id", "t"}, {"data", {{"text", text}}}}});
         const Json request = {{"card_id", "c"}, {"raw_text", "城市夜跑"}, {"inputs", {{"model", "DeepSeek-V3"}, {"creation_mode", mode}}},
                               {"response_mode", "streaming"}, {"user", "u"}};

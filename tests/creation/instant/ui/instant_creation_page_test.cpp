@@ -251,5 +251,32 @@ TEST_F(InstantCreationPageTest, aRunningProCreationShowsItsColumnAtOnceANormalOn
     EXPECT_EQ(page->sideWidget(SideColumnEntry::webPictures), nullptr);
 }
 
+TEST_F(InstantCreationPageTest, theDetectionScoresTheEscapedTextOnTheStandInPageInTheBrowser)
+{
+    desktop::setEmbeddedBrowserFactory({});
+    detectionTimings().attemptPauseMs = 1000;
+    storeCreation("normal", "1001", -1, "第一段\n\n<b onclick=\"x()\">第二段</b>\n\n  \n\n第三段");
+    makePage();
+    ASSERT_TRUE(spinUntil([&] { return page->detectionWebView().controller()
+                                       && page->detectionWebView().controller()->loadingState()
+                                              == desktop::BrowserLoadingState::navigationCompleted; },
+                          30'000));
+    open();
+    click(page->sideWidget(SideColumnEntry::gptZeroDetection));
+    AIDetectionView* view = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (view = detectionView()) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return !view->isLoading(); }, 30'000));
+    EXPECT_EQ(view->scoreText(), QStringLiteral("AI 生成概率: 73%"));
+    EXPECT_EQ(scoresSent(), 1u);
+
+    auto count = [&](const char* selector) {
+        const QString script = QStringLiteral("document.querySelectorAll('%1').length").arg(QLatin1String(selector));
+        const std::optional<Json> answer = ltt::test::awaitTask(page->detectionWebView().controller()->executeScript(script));
+        return answer && answer->is_number() ? answer->get<int>() : -1;
+    };
+    EXPECT_EQ(count(".ql-editor p"), 3);
+    EXPECT_EQ(count(".ql-editor b"), 0);
+}
+
 } // namespace
 } // namespace ltt::creation::test
