@@ -72,20 +72,30 @@ struct ChartAction {
     std::optional<qint64> QdwIMAiRagCreation::*count;
 };
 
+// The common start of the four actions: the creation open in the history holder is asked about;
+// none when there is none (after the toast) or the page has gone meanwhile.
+QCoro::Task<std::optional<Result<ApiResponse>>> askAboutOpenCreation(QPointer<InstantCreationPageState> page, const char* path)
+{
+    if (!page || !checkOpenCreation(*page))
+        co_return std::nullopt;
+    const std::optional<TokenApiClient> client = storedUserClient();
+    if (!client)
+        throw std::runtime_error("no stored user or token");
+    const Json body = {{"id", toStd(*openHistoryCreationId(*page))}};
+    const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(path), body);
+    if (!page)
+        co_return std::nullopt;
+    co_return std::optional<Result<ApiResponse>>(answer);
+}
+
 QCoro::Task<> runChartAction(InstantCreationPageState* target, ChartAction action)
 {
     QPointer<InstantCreationPageState> page(target);
-    if (!page || !checkOpenCreation(*page))
-        co_return;
-    const QString id = *openHistoryCreationId(*page);
     try {
-        const std::optional<TokenApiClient> client = storedUserClient();
-        if (!client)
-            throw std::runtime_error("no stored user or token");
-        const Json body = {{"id", toStd(id)}};
-        const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(action.path), body);
-        if (!page)
+        const std::optional<Result<ApiResponse>> asked = co_await askAboutOpenCreation(page, action.path);
+        if (!asked || !page)
             co_return;
+        const Result<ApiResponse>& answer = *asked;
         const std::optional<QString> data = answerText(answer);
         if (!data) {
             Q_EMIT page->errorToast(answerMessageOr(answer, kCreateFailedText));
@@ -114,17 +124,11 @@ QCoro::Task<> runPixabaySearch(InstantCreationPageState* target, const char* pat
                                std::vector<T> InstantCreationPageData::*list, std::optional<qint64> QdwIMAiRagCreation::*count)
 {
     QPointer<InstantCreationPageState> page(target);
-    if (!page || !checkOpenCreation(*page))
-        co_return;
-    const QString id = *openHistoryCreationId(*page);
     try {
-        const std::optional<TokenApiClient> client = storedUserClient();
-        if (!client)
-            throw std::runtime_error("no stored user or token");
-        const Json body = {{"id", toStd(id)}};
-        const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(path), body);
-        if (!page)
+        const std::optional<Result<ApiResponse>> asked = co_await askAboutOpenCreation(page, path);
+        if (!asked || !page)
             co_return;
+        const Result<ApiResponse>& answer = *asked;
         const std::optional<QString> data = answerText(answer);
         if (!data) {
             Q_EMIT page->errorToast(kPixabayFailedText);

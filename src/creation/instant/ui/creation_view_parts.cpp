@@ -32,10 +32,13 @@ QStringList elidedLines(const QString& text, const QFont& font, int width, int l
     return out;
 }
 
-QWidget* dividerRule(QWidget* parent)
+QWidget* dividerRule(QWidget* parent, Qt::Orientation orientation)
 {
     auto* rule = new QWidget(parent);
-    rule->setFixedHeight(1);
+    if (orientation == Qt::Horizontal)
+        rule->setFixedHeight(1);
+    else
+        rule->setFixedWidth(1);
     rule->setAutoFillBackground(true);
     onThemeChanged(rule, [rule] {
         QPalette palette = rule->palette();

@@ -25,8 +25,8 @@ struct CreationViewPartsMetrics {
 // Up to `lines` lines of `text` broken at `width`, the last one elided when text is left over.
 [[nodiscard]] QStringList elidedLines(const QString& text, const QFont& font, int width, int lines);
 
-// A 1-pixel line in the theme's divider colour, following the theme.
-[[nodiscard]] QWidget* dividerRule(QWidget* parent);
+// A 1-pixel line in the theme's divider colour, following the theme; across unless vertical.
+[[nodiscard]] QWidget* dividerRule(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
 
 class CreationSectionHeader : public QWidget {
     Q_OBJECT

@@ -165,19 +165,6 @@ private:
     AppIconButton* m_remove;
 };
 
-QWidget* verticalRule(QWidget* parent)
-{
-    auto* rule = new QWidget(parent);
-    rule->setFixedWidth(1);
-    rule->setAutoFillBackground(true);
-    onThemeChanged(rule, [rule] {
-        QPalette palette = rule->palette();
-        palette.setColor(QPalette::Window, applicationTheme().dividerColor);
-        rule->setPalette(palette);
-    });
-    return rule;
-}
-
 } // namespace
 
 void setCreationPanelFactory(CreationPanelFactory factory)
@@ -206,7 +193,10 @@ InstantCreationPage::InstantCreationPage(InstantCreationPageArgs args, QWidget* 
     connect(m_state, &InstantCreationPageState::errorToast, this, [this](const QString& message) { showErrorToast(this, message); });
     connect(m_state, &InstantCreationPageState::successToast, this, [this](const QString& message) { showSuccessToast(this, message); });
     connect(m_state, &InstantCreationPageState::scrollOutputToEnd, this, &InstantCreationPage::scrollOutputToEnd);
-    m_agent->subscribe(this, [this](const AIAgentState& state) { onAgentStateChanged(*m_state, state); });
+    m_agent->subscribe(this, [this](const AIAgentState& state) {
+        if (m_state)
+            onAgentStateChanged(*m_state, state);
+    });
 
     auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -312,7 +302,7 @@ void InstantCreationPage::rebuild()
     if (leftColumnShown() && !m_history) {
         m_history = new CreationHistoryList(m_agent.get(), InstantCreationPageMetrics::kHistoryWidth, this);
         m_history->setFixedWidth(InstantCreationPageMetrics::kHistoryWidth);
-        m_historyDivider = verticalRule(this);
+        m_historyDivider = dividerRule(this, Qt::Vertical);
         m_row->insertWidget(0, m_history);
         m_row->insertWidget(1, m_historyDivider);
     } else if (!leftColumnShown() && m_history) {

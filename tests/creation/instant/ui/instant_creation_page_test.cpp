@@ -267,7 +267,8 @@ TEST_F(InstantCreationPageTest, theDetectionScoresTheEscapedTextOnTheStandInPage
     ASSERT_TRUE(spinUntil([&] { return (view = detectionView()) != nullptr; }));
     ASSERT_TRUE(spinUntil([&] { return !view->isLoading(); }, 30'000));
     EXPECT_EQ(view->scoreText(), QStringLiteral("AI 生成概率: 73%"));
-    EXPECT_EQ(scoresSent(), 1u);
+    // The card shows before the score is stored.
+    EXPECT_TRUE(spinUntil([&] { return scoresSent() == 1u; }));
 
     auto count = [&](const char* selector) {
         const QString script = QStringLiteral("document.querySelectorAll('%1').length").arg(QLatin1String(selector));
