@@ -35,6 +35,22 @@ void showStoredList(InstantCreationPageState& page, const std::optional<QString>
     }
 }
 
+TokenApiClient requiredClient()
+{
+    std::optional<TokenApiClient> client = storedUserClient();
+    if (!client)
+        throw std::runtime_error("no stored user or token");
+    return *client;
+}
+
+// The attachments belong to the creation on the page.
+QString pageCreationId(const InstantCreationPageState& page)
+{
+    if (!page.data().openCreation)
+        throw std::runtime_error("no creation is open on the page");
+    return page.data().openCreation->id;
+}
+
 std::optional<QString> openHistoryCreationId(InstantCreationPageState& page)
 {
     AIAgentBloc* agent = page.agent();
@@ -78,11 +94,9 @@ QCoro::Task<std::optional<Result<ApiResponse>>> askAboutOpenCreation(QPointer<In
 {
     if (!page || !checkOpenCreation(*page))
         co_return std::nullopt;
-    const std::optional<TokenApiClient> client = storedUserClient();
-    if (!client)
-        throw std::runtime_error("no stored user or token");
+    const TokenApiClient client = requiredClient();
     const Json body = {{"id", toStd(*openHistoryCreationId(*page))}};
-    const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(path), body);
+    const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(path), body);
     if (!page)
         co_return std::nullopt;
     co_return std::optional<Result<ApiResponse>>(answer);
@@ -242,14 +256,10 @@ QCoro::Task<> addCreationAttachment(InstantCreationPageState* target, ReferenceI
     if (!page || picture.url.isEmpty())
         co_return;
     try {
-        if (!page->data().openCreation)
-            throw std::runtime_error("no creation is open on the page");
-        const QString id = page->data().openCreation->id;
-        const std::optional<TokenApiClient> client = storedUserClient();
-        if (!client)
-            throw std::runtime_error("no stored user or token");
+        const QString id = pageCreationId(*page);
+        const TokenApiClient client = requiredClient();
         const Json body = {{"rag_creation_id", toStd(id)}, {"resource_type", "image"}, {"resource_url", toStd(picture.url)}};
-        const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(kAddAttachmentPath), body);
+        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kAddAttachmentPath), body);
         if (!page)
             co_return;
         if (!answer.ok() || !answer->success) {
@@ -271,14 +281,10 @@ QCoro::Task<> deleteCreationAttachment(InstantCreationPageState* target, QdwIMAi
     if (!page)
         co_return;
     try {
-        if (!page->data().openCreation)
-            throw std::runtime_error("no creation is open on the page");
-        const QString id = page->data().openCreation->id;
-        const std::optional<TokenApiClient> client = storedUserClient();
-        if (!client)
-            throw std::runtime_error("no stored user or token");
+        const QString id = pageCreationId(*page);
+        const TokenApiClient client = requiredClient();
         const Json body = {{"rag_creation_id", toStd(id)}, {"id", toStd(attachment.id)}};
-        const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(kDeleteAttachmentPath), body);
+        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kDeleteAttachmentPath), body);
         if (!page || !answer.ok() || !answer->success)
             co_return;
         if (AIAgentBloc* agent = page->agent())
@@ -353,11 +359,9 @@ void applyDetectedScore(InstantCreationPageState& page, qint64 score)
 QCoro::Task<> postAIScore(QString creationId, qint64 score)
 {
     try {
-        const std::optional<TokenApiClient> client = storedUserClient();
-        if (!client)
-            throw std::runtime_error("no stored user or token");
+        const TokenApiClient client = requiredClient();
         const Json body = {{"id", toStd(creationId)}, {"score", std::to_string(score)}};
-        const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(kCreateAIScorePath), body);
+        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kCreateAIScorePath), body);
         if (!answer.ok())
             logError(QStringLiteral("更新 AI 评分失败: ") + answer.error().message);
     } catch (const std::exception& error) {
