@@ -60,7 +60,8 @@ class BaseCubit : public StateHolder<State> {
 public:
     using StateHolder<State>::StateHolder;
 
-    // Change only their own field unless a holder's state copies drop the error (GlobalTaskCubit).
+    // They change only their own field; a holder whose state copies drop the error text
+    // (the global task list, the notifications) overrides them to clear it too.
     virtual void setLoading(bool loading)
     {
         State next = this->state();

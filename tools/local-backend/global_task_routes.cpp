@@ -1,5 +1,7 @@
 #include "local-backend/global_task_routes.h"
 
+#include "local-backend/notification_routes.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -379,8 +381,14 @@ void GlobalTaskRoutes::install(LocalBackend& backend)
             Json* task = findGlobalTask(globalTaskState(state), call.pathParam("taskId"));
             if (!task || !ownedBy(*task, call.userId))
                 return Reply::fail(kRefusedCode, kNoSuchTask);
+            const bool wasRunning = task->value("status", std::string()) == "in_progress";
             advance(*task);
-            return Reply::ok(*task);
+            if (!wasRunning || task->value("status", std::string()) != "completed")
+                return Reply::ok(*task);
+            // A copy: the notice may add the state's notification key, which moves every member.
+            const Json finished = *task;
+            NotificationRoutes::notifyTaskCompleted(state, call.userId, finished);
+            return Reply::ok(finished);
         });
     });
 

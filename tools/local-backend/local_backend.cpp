@@ -16,6 +16,7 @@
 #include "local-backend/virtual_human_routes.h"
 #include "local-backend/global_task_routes.h"
 #include "local-backend/studio_routes.h"
+#include "local-backend/notification_routes.h"
 #include "local-backend/hot_routes.h"
 #include "local-backend/creation_action_routes.h"
 #include "local-backend/creation_routes.h"
@@ -333,6 +334,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     TemplateRoutes::install(*this);
     GlobalTaskRoutes::install(*this);
     StudioRoutes::install(*this);
+    NotificationRoutes::install(*this);
 }
 
 LocalBackend::~LocalBackend()

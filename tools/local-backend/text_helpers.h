@@ -71,6 +71,17 @@ inline std::string utcIsoNow()
     return text;
 }
 
+// The time `secondsAgo` before now in UTC, as utcIsoNow writes it (a negative count is ahead).
+inline std::string utcIsoAgo(long long secondsAgo)
+{
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) - std::time_t(secondsAgo);
+    std::tm utc {};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
 // Text safe to stand inside HTML, attribute values included.
 inline std::string htmlEscape(const std::string& text)
 {
