@@ -95,7 +95,9 @@ void ModalPanel::place()
     QSize hint = m_content->sizeHint().boundedTo(room).expandedTo(m_content->minimumSizeHint().boundedTo(room));
     if (m_content->hasHeightForWidth())
         hint.setHeight(qMin(room.height(), m_content->heightForWidth(hint.width())));
-    m_content->setGeometry(QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
+    const QPoint topLeft = m_settings.position ? m_settings.position(size(), hint)
+                                               : QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2);
+    m_content->setGeometry(QRect(topLeft, hint));
 }
 
 void ModalPanel::resizeEvent(QResizeEvent*)

@@ -22,6 +22,9 @@ struct ModalPanelSettings {
     // Off for panels that only their own buttons may close (an editor holding unsaved work).
     bool escapeDismissible = true;
     int transitionMs = 300;
+    // Where the content's top-left corner goes in the window, given the window's size and the
+    // content's; centred when not set (a panel dropping down below its button sets it).
+    std::function<QPoint(QSize window, QSize content)> position;
 };
 
 // One open panel: the barrier and the content in the middle of the window.

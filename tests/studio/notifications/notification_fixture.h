@@ -76,3 +76,71 @@ protected:
 };
 
 } // namespace ltt::studio::test
+
+#include "shell/kit/modal_panel.h"
+#include "shell/kit/overlay.h"
+#include "shell/provided_holders.h"
+#include "studio/notifications/ui/notification_button.h"
+#include "studio/notifications/ui/notification_center.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace ltt::studio::test {
+
+// Stands in for the studio home's header until that page exists: it provides the holder to what
+// it holds, as the home's route does, and its bell opens the centre below itself.
+class StudioHeaderStandIn : public QWidget {
+public:
+    explicit StudioHeaderStandIn(std::shared_ptr<NotificationCubit> holder, QWidget* parent = nullptr) : QWidget(parent)
+    {
+        HolderProvider::on(this)->provide<NotificationCubit>(holder);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 12, 24, 12);
+        row->addStretch(1);
+        m_button = new NotificationButton([this, holder] { m_center = openNotificationCenter(m_button, holder); });
+        row->addWidget(m_button);
+    }
+    NotificationButton* button() const { return m_button; }
+    ModalPanel* centerPanel() const { return m_center; }
+    NotificationCenter* center() const
+    {
+        return m_center ? qobject_cast<NotificationCenter*>(m_center->content()) : nullptr;
+    }
+
+private:
+    NotificationButton* m_button;
+    QPointer<ModalPanel> m_center;
+};
+
+class NotificationViewTest : public NotificationTest {
+protected:
+    void SetUp() override
+    {
+        NotificationTest::SetUp();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1000, 700);
+        auto* column = new QVBoxLayout(m_window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        m_header = new StudioHeaderStandIn(m_cubit);
+        column->addWidget(m_header);
+        column->addStretch(1);
+        m_window->show();
+        Overlay::setDefaultWindow(m_window.get());
+    }
+    void TearDown() override
+    {
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+        Overlay::setDefaultWindow(nullptr);
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        NotificationTest::TearDown();
+    }
+
+    std::unique_ptr<QWidget> m_window;
+    StudioHeaderStandIn* m_header = nullptr;
+};
+
+} // namespace ltt::studio::test
