@@ -99,19 +99,27 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 24, 12);
         row->addStretch(1);
-        m_button = new NotificationButton([this, holder] { m_center = openNotificationCenter(m_button, holder); });
+        m_button = createHomeNotificationButton(holder);
         row->addWidget(m_button);
     }
     NotificationButton* button() const { return m_button; }
-    ModalPanel* centerPanel() const { return m_center; }
+    // The centre's panel while it is open.
+    ModalPanel* centerPanel() const
+    {
+        for (ModalPanel* panel : ModalPanel::openPanels()) {
+            if (qobject_cast<NotificationCenter*>(panel->content()))
+                return panel;
+        }
+        return nullptr;
+    }
     NotificationCenter* center() const
     {
-        return m_center ? qobject_cast<NotificationCenter*>(m_center->content()) : nullptr;
+        ModalPanel* panel = centerPanel();
+        return panel ? qobject_cast<NotificationCenter*>(panel->content()) : nullptr;
     }
 
 private:
     NotificationButton* m_button;
-    QPointer<ModalPanel> m_center;
 };
 
 class NotificationViewTest : public NotificationTest {

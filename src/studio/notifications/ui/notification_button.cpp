@@ -4,6 +4,7 @@
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "shell/provided_holders.h"
+#include "studio/notifications/ui/notification_center.h"
 #include "studio/notifications/ui/notification_parts.h"
 
 #include <QPainter>
@@ -131,6 +132,14 @@ void NotificationButton::paintEvent(QPaintEvent*)
     painter.drawPixmap(QPoint((width() - size) / 2, (height() - size) / 2),
                        renderSvgIcon(QStringLiteral("assets/icons/material/f237.svg"), QSize(size, size), icon,
                                      IconBlendMode::srcIn, devicePixelRatioF()));
+}
+
+NotificationButton* createHomeNotificationButton(std::shared_ptr<NotificationCubit> holder, QWidget* parent)
+{
+    auto* button = new NotificationButton({}, holder, parent);
+    // The button owns the tap that names it, so the centre always opens below this very button.
+    button->setOnTap([button, holder] { (void)openNotificationCenter(button, holder); });
+    return button;
 }
 
 void requestUnreadCounts(const QWidget* context)

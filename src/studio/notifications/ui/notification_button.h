@@ -39,6 +39,7 @@ public:
                                 QWidget* parent = nullptr);
 
     void setHolder(std::shared_ptr<NotificationCubit> holder);
+    void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
     NotificationCubit* holder() const { return m_holder.get(); }
     // The dot while it shows; none at 0 or below.
     NotificationCountDot* dot() const;
@@ -57,6 +58,9 @@ private:
     QMetaObject::Connection m_subscription;
     NotificationCountDot* m_dot;
 };
+
+// The bell as the studio home's header holds it: a tap opens the centre on `holder` below it.
+NotificationButton* createHomeNotificationButton(std::shared_ptr<NotificationCubit> holder, QWidget* parent = nullptr);
 
 // The bell's one-off request: the unread count of the holder that the views above `context`
 // provide, started without waiting. Without one it only writes a console line.
