@@ -206,7 +206,11 @@ TEST_F(NotificationCubitTest, failureTextsNestTheOperationsText)
 TEST_F(NotificationCubitTest, aRefusalWithoutMessageReadsTheFailureTextAlone)
 {
     m_backend.route("POST", std::string(kPath) + "/mark-read",
-                    [](const backend::Call&) { return backend::Reply {200, R"({"code": 3})"}; });
+                    [](const backend::Call&) {
+                        backend::Reply refusal;
+                        refusal.body = R"({"code": 3})";
+                        return refusal;
+                    });
     finish(m_cubit->markAsRead({"1"}));
     EXPECT_EQ(errors(), std::vector<std::string> {"Exception: 网络请求失败: Exception: 标记通知已读失败: "});
 }
