@@ -214,6 +214,28 @@ Json batchResult(long long succeeded, const std::vector<std::string>& missing)
     return result;
 }
 
+// Runs `apply` on each of the user's notifications named in the ids and answers the batch
+// result; `apply` answers whether to keep the notification.
+template <typename Apply>
+Json applyToBatch(Json& items, const std::vector<std::string>& ids, const std::string& userId, Apply apply)
+{
+    long long done = 0;
+    std::vector<std::string> missing;
+    for (const std::string& id : ids) {
+        const auto it = std::find_if(items.begin(), items.end(), [&](const Json& n) {
+            return n.value("id", std::string()) == id && notificationOf(n, userId);
+        });
+        if (it == items.end()) {
+            missing.push_back(id);
+            continue;
+        }
+        if (!apply(*it))
+            items.erase(it);
+        ++done;
+    }
+    return batchResult(done, missing);
+}
+
 void markNotificationRead(Json& n)
 {
     const std::string now = notificationTimeText();
@@ -380,21 +402,8 @@ void NotificationRoutes::install(LocalBackend& backend)
         if (!ids)
             return Reply::fail(kRefusedCode, "请选择要删除的通知");
         return call.backend.withState([&](Json& state) {
-            Json& items = notificationState(state)["items"];
-            long long removed = 0;
-            std::vector<std::string> missing;
-            for (const std::string& id : *ids) {
-                const auto it = std::find_if(items.begin(), items.end(), [&](const Json& n) {
-                    return n.value("id", std::string()) == id && notificationOf(n, call.userId);
-                });
-                if (it == items.end()) {
-                    missing.push_back(id);
-                    continue;
-                }
-                items.erase(it);
-                ++removed;
-            }
-            return Reply::ok(batchResult(removed, missing));
+            return Reply::ok(applyToBatch(notificationState(state)["items"], *ids, call.userId,
+                                          [](Json&) { return false; }));
         });
     });
 
@@ -405,21 +414,10 @@ void NotificationRoutes::install(LocalBackend& backend)
         if (!ids)
             return Reply::fail(kRefusedCode, "请选择要标记的通知");
         return call.backend.withState([&](Json& state) {
-            Json& items = notificationState(state)["items"];
-            long long marked = 0;
-            std::vector<std::string> missing;
-            for (const std::string& id : *ids) {
-                const auto it = std::find_if(items.begin(), items.end(), [&](const Json& n) {
-                    return n.value("id", std::string()) == id && notificationOf(n, call.userId);
-                });
-                if (it == items.end()) {
-                    missing.push_back(id);
-                    continue;
-                }
-                markNotificationRead(*it);
-                ++marked;
-            }
-            return Reply::ok(batchResult(marked, missing));
+            return Reply::ok(applyToBatch(notificationState(state)["items"], *ids, call.userId, [](Json& n) {
+                markNotificationRead(n);
+                return true;
+            }));
         });
     });
 

@@ -44,17 +44,6 @@ QWidget* centerRule(Qt::Orientation orientation)
     return rule;
 }
 
-AppText* centerText(const QString& text, QColor color, double size, int weight, int maxLines = 1)
-{
-    AppText::Options o;
-    o.color = color;
-    o.fontSize = size;
-    o.fontWeight = weight;
-    o.maxLines = maxLines;
-    o.overflow = TextOverflow::ellipsis;
-    return new AppText(text, o);
-}
-
 void clearRows(QVBoxLayout* rows)
 {
     while (QLayoutItem* item = rows->takeAt(0)) {
@@ -100,8 +89,8 @@ NotificationCenterHeader::NotificationCenterHeader(std::function<void()> onMarkA
     row->addWidget(new SvgIcon(kBellIcon, 22, p.accentBlue, IconBlendMode::srcIn));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_title = centerText(QStringLiteral("任务通知"), p.accentBlue, 16, 700);
-    m_unread = centerText(QString(), p.secondaryText, 12, 400);
+    m_title = notificationText(QStringLiteral("任务通知"), p.accentBlue, 16, 700);
+    m_unread = notificationText(QString(), p.secondaryText, 12, 400);
     titles->addWidget(m_title);
     titles->addWidget(m_unread);
     row->addLayout(titles, 1);
@@ -287,10 +276,10 @@ NotificationEmptyView::NotificationEmptyView(QWidget* parent) : QWidget(parent)
     inTile->setContentsMargins(0, 0, 0, 0);
     inTile->addWidget(new SvgIcon(kEmptyIcon, 32, p.accentBlue, IconBlendMode::srcIn), 0, Qt::AlignCenter);
     column->addWidget(square, 0, Qt::AlignHCenter);
-    auto* title = centerText(QStringLiteral("暂无通知"), p.primaryText, 16, 600);
+    auto* title = notificationText(QStringLiteral("暂无通知"), p.primaryText, 16, 600);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title, 0, Qt::AlignHCenter);
-    auto* hint = centerText(QStringLiteral("所有通知都会在这里显示"), p.secondaryText, 13, 400);
+    auto* hint = notificationText(QStringLiteral("所有通知都会在这里显示"), p.secondaryText, 13, 400);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint, 0, Qt::AlignHCenter);
 }
@@ -318,12 +307,12 @@ NotificationListItem::NotificationListItem(StudioNotification notification, std:
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(centerText(m_notification.title, p.primaryText, 14, unread ? 600 : 500, 2));
+    texts->addWidget(notificationText(m_notification.title, p.primaryText, 14, unread ? 600 : 500, 2));
     if (!m_notification.content.isEmpty())
-        texts->addWidget(centerText(m_notification.content, p.secondaryText, 12, 400, 2));
+        texts->addWidget(notificationText(m_notification.content, p.secondaryText, 12, 400, 2));
     row->addLayout(texts, 1);
 
-    auto* time = centerText(formatRelativeTime(m_notification.createdAt), p.secondaryText, 12, unread ? 500 : 400);
+    auto* time = notificationText(formatRelativeTime(m_notification.createdAt), p.secondaryText, 12, unread ? 500 : 400);
     row->addWidget(time, 0, Qt::AlignTop);
 
     AppIconButton::Options menuLook;
@@ -404,9 +393,9 @@ NotificationListFooter::NotificationListFooter(std::function<void()> onLoadMore,
     auto* line = new QHBoxLayout;
     line->setSpacing(12);
     line->addStretch(1);
-    m_page = centerText(QString(), p.primaryText, 12, 700);
-    m_total = centerText(QString(), p.secondaryText, 12, 400);
-    m_loaded = centerText(QString(), p.secondaryText, 12, 400);
+    m_page = notificationText(QString(), p.primaryText, 12, 700);
+    m_total = notificationText(QString(), p.secondaryText, 12, 400);
+    m_loaded = notificationText(QString(), p.secondaryText, 12, 400);
     for (AppText* text : {m_page, m_total, m_loaded})
         line->addWidget(text);
     line->addStretch(1);
@@ -609,15 +598,7 @@ QSize NotificationCenter::sizeHint() const
 
 void NotificationCenter::paintEvent(QPaintEvent*)
 {
-    const NotificationPalette p = NotificationPalette::current();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    BoxDecoration frame;
-    frame.fill = p.surface;
-    frame.radius = 12;
-    frame.borderColor = withAlpha(p.outline, 0.6);
-    frame.borderWidth = 1;
-    paintBoxDecoration(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), frame);
+    paintNotificationSurface(this, 12);
 }
 
 ModalPanel* openNotificationCenter(QWidget* button, std::shared_ptr<NotificationCubit> holder)

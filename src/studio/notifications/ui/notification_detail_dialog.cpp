@@ -17,17 +17,6 @@ namespace ltt::studio {
 
 namespace {
 
-AppText* detailText(const QString& text, QColor color, double size, int weight, int maxLines = 1)
-{
-    AppText::Options o;
-    o.color = color;
-    o.fontSize = size;
-    o.fontWeight = weight;
-    o.maxLines = maxLines;
-    o.overflow = maxLines == 0 ? TextOverflow::visible : TextOverflow::ellipsis;
-    return new AppText(text, o);
-}
-
 QColor typeColour(NotificationType type)
 {
     return QColor::fromRgb(notificationTypeInfo(type).colour);
@@ -73,12 +62,12 @@ QWidget* NotificationDetailDialog::buildHeader()
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(detailText(m_notification.title, p.primaryText, 18, 700, 2));
+    texts->addWidget(notificationText(m_notification.title, p.primaryText, 18, 700, 2));
     auto* meta = new QHBoxLayout;
     meta->setSpacing(8);
     const QString age = formatRelativeTime(m_notification.createdAt);
-    meta->addWidget(detailText(type.label, colour, 12, 600));
-    meta->addWidget(detailText(age, p.secondaryText, 12, 400));
+    meta->addWidget(notificationText(type.label, colour, 12, 600));
+    meta->addWidget(notificationText(age, p.secondaryText, 12, 400));
     meta->addStretch(1);
     texts->addLayout(meta);
     row->addLayout(texts, 1);
@@ -106,7 +95,7 @@ QWidget* NotificationDetailDialog::buildBody()
     column->setSpacing(10);
     const auto heading = [&](const QString& title) {
         m_sections << title;
-        column->addWidget(detailText(title, p.primaryText, 15, 600));
+        column->addWidget(notificationText(title, p.primaryText, 15, 600));
     };
     const auto tintedBox = [&]() {
         BoxDecoration box;
@@ -119,12 +108,7 @@ QWidget* NotificationDetailDialog::buildBody()
     auto* contentBox = tintedBox();
     auto* inContent = new QVBoxLayout(contentBox);
     inContent->setContentsMargins(14, 12, 14, 12);
-    AppText::Options whole;
-    whole.color = p.primaryText;
-    whole.fontSize = 14;
-    whole.maxLines = 0;
-    whole.overflow = TextOverflow::visible;
-    auto* content = new AppText(m_notification.content, whole);
+    AppText* content = notificationText(m_notification.content, p.primaryText, 14, 400, 0);
     content->setObjectName(QStringLiteral("content"));
     inContent->addWidget(content);
     column->addWidget(contentBox);
@@ -157,8 +141,8 @@ QWidget* NotificationDetailDialog::buildBody()
             row->setContentsMargins(12, 10, 12, 10);
             row->setSpacing(8);
             row->addWidget(new SvgIcon(r.icon, 18, colour, IconBlendMode::srcIn));
-            row->addWidget(detailText(r.label + QStringLiteral(": "), colour, 13, 600));
-            row->addWidget(detailText(r.value, p.primaryText, 13, 400), 1);
+            row->addWidget(notificationText(r.label + QStringLiteral(": "), colour, 13, 600));
+            row->addWidget(notificationText(r.value, p.primaryText, 13, 400), 1);
             column->addWidget(rowBox);
         }
     }
@@ -177,10 +161,10 @@ QWidget* NotificationDetailDialog::buildBody()
         const QString text = formatDateTime(time);
         m_timeRows.append({label, text});
         auto* row = new QHBoxLayout;
-        auto* name = detailText(label + QLatin1Char(':'), p.secondaryText, 13, 400);
+        auto* name = notificationText(label + QLatin1Char(':'), p.secondaryText, 13, 400);
         name->setFixedWidth(NotificationMetrics::kTimeLabelWidth);
         row->addWidget(name);
-        row->addWidget(detailText(text, p.primaryText, 13, 400), 1);
+        row->addWidget(notificationText(text, p.primaryText, 13, 400), 1);
         times->addLayout(row);
     }
     column->addWidget(timesBox);
@@ -198,15 +182,7 @@ QSize NotificationDetailDialog::sizeHint() const
 
 void NotificationDetailDialog::paintEvent(QPaintEvent*)
 {
-    const NotificationPalette p = NotificationPalette::current();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    BoxDecoration frame;
-    frame.fill = p.surface;
-    frame.radius = 16;
-    frame.borderColor = withAlpha(p.outline, 0.6);
-    frame.borderWidth = 1;
-    paintBoxDecoration(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), frame);
+    paintNotificationSurface(this, 16);
 }
 
 } // namespace ltt::studio

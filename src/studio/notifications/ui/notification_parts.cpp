@@ -1,5 +1,6 @@
 #include "studio/notifications/ui/notification_parts.h"
 
+#include "shell/kit/app_text.h"
 #include "shell/kit/theme.h"
 
 #include <QPainter>
@@ -44,6 +45,30 @@ void NotificationBox::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const int inset = shadowMargin(m_decoration) > 0 ? 2 : 0;
     paintBoxDecoration(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_decoration);
+}
+
+void paintNotificationSurface(QWidget* widget, double radius)
+{
+    const NotificationPalette p = NotificationPalette::current();
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    BoxDecoration frame;
+    frame.fill = p.surface;
+    frame.radius = radius;
+    frame.borderColor = withAlpha(p.outline, 0.6);
+    frame.borderWidth = 1;
+    paintBoxDecoration(painter, QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), frame);
+}
+
+AppText* notificationText(const QString& text, QColor color, double size, int weight, int maxLines)
+{
+    AppText::Options o;
+    o.color = color;
+    o.fontSize = size;
+    o.fontWeight = weight;
+    o.maxLines = maxLines;
+    o.overflow = maxLines == 0 ? TextOverflow::visible : TextOverflow::ellipsis;
+    return new AppText(text, o);
 }
 
 QString formatRelativeTime(const QDateTime& time, const QDateTime& now)

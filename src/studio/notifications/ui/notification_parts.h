@@ -10,6 +10,10 @@
 #include <QString>
 #include <QWidget>
 
+namespace ltt {
+class AppText;
+}
+
 namespace ltt::studio {
 
 struct NotificationMetrics {
@@ -63,6 +67,12 @@ protected:
 private:
     BoxDecoration m_decoration;
 };
+
+// The centre's and the dialog's own surface: the surface colour with a faint outline.
+void paintNotificationSurface(QWidget* widget, double radius);
+
+// A text of the notification views: at most `maxLines` lines (0: all), cut with an ellipsis.
+AppText* notificationText(const QString& text, QColor color, double size, int weight, int maxLines = 1);
 
 // "刚刚" under a minute (a time in the future too), then whole minutes, hours and days ago, and
 // from a week on the month and day of `time` in local time ("3/5").
