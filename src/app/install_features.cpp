@@ -10,6 +10,7 @@
 #include "editor/ai/ai_image_generator_block.h"
 #include "editor/editor.h"
 #include "platforms/data/analytics_sync_task.h"
+#include "market/page/ai_market_page.h"
 #include "platforms/platform_bloc.h"
 #include "platforms/ui/browser_login_page.h"
 #include "platforms/publishers/publishers.h"
@@ -45,6 +46,7 @@ void installFeatures()
     installLiveCreationView();
     installFinishedCreationView();
     installInstantCreationPage();
+    market::installMarketPage();
     editor::ai::installAIAssistantBlock();
     platforms::installBrowserLoginPage();
     publish::installPublishHistory();
