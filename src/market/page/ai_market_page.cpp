@@ -131,6 +131,12 @@ void AIMarketPage::switchToCard(const std::optional<AICard>& card)
         if (self)
             self->confirmCardSwitch(open, card, dontAskAgain);
     });
+    // A tap outside, "取消" and "继续" all close it; the next leave asks again.
+    if (ModalPanel* modal = ModalPanel::containing(m_dialog))
+        connect(modal, &ModalPanel::closed, this, [self] {
+            if (self)
+                self->m_dialog = nullptr;
+        });
 }
 
 void AIMarketPage::confirmCardSwitch(const AICard& open, const std::optional<AICard>& next, bool dontAskAgain)

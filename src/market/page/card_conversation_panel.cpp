@@ -153,7 +153,6 @@ CardConversationPanel::CardConversationPanel(MarketRenderMode variant, CardPanel
                                           m_inputs.userBloc, this);
     connect(m_control, &CardGenerationControl::redrawRequested, this, &CardConversationPanel::render);
     connect(m_control, &CardGenerationControl::handlerChanged, this, &CardConversationPanel::attachHandler);
-    attachHandler(m_control->streamHandler());
 
     const QPointer<CardGenerationControl> control(m_control);
     const bool generating = m_inputs.bloc && entryOf(m_inputs.bloc->state().isConversationLoading, m_inputs.card.id);
@@ -199,7 +198,7 @@ CardConversationPanel::CardConversationPanel(MarketRenderMode variant, CardPanel
     }
     if (m_inputs.bloc)
         m_inputs.bloc->subscribe(this, [this](const AIMarketState&) { render(); });
-    render();
+    attachHandler(m_control->streamHandler());
 }
 
 CardConversationPanel::~CardConversationPanel()
@@ -249,6 +248,11 @@ void CardConversationPanel::attachHandler(GenerationStreamHandler* handler)
     if (handler->isClosed())
         m_source->end();
     render();
+}
+
+studio::StreamingTextView* CardConversationPanel::streamingView() const
+{
+    return m_streamView.data();
 }
 
 std::vector<QWidget*> CardConversationPanel::items() const
@@ -335,7 +339,7 @@ QWidget* CardConversationPanel::generatingItem(GeneratingView kind)
 
 void CardConversationPanel::render()
 {
-    if (m_rendering || !m_inputs.bloc)
+    if (m_rendering || !m_inputs.bloc || !m_input)
         return;
     m_rendering = true;
     const AIMarketState& state = m_inputs.bloc->state();

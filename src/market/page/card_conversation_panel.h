@@ -70,7 +70,7 @@ public:
     bool historyShown() const { return m_historyShown; }
     bool showScrollButton() const { return m_showScrollButton; }
     GeneratingView generatingView() const { return m_generatingKind; }
-    studio::StreamingTextView* streamingView() const { return m_streamView; }
+    studio::StreamingTextView* streamingView() const;
     QScrollArea* list() const { return m_scroll; }
     CardInputArea* inputArea() const { return m_input; }
     AppIconButton* scrollButton() const { return m_scrollButton; }
@@ -100,7 +100,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_items;
-    CardInputArea* m_input;
+    CardInputArea* m_input = nullptr;
     AppIconButton* m_scrollButton;
     QGraphicsOpacityEffect* m_scrollButtonOpacity;
     QPropertyAnimation* m_scrollButtonFade;

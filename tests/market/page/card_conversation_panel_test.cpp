@@ -1,0 +1,231 @@
+// A card's conversation panel: the welcome panel, the stored history in order with its paging
+// controls, the records of this visit, and a generation left running that the panel restores.
+
+#include "local-backend/ai_writing_routes.h"
+#include "market/form/card_config_form.h"
+#include "market/page/conversation_pieces.h"
+#include "market/result_edit/ai_response_view.h"
+#include "market_page_fixture.h"
+#include "shell/kit/app_text.h"
+#include "shell/kit/buttons.h"
+
+#include "core/formatting.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+QT_BEGIN_NAMESPACE
+// gtest prints a failed comparison of two lists as their joined text.
+inline void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << list.join(QStringLiteral(" | ")).toStdString();
+}
+QT_END_NAMESPACE
+
+namespace ltt::market {
+namespace {
+
+using namespace ai_market_event;
+using test::historyRecord;
+using test::historyRecordJson;
+using test::MarketRoutes;
+
+Json historyPage(int firstId, int count, const std::string& cardId)
+{
+    Json records = Json::array();
+    for (int i = 0; i < count; ++i)
+        records.push_back(historyRecordJson(firstId - i, cardId));
+    return records;
+}
+
+class CardPanelTest : public test::MarketPageTest {
+protected:
+    AICard longText() const { return card(MarketRoutes::kLongTextCardId); }
+    CardConversationPanel* panel() const { return m_page->panel(); }
+
+    void openAndWaitForHistory(const AICard& c)
+    {
+        m_page->openCard(c);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return pageState().historyCache.contains(c.id) && !pageState().isLoadingHistory; }));
+    }
+
+    // What the list shows, one word per item.
+    QStringList shown() const
+    {
+        QStringList words;
+        for (QWidget* item : panel()->items()) {
+            if (auto* chip = qobject_cast<ConversationTimeChip*>(item))
+                words << (chip->text() == QStringLiteral("当前会话") ? QStringLiteral("chip:当前会话") : QStringLiteral("chip"));
+            else if (auto* bubble = qobject_cast<RequestBubble*>(item))
+                words << (bubble->isEmpty() ? QStringLiteral("no-bubble") : QStringLiteral("bubble:") + bubble->text());
+            else if (auto* record = qobject_cast<AIResponseView*>(item))
+                words << QStringLiteral("record:") + record->record().id;
+            else if (qobject_cast<CardWelcomePanel*>(item))
+                words << QStringLiteral("welcome");
+            else if (item->findChild<QWidget*>(QStringLiteral("loadMoreHistory")))
+                words << QStringLiteral("load-more");
+            else if (item->findChild<QWidget*>(QStringLiteral("noMoreHistory")))
+                words << QStringLiteral("no-more");
+            else if (item->findChild<QWidget*>(QStringLiteral("restoringView")))
+                words << QStringLiteral("restoring");
+            else if (item->findChild<QWidget*>(QStringLiteral("liveOutput")))
+                words << QStringLiteral("live");
+            else if (item->findChild<QWidget*>(QStringLiteral("processingView")))
+                words << QStringLiteral("processing");
+            else
+                words << item->objectName();
+        }
+        return words;
+    }
+    static QStringList exchange(int id)
+    {
+        const QdwIMAiCardCallRecord record = historyRecord(id);
+        return {QStringLiteral("chip"), QStringLiteral("bubble:") + record.theme,
+                QStringLiteral("record:") + record.id};
+    }
+};
+
+TEST_F(CardPanelTest, withoutHistoryOnlyTheWelcomePanelAndTheFormShow)
+{
+    answerHistoryPages({Json::array()});
+    makePage();
+    openAndWaitForHistory(longText());
+    EXPECT_EQ(shown(), QStringList {QStringLiteral("welcome")});
+    CardWelcomePanel* welcome = panel()->welcomePanel();
+    EXPECT_EQ(welcome->historyButton(), nullptr);
+    EXPECT_EQ(welcome->cachedCountText(), nullptr);
+    EXPECT_EQ(welcome->icon(), nullptr); // the demo card has neither icon nor address
+    EXPECT_TRUE(panel()->inputArea()->form()->hasForm());
+    EXPECT_EQ(count<FetchHistory>(), 1u);
+}
+
+TEST_F(CardPanelTest, openedHistoryListsOldestFirstUnderItsPagingControlAndAboveTheCurrentSession)
+{
+    answerHistoryPages({historyPage(120, 10, MarketRoutes::kLongTextCardId), historyPage(110, 2, MarketRoutes::kLongTextCardId)});
+    makePage();
+    openAndWaitForHistory(longText());
+    ASSERT_EQ(shown(), QStringList {QStringLiteral("welcome")});
+    CardWelcomePanel* welcome = panel()->welcomePanel();
+    ASSERT_NE(welcome->historyButton(), nullptr);
+    EXPECT_EQ(welcome->historyButton()->text(), QStringLiteral("查看历史对话"));
+    EXPECT_EQ(welcome->cachedCountText()->text(), QStringLiteral("已缓存 10 条对话记录"));
+
+    QTest::mouseClick(welcome->historyButton(), Qt::LeftButton);
+    ASSERT_TRUE(panel()->historyShown());
+    EXPECT_TRUE(m_page->historyOpenedByCard().at(longText().id));
+    QStringList expected {QStringLiteral("load-more")};
+    for (int id = 111; id <= 120; ++id)
+        expected << exchange(id);
+    EXPECT_EQ(shown(), expected);
+    QScrollBar* bar = panel()->list()->verticalScrollBar();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+
+    // This visit's record comes after the label of the current session.
+    QdwIMAiCardCallRecord fresh = historyRecord(500);
+    bloc().send(AddCurrentConversation {longText().id, fresh});
+    QStringList withCurrent = expected;
+    withCurrent << QStringLiteral("chip:当前会话") << exchange(500);
+    EXPECT_EQ(shown(), withCurrent);
+
+    // Paging waits while the card generates.
+    markGenerating(longText(), QStringLiteral("t1"));
+    QTest::mouseClick(panel()->loadMoreButton(), Qt::LeftButton);
+    EXPECT_EQ(count<LoadMoreHistory>(), 0u);
+    bloc().send(SetConversationLoading {longText().id, false});
+
+    QTest::mouseClick(panel()->loadMoreButton(), Qt::LeftButton);
+    EXPECT_EQ(count<LoadMoreHistory>(), 1u);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !pageState().isLoadingHistory && shown().contains(QStringLiteral("no-more")); }));
+    QStringList paged {QStringLiteral("no-more")};
+    for (int id = 109; id <= 120; ++id)
+        paged << exchange(id);
+    paged << QStringLiteral("chip:当前会话") << exchange(500);
+    EXPECT_EQ(shown(), paged);
+}
+
+TEST(ConversationPieces, theWelcomePanelShowsOnlyWhatTheCardHasAndTheHistoryLabelOfTheVisit)
+{
+    AICard plain;
+    plain.title = QStringLiteral("卡片");
+    const std::vector<QdwIMAiCardCallRecord> history {historyRecord(1), historyRecord(2)};
+    CardWelcomePanel bare(plain, {}, false, {});
+    EXPECT_EQ(bare.icon(), nullptr);
+    EXPECT_EQ(bare.historyButton(), nullptr);
+
+    AICard pictured = plain;
+    pictured.icon = QStringLiteral("assets/icons/24x/ai_icon.svg");
+    int opened = 0;
+    CardWelcomePanel first(pictured, history, false, [&] { ++opened; });
+    EXPECT_NE(first.icon(), nullptr);
+    EXPECT_EQ(first.historyButton()->text(), QStringLiteral("查看历史对话"));
+    EXPECT_EQ(first.cachedCountText()->text(), QStringLiteral("已缓存 2 条对话记录"));
+    first.show();
+    QTest::mouseClick(first.historyButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    CardWelcomePanel again(pictured, history, true, {});
+    EXPECT_EQ(again.historyButton()->text(), QStringLiteral("继续对话历史"));
+}
+
+TEST(ConversationPieces, chipsShowTheLabelOrTheLocalTimeAndEmptyRequestsShowNoBubble)
+{
+    EXPECT_EQ(ConversationTimeChip(QStringLiteral("2024-05-01T10:00:00Z"), QStringLiteral("当前会话")).text(),
+              QStringLiteral("当前会话"));
+    EXPECT_EQ(ConversationTimeChip(QStringLiteral("2024-05-01T10:00:00Z")).text(),
+              formatDateTime(QStringLiteral("2024-05-01T10:00:00Z")));
+    EXPECT_TRUE(ConversationTimeChip(QStringLiteral("not a time")).text().isEmpty());
+    EXPECT_TRUE(RequestBubble(QString()).isEmpty());
+    EXPECT_EQ(RequestBubble(QString()).layout(), nullptr);
+    EXPECT_FALSE(RequestBubble(QStringLiteral("写一篇")).isEmpty());
+}
+
+TEST_F(CardPanelTest, aCardLeftRunningShowsTheRestoringBoxUntilThePolledRecordArrives)
+{
+    ASSERT_TRUE(m_storage->set(QString::fromLatin1(AIMarketPage::kSkipConfirmationKey), QStringLiteral("true")).ok());
+    answerHistoryPages({Json::array()});
+    makePage();
+    openAndWaitForHistory(longText());
+    markGenerating(longText(), QStringLiteral("task-9"));
+    EXPECT_EQ(panel()->generatingView(), CardConversationPanel::GeneratingView::streaming);
+    m_page->switchToCard(card(MarketRoutes::kCompletionCardId));
+    ASSERT_EQ(count<AddPendingTask>(), 1u);
+
+    // Whatever the flag is by then, coming back turns it on for the run being restored.
+    bloc().send(SetConversationLoading {longText().id, false});
+    m_page->openCard(longText());
+    EXPECT_TRUE(entryOf(pageState().isConversationLoading, longText().id));
+    EXPECT_EQ(panel()->generatingView(), CardConversationPanel::GeneratingView::restoring);
+    EXPECT_TRUE(shown().contains(QStringLiteral("restoring")));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return toasts().contains(QStringLiteral("正在恢复上次未完成的会话...")); }));
+
+    backend::AIWritingRoutes::putTaskRecord(m_backend, "task-9", historyRecordJson(77, MarketRoutes::kLongTextCardId));
+    test::tick(bloc().pollTimer(longText().id));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !entryOf(pageState().isConversationLoading, longText().id); }));
+    EXPECT_EQ(panel()->generatingView(), CardConversationPanel::GeneratingView::none);
+    const QStringList items = shown();
+    EXPECT_TRUE(items.contains(QStringLiteral("record:77"))) << items.join(u',').toStdString();
+    EXPECT_FALSE(items.contains(QStringLiteral("restoring")));
+}
+
+TEST_F(CardPanelTest, theGeneratingViewFollowsTheVariantOnlyWhileTheCardRuns)
+{
+    answerHistoryPages({Json::array()});
+    makePage();
+    const std::pair<const char*, CardConversationPanel::GeneratingView> rows[] = {
+        {MarketRoutes::kLongTextCardId, CardConversationPanel::GeneratingView::streaming},
+        {MarketRoutes::kCompletionCardId, CardConversationPanel::GeneratingView::streaming},
+        {MarketRoutes::kWorkflowCardId, CardConversationPanel::GeneratingView::processing},
+    };
+    for (const auto& [id, view] : rows) {
+        SCOPED_TRACE(id);
+        openAndWaitForHistory(card(id));
+        EXPECT_EQ(panel()->generatingView(), CardConversationPanel::GeneratingView::none);
+        markGenerating(card(id), QStringLiteral("t"));
+        EXPECT_EQ(panel()->generatingView(), view);
+        bloc().send(SetConversationLoading {card(id).id, false});
+        EXPECT_EQ(panel()->generatingView(), CardConversationPanel::GeneratingView::none);
+    }
+}
+
+} // namespace
+} // namespace ltt::market
