@@ -221,26 +221,30 @@ Json MarketRoutes::demoCategories()
                      marketField("cfg-tone", "语气", "tone", "single_select", false, "文案的语气", 0, 0, tone),
                      marketField("cfg-length", "字数", "length", "slider", false, "大约多少字", 100, 1000),
                      marketField("cfg-channel", "渠道", "channel", "hidden", false, "", 0, 0)}));
+    completion["icon"] = "assets/icons/market/card_note.svg";
     Json longText = marketCard(
         kLongTextCardId, "market-cat-writing", "写作", "长文写作", "给出标题和提纲，写成一篇完整的长文", "longtext", "chars", 1.0,
         Json::array({marketField("cfg-title", "标题", "title", "input", true, "文章的标题", 2, 100),
                      marketField("cfg-outline", "提纲", "outline", "rich_text", false, "每行一个要点", 0, 2000),
                      marketField("cfg-sections", "段落数", "sections", "number", false, "分成几段", 1, 10)}));
+    longText["icon"] = "assets/icons/market/card_long_text.svg";
     Json custom = marketCard(kCustomCardId, "market-cat-writing", "写作", "自定义撰写", "想写什么，就写什么", nullptr, "fixed",
                              1.0,
                              Json::array({marketField("cfg-custom", "要求", "prompt", "input", true, "说说你的灵感", 1, 500)}));
+    custom["icon"] = "assets/icons/market/card_custom.svg";
     Json workflow = marketCard(
         kWorkflowCardId, "market-cat-office", "效率", "周报助手", "列出本周做的事，整理成一份周报", "workflow", "fixed", 3.0,
         Json::array({marketField("cfg-done", "本周工作", "done", "input", true, "本周做了哪些事", 4, 500)}));
+    workflow["icon"] = "assets/icons/market/card_weekly.svg";
     return Json::array({{{"id", "market-cat-writing"},
                          {"name", "写作"},
-                         {"icon", ""},
+                         {"icon", "assets/icons/market/category_writing.svg"},
                          {"remote_icon", nullptr},
                          {"description", "各类文案与长文"},
                          {"ai_cards", Json::array({completion, longText, custom})}},
                         {{"id", "market-cat-office"},
                          {"name", "效率"},
-                         {"icon", ""},
+                         {"icon", "assets/icons/market/category_office.svg"},
                          {"remote_icon", nullptr},
                          {"description", "办公与整理"},
                          {"ai_cards", Json::array({workflow})}}});

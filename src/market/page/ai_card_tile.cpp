@@ -65,8 +65,11 @@ AICardTile::AICardTile(AICard card, std::function<void(const AICard&)> onTap, QW
     descriptionStyle.maxLines = 4;
     descriptionStyle.overflow = TextOverflow::ellipsis;
     descriptionStyle.color = appColors().secondaryText;
-    column->addWidget(new AppText(m_card.description, descriptionStyle, m_body));
-    column->addStretch(1);
+    descriptionStyle.textAlign = Qt::AlignLeft | Qt::AlignTop;
+    // The description takes the free space, so a long one keeps its four lines.
+    auto* description = new AppText(m_card.description, descriptionStyle, m_body);
+    description->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    column->addWidget(description, 1);
     QHBoxLayout* counts = tileStatLine();
     addTileStat(counts, m_body, kGenerateIcon, QString::number(m_card.generateCount));
     counts->addSpacing(8);

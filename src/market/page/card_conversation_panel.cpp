@@ -130,14 +130,7 @@ CardConversationPanel::CardConversationPanel(MarketRenderMode variant, CardPanel
     : QWidget(parent), m_variant(variant), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("cardConversationPanel"));
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    applyListScrollBehaviour(m_scroll);
     m_content = new QWidget;
-    m_content->setAutoFillBackground(false);
     auto* contentLayout = new QVBoxLayout(m_content);
     const int pad = ConversationMetrics::kListPadding;
     contentLayout->setContentsMargins(pad, pad, pad, pad);
@@ -147,7 +140,9 @@ CardConversationPanel::CardConversationPanel(MarketRenderMode variant, CardPanel
     contentLayout->addLayout(m_items);
     contentLayout->addSpacing(ConversationMetrics::kEndBlock);
     contentLayout->addStretch(1);
-    m_scroll->setWidget(m_content);
+    m_frame = new ScrollFrame(m_content, std::nullopt, this);
+    fillScrollFrameBackground(m_frame, [] { return appColors().surface; });
+    m_scroll = static_cast<QScrollArea*>(m_frame->scrollArea());
 
     m_control = new CardGenerationControl(m_inputs.card, m_inputs.bloc, this, m_scroll->verticalScrollBar(),
                                           m_inputs.userBloc, this);
@@ -495,7 +490,7 @@ bool CardConversationPanel::eventFilter(QObject* watched, QEvent* event)
 
 void CardConversationPanel::place()
 {
-    m_scroll->setGeometry(rect());
+    m_frame->setGeometry(rect());
     const int inputHeight = m_input->hasHeightForWidth() ? m_input->heightForWidth(width()) : m_input->sizeHint().height();
     m_input->setGeometry(0, height() - inputHeight, width(), inputHeight);
     const QSize button = m_scrollButton->sizeHint();

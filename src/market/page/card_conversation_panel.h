@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace ltt {
 class AppButton;
 class AppIconButton;
+class ScrollFrame;
 class UserBloc;
 } // namespace ltt
 
@@ -97,6 +98,7 @@ private:
     MarketRenderMode m_variant;
     CardPanelInputs m_inputs;
     CardGenerationControl* m_control;
+    ScrollFrame* m_frame;
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_items;

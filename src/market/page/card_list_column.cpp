@@ -17,6 +17,15 @@
 
 namespace ltt::market {
 
+namespace {
+
+QColor cardListFill()
+{
+    return lerpColor(appColors().surface, appColors().card, 0.6);
+}
+
+} // namespace
+
 CardListColumn::CardListColumn(AIMarketBloc* bloc, std::function<void(const AICard&)> onSelect,
                                std::function<void()> onBack, QWidget* parent)
     : QWidget(parent), m_bloc(bloc), m_onSelect(std::move(onSelect))
@@ -51,21 +60,15 @@ CardListColumn::CardListColumn(AIMarketBloc* bloc, std::function<void(const AICa
     messageStyle.maxLines = 4;
     m_message = new AppText(QString(), messageStyle, body);
     bodyLayout->addWidget(m_message, 0, Qt::AlignCenter);
-    auto* scroll = new QScrollArea(body);
-    m_scroll = scroll;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    applyListScrollBehaviour(scroll);
     m_listArea = new QWidget;
-    m_listArea->setAutoFillBackground(false);
     m_list = new QVBoxLayout(m_listArea);
-    m_list->setContentsMargins(4, 0, 4, 8);
+    m_list->setContentsMargins(4, 0, 0, 8);
     m_list->setSpacing(2);
     m_list->addStretch(1);
-    scroll->setWidget(m_listArea);
-    bodyLayout->addWidget(scroll, 1);
+    auto* frame = new ScrollFrame(m_listArea, std::nullopt, body);
+    fillScrollFrameBackground(frame, &cardListFill);
+    m_scroll = frame;
+    bodyLayout->addWidget(m_scroll, 1);
     column->addWidget(body, 1);
     connect(&ThemeController::instance(), &ThemeController::changed, this, qOverload<>(&QWidget::update));
     if (m_bloc) {
@@ -117,7 +120,7 @@ void CardListColumn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const AppColors& colors = appColors();
-    painter.fillRect(rect(), withAlpha(colors.card, 0.6));
+    painter.fillRect(rect(), cardListFill());
     painter.fillRect(QRect(width() - 1, 0, 1, height()), colors.divider);
 }
 

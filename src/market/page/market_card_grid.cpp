@@ -12,6 +12,7 @@
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QScrollArea>
@@ -66,15 +67,13 @@ MarketCardGrid::MarketCardGrid(AIMarketBloc* bloc, std::function<void(const AICa
 
     m_tileArea = new QWidget(this);
     auto* stack = new QStackedLayout(m_tileArea);
-    m_scroll = new QScrollArea(m_tileArea);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    applyListScrollBehaviour(m_scroll);
     m_grid = new CardGridLayout;
-    m_grid->setAutoFillBackground(false);
-    m_scroll->setWidget(m_grid);
+    m_scroll = new ScrollFrame(m_grid, std::nullopt, m_tileArea);
+    // The see-through list paints the view's own background under the tiles, so it reads the
+    // same on screen and in a grab.
+    m_scroll->scrollArea()->viewport()->installEventFilter(this);
+    if (QWidget* holder = static_cast<QScrollArea*>(m_scroll->scrollArea())->widget())
+        holder->installEventFilter(this);
     stack->addWidget(m_scroll);
     m_empty = marketEmptyState(m_tileArea);
     stack->addWidget(m_empty);
@@ -150,9 +149,8 @@ void MarketCardGrid::placeLayers()
     m_searchBar->raise();
 }
 
-void MarketCardGrid::paintEvent(QPaintEvent*)
+void MarketCardGrid::paintBackground(QPainter& painter) const
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppColors& colors = appColors();
     const bool dark = isDarkTheme();
@@ -177,6 +175,23 @@ void MarketCardGrid::paintEvent(QPaintEvent*)
         painter.setBrush(glow);
         painter.drawEllipse(centre, radius, radius);
     }
+}
+
+void MarketCardGrid::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintBackground(painter);
+}
+
+bool MarketCardGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        auto* target = static_cast<QWidget*>(watched);
+        QPainter painter(target);
+        painter.translate(-QPointF(target->mapTo(this, QPoint(0, 0))));
+        paintBackground(painter);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace ltt::market

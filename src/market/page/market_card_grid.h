@@ -13,11 +13,13 @@
 #include <functional>
 #include <vector>
 
-class QScrollArea;
+class QPainter;
+
 
 namespace ltt {
 class AppText;
-}
+class ScrollFrame;
+} // namespace ltt
 
 namespace ltt::market {
 
@@ -44,8 +46,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void paintBackground(QPainter& painter) const;
     void render(const AIMarketState& state);
     void placeLayers();
 
@@ -59,7 +63,7 @@ private:
     AppText* m_error;
     MarketBanner* m_banner;
     QWidget* m_tileArea;
-    QScrollArea* m_scroll;
+    ScrollFrame* m_scroll;
     CardGridLayout* m_grid;
     QWidget* m_empty;
     QWidget* m_tileSpinner;

@@ -18,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -59,8 +58,21 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // The list floats over the tiles: a soft shadow and an opaque card, or the tiles would
+        // read through it.
         QPainter painter(this);
-        paintFrostedPanel(painter, QRectF(rect()), 12);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(4, 2, -4, -6);
+        for (int i = 1; i <= 4; ++i) {
+            QPainterPath shadow;
+            shadow.addRoundedRect(box.translated(0, i), 12, 12);
+            painter.fillPath(shadow, withAlpha(Qt::black, 0.04));
+        }
+        QPainterPath shape;
+        shape.addRoundedRect(box, 12, 12);
+        painter.fillPath(shape, appColors().card);
+        painter.setPen(QPen(appColors().border, 1));
+        painter.drawPath(shape);
     }
 };
 
@@ -77,15 +89,8 @@ CategoryMenu::CategoryMenu(const std::vector<AICategory>& categories, QRect list
     m_list = new CategoryMenuList(this);
     m_list->setObjectName(QStringLiteral("categoryMenuList"));
     auto* frame = new QVBoxLayout(m_list);
-    frame->setContentsMargins(4, 6, 4, 6);
-    auto* area = new QScrollArea(m_list);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->viewport()->setAutoFillBackground(false);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    applyListScrollBehaviour(area);
+    frame->setContentsMargins(8, 8, 8, 12);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -99,8 +104,9 @@ CategoryMenu::CategoryMenu(const std::vector<AICategory>& categories, QRect list
         add(buildAgentIcon(category.icon, category.remoteIcon.value_or(QString()), QSize(32, 32)), category.name,
             category.description, category);
     rows->addStretch(1);
-    area->setWidget(content);
-    frame->addWidget(area);
+    auto* scroll = new ScrollFrame(content, std::nullopt, m_list);
+    fillScrollFrameBackground(scroll, [] { return appColors().card; });
+    frame->addWidget(scroll);
     m_list->setGeometry(m_listRect);
 }
 

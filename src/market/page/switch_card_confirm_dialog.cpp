@@ -48,6 +48,8 @@ SwitchCardConfirmDialog::SwitchCardConfirmDialog(std::function<void(bool)> onCon
     QPalette palette = message->palette();
     palette.setColor(QPalette::WindowText, appColors().text);
     message->setPalette(palette);
+    // The dialog's width is fixed: the wrapped message takes the lines it needs there.
+    message->setMinimumHeight(message->heightForWidth(SwitchDialogMetrics::kWidth - 48));
     column->addWidget(message);
 
     m_row = new QWidget(this);

@@ -95,7 +95,7 @@ TEST_F(CardPanelTest, withoutHistoryOnlyTheWelcomePanelAndTheFormShow)
     CardWelcomePanel* welcome = panel()->welcomePanel();
     EXPECT_EQ(welcome->historyButton(), nullptr);
     EXPECT_EQ(welcome->cachedCountText(), nullptr);
-    EXPECT_EQ(welcome->icon(), nullptr); // the demo card has neither icon nor address
+    EXPECT_NE(welcome->icon(), nullptr);
     EXPECT_TRUE(panel()->inputArea()->form()->hasForm());
     EXPECT_EQ(count<FetchHistory>(), 1u);
 }
