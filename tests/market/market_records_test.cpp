@@ -32,7 +32,7 @@ TEST(MarketRecords, numbersAreCutTowardZeroOrWidenedAndNullOptionalsAreAbsent)
     EXPECT_FALSE(read.remoteIcon);
     EXPECT_FALSE(read.greeting);
     EXPECT_FALSE(read.payPower);
-    EXPECT_TRUE(textForm(read).startsWith(QStringLiteral("AICard(id: market-card-completion, icon: , remoteIcon: null")));
+    EXPECT_TRUE(textForm(read).startsWith(QStringLiteral("AICard(id: market-card-completion, icon: assets/icons/market/card_note.svg, remoteIcon: null")));
 }
 
 TEST(MarketRecords, aValueOfAnotherTypeOrAMissingKeyFailsTheWholeCategoryList)

@@ -172,6 +172,17 @@ void MarketBanner::tick()
         m_typing->setInterval(80);
 }
 
+// The drawing floats only while it can be seen.
+void MarketBanner::showEvent(QShowEvent*)
+{
+    m_typing->start();
+}
+
+void MarketBanner::hideEvent(QHideEvent*)
+{
+    m_typing->stop();
+}
+
 void MarketBanner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

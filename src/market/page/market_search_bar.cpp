@@ -312,8 +312,6 @@ bool MarketSearchBar::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MarketSearchBar::paintEvent(QPaintEvent*) {}
-
 } // namespace ltt::market
 
 #include "moc_market_search_bar.cpp"

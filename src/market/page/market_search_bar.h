@@ -76,7 +76,6 @@ public:
     void chooseCategory(const std::optional<AICategory>& category);
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

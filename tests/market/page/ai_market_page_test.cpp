@@ -9,6 +9,7 @@
 #include "market/page/switch_card_confirm_dialog.h"
 #include "market_page_fixture.h"
 #include "shell/kit/buttons.h"
+#include "shell/route_table.h"
 #include "shell/settings/toggle_switch.h"
 
 #include <QTest>
@@ -213,6 +214,14 @@ TEST_F(MarketPageSwitchTest, aTileOpensItsCard)
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(page.selectedCard(), tile->card());
     EXPECT_TRUE(page.cardList()->isVisible());
+}
+
+TEST_F(MarketPageSwitchTest, theRouteShowsTheMarketPage)
+{
+    installMarketPage();
+    ASSERT_TRUE(routePages().market);
+    const std::unique_ptr<QWidget> page(routePages().market());
+    EXPECT_NE(qobject_cast<AIMarketPage*>(page.get()), nullptr);
 }
 
 } // namespace

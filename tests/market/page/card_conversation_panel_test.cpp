@@ -144,6 +144,25 @@ TEST_F(CardPanelTest, openedHistoryListsOldestFirstUnderItsPagingControlAndAbove
     EXPECT_EQ(shown(), paged);
 }
 
+TEST_F(CardPanelTest, theScrollButtonShowsFarFromTheEndAndTakesTheListThere)
+{
+    m_window->resize(1280, 500);
+    answerHistoryPages({historyPage(120, 10, MarketRoutes::kLongTextCardId)});
+    makePage();
+    openAndWaitForHistory(longText());
+    panel()->openHistory();
+    QScrollBar* bar = panel()->list()->verticalScrollBar();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return bar->maximum() > 100 && bar->value() == bar->maximum(); }));
+    EXPECT_FALSE(panel()->showScrollButton());
+    bar->setValue(0);
+    EXPECT_TRUE(panel()->showScrollButton());
+    ASSERT_TRUE(panel()->scrollButton()->isVisible());
+    QTest::mouseClick(panel()->scrollButton(), Qt::LeftButton);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return bar->value() == bar->maximum(); }));
+    EXPECT_FALSE(panel()->showScrollButton());
+    EXPECT_FALSE(panel()->scrollButton()->isVisible());
+}
+
 TEST(ConversationPieces, theWelcomePanelShowsOnlyWhatTheCardHasAndTheHistoryLabelOfTheVisit)
 {
     AICard plain;
