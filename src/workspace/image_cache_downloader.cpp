@@ -1,7 +1,9 @@
 #include "workspace/image_cache_downloader.h"
 
+#include "core/app_paths.h"
 #include "core/logging.h"
 #include "core/network.h"
+#include "workspace/image_cache_manager.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,6 +12,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <map>
 #include <memory>
 
 namespace ltt::workspace {
@@ -60,6 +63,25 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHea
     if (reply->error() != QNetworkReply::NoError)
         co_return ApiError(ErrorCode::TransportFailure, safeErrorText(*reply));
     co_return reply->readAll();
+}
+
+std::shared_ptr<ImageCacheManager> webImageCache(const QString& folderName)
+{
+    struct Made {
+        QString folder;
+        std::shared_ptr<ImageCacheManager> cache;
+    };
+    static std::map<QString, Made> caches;
+    Made& made = caches[folderName];
+    const QString wanted = AppPaths::dataPath(folderName);
+    if (!made.cache || made.folder != wanted) {
+        made.folder = wanted;
+        made.cache = std::make_shared<ImageCacheManager>(
+            wanted, [](QString key, RequestHeaders headers) {
+                return ImageCacheDownloader::fetch(QUrl(key), std::move(headers));
+            });
+    }
+    return made.cache;
 }
 
 } // namespace ltt::workspace

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -41,5 +42,11 @@ public:
 private:
     UrlSigner m_signer;
 };
+
+class ImageCacheManager;
+
+// The cache of web pictures in `folderName` of the data folder, made on first use. A test or a
+// new user may point the data folder elsewhere; the cache follows it.
+[[nodiscard]] std::shared_ptr<ImageCacheManager> webImageCache(const QString& folderName);
 
 } // namespace ltt::workspace

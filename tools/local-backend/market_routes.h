@@ -1,8 +1,9 @@
 #pragma once
 
 // The AI market on the local back end: demo categories (a card of each render mode, every kind
-// of form field, and "自定义撰写"; cards and categories name compiled-in pictures as their icons), each user's history of call records paged by before_id, the
-// delete, the streamed generation and both stop endpoints.
+// of form field, and "自定义撰写"; cards and categories name compiled-in pictures as their
+// icons), each user's history of call records paged by before_id, the delete, the streamed
+// generation and both stop endpoints.
 //
 // A generation answers a scripted stream when a test queued one (scriptNextAnswer), else a demo
 // run of the card's render mode: blocks about 100 ms apart, a reasoning block in the text, the end

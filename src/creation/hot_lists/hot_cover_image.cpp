@@ -1,6 +1,5 @@
 #include "creation/hot_lists/hot_cover_image.h"
 
-#include "core/app_paths.h"
 #include "core/logging.h"
 #include "workspace/image_cache_downloader.h"
 #include "workspace/image_cache_manager.h"
@@ -59,18 +58,7 @@ void drawCoverCropped(QPainter& painter, const QRectF& box, const QImage& pictur
 
 std::shared_ptr<workspace::ImageCacheManager> hotCoverCache()
 {
-    static std::shared_ptr<workspace::ImageCacheManager> cache;
-    static QString folder;
-    // A test or a new user may point the data folder elsewhere; the cache follows it.
-    const QString wanted = AppPaths::dataPath(QStringLiteral("hot_covers"));
-    if (!cache || folder != wanted) {
-        folder = wanted;
-        cache = std::make_shared<workspace::ImageCacheManager>(
-            folder, [](QString key, workspace::RequestHeaders headers) {
-                return workspace::ImageCacheDownloader::fetch(QUrl(key), std::move(headers));
-            });
-    }
-    return cache;
+    return workspace::webImageCache(QStringLiteral("hot_covers"));
 }
 
 HotCoverImage::HotCoverImage(QString url, double radius, QWidget* parent)

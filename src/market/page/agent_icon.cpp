@@ -1,6 +1,5 @@
 #include "market/page/agent_icon.h"
 
-#include "core/app_paths.h"
 #include "core/logging.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/svg_icon.h"
@@ -20,19 +19,6 @@
 namespace ltt::market {
 
 namespace {
-
-std::shared_ptr<workspace::ImageCacheManager> agentIconCache()
-{
-    static std::shared_ptr<workspace::ImageCacheManager> cache;
-    static QString folder;
-    const QString wanted = AppPaths::dataPath(QStringLiteral("market_icons"));
-    if (!cache || folder != wanted) {
-        folder = wanted;
-        cache = std::make_shared<workspace::ImageCacheManager>(
-            folder, [](QString key) { return workspace::ImageCacheDownloader::fetch(QUrl(key)); });
-    }
-    return cache;
-}
 
 QImage readAgentPicture(const QString& path, QSize bound)
 {
@@ -83,7 +69,7 @@ void AgentIconView::load()
     [](QPointer<AgentIconView> self, QString url, QSize bound) -> QCoro::Task<> {
         QImage picture;
         if (workspace::ImageCacheDownloader::isWebAddress(url)) {
-            const Result<QString> file = co_await agentIconCache()->getSingleFile(url);
+            const Result<QString> file = co_await workspace::webImageCache(QStringLiteral("market_icons"))->getSingleFile(url);
             if (file.ok())
                 picture = readAgentPicture(file.value(), bound);
             else

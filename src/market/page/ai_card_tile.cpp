@@ -3,6 +3,7 @@
 #include "market/page/agent_icon.h"
 #include "market/page/market_home_model.h"
 #include "market/page/market_page_metrics.h"
+#include "market/page/market_painting.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
@@ -121,22 +122,11 @@ void AICardTile::placeBody()
 void AICardTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const AppColors& colors = appColors();
-    const QRectF box = QRectF(m_body->geometry()).adjusted(1, 1, -1, -1);
-    if (m_rise > 0) {
-        // A soft shadow under the risen tile.
-        for (int i = 1; i <= 4; ++i) {
-            QPainterPath shadow;
-            shadow.addRoundedRect(box.translated(0, i), CardTileMetrics::kRadius, CardTileMetrics::kRadius);
-            painter.fillPath(shadow, withAlpha(Qt::black, 0.03 * m_rise));
-        }
-    }
-    QPainterPath shape;
-    shape.addRoundedRect(box, CardTileMetrics::kRadius, CardTileMetrics::kRadius);
-    painter.fillPath(shape, withAlpha(colors.card, 0.92));
-    painter.setPen(QPen(withAlpha(colors.border, isHovered() ? 1.0 : 0.7), 1));
-    painter.drawPath(shape);
+    // The risen tile casts a soft shadow.
+    paintMarketPanel(painter, QRectF(m_body->geometry()).adjusted(1, 1, -1, -1),
+                     {CardTileMetrics::kRadius, withAlpha(colors.card, 0.92),
+                      withAlpha(colors.border, isHovered() ? 1.0 : 0.7), m_rise > 0 ? 4 : 0, 0.03 * m_rise});
 }
 
 CardGridLayout::CardGridLayout(QWidget* parent) : QWidget(parent)

@@ -5,6 +5,7 @@
 #include "market/generation_stream_handler.h"
 #include "market/page/conversation_pieces.h"
 #include "market/page/market_page_metrics.h"
+#include "market/page/market_painting.h"
 #include "market/result_edit/ai_response_view.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
@@ -49,14 +50,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        painter.fillPath(shape, m_fill());
-        if (m_outline) {
-            painter.setPen(QPen(m_outline(), 1));
-            painter.drawPath(shape);
-        }
+        paintMarketPanel(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                         {12, m_fill(), m_outline ? m_outline() : QColor(Qt::transparent)});
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "market/form/card_config_form.h"
 #include "market/page/agent_icon.h"
 #include "market/page/market_page_metrics.h"
+#include "market/page/market_painting.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/svg_icon.h"
@@ -59,10 +60,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(shape, m_fill());
+        paintMarketPanel(painter, QRectF(rect()), {m_radius, m_fill()});
     }
 
 private:
@@ -139,19 +137,9 @@ CardWelcomePanel::CardWelcomePanel(const AICard& card, const std::vector<QdwIMAi
 void CardWelcomePanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const AppColors& colors = appColors();
-    const QRectF box = QRectF(contentsRect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    for (int i = 1; i <= 3; ++i) {
-        QPainterPath shadow;
-        shadow.addRoundedRect(box.translated(0, i), 20, 20);
-        painter.fillPath(shadow, withAlpha(Qt::black, 0.025));
-    }
-    QPainterPath shape;
-    shape.addRoundedRect(box, 20, 20);
-    painter.fillPath(shape, withAlpha(colors.card, 0.85));
-    painter.setPen(QPen(withAlpha(colors.border, 0.8), 1));
-    painter.drawPath(shape);
+    paintMarketPanel(painter, QRectF(contentsRect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                     {20, withAlpha(colors.card, 0.85), withAlpha(colors.border, 0.8), 3, 0.025});
 }
 
 ConversationTimeChip::ConversationTimeChip(const QString& time, std::optional<QString> label, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "market/page/agent_icon.h"
 #include "market/page/market_list_row.h"
 #include "market/page/market_page_metrics.h"
+#include "market/page/market_painting.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/overlay.h"
@@ -42,13 +43,9 @@ QEasingCurve searchBarFadeCurve()
 // The frosted panel of the bar and the menu: a translucent fill over what lies behind.
 void paintFrostedPanel(QPainter& painter, const QRectF& box, double radius)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
     const AppColors& colors = appColors();
-    QPainterPath shape;
-    shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.fillPath(shape, withAlpha(colors.card, 0.86));
-    painter.setPen(QPen(withAlpha(colors.border, 0.8), 1));
-    painter.drawPath(shape);
+    paintMarketPanel(painter, box.adjusted(0.5, 0.5, -0.5, -0.5),
+                     {radius, withAlpha(colors.card, 0.86), withAlpha(colors.border, 0.8)});
 }
 
 class CategoryMenuList : public QWidget {
@@ -61,18 +58,7 @@ protected:
         // The list floats over the tiles: a soft shadow and an opaque card, or the tiles would
         // read through it.
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(4, 2, -4, -6);
-        for (int i = 1; i <= 4; ++i) {
-            QPainterPath shadow;
-            shadow.addRoundedRect(box.translated(0, i), 12, 12);
-            painter.fillPath(shadow, withAlpha(Qt::black, 0.04));
-        }
-        QPainterPath shape;
-        shape.addRoundedRect(box, 12, 12);
-        painter.fillPath(shape, appColors().card);
-        painter.setPen(QPen(appColors().border, 1));
-        painter.drawPath(shape);
+        paintMarketPanel(painter, QRectF(rect()).adjusted(4, 2, -4, -6), {12, appColors().card, appColors().border, 4, 0.04});
     }
 };
 

@@ -1,6 +1,7 @@
 #include "market/page/switch_card_confirm_dialog.h"
 
 #include "market/page/market_page_metrics.h"
+#include "market/page/market_painting.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/modal_panel.h"
@@ -104,13 +105,9 @@ bool SwitchCardConfirmDialog::eventFilter(QObject* watched, QEvent* event)
 void SwitchCardConfirmDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const AppColors& colors = appColors();
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    painter.fillPath(shape, withAlpha(colors.card, 0.94));
-    painter.setPen(QPen(withAlpha(colors.border, 0.8), 1));
-    painter.drawPath(shape);
+    paintMarketPanel(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                     {16, withAlpha(colors.card, 0.94), withAlpha(colors.border, 0.8)});
 }
 
 SwitchCardConfirmDialog* showSwitchCardConfirmDialog(const QWidget* context, std::function<void(bool)> onContinue)
