@@ -25,10 +25,7 @@ protected:
 
     static Json page(int firstId, int count, const std::string& cardId = "c1")
     {
-        Json records = Json::array();
-        for (int i = 0; i < count; ++i)
-            records.push_back(historyRecordJson(firstId - i, cardId));
-        return records;
+        return test::historyPageJson(firstId, count, cardId);
     }
 };
 

@@ -100,6 +100,15 @@ inline Json historyRecordJson(int id, const std::string& cardId = "c1")
     return MarketRoutes::callRecord(std::to_string(id), cardId, "主题" + std::to_string(id));
 }
 
+// A page of the history as the back end answers it: `count` records counting down from `firstId`.
+inline Json historyPageJson(int firstId, int count, const std::string& cardId = "c1")
+{
+    Json records = Json::array();
+    for (int i = 0; i < count; ++i)
+        records.push_back(historyRecordJson(firstId - i, cardId));
+    return records;
+}
+
 inline QdwIMAiCardCallRecord historyRecord(int id, const std::string& cardId = "c1")
 {
     return editor::ai::cardCallRecordFromJson(historyRecordJson(id, cardId));

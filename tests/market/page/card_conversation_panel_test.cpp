@@ -33,10 +33,7 @@ using test::MarketRoutes;
 
 Json historyPage(int firstId, int count, const std::string& cardId)
 {
-    Json records = Json::array();
-    for (int i = 0; i < count; ++i)
-        records.push_back(historyRecordJson(firstId - i, cardId));
-    return records;
+    return test::historyPageJson(firstId, count, cardId);
 }
 
 class CardPanelTest : public test::MarketPageTest {
