@@ -19,6 +19,7 @@
 #include "local-backend/notification_routes.h"
 #include "local-backend/hot_routes.h"
 #include "local-backend/creation_action_routes.h"
+#include "local-backend/creation_config_routes.h"
 #include "local-backend/creation_routes.h"
 #include "local-backend/media_routes.h"
 #include "local-backend/market_routes.h"
@@ -328,6 +329,7 @@ LocalBackend::LocalBackend() : m_server(std::make_unique<httplib::Server>()), m_
     HotRoutes::install(*this);
     CreationRoutes::install(*this);
     CreationActionRoutes::install(*this);
+    CreationConfigRoutes::install(*this);
     MediaRoutes::install(*this);
     TopicRoutes::install(*this);
     MarketRoutes::install(*this);
