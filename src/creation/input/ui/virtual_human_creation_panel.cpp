@@ -331,8 +331,8 @@ VirtualHumanCreationPanel::VirtualHumanCreationPanel(VirtualHumanCreationPanelIn
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     m_content = new QWidget;
-    m_content->setAutoFillBackground(false);
     scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false);
     m_stack->addWidget(scroll);
     m_fade = new QGraphicsOpacityEffect(scroll);
     m_fade->setOpacity(0.0);
@@ -404,12 +404,13 @@ VirtualHumanCreationPanel::VirtualHumanCreationPanel(VirtualHumanCreationPanelIn
     humanScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     humanScroll->viewport()->setAutoFillBackground(false);
     auto* humanBody = new QWidget;
-    humanBody->setAutoFillBackground(false);
     m_humanList = new QVBoxLayout(humanBody);
     m_humanList->setContentsMargins(0, 0, 0, 0);
     m_humanList->setSpacing(4);
     m_humanList->addStretch(1);
     humanScroll->setWidget(humanBody);
+    // setWidget fills the body with the window colour; the columns sit on the frame's surface.
+    humanBody->setAutoFillBackground(false);
     humanColumn->addWidget(humanScroll, 1);
     columns->addWidget(m_humanColumn);
     columns->addWidget(columnRule(frame));
@@ -421,7 +422,6 @@ VirtualHumanCreationPanel::VirtualHumanCreationPanel(VirtualHumanCreationPanelIn
     m_middle->viewport()->setAutoFillBackground(false);
     m_middle->setMinimumWidth(120);
     auto* middleBody = new QWidget;
-    middleBody->setAutoFillBackground(false);
     m_middleColumn = new QVBoxLayout(middleBody);
     m_middleColumn->setContentsMargins(16, 16, 16, 16);
     m_middleColumn->setSpacing(16);
@@ -440,6 +440,7 @@ VirtualHumanCreationPanel::VirtualHumanCreationPanel(VirtualHumanCreationPanelIn
     m_middleColumn->addWidget(m_form);
     m_middleColumn->addStretch(1);
     m_middle->setWidget(middleBody);
+    middleBody->setAutoFillBackground(false);
     m_middle->installEventFilter(this);
     columns->addWidget(m_middle, 1);
     connect(m_middle->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { handleCreationPanelScroll(); });
