@@ -117,16 +117,7 @@ std::vector<Json> CreationConfigField::categoryItems(const QString& category) co
 
 Result<CreationConfigFields> creationConfigFieldsFromJson(const Json& json)
 {
-    if (!json.is_array())
-        return ApiError(ErrorCode::Internal, QStringLiteral("the config is not a list"));
-    CreationConfigFields fields;
-    for (const Json& entry : json) {
-        Result<CreationConfigField> field = CreationConfigField::fromJson(entry);
-        if (!field.ok())
-            return field.error();
-        fields.push_back(std::move(field).value());
-    }
-    return fields;
+    return recordsFromJsonList<CreationConfigField>(json, "config");
 }
 
 Json withOption(const Json& map, const QString& key, Json value)

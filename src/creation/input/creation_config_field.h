@@ -40,6 +40,23 @@ struct CreationConfigField {
 
 using CreationConfigFields = std::vector<CreationConfigField>;
 
+// Every entry of a JSON list read with T::fromJson; a value that is no list (`what` names it)
+// or an unreadable entry fails the list.
+template <typename T>
+Result<std::vector<T>> recordsFromJsonList(const Json& json, const char* what)
+{
+    if (!json.is_array())
+        return ApiError(ErrorCode::Internal, QStringLiteral("%1: not a list").arg(QLatin1String(what)));
+    std::vector<T> records;
+    for (const Json& entry : json) {
+        Result<T> record = T::fromJson(entry);
+        if (!record.ok())
+            return record.error();
+        records.push_back(std::move(record).value());
+    }
+    return records;
+}
+
 // Every entry of a "config" list; an unreadable entry fails the list.
 Result<CreationConfigFields> creationConfigFieldsFromJson(const Json& json);
 

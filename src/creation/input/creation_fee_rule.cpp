@@ -1,5 +1,7 @@
 #include "creation/input/creation_fee_rule.h"
 
+#include "creation/input/creation_config_field.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,16 +55,7 @@ Result<CreationFeeRule> CreationFeeRule::fromJson(const Json& json)
 
 Result<CreationFeeRules> creationFeeRulesFromJson(const Json& json)
 {
-    if (!json.is_array())
-        return ApiError(ErrorCode::Internal, QStringLiteral("the fee rules are not a list"));
-    CreationFeeRules rules;
-    for (const Json& entry : json) {
-        Result<CreationFeeRule> rule = CreationFeeRule::fromJson(entry);
-        if (!rule.ok())
-            return rule.error();
-        rules.push_back(std::move(rule).value());
-    }
-    return rules;
+    return recordsFromJsonList<CreationFeeRule>(json, "fee_rate_rules");
 }
 
 int estimateCreationPoints(const CreationFeeRules& rules, const Json& options, bool proMode)

@@ -871,15 +871,10 @@ void VirtualHumanCreationPanel::applyCreationDomain(const std::optional<Creation
     m_services.notifier->setTopicDomain(levelId(domain), levelName(domain));
     m_services.notifier->setTopicSubDomain(std::nullopt, std::nullopt);
     m_services.notifier->setTopicTrack(std::nullopt, std::nullopt);
-    const QString id = m_selected->id;
-    if (domain) {
-        storeSetting(lastDomainPrefKey(id), domain->id);
-        return;
-    }
-    removeSetting(lastDomainPrefKey(id));
-    removeSetting(lastSubDomainPrefKey(id));
-    removeSetting(lastTrackPrefKey(id));
-    removeSetting(lastTemplatePrefKey(id));
+    if (domain)
+        storeSetting(lastDomainPrefKey(m_selected->id), domain->id);
+    else
+        forgetLastChoicesFrom(ChoiceLevel::domain);
 }
 
 void VirtualHumanCreationPanel::applyCreationSubDomain(const std::optional<CreationSubDomain>& subDomain)
@@ -892,14 +887,10 @@ void VirtualHumanCreationPanel::applyCreationSubDomain(const std::optional<Creat
     redraw();
     m_services.notifier->setTopicSubDomain(levelId(subDomain), levelName(subDomain));
     m_services.notifier->setTopicTrack(std::nullopt, std::nullopt);
-    const QString id = m_selected->id;
-    if (subDomain) {
-        storeSetting(lastSubDomainPrefKey(id), subDomain->id);
-        return;
-    }
-    removeSetting(lastSubDomainPrefKey(id));
-    removeSetting(lastTrackPrefKey(id));
-    removeSetting(lastTemplatePrefKey(id));
+    if (subDomain)
+        storeSetting(lastSubDomainPrefKey(m_selected->id), subDomain->id);
+    else
+        forgetLastChoicesFrom(ChoiceLevel::subDomain);
 }
 
 void VirtualHumanCreationPanel::applyCreationTrack(const std::optional<CreationTrack>& track)
@@ -910,13 +901,18 @@ void VirtualHumanCreationPanel::applyCreationTrack(const std::optional<CreationT
     m_template.reset();
     redraw();
     m_services.notifier->setTopicTrack(levelId(track), levelName(track));
+    if (track)
+        storeSetting(lastTrackPrefKey(m_selected->id), track->id);
+    else
+        forgetLastChoicesFrom(ChoiceLevel::track);
+}
+
+void VirtualHumanCreationPanel::forgetLastChoicesFrom(ChoiceLevel level)
+{
     const QString id = m_selected->id;
-    if (track) {
-        storeSetting(lastTrackPrefKey(id), track->id);
-        return;
-    }
-    removeSetting(lastTrackPrefKey(id));
-    removeSetting(lastTemplatePrefKey(id));
+    const QString keys[] = {lastDomainPrefKey(id), lastSubDomainPrefKey(id), lastTrackPrefKey(id), lastTemplatePrefKey(id)};
+    for (int i = int(level); i < int(std::size(keys)); ++i)
+        removeSetting(keys[i]);
 }
 
 void VirtualHumanCreationPanel::applyCreationTemplate(const templates::ArticleTemplatePtr& chosen)

@@ -189,6 +189,10 @@ private:
     void removeSetting(const QString& key);
     std::optional<QString> storedText(const QString& key) const;
 
+    // The stored choices of the chosen virtual human from `level` down, removed top first.
+    enum class ChoiceLevel { domain, subDomain, track };
+    void forgetLastChoicesFrom(ChoiceLevel level);
+
     void startVirtualHumanCreationPanel();
     void restoreVirtualHumanListCollapsed();
     void applyPlannedCreationPresets();
