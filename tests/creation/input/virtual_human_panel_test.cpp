@@ -9,6 +9,8 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/lottie_view.h"
 
+#include "support/view_lifecycle.h"
+
 #include <QEnterEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -468,6 +470,35 @@ TEST_F(PanelLayoutTest, theScreenFadesInAndTheTitleTakesThePrimaryColourWhileThe
     QFocusEvent focusIn(QEvent::FocusIn);
     QCoreApplication::sendEvent(panel->inputPanel()->topicField(), &focusIn);
     EXPECT_EQ(panel->title()->options().color, appColors().primary);
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------
+
+TEST_F(VirtualHumanPanelTest, aPanelClosedWhileItWaitsForTemplatesLeavesNothingBehind)
+{
+    store(lastDomainPrefKey(QStringLiteral("7")), QStringLiteral("d1"));
+    store(lastTemplatePrefKey(QStringLiteral("7")), QStringLiteral("tpl-1"));
+    humans->show(twoHumans());
+    VirtualHumanCreationPanelInputs task = plannedTask();
+    task.domainId = QStringLiteral("d1");
+    task.templateId = QStringLiteral("tpl-1");
+    for (const VirtualHumanCreationPanelInputs& inputs : {VirtualHumanCreationPanelInputs {}, task}) {
+        ltt::test::OpenAndClose run;
+        run.make = [&] {
+            VirtualHumanCreationPanelInputs given = inputs;
+            given.submitCreation = [this](const QString& topic, const CreationRequest& request) { submits.push_back({topic, request}); };
+            return new VirtualHumanCreationPanel(given, {humans, templateStore, notifier, storage, nullptr});
+        };
+        run.watched = {humans.get(), templateStore.get(), notifier.get()};
+        run.opened = [](QWidget* view) {
+            const auto* shown = static_cast<VirtualHumanCreationPanel*>(view);
+            return shown->selectedDomain() && shown->templatePicker() && shown->opacity() == 1.0;
+        };
+        EXPECT_EQ(ltt::test::leftoversOf(run).join(QStringLiteral("; ")).toStdString(), "") << inputs.isPlannedTask;
+    }
+    templateStore->show({articleTemplate(QStringLiteral("tpl-1"), QStringLiteral("一"))});
+    settle();
+    EXPECT_TRUE(submits.empty());
 }
 
 } // namespace
