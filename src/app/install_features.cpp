@@ -18,6 +18,7 @@
 #include "platforms/ui/platform_accounts_install.h"
 #include "publish/state/publish_validation.h"
 #include "publish/page/creation_ii_page.h"
+#include "publish/settings/video_settings_panels.h"
 #include "shell/settings/settings.h"
 #include "studio/knowledge/ui/task_knowledge_install.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
@@ -50,6 +51,7 @@ void installFeatures()
     editor::ai::installAIAssistantBlock();
     platforms::installBrowserLoginPage();
     publish::installPublishHistory();
+    publish::installVideoSettingsPanels();
     platforms::installPlatformAccountPages();
     publishers::installPlatformPublishers();
     data::installPlatformData();

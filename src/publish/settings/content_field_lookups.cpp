@@ -15,18 +15,6 @@ namespace ltt::publish {
 
 namespace {
 
-QString firstAccountCookie(const PendingPost& post)
-{
-    return std::visit(
-        [](const auto& record) -> QString {
-            const auto& links = record.accountLinks();
-            if (!links || links->empty() || !links->front().platformEntity)
-                return {};
-            return platforms::buildCookieHeader(links->front().platformEntity->cookie);
-        },
-        post);
-}
-
 // Runs a lookup that may raise; its failure is logged under the field's name and becomes none.
 using LookupRun = std::function<QCoro::Task<std::optional<Json>>()>;
 
@@ -50,6 +38,18 @@ QCoro::Task<std::optional<Json>> asOptional(QCoro::Task<Json> task)
 }
 
 } // namespace
+
+QString firstAccountCookie(const PendingPost& post)
+{
+    return std::visit(
+        [](const auto& record) -> QString {
+            const auto& links = record.accountLinks();
+            if (!links || links->empty() || !links->front().platformEntity)
+                return {};
+            return platforms::buildCookieHeader(links->front().platformEntity->cookie);
+        },
+        post);
+}
 
 ContentFieldLookups contentFieldLookupsFor(ContentFieldPlatform platform, const PendingPost& post,
                                           const workspace::ViewEntity& view)

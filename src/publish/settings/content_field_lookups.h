@@ -11,6 +11,9 @@
 
 namespace ltt::publish {
 
+// The Cookie header of the pending post's first account; "" without an account or its cookies.
+[[nodiscard]] QString firstAccountCookie(const PendingPost& post);
+
 [[nodiscard]] ContentFieldLookups contentFieldLookupsFor(ContentFieldPlatform platform, const PendingPost& post,
                                                          const workspace::ViewEntity& view);
 

@@ -1,0 +1,130 @@
+#include "publish/settings/settings_panel_frame.h"
+
+#include "publish/state/platform_grouping.h"
+#include "publish/state/publish_bloc.h"
+#include "publish/state/publish_state.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace ltt::publish {
+
+Json publishTimeUpdate(bool immediately, const std::optional<QString>& time)
+{
+    if (immediately)
+        return Json {{"immediatelyPublish", true}};
+    return Json {{"immediatelyPublish", false}, {"delayAt", time.value_or(QString()).toStdString()}};
+}
+
+Json selectionUpdate(const char* key, const std::optional<Json>& data)
+{
+    return Json {{key, data ? data->dump() : std::string("{}")}};
+}
+
+SettingsPanelFrame::SettingsPanelFrame(PendingPost post, workspace::ViewEntity view, std::shared_ptr<PublishIIBloc> bloc,
+                                       std::optional<SendViewUpdate> send, QWidget* parent)
+    : QWidget(parent), m_post(std::move(post)), m_view(std::move(view)), m_bloc(std::move(bloc))
+{
+    m_send = send ? std::move(*send) : sendToPublishBloc(m_bloc.get());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The column scrolls sideways here when the side panel is narrower than its widest row; the
+    // picker's own area scrolls it up and down.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_scroll);
+    if (m_bloc)
+        m_bloc->subscribe(this, [this](const PublishIIState& state) { onState(state); });
+}
+
+SettingsPanelFrame::~SettingsPanelFrame() = default;
+
+void SettingsPanelFrame::setPendingPost(const PendingPost& post)
+{
+    if (post == m_post)
+        return;
+    m_post = post;
+    onNewPendingPost();
+    rebuild();
+}
+
+void SettingsPanelFrame::send(const Json& data) const
+{
+    if (m_send)
+        m_send(m_post, data);
+}
+
+SendViewUpdate SettingsPanelFrame::sender() const
+{
+    return [frame = QPointer<const SettingsPanelFrame>(this)](const PendingPost&, const Json& data) {
+        if (frame)
+            frame->send(data);
+    };
+}
+
+void SettingsPanelFrame::rebuild()
+{
+    // The control whose report led here may still be on the stack; the old body goes once the
+    // event loop is back.
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    QWidget* body = buildBody();
+    body->adjustSize();
+    m_body = body;
+    m_scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    const int bar = m_scroll->horizontalScrollBar()->sizeHint().height();
+    m_scroll->setFixedHeight(body->height() + bar);
+    setMinimumWidth(SettingsPanelMetrics::kColumnWidth);
+    updateGeometry();
+    Q_EMIT rebuilt();
+}
+
+void SettingsPanelFrame::onState(const PublishIIState& state)
+{
+    const QString platform = pendingPostPlatform(m_post);
+    const QString id = pendingPostId(m_post);
+    for (const PendingPost& post : draftsOfPlatform(state, platform)) {
+        if (pendingPostId(post) == id) {
+            setPendingPost(post);
+            return;
+        }
+    }
+}
+
+QString firstViewMediaUrl(const workspace::ViewEntity& view, QLatin1String type)
+{
+    if (view.viewMedia) {
+        for (const workspace::ViewMedia& media : *view.viewMedia) {
+            if (media.mediaType == type)
+                return media.mediaURL;
+        }
+    }
+    return {};
+}
+
+std::optional<ImageEntry> firstPostImage(const PendingPost& post)
+{
+    return std::visit(
+        [](const auto& record) -> std::optional<ImageEntry> {
+            if (const auto& rows = record.mediaRows()) {
+                for (const auto& row : *rows) {
+                    if (row.mediaType == QLatin1String("image"))
+                        return ImageEntry {row.id, row.mediaURL};
+                }
+            }
+            return std::nullopt;
+        },
+        post);
+}
+
+} // namespace ltt::publish
