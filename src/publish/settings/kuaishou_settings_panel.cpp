@@ -26,7 +26,6 @@ namespace {
 
 struct KuaishouPanelMetrics {
     static constexpr int kVisibilityWidth = 800;
-    static constexpr int kVisibilityHeight = 40;
     static constexpr int kHeadingFontSize = 16;
 };
 
@@ -173,7 +172,6 @@ QWidget* KuaishouSettingsPanel::buildBody()
                 self->send(Json {{"visibilityType", value}});
         },
         body);
-    visibility->setFixedHeight(KuaishouPanelMetrics::kVisibilityHeight);
     m_visibility = visibility;
     lines->addWidget(visibility);
 

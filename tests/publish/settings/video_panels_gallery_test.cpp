@@ -23,7 +23,7 @@ struct VideoPanelsGallery : test::ThemedGallery {};
 TEST_P(VideoPanelsGallery, theThreePanelsWithStoredChoices)
 {
     GalleryPage page;
-    page.resize(2000, 1150);
+    page.resize(1900, 1000);
     auto* row = new QHBoxLayout(&page);
     row->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     const SendViewUpdate ignore = [](const PendingPost&, const Json&) {};
@@ -76,6 +76,7 @@ TEST_P(VideoPanelsGallery, theThreePanelsWithStoredChoices)
     auto* dy = new DouyinSettingsPanel(douyin, view, nullptr, DouyinPanelOptions {ignore, dyLookups});
     auto* ks = new KuaishouSettingsPanel(kuaishou, view, nullptr, KuaishouPanelOptions {ignore, ksLookups});
     auto* sph = new ShipinhaoSettingsPanel(shipinhao, view, nullptr, ShipinhaoPanelOptions {ignore, sphLookups});
+    ks->setMinimumWidth(860);
     row->addWidget(dy, 0, Qt::AlignTop);
     row->addWidget(ks, 0, Qt::AlignTop);
     row->addWidget(sph, 0, Qt::AlignTop);
