@@ -27,6 +27,7 @@ namespace {
 struct KuaishouPanelMetrics {
     static constexpr int kVisibilityWidth = 800;
     static constexpr int kHeadingFontSize = 16;
+    static constexpr int kDomainWidth = 620; // both levels' boxes side by side
 };
 
 } // namespace
@@ -125,6 +126,7 @@ QWidget* KuaishouSettingsPanel::buildBody()
     SelectFieldSettings domain;
     domain.identityKey = QStringLiteral("domain") + id;
     domain.label = QStringLiteral("领域");
+    domain.width = KuaishouPanelMetrics::kDomainWidth;
     domain.loadOptions = [lookup = m_lookups.domains, cookie]() -> QCoro::Task<std::optional<SelectOptions>> {
         try {
             SelectOptions options = co_await lookup(cookie);
