@@ -12,6 +12,8 @@
 #include "publish/settings/kuaishou_settings_panel.h"
 #include "publish/settings/shipinhao_settings_panel.h"
 #include "publish/settings/video_settings_panels.h"
+#include "publish/state/publish_bloc.h"
+#include "publish/state/publish_state.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -396,6 +398,37 @@ TEST_F(VideoPanelFixture, shipinhaoLocationsWithoutNameAreNotOfferedAndAPostWith
     auto* other = window.host(new ShipinhaoSettingsPanel(lonely, view, nullptr, lookups.shipinhao(sent)));
     ASSERT_TRUE(ltt::test::spinUntil([&] { return !other->collectionSelector()->state().loading; }));
     EXPECT_EQ(lookups.shipinhaoPages.size(), 1u) << "no request without an account";
+}
+
+// A holder whose states the test sets.
+struct SettableBloc : PublishIIBloc {
+    using PublishIIBloc::emitState;
+};
+
+TEST_F(VideoPanelFixture, aStateOfTheHolderRebuildsThePanelFromItsStoredPostOnly)
+{
+    auto bloc = std::make_shared<SettableBloc>();
+    ViewKuaishouEntity post = accountPost<ViewKuaishouEntity>("ks-1");
+    post.visibilityType = 1;
+    KuaishouPanelOptions options = lookups.kuaishou(sent);
+    auto* panel = window.host(new KuaishouSettingsPanel(post, view, bloc, options));
+    QSignalSpy rebuilt(panel, &SettingsPanelFrame::rebuilt);
+
+    ViewKuaishouEntity other = accountPost<ViewKuaishouEntity>("ks-2");
+    other.visibilityType = 2;
+    PublishIIState state;
+    state.kuaishouViews.insertOrAssign(other.id, other);
+    bloc->emitState(state);
+    EXPECT_EQ(rebuilt.count(), 0) << "another post changes nothing";
+
+    post.visibilityType = 4;
+    post.collection = QStringLiteral(R"({"collectionId":9,"photoSize":1,"title":"日常"})");
+    state.kuaishouViews.insertOrAssign(post.id, post);
+    bloc->emitState(state);
+    ASSERT_EQ(rebuilt.count(), 1);
+    EXPECT_EQ(panel->visibilityField()->currentIndex(), 1);
+    ASSERT_EQ(panel->collectionSelector()->selection().size(), 1u);
+    EXPECT_EQ(panel->collectionSelector()->selection()[0].label, QStringLiteral("日常"));
 }
 
 TEST(VideoSettingsPanels, theVideoPlatformsGetTheirPanelsAndOthersKeepTheEarlierSlot)
