@@ -1,0 +1,124 @@
+#include "tools/diff/file_comparison_controller.h"
+
+#include "support/spin.h"
+
+#include <QSemaphore>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace ltt::diff {
+namespace {
+
+DiffFileInfo file(const QString& name, const QString& content)
+{
+    return {name, content, QStringLiteral("markdown"), QDateTime::currentDateTimeUtc()};
+}
+
+// A result that names the texts it was made from, so a test can tell two results apart.
+DiffResult tagged(const QString& left, const QString& right)
+{
+    DiffResult result;
+    result.leftLines[1] = {DiffSegment::unit(left.at(0).unicode(), DiffBlockType::removed)};
+    result.rightLines[1] = {DiffSegment::unit(right.at(0).unicode(), DiffBlockType::added)};
+    return result;
+}
+
+TEST(FileComparisonController, bothFilesChosenCompareAfterTheNextFrameAndEmptyingASlotKeepsTheResult)
+{
+    FileComparisonController controller;
+    controller.handleFilesSelected(file("a.md", "one\ntwo"), file("b.md", "one\nthree"));
+    EXPECT_FALSE(controller.isComputing());
+    EXPECT_FALSE(controller.comparisonResult());
+    ASSERT_TRUE(test::spinUntil([&] { return controller.comparisonResult().has_value(); }));
+    EXPECT_FALSE(controller.isComputing());
+    EXPECT_EQ(*controller.comparisonResult(), computeFileDiff("one\ntwo", "one\nthree"));
+
+    controller.handleFilesSelected(file("a.md", "one"), std::nullopt);
+    EXPECT_TRUE(controller.comparisonResult());
+    EXPECT_FALSE(controller.hasBothFiles());
+}
+
+TEST(FileComparisonController, aFailureShowsItsTextAndRetryComparesAgain)
+{
+    std::atomic<int> calls = 0;
+    FileComparisonController controller([&](const QString& left, const QString& right) {
+        if (++calls == 1)
+            throw std::runtime_error("boom");
+        return tagged(left, right);
+    });
+    controller.setLeftCompareFile(file("a.md", "x"));
+    controller.setRightCompareFile(file("b.md", "y"));
+    (void)controller.runFileComparison();
+    ASSERT_TRUE(test::spinUntil([&] { return controller.errorMessage().has_value(); }));
+    EXPECT_EQ(*controller.errorMessage(), QStringLiteral("计算差异时出错: boom"));
+    EXPECT_FALSE(controller.isComputing());
+    EXPECT_FALSE(controller.comparisonResult());
+
+    controller.retryComparison();
+    EXPECT_TRUE(controller.isComputing());
+    EXPECT_FALSE(controller.errorMessage());
+    ASSERT_TRUE(test::spinUntil([&] { return controller.comparisonResult().has_value(); }));
+    EXPECT_EQ(*controller.comparisonResult(), tagged("x", "y"));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(FileComparisonController, ofTwoOverlappingComparisonsOnlyTheLaterIsStored)
+{
+    QSemaphore releaseFirst;
+    std::atomic<bool> firstDone = false;
+    FileComparisonController controller([&](const QString& left, const QString& right) {
+        if (left == QLatin1String("slow")) {
+            releaseFirst.acquire();
+            firstDone = true;
+        }
+        return tagged(left, right);
+    });
+    controller.setLeftCompareFile(file("a.md", "slow"));
+    controller.setRightCompareFile(file("b.md", "1"));
+    (void)controller.runFileComparison();
+    controller.setLeftCompareFile(file("c.md", "quick"));
+    (void)controller.runFileComparison();
+    ASSERT_TRUE(test::spinUntil([&] { return controller.comparisonResult().has_value(); }));
+    EXPECT_EQ(*controller.comparisonResult(), tagged("quick", "1"));
+
+    releaseFirst.release();
+    ASSERT_TRUE(test::spinUntil([&] { return firstDone.load(); }));
+    // The late answer of the first comparison comes back through the event loop; give it the
+    // chance and check that it changed nothing.
+    int changes = 0;
+    QObject::connect(&controller, &FileComparisonController::changed, [&] { ++changes; });
+    test::spinFor(300);
+    EXPECT_EQ(*controller.comparisonResult(), tagged("quick", "1"));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST(FileComparisonController, theModeSurvivesNewComparisonsAndOneFileComparesNothing)
+{
+    FileComparisonController controller;
+    controller.toggleRenderedView();
+    controller.setLeftCompareFile(file("a.md", "x"));
+    (void)controller.runFileComparison();
+    EXPECT_FALSE(controller.isComputing());
+    controller.handleFilesSelected(file("a.md", "x"), file("b.md", "y"));
+    ASSERT_TRUE(test::spinUntil([&] { return controller.comparisonResult().has_value(); }));
+    EXPECT_TRUE(controller.showRenderedView());
+}
+
+TEST(FileComparisonController, aClosedControllerNeitherComparesNorNotifies)
+{
+    FileComparisonController controller;
+    int changes = 0;
+    QObject::connect(&controller, &FileComparisonController::changed, [&] { ++changes; });
+    controller.handleFilesSelected(file("a.md", "x"), file("b.md", "y"));
+    const int before = changes;
+    controller.close();
+    test::spinFor(200);
+    EXPECT_EQ(changes, before);
+    EXPECT_FALSE(controller.comparisonResult());
+}
+
+} // namespace
+} // namespace ltt::diff
