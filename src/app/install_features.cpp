@@ -23,6 +23,7 @@
 #include "studio/knowledge/ui/task_knowledge_install.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
 #include "tasks/tasks.h"
+#include "tools/diff/ui/file_comparison_install.h"
 #include "workspace/ui/cloud_space_install.h"
 #include "workspace/workspace.h"
 
@@ -52,6 +53,7 @@ void installFeatures()
     platforms::installBrowserLoginPage();
     publish::installPublishHistory();
     publish::installVideoSettingsPanels();
+    diff::installFileComparisonPage();
     platforms::installPlatformAccountPages();
     publishers::installPlatformPublishers();
     data::installPlatformData();

@@ -30,6 +30,8 @@ public:
     [[nodiscard]] bool isComputing() const { return m_computing; }
     [[nodiscard]] const std::optional<QString>& errorMessage() const { return m_error; }
     [[nodiscard]] bool showRenderedView() const { return m_showRendered; }
+    // The number of the latest comparison started: the one a stored result comes from.
+    [[nodiscard]] quint64 latestRun() const { return m_latestRun; }
     [[nodiscard]] bool hasBothFiles() const { return m_leftFile && m_rightFile; }
 
     // Keep the last result: it stays shown, under the new names, until a new one replaces it.

@@ -1,0 +1,52 @@
+#pragma once
+
+// Both chosen files rendered as Markdown side by side, instead of their diff. Each pane scrolls
+// on its own; its text can be selected, and its links open in the system's browser.
+
+#include "tools/diff/diff_file_info.h"
+
+#include <QTextBrowser>
+#include <QWidget>
+
+namespace ltt::diff {
+
+// Opens an http or https address in the system's handler; any other scheme (a file, a script)
+// that an artifact's text may carry is refused. A refusal or a failure writes "无法打开链接: "
+// and the address to the console; the user sees nothing.
+bool openExternalLink(const QString& address);
+
+// The Markdown style sheet of the panes: 13 px body, headings 20 to 12 px bold, code in the fixed
+// font on light grey, quotes with a bar in the accent colour.
+[[nodiscard]] QString renderedTextStyleSheet(bool dark);
+
+class RenderedTextPane : public QTextBrowser {
+    Q_OBJECT
+public:
+    RenderedTextPane(const QString& markdown, bool dark, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_dark;
+};
+
+class DiffRenderedView : public QWidget {
+    Q_OBJECT
+public:
+    DiffRenderedView(bool dark, const DiffFileInfo& left, const DiffFileInfo& right, QWidget* parent = nullptr);
+
+    [[nodiscard]] RenderedTextPane* leftPane() const { return m_left; }
+    [[nodiscard]] RenderedTextPane* rightPane() const { return m_right; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_dark;
+    RenderedTextPane* m_left = nullptr;
+    RenderedTextPane* m_right = nullptr;
+    QWidget* m_leftColumn = nullptr;
+};
+
+} // namespace ltt::diff
