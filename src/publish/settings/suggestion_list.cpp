@@ -171,6 +171,11 @@ QList<QWidget*> SuggestionList::rows() const
     return found;
 }
 
+QString SuggestionList::titleOf(const Json& item) const
+{
+    return suggestionValueText(jsonMember(item, toStd(m_settings.titleKey)));
+}
+
 QString SuggestionList::subtitleOf(const Json& item) const
 {
     const QString value = m_settings.subtitleKey.isEmpty() ? QString() : suggestionValueText(jsonMember(item, toStd(m_settings.subtitleKey)));
@@ -180,9 +185,12 @@ QString SuggestionList::subtitleOf(const Json& item) const
 void SuggestionList::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // After the first frame, when the strip has its place in the window.
-    if (!m_layer)
-        QTimer::singleShot(0, this, [this] {
+    // Only after the first frame, when the strip has its place in the window: a list the user
+    // closed does not come back by itself when its page is shown again.
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    QTimer::singleShot(0, this, [this] {
             if (isVisible())
                 showSuggestionOverlay();
         });
@@ -235,7 +243,7 @@ void SuggestionList::showSuggestionOverlay()
     const bool withAvatar = !m_settings.avatarKey.isEmpty();
     if (m_settings.items.is_array()) {
         for (const Json& item : m_settings.items) {
-            const QString title = suggestionValueText(jsonMember(item, toStd(m_settings.titleKey)));
+            const QString title = titleOf(item);
             const QString avatar = withAvatar ? jsonString(item, toStd(m_settings.avatarKey)) : QString();
             auto* row = new SuggestionRow(title, subtitleOf(item), avatar, withAvatar,
                                           [this, item] {

@@ -40,7 +40,8 @@ public:
     QWidget* card() const;
     // The row widgets of the open list, in item order.
     QList<QWidget*> rows() const;
-    // The subtitle a row shows for an item.
+    // The title and the subtitle a row shows for an item.
+    QString titleOf(const Json& item) const;
     QString subtitleOf(const Json& item) const;
 
     void showSuggestionOverlay();
@@ -53,6 +54,7 @@ protected:
 private:
     SuggestionListSettings m_settings;
     QPointer<QWidget> m_layer;
+    bool m_shownOnce = false;
 };
 using SuggestionOverlayField = SuggestionList;
 

@@ -5,6 +5,7 @@
 #include "publish/settings/suggestion_list.h"
 #include "publish/state/platform_text.h"
 #include "editor/convert/platform_converters.h"
+#include "shell/kit/avatars.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/modal_panel.h"
 #include <QSignalSpy>
@@ -150,6 +151,65 @@ TEST(SuggestionListTest, rowsShowTheTitleAndTheSubtitleWithTheTrailingTextAndACl
     EXPECT_EQ(picks, 0);
     test::click(list);
     ASSERT_TRUE(list->floatingList());
+}
+
+
+struct SuggestionOverlayTest : testing::Test {
+    test::HostWindow window;
+    std::vector<Json> picks;
+
+    SuggestionList* open(Json items, QString subtitleKey, QString suffix, QString avatarKey = {})
+    {
+        SuggestionListSettings settings;
+        settings.items = std::move(items);
+        settings.titleKey = QStringLiteral("name");
+        settings.subtitleKey = std::move(subtitleKey);
+        settings.trailingText = std::move(suffix);
+        settings.avatarKey = std::move(avatarKey);
+        settings.onPick = [this](const Json& item) { picks.push_back(item); };
+        auto* list = window.host(new SuggestionList(settings));
+        EXPECT_TRUE(ltt::test::spinUntil([&] { return list->floatingList() != nullptr; }));
+        return list;
+    }
+};
+
+TEST_F(SuggestionOverlayTest, subtitlesAreTheValuesTextFormThenTheSuffix)
+{
+    const Json items = Json::array({Json {{"name", "旅行"}, {"view_num_format", "1.2万"}}, Json {{"name", "美食"}, {"view_num_format", nullptr}},
+                                    Json {{"name", "摄影"}, {"view_num_format", 1200}}, Json {{"name", "读书"}}});
+    SuggestionList* list = open(items, QStringLiteral("view_num_format"), QStringLiteral("S"));
+    EXPECT_EQ(list->titleOf(items[0]), QStringLiteral("旅行"));
+    EXPECT_EQ(list->subtitleOf(items[0]), QStringLiteral("1.2万S"));
+    EXPECT_EQ(list->subtitleOf(items[1]), QStringLiteral("S"));
+    EXPECT_EQ(list->subtitleOf(items[2]), QStringLiteral("1200S"));
+    EXPECT_EQ(list->subtitleOf(items[3]), QStringLiteral("S"));
+    EXPECT_EQ(list->rows().size(), 4);
+    EXPECT_TRUE(list->card()->findChildren<NetworkAvatar*>().isEmpty()) << "no avatar key, no avatars";
+}
+
+TEST_F(SuggestionOverlayTest, aRowHandsItsItemOnceAndClosesTheList)
+{
+    const Json items = Json::array({Json {{"name", "小明"}, {"head", "http://127.0.0.1:1/a.png"}}, Json {{"name", "小红"}}});
+    SuggestionList* list = open(items, QString(), QString(), QStringLiteral("head"));
+    EXPECT_EQ(list->card()->findChildren<NetworkAvatar*>().size(), 2);
+    test::click(list->rows()[1]);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0], items[1]);
+    EXPECT_EQ(list->floatingList(), nullptr);
+}
+
+TEST_F(SuggestionOverlayTest, theCardKeepsItsPlaceWhenTheWindowResizesAndGoesWithTheControl)
+{
+    SuggestionList* list = open(Json::array({Json {{"name", "旅行"}}}), QString(), QString());
+    const QRect before = list->card()->geometry();
+    window.resize(window.width() + 200, window.height() + 100);
+    test::spinFor(100);
+    ASSERT_TRUE(list->card());
+    EXPECT_EQ(list->card()->geometry(), before);
+    QPointer<QWidget> layer = list->floatingList();
+    delete list;
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return layer.isNull(); }));
+    EXPECT_TRUE(picks.empty());
 }
 
 } // namespace

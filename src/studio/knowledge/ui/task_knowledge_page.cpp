@@ -304,7 +304,7 @@ QVariantList TaskKnowledgePage::draftFiles(const std::vector<KnowledgeArtifact>&
         files.append(QVariantMap {{QStringLiteral("name"), draft.name},
                                   {QStringLiteral("content"), content},
                                   {QStringLiteral("language"), QStringLiteral("markdown")},
-                                  {QStringLiteral("time"), draft.updatedAt}});
+                                  {QStringLiteral("lastModified"), draft.updatedAt}});
     }
     return files;
 }

@@ -126,6 +126,14 @@ private:
     DiffTypeColors m_colors;
 };
 
+// Nested word-wrapped labels are laid out at their one-line height: a card of fixed width
+// knows the width its lines get, so the height they need is fixed here.
+void fitToCardWidth(QLabel* label)
+{
+    const int width = SV::kStateCardWidth - 2 * SV::kCardPadding;
+    label->setMinimumHeight(label->heightForWidth(width));
+}
+
 // The centred column of a state view: on a card, or straight on the background.
 QVBoxLayout* centredColumn(QWidget* view, QWidget* holder)
 {
@@ -175,7 +183,7 @@ DiffTipsView::DiffTipsView(bool dark, QWidget* parent) : DiffStateView(dark, par
 {
     const ComparisonPalette& palette = comparisonPalette(dark);
     auto* holder = new QWidget(this);
-    holder->setMaximumWidth(480);
+    holder->setFixedWidth(SV::kStateCardWidth);
     QVBoxLayout* column = centredColumn(this, holder);
     column->addWidget(glyphBadge(palette.blue, QStringLiteral("assets/icons/diff/compare.svg"), holder), 0, Qt::AlignHCenter);
     m_title = textLabel(QStringLiteral("文件对比"), 20, 600, palette.text, holder);
@@ -197,8 +205,13 @@ DiffTipsView::DiffTipsView(bool dark, QWidget* parent) : DiffStateView(dark, par
     heading->addStretch(1);
     tipColumn->addLayout(heading);
     m_tip = textLabel(QStringLiteral(" 支持切换渲染模式和差异视图\n• 单击文件智能选择对比位置"), 13, 400, palette.secondaryText, tipCard);
+    // Its two lines are its own: no wrapping, so that both keep their height.
+    m_tip->setWordWrap(false);
+    m_tip->setMinimumHeight(2 * QFontMetrics(m_tip->font()).lineSpacing() + 2);
     m_tip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     tipColumn->addWidget(m_tip);
+    fitToCardWidth(m_message);
+    tipCard->setMinimumHeight(tipColumn->sizeHint().height());
     column->addSpacing(8);
     column->addWidget(tipCard);
 }
@@ -219,6 +232,8 @@ DiffAnalyzingView::DiffAnalyzingView(bool dark, const std::optional<QString>& le
     m_title = textLabel(QStringLiteral("正在计算差异..."), 18, 600, palette.text, card);
     column->addWidget(m_title);
     m_message = textLabel(analyzingText(leftName, rightName), 14, 400, palette.secondaryText, card);
+    fitToCardWidth(m_title);
+    fitToCardWidth(m_message);
     column->addWidget(m_message);
 }
 
@@ -233,6 +248,8 @@ DiffIdenticalView::DiffIdenticalView(bool dark, const std::optional<QString>& le
     m_title = textLabel(QStringLiteral("文件内容相同"), 18, 600, palette.text, card);
     column->addWidget(m_title);
     m_message = textLabel(identicalText(leftName, rightName), 14, 400, palette.secondaryText, card);
+    fitToCardWidth(m_title);
+    fitToCardWidth(m_message);
     column->addWidget(m_message);
 }
 
@@ -246,6 +263,8 @@ DiffErrorView::DiffErrorView(bool dark, const QString& errorMessage, std::functi
     m_title = textLabel(QStringLiteral("对比计算失败"), 18, 600, palette.text, card);
     column->addWidget(m_title);
     m_message = new MessageBox(errorMessage, dark, card);
+    fitToCardWidth(m_title);
+    fitToCardWidth(m_message);
     column->addWidget(m_message);
 
     AppButtonOptions options;

@@ -12,9 +12,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace ltt::diff {
 
 class FileComparisonController;
+struct DiffResult;
 class FileListPanel;
 class ViewToggleButton;
 
