@@ -203,12 +203,14 @@ TEST_F(SuggestionOverlayTest, theCardKeepsItsPlaceWhenTheWindowResizesAndGoesWit
     SuggestionList* list = open(Json::array({Json {{"name", "旅行"}}}), QString(), QString());
     const QRect before = list->card()->geometry();
     window.resize(window.width() + 200, window.height() + 100);
-    test::spinFor(100);
+    ltt::test::spinFor(100);
     ASSERT_TRUE(list->card());
     EXPECT_EQ(list->card()->geometry(), before);
     QPointer<QWidget> layer = list->floatingList();
     delete list;
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return layer.isNull(); }));
+    EXPECT_FALSE(layer && layer->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(layer.isNull());
     EXPECT_TRUE(picks.empty());
 }
 
