@@ -189,6 +189,7 @@ TEST_F(TaskKnowledgePageTest, draftsCompareNewestLeftOldestRightAndTheLatestOpen
     EXPECT_EQ(extra.value("initialRightFile").toMap().value("name").toString(), QStringLiteral("稿件09"));
     EXPECT_EQ(extra.value("initialLeftFile").toMap().value("content").toString(), QStringLiteral("版本 11"));
     EXPECT_EQ(extra.value("initialLeftFile").toMap().value("language").toString(), QStringLiteral("markdown"));
+    EXPECT_TRUE(extra.value("initialLeftFile").toMap().value("lastModified").toDateTime().isValid());
 
     QString opened;
     artifactDialogMaker() = [&](const std::vector<KnowledgeArtifact>& all, const KnowledgeArtifact& a, QWidget*,
