@@ -1,5 +1,6 @@
 #include "workspace/ui/article_from_content.h"
 
+#include "core/logging.h"
 #include "editor/ai/ai_result_document.h"
 #include "editor/convert/link_host_chip.h"
 #include "models/json.h"
@@ -36,7 +37,7 @@ QString creationFailedText()
 void failCreation(const QWidget* context, const QString& error)
 {
     showErrorToast(context, creationFailedText());
-    qDebug().noquote() << QStringLiteral("createArticleFromContent: ") + error;
+    logError(QStringLiteral("createArticleFromContent: ") + error);
 }
 
 } // namespace
@@ -60,46 +61,63 @@ ArticleContent webPageArticleContent(const Json& data)
     return article;
 }
 
-QCoro::Task<void> createArticleFromContent(QWidget* card, QString content, QString title)
+QCoro::Task<bool> createArticleFromContent(QWidget* card, QString content, QString title)
+{
+    if (card && content.isEmpty()) {
+        showErrorToast(card, noContentText());
+        co_return false;
+    }
+    co_return co_await createArticleFromMarkdown(card, std::move(content), std::move(title));
+}
+
+QCoro::Task<bool> createArticleFromMarkdown(QWidget* card, QString content, QString title)
 {
     if (!card) {
         failCreation(nullptr, QStringLiteral("no card to create from"));
-        co_return;
-    }
-    if (content.isEmpty()) {
-        showErrorToast(card, noContentText());
-        co_return;
+        co_return false;
     }
     QPointer<QWidget> view(card);
     // The loading dialog belongs to the window: it is closed there even when the card has gone
     // while the document was made, or the window would stay behind a dialog nobody closes.
     QPointer<QWidget> window(card->window());
     showLoadingDialog(card);
+    const auto closeLoading = [&window] {
+        if (window)
+            hideLoadingDialog(window);
+    };
 
     QString documentJson;
     try {
         const editor::Document document = co_await editor::ai::aiResultToDocument(content, std::nullopt);
         documentJson = EditorDocumentJson::encode(document);
     } catch (const std::exception& e) {
-        if (window)
-            hideLoadingDialog(window);
+        closeLoading();
         failCreation(window, QString::fromUtf8(e.what()));
-        co_return;
+        co_return false;
     }
-    if (window)
-        hideLoadingDialog(window);
+    const std::shared_ptr<ViewListBloc> views = view ? findHolderInWindow<ViewListBloc>(view) : nullptr;
+    if (!views) {
+        closeLoading();
+        if (view)
+            failCreation(window, QStringLiteral("no view list above the card"));
+        co_return false;
+    }
+    views_event::CreateView event;
+    event.viewType = std::nullopt;
+    event.content = documentJson;
+    event.title = title;
+    // The publishing page opens only on a view that exists: a refused create keeps the dialog,
+    // so the user can try again instead of landing on nothing.
+    QCoro::Task<std::optional<ViewEntity>> creating = views->createViewAndWait(std::move(event));
+    const std::optional<ViewEntity> made = co_await std::move(creating);
+    closeLoading();
+    if (!made) {
+        failCreation(window, QStringLiteral("the view list did not create the view"));
+        co_return false;
+    }
     if (!view)
-        co_return;
-
+        co_return true;
     try {
-        const std::shared_ptr<ViewListBloc> views = findHolderInWindow<ViewListBloc>(view);
-        if (!views)
-            throw std::runtime_error("no view list above the card");
-        views_event::CreateView event;
-        event.viewType = std::nullopt;
-        event.content = documentJson;
-        event.title = title;
-        views->add(event);
         if (const auto appearance = findHolderInWindow<AppearanceSettingsCubit>(view))
             appearance->setGridView(false);
         const std::shared_ptr<NavigationHistory> history = findHolderInWindow<NavigationHistory>(view);
@@ -110,7 +128,9 @@ QCoro::Task<void> createArticleFromContent(QWidget* card, QString content, QStri
             navigateWithHistory(window, kPublishingPath);
     } catch (const std::exception& e) {
         failCreation(window, QString::fromUtf8(e.what()));
+        co_return false;
     }
+    co_return true;
 }
 
 void openSourceLink(const QString& address)

@@ -28,8 +28,12 @@ struct ArticleContent {
 
 // Creates the view from `content` (Markdown) with `title` and opens "/creationII". `card` is the
 // view that offers the action: it finds the window's holders, and the dialog that holds it is
-// closed on the way. Empty content or a failure end with an error toast.
-QCoro::Task<void> createArticleFromContent(QWidget* card, QString content, QString title);
+// closed once the view exists. The loading dialog stays until the view list has answered; a
+// refused create keeps the dialog open. Empty content or a failure end with an error toast.
+// True when the view was created.
+[[nodiscard]] QCoro::Task<bool> createArticleFromContent(QWidget* card, QString content, QString title);
+// The same for a text that may be empty (a draft becomes an empty article).
+[[nodiscard]] QCoro::Task<bool> createArticleFromMarkdown(QWidget* card, QString content, QString title);
 
 // Opens a source's address in the system browser; a text that is no address is ignored.
 void openSourceLink(const QString& address);

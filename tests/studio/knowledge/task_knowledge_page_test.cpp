@@ -231,7 +231,9 @@ TEST_F(TaskKnowledgePageTest, routeBuildsThePageForItsTask)
     ASSERT_TRUE(knowledge);
     EXPECT_EQ(knowledge->titleText(), QStringLiteral("春季新品"));
     ASSERT_TRUE(ltt::test::spinUntil([&] { return !knowledge->cubit()->state().artifacts.empty(); }));
+    EXPECT_TRUE(artifactDialogMaker());
     routePages().taskKnowledge = {};
+    artifactDialogMaker() = {};
 }
 
 } // namespace

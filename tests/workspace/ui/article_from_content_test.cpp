@@ -14,6 +14,9 @@
 #include "workspace/ui/article_from_content.h"
 #include "workspace/view_list_bloc.h"
 
+#include <atomic>
+#include <future>
+
 namespace ltt::workspace::test {
 namespace {
 
@@ -113,6 +116,38 @@ TEST_F(ArticleFromContentTest, thePurifiedPageBecomesAViewInTheListLayoutAndTheP
     EXPECT_EQ(openLoadingDialogCount(&m_window), 0);
     ASSERT_TRUE(spinUntil([&] { return m_views->state().selectedView() != nullptr; }));
     EXPECT_EQ(m_views->state().selectedView()->name, QString::fromUtf8("网页内容"));
+}
+
+TEST_F(ArticleFromContentTest, aRefusedCreateKeepsTheDialogClosesTheLoadingDialogAndDoesNotNavigate)
+{
+    m_backend.route("POST", kCreatePath, [](const backend::Call&) { return backend::Reply::fail(1, "refused"); });
+    EXPECT_FALSE(await(createArticleFromContent(m_card, QStringLiteral("正文"), QStringLiteral("标题"))));
+
+    EXPECT_EQ(requestsTo(kCreatePath).size(), 1u);
+    EXPECT_TRUE(toastShown(QString::fromUtf8("创建新爆文失败，请稍后重试！")));
+    EXPECT_EQ(openLoadingDialogCount(&m_window), 0);
+    EXPECT_TRUE(m_panel && !m_panel->isClosed());
+    EXPECT_EQ(m_router->currentPath(), QString());
+    EXPECT_TRUE(m_appearance->state().isGridView);
+}
+
+TEST_F(ArticleFromContentTest, theLoadingDialogStaysUntilTheViewListHasAnswered)
+{
+    std::atomic<bool> arrived {false};
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    m_backend.route("POST", kCreatePath, [&arrived, answered](const backend::Call&) {
+        arrived = true;
+        answered.wait();
+        return backend::Reply::fail(1, "refused");
+    });
+    QCoro::Task<bool> creating = createArticleFromMarkdown(m_card, QString(), QStringLiteral("空稿"));
+    ASSERT_TRUE(spinUntil([&] { return arrived.load(); }));
+    EXPECT_EQ(openLoadingDialogCount(&m_window), 1);
+    answer.set_value();
+    EXPECT_FALSE(await(std::move(creating)));
+    EXPECT_EQ(openLoadingDialogCount(&m_window), 0);
+    EXPECT_TRUE(m_panel && !m_panel->isClosed());
 }
 
 TEST_F(ArticleFromContentTest, anEmptyPayloadSaysThereIsNothingToCreateAndCreatesNothing)

@@ -41,6 +41,11 @@ QColor artifactTypeColour(KnowledgeArtifactType type)
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+QString knowledgeIconPath(const char* name)
+{
+    return QStringLiteral("assets/icons/knowledge/") + QLatin1String(name) + QStringLiteral(".svg");
+}
+
 QString artifactTypeIcon(KnowledgeArtifactType type)
 {
     using T = KnowledgeArtifactType;

@@ -71,6 +71,8 @@ struct KnowledgePageMetrics {
 };
 
 QColor artifactTypeColour(KnowledgeArtifactType type);
+// ":/assets/icons/knowledge/<name>.svg" of the icon table.
+QString knowledgeIconPath(const char* name);
 // The icon of a type on the cards, the list's group headers and the distribution rows.
 QString artifactTypeIcon(KnowledgeArtifactType type);
 
