@@ -51,7 +51,7 @@ QStringList dialogTexts(const QWidget* root)
         else if (const auto* tag = dynamic_cast<const KnowledgeTag*>(w))
             out << tag->text();
         else if (const auto* markdown = qobject_cast<const KnowledgeMarkdownView*>(w))
-            out << markdown->toPlainText();
+            out << markdown->toPlainText().trimmed();
     }
     return out;
 }
@@ -65,7 +65,9 @@ QStringList sectionTitles(const QWidget* root)
 {
     QStringList titles;
     for (const QWidget* w : root->findChildren<const QWidget*>()) {
-        if (w->objectName() == QLatin1String("accentSection") || w->objectName() == QLatin1String("analysisSection"))
+        if (const auto* section = qobject_cast<const AccentSection*>(w))
+            titles << section->title();
+        else if (w->objectName() == QLatin1String("analysisSection"))
             titles << w->property("title").toString();
     }
     return titles;
@@ -553,7 +555,8 @@ TEST_F(ArtifactDialogTest, theCardsShowTheirEdgeCases)
         QWidget* dialog = open({}, artifactOf(c.type, Json::parse(c.data)));
         const QStringList texts = dialogTexts(dialog);
         for (const char* text : c.shown)
-            EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << c.what << ": " << text;
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << c.what << ": " << text << " in "
+                                                                 << texts.join('|').toStdString();
         for (const char* text : c.hidden)
             EXPECT_FALSE(texts.contains(QString::fromUtf8(text))) << c.what << ": " << text;
         m_panel->close();
@@ -582,7 +585,7 @@ TEST_F(ArtifactDialogTest, everyLogLineSnippetsOfThreeLinesAndFiveSourcesInOrder
     ASSERT_EQ(visible.size(), 3);
     EXPECT_TRUE(visible.last().endsWith(QChar(0x2026)));
     EXPECT_TRUE(showsText(search, QStringLiteral("来源: 来源乙")));
-    EXPECT_EQ(std::count(dialogTexts(search).begin(), dialogTexts(search).end(), QStringLiteral("2 条结果")), 2);
+    EXPECT_EQ(dialogTexts(search).count(QStringLiteral("2 条结果")), 2);
     const auto tiles = search->findChildren<QWidget*>(QStringLiteral("searchResultTile"));
     ASSERT_EQ(tiles.size(), 2);
     click(tiles[1]);
@@ -634,8 +637,9 @@ TEST_F(ArtifactDialogTest, galleryOfTheDialogsCompactAndWideInBothThemes)
                 m_panel = openModalPanel(dialog, m_page);
                 if (auto* detail = dynamic_cast<ArtifactDetailDialog*>(dialog))
                     ASSERT_TRUE(ltt::test::spinUntil([&] { return !detail->isEntering(); }));
-                ltt::test::spinFor(50);
-                test::saveScreenshot(dialog, QStringLiteral("dialog_%1_%2_%3")
+                // The panel's own fade-in ends after 300 ms; the window shows the dialog as seen.
+                ltt::test::spinFor(400);
+                test::saveScreenshot(&m_window, QStringLiteral("dialog_%1_%2_%3")
                                                  .arg(enumName(artifact.type), QString::fromLatin1(look),
                                                       dark ? QStringLiteral("dark") : QStringLiteral("light")));
                 m_panel->close();

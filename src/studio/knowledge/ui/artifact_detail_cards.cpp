@@ -31,6 +31,9 @@ const QColor kRed {0xEF, 0x44, 0x44};
 const QColor kCyan {0x06, 0xB6, 0xD4};
 
 constexpr int kSectionGap = 16;
+constexpr int kSourcesMaxHeight = 280;
+constexpr int kObjectiveMaxHeight = 120;
+constexpr int kSectionChrome = 70; // an accent section's margins and header row
 
 
 QWidget* column(std::initializer_list<QWidget*> children, int spacing)
@@ -644,8 +647,7 @@ QWidget* WebPageCard::buildBody(const KnowledgeArtifact& artifact, const Knowled
         sections.push_back(new AccentSection(QStringLiteral("页面信息"), kOrange, knowledgeIconPath("page_info"), info));
         if (page.purified && !page.purified->isEmpty()) {
             auto* box = new KnowledgeBox({palette.dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(Qt::white),
-                                          tileBorder(palette).isValid() ? withAlpha(palette.secondaryText, 0.2) : QColor(),
-                                          8, 16});
+                                          withAlpha(palette.secondaryText, 0.2), 8, 16});
             box->add(new KnowledgeMarkdownView(*page.purified, extractSizes(), palette));
             sections.push_back(new AccentSection(QStringLiteral("AI 提取"), C::blue, knowledgeIconPath("extract"), box));
         }
@@ -676,10 +678,8 @@ namespace {
 
 QWidget* searchResultTile(const WebSearchResult& result, const KnowledgePalette& palette)
 {
-    auto* tile = new LinkBox(result.url, neutralTileFill(palette), tileBorder(palette).isValid()
-                                                                        ? withAlpha(palette.secondaryText, 0.2)
-                                                                        : QColor(),
-                             8, QMargins(16, 16, 16, 16));
+    auto* tile = new LinkBox(result.url, neutralTileFill(palette), withAlpha(palette.secondaryText, 0.2), 8,
+                             QMargins(16, 16, 16, 16));
     tile->setObjectName(QStringLiteral("searchResultTile"));
     auto* layout = tile->layout();
     auto* titleRow = new QWidget;
@@ -698,7 +698,11 @@ QWidget* searchResultTile(const WebSearchResult& result, const KnowledgePalette&
         options.maxLines = 3;
         options.overflow = TextOverflow::ellipsis;
         options.color = palette.secondaryText;
-        auto* snippet = new AppText(*result.snippet, options);
+        // The text's own line breaks count as lines of the three, and the cut shows as one.
+        QStringList lines = result.snippet->split(QLatin1Char('\n'));
+        const bool cut = lines.size() > options.maxLines;
+        lines = lines.mid(0, options.maxLines);
+        auto* snippet = new AppText(lines.join(QChar::LineSeparator) + (cut ? QString(QChar(0x2026)) : QString()), options);
         snippet->setObjectName(QStringLiteral("searchResultSnippet"));
         layout->addSpacing(12);
         layout->addWidget(snippet);
@@ -763,7 +767,7 @@ QWidget* AnalysisReportCard::buildBody(const KnowledgeArtifact& artifact, const 
                     QStringLiteral("分析目标"), C::green, knowledgeIconPath("goal"),
                     detailText(*report.objective, palette.primaryText, {14, 400, false, false, true}));
                 objective->setObjectName(QStringLiteral("reportObjective"));
-                objective->setMaximumHeight(120);
+                objective->setMaximumHeight(kObjectiveMaxHeight);
                 layout->addWidget(objective);
                 layout->addSpacing(16);
             }
@@ -792,15 +796,14 @@ QWidget* AnalysisReportCard::buildBody(const KnowledgeArtifact& artifact, const 
                         child->setAttribute(Qt::WA_TransparentForMouseEvents);
                     list->addWidget(row);
                 }
-                const QColor fill = withAlpha(C::blue, 0.0);
-                auto* sources =
-                    new AccentSection(QStringLiteral("参考来源 (") + QString::number(report.sources.size())
-                                          + QStringLiteral(")"),
-                                      C::blue, knowledgeIconPath("link"), capped(rows, 280 - 70, palette.dark ? QColor(0x2C, 0x2C, 0x2E)
-                                                                                           : QColor(Qt::white)));
-                (void)fill;
+                const QColor surface = palette.dark ? QColor(0x2C, 0x2C, 0x2E) : QColor(Qt::white);
+                auto* sources = new AccentSection(QStringLiteral("参考来源 (") + QString::number(report.sources.size())
+                                                      + QStringLiteral(")"),
+                                                  C::blue, knowledgeIconPath("link"),
+                                                  capped(rows, kSourcesMaxHeight - kSectionChrome,
+                                                         lerpColor(surface, C::blue, 0.05)));
                 sources->setObjectName(QStringLiteral("reportSources"));
-                sources->setMaximumHeight(280);
+                sources->setMaximumHeight(kSourcesMaxHeight);
                 layout->addSpacing(16);
                 layout->addWidget(sources);
             }

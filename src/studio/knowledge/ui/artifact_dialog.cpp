@@ -406,7 +406,7 @@ void ArtifactDialogHeader::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRect(band);
     p.fillPath(path.intersected(clip), gradient);
-    p.setPen(QPen(m_palette.neutralBorder.isValid() ? withAlpha(m_palette.secondaryText, 0.15) : QColor(), 1));
+    p.setPen(QPen(withAlpha(m_palette.secondaryText, 0.15), 1));
     p.drawLine(QPointF(0, band.bottom() + 0.5), QPointF(band.right(), band.bottom() + 0.5));
 }
 
@@ -443,7 +443,8 @@ ArtifactDialogFrame::ArtifactDialogFrame(KnowledgeArtifactType, const KnowledgeP
     setAttribute(Qt::WA_TranslucentBackground);
     m_box->setParent(this);
     m_column = bareColumn(m_box, 0);
-    m_column->setContentsMargins(1, 1, 1, 1);
+    // The body stops short of the rounded bottom corners, which its square fill would cover.
+    m_column->setContentsMargins(1, 1, 1, int(DM::kRadius / 2));
 }
 
 QSize ArtifactDialogFrame::sizeHint() const
