@@ -121,7 +121,7 @@ QVariantMap draftDiffFile(const KnowledgeArtifact& artifact)
     return {{QStringLiteral("name"), artifact.name},
             {QStringLiteral("content"), artifactDraftText(artifact)},
             {QStringLiteral("language"), QStringLiteral("markdown")},
-            {QStringLiteral("time"), artifact.updatedAt}};
+            {QStringLiteral("lastModified"), artifact.updatedAt}};
 }
 
 } // namespace ltt::studio

@@ -11,6 +11,7 @@
 #include "shell/navigation_history.h"
 #include "shell/router.h"
 #include "models/errors.h"
+#include "studio/knowledge/artifact_detail_text.h"
 #include "studio/knowledge/knowledge_markdown.h"
 #include "studio/knowledge/knowledge_payloads.h"
 #include "studio/knowledge/knowledge_summary.h"
@@ -294,18 +295,8 @@ void TaskKnowledgePage::openLatestDraft()
 QVariantList TaskKnowledgePage::draftFiles(const std::vector<KnowledgeArtifact>& artifacts)
 {
     QVariantList files;
-    for (const KnowledgeArtifact& draft : articleDraftsOf(artifacts)) {
-        QString content;
-        try {
-            content = ArticleDraftPayload::fromJson(draft.data).draft;
-        } catch (const PayloadReadError& error) {
-            logWarn(QStringLiteral("draft %1 does not read: %2").arg(draft.id, QString::fromUtf8(error.what())));
-        }
-        files.append(QVariantMap {{QStringLiteral("name"), draft.name},
-                                  {QStringLiteral("content"), content},
-                                  {QStringLiteral("language"), QStringLiteral("markdown")},
-                                  {QStringLiteral("lastModified"), draft.updatedAt}});
-    }
+    for (const KnowledgeArtifact& draft : articleDraftsOf(artifacts))
+        files.append(draftDiffFile(draft));
     return files;
 }
 
