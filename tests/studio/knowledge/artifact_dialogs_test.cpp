@@ -17,6 +17,10 @@
 #include "studio/knowledge/ui/article_draft_dialog.h"
 #include "studio/knowledge/ui/artifact_detail_cards.h"
 #include "studio/knowledge/ui/artifact_dialog.h"
+#include "studio/knowledge/ui/task_knowledge_install.h"
+#include "studio/knowledge/ui/task_knowledge_page.h"
+#include "studio/knowledge/task_knowledge_cubit.h"
+#include "shell/route_table.h"
 #include "support/backend_test.h"
 #include "support/temp_data_dir.h"
 #include "workspace/editor_document_json.h"
@@ -25,6 +29,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -217,7 +222,7 @@ protected:
     {
         auto* dialog = dynamic_cast<ArticleDraftDialog*>(open(all, artifact));
         EXPECT_TRUE(dialog);
-        dialog->setNavigate([this](const QWidget*, const QString& path, const RouteExtra& extra) {
+        dialog->setNavigate([this](const QWidget*, const QString& path, const QVariant& extra) {
             m_visits.push_back({path, extra});
         });
         return dialog;
@@ -430,6 +435,27 @@ TEST_F(ArtifactDialogTest, anotherArtifactIdSetsTheDialogUpAnew)
     EXPECT_EQ(dialog->currentIndex(), 2);
     EXPECT_EQ(dialog->header()->subtitleLabel()->text(), QStringLiteral("版本 v1"));
     ASSERT_TRUE(ltt::test::spinUntil([&] { return dialog->pager() && dialog->pager()->page() == 2; }));
+}
+
+TEST_F(ArtifactDialogTest, theDemoTasksLatestDraftOpensFromThePageAsOneOfItsVersions)
+{
+    installTaskKnowledgePage();
+    TaskKnowledgeArgs args;
+    args.taskId = QStringLiteral("6");
+    auto* page = new TaskKnowledgePage(args, {}, m_page);
+    page->resize(m_page->size());
+    page->show();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !page->cubit()->state().artifacts.empty(); }));
+    QSignalSpy opened(page, &TaskKnowledgePage::artifactDialogOpened);
+    page->openLatestDraft();
+    ASSERT_EQ(opened.size(), 1);
+    auto* dialog = dynamic_cast<ArticleDraftDialog*>(opened.front().front().value<QWidget*>());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->versions().size(), 2u);
+    EXPECT_EQ(dialog->currentIndex(), 0);
+    EXPECT_TRUE(dialog->pager());
+    artifactDialogMaker() = {};
+    routePages().taskKnowledge = {};
 }
 
 // --- new articles ----------------------------------------------------------------------------

@@ -150,6 +150,27 @@ TEST_F(ArticleFromContentTest, theLoadingDialogStaysUntilTheViewListHasAnswered)
     EXPECT_TRUE(m_panel && !m_panel->isClosed());
 }
 
+TEST_F(ArticleFromContentTest, aCardGoneWhileTheCreateIsInFlightStillClosesTheLoadingDialog)
+{
+    std::atomic<bool> arrived {false};
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    m_backend.route("POST", kCreatePath, [&arrived, answered](const backend::Call&) {
+        arrived = true;
+        answered.wait();
+        return backend::Reply::fail(1, "refused");
+    });
+    QCoro::Task<bool> creating = createArticleFromContent(m_card, QStringLiteral("正文"), QStringLiteral("标题"));
+    ASSERT_TRUE(spinUntil([&] { return arrived.load(); }));
+    QPointer<QWidget> card(m_card);
+    m_panel->close();
+    delete card.data();
+    answer.set_value();
+    EXPECT_FALSE(await(std::move(creating)));
+    EXPECT_EQ(openLoadingDialogCount(&m_window), 0);
+    EXPECT_EQ(m_router->currentPath(), QString());
+}
+
 TEST_F(ArticleFromContentTest, anEmptyPayloadSaysThereIsNothingToCreateAndCreatesNothing)
 {
     const ArticleContent article = synthesisArticleContent(Json::parse(R"({"synthesis":""})"), QStringLiteral("综合"));

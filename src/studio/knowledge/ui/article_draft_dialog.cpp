@@ -650,7 +650,6 @@ bool ArticleDraftDialog::compareDraftVersions()
 
 QCoro::Task<bool> ArticleDraftDialog::insertDraftAsArticle()
 {
-    QPointer<ArticleDraftDialog> self(this);
     const QString title = m_current.name;
     const QString draft = artifactDraftText(m_current);
     co_return co_await workspace::createArticleFromMarkdown(this, draft, title);

@@ -4,10 +4,11 @@
 // drafts of the task are versions of one article: a chip row and a pager move between them, "对比"
 // hands them to the comparison page and "插入爆文" turns the shown one into a new article.
 
-#include "shell/router.h"
 #include "studio/knowledge/ui/artifact_dialog.h"
 
 #include <qcoro/qcorotask.h>
+
+#include <QVariant>
 
 #include <functional>
 #include <vector>
@@ -85,7 +86,7 @@ private:
 class ArticleDraftDialog : public ArtifactDialogFrame {
     Q_OBJECT
 public:
-    using Navigate = std::function<void(const QWidget* context, const QString& path, const RouteExtra& extra)>;
+    using Navigate = std::function<void(const QWidget* context, const QString& path, const QVariant& extra)>;
 
     ArticleDraftDialog(const KnowledgeArtifact& artifact, const KnowledgePalette& palette,
                        std::vector<KnowledgeArtifact> artifacts, QWidget* page, bool isArticleDraft, QSize screen,
