@@ -399,7 +399,8 @@ void ArtifactDialogHeader::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF band = rect();
     QLinearGradient gradient(band.topLeft(), band.bottomRight());
-    gradient.setColorAt(0, withAlpha(artifactTypeColour(m_type), 0.08));
+    // Opaque ends: a see-through tint over the dark fill bands visibly.
+    gradient.setColorAt(0, lerpColor(dialogFill(m_palette), artifactTypeColour(m_type), 0.08));
     gradient.setColorAt(1, dialogFill(m_palette));
     QPainterPath path;
     path.addRoundedRect(band.adjusted(0, 0, 0, DM::kRadius), DM::kRadius, DM::kRadius);
