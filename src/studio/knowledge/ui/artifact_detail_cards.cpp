@@ -153,7 +153,7 @@ QColor tileBorder(const KnowledgePalette& palette)
 
 } // namespace
 
-// --- shared pieces ---------------------------------------------------------------------------
+// --- shared blocks ---------------------------------------------------------------------------
 
 AccentSection::AccentSection(const QString& title, const QColor& accent, const QString& iconPath, QWidget* content,
                              const QString& badge, QWidget* parent)

@@ -2,7 +2,7 @@
 
 // The detail dialog of a knowledge artifact: the common frame (a box sized for the screen, the
 // header band with the type's icon, the name, the meta line and the actions ending in "关闭"),
-// its entrance, and the pieces the type-specific bodies and the draft dialog share. Which body
+// its entrance, and the controls the type-specific bodies and the draft dialog share. Which body
 // an artifact gets is artifactDialogFor's choice.
 
 #include "studio/knowledge/ui/knowledge_style.h"
