@@ -1,0 +1,151 @@
+#include "tasks/ui/execution_result_text.h"
+
+#include "core/logging.h"
+#include "editor/convert/html_to_pdf_converter.h"
+#include "shell/kit/theme.h"
+
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ltt::tasks {
+
+namespace {
+
+QString resultStyleSheet(const ExecutionResultTextStyle& s, bool dark)
+{
+    const QString text = (dark ? s.darkText : s.lightText).name();
+    const QString code = (dark ? s.darkCode : s.lightCode).name();
+    QString css = QStringLiteral("body{color:%1;font-size:%2px;} p,li{line-height:%3%;}")
+                      .arg(text)
+                      .arg(s.bodySize)
+                      .arg(qRound(s.bodyLineHeight * 100));
+    for (int level = 1; level <= 3; ++level)
+        css += QStringLiteral("h%1{font-size:%2px;font-weight:700;line-height:%3%;}")
+                   .arg(level)
+                   .arg(s.headingSizes[level - 1])
+                   .arg(qRound(s.headingLineHeight * 100));
+    css += QStringLiteral("code{font-size:%1px;background-color:%2;}").arg(s.inlineCodeSize).arg(code);
+    // Qt's rich text draws no rounded tiles; the block keeps the tint and the inset.
+    css += QStringLiteral("pre{background-color:%1;padding:%2px;}").arg(code).arg(s.codeBlockPadding);
+    return css;
+}
+
+} // namespace
+
+ExecutionResultTextStyle ExecutionResultTextStyle::plannedCreationDetail()
+{
+    ExecutionResultTextStyle style;
+    style.bodySize = 13;
+    style.headingSizes[0] = 18;
+    style.headingSizes[1] = 16;
+    style.headingSizes[2] = 15;
+    style.inlineCodeSize = 12;
+    style.plainSize = 13;
+    style.lightCode = QColor(0xEE, 0xEE, 0xEE);
+    style.darkCode = QColor(0x42, 0x42, 0x42);
+    style.emptyAsBraces = true;
+    style.unreadableLead = QStringLiteral("执行结果解析失败: ");
+    return style;
+}
+
+QString plainTextForm(const Json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_object()) {
+        QStringList pairs;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            pairs << QString::fromStdString(it.key()) + QStringLiteral(": ") + plainTextForm(it.value());
+        return QStringLiteral("{") + pairs.join(QStringLiteral(", ")) + QStringLiteral("}");
+    }
+    if (value.is_array()) {
+        QStringList items;
+        for (const Json& item : value)
+            items << plainTextForm(item);
+        return QStringLiteral("[") + items.join(QStringLiteral(", ")) + QStringLiteral("]");
+    }
+    return QString::fromStdString(value.dump());
+}
+
+ExecutionResultContent executionResultContent(const std::optional<Json>& result, const ExecutionResultTextStyle& style)
+{
+    using Kind = ExecutionResultContent::Kind;
+    if (!result || result->is_null() || (result->is_object() && result->empty()))
+        return style.emptyAsBraces && result && result->is_object() ? ExecutionResultContent {Kind::plain, QStringLiteral("{}")}
+                                                                    : ExecutionResultContent {};
+    if (result->is_object() && result->contains("content")) {
+        const Json& content = (*result)["content"];
+        if (content.is_string()) {
+            if (!content.get<std::string>().empty())
+                return {Kind::markdown, QString::fromStdString(content.get<std::string>())};
+        } else if (!content.is_null()) {
+            writeConsoleLine(style.unreadableLead + QStringLiteral("\"content\" is ") + QString::fromUtf8(content.type_name())
+                             + QStringLiteral(", not a text"));
+        }
+    }
+    return {Kind::plain, plainTextForm(*result)};
+}
+
+ExecutionResultText::ExecutionResultText(std::optional<Json> result, bool darkMode, ExecutionResultTextStyle style, QWidget* parent)
+    : QWidget(parent), m_content(executionResultContent(result, style))
+{
+    setObjectName(QStringLiteral("ExecutionResultText"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (m_content.kind == ExecutionResultContent::Kind::nothing)
+        return;
+    m_browser = new QTextBrowser(this);
+    m_browser->setFrameShape(QFrame::NoFrame);
+    m_browser->setOpenLinks(false);
+    m_browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_browser->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_browser->setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;}"));
+    m_browser->viewport()->setAutoFillBackground(false);
+    QTextDocument* document = m_browser->document();
+    document->setDocumentMargin(0);
+    const QColor text = darkMode ? style.darkText : style.lightText;
+    QPalette palette = m_browser->palette();
+    palette.setColor(QPalette::Text, text);
+    m_browser->setPalette(palette);
+    if (m_content.kind == ExecutionResultContent::Kind::markdown) {
+        document->setDefaultFont(uiFont(style.bodySize));
+        document->setDefaultStyleSheet(resultStyleSheet(style, darkMode));
+        // HTML inside a created text is left out, never rendered.
+        m_browser->setHtml(convert::markdownToHtml(m_content.text, false));
+    } else {
+        document->setDefaultFont(uiFont(style.plainSize));
+        document->setDefaultStyleSheet(QStringLiteral("p{line-height:%1%;}").arg(qRound(style.plainLineHeight * 100)));
+        m_browser->setHtml(QStringLiteral("<p style=\"color:%1\">").arg(text.name()) + m_content.text.toHtmlEscaped() + QStringLiteral("</p>"));
+    }
+    column->addWidget(m_browser);
+}
+
+int ExecutionResultText::heightForWidth(int width) const
+{
+    if (!m_browser)
+        return 0;
+    QTextDocument* doc = m_browser->document()->clone();
+    doc->setTextWidth(width);
+    const int height = int(std::ceil(doc->size().height()));
+    delete doc;
+    return height;
+}
+
+QSize ExecutionResultText::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 400;
+    return QSize(w, heightForWidth(w));
+}
+
+void ExecutionResultText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_browser)
+        m_browser->setFixedHeight(heightForWidth(width()));
+}
+
+} // namespace ltt::tasks

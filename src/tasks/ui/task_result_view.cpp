@@ -1,0 +1,89 @@
+#include "tasks/ui/task_result_view.h"
+
+#include "shell/kit/app_text.h"
+#include "shell/kit/buttons.h"
+#include "shell/kit/svg_icon.h"
+#include "shell/kit/theme.h"
+#include "shell/navigation_history.h"
+#include "tasks/ui/run_view_parts.h"
+
+#include <QVBoxLayout>
+
+namespace ltt::tasks {
+
+namespace {
+
+using M = RunViewMetrics;
+
+const QString kSuccessIcon = QStringLiteral("assets/icons/runner/success.svg");
+const QString kFailureIcon = QStringLiteral("assets/icons/runner/failure.svg");
+const QString kEditIcon = QStringLiteral("assets/icons/runner/edit.svg");
+
+AppText* text(const QString& content, int size, int weight, std::optional<QColor> color, QWidget* parent, int lines = 3)
+{
+    return new AppText(content, textStyle(TextOverflow::ellipsis, double(size), weight, Qt::AlignCenter, lines, color), parent);
+}
+
+} // namespace
+
+TaskResultView::TaskResultView(const PlannedTask& task, bool success, std::optional<QString> errorText, std::optional<QString> title,
+                               QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TaskResultView"));
+    auto* outer = new QVBoxLayout(this);
+    const int p = M::kPadding;
+    outer->setContentsMargins(p, p, p, p);
+    auto* card = new TintedBox(std::nullopt, false, this);
+    card->column()->setSpacing(M::kGap);
+    card->column()->setContentsMargins(p, p, p, p);
+    card->column()->setAlignment(Qt::AlignCenter);
+    outer->addWidget(card, 0, Qt::AlignVCenter);
+
+    const QColor tone = success ? RunColors::success() : RunColors::failure();
+    card->column()->addWidget(new SvgIcon(success ? kSuccessIcon : kFailureIcon, M::kLargeIcon, tone, IconBlendMode::none, card), 0,
+                              Qt::AlignHCenter);
+    auto* heading = text(success ? kSuccess : kFailure, M::kTitleSize, 700, tone, card, 1);
+    heading->setObjectName(QStringLiteral("resultHeading"));
+    card->column()->addWidget(heading);
+    auto* titleBox = new TintedBox(withAlpha(appColors().primary, 0.08), false, card);
+    titleBox->column()->addWidget(text(task.title, M::kBodySize, 500, std::nullopt, titleBox));
+    card->column()->addWidget(titleBox);
+
+    if (success) {
+        auto* box = new TintedBox(withAlpha(tone, 0.12), false, card);
+        box->setObjectName(QStringLiteral("resultArticleBox"));
+        box->column()->addWidget(text(kArticleCreated, M::kBodySize, 700, tone, box, 1));
+        box->column()->addWidget(text(kArticleNote, M::kCaptionSize, 400, std::nullopt, box));
+        if (title) {
+            auto* titleLine = text(QStringLiteral("标题: ") + *title, M::kBodySize, 700, std::nullopt, box);
+            titleLine->setObjectName(QStringLiteral("resultArticleTitle"));
+            box->column()->addWidget(titleLine);
+        }
+        card->column()->addWidget(box);
+        AppButtonOptions options;
+        options.text = kOpenEditor;
+        options.icon = new SvgIcon(kEditIcon, 16, appColors().surface, IconBlendMode::none);
+        auto* open = new AppButton(ButtonSize::medium, ButtonType::primary, options, card);
+        open->setObjectName(QStringLiteral("openArticleEditor"));
+        open->setOnTap([this] { openEditor(); });
+        card->column()->addWidget(open, 0, Qt::AlignHCenter);
+    } else if (errorText) {
+        auto* box = new TintedBox(withAlpha(tone, 0.12), false, card);
+        box->setObjectName(QStringLiteral("resultErrorBox"));
+        box->column()->addWidget(text(kErrorCaption, M::kBodySize, 700, tone, box, 1));
+        auto* message = new AppText(*errorText, textStyle(TextOverflow::visible, double(M::kBodySize), 400,
+                                                                 Qt::AlignLeft | Qt::AlignTop, 100, std::nullopt),
+                                    box);
+        message->setObjectName(QStringLiteral("resultErrorText"));
+        box->column()->addWidget(message);
+        card->column()->addWidget(box);
+    }
+}
+
+void TaskResultView::openEditor()
+{
+    navigateWithHistory(this, kEditorRoute);
+}
+
+} // namespace ltt::tasks
