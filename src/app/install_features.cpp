@@ -5,6 +5,7 @@
 #include "app/live_creation_view_install.h"
 #include "app/main_content.h"
 #include "app/main_window_task.h"
+#include "app/task_runner_root_install.h"
 #include "creation/hot_lists/hot_lists.h"
 #include "editor/ai/ui/ai_assistant_block.h"
 #include "editor/ai/ai_image_generator_block.h"
@@ -43,6 +44,7 @@ void installFeatures()
     editor::ai::installAIImageGenerator();
     virtual_humans::installVirtualHumans();
     tasks::installTasks();
+    installTaskRunnerRoot();
     studio::installTaskKnowledgePage();
     hotlists::installHotLists();
     installLiveCreationView();
