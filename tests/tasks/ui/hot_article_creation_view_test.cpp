@@ -1,0 +1,149 @@
+#include "run_fixture.h"
+
+#include "support/temp_data_dir.h"
+#include "tasks/ui/hot_article_creation_view.h"
+#include "workspace/user_database_registry.h"
+#include "workspace/view_list_bloc.h"
+
+#include <gtest/gtest.h>
+
+namespace ltt::tasks::test {
+namespace {
+
+class HotArticleTest : public RunViewsTest {
+protected:
+    void SetUp() override
+    {
+        RunViewsTest::SetUp();
+        workspace::UserDatabaseOptions options;
+        options.userUuid = [] { return std::optional<QString>(QStringLiteral("3f2b9c1e-7d4a-4e1b-9a55-0c6e2d8f1a07")); };
+        const QString folder = m_dir.path();
+        options.supportDirectory = [folder] { return folder; };
+        UserWorkspace workspace;
+        workspace.id = QString::fromLatin1(backend::LocalBackend::kDemoWorkspaceId);
+        m_views = std::make_shared<workspace::ViewListBloc>(workspace, std::make_shared<workspace::UserDatabaseRegistry>(std::move(options)));
+    }
+    void TearDown() override
+    {
+        m_article.reset();
+        m_views->close();
+        RunViewsTest::TearDown();
+    }
+
+    // A running task in the creating phase, as the execution view leaves it.
+    void runUntilCreating(const QStringList& accounts = {})
+    {
+        backend::TaskRoutes::addTask(m_backend, backend::LocalBackend::kDemoUserId,
+                                     {{"title", "夜跑"}, {"scheduledTime", toStd(taskWireTime(at(10)))}, {"status", "scheduled"},
+                                      {"shouldPublish", true}, {"targetAccountIds", taskTextList(accounts)}});
+        startDueTask();
+        m_controller->updateProgress(TaskExecutionStep::executing, 20);
+        m_controller->updateProgress(TaskExecutionStep::creating, 75);
+    }
+    HotArticleCreationView* open(std::optional<QString> content, std::optional<QStringList> images = {})
+    {
+        m_article = std::make_unique<HotArticleCreationView>(
+            *m_controller, *m_controller->state().currentTask,
+            HotArticleCreationInputs {std::move(content), QStringLiteral("夜跑"), std::move(images), m_views});
+        return m_article.get();
+    }
+    std::vector<backend::Json> bodiesTo(const std::string& path) const
+    {
+        std::vector<backend::Json> out;
+        for (const auto& request : m_backend.requests(path))
+            out.push_back(request.json());
+        return out;
+    }
+
+    ltt::test::TempDataDir m_dir;
+    std::shared_ptr<workspace::ViewListBloc> m_views;
+    std::unique_ptr<HotArticleCreationView> m_article;
+};
+
+TEST_F(HotArticleTest, theImportCreatesAnArticleAddsAllPicturesInOneRequestAndSetsTheCoverTypeByTheirCount)
+{
+    struct Row {
+        int pictures;
+        std::optional<int> coverType;
+    };
+    for (const Row& row : {Row {0, std::nullopt}, Row {2, 1}, Row {3, 3}}) {
+        SCOPED_TRACE(row.pictures);
+        m_article.reset();
+        ASSERT_TRUE(spinUntil([&] { return !m_service->state().isRunning && !m_service->state().isLoading; }));
+        m_backend.clearRequests();
+        runUntilCreating();
+        const std::string id = toStd(m_controller->state().currentTask->id);
+        std::optional<QStringList> images;
+        if (row.pictures > 0) {
+            images = QStringList {};
+            for (int i = 0; i < row.pictures; ++i)
+                images->push_back(baseUrl() + QStringLiteral("/media/p%1.png").arg(i));
+        }
+        HotArticleCreationView* view = open(QStringLiteral("# 夜跑\n\n```cpp\nint x;\n```\n"), images);
+        // Without an account to publish to, the run ends right after the import.
+        ASSERT_TRUE(spinUntil([&] { return !view->errors().isEmpty(); }));
+        EXPECT_EQ(view->errors(), QStringList {HotArticleCreationView::kNoAccount});
+        ASSERT_TRUE(view->createdView().has_value());
+
+        const auto created = bodiesTo("/api/v1/create-workspace-view");
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].value("view_type", ""), "article");
+        EXPECT_EQ(created[0].value("title", ""), "夜跑");
+        const auto document = backend::Json::parse(created[0].value("content", "{}"));
+        ASSERT_TRUE(document.contains("document"));
+        EXPECT_NE(document.dump().find("int x;"), std::string::npos);
+
+        const auto media = bodiesTo("/api/v1/user-workspace-view-add-media");
+        const auto covers = bodiesTo("/api/v1/update-workspace-view");
+        if (!row.coverType) {
+            EXPECT_TRUE(media.empty());
+            EXPECT_TRUE(covers.empty());
+        } else {
+            ASSERT_EQ(media.size(), 1u);
+            EXPECT_EQ(media[0]["media_url"].size(), std::size_t(row.pictures));
+            EXPECT_EQ(media[0].value("sort_order", -1), 0);
+            ASSERT_EQ(covers.size(), 1u);
+            EXPECT_EQ(covers[0].value("cover_type", 0), *row.coverType);
+        }
+        ASSERT_TRUE(waitForReports(2));
+        EXPECT_EQ(reports().back(), id + " failed");
+        EXPECT_EQ(lastResult(), backend::Json({{"错误信息", "没有可用的账号"}}));
+    }
+}
+
+TEST_F(HotArticleTest, anEmptyTextFailsTheRunAtOnceAndCreatesNoArticle)
+{
+    runUntilCreating({QStringLiteral("acc-1")});
+    HotArticleCreationView* view = open(QString());
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_EQ(reports().back(), "1 failed");
+    EXPECT_EQ(lastResult(), backend::Json({{"错误信息", "生成的内容为空，无法创建爆文"}}));
+    EXPECT_EQ(view->errors(), QStringList {HotArticleCreationView::kEmptyContent});
+    EXPECT_TRUE(m_backend.requests("/api/v1/create-workspace-view").empty());
+}
+
+TEST_F(HotArticleTest, aPublishReportCompletesOnlyOnSuccessAndAFailedOneFailsTheRunWithItsMessages)
+{
+    runUntilCreating({QStringLiteral("acc-1")});
+    HotArticleCreationView* view = open(QStringLiteral("正文"));
+    view->onAutoPublishFinished(false, {QStringLiteral("发布验证未通过")});
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_EQ(reports().back(), "1 failed");
+    EXPECT_EQ(lastResult(), backend::Json({{"错误信息", "发布验证未通过"}}));
+    EXPECT_TRUE(view->publishCompleted());
+    ASSERT_TRUE(spinUntil([&] { return !m_service->state().isRunning && !m_service->state().isLoading; }));
+
+    m_article.reset();
+    m_backend.clearRequests();
+    runUntilCreating({QStringLiteral("acc-1")});
+    view = open(QStringLiteral("正文"));
+    view->onAutoPublishFinished(true, {QStringLiteral("发布完成")});
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_EQ(reports().back(), "2 completed");
+    EXPECT_EQ(lastResult(), backend::Json({{"task_id", "2"},
+                                           {"result", {{"content", "正文"}, {"title", "夜跑"}, {"published", true},
+                                                       {"platforms", {"发布完成"}}, {"success", true}}}}));
+}
+
+} // namespace
+} // namespace ltt::tasks::test

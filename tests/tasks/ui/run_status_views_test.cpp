@@ -1,0 +1,71 @@
+#include "run_fixture.h"
+
+#include "tasks/ui/execution_result_text.h"
+#include "tasks/ui/run_status_views.h"
+#include "tasks/ui/upcoming_task_view.h"
+
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+namespace ltt::tasks::test {
+namespace {
+
+TEST(Countdown, readsTheLargestTwoUnitsAndCountsAPassedTimeInNegativeSeconds)
+{
+    const std::vector<std::pair<qint64, QString>> rows {
+        {90'000, QStringLiteral("1天 1小时")}, {3'661, QStringLiteral("1小时 1分钟")}, {61, QStringLiteral("1分钟 1秒")},
+        {59, QStringLiteral("59秒")},         {-5, QStringLiteral("-5秒")},           {-90, QStringLiteral("-90秒")}};
+    for (const auto& [seconds, text] : rows)
+        EXPECT_EQ(countdownText(seconds * 1'000'000), text) << seconds;
+}
+
+TEST(RunStatusText, namesEachPhaseAndLeavesTimeoutWithoutAPhaseText)
+{
+    EXPECT_EQ(runStatusLabelText(TaskExecutionStep::timeout), QStringLiteral("未知状态"));
+    EXPECT_EQ(runStatusLabelText(TaskExecutionStep::creating), QStringLiteral("创建爆文中"));
+    EXPECT_EQ(runPhaseText(TaskExecutionStep::creating), QStringLiteral("正在创建爆文"));
+    EXPECT_TRUE(runPhaseText(TaskExecutionStep::timeout).isEmpty());
+    EXPECT_DOUBLE_EQ(progressFillWidth(1000, 75), 450.0);
+}
+
+TEST(ExecutionResult, showsTopLevelContentAsMarkdownAnythingElseAsPlainTextAndAnEmptyMapAsNothing)
+{
+    using Kind = ExecutionResultContent::Kind;
+    EXPECT_EQ(executionResultContent(Json {{"status", "success"}, {"content", "# 标题"}}),
+              (ExecutionResultContent {Kind::markdown, QStringLiteral("# 标题")}));
+    EXPECT_EQ(executionResultContent(Json {{"task_id", "7"}, {"result", {{"content", "x"}, {"published", true}, {"platforms", {"发布完成"}}}}}),
+              (ExecutionResultContent {Kind::plain, QStringLiteral("{task_id: 7, result: {content: x, published: true, platforms: [发布完成]}}")}));
+    EXPECT_EQ(executionResultContent(Json {{"content", 3}}), (ExecutionResultContent {Kind::plain, QStringLiteral("{content: 3}")}));
+    EXPECT_EQ(executionResultContent(Json::object()).kind, Kind::nothing);
+    EXPECT_EQ(executionResultContent(std::nullopt).kind, Kind::nothing);
+    EXPECT_EQ(executionResultContent(Json::object(), ExecutionResultTextStyle::plannedCreationDetail()).text, QStringLiteral("{}"));
+
+    ExecutionResultText rendered(Json {{"content", "# 标题\n\n正文 `code`"}}, false);
+    ASSERT_NE(rendered.browser(), nullptr);
+    EXPECT_TRUE(rendered.browser()->toHtml().contains(QStringLiteral("标题")));
+    EXPECT_FALSE(rendered.browser()->toPlainText().contains(QLatin1Char('#')));
+}
+
+TEST_F(RunViewsTest, theProgressHeaderFollowsTheRunAndTheUpcomingCardCountsDown)
+{
+    addTask("下一个", at(10, 1, 1));
+    awaitDone(m_service->refreshTaskList(true));
+    UpcomingTaskView upcoming(*m_controller);
+    EXPECT_EQ(upcoming.titleText(), QStringLiteral("下一个"));
+    EXPECT_EQ(upcoming.countdown(), QStringLiteral("1分钟 1秒"));
+    EXPECT_EQ(upcoming.plannedTimeText(), QStringLiteral("计划执行时间: 2024-05-01 10:01"));
+    m_clock->advance(2'000);
+    EXPECT_EQ(upcoming.countdown(), QStringLiteral("59秒"));
+
+    m_clock->advance(60'000);
+    ASSERT_TRUE(spinUntil([&] { return m_service->state().isRunning; }));
+    m_controller->updateProgress(TaskExecutionStep::executing, 20);
+    m_controller->updateProgress(TaskExecutionStep::creating, 75);
+    RunProgressHeader header(*m_controller);
+    EXPECT_EQ(header.percentText(), QStringLiteral("75%"));
+    EXPECT_EQ(header.phaseText(), QStringLiteral("正在创建爆文"));
+}
+
+} // namespace
+} // namespace ltt::tasks::test
