@@ -19,6 +19,7 @@
 #include "workspace/view_list_bloc.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -298,7 +299,7 @@ QWidget* HotArticleCreationView::buildProcessing()
     if (m_isProcessing)
         column->addWidget(new Spinner(40, 3, std::nullopt, body), 0, Qt::AlignHCenter);
     if (failed)
-        column->addWidget(new SvgIcon(kErrorIcon, M::kLargeIcon, error, IconBlendMode::none, body), 0, Qt::AlignHCenter);
+        column->addWidget(new SvgIcon(kErrorIcon, M::kLargeIcon, error, IconBlendMode::srcIn, body), 0, Qt::AlignHCenter);
     auto* status = new AppText(m_statusText, textStyle(TextOverflow::ellipsis, double(M::kTitleSize), 700, Qt::AlignCenter, 2), body);
     status->setObjectName(QStringLiteral("importStatus"));
     column->addWidget(status);
@@ -312,9 +313,13 @@ QWidget* HotArticleCreationView::buildProcessing()
     }
     if (failed) {
         auto* box = new TintedBox(withAlpha(error, 0.1), false, body);
-        auto* lines = new AppText(m_errors.join(QLatin1Char('\n')), textStyle(TextOverflow::visible, double(M::kBodySize), 400,
-                                                                                      Qt::AlignLeft | Qt::AlignTop, 50, error),
-                                  box);
+        auto* lines = new QLabel(m_errors.join(QLatin1Char('\n')), box);
+        lines->setTextFormat(Qt::PlainText);
+        lines->setWordWrap(true);
+        lines->setFont(uiFont(M::kBodySize));
+        QPalette palette = lines->palette();
+        palette.setColor(QPalette::WindowText, error);
+        lines->setPalette(palette);
         lines->setObjectName(QStringLiteral("importErrors"));
         box->column()->addWidget(lines);
         column->addWidget(box);
@@ -343,7 +348,7 @@ QWidget* HotArticleCreationView::buildPublishing()
 
     auto* card = new TintedBox(withAlpha(RunColors::success(), 0.1), false, column);
     auto* row = new QHBoxLayout;
-    row->addWidget(new SvgIcon(kCreatedIcon, 24, RunColors::success(), IconBlendMode::none, card));
+    row->addWidget(new SvgIcon(kCreatedIcon, 24, RunColors::success(), IconBlendMode::srcIn, card));
     auto* created = new AppText(QStringLiteral("爆文创建成功: ") + m_createdView->name,
                                 textStyle(TextOverflow::ellipsis, double(M::kBodySize), 700), card);
     created->setObjectName(QStringLiteral("articleCreated"));
@@ -352,7 +357,7 @@ QWidget* HotArticleCreationView::buildPublishing()
     chip->setObjectName(QStringLiteral("publishedChip"));
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->addWidget(new SvgIcon(kPublishedIcon, 14, RunColors::success(), IconBlendMode::none, chip));
+    chipRow->addWidget(new SvgIcon(kPublishedIcon, 14, RunColors::success(), IconBlendMode::srcIn, chip));
     chipRow->addWidget(new AppText(QStringLiteral("已发布"), textStyle(TextOverflow::clip, double(M::kCaptionSize), 600, Qt::AlignLeft | Qt::AlignVCenter,
                                                                            1, RunColors::success()),
                                    chip));

@@ -91,7 +91,7 @@ NoRunningTaskView::NoRunningTaskView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NoRunningTaskView"));
     QVBoxLayout* column = centredColumn(this);
-    column->addWidget(new SvgIcon(kIdleIcon, M::kLargeIcon, appColors().hint, IconBlendMode::none, this), 0, Qt::AlignHCenter);
+    column->addWidget(new SvgIcon(kIdleIcon, M::kLargeIcon, appColors().hint, IconBlendMode::srcIn, this), 0, Qt::AlignHCenter);
     column->addWidget(boldText(kTitle, M::kTitleSize, this));
     auto* hint = new AppText(kHint, textStyle(TextOverflow::ellipsis, double(M::kBodySize), 400, Qt::AlignCenter, 2,
                                                      appColors().hint),
@@ -223,7 +223,7 @@ StopTaskButton::StopTaskButton(TaskRunnerController& controller, QWidget* parent
     row->setContentsMargins(0, 0, 0, 0);
     AppButtonOptions options;
     options.text = kText;
-    options.icon = new SvgIcon(kStopIcon, 18, RunColors::failure(), IconBlendMode::none);
+    options.icon = new SvgIcon(kStopIcon, 18, RunColors::failure(), IconBlendMode::srcIn);
     options.textColor = RunColors::failure();
     auto* button = new AppButton(ButtonSize::medium, ButtonType::none, options, this);
     button->setObjectName(QStringLiteral("stopTask"));

@@ -7,6 +7,7 @@
 #include "shell/navigation_history.h"
 #include "tasks/ui/run_view_parts.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace ltt::tasks {
@@ -41,7 +42,7 @@ TaskResultView::TaskResultView(const PlannedTask& task, bool success, std::optio
     outer->addWidget(card, 0, Qt::AlignVCenter);
 
     const QColor tone = success ? RunColors::success() : RunColors::failure();
-    card->column()->addWidget(new SvgIcon(success ? kSuccessIcon : kFailureIcon, M::kLargeIcon, tone, IconBlendMode::none, card), 0,
+    card->column()->addWidget(new SvgIcon(success ? kSuccessIcon : kFailureIcon, M::kLargeIcon, tone, IconBlendMode::srcIn, card), 0,
                               Qt::AlignHCenter);
     auto* heading = text(success ? kSuccess : kFailure, M::kTitleSize, 700, tone, card, 1);
     heading->setObjectName(QStringLiteral("resultHeading"));
@@ -63,7 +64,7 @@ TaskResultView::TaskResultView(const PlannedTask& task, bool success, std::optio
         card->column()->addWidget(box);
         AppButtonOptions options;
         options.text = kOpenEditor;
-        options.icon = new SvgIcon(kEditIcon, 16, appColors().surface, IconBlendMode::none);
+        options.icon = new SvgIcon(kEditIcon, 16, appColors().surface, IconBlendMode::srcIn);
         auto* open = new AppButton(ButtonSize::medium, ButtonType::primary, options, card);
         open->setObjectName(QStringLiteral("openArticleEditor"));
         open->setOnTap([this] { openEditor(); });
@@ -72,9 +73,12 @@ TaskResultView::TaskResultView(const PlannedTask& task, bool success, std::optio
         auto* box = new TintedBox(withAlpha(tone, 0.12), false, card);
         box->setObjectName(QStringLiteral("resultErrorBox"));
         box->column()->addWidget(text(kErrorCaption, M::kBodySize, 700, tone, box, 1));
-        auto* message = new AppText(*errorText, textStyle(TextOverflow::visible, double(M::kBodySize), 400,
-                                                                 Qt::AlignLeft | Qt::AlignTop, 100, std::nullopt),
-                                    box);
+        // A plain label: the message keeps its own line breaks and wraps the rest.
+        auto* message = new QLabel(*errorText, box);
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        message->setFont(uiFont(M::kBodySize));
+        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
         message->setObjectName(QStringLiteral("resultErrorText"));
         box->column()->addWidget(message);
         card->column()->addWidget(box);

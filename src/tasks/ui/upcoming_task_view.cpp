@@ -27,7 +27,7 @@ public:
     explicit ClockBadge(QWidget* parent) : QWidget(parent)
     {
         setFixedSize(72, 72);
-        auto* icon = new SvgIcon(kClockIcon, 36, appColors().primary, IconBlendMode::none, this);
+        auto* icon = new SvgIcon(kClockIcon, 36, appColors().primary, IconBlendMode::srcIn, this);
         icon->setGeometry(18, 18, 36, 36);
     }
 
@@ -80,7 +80,7 @@ UpcomingTaskView::UpcomingTaskView(TaskRunnerController& controller, QWidget* pa
     auto* plannedRow = new QHBoxLayout;
     plannedRow->setSpacing(6);
     plannedRow->addStretch(1);
-    plannedRow->addWidget(new SvgIcon(kClockIcon, 14, appColors().secondaryText, IconBlendMode::none, m_card));
+    plannedRow->addWidget(new SvgIcon(kClockIcon, 14, appColors().secondaryText, IconBlendMode::srcIn, m_card));
     m_planned = new AppText({}, textStyle(TextOverflow::clip, double(M::kCaptionSize), 400, Qt::AlignCenter, 1,
                                                  appColors().secondaryText),
                             m_card);
@@ -90,7 +90,7 @@ UpcomingTaskView::UpcomingTaskView(TaskRunnerController& controller, QWidget* pa
     column->addLayout(plannedRow);
     AppButtonOptions options;
     options.text = kRunNow;
-    options.icon = new SvgIcon(kPlayIcon, 16, appColors().surface, IconBlendMode::none);
+    options.icon = new SvgIcon(kPlayIcon, 16, appColors().surface, IconBlendMode::srcIn);
     auto* run = new AppButton(ButtonSize::medium, ButtonType::primary, options, m_card);
     run->setObjectName(QStringLiteral("runNow"));
     run->setOnTap([this] { runNow(); });

@@ -4,6 +4,7 @@
 #include "tasks/ui/run_status_views.h"
 #include "tasks/ui/upcoming_task_view.h"
 
+#include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,27 @@ TEST_F(RunViewsTest, theProgressHeaderFollowsTheRunAndTheUpcomingCardCountsDown)
     RunProgressHeader header(*m_controller);
     EXPECT_EQ(header.percentText(), QStringLiteral("75%"));
     EXPECT_EQ(header.phaseText(), QStringLiteral("正在创建爆文"));
+}
+
+TEST_F(RunViewsTest, runNowStartsTheNextTaskAndTheStopButtonEndsItsRun)
+{
+    addTask("稍后", at(11));
+    awaitDone(m_service->refreshTaskList(true));
+    UpcomingTaskView upcoming(*m_controller);
+    upcoming.resize(520, 640);
+    upcoming.show();
+    auto* runNow = upcoming.findChild<QWidget*>(QStringLiteral("runNow"));
+    ASSERT_NE(runNow, nullptr);
+    QTest::mouseClick(runNow, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return m_service->state().isRunning; }));
+    EXPECT_EQ(m_service->state().currentTask->title, QStringLiteral("稍后"));
+
+    StopTaskButton stop(*m_controller);
+    stop.show();
+    auto* button = stop.findChild<QWidget*>(QStringLiteral("stopTask"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !m_service->state().isRunning; }));
 }
 
 } // namespace

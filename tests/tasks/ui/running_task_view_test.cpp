@@ -1,6 +1,8 @@
 #include "run_fixture.h"
 
 #include "tasks/ui/task_execution_view.h"
+#include "tasks/ui/task_runner_root.h"
+#include "tasks/ui/upcoming_task_view.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,24 @@ TEST_F(RunViewsTest, thePageIsGivenTheTaskSettingsButNotItsCategoriesMemoryOrTar
     EXPECT_EQ(args.templateId, QStringLiteral("t1"));
     EXPECT_EQ(args.domainId, QStringLiteral("d1"));
     EXPECT_FALSE(args.subDomainId.has_value());
+}
+
+TEST_F(RunViewsTest, theRootPlacesItsSheetOverItsParentOnlyWhileThePanelIsShown)
+{
+    addTask("稍后", at(11));
+    awaitDone(m_service->refreshTaskList(true));
+    QWidget body;
+    body.resize(1200, 800);
+    body.show();
+    auto* root = new TaskRunnerRoot(&body);
+    EXPECT_EQ(&root->controller(), m_controller.get());
+    EXPECT_FALSE(root->isVisible());
+    m_controller->showPanel();
+    ASSERT_TRUE(spinUntil([&] { return root->isVisible(); }));
+    EXPECT_EQ(root->geometry(), QRect(1200 - TaskRunnerRoot::kSheetWidth, 0, TaskRunnerRoot::kSheetWidth, 800));
+    EXPECT_TRUE(root->upcomingView()->isVisible());
+    m_controller->hidePanel();
+    ASSERT_TRUE(spinUntil([&] { return !root->isVisible(); }));
 }
 
 } // namespace
