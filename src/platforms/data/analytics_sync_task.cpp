@@ -6,6 +6,9 @@
 #include "models/errors.h"
 #include "platforms/data/bjh_runner.h"
 #include "platforms/data/douyin_runner.h"
+#include "platforms/data/toutiao_runner.h"
+#include "platforms/data/xhs_runner.h"
+#include "platforms/data/zhihu_runner.h"
 
 #include <stdexcept>
 
@@ -95,10 +98,16 @@ QCoro::Task<> passOnTick(AnalyticsSyncTask::Pass pass, std::shared_ptr<TickState
 std::unique_ptr<PlatformRunner> runnerFor(const RunnerAccount& account)
 {
     const QString& key = account.platform;
+    if (key == QLatin1String("toutiao"))
+        return std::make_unique<ToutiaoRunner>(account);
     if (key == QLatin1String("baijiahao"))
         return std::make_unique<BjhRunner>(account);
     if (key == QLatin1String("douyin"))
         return std::make_unique<DouyinRunner>(account);
+    if (key == QLatin1String("zhihu"))
+        return std::make_unique<ZhihuRunner>(account);
+    if (key == QLatin1String("xiaohongshu"))
+        return std::make_unique<XhsRunner>(account);
     return nullptr;
 }
 

@@ -50,7 +50,7 @@ QCoro::Task<> PlatformRunner::run(std::vector<RunnerTask> tasks)
         co_return;
     }
     for (const RunnerTask& task : tasks) {
-        logDebug(line(texts.taskLineSeparator) + task.type + QStringLiteral("】 task"));
+        logDebug(line(texts.taskLineSeparator) + task.type + texts.taskLineEnd);
         if (task.type == QLatin1String("account")) {
             auto reporting = reportedUserHomeData(cookie.value(), Json {{"infoData", user.data.value_or(Json())}});
             co_await std::move(reporting);

@@ -48,6 +48,7 @@ protected:
         bool awaitsInvalidMark = true;
         bool accountContentsLine = false;
         QString taskLineSeparator = QStringLiteral("】: run 【");
+        QString taskLineEnd = QStringLiteral("】 task");
     };
     virtual RunTexts runTexts() const = 0;
 
