@@ -1,56 +1,14 @@
 #include "local-backend/creator_data_stand_in.h"
-#include "local-backend/site_request_helpers.h"
-#include "local-backend/text_helpers.h"
+#include "local-backend/creator_data_replies.h"
 
-#include <ctime>
 #include <regex>
 
 namespace ltt::backend {
 
 namespace {
 
-using DataJson = nlohmann::ordered_json;
-
 constexpr int kBjhPageSize = 10;
 constexpr int kDouyinPageSize = 12;
-constexpr int kDemoWorkCount = 16;
-
-CreatorDataStandIn::Answer dataReply(const DataJson& body)
-{
-    return {200, body.dump(), "application/json;charset=UTF-8", {}};
-}
-
-CreatorDataStandIn::Answer dataRefuse(const std::string& refusal)
-{
-    return {400, DataJson {{"stand_in_refusal", refusal}}.dump(), "application/json", refusal};
-}
-
-// Why the headers are not the ones the site expects (value empty: any non-empty value).
-std::string dataHeaderProblem(const CreatorDataStandIn::Headers& headers, const std::vector<std::pair<std::string, std::string>>& expected)
-{
-    for (const auto& [name, value] : expected) {
-        const std::string got = headerNamed(headers, name);
-        if (got.empty() || (!value.empty() && got != value))
-            return "header " + name + " is \"" + got + "\"";
-    }
-    return {};
-}
-
-std::string localTimeOf(long long seconds)
-{
-    const std::time_t time = std::time_t(seconds);
-    std::tm local {};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-// Newest first, one every nine hours: the first sixteen span six days, the rest are older.
-long long demoWorkTime(int index)
-{
-    return epochSeconds() - 3600 - index * 9 * 3600;
-}
 
 DataJson bjhDemoWork(int index)
 {
@@ -96,8 +54,16 @@ DataJson douyinDemoWork(int index)
 
 } // namespace
 
-bool CreatorDataStandIn::serves(const std::string& host, const std::string& path) const
+bool CreatorDataStandIn::serves(const std::string& host, const std::string& path, const std::string& rawQuery) const
 {
+    if (host == kToutiaoHost)
+        return path == kToutiaoHomePath || path == kToutiaoContentsPath;
+    if (host == kXhsHost)
+        return path == kXhsProfilePath || path == kXhsNotesPath;
+    // The connectors' profile request of "/api/v4/me" always carries a query; the runner's none.
+    if (host == kZhihuHost)
+        return (path == kZhihuMePath && rawQuery.empty()) || path == kZhihuCreationsPath || path == kZhihuRealtimePath
+            || path == kZhihuIncomePath || path == kZhihuHomepagePath;
     if (host == kBjhHost)
         return path == kBjhHomePath || path == kBjhIncomePath || path == kBjhWorksPath;
     if (host == kDouyinHost && path == kDouyinUserInfoPath) {
@@ -120,6 +86,19 @@ void CreatorDataStandIn::clear()
     m_queued.clear();
 }
 
+std::string CreatorDataStandIn::platformOf(const std::string& host)
+{
+    if (host == kBjhHost)
+        return "baijiahao";
+    if (host == kToutiaoHost)
+        return "toutiao";
+    if (host == kXhsHost)
+        return "xiaohongshu";
+    if (host == kZhihuHost)
+        return "zhihu";
+    return "douyin";
+}
+
 DataJson CreatorDataStandIn::douyinDemoUser(const std::string& uid)
 {
     return DataJson {{"aweme_count", kDouyinWorks},   {"follower_count", kDouyinFollowers}, {"following_count", 12},
@@ -134,7 +113,17 @@ CreatorDataStandIn::Answer CreatorDataStandIn::handle(const std::string& method,
 {
     if (method != "GET")
         return dataRefuse("unexpected method " + method);
-    Answer answer = host == kBjhHost ? bjh(path, rawQuery, headers) : path == kDouyinUserInfoPath ? Answer {} : douyin(rawQuery, headers);
+    Answer answer;
+    if (host == kBjhHost)
+        answer = bjh(path, rawQuery, headers);
+    else if (host == kToutiaoHost)
+        answer = toutiao(path, rawQuery, headers);
+    else if (host == kXhsHost)
+        answer = xhs(path, rawQuery, headers);
+    else if (host == kZhihuHost)
+        answer = zhihu(path, rawQuery, headers);
+    else if (path != kDouyinUserInfoPath)
+        answer = douyin(rawQuery, headers);
     if (!answer.refusal.empty())
         return answer;
     std::lock_guard lock(m_mutex);

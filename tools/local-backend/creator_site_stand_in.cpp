@@ -581,8 +581,10 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     received.host = fullPath.substr(1, hostEnd == std::string::npos ? std::string::npos : hostEnd - 1);
     received.path = hostEnd == std::string::npos ? "/" : fullPath.substr(hostEnd);
     for (const auto& [name, value] : request.headers) {
-        if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
+        if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT") {
             received.headers.emplace_back(lower(name), value);
+            received.headerNames.push_back(name);
+        }
     }
     received.body = request.body;
     if (request.is_multipart_form_data() && received.body.empty()) {
@@ -607,8 +609,8 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     if (received.host == "avatars" && request.method == "GET") {
         const std::string name = received.path.substr(1, received.path.rfind('.') - 1);
         answer = {200, avatarSvg(name.empty() ? "x" : name), "image/svg+xml"};
-    } else if (m_statistics.serves(received.host, received.path)) {
-        received.platform = received.host == CreatorDataStandIn::kBjhHost ? "baijiahao" : "douyin";
+    } else if (m_statistics.serves(received.host, received.path, received.rawQuery)) {
+        received.platform = CreatorDataStandIn::platformOf(received.host);
         const CreatorDataStandIn::Answer statistics =
             m_statistics.handle(received.method, received.host, received.path, received.rawQuery, received.headers);
         received.refusal = statistics.refusal;

@@ -58,6 +58,7 @@ public:
         std::string path; // the rest, from "/"
         std::string rawQuery;
         std::vector<std::pair<std::string, std::string>> headers; // names in lower case, sorted by name
+        std::vector<std::string> headerNames;                     // as the client wrote them
         std::string body;
         std::string platform; // the connector the request belongs to, empty when none
         int status = 0;
