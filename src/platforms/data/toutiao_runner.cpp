@@ -31,10 +31,13 @@ const std::vector<WorkField>& toutiaoWorkFields()
           {"status_desc", Kind::text},
           {"title", Kind::text},
           {"type", Kind::integer},
-          {"type_desc", Kind::text}}},
+          {"type_desc", Kind::text},
+          // action_urls and counters are read apart (a map and a list of records).
+          {"action_urls", Kind::text}}},
         {"article_stat", Kind::record,
          {{"answer_count", Kind::integer},
           {"comment_count", Kind::integer},
+          {"counters", Kind::text},
           {"digg_count", Kind::integer},
           {"go_detail_count", Kind::integer},
           {"impression_count", Kind::integer},
@@ -59,6 +62,44 @@ public:
 private:
     bool m_refused;
 };
+
+[[noreturn]] void toutiaoItemFails(const char* field)
+{
+    throw platforms::SiteTransportError(QStringLiteral("ToutiaoContentItem: the field %1 has another kind").arg(QLatin1String(field)));
+}
+
+// A content item as its work map. The record reader knows neither maps nor lists of records, so
+// the action addresses and the counters are taken out before it and checked here.
+Json readToutiaoItem(const Json& item)
+{
+    if (!item.is_object())
+        toutiaoItemFails("(record)");
+    const Json actions = valueAtPath(item, "article_attr.action_urls");
+    const Json counters = valueAtPath(item, "article_stat.counters");
+    Json rest = item;
+    if (rest.contains("article_attr") && rest["article_attr"].is_object())
+        rest["article_attr"].erase("action_urls");
+    if (rest.contains("article_stat") && rest["article_stat"].is_object())
+        rest["article_stat"].erase("counters");
+    Json out = readWorkRecord(rest, toutiaoWorkFields(), "ToutiaoContentItem");
+    if (!actions.is_null()) {
+        if (!actions.is_object())
+            toutiaoItemFails("article_attr.action_urls");
+        Json read = Json::object();
+        for (const auto& [name, action] : actions.items())
+            read[name] = readWorkRecord(action, {{"clickCell", Kind::text}, {"share", Kind::text}}, "ToutiaoActionUrl");
+        out["article_attr"]["action_urls"] = std::move(read);
+    }
+    if (!counters.is_null()) {
+        if (!counters.is_array())
+            toutiaoItemFails("article_stat.counters");
+        Json read = Json::array();
+        for (const Json& counter : counters)
+            read.push_back(readWorkRecord(counter, {{"count", Kind::integer}, {"name", Kind::text}}, "ToutiaoCounter"));
+        out["article_stat"]["counters"] = std::move(read);
+    }
+    return out;
+}
 
 QString toutiaoOrigin()
 {
@@ -209,7 +250,7 @@ QCoro::Task<Json> ToutiaoRunner::requestToutiaoContents(QString cookie, qint64 p
     if (answer->contains("contents") && (*answer)["contents"].is_array()) {
         Json works = Json::array();
         for (const Json& work : (*answer)["contents"])
-            works.push_back(readWorkRecord(work, toutiaoWorkFields(), "ToutiaoContentItem"));
+            works.push_back(readToutiaoItem(work));
         (*answer)["contents"] = std::move(works);
     }
     co_return std::move(*answer);

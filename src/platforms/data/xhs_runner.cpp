@@ -19,12 +19,24 @@ using Kind = WorkField::Kind;
 const std::vector<WorkField>& xhsNoteFields()
 {
     static const std::vector<WorkField> fields {
-        {"collected_count", Kind::integer}, {"comments_count", Kind::integer}, {"display_title", Kind::text},
-        {"high_self", Kind::integer},       {"id", Kind::text},                // images_list: read apart, a list of records
-        {"images_list", Kind::textList},    {"level", Kind::integer},          {"likes", Kind::integer},
-        {"permission_code", Kind::integer}, {"post_timing", Kind::boolean},    {"schedule_post_time", Kind::integer},
-        {"shared_count", Kind::integer},    {"sticky", Kind::boolean},         {"tab_status", Kind::integer},
-        {"time", Kind::text},               {"type", Kind::text},              {"video_info", Kind::record, {{"duration", Kind::text}}},
+        {"collected_count", Kind::integer},
+        {"comments_count", Kind::integer},
+        {"display_title", Kind::text},
+        {"high_self", Kind::integer},
+        {"id", Kind::text},
+        // A list of {url} records, read apart.
+        {"images_list", Kind::textList},
+        {"level", Kind::integer},
+        {"likes", Kind::integer},
+        {"permission_code", Kind::integer},
+        {"post_timing", Kind::boolean},
+        {"schedule_post_time", Kind::integer},
+        {"shared_count", Kind::integer},
+        {"sticky", Kind::boolean},
+        {"tab_status", Kind::integer},
+        {"time", Kind::text},
+        {"type", Kind::text},
+        {"video_info", Kind::record, {{"duration", Kind::text}}},
         {"view_count", Kind::integer},
     };
     return fields;

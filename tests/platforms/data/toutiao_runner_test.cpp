@@ -2,6 +2,8 @@
 
 #include "local-backend/creator_data_stand_in.h"
 #include "platforms/data/toutiao_runner.h"
+#include "platforms/data_overview.h"
+#include "support/backend_test.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,25 @@ TEST_F(ToutiaoRunnerTest, anAccountWithoutWorksGetsAnEmptyReportButAFailedFirstP
     EXPECT_TRUE(worksReports().empty());
     EXPECT_EQ(homeReports().size(), 1u);
     EXPECT_TRUE(anyLineStartsWith(QStringLiteral("ToutiaoRunner【42】: reportedContentList error: ")));
+}
+
+TEST_F(ToutiaoRunnerTest, theOverviewSumsTheReportsOfToutiaoXiaohongshuAndZhihu)
+{
+    bindToutiao();
+    bind("43", "xiaohongshu", {{QStringLiteral("access-token-creator.xiaohongshu.com"), QStringLiteral("t")}});
+    bind("44", "zhihu", {{QStringLiteral("z_c0"), QStringLiteral("z")}});
+    runPass();
+    for (const auto& r : m_sites.requests())
+        EXPECT_EQ(r.refusal, "") << r.host << r.path;
+    EXPECT_EQ(homeReports().size(), 3u);
+    EXPECT_EQ(worksReports().size(), 3u);
+    const Result<Json> overview = awaitTask(platforms::fetchDataOverview());
+    ASSERT_TRUE(overview.ok());
+    EXPECT_EQ((*overview)["accounts"]["total"], 3);
+    EXPECT_EQ((*overview)["fans"]["total"], 3456 + 6789 + 4321);
+    EXPECT_EQ((*overview)["contents"]["total"], 3 * 16);
+    EXPECT_DOUBLE_EQ((*overview)["earnings"]["total"].get<double>(), 128 + 960);
+    EXPECT_GT((*overview)["views"]["total"].get<long long>(), 0);
 }
 
 struct ToutiaoProbeCase {
