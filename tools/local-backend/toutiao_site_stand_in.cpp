@@ -31,7 +31,7 @@ ToutiaoAnswer toutiaoReply(const ToutiaoJson& body)
 }
 
 // Why the headers are not those of the site's own publish page, empty when they are.
-std::string toutiaoHeaderProblem(const ToutiaoSiteStandIn::Headers& headers, bool multipart)
+std::string toutiaoHeaderProblem(const ToutiaoSiteStandIn::Headers& headers, bool multipart, bool signedIn = true)
 {
     const std::vector<std::pair<const char*, std::string>> expected {
         {"accept", "application/json, text/plain, */*"},
@@ -53,9 +53,20 @@ std::string toutiaoHeaderProblem(const ToutiaoSiteStandIn::Headers& headers, boo
         return "content-type is \"" + type + "\"";
     if (requestHeader(headers, "user-agent").empty())
         return "missing header user-agent";
+    if (!signedIn)
+        return requestHeader(headers, "cookie").empty() ? std::string() : "the city list is asked with cookies";
     if (cookieValue(requestHeader(headers, "cookie"), "toutiao_sso_user").empty())
         return "not signed in";
     return {};
+}
+
+// The site's city list: the city the caller's address is placed in, then the groups by initial.
+ToutiaoJson toutiaoCityList()
+{
+    return ToutiaoJson {{"gps_location", {{"city_name", "北京"}, {"city_code", "110000"}}},
+                        {"city_list",
+                         {{{"initial", "B"}, {"cities", {{{"name", "北京"}, {"code", "110000"}}, {{"name", "保定"}, {"code", "130600"}}}}},
+                          {{"initial", "S"}, {"cities", {{{"name", "上海"}, {"code", "310000"}}, {{"name", "深圳"}, {"code", "440300"}}}}}}}};
 }
 
 // The form's entries in order, values decoded; none when the body is no form.
@@ -103,13 +114,20 @@ std::pair<long long, long long> pngSize(const std::string& bytes)
 
 bool ToutiaoSiteStandIn::serves(const std::string& host, const std::string& path)
 {
-    return host == kHost && (path == "/mp/agw/article/publish" || path == "/spice/image");
+    return host == kHost && (path == "/mp/agw/article/publish" || path == "/spice/image" || path == kCityPath);
 }
 
 ToutiaoSiteStandIn::Answer ToutiaoSiteStandIn::handle(const std::string& method, const std::string& path, const std::string& rawQuery,
                                                       const Headers& headers, const std::string& body, const std::vector<Upload>& uploads)
 {
     std::lock_guard lock(m_mutex);
+    if (path == kCityPath) {
+        if (method != "GET" || !rawQuery.empty() || !body.empty())
+            return toutiaoRefuse(405, "the city list is a plain GET");
+        if (const std::string problem = toutiaoHeaderProblem(headers, false, false); !problem.empty())
+            return toutiaoRefuse(400, problem);
+        return toutiaoReply({{"code", 0}, {"message", "success"}, {"data", toutiaoCityList()}});
+    }
     if (method != "POST")
         return toutiaoRefuse(405, "method not allowed");
     const bool images = path == "/spice/image";

@@ -26,6 +26,8 @@ public:
     using Headers = std::vector<std::pair<std::string, std::string>>; // lower-case names
 
     static constexpr const char* kHost = "mp.toutiao.com";
+    // The settings panel's city list, asked with the page's headers and without cookies.
+    static constexpr const char* kCityPath = "/toutiao/normandy/mp/city_district/";
 
     struct Upload {
         std::string field;

@@ -27,11 +27,14 @@ std::string xhsLookupPageProblem(const XhsLookupJson& request)
     return {};
 }
 
+constexpr const char* kPoiSearchPath = "/web_api/sns/v5/creator/poi/search";
+
 } // namespace
 
 bool XiaohongshuSiteStandIn::servesLookup(const std::string& host, const std::string& path)
 {
-    return host == kApiHost && (path == "/web_api/sns/v1/search/user_info" || path == "/web_api/sns/v1/search/topic");
+    return (host == kApiHost && (path == "/web_api/sns/v1/search/user_info" || path == "/web_api/sns/v1/search/topic"))
+        || (host == kMainHost && path == kPoiSearchPath);
 }
 
 XiaohongshuSiteStandIn::Answer XiaohongshuSiteStandIn::lookup(const std::string& method, const std::string& rawQuery, const std::string& path,
@@ -40,6 +43,17 @@ XiaohongshuSiteStandIn::Answer XiaohongshuSiteStandIn::lookup(const std::string&
     if (method != "POST" || !rawQuery.empty())
         return xhsLookupRefuse("unexpected lookup request");
     const XhsLookupJson request = XhsLookupJson::parse(body, nullptr, false);
+    if (path == kPoiSearchPath) {
+        if (const std::string problem = jsonKeyOrderProblem(request, {"keyword"}); !problem.empty() || !request["keyword"].is_string())
+            return xhsLookupRefuse(problem.empty() ? "keyword is no text" : problem);
+        const std::string keyword = request["keyword"];
+        // Places the site lists but a note cannot carry (no sub-name, no source) come along too.
+        return xhsLookupReply({{{"poiOuterId", "B0FFF0001"}, {"poiOid", "5c0000000000000000000001"}, {"name", keyword + "广场"},
+                                {"subname", "朝阳区建国路"}, {"source", "amap"}, {"recommendType", "poi"}},
+                               {{"poiOid", "5c0000000000000000000002"}, {"name", keyword + "公园"}, {"subname", "海淀区"}, {"source", "amap"}},
+                               {{"poiOuterId", "B0FFF0003"}, {"name", keyword + "书店"}, {"source", "amap"}},
+                               {{"poiOuterId", "B0FFF0004"}, {"name", keyword + "咖啡"}, {"subname", "东城区"}, {"source", ""}}});
+    }
     const bool users = path == "/web_api/sns/v1/search/user_info";
     if (const std::string problem = users ? jsonKeyOrderProblem(request, {"keyword", "search_id", "page"})
                                           : jsonKeyOrderProblem(request, {"keyword", "suggest_topic_request", "page"});

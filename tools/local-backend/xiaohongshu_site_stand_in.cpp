@@ -71,8 +71,11 @@ XiaohongshuSiteStandIn::Answer XiaohongshuSiteStandIn::handle(const std::string&
         return rawQuery.empty() ? upload(method, path, headers, body) : xhsRefuse(400, "unexpected query");
     if (const std::string problem = xhsHeaderProblem(headers); !problem.empty())
         return xhsRefuse(401, problem);
-    if (servesLookup(host, path))
+    if (servesLookup(host, path)) {
+        if (!requestHeader(headers, "x-s").empty() || !requestHeader(headers, "x-t").empty())
+            return xhsRefuse(400, "the lookups are not signed");
         return lookup(method, rawQuery, path, body);
+    }
     if (host == kCreatorHost)
         return method == "GET" ? permit(rawQuery, headers) : xhsRefuse(405, "method not allowed");
     return rawQuery.empty() ? note(method, path, headers, body) : xhsRefuse(400, "unexpected query");

@@ -26,6 +26,7 @@ public:
     static constexpr const char* kCreatorHost = "creator.xiaohongshu.com";
     static constexpr const char* kApiHost = "edith.xiaohongshu.com";
     static constexpr const char* kUploadHost = "ros-upload.xiaohongshu.com";
+    static constexpr const char* kMainHost = "www.xiaohongshu.com";
 
     struct Answer {
         int status = 200;
@@ -40,7 +41,8 @@ public:
                   const Headers& headers, const std::string& body);
 
     // The settings panels' user and topic searches on the API host (xiaohongshu_lookup_routes.cpp):
-    // the page's headers with the login cookie, unsigned, the body in the page's key order.
+    // the page's headers with the login cookie, unsigned, the body in the page's key order; and
+    // the panel's place search on the main site (unsigned as well, the body {"keyword"}).
     static bool servesLookup(const std::string& host, const std::string& path);
     Answer lookup(const std::string& method, const std::string& rawQuery, const std::string& path, const std::string& body);
 

@@ -110,7 +110,7 @@ bool ZhihuSiteStandIn::serves(const std::string& host, const std::string& path)
     if (host == kColumnHost || host == kImageHost || host == kPictureHost)
         return true;
     return host == kMainHost
-        && (path == "/api/v4/topics/autocomplete" || path == "/api/v4/creators/article_publish/check/question"
+        && (path == "/api/v4/topics/autocomplete" || path == kQuestionSearchPath || path == "/api/v4/creators/article_publish/check/question"
             || path.rfind("/api/v4/questions/", 0) == 0);
 }
 
@@ -122,6 +122,8 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::handle(const std::string& method, con
         return store(method, path, headers, body);
     if (host == kMainHost && path == "/api/v4/topics/autocomplete")
         return main(method, path, rawQuery, headers, body);
+    if (host == kMainHost && path == kQuestionSearchPath)
+        return questionSearch(method, rawQuery, headers);
     // Everything else is asked as the signed-in account from the column site's pages.
     if (const std::string problem = zhihuHeaderProblem(headers); !problem.empty())
         return zhihuRefuse(400, problem);
@@ -312,13 +314,46 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::store(const std::string& method, cons
     return {200, "", "application/xml", {}};
 }
 
+ZhihuSiteStandIn::Answer ZhihuSiteStandIn::questionSearch(const std::string& method, const std::string& rawQuery, const Headers& headers)
+{
+    if (method != "GET")
+        return zhihuRefuse(405, "method not allowed");
+    if (const std::string problem = zhihuHeaderProblem(headers); !problem.empty())
+        return zhihuRefuse(400, problem);
+    // The creators' search answers 403, not the login prompt, to a visitor.
+    if (cookieValue(zhihuHeader(headers, "cookie"), "z_c0").empty())
+        return zhihuRefuse(403, "没有权限");
+    static const std::regex query("no_draft=1&no_answer=1&query=([^&#]*)&offset=0&limit=20");
+    std::smatch match;
+    if (!std::regex_match(rawQuery, match, query))
+        return zhihuRefuse(400, "unexpected query \"" + rawQuery + "\"");
+    const std::string keyword = httplib::detail::decode_url(match[1].str(), true);
+    m_questionQueries.push_back(keyword);
+    ZhihuJson found = ZhihuJson::array();
+    for (int i = 1; i <= 2; ++i)
+        found.push_back(ZhihuJson {{"type", "question"},
+                                   {"question", {{"id", std::to_string(610000000 + i)}, {"title", keyword + (i == 1 ? "是怎样一种体验？" : "有哪些值得推荐的？")},
+                                                 {"answer_count", 10 * i}, {"follower_count", 100 * i}}}});
+    return zhihuReply({{"paging", {{"is_end", true}, {"totals", 2}}}, {"data", found}});
+}
+
+std::vector<std::string> ZhihuSiteStandIn::questionQueries() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_questionQueries;
+}
+
 ZhihuSiteStandIn::Answer ZhihuSiteStandIn::main(const std::string& method, const std::string& path, const std::string& rawQuery,
                                                 const Headers& headers, const std::string& body)
 {
     if (path == "/api/v4/topics/autocomplete") {
-        // A plain address, asked without the account.
-        if (method != "GET" || zhihuHasHeader(headers, "cookie"))
-            return zhihuRefuse(400, "the lookup is asked without cookies");
+        // The publisher asks it as a plain address; the settings panel as the signed-in account
+        // with the browser's user agent.
+        if (method != "GET")
+            return zhihuRefuse(405, "method not allowed");
+        if (zhihuHasHeader(headers, "cookie")
+            && (cookieValue(zhihuHeader(headers, "cookie"), "z_c0").empty() || zhihuHeader(headers, "user-agent").empty()))
+            return zhihuRefuse(400, "the lookup is asked with a login cookie and a user agent, or without cookies");
         static const std::regex query("token=([^&=#]*)&max_matches=5&use_similar=0");
         std::smatch match;
         if (!std::regex_match(rawQuery, match, query))

@@ -31,6 +31,8 @@ public:
     static constexpr const char* kImageHost = "api.zhihu.com";
     static constexpr const char* kPictureHost = "zhihu-pics-upload.zhimg.com";
     // The topic lookup the back end's Zhihu configuration names.
+    // The settings panel's question search on the main site.
+    static constexpr const char* kQuestionSearchPath = "/api/v4/creators/search/query";
     static constexpr const char* kTopicLookupTemplate =
         "https://www.zhihu.com/api/v4/topics/autocomplete?token=%s&max_matches=5&use_similar=0";
 
@@ -63,7 +65,11 @@ public:
     // The bytes the picture store holds under `objectKey`.
     std::optional<std::string> picture(const std::string& objectKey) const;
 
+    // The keywords of the question searches, decoded, in order.
+    std::vector<std::string> questionQueries() const;
+
 private:
+    Answer questionSearch(const std::string& method, const std::string& rawQuery, const Headers& headers);
     struct Picture {
         std::string hash;
         std::string objectKey;
@@ -92,6 +98,7 @@ private:
     std::map<std::string, Picture> m_pictures; // by image id
     std::map<std::string, std::string> m_objects; // object key -> bytes
     std::vector<std::pair<std::string, std::string>> m_topics; // id, name
+    std::vector<std::string> m_questionQueries;
     std::vector<Json> m_answers;
 };
 

@@ -114,4 +114,56 @@ QCoro::Task<std::optional<Json>> searchXhsTopics(const XhsSiteClient& apiClient,
     co_return suggestions;
 }
 
+namespace {
+
+QString xhsPoiId(const Json& entry)
+{
+    const QString outer = jsonIdText(entry, "poiOuterId");
+    return outer.isEmpty() ? jsonIdText(entry, "poiOid") : outer;
+}
+
+} // namespace
+
+std::optional<publish::DropdownItemModel> xhsPoiItem(const Json& entry)
+{
+    if (!entry.is_object())
+        return std::nullopt;
+    const QString id = xhsPoiId(entry);
+    const QString name = jsonString(entry, "name");
+    if (id.isEmpty() || name.isEmpty() || !xhsLookupHasText(entry, "source") || !xhsLookupHasText(entry, "subname"))
+        return std::nullopt;
+    return publish::DropdownItemModel {id, name, entry};
+}
+
+std::optional<publish::DropdownItemModel> xhsStoredPoi(const std::optional<QString>& location)
+{
+    if (!location)
+        return std::nullopt;
+    const std::optional<Json> stored = parseJson(*location);
+    if (!stored || !stored->is_object() || !jsonMember(*stored, "name").is_string())
+        return std::nullopt;
+    return publish::DropdownItemModel {xhsPoiId(*stored), jsonString(*stored, "name"), *stored};
+}
+
+QCoro::Task<publish::DropdownItems> searchXhsPois(const XhsSiteClient& mainClient, QString cookie, QString keyword)
+{
+    platforms::SiteHeaders headers {{QStringLiteral("Cookie"), cookie}};
+    headers.append(xhsDefaultHeaders());
+    auto posting = mainClient.platformPost(QString::fromLatin1(kXhsPoiSearchPath), jsonBytes(Json {{"keyword", toStd(keyword)}}),
+                                           std::move(headers), lookupRequestOptions());
+    const platforms::SiteResponse response = co_await std::move(posting);
+    if (response.status != 200)
+        co_return publish::DropdownItems {};
+    const std::optional<Json> answer = lookupAnswerJson(response);
+    const Json& data = answer ? jsonMember(*answer, "data") : nullJson();
+    if (!data.is_array())
+        throw platforms::SiteTransportError(QStringLiteral("XhsPoiResponse: \"data\" is no list"));
+    publish::DropdownItems items;
+    for (const Json& entry : data) {
+        if (std::optional<publish::DropdownItemModel> item = xhsPoiItem(entry))
+            items.push_back(std::move(*item));
+    }
+    co_return items;
+}
+
 } // namespace ltt::publishers

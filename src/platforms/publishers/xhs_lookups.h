@@ -8,6 +8,7 @@
 
 #include "models/json.h"
 #include "platforms/publishers/xhs_site.h"
+#include "publish/model/dropdown_item_model.h"
 
 #include <QString>
 
@@ -30,5 +31,17 @@ namespace ltt::publishers {
 [[nodiscard]] Json xhsUserSuggestion(const Json& entry);
 // None for an entry without "id", "name" or "link".
 [[nodiscard]] std::optional<Json> xhsTopicSuggestion(const Json& entry);
+
+inline constexpr const char* kXhsPoiSearchPath = "/web_api/sns/v5/creator/poi/search";
+
+// The places of the settings panel, on the main site (xhsClientFor), unsigned: the account's
+// Cookie header followed by the default headers, the body {"keyword"}. Empty for a status other
+// than 200; raises when the answer is unreadable or its "data" is no list.
+[[nodiscard]] QCoro::Task<publish::DropdownItems> searchXhsPois(const XhsSiteClient& mainClient, QString cookie, QString keyword);
+// A place: id "poiOuterId", else "poiOid"; label "name"; data the entry as the site gave it. None
+// without id or name, or without a "source" or "subname" (the site cannot publish at it then).
+[[nodiscard]] std::optional<publish::DropdownItemModel> xhsPoiItem(const Json& entry);
+// The stored place of a pending post; none for "{}", an unreadable text or one without a "name".
+[[nodiscard]] std::optional<publish::DropdownItemModel> xhsStoredPoi(const std::optional<QString>& location);
 
 } // namespace ltt::publishers

@@ -129,6 +129,13 @@ SiteHeaders zhihuHeadersFor(const platforms::PlatformEntity& account)
     return zhihuDefaultHeaders().copyFor(account);
 }
 
+SiteHeaders zhihuLookupHeaders(const QString& cookie)
+{
+    SiteHeaders headers = zhihuDefaultHeaders().copy();
+    headers.append({QStringLiteral("Cookie"), cookie});
+    return headers;
+}
+
 SiteHeaders orderedSiteHeaders(const convert::SiteHeaders& headers, const SiteHeaders& order)
 {
     SiteHeaders out;

@@ -60,6 +60,8 @@ private:
 // "Referer" and "Origin" (the column site), "X-Requested-With", "User-Agent": built once, copied
 // per account with its "Cookie".
 [[nodiscard]] SiteHeaders zhihuHeadersFor(const platforms::PlatformEntity& account);
+// The same copy with a Cookie header the caller has built already (the panel's lookups).
+[[nodiscard]] SiteHeaders zhihuLookupHeaders(const QString& cookie);
 
 // The image service's headers the way the conversion hands them on, put back in wire order.
 [[nodiscard]] SiteHeaders orderedSiteHeaders(const convert::SiteHeaders& headers, const SiteHeaders& order);
