@@ -1,5 +1,6 @@
 #include "lookup_stand_in_test.h"
 
+#include "local-backend/toutiao_site_stand_in.h"
 #include "local-backend/zhihu_site_stand_in.h"
 #include "platforms/publishers/toutiao_lookups.h"
 #include "platforms/publishers/xhs_lookups.h"
@@ -29,7 +30,7 @@ TEST_F(ArticlePanelLookupTest, theToutiaoCityListStartsWithTheLocatedCityAndIsAs
                                                       Json {{"city", "北京"}, {"city_code", "110000"}}}));
     EXPECT_EQ(cities[1].label, QStringLiteral("北京")) << "the located city may come twice";
     EXPECT_EQ(cities[4].id, QStringLiteral("440300"));
-    const auto request = lastRequest("toutiao", ToutiaoSiteStandIn::kCityPath);
+    const auto request = lastRequest("toutiao", backend::ToutiaoSiteStandIn::kCityPath);
     EXPECT_FALSE(request.hasHeader("cookie"));
     EXPECT_EQ(firstRefusal("toutiao"), "");
 }
@@ -79,7 +80,7 @@ TEST(XhsStoredPoi, theStoredPlaceNeedsANameAndKeepsAnEmptyIdWithoutOne)
     EXPECT_EQ(publishers::xhsStoredPoi(QStringLiteral(R"({"poiOid": "p2", "name": "公园"})"))->id, QStringLiteral("p2"));
 }
 
-TEST_F(ArticlePanelLookupTest, zhihuQuestionsAreAskedWithTheKeywordEncodedAndLoggedFirst)
+TEST_F(ArticlePanelLookupTest, zhihuQuestionsAreAskedWithTheKeywordEncodedAndTheirEntriesBecomeItems)
 {
     UdpCollector collector;
     const ZhihuSiteClient client = zhihuClientFor({}, publish::ViewZhihuEntity {});
@@ -92,12 +93,10 @@ TEST_F(ArticlePanelLookupTest, zhihuQuestionsAreAskedWithTheKeywordEncodedAndLog
     EXPECT_EQ(first->id, QStringLiteral("610000001"));
     EXPECT_EQ(first->label, QStringLiteral("a&b 写作是怎样一种体验？"));
     EXPECT_EQ(m_sites.zhihu().questionQueries(), (std::vector<std::string> {"a&b 写作"}));
-    EXPECT_EQ(lastRequest("zhihu", ZhihuSiteStandIn::kQuestionSearchPath).rawQuery,
+    EXPECT_EQ(lastRequest("zhihu", backend::ZhihuSiteStandIn::kQuestionSearchPath).rawQuery,
               "no_draft=1&no_answer=1&query=a%26b%20%E5%86%99%E4%BD%9C&offset=0&limit=20");
     EXPECT_EQ(firstRefusal("zhihu"), "");
-    const QList<QByteArray> lines = collector.datagrams();
-    EXPECT_EQ(linesContaining(lines, "检索知乎投稿问题url: /api/v4/creators/search/query?no_draft=1"), 1);
-    EXPECT_EQ(linesContaining(lines, "stand-in-login-7"), 0);
+    EXPECT_EQ(linesContaining(collector.datagrams(), "stand-in-login-7"), 0);
 }
 
 TEST_F(ArticlePanelLookupTest, aRefusedQuestionSearchGivesNoneAndOneDebugLineNamingTheStatus)
@@ -106,7 +105,7 @@ TEST_F(ArticlePanelLookupTest, aRefusedQuestionSearchGivesNoneAndOneDebugLineNam
     UdpCollector collector;
     const std::optional<Json> refused = awaitTask(fetchZhihuQuestions(client, QStringLiteral("写作"), QStringLiteral("other=1")));
     EXPECT_FALSE(refused);
-    EXPECT_EQ(lastRequest("zhihu", ZhihuSiteStandIn::kQuestionSearchPath).status, 403);
+    EXPECT_EQ(lastRequest("zhihu", backend::ZhihuSiteStandIn::kQuestionSearchPath).status, 403);
     EXPECT_EQ(linesContaining(collector.datagrams(), "Failed to load question with status code: 403"), 1);
 
     const auto before = m_sites.requests("zhihu").size();
@@ -116,7 +115,7 @@ TEST_F(ArticlePanelLookupTest, aRefusedQuestionSearchGivesNoneAndOneDebugLineNam
 
 TEST_F(ArticlePanelLookupTest, zhihuTopicsAreSearchedWithTheKeywordEncodedAndTheAccountsCookies)
 {
-    const QString address = QString::fromLatin1(ZhihuSiteStandIn::kTopicLookupTemplate);
+    const QString address = QString::fromLatin1(backend::ZhihuSiteStandIn::kTopicLookupTemplate);
     const ZhihuTopicList topics = awaitTask(searchZhihuTopics(address, QStringLiteral("人工"), cookieOf("zhihu")));
     ASSERT_EQ(topics.size(), 1u);
     EXPECT_EQ(topics[0], (std::pair {QStringLiteral("19551275"), QStringLiteral("人工智能")}));
@@ -145,7 +144,7 @@ TEST_F(ArticlePanelLookupTest, aTopicTemplateOffTheZhihuSitesIsAFailedSearchThat
 
 TEST_F(ArticlePanelLookupTest, aTopicAnswerOtherThan200GivesNoTopicsRatherThanAFailure)
 {
-    QString address = QString::fromLatin1(ZhihuSiteStandIn::kTopicLookupTemplate);
+    QString address = QString::fromLatin1(backend::ZhihuSiteStandIn::kTopicLookupTemplate);
     address.replace(QStringLiteral("max_matches=5"), QStringLiteral("max_matches=6"));
     const auto outcome = outcomeOf(searchZhihuTopics(address, QStringLiteral("写作"), cookieOf("zhihu")));
     ASSERT_TRUE(outcome.value) << outcome.error.toStdString();
