@@ -20,6 +20,7 @@
 #include "publish/state/publish_validation.h"
 #include "publish/page/creation_ii_page.h"
 #include "publish/settings/video_settings_panels.h"
+#include "publish/settings/article_settings_panels.h"
 #include "shell/settings/settings.h"
 #include "studio/knowledge/ui/task_knowledge_install.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
@@ -56,6 +57,7 @@ void installFeatures()
     publish::installPublishHistory();
     publish::installVideoSettingsPanels();
     diff::installFileComparisonPage();
+    publish::installArticleSettingsPanels();
     platforms::installPlatformAccountPages();
     publishers::installPlatformPublishers();
     data::installPlatformData();

@@ -1,0 +1,78 @@
+#pragma once
+
+// The settings panel of a Toutiao article: title, covers with their type, advertising, the
+// creation statement (its labels from the back end's Toutiao configuration), the city and the
+// authorship and micro-headline boxes.
+
+#include "publish/model/dropdown_item_model.h"
+#include "publish/settings/article_settings_panel.h"
+#include "publish/state/platform_publish_config.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ltt {
+class CheckboxGroup;
+class LabeledDropdown;
+}
+
+namespace ltt::publish {
+
+class PublishLocationField;
+class RadioGroupFieldBase;
+
+// The statement keys in the order the list shows them, with the configuration's labels (empty
+// without one).
+[[nodiscard]] std::vector<std::pair<QString, QString>> toutiaoDeclarations(const std::optional<ToutiaoPublishConfig>& config);
+// The key the list shows for a stored declaration: the stored one when it is a key, else "network".
+[[nodiscard]] QString toutiaoDeclarationKey(const std::optional<QString>& stored);
+// The stored city {"city", "city_code"}; none for "{}", an unreadable text or a missing text.
+[[nodiscard]] std::optional<DropdownItemModel> toutiaoStoredCity(const std::optional<QString>& location);
+
+struct ToutiaoPanelLookups {
+    // The back end's configuration when none.
+    std::function<QCoro::Task<std::optional<ToutiaoPublishConfig>>()> config;
+    // The creator site's city list when none; none: the search failed.
+    std::function<QCoro::Task<DropdownLookup>(QString keyword)> cities;
+};
+
+class ToutiaoSettingsPanel : public ArticleSettingsPanel {
+    Q_OBJECT
+public:
+    explicit ToutiaoSettingsPanel(ArticlePanelSettings settings, ToutiaoPanelLookups lookups = {}, QWidget* parent = nullptr);
+
+    const std::optional<ToutiaoPublishConfig>& publishConfig() const { return m_config; }
+    const DropdownItems& locationSelection() const { return m_city; }
+    ImagePickerField* coverField() const { return m_cover; }
+    RadioGroupFieldBase* advertisingField() const { return m_advertising; }
+    LabeledDropdown* declarationField() const { return m_declaration; }
+    PublishLocationField* cityField() const { return m_cityField; }
+    CheckboxGroup* claimField() const { return m_claims; }
+    CheckboxGroup* microHeadlineField() const { return m_microHeadline; }
+
+Q_SIGNALS:
+    void configLoaded();
+
+protected:
+    void buildRows(QWidget* body, QVBoxLayout* column) override;
+    void pendingPostReplaced() override;
+
+private:
+    QCoro::Task<> loadConfig();
+    void restoreToutiaoCity();
+
+    ToutiaoPanelLookups m_lookups;
+    std::optional<ToutiaoPublishConfig> m_config;
+    DropdownItems m_city;
+    ImagePickerField* m_cover = nullptr;
+    RadioGroupFieldBase* m_advertising = nullptr;
+    LabeledDropdown* m_declaration = nullptr;
+    PublishLocationField* m_cityField = nullptr;
+    CheckboxGroup* m_claims = nullptr;
+    CheckboxGroup* m_microHeadline = nullptr;
+};
+
+} // namespace ltt::publish
