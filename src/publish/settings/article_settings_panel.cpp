@@ -103,8 +103,7 @@ void ArticleSettingsPanel::rebuild()
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("articlePanelBody"));
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(ArticlePanelMetrics::kPadding, ArticlePanelMetrics::kPadding, ArticlePanelMetrics::kPadding,
-                               ArticlePanelMetrics::kPadding);
+    column->setContentsMargins(0, ArticlePanelMetrics::kPadding, 0, ArticlePanelMetrics::kPadding);
     column->setSpacing(ArticlePanelMetrics::kRowSpacing);
     buildRows(body, column);
     column->addStretch(1);

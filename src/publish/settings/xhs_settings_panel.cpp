@@ -96,6 +96,8 @@ void XhsSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
     images.coverType = CoverType::Custom;
     images.secondaryLabel = QStringLiteral("(自动从正文中读取，不超过18张)");
     images.maximumCount = kXhsMaximumImages;
+    // The caption carries the hint beside the title.
+    images.labelWidth = ArticlePanelMetrics::kFieldWidth;
     m_images = new ImagePickerField(std::move(images), body);
     column->addWidget(m_images);
 

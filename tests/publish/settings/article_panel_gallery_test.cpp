@@ -44,7 +44,8 @@ std::vector<Media> galleryMedia(int count)
         Media row;
         row.id = QStringLiteral("g%1").arg(i);
         row.mediaType = QStringLiteral("image");
-        row.mediaURL = swatchFile(QString::number(i + 1), colors[i % 3]);
+        (void)swatchFile(QString::number(i + 1), colors[i % 3]);
+        row.mediaURL = QStringLiteral("https://img.gallery.test/%1").arg(i + 1);
         row.sortOrder = i;
         rows.push_back(row);
     }
@@ -57,7 +58,10 @@ ArticlePanelSettings gallerySettings(PendingPost post)
     settings.post = std::move(post);
     settings.view.name = QStringLiteral("春天的第一场雨");
     settings.send = [](const PendingPost&, const Json&) {};
-    settings.imageServices.cacheImage = [](QString address, bool) -> QCoro::Task<std::optional<QString>> { co_return address; };
+    // The tiles fetch remote pictures only; each address stands for its swatch in the gallery folder.
+    settings.imageServices.cacheImage = [](QString address, bool) -> QCoro::Task<std::optional<QString>> {
+        co_return galleryFile(QStringLiteral("swatch-") + address.section(QLatin1Char('/'), -1) + QStringLiteral(".png"));
+    };
     return settings;
 }
 
