@@ -10,6 +10,8 @@
 #include "publish/controls/publish_time_field.h"
 #include "publish/controls/radio_group_field.h"
 #include "publish/image_picker_controller.h"
+#include "publish/page/account_picker.h"
+#include "publish/settings/article_settings_panels.h"
 #include "publish/settings/bjh_settings_panel.h"
 #include "publish/settings/toutiao_settings_panel.h"
 #include "publish/settings/xhs_settings_panel.h"
@@ -398,6 +400,21 @@ TEST(ZhihuSettingsPanelTest, theQuestionIsRestoredForEveryNewPostAndClearingStor
     panel.setPendingPost(post);
     EXPECT_TRUE(panel.questionSelection().empty());
     EXPECT_TRUE(panel.questionField()->selection().empty());
+}
+
+// ---- Installation ----
+
+TEST(ArticleSettingsPanelsInstall, theSlotKeepsAskingThePanelsInstalledBeforeForOtherPlatforms)
+{
+    const auto saved = settingsPanelSlot();
+    QWidget earlier;
+    settingsPanelSlot() = [&](const SettingsPanelArgs&) -> QWidget* { return &earlier; };
+    installArticleSettingsPanels();
+
+    EXPECT_EQ(settingsPanelSlot()(SettingsPanelArgs {QStringLiteral("douyin"), ViewDouyinEntity {}, {}, nullptr, nullptr}), &earlier);
+    EXPECT_EQ(settingsPanelSlot()(SettingsPanelArgs {QStringLiteral("baijiahao"), ViewZhihuEntity {}, {}, nullptr, nullptr}), &earlier)
+        << "a post of another kind is not taken for the platform's";
+    settingsPanelSlot() = saved;
 }
 
 } // namespace
