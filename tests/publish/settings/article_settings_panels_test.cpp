@@ -18,6 +18,7 @@
 #include "publish/settings/zhihu_settings_panel.h"
 #include "shell/kit/choice_controls.h"
 #include "shell/kit/toasts.h"
+#include "support/backend_test.h"
 #include "support/spin.h"
 
 #include <QLineEdit>
@@ -400,6 +401,21 @@ TEST(ZhihuSettingsPanelTest, theQuestionIsRestoredForEveryNewPostAndClearingStor
     panel.setPendingPost(post);
     EXPECT_TRUE(panel.questionSelection().empty());
     EXPECT_TRUE(panel.questionField()->selection().empty());
+}
+
+TEST(ZhihuSettingsPanelTest, withoutAConfigurationTheTopicSearchFailsWithoutAskingAnySite)
+{
+    SentUpdates sent;
+    ViewZhihuEntity post;
+    post.id = QStringLiteral("z4");
+    ZhihuPanelLookups lookups = zhihuLookups();
+    lookups.config = []() -> QCoro::Task<std::optional<ZhihuPublishConfig>> { co_return std::nullopt; };
+    lookups.topics = nullptr;
+    ZhihuSettingsPanel panel(settingsFor(post, sent), lookups);
+
+    EXPECT_FALSE(panel.publishConfig());
+    EXPECT_EQ(panel.statementField()->select()->shownText(), QString()) << "the labels stay empty";
+    EXPECT_FALSE(ltt::test::awaitTask(panel.searchZhihuTopics(QStringLiteral("写作"))));
 }
 
 // ---- Installation ----
