@@ -6,6 +6,8 @@
 #include "models/errors.h"
 #include "platforms/data/bjh_runner.h"
 #include "platforms/data/douyin_runner.h"
+#include "platforms/data/kuaishou_runner.h"
+#include "platforms/data/shipinhao_runner.h"
 #include "platforms/data/toutiao_runner.h"
 #include "platforms/data/xhs_runner.h"
 #include "platforms/data/zhihu_runner.h"
@@ -108,6 +110,10 @@ std::unique_ptr<PlatformRunner> runnerFor(const RunnerAccount& account)
         return std::make_unique<ZhihuRunner>(account);
     if (key == QLatin1String("xiaohongshu"))
         return std::make_unique<XhsRunner>(account);
+    if (key == QLatin1String("kuaishou"))
+        return std::make_unique<KuaishouRunner>(account);
+    if (key == QLatin1String("shipinhao"))
+        return std::make_unique<ShipinhaoRunner>(account);
     return nullptr;
 }
 
