@@ -653,12 +653,23 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {xiaohongshu.status, xiaohongshu.body, xiaohongshu.contentType};
         for (const auto& [name, value] : xiaohongshu.headers)
             response.set_header(name, value);
+    } else if (m_kuaishouData.serves(received.host, received.path, received.headers, received.body)) {
+        received.platform = "kuaishou";
+        const KuaishouDataStandIn::Answer kuaishouData =
+            m_kuaishouData.handle(received.method, received.path, received.rawQuery, received.headers, received.body);
+        received.refusal = kuaishouData.refusal;
+        answer = {kuaishouData.status, kuaishouData.body, kuaishouData.contentType};
     } else if (KuaishouSiteStandIn::serves(received.host, received.path)) {
         received.platform = "kuaishou";
         const KuaishouSiteStandIn::Answer kuaishou =
             m_kuaishou.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = kuaishou.refusal;
         answer = {kuaishou.status, kuaishou.body, kuaishou.contentType};
+    } else if (ShipinhaoDataStandIn::serves(received.host, received.path, received.headers)) {
+        received.platform = "shipinhao";
+        const ShipinhaoDataStandIn::Answer shipinhaoData = m_shipinhaoData.handle(received.method, received.headers, received.body);
+        received.refusal = shipinhaoData.refusal;
+        answer = {shipinhaoData.status, shipinhaoData.body, shipinhaoData.contentType};
     } else if (ShipinhaoSiteStandIn::serves(received.host, received.path, received.body)) {
         received.platform = "shipinhao";
         const ShipinhaoSiteStandIn::Answer shipinhao =

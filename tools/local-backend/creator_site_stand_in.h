@@ -17,7 +17,9 @@
 #include "local-backend/bjh_site_stand_in.h"
 #include "local-backend/creator_data_stand_in.h"
 #include "local-backend/douyin_site_stand_in.h"
+#include "local-backend/kuaishou_data_stand_in.h"
 #include "local-backend/kuaishou_site_stand_in.h"
+#include "local-backend/shipinhao_data_stand_in.h"
 #include "local-backend/shipinhao_site_stand_in.h"
 #include "local-backend/toutiao_site_stand_in.h"
 #include "local-backend/xiaohongshu_site_stand_in.h"
@@ -102,8 +104,12 @@ public:
     XiaohongshuSiteStandIn& xiaohongshu() { return m_xiaohongshu; }
     // The Kuaishou creator site's publishing calls, its upload host and the signing service.
     KuaishouSiteStandIn& kuaishou() { return m_kuaishou; }
+    // The statistics collection's Kuaishou requests: account check, home figures, works pages.
+    KuaishouDataStandIn& kuaishouData() { return m_kuaishouData; }
     // The WeChat Channels creator site's publishing calls and its upload service.
     ShipinhaoSiteStandIn& shipinhao() { return m_shipinhao; }
+    // The statistics collection's WeChat Channels post list.
+    ShipinhaoDataStandIn& shipinhaoData() { return m_shipinhaoData; }
     // The Douyin creator site's publishing calls, the upload services and the upload host.
     DouyinSiteStandIn& douyin() { return m_douyin; }
     // The Baijiahao creator site's publishing calls.
@@ -146,7 +152,9 @@ private:
     ToutiaoSiteStandIn m_toutiao;
     XiaohongshuSiteStandIn m_xiaohongshu;
     KuaishouSiteStandIn m_kuaishou;
+    KuaishouDataStandIn m_kuaishouData;
     ShipinhaoSiteStandIn m_shipinhao;
+    ShipinhaoDataStandIn m_shipinhaoData;
     DouyinSiteStandIn m_douyin;
     BjhSiteStandIn m_baijiahao;
     CreatorDataStandIn m_statistics;

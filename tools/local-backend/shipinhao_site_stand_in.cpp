@@ -1,5 +1,6 @@
 #include "local-backend/shipinhao_site_stand_in.h"
 
+#include "local-backend/shipinhao_data_stand_in.h"
 #include "local-backend/site_request_helpers.h"
 
 #include <algorithm>
@@ -73,7 +74,12 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::creator(const std::string& ap
     if (const auto answer = m_answers.find(api); answer != m_answers.end())
         return sphReply(answer->second);
     if (api == "auth/auth_data")
-        return sphReply(SphJson {{"errCode", 0}, {"errMsg", "ok"}, {"data", {{"finderUser", {{"finderUsername", "v2_finder_demo"}, {"nickname", "岚拓拓演示"}}}}}});
+        return sphReply(SphJson {{"errCode", 0}, {"errMsg", "ok"}, {"data", {{"finderUser", {{"finderUsername", "v2_finder_demo"},
+                                                                                                     {"nickname", "岚拓拓演示"},
+                                                                                                     {"headImgUrl", "https://wx.qlogo.cn/finderhead/demo/0"},
+                                                                                                     {"feedsCount", ShipinhaoDataStandIn::kFeeds},
+                                                                                                     {"fansCount", ShipinhaoDataStandIn::kFans},
+                                                                                                     {"uniqId", "sph_demo"}}}}}});
     if (request.value("_log_finder_id", "") != "v2_finder_demo")
         return sphRefuse("_log_finder_id is not the account's finder user");
     if (api == "helper/helper_upload_params")
