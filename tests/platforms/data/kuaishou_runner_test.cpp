@@ -2,7 +2,9 @@
 
 #include "local-backend/kuaishou_data_stand_in.h"
 #include "local-backend/kuaishou_site_stand_in.h"
+#include "local-backend/shipinhao_data_stand_in.h"
 #include "platforms/data/kuaishou_runner.h"
+#include "platforms/data_overview.h"
 #include "platforms/publishers/kuaishou_site.h"
 #include "platforms/raw_site_server.h"
 #include "support/backend_test.h"
@@ -338,6 +340,26 @@ TEST_F(KuaishouCollectionTest, eachRequestSendsThePagesHeadersInTheirOrderAndCas
         ASSERT_NE(found, raw.requests().end()) << path.toStdString();
         EXPECT_EQ(RawSiteServer::headerNames(*found), names) << path.toStdString();
     }
+}
+
+TEST_F(KuaishouCollectionTest, theOverviewSumsTheKuaishouAndChannelsReports)
+{
+    bindKuaishou("42");
+    // An account bound through the login page has no api_ph cookie: each body gets a fresh one.
+    bind("43", "kuaishou", {{QStringLiteral("userId"), QStringLiteral("stand-in-kuaishou-1")}});
+    bind("44", "shipinhao", {{QStringLiteral("sessionid"), QStringLiteral("stand-in-shipinhao-1")}});
+    runPass();
+    for (const auto& r : m_sites.requests())
+        EXPECT_EQ(r.refusal, "") << r.path;
+    EXPECT_EQ(homeReports().size(), 3u);
+    EXPECT_EQ(worksReports().size(), 3u);
+    auto asking = platforms::fetchDataOverview();
+    const Result<Json> overview = awaitTask(std::move(asking));
+    ASSERT_TRUE(overview.ok());
+    EXPECT_EQ((*overview)["accounts"]["total"], 3);
+    EXPECT_EQ((*overview)["fans"]["total"], 2 * KuaishouDataStandIn::kFans + backend::ShipinhaoDataStandIn::kFans);
+    EXPECT_EQ((*overview)["contents"]["total"], 2 * 16 + backend::ShipinhaoDataStandIn::kFeeds);
+    EXPECT_DOUBLE_EQ((*overview)["earnings"]["total"].get<double>(), 2 * KuaishouDataStandIn::kIncomes);
 }
 
 TEST_F(KuaishouCollectionTest, theWorksTableTurnsCodesAndMissingValuesIntoTexts)
