@@ -79,17 +79,21 @@ Json ksApiPhBody(const QString& cookie)
     return body;
 }
 
-// A decoded answer whose "data" must be an object.
-Json ksHomeAnswerData(const platforms::SiteResponse& response, const char* failure)
+void ksRequireOk(const platforms::SiteResponse& response, const char* failure)
 {
     if (response.status != 200)
         throw AppException(QString::fromUtf8(failure));
+}
+
+// The "data" object of a home answer.
+Json ksHomeAnswerData(const platforms::SiteResponse& response, const char* what)
+{
     const std::optional<Json> answer = parseJson(response.body);
     if (!answer || !answer->is_object())
-        throw platforms::SiteTransportError(QString::fromUtf8(failure) + QStringLiteral(": the answer is no JSON object"));
+        throw platforms::SiteTransportError(QStringLiteral("the %1 answer is no JSON object").arg(QLatin1String(what)));
     const Json& data = jsonMember(*answer, "data");
     if (!data.is_object())
-        throw platforms::SiteTransportError(QString::fromUtf8(failure) + QStringLiteral(": the answer has no data"));
+        throw platforms::SiteTransportError(QStringLiteral("the %1 answer has no data").arg(QLatin1String(what)));
     return data;
 }
 
@@ -233,11 +237,12 @@ QCoro::Task<Json> KuaishouRunner::fetchKuaishouHomeData(QString cookie)
 
     auto askingHome = site.platformPost(ksSignedPath("/rest/cp/creator/pc/home/infoV2", signature), body, ksHomeHeaders(cookie));
     const platforms::SiteResponse homeResponse = co_await std::move(askingHome);
-    const Json home = ksHomeAnswerData(homeResponse, "请求用户信息失败");
-
+    ksRequireOk(homeResponse, "请求用户信息失败");
     auto askingIncome = site.platformPost(ksSignedPath("/rest/cp/creator/pc/home/account/overviewV2", signature), body, ksHomeHeaders(cookie));
     const platforms::SiteResponse incomeResponse = co_await std::move(askingIncome);
-    const Json income = ksHomeAnswerData(incomeResponse, "请求收入信息失败");
+    ksRequireOk(incomeResponse, "请求收入信息失败");
+    const Json home = ksHomeAnswerData(homeResponse, "home info");
+    const Json income = ksHomeAnswerData(incomeResponse, "account overview");
 
     Json data = Json::object();
     for (const char* key : {"likeCnt", "userName", "fansCnt", "userId", "followCnt", "desc"})
