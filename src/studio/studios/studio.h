@@ -159,6 +159,7 @@ struct StudioSystemCapabilityEnable {
 };
 
 struct Studio;
+struct AddStudioMemberRequest;
 
 struct StudioMember {
     QString id; // "temp_…" while the member's addition is pending on the client
@@ -180,6 +181,11 @@ struct StudioMember {
     // The counts as the object "capability_stats".
     Json toJson() const;
     StudioMember copyWithStatus(AIStudioMemberStatus next) const;
+    // The member that stands for a pending addition: "temp_" + the persona id + "_" + `nowMs`,
+    // online, without permissions or abilities, joined and active at `nowMs`.
+    static StudioMember temporary(const QString& studioId, const AddStudioMemberRequest& request, qint64 nowMs);
+    static StudioMember temporary(const QString& studioId, const AddStudioMemberRequest& request);
+    bool isTemporary() const { return id.startsWith(QLatin1String("temp_")); }
     LTT_FIELDS(StudioMember, id, virtualHumanId, studioId, nickname, customRole, status, permissions, studioConfig,
                joinedAt, lastActiveAt, totalCapabilities, mountedCapabilities, virtualHuman, studio)
     friend bool operator==(const StudioMember&, const StudioMember&) = default;

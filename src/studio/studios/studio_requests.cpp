@@ -2,7 +2,28 @@
 
 #include "models/record_reading.h"
 
+#include <QDateTime>
+
 namespace ltt::studio {
+
+StudioMember StudioMember::temporary(const QString& studioId, const AddStudioMemberRequest& request, qint64 nowMs)
+{
+    StudioMember member;
+    member.id = QStringLiteral("temp_") + request.virtualHumanId + QLatin1Char('_') + QString::number(nowMs);
+    member.virtualHumanId = request.virtualHumanId;
+    member.studioId = studioId;
+    member.nickname = request.nickname;
+    member.customRole = request.customRole;
+    member.status = AIStudioMemberStatus::online;
+    member.joinedAt = QDateTime::fromMSecsSinceEpoch(nowMs);
+    member.lastActiveAt = member.joinedAt;
+    return member;
+}
+
+StudioMember StudioMember::temporary(const QString& studioId, const AddStudioMemberRequest& request)
+{
+    return temporary(studioId, request, QDateTime::currentMSecsSinceEpoch());
+}
 
 Json CreateStudioRequest::toJson() const
 {
