@@ -88,6 +88,9 @@ QCoro::Task<> VirtualMemberCubit::loadAvailableVirtualHumans(bool loadMore, std:
     };
     const std::function<void(const AvailableVirtualHumansPage&)> onPage = [this, loadMore](
                                                                                const AvailableVirtualHumansPage& answer) {
+        // Cleared before the state goes out, so that its listeners see the page as arrived.
+        if (loadMore)
+            m_loadingMore = false;
         virtual_humans::VirtualHumanList list = loadMore ? state().availableVirtualHumans
                                                          : virtual_humans::VirtualHumanList {};
         list.insert(list.end(), answer.virtualHumans.begin(), answer.virtualHumans.end());
@@ -99,7 +102,11 @@ QCoro::Task<> VirtualMemberCubit::loadAvailableVirtualHumans(bool loadMore, std:
     QPointer self(this);
     if (loadMore)
         m_loadingMore = true;
-    (void)co_await safeExecute<AvailableVirtualHumansPage>(operation, onPage, [](const QString&) {}, !loadMore);
+    const std::function<void(const QString&)> onFailure = [self, loadMore](const QString&) {
+        if (self && loadMore)
+            self->m_loadingMore = false;
+    };
+    (void)co_await safeExecute<AvailableVirtualHumansPage>(operation, onPage, onFailure, !loadMore);
     if (self && loadMore)
         self->m_loadingMore = false;
 }

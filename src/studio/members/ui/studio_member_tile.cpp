@@ -213,9 +213,10 @@ void StudioMemberTile::chooseMenuEntry(const QString& value)
             return;
         const QWidget* context = self;
         if (value == QLatin1String("config")) {
-            QPointer<const QWidget> toastContext(context);
-            openMemberStatusDialog(context, self->m_member, self->m_page->memberCubit(), [toastContext] {
-                showInfoToast(toastContext ? toastContext.data() : nullptr, QStringLiteral("成员更新成功"));
+            // The window, not the tile: the list replaces its rows when the status changes.
+            QPointer<QWidget> window = self->window();
+            openMemberStatusDialog(context, self->m_member, self->m_page->memberCubit(), [window] {
+                showInfoToast(window ? window.data() : nullptr, QStringLiteral("成员更新成功"));
             });
         } else if (value == QLatin1String("remove")) {
             openRemoveMemberDialog(context, self->m_member, *self->m_page);
