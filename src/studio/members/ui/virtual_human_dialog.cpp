@@ -223,6 +223,11 @@ void VirtualHumanDialog::paintEvent(QPaintEvent*)
                       VirtualHumanDialogMetrics::kRadius);
 }
 
+QSize VirtualHumanDialog::sizeHint() const
+{
+    return {VirtualHumanDialogMetrics::kWidth, VirtualHumanDialogMetrics::kHeight};
+}
+
 QString VirtualHumanDialog::headerLine() const
 {
     return m_header->text();

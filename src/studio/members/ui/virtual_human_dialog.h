@@ -79,6 +79,10 @@ public:
     AppButton* refreshButton() const { return m_refresh; }
     AppButton* closeButton() const { return m_close; }
 
+    // The fixed size, also to the panel that centres the dialog by its hint.
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
