@@ -38,9 +38,12 @@ protected:
         signInDemoUser();
     }
     std::string leftovers(const OpenAndClose& run) { return leftoversOf(run).join(QStringLiteral("; ")).toStdString(); }
-    // A poll that has stopped asks nothing more over several of its intervals.
+    // A poll that has stopped asks nothing more over several of its intervals. A request sent
+    // just before the stop may reach the stand-in late on a loaded machine, so the count is
+    // taken once that has had its time.
     void expectNoMoreRequests(const char* path)
     {
+        test::spinFor(150);
         const std::size_t asked = requestCount(path);
         test::spinFor(150);
         EXPECT_EQ(requestCount(path), asked) << path;

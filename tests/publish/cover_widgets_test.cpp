@@ -28,6 +28,13 @@ namespace {
 using test::makeTestVideo;
 using test::writeScript;
 
+// Every wait here stands behind ffmpeg runs (probes, the strip's ten captures, renders), which a
+// loaded machine can slow far beyond their usual second; the bound only ends a wait that fails.
+bool waitForVideoWork(const std::function<bool()>& done)
+{
+    return ltt::test::spinUntil(done, 60'000);
+}
+
 QTemporaryDir& videoFolder()
 {
     static QTemporaryDir dir;
@@ -65,7 +72,7 @@ TEST_F(FirstFrameCoverTest, aPostWithoutCoverUploadsItsFirstFrameAndTakesTheAnsw
     };
     VideoCoverEditor editor(options);
 
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return editor.currentCover().has_value(); }));
+    ASSERT_TRUE(waitForVideoWork([&] { return editor.currentCover().has_value(); }));
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(*editor.currentCover(), (CoverSlot {QStringLiteral("media-7"), added[0].second}));
     EXPECT_EQ(runs, 1);
@@ -150,13 +157,13 @@ TEST_P(CoverEditConfirmTest, confirmAddsOrReplacesTheCoverAndCancelUploadsNothin
     VideoCoverEditor editor(options);
     editor.show();
     // Without a stored cover the first frame became one by itself; start the dialog from there.
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return editor.currentCover().has_value(); }));
+    ASSERT_TRUE(waitForVideoWork([&] { return editor.currentCover().has_value(); }));
     if (c.removeFirst) {
         // The remove button shows while the pointer is over the cover.
         editor.coverTile()->controller()->setSlotHovered(0, true);
-        ASSERT_TRUE(ltt::test::spinUntil([&] { return editor.removeButton() && editor.removeButton()->isVisible(); }));
+        ASSERT_TRUE(waitForVideoWork([&] { return editor.removeButton() && editor.removeButton()->isVisible(); }));
         QTest::mouseClick(editor.removeButton(), Qt::LeftButton);
-        ASSERT_TRUE(ltt::test::spinUntil([&] { return !editor.currentCover(); }));
+        ASSERT_TRUE(waitForVideoWork([&] { return !editor.currentCover(); }));
         EXPECT_EQ(removed.size(), 1u);
     }
     const int startUploads = int(uploads.size());
@@ -165,9 +172,9 @@ TEST_P(CoverEditConfirmTest, confirmAddsOrReplacesTheCoverAndCancelUploadsNothin
     editor.openCoverDialog();
     QPointer<QDialog> dialog = editor.editDialog();
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return !editor.coverDialog()->croppedCover().isEmpty(); }));
+    ASSERT_TRUE(waitForVideoWork([&] { return !editor.coverDialog()->croppedCover().isEmpty(); }));
     QTest::mouseClick(dialogButton(dialog, c.press), Qt::LeftButton);
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return !dialog; }));
+    ASSERT_TRUE(waitForVideoWork([&] { return !dialog; }));
 
     EXPECT_EQ(int(uploads.size()) - startUploads, c.uploads);
     if (c.uploads) {
@@ -200,7 +207,7 @@ TEST(CoverDialogCloseTest, closingTheEditDialogEndsThePendingSeekAndRenderAndRel
     editor.openCoverDialog();
     QPointer<CoverFromVideoDialog> content = editor.coverDialog();
     QSignalSpy ready(content.data(), &CoverFromVideoDialog::stripReady);
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return ready.count() == 1; }));
+    ASSERT_TRUE(waitForVideoWork([&] { return ready.count() == 1; }));
     const int stripRuns = runs;
     content->setMarkerX(200);
     CoverCropBox* box = content->cropBox();
@@ -214,7 +221,7 @@ TEST(CoverDialogCloseTest, closingTheEditDialogEndsThePendingSeekAndRenderAndRel
     EXPECT_TRUE(content->isStopped());
     EXPECT_TRUE(content->player()->isDisposed());
     EXPECT_FALSE(content->cropBox()->isRenderPending());
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return !content; }));
+    ASSERT_TRUE(waitForVideoWork([&] { return !content; }));
     EXPECT_EQ(runs, stripRuns); // the marker's seek never ran
 }
 
@@ -234,7 +241,7 @@ TEST_F(CoverDialogTest, theStripIsMadeOnceFromTenCapturesAndTheFirstFrameIsCropp
     int runs = 0;
     CoverFromVideoDialog dialog(makeTestVideo(videoFolder(), 7), options(countingCapture(runs)));
     QSignalSpy ready(&dialog, &CoverFromVideoDialog::stripReady);
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return ready.count() == 1 && !dialog.croppedCover().isEmpty(); }));
+    ASSERT_TRUE(waitForVideoWork([&] { return ready.count() == 1 && !dialog.croppedCover().isEmpty(); }));
 
     EXPECT_FALSE(dialog.isLoading());
     ASSERT_EQ(dialog.frames().size(), 10u);
@@ -257,7 +264,7 @@ TEST_F(CoverDialogTest, aTapOnTheStripMovesTheMarkerAndTheFrameFollowsAfterTheQu
     int runs = 0;
     CoverFromVideoDialog dialog(makeTestVideo(videoFolder(), 7), options(countingCapture(runs)));
     QSignalSpy ready(&dialog, &CoverFromVideoDialog::stripReady);
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return ready.count() == 1; }));
+    ASSERT_TRUE(waitForVideoWork([&] { return ready.count() == 1; }));
     QSignalSpy selected(&dialog, &CoverFromVideoDialog::selectedFrameChanged);
     const int stripRuns = runs;
 
@@ -269,7 +276,7 @@ TEST_F(CoverDialogTest, aTapOnTheStripMovesTheMarkerAndTheFrameFollowsAfterTheQu
     EXPECT_EQ(dialog.markerX(), 360);
     EXPECT_EQ(dialog.timeText(), QStringLiteral("00:07"));
 
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return selected.count() == 1; }));
+    ASSERT_TRUE(waitForVideoWork([&] { return selected.count() == 1; }));
     EXPECT_EQ(runs - stripRuns, 2); // one capture at 7 s, retried at 6 s; none at 3 s
     EXPECT_NE(dialog.selectedFrame(), dialog.frames().front());
 }
@@ -281,7 +288,7 @@ TEST_F(CoverDialogTest, aStripWithoutAnyFrameShowsAnErrorInsteadOfLoadingForever
     CoverFromVideoDialog dialog(makeTestVideo(videoFolder(), 7), options(countingCapture(runs, failing)));
     dialog.show();
     QSignalSpy ready(&dialog, &CoverFromVideoDialog::stripReady);
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return ready.count() == 1; }));
+    ASSERT_TRUE(waitForVideoWork([&] { return ready.count() == 1; }));
 
     EXPECT_TRUE(dialog.stripFailed());
     EXPECT_FALSE(dialog.isLoading());
@@ -319,7 +326,7 @@ TEST(CoverCropBoxTest, draggingTheFrameRendersOnceWhenItRests)
     for (int step = 1; step <= 3; ++step)
         QTest::mouseMove(&box, start + QPoint(step * 20, 0));
     QTest::mouseRelease(&box, Qt::LeftButton, {}, start + QPoint(60, 0));
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return covers.size() == 2; }));
+    ASSERT_TRUE(waitForVideoWork([&] { return covers.size() == 2; }));
     EXPECT_NEAR(box.layout().cropX, 555 - 60 * 2.7, 0.5);
     const QImage first = QImage::fromData(covers[0], "PNG");
     const QImage moved = QImage::fromData(covers[1], "PNG");
@@ -335,7 +342,7 @@ TEST(PublishVideoFieldTest, reportsEachOpenedVideoPlaysOnItsButtonAndAlertsOnceF
     std::vector<QVariantMap> infos;
     const QString video = makeTestVideo(videoFolder(), 2);
     PublishVideoField field(video, [&infos](const QVariantMap& info) { infos.push_back(info); }, options);
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return !infos.empty(); }));
+    ASSERT_TRUE(waitForVideoWork([&] { return !infos.empty(); }));
     EXPECT_EQ(infos[0].value("path").toString(), video);
     EXPECT_EQ(infos[0].value("width").toInt(), 320);
     EXPECT_EQ(infos[0].value("height").toInt(), 240);
@@ -353,12 +360,12 @@ TEST(PublishVideoFieldTest, reportsEachOpenedVideoPlaysOnItsButtonAndAlertsOnceF
     int picks = 0;
     options.pickVideo = [&picks, wide] { return ++picks == 1 ? QString() : wide; };
     PublishVideoField picking(video, [&infos](const QVariantMap& info) { infos.push_back(info); }, options);
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return infos.size() == 2; }));
+    ASSERT_TRUE(waitForVideoWork([&] { return infos.size() == 2; }));
     picking.resize(600, PublishVideoField::kHeight);
     picking.show();
     QTest::mouseClick(&picking, Qt::LeftButton, {}, QPoint(20, 20)); // cancelled: nothing changes
     QTest::mouseClick(&picking, Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return infos.size() == 3; }));
+    ASSERT_TRUE(waitForVideoWork([&] { return infos.size() == 3; }));
     EXPECT_EQ(picks, 2);
     EXPECT_EQ(infos[2].value("path").toString(), wide);
     EXPECT_EQ(infos[2].value("width").toInt(), 640);
@@ -388,10 +395,10 @@ TEST(CoverDialogGallery, coverDialogWithLandscapeAndPortraitFrames)
         CoverFromVideoDialog* content = editor.coverDialog();
         ASSERT_NE(content, nullptr);
         QSignalSpy ready(content, &CoverFromVideoDialog::stripReady);
-        ASSERT_TRUE(ltt::test::spinUntil([&] { return ready.count() == 1 && !content->croppedCover().isEmpty(); }));
+        ASSERT_TRUE(waitForVideoWork([&] { return ready.count() == 1 && !content->croppedCover().isEmpty(); }));
         QSignalSpy selected(content, &CoverFromVideoDialog::selectedFrameChanged);
         content->setMarkerX(120);
-        ASSERT_TRUE(ltt::test::spinUntil([&] { return selected.count() == 1; }));
+        ASSERT_TRUE(waitForVideoWork([&] { return selected.count() == 1; }));
         QCoreApplication::processEvents();
         const QString file = ltt::test::buildPath(QStringLiteral("gallery/cover_dialog_%1.png").arg(size));
         EXPECT_TRUE(editor.editDialog()->grab().save(file));
