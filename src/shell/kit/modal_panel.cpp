@@ -42,7 +42,8 @@ ModalPanel::ModalPanel(QWidget* content, ModalPanelSettings settings, QWidget* w
     m_content->installEventFilter(this);
     panels().push_back(this);
 
-    auto* effect = new QGraphicsOpacityEffect(m_content);
+    // The content owns its effect: a content deleted while it fades in takes the effect along.
+    QPointer<QGraphicsOpacityEffect> effect = new QGraphicsOpacityEffect(m_content);
     effect->setOpacity(0);
     m_content->setGraphicsEffect(effect);
     auto* fade = new QVariantAnimation(this);
@@ -52,10 +53,14 @@ ModalPanel::ModalPanel(QWidget* content, ModalPanelSettings settings, QWidget* w
     fade->setEasingCurve(QEasingCurve::OutCubic);
     connect(fade, &QVariantAnimation::valueChanged, this, [this, effect](const QVariant& v) {
         m_fade = v.toDouble();
-        effect->setOpacity(m_fade);
+        if (effect)
+            effect->setOpacity(m_fade);
         update();
     });
-    connect(fade, &QVariantAnimation::finished, this, [effect] { effect->setEnabled(false); });
+    connect(fade, &QVariantAnimation::finished, this, [effect] {
+        if (effect)
+            effect->setEnabled(false);
+    });
     fade->start();
 }
 
@@ -91,6 +96,8 @@ void ModalPanel::close()
 
 void ModalPanel::place()
 {
+    if (!m_content)
+        return;
     const QSize room = size() - QSize(24, 24);
     QSize hint = m_content->sizeHint().boundedTo(room).expandedTo(m_content->minimumSizeHint().boundedTo(room));
     if (m_content->hasHeightForWidth())
@@ -113,7 +120,7 @@ void ModalPanel::paintEvent(QPaintEvent*)
 
 void ModalPanel::mousePressEvent(QMouseEvent* e)
 {
-    m_pressedOnBarrier = !m_content->geometry().contains(e->position().toPoint());
+    m_pressedOnBarrier = !m_content || !m_content->geometry().contains(e->position().toPoint());
     e->accept();
 }
 
@@ -121,7 +128,7 @@ void ModalPanel::mouseReleaseEvent(QMouseEvent* e)
 {
     e->accept();
     if (std::exchange(m_pressedOnBarrier, false) && m_settings.barrierDismissible
-        && !m_content->geometry().contains(e->position().toPoint()))
+        && (!m_content || !m_content->geometry().contains(e->position().toPoint())))
         close();
 }
 

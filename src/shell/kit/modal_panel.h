@@ -55,7 +55,7 @@ protected:
 private:
     void place();
 
-    QWidget* m_content;
+    QPointer<QWidget> m_content; // the caller may delete it while the panel is still open
     ModalPanelSettings m_settings;
     bool m_closed = false;
     bool m_pressedOnBarrier = false;

@@ -219,6 +219,23 @@ TEST(ModalPanel, WithEscapeAndTheBarrierSwitchedOffOnlyItsOwnerClosesIt)
     EXPECT_TRUE(ModalPanel::openPanels().empty());
 }
 
+TEST(ModalPanel, AContentDeletedWhileItFadesInLeavesThePanelWorking)
+{
+    Window w;
+    ModalPanelSettings settings;
+    settings.transitionMs = 60'000;
+    ModalPanel* panel = openModalPanel(fixedBox(200, 100), &w.window, settings);
+    QPointer<QWidget> content(panel->content());
+    QApplication::processEvents();
+    delete content.data();
+    // The fade goes on over a content that has gone, and the panel is laid out and tapped again.
+    test::spinFor(100);
+    panel->resize(700, 500);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(350, 250));
+    EXPECT_TRUE(panel->isClosed());
+    QApplication::processEvents();
+}
+
 TEST(ModalPanel, ATapInsideTheContentKeepsItOpen)
 {
     Window w;
