@@ -24,16 +24,7 @@ namespace {
 
 QWidget* tintedIcon(const QString& icon, int box, const QColor& colour)
 {
-    auto* frame = new QWidget;
-    frame->setFixedSize(box, box);
-    frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                             .arg(withAlpha(colour, 0.12).name(QColor::HexArgb))
-                             .arg(box / 4));
-    auto* layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SvgIcon(IconAsset(icon), box * 0.5, colour, IconBlendMode::srcIn), 0, Qt::AlignCenter);
-    return frame;
+    return tintedSquare(new SvgIcon(IconAsset(icon), box * 0.5, colour, IconBlendMode::srcIn), box, colour);
 }
 
 class StatusChip : public QWidget {

@@ -1,7 +1,14 @@
 #include "studio/members/ui/member_view_parts.h"
 
 #include "shell/kit/app_text.h"
+#include "shell/kit/scroll_frame.h"
+#include "shell/kit/theme.h"
 
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 namespace ltt::studio {
@@ -16,6 +23,40 @@ AppText* memberText(const QString& value, double size, int weight, QColor colour
     options.textAlign = align;
     options.overflow = TextOverflow::ellipsis;
     return new AppText(value, options);
+}
+
+QWidget* tintedSquare(QWidget* inner, int box, const QColor& colour)
+{
+    auto* frame = new QWidget;
+    frame->setFixedSize(box, box);
+    frame->setAttribute(Qt::WA_StyledBackground);
+    frame->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                             .arg(withAlpha(colour, 0.12).name(QColor::HexArgb))
+                             .arg(box / 4));
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(inner, 0, Qt::AlignCenter);
+    return frame;
+}
+
+QScrollArea* memberListScroll(const QString& styleSheet)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applyListScrollBehaviour(scroll);
+    scroll->setStyleSheet(styleSheet);
+    return scroll;
+}
+
+void restoreScrollLater(QScrollArea* scroll, int value)
+{
+    QPointer<QScrollArea> guarded = scroll;
+    QTimer::singleShot(0, scroll, [guarded, value] {
+        if (guarded)
+            guarded->verticalScrollBar()->setValue(value);
+    });
 }
 
 void retireMemberView(QWidget* widget)

@@ -1,11 +1,12 @@
 #pragma once
 
-// What the member screens share in their own building: a text in one of their fixed styles and
-// the retiring of a widget of an earlier state.
+// What the member screens share in their own building: a text in one of their fixed styles, a
+// tinted square, the rebuilt list and the retiring of a widget of an earlier state.
 
 #include <QColor>
 #include <QString>
 
+class QScrollArea;
 class QWidget;
 
 namespace ltt {
@@ -17,6 +18,16 @@ namespace ltt::studio {
 // Elided after `lines` lines.
 AppText* memberText(const QString& value, double size, int weight, QColor colour, int lines = 1,
                     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+
+// `inner` centred on a `box`-sized square of `colour` at 12 % with a quarter-box radius.
+QWidget* tintedSquare(QWidget* inner, int box, const QColor& colour);
+
+// A frameless, vertically scrolling list area styled by `styleSheet`.
+QScrollArea* memberListScroll(const QString& styleSheet);
+
+// Sets `scroll` back to `value` once the event loop has laid out its new rows: a list rebuilt on
+// every state change would otherwise jump to its top.
+void restoreScrollLater(QScrollArea* scroll, int value);
 
 // Takes `widget` out of view at once and deletes it later: a tap inside it may be what asked for
 // the new content.

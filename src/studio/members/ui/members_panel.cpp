@@ -38,20 +38,6 @@ void panelLine(const QString& text)
     writeConsoleLine(QStringLiteral("[MembersPanel] ") + text);
 }
 
-QWidget* tintedSquare(QWidget* inner, int box, const QColor& colour)
-{
-    auto* frame = new QWidget;
-    frame->setFixedSize(box, box);
-    frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                             .arg(withAlpha(colour, 0.12).name(QColor::HexArgb))
-                             .arg(box / 4));
-    auto* layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(inner, 0, Qt::AlignCenter);
-    return frame;
-}
-
 // The hairline between the column and the detail.
 class ColumnFrame : public QWidget {
 public:
@@ -175,16 +161,11 @@ void MemberListView::show(const VirtualMemberState& state, const QString& search
         break;
     case Case::list: {
         column->setContentsMargins(0, 0, 0, 0);
-        m_scroll = new QScrollArea;
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        applyListScrollBehaviour(m_scroll);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                               "QScrollBar:vertical { width: 4px; background: transparent; }"
-                                               "QScrollBar::handle:vertical { background: rgba(142,142,147,90); "
-                                               "border-radius: 2px; }"
-                                               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+        m_scroll = memberListScroll(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                                   "QScrollBar:vertical { width: 4px; background: transparent; }"
+                                                   "QScrollBar::handle:vertical { background: rgba(142,142,147,90); "
+                                                   "border-radius: 2px; }"
+                                                   "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
         auto* rows = new QWidget;
         auto* rowColumn = new QVBoxLayout(rows);
         rowColumn->setContentsMargins(12, 4, 12, 4);
@@ -199,11 +180,7 @@ void MemberListView::show(const VirtualMemberState& state, const QString& search
         rowColumn->addStretch(1);
         m_scroll->setWidget(rows);
         column->addWidget(m_scroll);
-        QPointer<QScrollArea> scroll = m_scroll;
-        QTimer::singleShot(0, m_scroll, [scroll, scrolled] {
-            if (scroll)
-                scroll->verticalScrollBar()->setValue(scrolled);
-        });
+        restoreScrollLater(m_scroll, scrolled);
         break;
     }
     }

@@ -355,12 +355,7 @@ void VirtualHumanDialog::render()
         break;
     }
     case Case::list: {
-        m_scroll = new QScrollArea;
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        applyListScrollBehaviour(m_scroll);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        m_scroll = memberListScroll(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* rows = new QWidget;
         auto* rowColumn = new QVBoxLayout(rows);
         rowColumn->setContentsMargins(0, 0, 6, 0);
@@ -391,11 +386,7 @@ void VirtualHumanDialog::render()
         rowColumn->addStretch(1);
         m_scroll->setWidget(rows);
         column->addWidget(m_scroll);
-        QPointer<QScrollArea> scroll = m_scroll;
-        QTimer::singleShot(0, m_scroll, [scroll, scrolled] {
-            if (scroll)
-                scroll->verticalScrollBar()->setValue(scrolled);
-        });
+        restoreScrollLater(m_scroll, scrolled);
         break;
     }
     }
