@@ -20,7 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,17 +45,7 @@ public:
     double value() const { return m_value; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const double r = height() / 2.0;
-        painter.setBrush(withAlpha(appColors().hint, 0.25));
-        painter.drawRoundedRect(QRectF(rect()), r, r);
-        painter.setBrush(m_color);
-        painter.drawRoundedRect(QRectF(0, 0, width() * std::clamp(m_value, 0.0, 1.0), height()), r, r);
-    }
+    void paintEvent(QPaintEvent*) override { paintRunBar(this, width() * std::clamp(m_value, 0.0, 1.0), m_color); }
 
 private:
     double m_value;

@@ -10,7 +10,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -34,19 +33,7 @@ public:
     ProgressBar(const double& fill, QWidget* parent) : QWidget(parent), m_fill(fill) { setFixedHeight(M::kBarHeight); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const double r = height() / 2.0;
-        painter.setBrush(withAlpha(appColors().hint, 0.25));
-        painter.drawRoundedRect(QRectF(rect()), r, r);
-        if (m_fill > 0) {
-            painter.setBrush(appColors().primary);
-            painter.drawRoundedRect(QRectF(0, 0, m_fill, height()), r, r);
-        }
-    }
+    void paintEvent(QPaintEvent*) override { paintRunBar(this, m_fill, appColors().primary); }
 
 private:
     const double& m_fill;

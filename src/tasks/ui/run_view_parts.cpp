@@ -32,6 +32,20 @@ void TintedBox::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(box, RunViewMetrics::kRadius, RunViewMetrics::kRadius);
 }
 
+void paintRunBar(QWidget* bar, double filledWidth, const QColor& fill)
+{
+    QPainter painter(bar);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double r = bar->height() / 2.0;
+    painter.setBrush(withAlpha(appColors().hint, 0.25));
+    painter.drawRoundedRect(QRectF(bar->rect()), r, r);
+    if (filledWidth > 0) {
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(0, 0, filledWidth, bar->height()), r, r);
+    }
+}
+
 QVBoxLayout* centredColumn(QWidget* parent)
 {
     auto* column = new QVBoxLayout(parent);

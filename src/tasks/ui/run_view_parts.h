@@ -1,7 +1,7 @@
 #pragma once
 
-// The pieces the run views share: their metrics and colours, a rounded tinted box and the
-// centred column they stand in.
+// The pieces the run views share: their metrics and colours, a rounded tinted box, the painting of
+// a progress bar and the centred column they stand in.
 
 #include "shell/kit/app_text.h"
 
@@ -53,6 +53,10 @@ private:
     bool m_outline;
     QVBoxLayout* m_column;
 };
+
+// Paints `bar` as a pill: the hint-tinted track across its width and, when `filledWidth` is above
+// zero, that many pixels of it from the left in `fill`.
+void paintRunBar(QWidget* bar, double filledWidth, const QColor& fill);
 
 // The text options of the run views, with the colour left to the theme unless given.
 inline AppTextOptions textStyle(TextOverflow overflow, double size, int weight, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter,
