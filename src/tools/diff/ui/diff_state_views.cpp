@@ -179,6 +179,16 @@ void DiffStateView::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), comparisonPalette(m_dark).background);
 }
 
+void DiffStateView::addCardTitleAndMessage(QVBoxLayout* column, QLabel* title, QLabel* message)
+{
+    m_title = title;
+    column->addWidget(m_title);
+    m_message = message;
+    fitToCardWidth(m_title);
+    fitToCardWidth(m_message);
+    column->addWidget(m_message);
+}
+
 DiffTipsView::DiffTipsView(bool dark, QWidget* parent) : DiffStateView(dark, parent)
 {
     const ComparisonPalette& palette = comparisonPalette(dark);
@@ -229,12 +239,8 @@ DiffAnalyzingView::DiffAnalyzingView(bool dark, const std::optional<QString>& le
     auto* card = new StateCard(palette, std::nullopt, this);
     QVBoxLayout* column = centredColumn(this, card);
     column->addWidget(new StateBadge(palette.blue, new Spinner(30, 3, QColor(Qt::white)), card), 0, Qt::AlignHCenter);
-    m_title = textLabel(QStringLiteral("正在计算差异..."), 18, 600, palette.text, card);
-    column->addWidget(m_title);
-    m_message = textLabel(analyzingText(leftName, rightName), 14, 400, palette.secondaryText, card);
-    fitToCardWidth(m_title);
-    fitToCardWidth(m_message);
-    column->addWidget(m_message);
+    QLabel* title = textLabel(QStringLiteral("正在计算差异..."), 18, 600, palette.text, card);
+    addCardTitleAndMessage(column, title, textLabel(analyzingText(leftName, rightName), 14, 400, palette.secondaryText, card));
 }
 
 DiffIdenticalView::DiffIdenticalView(bool dark, const std::optional<QString>& leftName,
@@ -245,12 +251,8 @@ DiffIdenticalView::DiffIdenticalView(bool dark, const std::optional<QString>& le
     auto* card = new StateCard(palette, std::nullopt, this);
     QVBoxLayout* column = centredColumn(this, card);
     column->addWidget(glyphBadge(palette.orange, QStringLiteral("assets/icons/diff/identical.svg"), card), 0, Qt::AlignHCenter);
-    m_title = textLabel(QStringLiteral("文件内容相同"), 18, 600, palette.text, card);
-    column->addWidget(m_title);
-    m_message = textLabel(identicalText(leftName, rightName), 14, 400, palette.secondaryText, card);
-    fitToCardWidth(m_title);
-    fitToCardWidth(m_message);
-    column->addWidget(m_message);
+    QLabel* title = textLabel(QStringLiteral("文件内容相同"), 18, 600, palette.text, card);
+    addCardTitleAndMessage(column, title, textLabel(identicalText(leftName, rightName), 14, 400, palette.secondaryText, card));
 }
 
 DiffErrorView::DiffErrorView(bool dark, const QString& errorMessage, std::function<void()> onRetry, QWidget* parent)
@@ -260,12 +262,8 @@ DiffErrorView::DiffErrorView(bool dark, const QString& errorMessage, std::functi
     auto* card = new StateCard(palette, palette.red, this);
     QVBoxLayout* column = centredColumn(this, card);
     column->addWidget(glyphBadge(palette.red, QStringLiteral("assets/icons/diff/error.svg"), card), 0, Qt::AlignHCenter);
-    m_title = textLabel(QStringLiteral("对比计算失败"), 18, 600, palette.text, card);
-    column->addWidget(m_title);
-    m_message = new MessageBox(errorMessage, dark, card);
-    fitToCardWidth(m_title);
-    fitToCardWidth(m_message);
-    column->addWidget(m_message);
+    QLabel* title = textLabel(QStringLiteral("对比计算失败"), 18, 600, palette.text, card);
+    addCardTitleAndMessage(column, title, new MessageBox(errorMessage, dark, card));
 
     AppButtonOptions options;
     options.text = QStringLiteral("重试");

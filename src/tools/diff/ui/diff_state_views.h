@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace ltt::diff {
 
@@ -28,6 +29,9 @@ public:
 protected:
     DiffStateView(bool dark, QWidget* parent);
     void paintEvent(QPaintEvent* event) override;
+    // The title and message of a card state, each given the height its text takes at the card's
+    // inner width: the card sizes itself from them.
+    void addCardTitleAndMessage(QVBoxLayout* column, QLabel* title, QLabel* message);
 
     bool m_dark;
     QLabel* m_title = nullptr;
