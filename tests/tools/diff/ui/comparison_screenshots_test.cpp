@@ -1,7 +1,7 @@
 // Pictures of the comparison page's views and file list in both themes, for a person to look at.
 // Runs only when LTT_DIFF_COMPARE_SCREENSHOTS names a folder to write them to.
 
-#include "shell/root_app.h"
+#include "diff_screenshot_test.h"
 #include "support/spin.h"
 #include "tools/diff/file_comparison_controller.h"
 #include "tools/diff/ui/diff_rendered_view.h"
@@ -9,7 +9,6 @@
 #include "tools/diff/ui/file_comparison_page.h"
 #include "tools/diff/ui/file_list_panel.h"
 
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTest>
@@ -32,28 +31,16 @@ const DiffFileInfo kSecond = draft(QStringLiteral("春季发布方案-第二版�
                                    QStringLiteral("# 春季发布方案\n\n发布时间：三月二十日\n\n## 渠道\n\n- 抖音\n- 小红书\n- 视频号"), 30);
 const DiffFileInfo kThird = draft(QStringLiteral("发布会讲稿"), QStringLiteral("各位好"), 24 * 3);
 
-class ComparisonScreenshots : public ::testing::Test {
+class ComparisonScreenshots : public DiffScreenshotTest {
 protected:
-    void SetUp() override
-    {
-        m_folder = qEnvironmentVariable("LTT_DIFF_COMPARE_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_DIFF_COMPARE_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        applyApplicationStyle();
-    }
-    void TearDown() override { ThemeController::instance().setBrightness(Brightness::light, false); }
-
     void save(QWidget* widget, const QString& name, bool dark, QSize size)
     {
         widget->resize(size);
         widget->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
         test::spinFor(250);
-        widget->grab().save(QDir(m_folder).filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        widget->grab().save(shotPath(name, dark));
     }
-
-    QString m_folder;
 };
 
 TEST_F(ComparisonScreenshots, stateViewsAndRenderedView)

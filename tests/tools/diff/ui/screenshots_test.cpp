@@ -1,12 +1,10 @@
 // Pictures of the side-by-side view in both themes, for a person to look at. Runs only when
 // LTT_DIFF_COMPARE_SCREENSHOTS names a folder to write them to.
 
-#include "shell/kit/theme.h"
-#include "shell/root_app.h"
+#include "diff_screenshot_test.h"
 #include "support/spin.h"
 #include "tools/diff/ui/diff_compare_view.h"
 
-#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,18 +12,8 @@
 namespace ltt::diff {
 namespace {
 
-class DiffCompareScreenshots : public ::testing::Test {
+class DiffCompareScreenshots : public DiffScreenshotTest {
 protected:
-    void SetUp() override
-    {
-        m_folder = qEnvironmentVariable("LTT_DIFF_COMPARE_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_DIFF_COMPARE_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        applyApplicationStyle();
-    }
-    void TearDown() override { ThemeController::instance().setBrightness(Brightness::light, false); }
-
     void save(const QString& left, const QString& right, const QString& leftName, const QString& rightName, const QString& name)
     {
         for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
@@ -36,12 +24,9 @@ protected:
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
             ASSERT_TRUE(test::spinUntil([&view] { return !view.isBuilding(); }));
             test::spinFor(200);
-            const QString theme = brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
-            view.grab().save(QDir(m_folder).filePath(name + QLatin1Char('-') + theme + QStringLiteral(".png")));
+            view.grab().save(shotPath(name, brightness == Brightness::dark));
         }
     }
-
-    QString m_folder;
 };
 
 TEST_F(DiffCompareScreenshots, mixedResult)
