@@ -41,6 +41,14 @@ TEST(ArticleContent, AWebPageTakesPurifiedThenCleanedThenRawAndIsTitledByItsName
     EXPECT_EQ(synthesisArticleContent(Json::object(), QStringLiteral("n")).content, QString());
 }
 
+// A refusal of the create that the server holds back until `release()`, so that a test can look
+// at what stands while the request is in flight.
+struct HeldCreateRefusal {
+    std::atomic<bool> arrived {false};
+    std::promise<void> answer;
+    void release() { answer.set_value(); }
+};
+
 // The window as the application builds it: a page that provides the view list and the
 // appearance, a router with the publishing route and its history; the card sits in a dialog.
 class ArticleFromContentTest : public BackendTest {
@@ -75,6 +83,15 @@ protected:
         m_views->close();
         Overlay::setDefaultWindow(nullptr);
         BackendTest::TearDown();
+    }
+    void holdCreateRefusal(HeldCreateRefusal& held)
+    {
+        std::shared_future<void> answered = held.answer.get_future().share();
+        m_backend.route("POST", kCreatePath, [&arrived = held.arrived, answered](const backend::Call&) {
+            arrived = true;
+            answered.wait();
+            return backend::Reply::fail(1, "refused");
+        });
     }
     bool toastShown(const QString& message) const
     {
@@ -133,18 +150,12 @@ TEST_F(ArticleFromContentTest, aRefusedCreateKeepsTheDialogClosesTheLoadingDialo
 
 TEST_F(ArticleFromContentTest, theLoadingDialogStaysUntilTheViewListHasAnswered)
 {
-    std::atomic<bool> arrived {false};
-    std::promise<void> answer;
-    std::shared_future<void> answered = answer.get_future().share();
-    m_backend.route("POST", kCreatePath, [&arrived, answered](const backend::Call&) {
-        arrived = true;
-        answered.wait();
-        return backend::Reply::fail(1, "refused");
-    });
+    HeldCreateRefusal held;
+    holdCreateRefusal(held);
     QCoro::Task<bool> creating = createArticleFromMarkdown(m_card, QString(), QStringLiteral("空稿"));
-    ASSERT_TRUE(spinUntil([&] { return arrived.load(); }));
+    ASSERT_TRUE(spinUntil([&] { return held.arrived.load(); }));
     EXPECT_EQ(openLoadingDialogCount(&m_window), 1);
-    answer.set_value();
+    held.release();
     EXPECT_FALSE(await(std::move(creating)));
     EXPECT_EQ(openLoadingDialogCount(&m_window), 0);
     EXPECT_TRUE(m_panel && !m_panel->isClosed());
@@ -152,20 +163,14 @@ TEST_F(ArticleFromContentTest, theLoadingDialogStaysUntilTheViewListHasAnswered)
 
 TEST_F(ArticleFromContentTest, aCardGoneWhileTheCreateIsInFlightStillClosesTheLoadingDialog)
 {
-    std::atomic<bool> arrived {false};
-    std::promise<void> answer;
-    std::shared_future<void> answered = answer.get_future().share();
-    m_backend.route("POST", kCreatePath, [&arrived, answered](const backend::Call&) {
-        arrived = true;
-        answered.wait();
-        return backend::Reply::fail(1, "refused");
-    });
+    HeldCreateRefusal held;
+    holdCreateRefusal(held);
     QCoro::Task<bool> creating = createArticleFromContent(m_card, QStringLiteral("正文"), QStringLiteral("标题"));
-    ASSERT_TRUE(spinUntil([&] { return arrived.load(); }));
+    ASSERT_TRUE(spinUntil([&] { return held.arrived.load(); }));
     QPointer<QWidget> card(m_card);
     m_panel->close();
     delete card.data();
-    answer.set_value();
+    held.release();
     EXPECT_FALSE(await(std::move(creating)));
     EXPECT_EQ(openLoadingDialogCount(&m_window), 0);
     EXPECT_EQ(m_router->currentPath(), QString());
