@@ -39,7 +39,7 @@ QWidget* tintedSquare(QWidget* inner, int box, const QColor& colour)
     return frame;
 }
 
-QScrollArea* memberListScroll(const QString& styleSheet)
+QScrollArea* memberList(QWidget* rows, const QString& styleSheet, int scrolledTo)
 {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -47,16 +47,13 @@ QScrollArea* memberListScroll(const QString& styleSheet)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applyListScrollBehaviour(scroll);
     scroll->setStyleSheet(styleSheet);
-    return scroll;
-}
-
-void restoreScrollLater(QScrollArea* scroll, int value)
-{
+    scroll->setWidget(rows);
     QPointer<QScrollArea> guarded = scroll;
-    QTimer::singleShot(0, scroll, [guarded, value] {
+    QTimer::singleShot(0, scroll, [guarded, scrolledTo] {
         if (guarded)
-            guarded->verticalScrollBar()->setValue(value);
+            guarded->verticalScrollBar()->setValue(scrolledTo);
     });
+    return scroll;
 }
 
 void retireMemberView(QWidget* widget)

@@ -22,12 +22,10 @@ AppText* memberText(const QString& value, double size, int weight, QColor colour
 // `inner` centred on a `box`-sized square of `colour` at 12 % with a quarter-box radius.
 QWidget* tintedSquare(QWidget* inner, int box, const QColor& colour);
 
-// A frameless, vertically scrolling list area styled by `styleSheet`.
-QScrollArea* memberListScroll(const QString& styleSheet);
-
-// Sets `scroll` back to `value` once the event loop has laid out its new rows: a list rebuilt on
-// every state change would otherwise jump to its top.
-void restoreScrollLater(QScrollArea* scroll, int value);
+// `rows` in a frameless, vertically scrolling area styled by `styleSheet`, set back to `scrolledTo`
+// once the event loop has laid the rows out: a list rebuilt on every state change would otherwise
+// jump to its top.
+QScrollArea* memberList(QWidget* rows, const QString& styleSheet, int scrolledTo);
 
 // Takes `widget` out of view at once and deletes it later: a tap inside it may be what asked for
 // the new content.

@@ -161,11 +161,6 @@ void MemberListView::show(const VirtualMemberState& state, const QString& search
         break;
     case Case::list: {
         column->setContentsMargins(0, 0, 0, 0);
-        m_scroll = memberListScroll(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                                   "QScrollBar:vertical { width: 4px; background: transparent; }"
-                                                   "QScrollBar::handle:vertical { background: rgba(142,142,147,90); "
-                                                   "border-radius: 2px; }"
-                                                   "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
         auto* rows = new QWidget;
         auto* rowColumn = new QVBoxLayout(rows);
         rowColumn->setContentsMargins(12, 4, 12, 4);
@@ -178,9 +173,13 @@ void MemberListView::show(const VirtualMemberState& state, const QString& search
             rowColumn->addWidget(tile);
         }
         rowColumn->addStretch(1);
-        m_scroll->setWidget(rows);
+        m_scroll = memberList(rows, QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                                   "QScrollBar:vertical { width: 4px; background: transparent; }"
+                                                   "QScrollBar::handle:vertical { background: rgba(142,142,147,90); "
+                                                   "border-radius: 2px; }"
+                                                   "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"),
+                              scrolled);
         column->addWidget(m_scroll);
-        restoreScrollLater(m_scroll, scrolled);
         break;
     }
     }

@@ -355,7 +355,6 @@ void VirtualHumanDialog::render()
         break;
     }
     case Case::list: {
-        m_scroll = memberListScroll(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* rows = new QWidget;
         auto* rowColumn = new QVBoxLayout(rows);
         rowColumn->setContentsMargins(0, 0, 6, 0);
@@ -384,9 +383,9 @@ void VirtualHumanDialog::render()
             }
         }
         rowColumn->addStretch(1);
-        m_scroll->setWidget(rows);
+        m_scroll = memberList(rows, QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"),
+                              scrolled);
         column->addWidget(m_scroll);
-        restoreScrollLater(m_scroll, scrolled);
         break;
     }
     }
