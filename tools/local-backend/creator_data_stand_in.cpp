@@ -66,23 +66,18 @@ bool CreatorDataStandIn::serves(const std::string& host, const std::string& path
             || path == kZhihuIncomePath || path == kZhihuHomepagePath;
     if (host == kBjhHost)
         return path == kBjhHomePath || path == kBjhIncomePath || path == kBjhWorksPath;
-    if (host == kDouyinHost && path == kDouyinUserInfoPath) {
-        std::lock_guard lock(m_mutex);
-        const auto queued = m_queued.find(path);
-        return queued != m_queued.end() && !queued->second.empty();
-    }
+    if (host == kDouyinHost && path == kDouyinUserInfoPath)
+        return m_queued.has(path);
     return host == kDouyinHost && path == kDouyinWorksPath;
 }
 
 void CreatorDataStandIn::queueAnswer(const std::string& path, int status, std::string body)
 {
-    std::lock_guard lock(m_mutex);
-    m_queued[path].push_back(Answer {status, std::move(body), "application/json;charset=UTF-8", {}});
+    m_queued.push(path, Answer {status, std::move(body), "application/json;charset=UTF-8", {}});
 }
 
 void CreatorDataStandIn::clear()
 {
-    std::lock_guard lock(m_mutex);
     m_queued.clear();
 }
 
@@ -126,13 +121,7 @@ CreatorDataStandIn::Answer CreatorDataStandIn::handle(const std::string& method,
         answer = douyin(rawQuery, headers);
     if (!answer.refusal.empty())
         return answer;
-    std::lock_guard lock(m_mutex);
-    auto queued = m_queued.find(path);
-    if (queued != m_queued.end() && !queued->second.empty()) {
-        answer = queued->second.front();
-        queued->second.pop_front();
-    }
-    return answer;
+    return m_queued.takeOr(path, std::move(answer));
 }
 
 CreatorDataStandIn::Answer CreatorDataStandIn::bjh(const std::string& path, const std::string& rawQuery, const Headers& headers)

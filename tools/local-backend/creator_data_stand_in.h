@@ -19,6 +19,43 @@
 
 namespace ltt::backend {
 
+// The answers tests queue per path: each goes to the next request of its path that passed the
+// site's checks, and with none queued the stand-in's own answer stands.
+template <typename Answer>
+class QueuedAnswers {
+public:
+    void push(const std::string& path, Answer answer)
+    {
+        std::lock_guard lock(m_mutex);
+        m_queued[path].push_back(std::move(answer));
+    }
+    bool has(const std::string& path) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto queued = m_queued.find(path);
+        return queued != m_queued.end() && !queued->second.empty();
+    }
+    Answer takeOr(const std::string& path, Answer own)
+    {
+        std::lock_guard lock(m_mutex);
+        auto queued = m_queued.find(path);
+        if (queued == m_queued.end() || queued->second.empty())
+            return own;
+        Answer answer = std::move(queued->second.front());
+        queued->second.pop_front();
+        return answer;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_queued.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::deque<Answer>> m_queued;
+};
+
 class CreatorDataStandIn {
 public:
     using Json = nlohmann::ordered_json;
@@ -85,8 +122,7 @@ private:
     Answer xhs(const std::string& path, const std::string& rawQuery, const Headers& headers);
     Answer zhihu(const std::string& path, const std::string& rawQuery, const Headers& headers);
 
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::deque<Answer>> m_queued;
+    QueuedAnswers<Answer> m_queued;
 };
 
 } // namespace ltt::backend

@@ -120,13 +120,11 @@ bool KuaishouDataStandIn::serves(const std::string& host, const std::string& pat
 
 void KuaishouDataStandIn::queueAnswer(const std::string& path, int status, std::string body)
 {
-    std::lock_guard lock(m_mutex);
-    m_queued[path].push_back(Answer {status, std::move(body), kKsDataJsonType, {}});
+    m_queued.push(path, Answer {status, std::move(body), kKsDataJsonType, {}});
 }
 
 void KuaishouDataStandIn::clear()
 {
-    std::lock_guard lock(m_mutex);
     m_queued.clear();
 }
 
@@ -196,13 +194,7 @@ KuaishouDataStandIn::Answer KuaishouDataStandIn::handle(const std::string& metho
     }
     if (!answer.refusal.empty())
         return answer;
-    std::lock_guard lock(m_mutex);
-    auto queued = m_queued.find(path);
-    if (queued != m_queued.end() && !queued->second.empty()) {
-        answer = queued->second.front();
-        queued->second.pop_front();
-    }
-    return answer;
+    return m_queued.takeOr(path, std::move(answer));
 }
 
 KuaishouDataStandIn::Answer KuaishouDataStandIn::works(const std::string& body, const std::string& cookie)

@@ -8,11 +8,10 @@
 // the body's MD5. Works are dated relative to the moment of the request, so that `make run`
 // always finds some of the last six days; tests queue answers of their own per path.
 
+#include "local-backend/creator_data_stand_in.h"
+
 #include <nlohmann/json.hpp>
 
-#include <deque>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,8 +57,7 @@ public:
 private:
     Answer works(const std::string& body, const std::string& cookie);
 
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::deque<Answer>> m_queued;
+    QueuedAnswers<Answer> m_queued;
 };
 
 } // namespace ltt::backend
