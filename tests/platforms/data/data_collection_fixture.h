@@ -32,6 +32,13 @@ private:
     QDateTime m_now;
 };
 
+// A login probe that fails: how the site is set up to fail it, and whether that is a refusal.
+struct SiteProbeCase {
+    const char* name;
+    std::function<void(FakeCreatorSites&)> arrange;
+    bool marked;
+};
+
 inline QCoro::Task<> finishCollection(QCoro::Task<> task, std::shared_ptr<bool> done)
 {
     co_await std::move(task);
@@ -106,6 +113,24 @@ protected:
     std::vector<Json> homeReports() const { return bodiesOf("/api/v1/data-analytics/platform/report"); }
     std::vector<Json> worksReports() const { return bodiesOf("/api/v1/data-analytics/contents/report"); }
     std::vector<Json> invalidMarks() const { return bodiesOf("/api/v1/update-cookie"); }
+    // The request that marks the cookie of account `id` invalid.
+    static Json invalidMark(const std::string& id = "42")
+    {
+        return Json {{"user_cookie_update_batch", Json::array({Json {{"id", id}, {"is_invalid", true}}})}};
+    }
+    // After a pass whose login probe failed for account 42 of a runner that awaits the mark: the
+    // cookie is marked invalid exactly when `marked`, nothing is reported, and the failure is
+    // logged under `runnerTag` ("KuaishouRunner").
+    void expectFailedProbe(const QString& runnerTag, bool marked)
+    {
+        if (marked)
+            EXPECT_EQ(invalidMarks(), (std::vector<Json> {invalidMark()}));
+        else
+            EXPECT_TRUE(invalidMarks().empty());
+        EXPECT_TRUE(homeReports().empty());
+        EXPECT_TRUE(worksReports().empty());
+        EXPECT_TRUE(anyLineStartsWith(runnerTag + QStringLiteral("【42】: getUserInfo failed: ")));
+    }
     // The report paths in the order they reached the back end.
     std::vector<std::string> reportsSoFar() const
     {

@@ -111,7 +111,7 @@ TEST_P(ProbeOutcomeTest, onlyARefusalMarksTheCookieInvalid)
         bindDouyin("42");
     c.arrange(m_sites);
     runPass();
-    const Json mark {{"user_cookie_update_batch", Json::array({Json {{"id", "42"}, {"is_invalid", true}}})}};
+    const Json mark = invalidMark();
     if (c.marked)
         ASSERT_TRUE(spinUntil([&] { return invalidMarks() == std::vector<Json> {mark}; }));
     else

@@ -270,31 +270,19 @@ TEST_F(KuaishouCollectionTest, anUnreachableSigningServiceSendsTheRequestWithAnE
     EXPECT_EQ(sent(KuaishouDataStandIn::kWorksPath)[0].rawQuery, "__NS_sig3=");
 }
 
-struct KuaishouProbeCase {
-    const char* name;
-    std::function<void(FakeCreatorSites&)> arrange;
-    bool marked;
-};
-
-class KuaishouProbeTest : public KuaishouCollectionTest, public ::testing::WithParamInterface<KuaishouProbeCase> {};
+class KuaishouProbeTest : public KuaishouCollectionTest, public ::testing::WithParamInterface<SiteProbeCase> {};
 
 TEST_P(KuaishouProbeTest, onlyARefusalMarksTheCookieInvalid)
 {
-    const KuaishouProbeCase& c = GetParam();
+    const SiteProbeCase& c = GetParam();
     bindKuaishou("42");
     c.arrange(m_sites);
     runPass();
-    if (c.marked)
-        EXPECT_EQ(invalidMarks(), (std::vector<Json> {Json {{"user_cookie_update_batch", Json::array({Json {{"id", "42"}, {"is_invalid", true}}})}}}));
-    else
-        EXPECT_TRUE(invalidMarks().empty());
-    EXPECT_TRUE(homeReports().empty());
-    EXPECT_TRUE(worksReports().empty());
-    EXPECT_TRUE(anyLineStartsWith(QStringLiteral("KuaishouRunner【42】: getUserInfo failed: ")));
+    expectFailedProbe(QStringLiteral("KuaishouRunner"), c.marked);
     EXPECT_FALSE(lines().contains(QStringLiteral("KuaishouRunner【42】: run end")));
 }
 
-const KuaishouProbeCase kKuaishouProbeCases[] = {
+const SiteProbeCase kKuaishouProbeCases[] = {
     {"resultNotOne", [](FakeCreatorSites& s) { s.kuaishouData().queueAnswer(KuaishouDataStandIn::kCurrentAccountPath, Json {{"result", 109}, {"message", "未登录"}}); }, true},
     {"unauthorized", [](FakeCreatorSites& s) { s.kuaishouData().queueAnswer(KuaishouDataStandIn::kCurrentAccountPath, 401, ""); }, true},
     {"outage", [](FakeCreatorSites& s) { s.kuaishouData().queueAnswer(KuaishouDataStandIn::kCurrentAccountPath, 502, "<html>502</html>"); }, false},

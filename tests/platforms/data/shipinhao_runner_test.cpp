@@ -177,30 +177,18 @@ TEST_F(ShipinhaoCollectionTest, aLaterPageThatFailsKeepsWhatWasCollected)
     EXPECT_EQ(worksReports()[0]["contents"].size(), 20u);
 }
 
-struct SphProbeCase {
-    const char* name;
-    std::function<void(FakeCreatorSites&)> arrange;
-    bool marked;
-};
-
-class ShipinhaoProbeTest : public ShipinhaoCollectionTest, public ::testing::WithParamInterface<SphProbeCase> {};
+class ShipinhaoProbeTest : public ShipinhaoCollectionTest, public ::testing::WithParamInterface<SiteProbeCase> {};
 
 TEST_P(ShipinhaoProbeTest, onlyARefusalMarksTheCookieInvalid)
 {
-    const SphProbeCase& c = GetParam();
+    const SiteProbeCase& c = GetParam();
     bindShipinhao("42");
     c.arrange(m_sites);
     runPass();
-    if (c.marked)
-        EXPECT_EQ(invalidMarks(), (std::vector<Json> {Json {{"user_cookie_update_batch", Json::array({Json {{"id", "42"}, {"is_invalid", true}}})}}}));
-    else
-        EXPECT_TRUE(invalidMarks().empty());
-    EXPECT_TRUE(homeReports().empty());
-    EXPECT_TRUE(worksReports().empty());
-    EXPECT_TRUE(anyLineStartsWith(QStringLiteral("ShipinhaoRunner【42】: getUserInfo failed: ")));
+    expectFailedProbe(QStringLiteral("ShipinhaoRunner"), c.marked);
 }
 
-const SphProbeCase kSphProbeCases[] = {
+const SiteProbeCase kSphProbeCases[] = {
     {"paramsWithoutUin", [](FakeCreatorSites& s) { s.shipinhao().setAnswer(kParamsApi, Json {{"errCode", 0}, {"data", {{"authKey", "k"}}}}); }, true},
     {"paramsWithoutData", [](FakeCreatorSites& s) { s.shipinhao().setAnswer(kParamsApi, Json {{"errCode", 0}}); }, true},
     {"authErrCode", [](FakeCreatorSites& s) { s.shipinhao().setAnswer(kAuthApi, Json {{"errCode", 300330}, {"errMsg", "no login"}}); }, true},

@@ -189,7 +189,7 @@ TEST_P(ToutiaoProbeTest, onlyARefusedHomeAnswerMarksTheCookieInvalid)
     bindToutiao();
     m_sites.statistics().queueAnswer(CreatorDataStandIn::kToutiaoHomePath, c.status, c.body);
     runPass();
-    const Json mark {{"user_cookie_update_batch", Json::array({Json {{"id", "42"}, {"is_invalid", true}}})}};
+    const Json mark = invalidMark();
     EXPECT_EQ(invalidMarks(), c.marked ? std::vector<Json> {mark} : std::vector<Json> {});
     EXPECT_TRUE(homeReports().empty());
     EXPECT_TRUE(worksReports().empty());

@@ -159,7 +159,7 @@ TEST_P(XhsProbeTest, onlyARefusedProfileMarksTheCookieInvalid)
     bindXhs();
     m_sites.statistics().queueAnswer(CreatorDataStandIn::kXhsProfilePath, c.status, c.body);
     runPass();
-    const Json mark {{"user_cookie_update_batch", Json::array({Json {{"id", "42"}, {"is_invalid", true}}})}};
+    const Json mark = invalidMark();
     if (c.marked)
         ASSERT_TRUE(spinUntil([&] { return invalidMarks() == std::vector<Json> {mark}; }));
     else
