@@ -236,13 +236,7 @@ PlatformRunner::RunTexts ShipinhaoRunner::runTexts() const
 QCoro::Task<Json> ShipinhaoRunner::fetchShipinhaoAuthData(QString cookie)
 {
     Json body = Json::object();
-    body["timestamp"] = QDateTime::currentMSecsSinceEpoch();
-    body["_log_finder_uin"] = "";
-    body["_log_finder_id"] = "";
-    body["rawKeyBuff"] = nullptr;
-    body["pluginSessionId"] = nullptr;
-    body["scene"] = 7;
-    body["reqScene"] = 7;
+    publishers::appendShipinhaoEnvelope(body, QDateTime::currentMSecsSinceEpoch(), "");
     const platforms::SiteHeaders headers {{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
                                           {QStringLiteral("cookie"), cookie},
                                           {QStringLiteral("referer"), sphOrigin()},
@@ -335,13 +329,7 @@ QCoro::Task<Json> ShipinhaoRunner::requestShipinhaoPosts(QString cookie, QString
     Json body = Json::object();
     body["currentPage"] = page;
     body["pageSize"] = kShipinhaoPostsPageSize;
-    body["timestamp"] = toStd(publishers::timestampMillisText());
-    body["_log_finder_uin"] = "";
-    body["_log_finder_id"] = toStd(finderUsername);
-    body["rawKeyBuff"] = nullptr;
-    body["pluginSessionId"] = nullptr;
-    body["scene"] = 7;
-    body["reqScene"] = 7;
+    publishers::appendShipinhaoEnvelope(body, toStd(publishers::timestampMillisText()), toStd(finderUsername));
     const platforms::SiteHeaders headers {{QStringLiteral("cookie"), cookie},
                                           {QStringLiteral("referer"), sphOrigin() + QStringLiteral("/platform/post/list")},
                                           {QStringLiteral("Origin"), sphOrigin()},
