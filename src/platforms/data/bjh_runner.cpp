@@ -157,18 +157,9 @@ QCoro::Task<Json> BjhRunner::getContentListAsync(QString cookie, qint64 page)
     auto getting = bjhDataSite().platformGet(path, headers);
     const platforms::SiteResponse response = co_await std::move(getting);
     logDebug(QStringLiteral("getContentListAsync: ") + redactSecrets(response.utf8Text()));
-    std::optional<Json> answer = parseJson(response.body);
-    if (!answer)
-        throw platforms::SiteTransportError(QStringLiteral("BjhWorksAnswer is no JSON (HTTP %1)").arg(response.status));
-    platforms::readAnswerRecord(*answer, kBjhWorksRecord, "BjhWorksAnswer");
-    Json& data = (*answer)["data"];
-    if (data.is_object() && data.contains("list") && data["list"].is_array()) {
-        Json works = Json::array();
-        for (const Json& work : data["list"])
-            works.push_back(readWorkRecord(work, bjhWorkFields(), "BjhWork"));
-        data["list"] = std::move(works);
-    }
-    co_return std::move(*answer);
+    Json answer = readWorksAnswer(response, kBjhWorksRecord, "BjhWorksAnswer");
+    readWorkList(answer["data"], "list", [](const Json& work) { return readWorkRecord(work, bjhWorkFields(), "BjhWork"); });
+    co_return answer;
 }
 
 QCoro::Task<RunnerResult> BjhRunner::worksPage(QString cookie, qint64 page)

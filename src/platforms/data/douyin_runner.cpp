@@ -152,17 +152,9 @@ QCoro::Task<Json> DouyinRunner::fetchDouyinWorksPage(QString cookie, qint64 curs
     auto getting = platforms::siteClientFor(origin).platformGet(QStringLiteral("/web/api/media/aweme/post/?") + douyinWorksQuery(cursor, userAgent),
                                                                 headers);
     const platforms::SiteResponse response = co_await std::move(getting);
-    std::optional<Json> answer = parseJson(response.body);
-    if (!answer)
-        throw platforms::SiteTransportError(QStringLiteral("DouyinWorksAnswer is no JSON (HTTP %1)").arg(response.status));
-    platforms::readAnswerRecord(*answer, kDouyinWorksRecord, "DouyinWorksAnswer");
-    if (answer->contains("aweme_list") && (*answer)["aweme_list"].is_array()) {
-        Json works = Json::array();
-        for (const Json& work : (*answer)["aweme_list"])
-            works.push_back(readWorkRecord(work, douyinWorkFields(), "DouyinWork"));
-        (*answer)["aweme_list"] = std::move(works);
-    }
-    co_return std::move(*answer);
+    Json answer = readWorksAnswer(response, kDouyinWorksRecord, "DouyinWorksAnswer");
+    readWorkList(answer, "aweme_list", [](const Json& work) { return readWorkRecord(work, douyinWorkFields(), "DouyinWork"); });
+    co_return answer;
 }
 
 QCoro::Task<RunnerResult> DouyinRunner::worksPage(QString cookie, qint64 cursor)

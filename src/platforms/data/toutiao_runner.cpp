@@ -243,17 +243,9 @@ QCoro::Task<Json> ToutiaoRunner::requestToutiaoContents(QString cookie, qint64 p
     auto getting = platforms::siteClientFor(origin).platformGet(toutiaoContentsPath(page), headers);
     const platforms::SiteResponse response = co_await std::move(getting);
     logDebug(QStringLiteral("getContentListAsync: ") + redactSecrets(response.utf8Text()));
-    std::optional<Json> answer = parseJson(response.body);
-    if (!answer)
-        throw platforms::SiteTransportError(QStringLiteral("ToutiaoContentListResponse is no JSON (HTTP %1)").arg(response.status));
-    platforms::readAnswerRecord(*answer, kToutiaoListRecord, "ToutiaoContentListResponse");
-    if (answer->contains("contents") && (*answer)["contents"].is_array()) {
-        Json works = Json::array();
-        for (const Json& work : (*answer)["contents"])
-            works.push_back(readToutiaoItem(work));
-        (*answer)["contents"] = std::move(works);
-    }
-    co_return std::move(*answer);
+    Json answer = readWorksAnswer(response, kToutiaoListRecord, "ToutiaoContentListResponse");
+    readWorkList(answer, "contents", readToutiaoItem);
+    co_return answer;
 }
 
 QCoro::Task<RunnerResult> ToutiaoRunner::fetchToutiaoContentsPage(QString cookie, qint64 page)

@@ -1,5 +1,6 @@
 #include "platforms/data/work_record.h"
 
+#include "platforms/answer_record.h"
 #include "platforms/site_client.h"
 
 namespace ltt::data {
@@ -71,6 +72,25 @@ std::optional<qint64> answerNumber(const Json& answer, std::string_view key, con
     if (!value.is_number())
         workFieldFails(recordName, std::string(key));
     return value.is_number_float() ? qint64(value.get<double>()) : value.get<qint64>();
+}
+
+Json readWorksAnswer(const platforms::SiteResponse& response, const char* record, const char* recordName)
+{
+    std::optional<Json> answer = parseJson(response.body);
+    if (!answer)
+        throw platforms::SiteTransportError(QStringLiteral("%1 is no JSON (HTTP %2)").arg(QLatin1String(recordName)).arg(response.status));
+    platforms::readAnswerRecord(*answer, record, recordName);
+    return std::move(*answer);
+}
+
+void readWorkList(Json& holder, const char* key, const std::function<Json(const Json& work)>& readWork)
+{
+    if (!holder.is_object() || !holder.contains(key) || !holder[key].is_array())
+        return;
+    Json works = Json::array();
+    for (const Json& work : holder[key])
+        works.push_back(readWork(work));
+    holder[key] = std::move(works);
 }
 
 } // namespace ltt::data

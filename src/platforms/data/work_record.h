@@ -7,7 +7,12 @@
 
 #include "models/json.h"
 
+#include <functional>
 #include <vector>
+
+namespace ltt::platforms {
+struct SiteResponse;
+}
 
 namespace ltt::data {
 
@@ -22,5 +27,13 @@ Json readWorkRecord(const Json& value, const std::vector<WorkField>& fields, con
 
 // A number of a site's answer, truncated; none when absent; SiteTransportError for another kind.
 std::optional<qint64> answerNumber(const Json& answer, std::string_view key, const char* recordName);
+
+// A works page's answer, checked against its record (platforms::readAnswerRecord's form);
+// SiteTransportError "<recordName> is no JSON (HTTP <status>)" when the body is no JSON.
+Json readWorksAnswer(const platforms::SiteResponse& response, const char* record, const char* recordName);
+
+// Each work of the list `holder[key]` read through `readWork`, in place; a holder without such a
+// list stays as it was.
+void readWorkList(Json& holder, const char* key, const std::function<Json(const Json& work)>& readWork);
 
 } // namespace ltt::data

@@ -179,18 +179,9 @@ QCoro::Task<Json> XhsRunner::getContentListAsync(QString cookie, qint64 page)
     auto getting = platforms::siteClientFor(origin).platformGet(path, headers);
     const platforms::SiteResponse response = co_await std::move(getting);
     logDebug(QStringLiteral("getContentListAsync: ") + redactSecrets(response.utf8Text()));
-    std::optional<Json> answer = parseJson(response.body);
-    if (!answer)
-        throw platforms::SiteTransportError(QStringLiteral("XhsNotesAnswer is no JSON (HTTP %1)").arg(response.status));
-    platforms::readAnswerRecord(*answer, kXhsNotesRecord, "XhsNotesAnswer");
-    Json& data = (*answer)["data"];
-    if (data.is_object() && data.contains("notes") && data["notes"].is_array()) {
-        Json notes = Json::array();
-        for (const Json& note : data["notes"])
-            notes.push_back(readXhsNote(note));
-        data["notes"] = std::move(notes);
-    }
-    co_return std::move(*answer);
+    Json answer = readWorksAnswer(response, kXhsNotesRecord, "XhsNotesAnswer");
+    readWorkList(answer["data"], "notes", readXhsNote);
+    co_return answer;
 }
 
 QCoro::Task<RunnerResult> XhsRunner::notesPage(QString cookie, qint64 page)

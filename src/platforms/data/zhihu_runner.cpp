@@ -394,12 +394,7 @@ QCoro::Task<Json> ZhihuRunner::getContentListAsync(QString cookie, qint64 offset
     logDebug(QStringLiteral("getContentListAsync: ") + redactSecrets(body));
     Json answer = jsonOf(body, "ZhihuCreationsAnswer", response.status);
     platforms::readAnswerRecord(answer, kZhihuCreationsRecord, "ZhihuCreationsAnswer");
-    if (answer.contains("data") && answer["data"].is_array()) {
-        Json creations = Json::array();
-        for (const Json& creation : answer["data"])
-            creations.push_back(readZhihuCreation(creation));
-        answer["data"] = std::move(creations);
-    }
+    readWorkList(answer, "data", readZhihuCreation);
     co_return answer;
 }
 
