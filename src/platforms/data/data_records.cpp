@@ -1,5 +1,7 @@
 #include "platforms/data/data_records.h"
 
+#include "platforms/data/work_record.h"
+
 #include <stdexcept>
 
 namespace ltt::data {
@@ -53,6 +55,14 @@ RunnerTask RunnerTask::fromJson(const Json& json)
 Json RunnerTask::toJson() const
 {
     return Json {{"platformId", platformId}, {"type", toStd(type)}};
+}
+
+void RunnerResult::takePageStatus(const Json& answer, const char* codeKey, const char* messageKey, const char* recordName)
+{
+    const std::optional<qint64> number = answerNumber(answer, codeKey, recordName);
+    code = number.value_or(-1);
+    msg = number ? jsonString(answer, messageKey, msg)
+                 : QStringLiteral("%1: the field %2 is missing").arg(QLatin1String(recordName), QLatin1String(codeKey));
 }
 
 Json RunnerResult::toJson() const

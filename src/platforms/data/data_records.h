@@ -61,6 +61,9 @@ struct RunnerResult {
         msg = std::move(message);
         data.reset();
     }
+    // code and msg of a site's page answer from its own code and message fields (the message
+    // kept where the answer has none); an answer without a code is no page.
+    void takePageStatus(const Json& answer, const char* codeKey, const char* messageKey, const char* recordName);
     Json toJson() const;
 };
 

@@ -163,9 +163,7 @@ QCoro::Task<RunnerResult> DouyinRunner::worksPage(QString cookie, qint64 cursor)
     try {
         auto asking = fetchDouyinWorksPage(cookie, cursor);
         const Json answer = co_await std::move(asking);
-        const std::optional<qint64> statusCode = answerNumber(answer, "status_code", "DouyinWorksAnswer");
-        result.code = statusCode.value_or(-1);
-        result.msg = statusCode ? jsonString(answer, "status_msg") : QStringLiteral("DouyinWorksAnswer: the field status_code is missing");
+        result.takePageStatus(answer, "status_code", "status_msg", "DouyinWorksAnswer");
         result.data = Json {{"maxCursor", jsonMember(answer, "max_cursor")},
                             {"hasMore", jsonMember(answer, "has_more")},
                             {"minCursor", jsonMember(answer, "min_cursor")},

@@ -254,9 +254,7 @@ QCoro::Task<RunnerResult> ToutiaoRunner::fetchToutiaoContentsPage(QString cookie
     try {
         auto asking = requestToutiaoContents(cookie, page);
         const Json answer = co_await std::move(asking);
-        const std::optional<qint64> code = answerNumber(answer, "code", "ToutiaoContentListResponse");
-        result.code = code.value_or(-1);
-        result.msg = code ? jsonString(answer, "message", result.msg) : QStringLiteral("ToutiaoContentListResponse: the field code is missing");
+        result.takePageStatus(answer, "code", "message", "ToutiaoContentListResponse");
         result.data = Json {{"page", page},
                             {"contents", jsonMember(answer, "contents")},
                             {"count", jsonMember(answer, "count")},

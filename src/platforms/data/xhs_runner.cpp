@@ -190,9 +190,7 @@ QCoro::Task<RunnerResult> XhsRunner::notesPage(QString cookie, qint64 page)
     try {
         auto asking = getContentListAsync(cookie, page);
         const Json answer = co_await std::move(asking);
-        const std::optional<qint64> code = answerNumber(answer, "result", "XhsNotesAnswer");
-        result.code = code.value_or(-1);
-        result.msg = code ? jsonString(answer, "msg", result.msg) : QStringLiteral("XhsNotesAnswer: the field result is missing");
+        result.takePageStatus(answer, "result", "msg", "XhsNotesAnswer");
         if (!jsonMember(answer, "data").is_null())
             result.data = answer["data"];
         result.raw = answer;
