@@ -177,30 +177,18 @@ QCoro::Task<RunnerResult> DouyinRunner::worksPage(QString cookie, qint64 cursor)
 
 QCoro::Task<> DouyinRunner::reportedContentList(QString cookie)
 {
-    try {
-        const PageFetch fetch = [this, cookie](qint64 cursor) { return worksPage(cookie, cursor); };
-        const PageNext next = [](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
-            const Json& hasMore = jsonMember(data, "hasMore");
-            const Json& maxCursor = jsonMember(data, "maxCursor");
-            if (!hasMore.is_boolean() || !maxCursor.is_number())
-                throw platforms::SiteTransportError(QStringLiteral("DouyinWorksPage: has_more or max_cursor is missing"));
-            if (!hasMore.get<bool>() || anyOlderThanWindow(works, "create_time"))
-                return std::nullopt;
-            return maxCursor.get<qint64>();
-        };
-        auto collecting = collectWorks(0, "awemeList", fetch, next);
-        const CollectedWorks collected = co_await std::move(collecting);
-        // Reporting no works after a failed first page would tell the back end the account has
-        // published nothing.
-        if (collected.firstPageFailure) {
-            logError(line(QStringLiteral("】: reportedContentList failed: ")) + redactSecrets(*collected.firstPageFailure));
-            co_return;
-        }
-        auto reporting = reportContents(account().platformId, douyinWorksAdapter(keepRecentWorks(collected.works, "create_time")).report());
-        co_await std::move(reporting);
-    } catch (const std::exception& error) {
-        logError(line(QStringLiteral("】: reportedContentList failed: ")) + redactSecrets(exceptionText(error)));
-    }
+    const PageFetch fetch = [this, cookie](qint64 cursor) { return worksPage(cookie, cursor); };
+    const PageNext next = [](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
+        const Json& hasMore = jsonMember(data, "hasMore");
+        const Json& maxCursor = jsonMember(data, "maxCursor");
+        if (!hasMore.is_boolean() || !maxCursor.is_number())
+            throw platforms::SiteTransportError(QStringLiteral("DouyinWorksPage: has_more or max_cursor is missing"));
+        if (!hasMore.get<bool>() || anyOlderThanWindow(works, "create_time"))
+            return std::nullopt;
+        return maxCursor.get<qint64>();
+    };
+    auto reporting = reportRecentWorks(0, "awemeList", fetch, next, "create_time", douyinWorksAdapter, QStringLiteral("】: reportedContentList failed: "));
+    co_await std::move(reporting);
 }
 
 } // namespace ltt::data

@@ -1,9 +1,11 @@
 #include "platforms/data/platform_runner.h"
 
 #include "core/logging.h"
+#include "models/errors.h"
 #include "platforms/browser_cookie.h"
 #include "platforms/cookie_cipher.h"
 #include "platforms/data/collection_clock.h"
+#include "platforms/data/recent_works.h"
 #include "platforms/data/runner_backend.h"
 
 namespace ltt::data {
@@ -96,6 +98,23 @@ QCoro::Task<PlatformRunner::CollectedWorks> PlatformRunner::collectWorks(qint64 
         position = next(*result.data, collected.works);
     }
     co_return collected;
+}
+
+QCoro::Task<> PlatformRunner::reportRecentWorks(qint64 first, const char* listKey, PageFetch fetch, PageNext next, const char* timePath,
+                                                WorksAdapterOf adapterOf, QString failureSuffix) const
+{
+    try {
+        auto collecting = collectWorks(first, listKey, std::move(fetch), std::move(next));
+        const CollectedWorks collected = co_await std::move(collecting);
+        if (collected.firstPageFailure) {
+            logError(line(failureSuffix) + redactSecrets(*collected.firstPageFailure));
+            co_return;
+        }
+        auto reporting = reportContents(m_account.platformId, adapterOf(keepRecentWorks(collected.works, timePath)).report());
+        co_await std::move(reporting);
+    } catch (const std::exception& error) {
+        logError(line(failureSuffix) + redactSecrets(exceptionText(error)));
+    }
 }
 
 PagingGuard::Step PagingGuard::next(qint64 position)

@@ -10,6 +10,7 @@
 // and leaves the account as it is.
 
 #include "platforms/data/data_records.h"
+#include "platforms/data/works_adapter.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -69,6 +70,15 @@ protected:
     // Pages from `first` until a page fails or holds no works, `next` answers none, a position
     // repeats or the page limit is reached.
     [[nodiscard]] QCoro::Task<CollectedWorks> collectWorks(qint64 first, const char* listKey, PageFetch fetch, PageNext next) const;
+
+    // The adapter that turns a runner's works into their report.
+    using WorksAdapterOf = std::function<WorksAdapter(const std::vector<Json>& works)>;
+    // Collects the works as collectWorks does and reports those whose time at `timePath` lies in
+    // the window. A failed first page reports nothing: no works would tell the back end the
+    // account has published nothing. That failure and any error are logged as
+    // line(failureSuffix) + the reason.
+    [[nodiscard]] QCoro::Task<> reportRecentWorks(qint64 first, const char* listKey, PageFetch fetch, PageNext next, const char* timePath,
+                                                  WorksAdapterOf adapterOf, QString failureSuffix) const;
 
 private:
     RunnerAccount m_account;

@@ -377,33 +377,21 @@ QCoro::Task<> ShipinhaoRunner::reportedContentList(QString cookie)
 
 QCoro::Task<> ShipinhaoRunner::reportedContentList(QString cookie, Json info)
 {
-    try {
-        auto lastPage = std::make_shared<qint64>(0);
-        const PageFetch fetch = [this, cookie, info, lastPage](qint64 page) {
-            *lastPage = page;
-            return fetchShipinhaoPostsPage(cookie, page, info);
-        };
-        const PageNext next = [lastPage](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
-            const Json& total = jsonMember(data, "totalCount");
-            if (!total.is_number_integer())
-                throw platforms::SiteTransportError(QStringLiteral("ShipinhaoPostList: totalCount is missing"));
-            if (*lastPage * kShipinhaoPostsPageSize >= total.get<qint64>() || anyOlderThanWindow(works, "createTime"))
-                return std::nullopt;
-            return *lastPage + 1;
-        };
-        auto collecting = collectWorks(1, "list", fetch, next);
-        const CollectedWorks collected = co_await std::move(collecting);
-        // Reporting no posts after a failed first page would tell the back end the account has
-        // published nothing.
-        if (collected.firstPageFailure) {
-            logError(line(QStringLiteral("】: reportedContentList failed: ")) + redactSecrets(*collected.firstPageFailure));
-            co_return;
-        }
-        auto reporting = reportContents(account().platformId, shipinhaoWorksAdapter(keepRecentWorks(collected.works, "createTime")).report());
-        co_await std::move(reporting);
-    } catch (const std::exception& error) {
-        logError(line(QStringLiteral("】: reportedContentList failed: ")) + redactSecrets(exceptionText(error)));
-    }
+    auto lastPage = std::make_shared<qint64>(0);
+    const PageFetch fetch = [this, cookie, info, lastPage](qint64 page) {
+        *lastPage = page;
+        return fetchShipinhaoPostsPage(cookie, page, info);
+    };
+    const PageNext next = [lastPage](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
+        const Json& total = jsonMember(data, "totalCount");
+        if (!total.is_number_integer())
+            throw platforms::SiteTransportError(QStringLiteral("ShipinhaoPostList: totalCount is missing"));
+        if (*lastPage * kShipinhaoPostsPageSize >= total.get<qint64>() || anyOlderThanWindow(works, "createTime"))
+            return std::nullopt;
+        return *lastPage + 1;
+    };
+    auto reporting = reportRecentWorks(1, "list", fetch, next, "createTime", shipinhaoWorksAdapter, QStringLiteral("】: reportedContentList failed: "));
+    co_await std::move(reporting);
 }
 
 } // namespace ltt::data

@@ -270,37 +270,25 @@ QCoro::Task<RunnerResult> ToutiaoRunner::fetchToutiaoContentsPage(QString cookie
 QCoro::Task<> ToutiaoRunner::reportedContentList(QString cookie)
 {
     static constexpr const char* kTimePath = "article_attr.create_time";
-    try {
-        const PageFetch fetch = [this, cookie](qint64 page) { return fetchToutiaoContentsPage(cookie, page); };
-        const PageNext next = [](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
-            const qint64 page = data["page"].get<qint64>();
-            const Json& hasMore = jsonMember(data, "has_more");
-            if (!hasMore.is_boolean())
-                throw platforms::SiteTransportError(QStringLiteral("ToutiaoContentListResponse: the field has_more is missing"));
-            bool more = false;
-            if (hasMore.get<bool>()) {
-                const std::optional<qint64> total = answerNumber(data, "total_count", "ToutiaoContentListResponse");
-                if (!total)
-                    throw platforms::SiteTransportError(QStringLiteral("ToutiaoContentListResponse: the field total_count is missing"));
-                more = page * 10 < *total;
-            }
-            if (!more || anyOlderThanWindow(works, kTimePath))
-                return std::nullopt;
-            return page + 1;
-        };
-        auto collecting = collectWorks(1, "contents", fetch, next);
-        const CollectedWorks collected = co_await std::move(collecting);
-        // Reporting no works after a failed first page would tell the back end the account has
-        // published nothing.
-        if (collected.firstPageFailure) {
-            logError(line(QStringLiteral("】: reportedContentList error: ")) + redactSecrets(*collected.firstPageFailure));
-            co_return;
+    const PageFetch fetch = [this, cookie](qint64 page) { return fetchToutiaoContentsPage(cookie, page); };
+    const PageNext next = [](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
+        const qint64 page = data["page"].get<qint64>();
+        const Json& hasMore = jsonMember(data, "has_more");
+        if (!hasMore.is_boolean())
+            throw platforms::SiteTransportError(QStringLiteral("ToutiaoContentListResponse: the field has_more is missing"));
+        bool more = false;
+        if (hasMore.get<bool>()) {
+            const std::optional<qint64> total = answerNumber(data, "total_count", "ToutiaoContentListResponse");
+            if (!total)
+                throw platforms::SiteTransportError(QStringLiteral("ToutiaoContentListResponse: the field total_count is missing"));
+            more = page * 10 < *total;
         }
-        auto reporting = reportContents(account().platformId, toutiaoWorksAdapter(keepRecentWorks(collected.works, kTimePath)).report());
-        co_await std::move(reporting);
-    } catch (const std::exception& error) {
-        logError(line(QStringLiteral("】: reportedContentList error: ")) + redactSecrets(exceptionText(error)));
-    }
+        if (!more || anyOlderThanWindow(works, kTimePath))
+            return std::nullopt;
+        return page + 1;
+    };
+    auto reporting = reportRecentWorks(1, "contents", fetch, next, kTimePath, toutiaoWorksAdapter, QStringLiteral("】: reportedContentList error: "));
+    co_await std::move(reporting);
 }
 
 WorksColumns toutiaoWorksColumns()

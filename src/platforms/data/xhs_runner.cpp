@@ -202,30 +202,18 @@ QCoro::Task<RunnerResult> XhsRunner::notesPage(QString cookie, qint64 page)
 
 QCoro::Task<> XhsRunner::reportedContentList(QString cookie)
 {
-    try {
-        const PageFetch fetch = [this, cookie](qint64 page) { return notesPage(cookie, page); };
-        // The site names the next page itself; one it named before ends the paging (the guard).
-        const PageNext next = [](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
-            const std::optional<qint64> page = answerNumber(data, "page", "XhsNotesPage");
-            if (!page)
-                throw platforms::SiteTransportError(QStringLiteral("XhsNotesPage: the field page is missing"));
-            if (*page <= -1 || anyOlderThanWindow(works, "time"))
-                return std::nullopt;
-            return *page;
-        };
-        auto collecting = collectWorks(0, "notes", fetch, next);
-        const CollectedWorks collected = co_await std::move(collecting);
-        // Reporting no works after a failed first page would tell the back end the account has
-        // published nothing.
-        if (collected.firstPageFailure) {
-            logError(line(QStringLiteral("】: reportedContentList failed: ")) + redactSecrets(*collected.firstPageFailure));
-            co_return;
-        }
-        auto reporting = reportContents(account().platformId, xhsWorksAdapter(keepRecentWorks(collected.works, "time")).report());
-        co_await std::move(reporting);
-    } catch (const std::exception& error) {
-        logError(line(QStringLiteral("】: reportedContentList failed: ")) + redactSecrets(exceptionText(error)));
-    }
+    const PageFetch fetch = [this, cookie](qint64 page) { return notesPage(cookie, page); };
+    // The site names the next page itself; one it named before ends the paging (the guard).
+    const PageNext next = [](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
+        const std::optional<qint64> page = answerNumber(data, "page", "XhsNotesPage");
+        if (!page)
+            throw platforms::SiteTransportError(QStringLiteral("XhsNotesPage: the field page is missing"));
+        if (*page <= -1 || anyOlderThanWindow(works, "time"))
+            return std::nullopt;
+        return *page;
+    };
+    auto reporting = reportRecentWorks(0, "notes", fetch, next, "time", xhsWorksAdapter, QStringLiteral("】: reportedContentList failed: "));
+    co_await std::move(reporting);
 }
 
 WorksColumns xhsWorksColumns()

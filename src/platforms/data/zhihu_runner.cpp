@@ -415,31 +415,19 @@ QCoro::Task<RunnerResult> ZhihuRunner::creationsPage(QString cookie, qint64 offs
 QCoro::Task<> ZhihuRunner::reportedContentList(QString cookie)
 {
     static constexpr const char* kTimePath = "data.created_time";
-    try {
-        const PageFetch fetch = [this, cookie](qint64 offset) { return creationsPage(cookie, offset); };
-        const PageNext next = [](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
-            const qint64 offset = data["offset"].get<qint64>();
-            const std::optional<qint64> totals = numberAt(data, "paging.totals");
-            if (!totals)
-                throw platforms::SiteTransportError(QStringLiteral("ZhihuCreationsAnswer: paging.totals is missing"));
-            const qint64 pages = offset / kZhihuPageSize + 1;
-            if (pages * kZhihuPageSize >= *totals || anyOlderThanWindow(works, kTimePath))
-                return std::nullopt;
-            return offset + kZhihuPageSize;
-        };
-        auto collecting = collectWorks(0, "data", fetch, next);
-        const CollectedWorks collected = co_await std::move(collecting);
-        // Reporting no works after a failed first page would tell the back end the account has
-        // published nothing.
-        if (collected.firstPageFailure) {
-            logError(line(QStringLiteral("】: reportedContentList error: ")) + redactSecrets(*collected.firstPageFailure));
-            co_return;
-        }
-        auto reporting = reportContents(account().platformId, zhihuWorksAdapter(keepRecentWorks(collected.works, kTimePath)).report());
-        co_await std::move(reporting);
-    } catch (const std::exception& error) {
-        logError(line(QStringLiteral("】: reportedContentList error: ")) + redactSecrets(exceptionText(error)));
-    }
+    const PageFetch fetch = [this, cookie](qint64 offset) { return creationsPage(cookie, offset); };
+    const PageNext next = [](const Json& data, const std::vector<Json>& works) -> std::optional<qint64> {
+        const qint64 offset = data["offset"].get<qint64>();
+        const std::optional<qint64> totals = numberAt(data, "paging.totals");
+        if (!totals)
+            throw platforms::SiteTransportError(QStringLiteral("ZhihuCreationsAnswer: paging.totals is missing"));
+        const qint64 pages = offset / kZhihuPageSize + 1;
+        if (pages * kZhihuPageSize >= *totals || anyOlderThanWindow(works, kTimePath))
+            return std::nullopt;
+        return offset + kZhihuPageSize;
+    };
+    auto reporting = reportRecentWorks(0, "data", fetch, next, kTimePath, zhihuWorksAdapter, QStringLiteral("】: reportedContentList error: "));
+    co_await std::move(reporting);
 }
 
 WorksColumns zhihuWorksColumns()
