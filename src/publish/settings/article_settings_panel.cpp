@@ -3,9 +3,6 @@
 #include "core/translator.h"
 #include "publish/settings/content_field_lookups.h"
 #include "publish/state/pending_post_media.h"
-#include "publish/state/platform_grouping.h"
-#include "publish/state/publish_bloc.h"
-#include "publish/state/publish_state.h"
 
 #include <QVBoxLayout>
 
@@ -57,10 +54,11 @@ std::vector<ImageEntry> pendingPostImages(const PendingPost& post)
 }
 
 ArticleSettingsPanel::ArticleSettingsPanel(ArticlePanelSettings settings, QWidget* parent)
-    : QWidget(parent), m_settings(std::move(settings))
+    : PendingPostPanel(std::move(settings.post), std::move(settings.view), settings.send, parent),
+      m_reload(std::move(settings.reload)), m_imageServices(std::move(settings.imageServices))
 {
-    if (!m_settings.reload) {
-        m_settings.reload = [send = m_settings.send](const PendingPost& post) {
+    if (!m_reload) {
+        m_reload = [send = viewUpdates()](const PendingPost& post) {
             if (send)
                 send(post, Json::object());
         };
@@ -73,60 +71,29 @@ ArticleSettingsPanel::ArticleSettingsPanel(ArticlePanelSettings settings, QWidge
 
 ArticleSettingsPanel::~ArticleSettingsPanel() = default;
 
-void ArticleSettingsPanel::setPendingPost(const PendingPost& post)
-{
-    if (post == m_settings.post)
-        return;
-    m_settings.post = post;
-    pendingPostReplaced();
-    rebuild();
-}
-
-void ArticleSettingsPanel::follow(const std::shared_ptr<PublishIIBloc>& bloc, const QString& platform)
-{
-    if (!bloc)
-        return;
-    const QString id = pendingPostId(m_settings.post);
-    bloc->subscribe(this, [this, id, platform](const PublishIIState& state) {
-        for (const PendingPost& post : draftsOfPlatform(state, platform)) {
-            if (pendingPostId(post) == id) {
-                setPendingPost(post);
-                return;
-            }
-        }
-    });
-}
-
 void ArticleSettingsPanel::rebuild()
 {
-    QWidget* old = m_body;
-    auto* body = new QWidget(this);
-    body->setObjectName(QStringLiteral("articlePanelBody"));
-    auto* column = new QVBoxLayout(body);
+    QWidget* old = body();
+    auto* rows = new QWidget(this);
+    rows->setObjectName(QStringLiteral("articlePanelBody"));
+    auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(0, ArticlePanelMetrics::kPadding, 0, ArticlePanelMetrics::kPadding);
     column->setSpacing(ArticlePanelMetrics::kRowSpacing);
-    buildRows(body, column);
+    buildRows(rows, column);
     column->addStretch(1);
-    m_body = body;
-    m_outer->addWidget(body);
+    m_outer->addWidget(rows);
     // The rows being replaced may be the ones whose signal led here.
     if (old) {
         old->hide();
         m_outer->removeWidget(old);
         old->deleteLater();
     }
-    Q_EMIT rebuilt();
-}
-
-void ArticleSettingsPanel::send(const Json& data) const
-{
-    if (m_settings.send)
-        m_settings.send(m_settings.post, data);
+    bodyReplaced(rows);
 }
 
 QString ArticleSettingsPanel::cookie() const
 {
-    return firstAccountCookie(m_settings.post);
+    return firstAccountCookie(pendingPost());
 }
 
 ImagePickerFieldSettings ArticleSettingsPanel::coverFieldSettings() const
@@ -134,8 +101,8 @@ ImagePickerFieldSettings ArticleSettingsPanel::coverFieldSettings() const
     ImagePickerFieldSettings field;
     field.title = translate(QStringLiteral("platform.publish.general.cover"));
     field.width = ArticlePanelMetrics::kFieldWidth;
-    field.images = pendingPostImages(m_settings.post);
-    const PendingPostMediaOperations operations(m_settings.post, m_settings.reload);
+    field.images = pendingPostImages(pendingPost());
+    const PendingPostMediaOperations operations(pendingPost(), m_reload);
     field.actions.onAdd = [operations](int index, PickedImage image) { return addPanelMedia(operations, index, std::move(image)); };
     field.actions.onReplace = [operations](int index, PickedImage image, std::optional<ImageEntry> old) {
         return replacePanelMedia(operations, index, std::move(image), std::move(old));
@@ -144,13 +111,13 @@ ImagePickerFieldSettings ArticleSettingsPanel::coverFieldSettings() const
     field.hideReplace = false;
     field.readOnly = false;
     field.signAddresses = true;
-    field.services = m_settings.imageServices;
+    field.services = m_imageServices;
     return field;
 }
 
 PublishTitleFieldSettings ArticleSettingsPanel::titleFieldSettings(const QString& hintKey, int maxLength) const
 {
-    return PublishTitleFieldSettings {m_settings.post, m_settings.view.name, translate(hintKey), maxLength, true, m_settings.send};
+    return PublishTitleFieldSettings {pendingPost(), view().name, translate(hintKey), maxLength, true, viewUpdates()};
 }
 
 } // namespace ltt::publish

@@ -1,27 +1,19 @@
 #pragma once
 
 // What the settings panels of the article platforms (Baijiahao, Toutiao, Xiaohongshu, Zhihu)
-// share: one column 400 wide whose rows a panel builds from its pending post, rebuilt whenever
-// the publish holder hands over a changed post, the view updates it sends, and the media
-// operations of its cover fields, after each of which the holder reloads the post.
+// share beyond the rebuild on a changed post: one column 400 wide of rows a panel builds from its
+// pending post, and the media operations of its cover fields, after each of which the holder
+// reloads the post.
 
 #include "publish/image_picker_field.h"
-#include "publish/model/pending_post_records.h"
-#include "publish/controls/publish_title_field.h"
-#include "workspace/view_entity.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "publish/settings/pending_post_panel.h"
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class QVBoxLayout;
 
 namespace ltt::publish {
-
-class PublishIIBloc;
 
 struct ArticlePanelMetrics {
     static constexpr int kWidth = 400;
@@ -44,33 +36,18 @@ struct ArticlePanelSettings {
 // sort order is j (a gap closes up).
 [[nodiscard]] std::vector<ImageEntry> pendingPostImages(const PendingPost& post);
 
-class ArticleSettingsPanel : public QWidget {
+class ArticleSettingsPanel : public PendingPostPanel {
     Q_OBJECT
 public:
     ~ArticleSettingsPanel() override;
-
-    const PendingPost& pendingPost() const { return m_settings.post; }
-    const workspace::ViewEntity& view() const { return m_settings.view; }
-    // The stored post after each state of the holder; a different one rebuilds the rows.
-    void setPendingPost(const PendingPost& post);
-    // Follows the holder's states of this panel's post from now on.
-    void follow(const std::shared_ptr<PublishIIBloc>& bloc, const QString& platform);
-    // The column of rows now shown.
-    QWidget* body() const { return m_body; }
-
-Q_SIGNALS:
-    void rebuilt();
 
 protected:
     ArticleSettingsPanel(ArticlePanelSettings settings, QWidget* parent);
 
     // Adds the rows for the current post; the previous rows are gone by then.
     virtual void buildRows(QWidget* body, QVBoxLayout* column) = 0;
-    // Runs before each rebuild for another post (the panels restore their choices here).
-    virtual void pendingPostReplaced() {}
 
-    void rebuild();
-    void send(const Json& data) const;
+    void rebuild() override;
     [[nodiscard]] QString cookie() const;
     // The field settings every cover field of these panels shares: the media operations of the
     // post's platform, its images, editable and replaceable, signed addresses.
@@ -78,9 +55,9 @@ protected:
     [[nodiscard]] PublishTitleFieldSettings titleFieldSettings(const QString& hintKey, int maxLength) const;
 
 private:
-    ArticlePanelSettings m_settings;
+    std::function<void(const PendingPost&)> m_reload;
+    ImagePickerServices m_imageServices;
     QVBoxLayout* m_outer;
-    QPointer<QWidget> m_body;
 };
 
 } // namespace ltt::publish

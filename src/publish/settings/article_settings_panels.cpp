@@ -37,7 +37,7 @@ QWidget* createArticleSettingsPanel(const SettingsPanelArgs& args)
     else if (args.platform == QLatin1String(ViewZhihuEntity::kPlatformKey))
         panel = makePanel<ViewZhihuEntity, ZhihuSettingsPanel>(args);
     if (panel)
-        panel->follow(args.bloc, args.platform);
+        panel->follow(args.bloc);
     return panel;
 }
 

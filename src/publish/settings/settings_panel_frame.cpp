@@ -1,8 +1,6 @@
 #include "publish/settings/settings_panel_frame.h"
 
-#include "publish/state/platform_grouping.h"
 #include "publish/state/publish_bloc.h"
-#include "publish/state/publish_state.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,9 +24,9 @@ Json selectionUpdate(const char* key, const std::optional<Json>& data)
 
 SettingsPanelFrame::SettingsPanelFrame(PendingPost post, workspace::ViewEntity view, std::shared_ptr<PublishIIBloc> bloc,
                                        std::optional<SendViewUpdate> send, QWidget* parent)
-    : QWidget(parent), m_post(std::move(post)), m_view(std::move(view)), m_bloc(std::move(bloc))
+    : PendingPostPanel(std::move(post), std::move(view), send ? std::move(*send) : sendToPublishBloc(bloc.get()), parent),
+      m_bloc(std::move(bloc))
 {
-    m_send = send ? std::move(*send) : sendToPublishBloc(m_bloc.get());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The column scrolls sideways here when the side panel is narrower than its widest row; the
@@ -40,34 +38,10 @@ SettingsPanelFrame::SettingsPanelFrame(PendingPost post, workspace::ViewEntity v
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
-    if (m_bloc)
-        m_bloc->subscribe(this, [this](const PublishIIState& state) { onState(state); });
+    follow(m_bloc);
 }
 
 SettingsPanelFrame::~SettingsPanelFrame() = default;
-
-void SettingsPanelFrame::setPendingPost(const PendingPost& post)
-{
-    if (post == m_post)
-        return;
-    m_post = post;
-    onNewPendingPost();
-    rebuild();
-}
-
-void SettingsPanelFrame::send(const Json& data) const
-{
-    if (m_send)
-        m_send(m_post, data);
-}
-
-SendViewUpdate SettingsPanelFrame::sender() const
-{
-    return [frame = QPointer<const SettingsPanelFrame>(this)](const PendingPost&, const Json& data) {
-        if (frame)
-            frame->send(data);
-    };
-}
 
 void SettingsPanelFrame::rebuild()
 {
@@ -79,26 +53,13 @@ void SettingsPanelFrame::rebuild()
     }
     QWidget* body = buildBody();
     body->adjustSize();
-    m_body = body;
     m_scroll->setWidget(body);
     body->setAutoFillBackground(false);
     const int bar = m_scroll->horizontalScrollBar()->sizeHint().height();
     m_scroll->setFixedHeight(body->height() + bar);
     setMinimumWidth(SettingsPanelMetrics::kColumnWidth);
     updateGeometry();
-    Q_EMIT rebuilt();
-}
-
-void SettingsPanelFrame::onState(const PublishIIState& state)
-{
-    const QString platform = pendingPostPlatform(m_post);
-    const QString id = pendingPostId(m_post);
-    for (const PendingPost& post : draftsOfPlatform(state, platform)) {
-        if (pendingPostId(post) == id) {
-            setPendingPost(post);
-            return;
-        }
-    }
+    bodyReplaced(body);
 }
 
 QString firstViewMediaUrl(const workspace::ViewEntity& view, QLatin1String type)

@@ -1,18 +1,11 @@
 #pragma once
 
-// What every settings panel of the publish page shares: it stands for one pending post, finds
-// that post again in each state of the publish holder, and builds its controls afresh from the
-// post as the holder last stored it. Panel state that must outlive a rebuild (a page cursor)
-// lives in the panel, the controls in the body. A panel never writes the post itself; every
-// change is a view update of the holder.
+// The frame of the video platforms' settings panels: one pending post's controls in a column
+// that scrolls sideways, built afresh from the post as the holder last stored it. Panel state
+// that must outlive a rebuild (a page cursor) lives in the panel, the controls in the body.
 
-#include "publish/controls/publish_title_field.h"
-#include "publish/model/pending_post_records.h"
+#include "publish/settings/pending_post_panel.h"
 #include "publish/state/pending_post_media.h"
-#include "workspace/view_entity.h"
-
-#include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -22,7 +15,6 @@ class QScrollArea;
 namespace ltt::publish {
 
 class PublishIIBloc;
-struct PublishIIState;
 
 struct SettingsPanelMetrics {
     static constexpr int kColumnWidth = 400;
@@ -35,7 +27,7 @@ struct SettingsPanelMetrics {
 // A chosen item of a picker under `key`: its data as JSON text; none: "{}", the cleared choice.
 [[nodiscard]] Json selectionUpdate(const char* key, const std::optional<Json>& data);
 
-class SettingsPanelFrame : public QWidget {
+class SettingsPanelFrame : public PendingPostPanel {
     Q_OBJECT
 public:
     // `send` replaces the holder's updateViewGeneric (tests); the holder's when none.
@@ -43,35 +35,14 @@ public:
                        std::optional<SendViewUpdate> send, QWidget* parent = nullptr);
     ~SettingsPanelFrame() override;
 
-    const PendingPost& pendingPost() const { return m_post; }
-    const workspace::ViewEntity& view() const { return m_view; }
-    QWidget* body() const { return m_body; }
-    // The holder handed over this post: a different one rebuilds the body.
-    void setPendingPost(const PendingPost& post);
-    // An update of the post the panel shows now.
-    void send(const Json& data) const;
-    // An update sender for the controls that send themselves (title, description).
-    SendViewUpdate sender() const;
-
-Q_SIGNALS:
-    void rebuilt();
-
 protected:
     // The subclass's constructor ends with rebuild(); the frame calls it again for every new post.
-    void rebuild();
+    void rebuild() override;
     virtual QWidget* buildBody() = 0;
-    // Before the rebuild for a post that differs from the previous one.
-    virtual void onNewPendingPost() {}
 
 private:
-    void onState(const PublishIIState& state);
-
-    PendingPost m_post;
-    workspace::ViewEntity m_view;
     std::shared_ptr<PublishIIBloc> m_bloc;
-    SendViewUpdate m_send;
     QScrollArea* m_scroll;
-    QPointer<QWidget> m_body;
 };
 
 // The first medium of `type` of the workspace view ("video"): its address, "" without one.

@@ -115,7 +115,7 @@ void ToutiaoSettingsPanel::restoreToutiaoCity()
         m_city.push_back(std::move(*city));
 }
 
-void ToutiaoSettingsPanel::pendingPostReplaced()
+void ToutiaoSettingsPanel::onNewPendingPost()
 {
     restoreToutiaoCity();
 }

@@ -67,7 +67,7 @@ void XhsSettingsPanel::restoreXhsPoi()
         m_place.push_back(std::move(*place));
 }
 
-void XhsSettingsPanel::pendingPostReplaced()
+void XhsSettingsPanel::onNewPendingPost()
 {
     restoreXhsPoi();
     if (m_content)

@@ -48,7 +48,7 @@ public:
 
 protected:
     void buildRows(QWidget* body, QVBoxLayout* column) override;
-    void pendingPostReplaced() override;
+    void onNewPendingPost() override;
 
 private:
     void restoreXhsPoi();

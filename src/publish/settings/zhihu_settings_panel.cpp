@@ -131,7 +131,7 @@ void ZhihuSettingsPanel::restoreZhihuQuestion()
         m_question.push_back(std::move(*question));
 }
 
-void ZhihuSettingsPanel::pendingPostReplaced()
+void ZhihuSettingsPanel::onNewPendingPost()
 {
     restoreZhihuQuestion();
 }

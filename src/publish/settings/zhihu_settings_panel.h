@@ -57,7 +57,7 @@ Q_SIGNALS:
 
 protected:
     void buildRows(QWidget* body, QVBoxLayout* column) override;
-    void pendingPostReplaced() override;
+    void onNewPendingPost() override;
 
 private:
     QCoro::Task<> loadConfig();
