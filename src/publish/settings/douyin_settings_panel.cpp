@@ -68,40 +68,17 @@ QWidget* DouyinSettingsPanel::buildBody()
     QWidget* body = makePanelColumn(SettingsPanelMetrics::kColumnWidth, &lines);
     QPointer<DouyinSettingsPanel> self(this);
 
-    PublishTitleFieldSettings title;
-    title.post = pendingPost();
-    title.viewName = view().name;
-    title.hint = translate(QStringLiteral("platform.publish.douyin.titleHintText"));
-    title.maxLength = 30;
-    title.required = false;
-    title.send = sender();
-    m_title = new PublishTitleField(std::move(title), body);
+    m_title = new PublishTitleField(
+        videoPanelTitleSettings(*this, translate(QStringLiteral("platform.publish.douyin.titleHintText")), 30), body);
     lines->addWidget(m_title);
-
-    SpecialContentFieldSettings content;
-    content.platform = ContentFieldPlatform::douyin;
-    content.post = pendingPost();
-    content.view = view();
-    content.send = sender();
-    content.lookups = m_lookups.content;
-    m_content = new SpecialContentField(std::move(content), body);
-    m_content->setObjectName(QStringLiteral("content") + id);
-    lines->addWidget(m_content);
-
-    m_cover = new VideoCoverEditor(videoPanelCoverOptions(*this), body);
-    m_cover->setObjectName(QStringLiteral("cover") + id);
-    lines->addWidget(m_cover);
+    m_content = addVideoPanelContent(*this, ContentFieldPlatform::douyin, m_lookups.content, body, lines);
+    m_cover = addVideoPanelCover(*this, body, lines);
 
     LocationFieldSettings location;
     location.initialSelection = m_initial.location;
-    location.onCleared = [self] {
-        if (self)
-            self->send(selectionUpdate("location", std::nullopt));
-    };
-    location.onSelected = [self](const Json& data, const DropdownItems&) {
-        if (self)
-            self->send(selectionUpdate("location", data));
-    };
+    auto [locationCleared, locationPicked] = pickerReports(*this, "location");
+    location.onCleared = std::move(locationCleared);
+    location.onSelected = std::move(locationPicked);
     location.search = [lookup = m_lookups.locations, cookie = firstAccountCookie(pendingPost())](QString keyword) {
         return guardedItems(QStringLiteral("DouyinSettingsPanel: location"), [lookup, cookie, keyword]() -> QCoro::Task<DropdownItems> {
             DropdownItems items = co_await lookup(cookie, keyword);
@@ -116,18 +93,12 @@ QWidget* DouyinSettingsPanel::buildBody()
 
     CollectionSelectorSettings collection;
     collection.initialSelection = m_initial.collection;
-    collection.onClear = [self] {
-        if (!self)
-            return;
-        self->m_cursor = 0;
-        self->send(selectionUpdate("collection", std::nullopt));
-    };
-    collection.onChanged = [self](const Json& data, const DropdownItems&) {
-        if (!self)
-            return;
-        self->m_cursor = 0;
-        self->send(selectionUpdate("collection", data));
-    };
+    auto [collectionCleared, collectionPicked] = pickerReports(*this, "collection", [self] {
+        if (self)
+            self->m_cursor = 0;
+    });
+    collection.onClear = std::move(collectionCleared);
+    collection.onChanged = std::move(collectionPicked);
     collection.loadFirstPage = [self]() -> QCoro::Task<DropdownLookup> {
         if (!self)
             co_return std::nullopt;
@@ -172,15 +143,7 @@ QWidget* DouyinSettingsPanel::buildBody()
     m_visibility = visibility;
     lines->addWidget(visibility);
 
-    PublishTimeFieldSettings time;
-    time.identityKey = QStringLiteral("time") + id;
-    time.initialChoice = record.immediatelyPublish ? GeneralPublishTimeIIOptions::immediately : GeneralPublishTimeIIOptions::delay;
-    time.initialTime = record.delayAt;
-    time.onChanged = [self](bool immediately, std::optional<QString> at) {
-        if (self)
-            self->send(publishTimeUpdate(immediately, at));
-    };
-    m_time = new PublishTimeField(std::move(time), body);
+    m_time = new PublishTimeField(videoPanelTimeSettings(*this, QStringLiteral("time") + id, record.immediatelyPublish, record.delayAt), body);
     lines->addWidget(m_time);
     lines->addStretch();
     return body;

@@ -70,30 +70,14 @@ QWidget* KuaishouSettingsPanel::buildBody()
     QWidget* body = makePanelColumn(KuaishouPanelMetrics::kVisibilityWidth, &lines);
     QPointer<KuaishouSettingsPanel> self(this);
 
-    SpecialContentFieldSettings content;
-    content.platform = ContentFieldPlatform::kuaishou;
-    content.post = pendingPost();
-    content.view = view();
-    content.send = sender();
-    content.lookups = m_lookups.content;
-    m_content = new SpecialContentField(std::move(content), body);
-    m_content->setObjectName(QStringLiteral("content") + id);
-    lines->addWidget(m_content);
-
-    m_cover = new VideoCoverEditor(videoPanelCoverOptions(*this), body);
-    m_cover->setObjectName(QStringLiteral("cover") + id);
-    lines->addWidget(m_cover);
+    m_content = addVideoPanelContent(*this, ContentFieldPlatform::kuaishou, m_lookups.content, body, lines);
+    m_cover = addVideoPanelCover(*this, body, lines);
 
     LocationFieldSettings location;
     location.initialSelection = m_initial.location;
-    location.onCleared = [self] {
-        if (self)
-            self->send(selectionUpdate("location", std::nullopt));
-    };
-    location.onSelected = [self](const Json& data, const DropdownItems&) {
-        if (self)
-            self->send(selectionUpdate("location", data));
-    };
+    auto [locationCleared, locationPicked] = pickerReports(*this, "location");
+    location.onCleared = std::move(locationCleared);
+    location.onSelected = std::move(locationPicked);
     location.search = [lookup = m_lookups.locations, cookie](QString keyword) {
         return guardedItems(QStringLiteral("KuaishouSettingsPanel: location"), [lookup, cookie, keyword] { return lookup(cookie, keyword); });
     };
@@ -102,14 +86,9 @@ QWidget* KuaishouSettingsPanel::buildBody()
 
     CollectionSelectorSettings collection;
     collection.initialSelection = m_initial.collection;
-    collection.onClear = [self] {
-        if (self)
-            self->send(selectionUpdate("collection", std::nullopt));
-    };
-    collection.onChanged = [self](const Json& data, const DropdownItems&) {
-        if (self)
-            self->send(selectionUpdate("collection", data));
-    };
+    auto [collectionCleared, collectionPicked] = pickerReports(*this, "collection");
+    collection.onClear = std::move(collectionCleared);
+    collection.onChanged = std::move(collectionPicked);
     collection.loadFirstPage = [lookup = m_lookups.collections, cookie]() -> QCoro::Task<DropdownLookup> {
         logDebug(QStringLiteral("KuaishouSettingsPanel 合集拉取"));
         DropdownLookup items = co_await guardedItems(QStringLiteral("KuaishouSettingsPanel: collection"),
@@ -177,15 +156,8 @@ QWidget* KuaishouSettingsPanel::buildBody()
     m_visibility = visibility;
     lines->addWidget(visibility);
 
-    PublishTimeFieldSettings time;
-    time.identityKey = QStringLiteral("publishTime") + id;
-    time.initialChoice = record.immediatelyPublish ? GeneralPublishTimeIIOptions::immediately : GeneralPublishTimeIIOptions::delay;
-    time.initialTime = record.delayAt;
-    time.onChanged = [self](bool immediately, std::optional<QString> at) {
-        if (self)
-            self->send(publishTimeUpdate(immediately, at));
-    };
-    m_time = new PublishTimeField(std::move(time), body);
+    m_time = new PublishTimeField(
+        videoPanelTimeSettings(*this, QStringLiteral("publishTime") + id, record.immediatelyPublish, record.delayAt), body);
     lines->addWidget(m_time);
     lines->addStretch();
     return body;

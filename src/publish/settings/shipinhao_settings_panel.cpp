@@ -116,40 +116,16 @@ QWidget* ShipinhaoSettingsPanel::buildBody()
     QWidget* body = makePanelColumn(SettingsPanelMetrics::kColumnWidth, &lines);
     QPointer<ShipinhaoSettingsPanel> self(this);
 
-    PublishTitleFieldSettings title;
-    title.post = pendingPost();
-    title.viewName = view().name;
-    title.hint = QStringLiteral("概括视频主要内容，字数建议6-16个字符");
-    title.maxLength = 20;
-    title.required = false;
-    title.send = sender();
-    m_title = new PublishTitleField(std::move(title), body);
+    m_title = new PublishTitleField(videoPanelTitleSettings(*this, QStringLiteral("概括视频主要内容，字数建议6-16个字符"), 20), body);
     lines->addWidget(m_title);
-
-    SpecialContentFieldSettings content;
-    content.platform = ContentFieldPlatform::shipinhao;
-    content.post = pendingPost();
-    content.view = view();
-    content.send = sender();
-    content.lookups = m_lookups.content;
-    m_content = new SpecialContentField(std::move(content), body);
-    m_content->setObjectName(QStringLiteral("content") + id);
-    lines->addWidget(m_content);
-
-    m_cover = new VideoCoverEditor(videoPanelCoverOptions(*this), body);
-    m_cover->setObjectName(QStringLiteral("cover") + id);
-    lines->addWidget(m_cover);
+    m_content = addVideoPanelContent(*this, ContentFieldPlatform::shipinhao, m_lookups.content, body, lines);
+    m_cover = addVideoPanelCover(*this, body, lines);
 
     LocationFieldSettings location;
     location.initialSelection = m_selections.location;
-    location.onCleared = [self] {
-        if (self)
-            self->send(selectionUpdate("location", std::nullopt));
-    };
-    location.onSelected = [self](const Json& data, const DropdownItems&) {
-        if (self)
-            self->send(selectionUpdate("location", data));
-    };
+    auto [locationCleared, locationPicked] = pickerReports(*this, "location");
+    location.onCleared = std::move(locationCleared);
+    location.onSelected = std::move(locationPicked);
     location.search = [lookup = m_lookups.locations, account, cookie](QString keyword) {
         return guardedItems(QStringLiteral("ShipinhaoSettingsPanel: location"),
                             [lookup, account, cookie, keyword] { return searchItems(lookup, account, cookie, keyword, shipinhaoLocationItems); });
@@ -159,14 +135,9 @@ QWidget* ShipinhaoSettingsPanel::buildBody()
 
     LookupFieldSettings event;
     event.initialSelection = m_selections.event;
-    event.onCleared = [self] {
-        if (self)
-            self->send(selectionUpdate("event", std::nullopt));
-    };
-    event.onSelected = [self](const Json& data, const DropdownItems&) {
-        if (self)
-            self->send(selectionUpdate("event", data));
-    };
+    auto [eventCleared, eventPicked] = pickerReports(*this, "event");
+    event.onCleared = std::move(eventCleared);
+    event.onSelected = std::move(eventPicked);
     event.search = [lookup = m_lookups.events, account, cookie](QString keyword) {
         return guardedItems(QStringLiteral("ShipinhaoSettingsPanel: event"),
                             [lookup, account, cookie, keyword] { return searchItems(lookup, account, cookie, keyword, shipinhaoEventItems); });
@@ -176,18 +147,12 @@ QWidget* ShipinhaoSettingsPanel::buildBody()
 
     CollectionSelectorSettings collection;
     collection.initialSelection = m_selections.collection;
-    collection.onClear = [self] {
-        if (!self)
-            return;
-        self->m_pageCursor = 1;
-        self->send(selectionUpdate("collection", std::nullopt));
-    };
-    collection.onChanged = [self](const Json& data, const DropdownItems&) {
-        if (!self)
-            return;
-        self->m_pageCursor = 1;
-        self->send(selectionUpdate("collection", data));
-    };
+    auto [collectionCleared, collectionPicked] = pickerReports(*this, "collection", [self] {
+        if (self)
+            self->m_pageCursor = 1;
+    });
+    collection.onClear = std::move(collectionCleared);
+    collection.onChanged = std::move(collectionPicked);
     collection.loadFirstPage = [self]() -> QCoro::Task<DropdownLookup> {
         if (!self)
             co_return std::nullopt;
@@ -206,15 +171,7 @@ QWidget* ShipinhaoSettingsPanel::buildBody()
     m_collection = new CollectionSelector(std::move(collection), body);
     lines->addWidget(m_collection);
 
-    PublishTimeFieldSettings time;
-    time.identityKey = QStringLiteral("time") + id;
-    time.initialChoice = record.immediatelyPublish ? GeneralPublishTimeIIOptions::immediately : GeneralPublishTimeIIOptions::delay;
-    time.initialTime = record.delayAt;
-    time.onChanged = [self](bool immediately, std::optional<QString> at) {
-        if (self)
-            self->send(publishTimeUpdate(immediately, at));
-    };
-    m_time = new PublishTimeField(std::move(time), body);
+    m_time = new PublishTimeField(videoPanelTimeSettings(*this, QStringLiteral("time") + id, record.immediatelyPublish, record.delayAt), body);
     lines->addWidget(m_time);
     lines->addStretch();
     return body;

@@ -3,9 +3,11 @@
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "publish/settings/settings_panel_frame.h"
+#include "publish/settings/special_content_field.h"
 #include "publish/state/pending_post_media.h"
 #include "workspace/cloud_storage_service.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -32,6 +34,77 @@ VideoCoverEditor::Options videoPanelCoverOptions(const SettingsPanelFrame& frame
     };
     cover.onRemove = [media](CoverSlot old) -> QCoro::Task<void> { co_await media.deleteMedia(0, old); };
     return cover;
+}
+
+PublishTitleFieldSettings videoPanelTitleSettings(const SettingsPanelFrame& frame, QString hint, int maxLength)
+{
+    PublishTitleFieldSettings title;
+    title.post = frame.pendingPost();
+    title.viewName = frame.view().name;
+    title.hint = std::move(hint);
+    title.maxLength = maxLength;
+    title.required = false;
+    title.send = frame.sender();
+    return title;
+}
+
+SpecialContentField* addVideoPanelContent(const SettingsPanelFrame& frame, ContentFieldPlatform platform,
+                                          std::optional<ContentFieldLookups> lookups, QWidget* body, QVBoxLayout* lines)
+{
+    SpecialContentFieldSettings settings;
+    settings.platform = platform;
+    settings.post = frame.pendingPost();
+    settings.view = frame.view();
+    settings.send = frame.sender();
+    settings.lookups = std::move(lookups);
+    auto* content = new SpecialContentField(std::move(settings), body);
+    content->setObjectName(QStringLiteral("content") + pendingPostId(frame.pendingPost()));
+    lines->addWidget(content);
+    return content;
+}
+
+VideoCoverEditor* addVideoPanelCover(const SettingsPanelFrame& frame, QWidget* body, QVBoxLayout* lines)
+{
+    auto* cover = new VideoCoverEditor(videoPanelCoverOptions(frame), body);
+    cover->setObjectName(QStringLiteral("cover") + pendingPostId(frame.pendingPost()));
+    lines->addWidget(cover);
+    return cover;
+}
+
+PickerReports pickerReports(const SettingsPanelFrame& frame, const char* key, std::function<void()> before)
+{
+    const QPointer<const SettingsPanelFrame> self(&frame);
+    PickerReports reports;
+    reports.cleared = [self, key, before] {
+        if (!self)
+            return;
+        if (before)
+            before();
+        self->send(selectionUpdate(key, std::nullopt));
+    };
+    reports.picked = [self, key, before](const Json& data, const DropdownItems&) {
+        if (!self)
+            return;
+        if (before)
+            before();
+        self->send(selectionUpdate(key, data));
+    };
+    return reports;
+}
+
+PublishTimeFieldSettings videoPanelTimeSettings(const SettingsPanelFrame& frame, QString identityKey, bool immediately,
+                                                std::optional<QString> delayAt)
+{
+    const QPointer<const SettingsPanelFrame> self(&frame);
+    PublishTimeFieldSettings time;
+    time.identityKey = std::move(identityKey);
+    time.initialChoice = immediately ? GeneralPublishTimeIIOptions::immediately : GeneralPublishTimeIIOptions::delay;
+    time.initialTime = std::move(delayAt);
+    time.onChanged = [self](bool immediately, std::optional<QString> at) {
+        if (self)
+            self->send(publishTimeUpdate(immediately, at));
+    };
+    return time;
 }
 
 bool hasFirstAccount(const PendingPost& post)
