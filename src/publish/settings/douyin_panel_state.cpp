@@ -1,5 +1,7 @@
 #include "publish/settings/douyin_panel_state.h"
 
+#include "publish/settings/stored_json_object.h"
+
 #include <nlohmann/json.hpp>
 
 namespace ltt::publish {
@@ -14,16 +16,6 @@ bool douyinHasText(const Json& object, const char* key)
 bool douyinHasInteger(const Json& object, const char* key)
 {
     return object.contains(key) && object[key].is_number_integer();
-}
-
-std::optional<Json> douyinStoredObject(const std::optional<QString>& text)
-{
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    Json parsed = Json::parse(text->toStdString(), nullptr, false);
-    if (!parsed.is_object())
-        return std::nullopt;
-    return parsed;
 }
 
 } // namespace
@@ -87,13 +79,13 @@ Json douyinPoiJson(const Json& poi)
 DouyinInitialEntries readDouyinInitialEntries(const ViewDouyinEntity& post)
 {
     DouyinInitialEntries entries;
-    if (const auto stored = douyinStoredObject(post.collection)) {
+    if (const auto stored = storedJsonObject(post.collection)) {
         if (const auto mix = douyinMixJson(*stored)) {
             entries.collection.push_back({QString::fromStdString((*mix)["mix_id"].get<std::string>()),
                                           QString::fromStdString((*mix)["mix_name"].get<std::string>()), *mix});
         }
     }
-    if (const auto stored = douyinStoredObject(post.location)) {
+    if (const auto stored = storedJsonObject(post.location)) {
         if (douyinHasText(*stored, "poi_id") && douyinHasText(*stored, "poi_name")) {
             entries.location.push_back({QString::fromStdString((*stored)["poi_id"].get<std::string>()),
                                         QString::fromStdString((*stored)["poi_name"].get<std::string>()), *stored});

@@ -1,5 +1,7 @@
 #include "publish/settings/kuaishou_panel_state.h"
 
+#include "publish/settings/stored_json_object.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -7,16 +9,6 @@
 namespace ltt::publish {
 
 namespace {
-
-std::optional<Json> kuaishouStoredObject(const std::optional<QString>& text)
-{
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    Json parsed = Json::parse(text->toStdString(), nullptr, false);
-    if (!parsed.is_object())
-        return std::nullopt;
-    return parsed;
-}
 
 // The site sends its ids as numbers, sometimes with a fraction part of zero.
 std::optional<qint64> kuaishouWholeNumber(const Json& object, const char* key)
@@ -38,7 +30,7 @@ QString kuaishouText(const Json& object, const char* key)
 
 Json kuaishouStoredDomain(const std::optional<QString>& domain)
 {
-    return kuaishouStoredObject(domain).value_or(Json::object());
+    return storedJsonObject(domain).value_or(Json::object());
 }
 
 Json kuaishouDomainUpdate(const Json& map)
@@ -51,7 +43,7 @@ Json kuaishouDomainUpdate(const Json& map)
 KuaishouInitialEntries readKuaishouInitialEntries(const ViewKuaishouEntity& post)
 {
     KuaishouInitialEntries entries;
-    if (const auto stored = kuaishouStoredObject(post.collection)) {
+    if (const auto stored = storedJsonObject(post.collection)) {
         const auto id = kuaishouWholeNumber(*stored, "collectionId");
         const auto size = kuaishouWholeNumber(*stored, "photoSize");
         if (id && size && stored->contains("title") && (*stored)["title"].is_string()) {
@@ -60,7 +52,7 @@ KuaishouInitialEntries readKuaishouInitialEntries(const ViewKuaishouEntity& post
                 {QString::number(*id), title, Json {{"collectionId", *id}, {"photoSize", *size}, {"title", title.toStdString()}}});
         }
     }
-    if (const auto stored = kuaishouStoredObject(post.location)) {
+    if (const auto stored = storedJsonObject(post.location)) {
         const Json& idValue = stored->contains("id") ? (*stored)["id"] : Json();
         QString id;
         if (idValue.is_number_integer())

@@ -1,20 +1,12 @@
 #include "publish/settings/shipinhao_panel_state.h"
 
+#include "publish/settings/stored_json_object.h"
+
 #include <nlohmann/json.hpp>
 
 namespace ltt::publish {
 
 namespace {
-
-std::optional<Json> shipinhaoStoredObject(const std::optional<QString>& text)
-{
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    Json parsed = Json::parse(text->toStdString(), nullptr, false);
-    if (!parsed.is_object())
-        return std::nullopt;
-    return parsed;
-}
 
 QString shipinhaoText(const Json& object, const char* key)
 {
@@ -51,11 +43,11 @@ QString shipinhaoEventLabel(const Json& event)
 ShipinhaoSelections restoreShipinhaoSelections(const ViewShipinhaoEntity& post)
 {
     ShipinhaoSelections selections;
-    if (const auto stored = shipinhaoStoredObject(post.collection); stored && shipinhaoHasText(*stored, "id"))
+    if (const auto stored = storedJsonObject(post.collection); stored && shipinhaoHasText(*stored, "id"))
         selections.collection.push_back({shipinhaoText(*stored, "id"), shipinhaoText(*stored, "name"), *stored});
-    if (const auto stored = shipinhaoStoredObject(post.location); stored && shipinhaoHasText(*stored, "uid"))
+    if (const auto stored = storedJsonObject(post.location); stored && shipinhaoHasText(*stored, "uid"))
         selections.location.push_back({shipinhaoText(*stored, "uid"), shipinhaoText(*stored, "name"), *stored});
-    if (const auto stored = shipinhaoStoredObject(post.event); stored && shipinhaoHasText(*stored, "eventTopicId"))
+    if (const auto stored = storedJsonObject(post.event); stored && shipinhaoHasText(*stored, "eventTopicId"))
         selections.event.push_back({shipinhaoText(*stored, "eventTopicId"), shipinhaoEventLabel(*stored), *stored});
     return selections;
 }
