@@ -48,12 +48,7 @@ Json boxValue(bool checked)
 
 std::vector<std::pair<QString, QString>> toutiaoDeclarations(const std::optional<ToutiaoPublishConfig>& config)
 {
-    std::vector<std::pair<QString, QString>> entries;
-    for (const char* key : kDeclarationKeys) {
-        const QString name = QString::fromLatin1(key);
-        entries.emplace_back(name, config ? config->disclaimer(name) : QString());
-    }
-    return entries;
+    return statementEntries(kDeclarationKeys, config);
 }
 
 QString toutiaoDeclarationKey(const std::optional<QString>& stored)
@@ -80,7 +75,7 @@ std::optional<DropdownItemModel> toutiaoStoredCity(const std::optional<QString>&
 }
 
 ToutiaoSettingsPanel::ToutiaoSettingsPanel(ArticlePanelSettings settings, ToutiaoPanelLookups lookups, QWidget* parent)
-    : ArticleSettingsPanel(std::move(settings), parent), m_lookups(std::move(lookups))
+    : ConfiguredArticlePanel(std::move(settings), parent), m_lookups(std::move(lookups))
 {
     setObjectName(QStringLiteral("toutiaoSettingsPanel"));
     if (!m_lookups.config)
@@ -90,22 +85,8 @@ ToutiaoSettingsPanel::ToutiaoSettingsPanel(ArticlePanelSettings settings, Toutia
     }
     restoreToutiaoCity();
     rebuild();
-    loadConfig();
+    loadConfig(m_lookups.config);
     logDebug(QStringLiteral("【初始化头条发布组件】【头条ViewID: ") + toutiaoPost(pendingPost()).id + QStringLiteral("】"));
-}
-
-QCoro::Task<> ToutiaoSettingsPanel::loadConfig()
-{
-    QPointer<ToutiaoSettingsPanel> self(this);
-    auto loading = m_lookups.config();
-    std::optional<ToutiaoPublishConfig> config = co_await std::move(loading);
-    if (!self)
-        co_return;
-    if (config) {
-        m_config = std::move(config);
-        rebuild();
-    }
-    Q_EMIT configLoaded();
 }
 
 void ToutiaoSettingsPanel::restoreToutiaoCity()
@@ -144,14 +125,8 @@ void ToutiaoSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
         post.articleAdType, [this](const qint64& value) { send(Json {{"articleAdType", value}}); }, body);
     column->addWidget(m_advertising);
 
-    OptionList declarations;
-    for (const auto& [key, label] : toutiaoDeclarations(m_config))
-        declarations.append({key, label});
-    m_declaration = new LabeledDropdown(declarations, toutiaoDeclarationKey(post.creationDeclare),
-                                        [this](QString key) { send(Json {{"creationDeclare", toStd(key)}}); },
-                                        translate(QStringLiteral("platform.publish.toutiao.creativeStatement")), 120, body);
-    m_declaration->setObjectName(QStringLiteral("dropdown") + post.id);
-    column->addWidget(m_declaration);
+    m_declaration = addStatementDropdown(toutiaoDeclarations(publishConfig()), toutiaoDeclarationKey(post.creationDeclare), "creationDeclare",
+                                         QStringLiteral("platform.publish.toutiao.creativeStatement"), body, column);
 
     LocationFieldSettings city;
     city.initialSelection = m_city;

@@ -5,8 +5,7 @@
 // authorship and micro-headline boxes.
 
 #include "publish/model/dropdown_item_model.h"
-#include "publish/settings/article_settings_panel.h"
-#include "publish/state/platform_publish_config.h"
+#include "publish/settings/configured_article_panel.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -39,12 +38,11 @@ struct ToutiaoPanelLookups {
     std::function<QCoro::Task<DropdownLookup>(QString keyword)> cities;
 };
 
-class ToutiaoSettingsPanel : public ArticleSettingsPanel {
+class ToutiaoSettingsPanel : public ConfiguredArticlePanel {
     Q_OBJECT
 public:
     explicit ToutiaoSettingsPanel(ArticlePanelSettings settings, ToutiaoPanelLookups lookups = {}, QWidget* parent = nullptr);
 
-    const std::optional<ToutiaoPublishConfig>& publishConfig() const { return m_config; }
     const DropdownItems& locationSelection() const { return m_city; }
     ImagePickerField* coverField() const { return m_cover; }
     RadioGroupFieldBase* advertisingField() const { return m_advertising; }
@@ -53,19 +51,14 @@ public:
     CheckboxGroup* claimField() const { return m_claims; }
     CheckboxGroup* microHeadlineField() const { return m_microHeadline; }
 
-Q_SIGNALS:
-    void configLoaded();
-
 protected:
     void buildRows(QWidget* body, QVBoxLayout* column) override;
     void onNewPendingPost() override;
 
 private:
-    QCoro::Task<> loadConfig();
     void restoreToutiaoCity();
 
     ToutiaoPanelLookups m_lookups;
-    std::optional<ToutiaoPublishConfig> m_config;
     DropdownItems m_city;
     ImagePickerField* m_cover = nullptr;
     RadioGroupFieldBase* m_advertising = nullptr;

@@ -56,12 +56,7 @@ QCoro::Task<std::optional<MultiSelectOptions>> fetchTopics(QString addressTempla
 
 std::vector<std::pair<QString, QString>> zhihuStatements(const std::optional<ZhihuPublishConfig>& config)
 {
-    std::vector<std::pair<QString, QString>> entries;
-    for (const char* key : kStatementKeys) {
-        const QString name = QString::fromLatin1(key);
-        entries.emplace_back(name, config ? config->disclaimer(name) : QString());
-    }
-    return entries;
+    return statementEntries(kStatementKeys, config);
 }
 
 QString zhihuStatementKey(const QString& stored)
@@ -83,14 +78,14 @@ QString zhihuTopicErrorText(int code)
 }
 
 ZhihuSettingsPanel::ZhihuSettingsPanel(ArticlePanelSettings settings, ZhihuPanelLookups lookups, QWidget* parent)
-    : ArticleSettingsPanel(std::move(settings), parent), m_lookups(std::move(lookups))
+    : ConfiguredArticlePanel(std::move(settings), parent), m_lookups(std::move(lookups))
 {
     setObjectName(QStringLiteral("zhihuSettingsPanel"));
     if (!m_lookups.config)
         m_lookups.config = fetchZhihuPublishConfig;
     restoreZhihuQuestion();
     rebuild();
-    loadConfig();
+    loadConfig(m_lookups.config);
     logDebug(QStringLiteral("【初始化知乎发布组件】【知乎ViewID: ") + zhihuPost(pendingPost()).id + QStringLiteral("】"));
 }
 
@@ -106,22 +101,8 @@ QCoro::Task<std::optional<MultiSelectOptions>> ZhihuSettingsPanel::searchZhihuTo
     if (m_lookups.topics)
         return m_lookups.topics(std::move(keyword));
     // Without the configuration the template is empty, which the search refuses as a failure.
-    const QString addressTemplate = m_config ? m_config->api(QStringLiteral("bind_topics")) : QString();
+    const QString addressTemplate = publishConfig() ? publishConfig()->api(QStringLiteral("bind_topics")) : QString();
     return fetchTopics(addressTemplate, cookie(), std::move(keyword));
-}
-
-QCoro::Task<> ZhihuSettingsPanel::loadConfig()
-{
-    QPointer<ZhihuSettingsPanel> self(this);
-    auto loading = m_lookups.config();
-    std::optional<ZhihuPublishConfig> config = co_await std::move(loading);
-    if (!self)
-        co_return;
-    if (config) {
-        m_config = std::move(config);
-        rebuild();
-    }
-    Q_EMIT configLoaded();
 }
 
 void ZhihuSettingsPanel::restoreZhihuQuestion()
@@ -148,14 +129,8 @@ void ZhihuSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
     m_cover = new ImagePickerField(std::move(cover), body);
     column->addWidget(m_cover);
 
-    OptionList statements;
-    for (const auto& [key, label] : zhihuStatements(m_config))
-        statements.append({key, label});
-    m_statement = new LabeledDropdown(statements, zhihuStatementKey(post.creationDeclare),
-                                      [this](QString key) { send(Json {{"creationStatement", toStd(key)}}); },
-                                      translate(QStringLiteral("platform.publish.zhihu.creativeStatement")), 120, body);
-    m_statement->setObjectName(QStringLiteral("dropdown") + post.id);
-    column->addWidget(m_statement);
+    m_statement = addStatementDropdown(zhihuStatements(publishConfig()), zhihuStatementKey(post.creationDeclare), "creationStatement",
+                                       QStringLiteral("platform.publish.zhihu.creativeStatement"), body, column);
 
     LookupFieldSettings question;
     question.initialSelection = m_question;

@@ -5,8 +5,7 @@
 
 #include "publish/controls/multi_select_field.h"
 #include "publish/model/dropdown_item_model.h"
-#include "publish/settings/article_settings_panel.h"
-#include "publish/state/platform_publish_config.h"
+#include "publish/settings/configured_article_panel.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -37,12 +36,11 @@ struct ZhihuPanelLookups {
     MultiSelectSearch topics;
 };
 
-class ZhihuSettingsPanel : public ArticleSettingsPanel {
+class ZhihuSettingsPanel : public ConfiguredArticlePanel {
     Q_OBJECT
 public:
     explicit ZhihuSettingsPanel(ArticlePanelSettings settings, ZhihuPanelLookups lookups = {}, QWidget* parent = nullptr);
 
-    const std::optional<ZhihuPublishConfig>& publishConfig() const { return m_config; }
     const DropdownItems& questionSelection() const { return m_question; }
     ImagePickerField* coverField() const { return m_cover; }
     LabeledDropdown* statementField() const { return m_statement; }
@@ -52,19 +50,14 @@ public:
     [[nodiscard]] QCoro::Task<DropdownLookup> searchZhihuQuestions(QString keyword) const;
     [[nodiscard]] QCoro::Task<std::optional<MultiSelectOptions>> searchZhihuTopics(QString keyword) const;
 
-Q_SIGNALS:
-    void configLoaded();
-
 protected:
     void buildRows(QWidget* body, QVBoxLayout* column) override;
     void onNewPendingPost() override;
 
 private:
-    QCoro::Task<> loadConfig();
     void restoreZhihuQuestion();
 
     ZhihuPanelLookups m_lookups;
-    std::optional<ZhihuPublishConfig> m_config;
     DropdownItems m_question;
     ImagePickerField* m_cover = nullptr;
     LabeledDropdown* m_statement = nullptr;
