@@ -58,6 +58,18 @@ ArticlePanelSettings settingsFor(PendingPost post, SentUpdates& sent)
     return settings;
 }
 
+// A panel test's post of `Record`, with the view updates its panel sends.
+template <typename Record>
+class ArticlePanelTest : public ::testing::Test {
+protected:
+    SentUpdates sent;
+    Record post;
+};
+using BjhSettingsPanelTest = ArticlePanelTest<ViewBjhEntity>;
+using ToutiaoSettingsPanelTest = ArticlePanelTest<ViewToutiaoEntity>;
+using XhsSettingsPanelTest = ArticlePanelTest<ViewXhsEntity>;
+using ZhihuSettingsPanelTest = ArticlePanelTest<ViewZhihuEntity>;
+
 ToutiaoPublishConfig toutiaoConfig()
 {
     ToutiaoPublishConfig config;
@@ -122,10 +134,8 @@ TEST(BjhStoredCategories, eachStoredLevelIsSelectedAndAnUnreadableTextFails)
     EXPECT_FALSE(bjhStoredCategories(QStringLiteral("{cate")));
 }
 
-TEST(BjhSettingsPanelTest, bothCoverFieldsShowTheMediaInSortOrderAndTheTypeChoiceSendsItsNumber)
+TEST_F(BjhSettingsPanelTest, bothCoverFieldsShowTheMediaInSortOrderAndTheTypeChoiceSendsItsNumber)
 {
-    SentUpdates sent;
-    ViewBjhEntity post;
     post.id = QStringLiteral("b1");
     post.coverType = 2;
     post.viewBjhMedia = mediaInOrder<ViewBjhMedia>({2, 0, 1});
@@ -145,10 +155,8 @@ TEST(BjhSettingsPanelTest, bothCoverFieldsShowTheMediaInSortOrderAndTheTypeChoic
     EXPECT_EQ(sent.data[0], Json::parse(R"({"cover_type": 3})"));
 }
 
-TEST(BjhSettingsPanelTest, aCategoryChoiceSendsTheLevelOnceAndAResetOnlyWhatItClears)
+TEST_F(BjhSettingsPanelTest, aCategoryChoiceSendsTheLevelOnceAndAResetOnlyWhatItClears)
 {
-    SentUpdates sent;
-    ViewBjhEntity post;
     post.id = QStringLiteral("b2");
     BjhPanelLookups lookups;
     lookups.categories = [](QString) -> QCoro::Task<std::optional<SelectOptions>> { co_return SelectOptions {}; };
@@ -175,10 +183,8 @@ ToutiaoPanelLookups toutiaoLookups()
     return lookups;
 }
 
-TEST(ToutiaoSettingsPanelTest, anUnmatchedDeclarationShowsNetworkAndSendsNothingUntilChosen)
+TEST_F(ToutiaoSettingsPanelTest, anUnmatchedDeclarationShowsNetworkAndSendsNothingUntilChosen)
 {
-    SentUpdates sent;
-    ViewToutiaoEntity post;
     post.id = QStringLiteral("t1");
     post.creationDeclare = QStringLiteral("quote_instation");
     ToutiaoSettingsPanel panel(settingsFor(post, sent), toutiaoLookups());
@@ -193,10 +199,8 @@ TEST(ToutiaoSettingsPanelTest, anUnmatchedDeclarationShowsNetworkAndSendsNothing
     EXPECT_EQ(sent.data[0], Json::parse(R"({"creationDeclare": "no"})"));
 }
 
-TEST(ToutiaoSettingsPanelTest, aBoxIsTickedOnlyByAStoredOneAndSendsOneOrZero)
+TEST_F(ToutiaoSettingsPanelTest, aBoxIsTickedOnlyByAStoredOneAndSendsOneOrZero)
 {
-    SentUpdates sent;
-    ViewToutiaoEntity post;
     post.id = QStringLiteral("t2");
     post.claimOrigin = 2;
     post.claimExclusive = 1;
@@ -212,10 +216,8 @@ TEST(ToutiaoSettingsPanelTest, aBoxIsTickedOnlyByAStoredOneAndSendsOneOrZero)
     EXPECT_EQ(sent.data[2], Json::parse(R"({"syncWeiToutiao": 1})"));
 }
 
-TEST(ToutiaoSettingsPanelTest, theCoverTypeAndAdvertisingSendTheirNumbers)
+TEST_F(ToutiaoSettingsPanelTest, theCoverTypeAndAdvertisingSendTheirNumbers)
 {
-    SentUpdates sent;
-    ViewToutiaoEntity post;
     post.id = QStringLiteral("t3");
     post.coverType = 2;
     post.articleAdType = 3;
@@ -228,10 +230,8 @@ TEST(ToutiaoSettingsPanelTest, theCoverTypeAndAdvertisingSendTheirNumbers)
     EXPECT_EQ(sent.data[0], Json::parse(R"({"cover_type": 0})"));
 }
 
-TEST(ToutiaoSettingsPanelTest, theCityIsRestoredForEveryNewPostAndClearingSendsAnEmptyObject)
+TEST_F(ToutiaoSettingsPanelTest, theCityIsRestoredForEveryNewPostAndClearingSendsAnEmptyObject)
 {
-    SentUpdates sent;
-    ViewToutiaoEntity post;
     post.id = QStringLiteral("t4");
     post.location = QStringLiteral(R"({"city": "上海", "city_code": "310000"})");
     ToutiaoSettingsPanel panel(settingsFor(post, sent), toutiaoLookups());
@@ -264,10 +264,8 @@ XhsPanelLookups xhsLookups()
     return lookups;
 }
 
-TEST(XhsSettingsPanelTest, aPrivateNoteShowsThePrivateOptionAndChoosingPublicSendsTrue)
+TEST_F(XhsSettingsPanelTest, aPrivateNoteShowsThePrivateOptionAndChoosingPublicSendsTrue)
 {
-    SentUpdates sent;
-    ViewXhsEntity post;
     post.id = QStringLiteral("x1");
     post.isPublic = false;
     post.immediatelyPublish = true;
@@ -281,10 +279,8 @@ TEST(XhsSettingsPanelTest, aPrivateNoteShowsThePrivateOptionAndChoosingPublicSen
     EXPECT_EQ(panel.timeField()->choice(), GeneralPublishTimeIIOptions::immediately);
 }
 
-TEST(XhsSettingsPanelTest, theImageFieldTakesEighteenImagesAndRefusesANineteenth)
+TEST_F(XhsSettingsPanelTest, theImageFieldTakesEighteenImagesAndRefusesANineteenth)
 {
-    SentUpdates sent;
-    ViewXhsEntity post;
     post.id = QStringLiteral("x2");
     std::vector<int> orders;
     for (int i = 0; i < 17; ++i)
@@ -300,10 +296,8 @@ TEST(XhsSettingsPanelTest, theImageFieldTakesEighteenImagesAndRefusesANineteenth
     EXPECT_FALSE(images->canAddMoreImages());
 }
 
-TEST(XhsSettingsPanelTest, thePlaceIsRestoredForEveryNewPostAndTheNoteFieldStays)
+TEST_F(XhsSettingsPanelTest, thePlaceIsRestoredForEveryNewPostAndTheNoteFieldStays)
 {
-    SentUpdates sent;
-    ViewXhsEntity post;
     post.id = QStringLiteral("x3");
     post.location = QStringLiteral(R"({"poiOid": "p1", "name": "望京公园", "subname": "朝阳区"})");
     XhsSettingsPanel panel(settingsFor(post, sent), xhsLookups());
@@ -341,10 +335,8 @@ ZhihuPanelLookups zhihuLookups(QStringList* searched = nullptr)
     return lookups;
 }
 
-TEST(ZhihuSettingsPanelTest, aFourthTopicToastsTheLimitAndSendsNothing)
+TEST_F(ZhihuSettingsPanelTest, aFourthTopicToastsTheLimitAndSendsNothing)
 {
-    SentUpdates sent;
-    ViewZhihuEntity post;
     post.id = QStringLiteral("z1");
     post.bindTopics = QStringLiteral(R"({"1": "互联网", "2": "人工智能", "3": "自媒体"})");
     QWidget window;
@@ -368,10 +360,8 @@ TEST(ZhihuSettingsPanelTest, aFourthTopicToastsTheLimitAndSendsNothing)
     EXPECT_EQ(zhihuTopicErrorText(2), translate(QStringLiteral("network.requestFailed")));
 }
 
-TEST(ZhihuSettingsPanelTest, anUnmatchedStatementShowsNoAndAChoiceSendsTheStatementKey)
+TEST_F(ZhihuSettingsPanelTest, anUnmatchedStatementShowsNoAndAChoiceSendsTheStatementKey)
 {
-    SentUpdates sent;
-    ViewZhihuEntity post;
     post.id = QStringLiteral("z2");
     post.creationDeclare = QStringLiteral("quote_instation");
     ZhihuSettingsPanel panel(settingsFor(post, sent), zhihuLookups());
@@ -384,10 +374,8 @@ TEST(ZhihuSettingsPanelTest, anUnmatchedStatementShowsNoAndAChoiceSendsTheStatem
     EXPECT_EQ(sent.data[0], Json::parse(R"({"creationStatement": "ai_creation"})"));
 }
 
-TEST(ZhihuSettingsPanelTest, theQuestionIsRestoredForEveryNewPostAndClearingStoresAnEmptyText)
+TEST_F(ZhihuSettingsPanelTest, theQuestionIsRestoredForEveryNewPostAndClearingStoresAnEmptyText)
 {
-    SentUpdates sent;
-    ViewZhihuEntity post;
     post.id = QStringLiteral("z3");
     post.event = QStringLiteral(R"({"question": {"id": "610000001", "title": "写作是怎样一种体验？"}})");
     ZhihuSettingsPanel panel(settingsFor(post, sent), zhihuLookups());
@@ -403,10 +391,8 @@ TEST(ZhihuSettingsPanelTest, theQuestionIsRestoredForEveryNewPostAndClearingStor
     EXPECT_TRUE(panel.questionField()->selection().empty());
 }
 
-TEST(ZhihuSettingsPanelTest, withoutAConfigurationTheTopicSearchFailsWithoutAskingAnySite)
+TEST_F(ZhihuSettingsPanelTest, withoutAConfigurationTheTopicSearchFailsWithoutAskingAnySite)
 {
-    SentUpdates sent;
-    ViewZhihuEntity post;
     post.id = QStringLiteral("z4");
     ZhihuPanelLookups lookups = zhihuLookups();
     lookups.config = []() -> QCoro::Task<std::optional<ZhihuPublishConfig>> { co_return std::nullopt; };
