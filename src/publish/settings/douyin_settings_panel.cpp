@@ -120,11 +120,7 @@ QWidget* DouyinSettingsPanel::buildBody()
         {{1, translate(QStringLiteral("platform.publish.douyin.allow")), std::nullopt},
          {0, translate(QStringLiteral("platform.publish.douyin.disallow")), std::nullopt}},
         record.allowSave,
-        [self](const qint64& value) {
-            if (self)
-                self->send(Json {{"allowSave", value}});
-        },
-        body);
+        numberReport(*this, "allowSave"), body);
     m_save = save;
     lines->addWidget(save);
 
@@ -135,11 +131,7 @@ QWidget* DouyinSettingsPanel::buildBody()
          {2, translate(QStringLiteral("platform.publish.douyin.friends")), std::nullopt},
          {1, translate(QStringLiteral("platform.publish.douyin.private")), std::nullopt}},
         record.publicType,
-        [self](const qint64& value) {
-            if (self)
-                self->send(Json {{"public", value}});
-        },
-        body);
+        numberReport(*this, "public"), body);
     m_visibility = visibility;
     lines->addWidget(visibility);
 

@@ -148,11 +148,7 @@ QWidget* KuaishouSettingsPanel::buildBody()
          {4, translate(QStringLiteral("platform.publish.kuaishou.friends")), std::nullopt},
          {2, translate(QStringLiteral("platform.publish.kuaishou.private")), std::nullopt}},
         record.visibilityType,
-        [self](const qint64& value) {
-            if (self)
-                self->send(Json {{"visibilityType", value}});
-        },
-        body);
+        numberReport(*this, "visibilityType"), body);
     m_visibility = visibility;
     lines->addWidget(visibility);
 

@@ -92,6 +92,14 @@ PickerReports pickerReports(const SettingsPanelFrame& frame, const char* key, st
     return reports;
 }
 
+std::function<void(const qint64&)> numberReport(const SettingsPanelFrame& frame, const char* key)
+{
+    return [self = QPointer<const SettingsPanelFrame>(&frame), key](const qint64& value) {
+        if (self)
+            self->send(Json {{key, value}});
+    };
+}
+
 PublishTimeFieldSettings videoPanelTimeSettings(const SettingsPanelFrame& frame, QString identityKey, bool immediately,
                                                 std::optional<QString> delayAt)
 {

@@ -44,6 +44,9 @@ struct PickerReports {
 };
 [[nodiscard]] PickerReports pickerReports(const SettingsPanelFrame& frame, const char* key, std::function<void()> before = {});
 
+// A choice among fixed numbers (a radio group's), sent under `key`.
+[[nodiscard]] std::function<void(const qint64&)> numberReport(const SettingsPanelFrame& frame, const char* key);
+
 // When the post goes out, as stored; a change is sent as the holder takes it.
 [[nodiscard]] PublishTimeFieldSettings videoPanelTimeSettings(const SettingsPanelFrame& frame, QString identityKey,
                                                               bool immediately, std::optional<QString> delayAt);
