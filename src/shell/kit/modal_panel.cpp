@@ -118,9 +118,14 @@ void ModalPanel::paintEvent(QPaintEvent*)
     p.fillRect(rect(), withAlpha(m_settings.barrierColor, m_fade));
 }
 
+bool ModalPanel::isOnBarrier(const QPointF& point) const
+{
+    return !m_content || !m_content->geometry().contains(point.toPoint());
+}
+
 void ModalPanel::mousePressEvent(QMouseEvent* e)
 {
-    m_pressedOnBarrier = !m_content || !m_content->geometry().contains(e->position().toPoint());
+    m_pressedOnBarrier = isOnBarrier(e->position());
     e->accept();
 }
 
@@ -128,7 +133,7 @@ void ModalPanel::mouseReleaseEvent(QMouseEvent* e)
 {
     e->accept();
     if (std::exchange(m_pressedOnBarrier, false) && m_settings.barrierDismissible
-        && (!m_content || !m_content->geometry().contains(e->position().toPoint())))
+        && isOnBarrier(e->position()))
         close();
 }
 

@@ -53,6 +53,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Outside the content, or anywhere once the content has gone.
+    bool isOnBarrier(const QPointF& point) const;
     void place();
 
     QPointer<QWidget> m_content; // the caller may delete it while the panel is still open
