@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 
 namespace ltt::diff {
@@ -57,9 +58,19 @@ TEST(FileComparisonController, aFailureShowsItsTextAndRetryComparesAgain)
     EXPECT_FALSE(controller.isComputing());
     EXPECT_FALSE(controller.comparisonResult());
 
+    // The retry may finish before it returns, so its first notification is what tells that it
+    // cleared the error and started computing.
+    std::optional<bool> computingAtFirstChange;
+    std::optional<bool> errorAtFirstChange;
+    QObject::connect(&controller, &FileComparisonController::changed, [&] {
+        if (computingAtFirstChange)
+            return;
+        computingAtFirstChange = controller.isComputing();
+        errorAtFirstChange = controller.errorMessage().has_value();
+    });
     controller.retryComparison();
-    EXPECT_TRUE(controller.isComputing());
-    EXPECT_FALSE(controller.errorMessage());
+    EXPECT_EQ(computingAtFirstChange, true);
+    EXPECT_EQ(errorAtFirstChange, false);
     ASSERT_TRUE(test::spinUntil([&] { return controller.comparisonResult().has_value(); }));
     EXPECT_EQ(*controller.comparisonResult(), tagged("x", "y"));
     EXPECT_EQ(calls, 2);
