@@ -446,7 +446,10 @@ bool CreatorSiteStandIn::Received::hasHeader(const std::string& name) const
 CreatorSiteStandIn::CreatorSiteStandIn() : m_server(std::make_unique<httplib::Server>())
 {
     m_server->set_keep_alive_max_count(1);
-    m_server->set_keep_alive_timeout(1);
+    // A connection's first request must begin within this time or the connection is closed
+    // unanswered. On a loaded machine a client can connect and then spend over a second before
+    // it writes (reading a video part from disk, say), so the bound is generous.
+    m_server->set_keep_alive_timeout(5);
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
     m_server->Get(".*", handler);
     m_server->Post(".*", handler);
