@@ -35,7 +35,7 @@ public:
     {
         const double grow = (CapabilityMetrics::kHoverScale - 1.0) / 2.0;
         return rect.adjusted(-rect.width() * grow - 1, -rect.height() * grow - 1, rect.width() * grow + 1,
-                             rect.height() * grow + 1);
+                             rect.height() * grow + 1 + rise);
     }
 
 protected:
@@ -113,7 +113,7 @@ private:
 
 CapabilityCard::CapabilityCard(CapabilityCardInputs inputs, std::shared_ptr<SoftCapabilityCubit> holder, QWidget* parent)
     : QWidget(parent), m_inputs(std::move(inputs)), m_holder(std::move(holder)), m_effect(new CapabilityCardEffect(this)),
-      m_hover(new QVariantAnimation(this)), m_entry(new QVariantAnimation(this))
+      m_hover(new QVariantAnimation(this))
 {
     setGraphicsEffect(m_effect);
     setAttribute(Qt::WA_Hover);
@@ -208,18 +208,8 @@ CapabilityCard::CapabilityCard(CapabilityCardInputs inputs, std::shared_ptr<Soft
     m_hover->setEndValue(1.0);
     m_hover->setEasingCurve(cubicCurve(0.215, 0.61, 0.355, 1.0));
     connect(m_hover, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_effect->scale = 1.0 + (CapabilityMetrics::kHoverScale - 1.0) * v.toDouble();
-        m_effect->changed();
-    });
-    m_entry->setDuration(CapabilityMetrics::kEnterMs);
-    m_entry->setStartValue(0.0);
-    m_entry->setEndValue(1.0);
-    m_entry->setEasingCurve(cubicCurve(0.33, 1.0, 0.68, 1.0));
-    connect(m_entry, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const double t = v.toDouble();
-        m_effect->opacity = t;
-        m_effect->rise = 16 * (1 - t);
-        m_effect->scale = 0.96 + 0.04 * t;
+        m_hoverScale = 1.0 + (CapabilityMetrics::kHoverScale - 1.0) * v.toDouble();
+        m_effect->scale = m_hoverScale * m_entryValues.scale;
         m_effect->changed();
     });
 }
@@ -261,9 +251,13 @@ double CapabilityCard::hoverScale() const
     return m_effect->scale;
 }
 
-void CapabilityCard::animateEntry()
+void CapabilityCard::setEntryValues(const CardEntryValues& values)
 {
-    m_entry->start();
+    m_entryValues = values;
+    m_effect->opacity = values.opacity;
+    m_effect->rise = values.slide;
+    m_effect->scale = m_hoverScale * values.scale;
+    m_effect->changed();
 }
 
 QWidget* CapabilityCard::buildMenu()

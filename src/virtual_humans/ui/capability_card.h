@@ -6,6 +6,7 @@
 // then a fresh first page and both notifications).
 
 #include "models/soft_capability.h"
+#include "virtual_humans/ui/card_entry_animation.h"
 
 #include <QWidget>
 
@@ -59,8 +60,9 @@ public:
     void chooseMenuAction(const QString& value);
     void openMenu();
     double hoverScale() const;
-    // Runs the entry animation (rise, grow and fade in).
-    void animateEntry();
+    // The values of its entrance (CardEntryAnimation) it paints with.
+    void setEntryValues(const CardEntryValues& values);
+    const CardEntryValues& entryValues() const { return m_entryValues; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -77,7 +79,8 @@ private:
     std::shared_ptr<SoftCapabilityCubit> m_holder;
     CapabilityCardEffect* m_effect;
     QVariantAnimation* m_hover;
-    QVariantAnimation* m_entry;
+    CardEntryValues m_entryValues;
+    double m_hoverScale = 1.0;
     AppText* m_description = nullptr;
     QWidget* m_preview = nullptr;
     QWidget* m_actions = nullptr;

@@ -5,6 +5,7 @@
 #include "shell/kit/scroll_frame.h"
 #include "shell/kit/toasts.h"
 #include "virtual_humans/ui/capability_card.h"
+#include "virtual_humans/ui/card_entry_animation.h"
 #include "virtual_humans/ui/capability_metrics.h"
 
 #include <QEvent>
@@ -318,10 +319,14 @@ void CapabilityGrid::rebuild()
         in.onAbilitiesChanged = m_inputs.onAbilitiesChanged;
         auto* card = new CapabilityCard(std::move(in), m_holder, m_cardsBox);
         m_cards.push_back(card);
-        if (!m_seenIds.contains(id)) {
-            m_seenIds.insert(id);
-            card->animateEntry();
-        }
+        // A card of an ability already shown stands for the same card rebuilt: it stays at rest.
+        const bool first = !m_seenIds.contains(id);
+        m_seenIds.insert(id);
+        CardEntryAnimationSettings entrance;
+        entrance.durationMs = CapabilityMetrics::kEnterMs;
+        entrance.autoPlay = first;
+        new CardEntryAnimation(card, [card](const CardEntryValues& values) { card->setEntryValues(values); },
+                               entrance, m_entryClock);
     }
     layoutCards();
 

@@ -71,6 +71,8 @@ public:
     QStringList footerTexts() const;
     AppButton* loadMoreButton() const { return m_loadMore; }
     AppButton* createButton() const { return m_welcomeCreate; }
+    // The clock of the cards' entrances (milliseconds, monotonic); a test drives its own.
+    void setEntryClock(std::function<qint64()> clock) { m_entryClock = std::move(clock); }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -98,6 +100,7 @@ private:
     AppButton* m_welcomeCreate = nullptr;
     std::vector<CapabilityCard*> m_cards;
     QSet<QString> m_seenIds;
+    std::function<qint64()> m_entryClock;
     QPointer<QWidget> m_watchedWindow;
 };
 
