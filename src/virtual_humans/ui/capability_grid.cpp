@@ -319,14 +319,14 @@ void CapabilityGrid::rebuild()
         in.onAbilitiesChanged = m_inputs.onAbilitiesChanged;
         auto* card = new CapabilityCard(std::move(in), m_holder, m_cardsBox);
         m_cards.push_back(card);
-        // A card of an ability already shown stands for the same card rebuilt: it stays at rest.
-        const bool first = !m_seenIds.contains(id);
-        m_seenIds.insert(id);
+        // A card whose ability has already entered stands for the same card rebuilt: it stays
+        // at rest. One rebuilt before it was ever drawn still enters.
         CardEntryAnimationSettings entrance;
         entrance.durationMs = CapabilityMetrics::kEnterMs;
-        entrance.autoPlay = first;
-        new CardEntryAnimation(card, [card](const CardEntryValues& values) { card->setEntryValues(values); },
-                               entrance, m_entryClock);
+        entrance.autoPlay = !m_enteredIds.contains(id);
+        auto* entry = new CardEntryAnimation(card, [card](const CardEntryValues& values) { card->setEntryValues(values); },
+                                             entrance, m_entryClock);
+        connect(entry, &CardEntryAnimation::started, this, [this, id] { m_enteredIds.insert(id); });
     }
     layoutCards();
 

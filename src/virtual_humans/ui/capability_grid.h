@@ -99,7 +99,7 @@ private:
     QWidget* m_loadingMore;
     AppButton* m_welcomeCreate = nullptr;
     std::vector<CapabilityCard*> m_cards;
-    QSet<QString> m_seenIds;
+    QSet<QString> m_enteredIds;
     std::function<qint64()> m_entryClock;
     QPointer<QWidget> m_watchedWindow;
 };

@@ -133,6 +133,7 @@ TaskCreationView::TaskCreationView(TaskCreationInputs inputs, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(m_header);
     m_viewport = new QWidget;
+    m_viewport->installEventFilter(this);
     column->addWidget(m_viewport, 1);
     m_pages[0] = scrolling(m_info);
     m_pages[0]->setParent(m_viewport);
@@ -471,6 +472,14 @@ void TaskCreationView::resizeEvent(QResizeEvent*)
 {
     placePanel();
     placePages();
+}
+
+bool TaskCreationView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The pages sit side by side in the viewport, placed by hand: they follow its size.
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        placePages();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TaskCreationView::rebuild()

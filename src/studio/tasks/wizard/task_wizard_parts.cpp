@@ -1025,6 +1025,9 @@ TaskStudioStep::TaskStudioStep(TaskStudioHandlers handlers, QWidget* parent)
     gridColumn->setSpacing(24);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(M::kGridGap);
+    // The cells are sized from the step's width: their sizes must not hold the step wide.
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+    m_gridBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     gridColumn->addWidget(m_gridBox);
     gridColumn->addWidget(m_footer);
 
