@@ -392,5 +392,28 @@ TEST(StudioOverviewLooks, theTeamOverviewListsFiveMembersAndLinksTheRest)
     }
 }
 
+TEST(StudioOverviewLooks, onlyTheTappableFiguresAreStatCardsAndTheyStartWithoutHover)
+{
+    Studio studio;
+    studio.name = "测试工作室";
+    StudioOverviewPanel panel(studio, [] {}, [] {});
+    const QList<StudioStatCard*> cards = panel.findChildren<StudioStatCard*>();
+    ASSERT_EQ(cards.size(), 2);
+    QStringList titles;
+    for (const OverviewStatCard* card : panel.statCards())
+        if (card->isTappable())
+            titles << card->data().title;
+    EXPECT_EQ(titles, QStringList({QStringLiteral("团队成员"), QStringLiteral("完成任务")}));
+    for (StudioStatCard* card : cards) {
+        EXPECT_FALSE(card->isHovered());
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(card, &enter);
+        EXPECT_TRUE(card->isHovered());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(card, &leave);
+        EXPECT_FALSE(card->isHovered());
+    }
+}
+
 } // namespace
 } // namespace ltt::studio::test

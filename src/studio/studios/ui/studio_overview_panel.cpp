@@ -122,7 +122,7 @@ OverviewStatCard::OverviewStatCard(OverviewStatCardData data, std::function<void
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_onTap) {
-        layout->addWidget(new HoverStatCard(m_data, studioPalette().dark));
+        layout->addWidget(new StudioStatCard(m_data, studioPalette().dark));
         setClickCursor(this);
     } else {
         auto* card = new StudioCard;
@@ -142,7 +142,7 @@ void OverviewStatCard::mouseReleaseEvent(QMouseEvent* event)
         m_onTap();
 }
 
-HoverStatCard::HoverStatCard(const OverviewStatCardData& data, bool dark, QWidget* parent)
+StudioStatCard::StudioStatCard(const OverviewStatCardData& data, bool dark, QWidget* parent)
     : QWidget(parent), m_data(data), m_dark(dark), m_card(new StudioCard(this)), m_fade(new QVariantAnimation(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -158,14 +158,14 @@ HoverStatCard::HoverStatCard(const OverviewStatCardData& data, bool dark, QWidge
     });
 }
 
-void HoverStatCard::enterEvent(QEnterEvent*)
+void StudioStatCard::enterEvent(QEnterEvent*)
 {
     m_hovered = true;
     m_fade->setDirection(QAbstractAnimation::Forward);
     m_fade->start();
 }
 
-void HoverStatCard::leaveEvent(QEvent*)
+void StudioStatCard::leaveEvent(QEvent*)
 {
     m_hovered = false;
     m_fade->setDirection(QAbstractAnimation::Backward);

@@ -45,10 +45,10 @@ private:
 };
 
 // The tappable figure: a tint of its colour (12 % dark, 6 % light) fades in under the pointer.
-class HoverStatCard : public QWidget {
+class StudioStatCard : public QWidget {
     Q_OBJECT
 public:
-    HoverStatCard(const OverviewStatCardData& data, bool dark, QWidget* parent = nullptr);
+    StudioStatCard(const OverviewStatCardData& data, bool dark, QWidget* parent = nullptr);
     bool isHovered() const { return m_hovered; }
 
 protected:

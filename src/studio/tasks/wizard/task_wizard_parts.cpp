@@ -5,6 +5,7 @@
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/wrap_layout.h"
+#include "studio/capabilities/capability_type_icon.h"
 #include "studio/studios/ui/studio_views.h"
 
 #include <QComboBox>
@@ -105,13 +106,6 @@ void drawCheck(QPainter& p, const QRectF& box, QColor colour, double width)
     p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
-}
-
-// Until the studio capability views offer their icon table.
-QString taskWizardCapabilityIcon(SystemCapabilityType type)
-{
-    return type == SystemCapabilityType::webSearch ? QStringLiteral("assets/icons/studio/search.svg")
-                                                   : QStringLiteral("assets/icons/studio/ability.svg");
 }
 
 QString counterText(int count, int limit)
@@ -763,8 +757,9 @@ StudioChoiceCard::StudioChoiceCard(const Studio& studio, bool selected, std::fun
         if (!enable.systemCapability)
             continue;
         const QString tip = QStringLiteral("已启用") + enable.systemCapability->displayName;
-        badgeLayout->addWidget(new CapabilityBadge(taskWizardCapabilityIcon(enable.systemCapability->type), tip));
+        badgeLayout->addWidget(new CapabilityBadge(capabilityTypeIcon(enable.systemCapability->type), tip));
         m_badgeTooltips << tip;
+        m_badgeIcons << capabilityTypeIcon(enable.systemCapability->type);
     }
     if (!m_badgeTooltips.isEmpty())
         bottom->addWidget(badges, 0, Qt::AlignRight | Qt::AlignBottom);

@@ -222,6 +222,7 @@ public:
     bool isSelected() const { return m_selected; }
     // The tooltips of the capability badges, in order.
     QStringList badgeTooltips() const;
+    QStringList badgeIcons() const { return m_badgeIcons; }
     bool showsMembers() const { return m_showsMembers; }
 
 protected:
@@ -232,6 +233,7 @@ private:
     bool m_selected;
     bool m_showsMembers = false;
     QStringList m_badgeTooltips;
+    QStringList m_badgeIcons;
 };
 
 class StudioGridFooter : public QWidget {

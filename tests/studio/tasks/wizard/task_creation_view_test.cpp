@@ -4,6 +4,7 @@
 
 #include "task_wizard_fixture.h"
 
+#include "studio/capabilities/capability_type_icon.h"
 #include "support/scoped_zone.h"
 
 #include <QTimer>
@@ -114,6 +115,8 @@ TEST_F(TaskWizardTest, tappingAStudioCardSelectsItAndTheConfirmationNamesIt)
     StudioChoiceCard* third = m_view->studioStep()->cards()[2];
     EXPECT_EQ(third->badgeTooltips().size(), 1);
     EXPECT_TRUE(third->badgeTooltips().front().startsWith(QStringLiteral("已启用")));
+    EXPECT_EQ(third->badgeIcons(), QStringList {capabilityTypeIcon(SystemCapabilityType::webSearch)});
+    EXPECT_TRUE(m_view->studioStep()->cards()[0]->badgeIcons().isEmpty());
     EXPECT_TRUE(m_view->studioStep()->cards()[0]->showsMembers());
     click(third);
     EXPECT_EQ(m_view->state().data.selectedStudioId, QStringLiteral("studio-demo-3"));
