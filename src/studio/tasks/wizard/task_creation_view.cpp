@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "models/errors.h"
+#include "shell/kit/scroll_frame.h"
 #include "shell/kit/studio_palette.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
@@ -80,20 +81,15 @@ protected:
     }
 };
 
-QScrollArea* scrolling(QWidget* content)
+QWidget* scrolling(QWidget* content)
 {
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inset = new QWidget;
     auto* column = new QVBoxLayout(inset);
     column->setContentsMargins(M::kInset, M::kInset, M::kInset, M::kInset);
     column->addWidget(content);
-    area->setWidget(inset);
-    area->viewport()->setAutoFillBackground(false);
-    inset->setAutoFillBackground(false);
-    return area;
+    auto* frame = new ScrollFrame(inset);
+    fillScrollFrameBackground(frame, [] { return studioPalette().panelFill; });
+    return frame;
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 #include <optional>
 
 class QGraphicsOpacityEffect;
-class QScrollArea;
 class QVariantAnimation;
 
 namespace ltt::studio {
@@ -100,7 +99,7 @@ private:
     TaskInfoStep* m_info;
     TaskStudioStep* m_studios = nullptr;
     QWidget* m_viewport;
-    QScrollArea* m_pages[2] {};
+    QWidget* m_pages[2] {};
     int m_page = 0;
     QVariantAnimation* m_slide;
     QVariantAnimation* m_panelRise;

@@ -68,7 +68,8 @@ void setLabelColour(QLabel* label, QColor colour)
 // The light card both steps are built of: neutral fill, grey border at 20 %, radius 16.
 class WizardCard : public QWidget {
 public:
-    WizardCard(const QString& icon, const QString& title, QWidget* parent = nullptr) : QWidget(parent)
+    WizardCard(const QString& icon, const QString& title, const QString& subtitle = {}, QWidget* parent = nullptr)
+        : QWidget(parent)
     {
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(M::kCardInset, M::kCardInset, M::kCardInset, M::kCardInset);
@@ -79,6 +80,10 @@ public:
         row->addWidget(makeLabel(title, 18, 600, studioPalette().text));
         row->addStretch();
         m_column->addLayout(row);
+        if (!subtitle.isEmpty()) {
+            m_column->addSpacing(8);
+            m_column->addWidget(makeLabel(subtitle, 14, 400, grey()));
+        }
         m_column->addSpacing(M::kFieldGap);
     }
     QVBoxLayout* column() const { return m_column; }
@@ -535,7 +540,12 @@ TaskInfoStep::TaskInfoStep(TaskInfoHandlers handlers, QWidget* parent) : QWidget
         col->addWidget(makeLabel(title, 16, 500, pal.text));
         combo = new QComboBox;
         combo->setFont(uiFont(14));
-        combo->setMinimumHeight(44);
+        combo->setMinimumHeight(48);
+        const StudioPalette& p = studioPalette();
+        combo->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid %1; border-radius: 12px; padding: 0 16px;"
+                                            " background: %2; color: %3; }"
+                                            " QComboBox::drop-down { border: none; width: 28px; }")
+                                 .arg(withAlpha(p.outlineGrey, 0.3).name(QColor::HexArgb), p.cardFill.name(), p.text.name()));
         col->addWidget(combo);
         pair->addLayout(col, 1);
     };
@@ -1003,11 +1013,9 @@ TaskStudioStep::TaskStudioStep(TaskStudioHandlers handlers, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* studios = new WizardCard(QStringLiteral("assets/icons/tasks/studio.svg"), QStringLiteral("选择目标工作室"));
+    auto* studios = new WizardCard(QStringLiteral("assets/icons/tasks/studio.svg"), QStringLiteral("选择目标工作室"),
+                                   QStringLiteral("选择一个工作室来执行这个任务"));
     QVBoxLayout* s = studios->column();
-    s->insertWidget(1, makeLabel(QStringLiteral("选择一个工作室来执行这个任务"), 14, 400, grey()));
-    s->insertSpacing(1, 8 - M::kFieldGap);
-    s->insertSpacing(3, M::kFieldGap);
 
     auto* loading = new QWidget;
     auto* loadingRow = new QHBoxLayout(loading);
