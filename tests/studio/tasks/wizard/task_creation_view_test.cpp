@@ -295,6 +295,28 @@ TEST_F(TaskWizardTest, theModelSwitchAndTypeChipChangeTheFormAndTheRequest)
     EXPECT_EQ(m_requests[0].type, TaskType::research);
 }
 
+TEST_F(TaskWizardTest, theConsoleTellsTheStartAndARefusedNext)
+{
+    testing::internal::CaptureStdout();
+    open({.initialTitle = QStringLiteral("周报"), .initialDescription = QStringLiteral("太短")});
+    click(header()->nextButton()); // disabled: no line
+    finish(m_view->nextStep());
+    const QStringList lines = QString::fromStdString(testing::internal::GetCapturedStdout()).split(QLatin1Char('\n'));
+    const QStringList expected = {
+        QStringLiteral("TaskCreationView: Initial state created - title: \"周报\", desc: \"太短\""),
+        QStringLiteral("TaskCreationView: Initializing with initialTitle: 周报, initialDescription: 太短"),
+        QStringLiteral("TaskCreationView: Controllers created - title: \"周报\", description: \"太短\""),
+        QStringLiteral("TaskCreationView: After sync - title: \"周报\", description: \"太短\""),
+        QStringLiteral("TaskCreationView: _nextStep called - CanGoNext: false, CurrentStep: 0"),
+        QStringLiteral("TaskCreationView: Cannot proceed - validation failed"),
+        QStringLiteral("TaskCreationView: Title: \"周报\", Description: \"太短\""),
+        QStringLiteral("TaskCreationView: Title length: 2, Description length: 2"),
+        QStringLiteral("TaskCreationView: Is title valid: true, Is description valid: false"),
+    };
+    for (const QString& line : expected)
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+}
+
 TEST(TaskWizardPanel, heightIs85PercentOfTheWindowWithin500And90PercentWhere500Wins)
 {
     const std::vector<std::pair<int, int>> cases = {{1000, 850}, {560, 500}, {540, 500}, {400, 500}};
