@@ -23,9 +23,10 @@
 #include "publish/settings/article_settings_panels.h"
 #include "shell/settings/settings.h"
 #include "studio/knowledge/ui/task_knowledge_install.h"
-#include "virtual_humans/ui/virtual_humans_install.h"
+#include "tasks/planned/planned_creation_install.h"
 #include "tasks/tasks.h"
 #include "tools/diff/ui/file_comparison_install.h"
+#include "virtual_humans/ui/virtual_humans_install.h"
 #include "workspace/ui/cloud_space_install.h"
 #include "workspace/workspace.h"
 
@@ -46,6 +47,7 @@ void installFeatures()
     virtual_humans::installVirtualHumans();
     tasks::installTasks();
     installTaskRunnerRoot();
+    tasks::planned::installPlannedCreationPage();
     studio::installTaskKnowledgePage();
     hotlists::installHotLists();
     installLiveCreationView();

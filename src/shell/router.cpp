@@ -1,6 +1,7 @@
 #include "shell/router.h"
 
 #include "core/logging.h"
+#include "shell/route_extra_receiver.h"
 
 #include <QStackedWidget>
 
@@ -67,6 +68,13 @@ void Router::go(const QString& path, const RouteExtra& extra)
     }
     if (path == m_path && extra == m_extra && m_page)
         return;
+    if (path == m_path && m_page) {
+        if (auto* receiver = dynamic_cast<RouteExtraReceiver*>(m_page.data())) {
+            m_extra = extra;
+            receiver->receiveRouteExtra(extra);
+            return;
+        }
+    }
     QWidget* old = m_page;
     m_path = path;
     m_extra = extra;
