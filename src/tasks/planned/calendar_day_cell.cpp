@@ -50,6 +50,7 @@ TapGesture::TapGesture(QObject* parent) : QObject(parent)
 
 void TapGesture::press()
 {
+    m_swallowRelease = false;
     m_pressed = true;
     m_longFired = false;
     if (onLongPress)

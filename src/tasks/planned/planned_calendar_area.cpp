@@ -21,7 +21,7 @@ namespace ltt::tasks::planned {
 
 namespace {
 
-bool sameMonth(const QDateTime& a, const QDateTime& b)
+bool sameFocusMonth(const QDateTime& a, const QDateTime& b)
 {
     return a.date().year() == b.date().year() && a.date().month() == b.date().month();
 }
@@ -147,7 +147,7 @@ void PlannedCalendarArea::setInputs(CalendarAreaInputs inputs)
 
 bool PlannedCalendarArea::isFocusedMonthCurrent() const
 {
-    return sameMonth(m_focused, QDateTime::currentDateTime());
+    return sameFocusMonth(m_focused, QDateTime::currentDateTime());
 }
 
 QDateTime PlannedCalendarArea::dayAt(const QDate& day) const

@@ -7,6 +7,7 @@
 #include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -19,7 +20,7 @@ namespace {
 
 const QString kImages = QStringLiteral(":/assets/images/planned/");
 
-AppText* text(const QString& value, double size, int weight, QWidget* parent, std::optional<QColor> color = std::nullopt,
+AppText* guideText(const QString& value, double size, int weight, QWidget* parent, std::optional<QColor> color = std::nullopt,
               int lines = 1, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     AppTextOptions options;
@@ -82,7 +83,7 @@ public:
             captionColumn->setSpacing(12);
             auto* head = new QHBoxLayout;
             head->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/info.svg"), 16, appColors().primary, IconBlendMode::srcIn, caption));
-            m_captionTitle = text(QString(), 14, 600, caption);
+            m_captionTitle = guideText(QString(), 14, 600, caption);
             m_captionTitle->setObjectName(QStringLiteral("guideCaptionTitle"));
             head->addWidget(m_captionTitle, 1);
             captionColumn->addLayout(head);
@@ -166,7 +167,7 @@ QWidget* textCard(const GuidePage& page, QWidget* parent)
     auto* titleRow = new QHBoxLayout(titleBox);
     titleRow->setContentsMargins(12, 10, 12, 10);
     titleRow->addWidget(new SvgIcon(page.icon, 20, accent, IconBlendMode::srcIn, titleBox));
-    titleRow->addWidget(text(page.title, 17, 600, titleBox, accent), 1);
+    titleRow->addWidget(guideText(page.title, 17, 600, titleBox, accent), 1);
     outer->addWidget(titleBox);
     outer->addSpacing(18);
     outer->addWidget(paragraph(page.subtitle, 15, card));
@@ -174,7 +175,7 @@ QWidget* textCard(const GuidePage& page, QWidget* parent)
         outer->addSpacing(24);
         auto* head = new QHBoxLayout;
         head->addWidget(new SvgIcon(icon, 16, accent, IconBlendMode::srcIn, card));
-        head->addWidget(text(heading, 15, 600, card, accent), 1);
+        head->addWidget(guideText(heading, 15, 600, card, accent), 1);
         outer->addLayout(head);
         outer->addSpacing(10);
         auto* box = tintedBox(card, accent, 0.0, 0.2);
@@ -184,7 +185,7 @@ QWidget* textCard(const GuidePage& page, QWidget* parent)
         for (int i = 0; i < lines.size(); ++i) {
             auto* row = new QHBoxLayout;
             if (numbered)
-                row->addWidget(text(QString::number(i + 1), 12, 600, box, accent), 0, Qt::AlignTop);
+                row->addWidget(guideText(QString::number(i + 1), 12, 600, box, accent), 0, Qt::AlignTop);
             else
                 row->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/check.svg"), 14, accent, IconBlendMode::srcIn, box), 0,
                                Qt::AlignTop);
@@ -379,7 +380,7 @@ void PlannedCreationGuide::rebuildPage()
         column->addStretch(1);
         column->addWidget(new SvgIcon(page.icon, 70, page.accentColor, IconBlendMode::srcIn, inner), 0, Qt::AlignHCenter);
         column->addSpacing(32);
-        column->addWidget(text(page.title, 34, 600, inner, page.accentColor, 1, Qt::AlignCenter));
+        column->addWidget(guideText(page.title, 34, 600, inner, page.accentColor, 1, Qt::AlignCenter));
         column->addSpacing(20);
         column->addWidget(paragraph(page.subtitle, 18, inner, Qt::AlignCenter));
         column->addSpacing(36);
@@ -388,7 +389,7 @@ void PlannedCreationGuide::rebuildPage()
         auto* cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(24, 24, 24, 24);
         cardColumn->setSpacing(16);
-        cardColumn->addWidget(text(QStringLiteral("推荐使用方式"), 18, 500, card, page.accentColor, 1, Qt::AlignCenter));
+        cardColumn->addWidget(guideText(QStringLiteral("推荐使用方式"), 18, 500, card, page.accentColor, 1, Qt::AlignCenter));
         for (const QString& feature : page.features)
             cardColumn->addWidget(paragraph(feature, 16, card, Qt::AlignCenter));
         column->addWidget(card, 0, Qt::AlignHCenter);
@@ -447,8 +448,6 @@ void PlannedCreationGuide::rebuildPage()
 
 void PlannedCreationGuide::resizeEvent(QResizeEvent* event)
 {
-    if (QWidget* w = window(); w && w != this && size() != w->size())
-        setFixedSize(w->size());
     m_pageHost->setGeometry(rect());
     if (event && (width() < 600) != m_narrow) {
         rebuildPage();

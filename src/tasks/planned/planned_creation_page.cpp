@@ -60,7 +60,7 @@ QWidget* makeLoadingView(QWidget* parent)
     view->setObjectName(QStringLiteral("plannedLoadingView"));
     auto* column = new QVBoxLayout(view);
     column->addStretch(1);
-    auto* spinner = new Spinner(view);
+    auto* spinner = new Spinner(28, 2.5, std::nullopt, view);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     column->addWidget(new AppText(QStringLiteral("加载中..."), view), 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -79,6 +79,14 @@ QCoro::Task<> runGuideOnce(QPointer<PlannedCreationPage> page)
     settings.barrierDismissible = false;
     settings.escapeDismissible = false;
     settings.transitionMs = 200;
+    // The guide fills the window, whatever its size.
+    settings.position = [guide = QPointer<QWidget>(guide)](QSize window, QSize) {
+        if (guide && guide->size() != window)
+            guide->setFixedSize(window);
+        return QPoint(0, 0);
+    };
+    if (const QWidget* host = page->window())
+        guide->setFixedSize(host->size());
     co_await showModalPanel(guide, page, settings);
     if (const auto kv = registered<KeyValueStorage>())
         (void)kv->set(kGuideKey, QStringLiteral("true"));
@@ -131,8 +139,11 @@ PlannedCreationPage::PlannedCreationPage(std::optional<QVariantMap> extra, Plann
 PlannedCreationPage::~PlannedCreationPage()
 {
     // The calendar area ends first (it clears the store's month cache and lets go of the account
-    // holder), then the holders of this visit close, newest first.
-    delete m_area.data();
+    // holder), then the holders of this visit close, newest first. The store outlives the page:
+    // its answers to the area's last words must not rebuild a page that is going.
+    if (m_store)
+        QObject::disconnect(m_store.get(), nullptr, this, nullptr);
+    endCalendarArea();
     delete m_list;
     m_list = nullptr;
     if (m_accounts)
@@ -272,15 +283,29 @@ QWidget* PlannedCreationPage::makeErrorView(const std::optional<QString>& messag
     return view;
 }
 
+void PlannedCreationPage::endCalendarArea()
+{
+    if (!m_area)
+        return;
+    // The area's end clears the store's cache, whose state comes straight back here: the pointer
+    // is let go of first, and nothing is rebuilt until the area has gone.
+    PlannedCalendarArea* area = m_area;
+    m_area = nullptr;
+    m_endingArea = true;
+    delete area;
+    m_endingArea = false;
+}
+
 void PlannedCreationPage::rebuildCard()
 {
+    if (m_endingArea)
+        return;
     const bool loadingHumans = m_virtualHumans->state().isLoading;
     const bool storeError = m_store && m_store->state().hasError;
     auto* column = static_cast<QVBoxLayout*>(m_card->layout());
     if (loadingHumans || storeError) {
         // While the loading or error view stands in its place, the calendar area is not part of the page.
-        if (m_area)
-            delete m_area.data();
+        endCalendarArea();
     }
     if (m_loading && !loadingHumans) {
         m_loading->deleteLater();
@@ -336,6 +361,8 @@ void PlannedCreationPage::rebuildCard()
 
 void PlannedCreationPage::rebuild()
 {
+    if (m_endingArea)
+        return;
     const PlannedCreationState state = m_store ? m_store->state() : PlannedCreationState {};
     if (state.hasError) {
         if (!m_pageError) {

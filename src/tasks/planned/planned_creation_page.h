@@ -71,6 +71,7 @@ Q_SIGNALS:
 private:
     void rebuild();
     void rebuildCard();
+    void endCalendarArea();
     void showPlannedCreationGuideOnce();
     QWidget* makeErrorView(const std::optional<QString>& message, QWidget* parent);
 
@@ -87,7 +88,8 @@ private:
     QWidget* m_card = nullptr;
     QWidget* m_cardContent = nullptr;
     PlannedTaskListPanel* m_list = nullptr;
-    QPointer<PlannedCalendarArea> m_area;
+    PlannedCalendarArea* m_area = nullptr;
+    bool m_endingArea = false;
     QWidget* m_loading = nullptr;
     QWidget* m_cardError = nullptr;
 };

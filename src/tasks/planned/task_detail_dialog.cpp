@@ -21,7 +21,7 @@ namespace ltt::tasks::planned {
 
 namespace {
 
-AppText* text(const QString& value, double size, int weight, QWidget* parent, std::optional<QColor> color = std::nullopt)
+AppText* detailText(const QString& value, double size, int weight, QWidget* parent, std::optional<QColor> color = std::nullopt)
 {
     AppTextOptions options;
     options.fontSize = size;
@@ -42,7 +42,7 @@ QWidget* card(QWidget* parent, QColor border)
 
 void detailSection(QVBoxLayout* column, const QString& label, QWidget* child)
 {
-    column->addWidget(text(label, 13, 600, child->parentWidget(), appColors().secondaryText));
+    column->addWidget(detailText(label, 13, 600, child->parentWidget(), appColors().secondaryText));
     column->addSpacing(8 - column->spacing());
     column->addWidget(child);
 }
@@ -68,8 +68,8 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
                                      IconBlendMode::srcIn, header));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(text(QStringLiteral("任务详情"), 18, 600, header));
-    auto* subtitle = text(m_task.title, 14, 400, header, appColors().secondaryText);
+    titles->addWidget(detailText(QStringLiteral("任务详情"), 18, 600, header));
+    auto* subtitle = detailText(m_task.title, 14, 400, header, appColors().secondaryText);
     subtitle->setMaxLines(2);
     titles->addWidget(subtitle);
     headerRow->addLayout(titles, 1);
@@ -100,16 +100,16 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
     statusColumn->setSpacing(10);
     auto* top = new QHBoxLayout;
     auto* names = new QVBoxLayout;
-    names->addWidget(text(QStringLiteral("任务状态"), 12, 400, status, appColors().secondaryText));
-    names->addWidget(text(taskStatusLabel(m_task.status), 18, 600, status, statusColor));
+    names->addWidget(detailText(QStringLiteral("任务状态"), 12, 400, status, appColors().secondaryText));
+    names->addWidget(detailText(taskStatusLabel(m_task.status), 18, 600, status, statusColor));
     top->addLayout(names, 1);
     statusColumn->addLayout(top);
     const int percent = taskDetailPercent(m_task.status, m_task.progress);
     m_percent = QStringLiteral("%1%").arg(percent);
     auto* progressRow = new QHBoxLayout;
-    progressRow->addWidget(text(QStringLiteral("完成进度"), 13, 400, status));
+    progressRow->addWidget(detailText(QStringLiteral("完成进度"), 13, 400, status));
     progressRow->addStretch(1);
-    auto* percentLabel = text(m_percent, 16, 700, status, statusColor);
+    auto* percentLabel = detailText(m_percent, 16, 700, status, statusColor);
     percentLabel->setObjectName(QStringLiteral("taskDetailPercent"));
     progressRow->addWidget(percentLabel);
     statusColumn->addLayout(progressRow);
@@ -125,7 +125,7 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
     auto* timeRow = new QHBoxLayout;
     timeRow->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/calendar.svg"), 14, appColors().secondaryText,
                                    IconBlendMode::srcIn, status));
-    timeRow->addWidget(text(QStringLiteral("计划时间: ") + m_task.scheduledTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")), 13,
+    timeRow->addWidget(detailText(QStringLiteral("计划时间: ") + m_task.scheduledTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")), 13,
                             400, status));
     timeRow->addStretch(1);
     statusColumn->addLayout(timeRow);
@@ -152,8 +152,8 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
         line->setSpacing(12);
         line->addWidget(new VirtualHumanAvatar(human, 56, row));
         auto* humanNames = new QVBoxLayout;
-        humanNames->addWidget(text(human.name, 16, 600, row));
-        humanNames->addWidget(text(human.title.isEmpty() ? QStringLiteral("虚拟助手") : human.title, 13, 400, row,
+        humanNames->addWidget(detailText(human.name, 16, 600, row));
+        humanNames->addWidget(detailText(human.title.isEmpty() ? QStringLiteral("虚拟助手") : human.title, 13, 400, row,
                                    appColors().secondaryText));
         line->addLayout(humanNames, 1);
         body->addSpacing(16);
@@ -186,7 +186,7 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
         auto* box = card(content, withAlpha(statusColor, 0.3));
         auto* boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(14, 12, 14, 12);
-        boxColumn->addWidget(text(taskStatusLabel(m_task.status), 14, 600, box, statusColor));
+        boxColumn->addWidget(detailText(taskStatusLabel(m_task.status), 14, 600, box, statusColor));
         auto* rendered = new ExecutionResultText(result, dark, ExecutionResultTextStyle::runner(), box);
         // A short body must not squeeze the rendered text to nothing.
         holdHeightForWidth(rendered);
@@ -204,7 +204,7 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
         logColumn->addStretch(1);
         logColumn->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/log.svg"), 32, appColors().hint, IconBlendMode::srcIn, logs),
                              0, Qt::AlignHCenter);
-        auto* none = text(QStringLiteral("暂无执行日志"), 13, 400, logs, appColors().hint);
+        auto* none = detailText(QStringLiteral("暂无执行日志"), 13, 400, logs, appColors().hint);
         none->setObjectName(QStringLiteral("taskDetailNoLogs"));
         logColumn->addWidget(none, 0, Qt::AlignHCenter);
         logColumn->addStretch(1);

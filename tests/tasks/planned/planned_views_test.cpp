@@ -1,3 +1,4 @@
+#include "shell/kit/app_text.h"
 #include "shell/kit/modal_panel.h"
 #include "support/spin.h"
 #include "tasks/planned/calendar_day_cell.h"
@@ -20,7 +21,7 @@ namespace {
 
 using ltt::test::spinUntil;
 
-PlannedTask taskAt(const QString& id, const QDateTime& when, TaskStatus status = TaskStatus::scheduled)
+PlannedTask viewTaskAt(const QString& id, const QDateTime& when, TaskStatus status = TaskStatus::scheduled)
 {
     PlannedTask task;
     task.id = id;
@@ -34,7 +35,7 @@ std::vector<PlannedTask> tasks(int n)
 {
     std::vector<PlannedTask> out;
     for (int i = 0; i < n; ++i)
-        out.push_back(taskAt(QString::number(i), QDateTime::currentDateTime()));
+        out.push_back(viewTaskAt(QString::number(i), QDateTime::currentDateTime()));
     return out;
 }
 
@@ -138,27 +139,31 @@ TEST_F(PlannedViewsTest, popupClosesBeforeItsChipLongPressRuns)
     auto* popup = new DayTasksPopup(QDate(2025, 3, 7), tasks(1), false);
     EXPECT_EQ(popup->headerText(), QStringLiteral("2025年03月07日 (周五)"));
     EXPECT_EQ(popup->countText(), QStringLiteral("1个任务"));
-    bool popupOpenAtLongPress = true;
-    popup->onTaskLongPress = [&](const PlannedTask&) { popupOpenAtLongPress = !ModalPanel::openPanels().front()->isClosed(); };
+    std::optional<bool> popupOpenAtLongPress;
+    popup->onTaskLongPress = [&](const PlannedTask&) {
+        const auto panels = ModalPanel::openPanels();
+        popupOpenAtLongPress = std::any_of(panels.begin(), panels.end(), [](ModalPanel* p) { return !p->isClosed(); });
+    };
     showDayTasksPopup(popup, &m_window, QRectF(900, 400, 100, 12), 1);
     EXPECT_EQ(popup->size(), QSize(280, 120));
     auto* chip = popup->findChild<CalendarTaskChip*>();
     ASSERT_TRUE(chip);
     chip->gesture()->press();
-    EXPECT_TRUE(spinUntil([&] { return !popupOpenAtLongPress; }));
+    ASSERT_TRUE(spinUntil([&] { return popupOpenAtLongPress.has_value(); }));
+    EXPECT_FALSE(*popupOpenAtLongPress);
 }
 
 TEST_F(PlannedViewsTest, taskPanelOffersTheStatusActionsAndShowsProgressAndResult)
 {
-    PlannedTask running = taskAt("r", QDateTime::currentDateTime(), TaskStatus::inProgress);
+    PlannedTask running = viewTaskAt("r", QDateTime::currentDateTime(), TaskStatus::inProgress);
     running.progress = 0.456;
     TaskPanel panel(TaskPanelInputs {running});
     EXPECT_EQ(panel.actionNames(), QStringList({"显示任务执行面板", "删除", "关闭"}));
     EXPECT_EQ(panel.progressText(), QStringLiteral("进度: 46%"));
-    PlannedTask tomorrow = taskAt("t", QDateTime::currentDateTime().addDays(1));
+    PlannedTask tomorrow = viewTaskAt("t", QDateTime::currentDateTime().addDays(1));
     EXPECT_EQ(TaskPanel(TaskPanelInputs {tomorrow}).actionNames(), QStringList({"编辑任务", "删除", "关闭"}));
 
-    PlannedTask done = taskAt("d", QDateTime::currentDateTime(), TaskStatus::completed);
+    PlannedTask done = viewTaskAt("d", QDateTime::currentDateTime(), TaskStatus::completed);
     TaskPanel absent(TaskPanelInputs {done});
     auto* none = qobject_cast<AppText*>(absent.resultView());
     ASSERT_TRUE(none);
@@ -170,7 +175,7 @@ TEST_F(PlannedViewsTest, taskPanelOffersTheStatusActionsAndShowsProgressAndResul
 
 TEST_F(PlannedViewsTest, aRenderedResultKeepsItsHeightInAShortPanel)
 {
-    PlannedTask done = taskAt("d", QDateTime::currentDateTime(), TaskStatus::completed);
+    PlannedTask done = viewTaskAt("d", QDateTime::currentDateTime(), TaskStatus::completed);
     done.executionResult = Json {{"content", "## 小标题\n\n第一段正文，足够长的一行文字用来占据几行的高度。"}};
     done.executionLogs = {QStringLiteral("开始"), QStringLiteral("完成")};
     TaskPanelInputs inputs {done};
@@ -189,7 +194,7 @@ TEST_F(PlannedViewsTest, aRenderedResultKeepsItsHeightInAShortPanel)
 
 TEST_F(PlannedViewsTest, detailDialogTruncatesThePercentAndColoursTheLog)
 {
-    PlannedTask failed = taskAt("f", QDateTime::currentDateTime(), TaskStatus::failed);
+    PlannedTask failed = viewTaskAt("f", QDateTime::currentDateTime(), TaskStatus::failed);
     failed.progress = 0.456;
     failed.executionLogs = {QStringLiteral("失败后完成"), QStringLiteral("警告完成"), QStringLiteral("普通")};
     TaskDetailDialog dialog(failed, {}, {});
@@ -198,7 +203,7 @@ TEST_F(PlannedViewsTest, detailDialogTruncatesThePercentAndColoursTheLog)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0]->styleSheet().contains(QStringLiteral("#f44336")));
     EXPECT_TRUE(lines[1]->styleSheet().contains(QStringLiteral("#ff9800")));
-    PlannedTask quiet = taskAt("q", QDateTime::currentDateTime(), TaskStatus::cancelled);
+    PlannedTask quiet = viewTaskAt("q", QDateTime::currentDateTime(), TaskStatus::cancelled);
     quiet.virtualHumanId = QStringLiteral("nobody");
     TaskDetailDialog empty(quiet, {}, {});
     EXPECT_TRUE(empty.findChild<AppText*>(QStringLiteral("taskDetailNoLogs")));
@@ -209,7 +214,7 @@ TEST_F(PlannedViewsTest, listPanelGroupsGreysAndSaysWhenNothingMatches)
 {
     PlannedTaskListPanel panel({}, &m_window);
     const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(23, 30));
-    panel.setInputs({{taskAt("y", yesterday)}, true, {}, {}});
+    panel.setInputs({{viewTaskAt("y", yesterday)}, true, {}, {}});
     panel.setFilter(TaskListFilter::thisMonth);
     const QString time = QStringLiteral("%1月%2日 23:30").arg(yesterday.date().month()).arg(yesterday.date().day());
     EXPECT_EQ(panel.shownTexts(), QStringList({"昨天", "任务 y", time}));
