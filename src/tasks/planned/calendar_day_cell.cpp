@@ -294,6 +294,7 @@ CalendarDayCell::CalendarDayCell(const DayCellCallbacks& callbacks, QWidget* par
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
     scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false);
     // An empty day lets taps through to the cell.
     scroll->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     m_markers = new CalendarMarkerRow(this);

@@ -211,6 +211,7 @@ CalendarMonthGrid::CalendarMonthGrid(MonthGridCallbacks callbacks, QWidget* pare
     m_body = new QWidget;
     m_body->setAutoFillBackground(false);
     m_scroll->setWidget(m_body);
+    m_body->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
     m_cellCallbacks.onDateSelected = [this](const QDate& d) { if (m_callbacks.onDateSelected) m_callbacks.onDateSelected(d); };

@@ -68,6 +68,7 @@ DayTasksPopup::DayTasksPopup(QDate date, std::vector<PlannedTask> tasks, bool da
     }
     list->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 }
 

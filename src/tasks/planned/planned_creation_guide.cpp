@@ -14,6 +14,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+// Resources of a static library are linked in only when something refers to them.
+static void initGuideImages()
+{
+    Q_INIT_RESOURCE(planned_images);
+}
+
 namespace ltt::tasks::planned {
 
 namespace {
@@ -274,6 +280,8 @@ QString guideCaptionText(const GuidePage& page, int index)
 
 PlannedCreationGuide::PlannedCreationGuide(QWidget* parent) : QWidget(parent)
 {
+    static const bool imagesReady = (initGuideImages(), true);
+    (void)imagesReady;
     setObjectName(QStringLiteral("plannedCreationGuide"));
     m_pageHost = new QWidget(this);
     new QVBoxLayout(m_pageHost);
@@ -402,6 +410,7 @@ void PlannedCreationGuide::rebuildPage()
         column->addWidget(button, 0, Qt::AlignHCenter);
         column->addStretch(1);
         scroll->setWidget(inner);
+        inner->setAutoFillBackground(false);
         content = scroll;
     } else if (m_narrow) {
         auto* scroll = new QScrollArea(m_pageHost);
@@ -421,6 +430,7 @@ void PlannedCreationGuide::rebuildPage()
         }
         column->addWidget(textCard(page, inner));
         scroll->setWidget(inner);
+        inner->setAutoFillBackground(false);
         content = scroll;
     } else {
         auto* row = new QWidget(m_pageHost);

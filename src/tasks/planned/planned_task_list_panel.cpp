@@ -316,6 +316,7 @@ void PlannedTaskListPanel::rebuild()
         }
         itemsColumn->addStretch(1);
         scroll->setWidget(items);
+        items->setAutoFillBackground(false);
         listColumn->addWidget(scroll, 1);
     }
     column->insertWidget(1, m_list, 1);

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -247,7 +248,13 @@ void showTaskDetailDialog(TaskDetailDialog* dialog, const QWidget* context)
 {
     const QSize window = context->window()->size();
     dialog->setFixedSize(int(window.width() * 0.8), int(window.height() * 0.8));
-    openModalPanel(dialog, context);
+    ModalPanelSettings settings;
+    // The panel places by the content's size hint; this dialog's size is fixed instead.
+    settings.position = [dialog = QPointer<QWidget>(dialog)](QSize room, QSize hint) {
+        const QSize size = dialog ? dialog->size() : hint;
+        return QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2);
+    };
+    openModalPanel(dialog, context, settings);
 }
 
 } // namespace ltt::tasks::planned

@@ -244,10 +244,12 @@ TaskPanel::TaskPanel(TaskPanelInputs inputs, QWidget* parent) : QWidget(parent),
             logColumn->addWidget(entry);
         }
         logScroll->setWidget(logs);
+        logs->setAutoFillBackground(false);
         addSection(body, QStringLiteral("执行日志 (%1)").arg(task.executionLogs.size()), logScroll);
     }
     body->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 }
 

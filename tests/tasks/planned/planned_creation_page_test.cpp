@@ -13,6 +13,13 @@
 #include "tasks/planned/task_panel.h"
 #include "tasks/planned_creation_bloc.h"
 
+#include "shell/kit/theme.h"
+#include "tasks/planned/calendar_day_cell.h"
+#include "tasks/planned/task_detail_dialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -266,6 +273,104 @@ TEST_F(PlannedCreationPageTest, theGuideShowsOnceAndSkippingMarksItShown)
     openPage();
     spinFor(300);
     EXPECT_FALSE(openContent<PlannedCreationGuide>());
+}
+
+} // namespace
+} // namespace ltt::tasks::planned
+
+namespace ltt::tasks::planned {
+namespace {
+
+// Screenshots of the planned-creation screens in both themes, under /tmp/planned-gallery/.
+class PlannedGallery : public PlannedCreationPageTest {
+protected:
+    void shoot(const QString& name)
+    {
+        spinFor(450);
+        QDir().mkpath(QStringLiteral("/tmp/planned-gallery"));
+        const QString theme = appColors().brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        EXPECT_TRUE(m_window.grab().save(QStringLiteral("/tmp/planned-gallery/%1-%2.png").arg(name, theme)));
+    }
+    void closePanels()
+    {
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+        spinUntil([] { return ModalPanel::openPanels().empty(); });
+    }
+    void paintWindow()
+    {
+        m_window.setAutoFillBackground(true);
+        QPalette palette = m_window.palette();
+        palette.setColor(QPalette::Window, appColors().windowBackground);
+        m_window.setPalette(palette);
+    }
+};
+
+TEST_F(PlannedGallery, eachScreenInBothThemes)
+{
+    const QDate today = QDate::currentDate();
+    const QDate busy = today.day() > 3 ? today.addDays(-2) : today.addDays(2);
+    const char* statuses[] = {"completed", "failed", "inProgress", "scheduled", "paused", "timeout", "cancelled", "scheduled", "scheduled", "completed"};
+    const char* titles[] = {"城市夜跑：年轻人的新社交方式", "AI 绘画入门", "春季护肤指南", "周末露营清单", "家常菜十道", "读书笔记", "数码好物",
+                            "健身计划", "理财小课堂", "旅行攻略"};
+    for (int i = 0; i < 10; ++i)
+        addTask(titles[i], QDateTime(busy, QTime(8 + i, 15)), statuses[i]);
+    addTask("今日头条选题", QDateTime(today, QTime(20, 30)));
+    addTask("小红书种草笔记", QDateTime(today.addDays(today.day() < 25 ? 3 : -4), QTime(9, 0)));
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        paintWindow();
+        m_window.resize(1280, 800);
+        openPage();
+        ASSERT_TRUE(spinUntil([&] { return m_page->calendarArea()->tasksByDay().size() >= 2; }));
+        shoot(QStringLiteral("month"));
+        CalendarMonthGrid* grid = m_page->calendarArea()->grid();
+        CalendarDayCell* empty = grid->cellFor(today.day() < 20 ? today.addDays(5) : today.addDays(-15));
+        ASSERT_TRUE(empty);
+        QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+        QApplication::sendEvent(empty, &enter);
+        shoot(QStringLiteral("hover"));
+        CalendarDayCell* cell = grid->cellFor(busy);
+        ASSERT_TRUE(cell);
+        grid->openDayTasksPopup(busy, cell->inputs().tasks, cell->markerRow());
+        shoot(QStringLiteral("popup"));
+        closePanels();
+        PlannedTask completed = cell->inputs().tasks.front();
+        completed.executionResult = Json {{"content", "## 城市夜跑\n\n夜跑正在成为年轻人新的社交方式。`跑团` 每周三次。"}};
+        completed.executionLogs = {QStringLiteral("开始创作"), QStringLiteral("生成文章完成"), QStringLiteral("警告：配图数量不足"),
+                                   QStringLiteral("发布成功")};
+        completed.shouldPublish = true;
+        completed.targetPlatformIds = {QStringLiteral("toutiao")};
+        completed.targetAccountIds = {QStringLiteral("acc-1")};
+        m_page->calendarArea()->showTaskPanel(completed, cell);
+        shoot(QStringLiteral("anchored-panel"));
+        closePanels();
+        showTaskDetailDialog(new TaskDetailDialog(completed, {}, {}), m_page);
+        shoot(QStringLiteral("detail-dialog"));
+        closePanels();
+        PlannedTask running = cell->inputs().tasks[2];
+        running.progress = 0.456;
+        m_page->calendarArea()->showTaskPanel(running, nullptr);
+        shoot(QStringLiteral("dialog-panel"));
+        closePanels();
+        for (const int width : {1280, 599}) {
+            m_window.resize(width, 800);
+            for (const int page : {0, 1, 3, 4}) {
+                auto* guide = new PlannedCreationGuide;
+                guide->setFixedSize(m_window.size());
+                ModalPanelSettings settings;
+                settings.position = [](QSize, QSize) { return QPoint(0, 0); };
+                openModalPanel(guide, m_page, settings);
+                guide->goToPage(page);
+                shoot(QStringLiteral("guide-%1-%2").arg(page + 1).arg(width));
+                closePanels();
+            }
+        }
+        delete m_page;
+        m_page = nullptr;
+        spinUntil([&] { return m_store->isSettled(); });
+    }
+    ThemeController::instance().setBrightness(Brightness::light, false);
 }
 
 } // namespace
