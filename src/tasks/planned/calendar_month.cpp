@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace ltt::tasks::planned {
@@ -109,13 +110,18 @@ void CalendarHeader::runTransition()
     // The title keeps the month it shows until the row has faded in.
     auto* effect = new QGraphicsOpacityEffect(m_title);
     m_title->setGraphicsEffect(effect);
-    auto* fade = new QVariantAnimation(effect);
+    // The animation is the title's, not the effect's: dropping the effect at the end must not
+    // delete the animation while it reports its end.
+    auto* fade = new QVariantAnimation(m_title);
     fade->setDuration(M::kMonthTransitionMs);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     fade->setEasingCurve(QEasingCurve::InOutCubic);
     connect(fade, &QVariantAnimation::valueChanged, effect, [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
-    connect(fade, &QVariantAnimation::finished, m_title, [this] { m_title->setGraphicsEffect(nullptr); });
+    connect(fade, &QVariantAnimation::finished, m_title, [this, effect = QPointer<QGraphicsOpacityEffect>(effect)] {
+        if (effect && m_title->graphicsEffect() == effect)
+            m_title->setGraphicsEffect(nullptr);
+    });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     m_transition->start();
 }
@@ -239,6 +245,7 @@ CalendarMonthGrid::CalendarMonthGrid(MonthGridCallbacks callbacks, QWidget* pare
 void CalendarMonthGrid::setInputs(const QDate& focusedDate, const QDate& selectedDate,
                                   const std::map<QDate, std::vector<PlannedTask>>& tasksByDay, bool dark)
 {
+    const bool newMonth = !m_focused.isValid() || !sameMonth(m_focused, focusedDate);
     m_focused = focusedDate;
     m_selected = selectedDate;
     m_tasksByDay = tasksByDay;
@@ -247,6 +254,27 @@ void CalendarMonthGrid::setInputs(const QDate& focusedDate, const QDate& selecte
     static_cast<WeekdayRow*>(findChild<QWidget*>(QStringLiteral("calendarWeekdays")))->dark = dark;
     refreshCells();
     layoutCells();
+    if (newMonth)
+        fadeIn();
+}
+
+void CalendarMonthGrid::fadeIn()
+{
+    // The whole block fades in on a new month; the effect goes once the fade has run.
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0.0);
+    setGraphicsEffect(effect);
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(M::kMonthTransitionMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(fade, &QVariantAnimation::valueChanged, effect, [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    connect(fade, &QVariantAnimation::finished, this, [this, effect = QPointer<QGraphicsOpacityEffect>(effect)] {
+        if (effect && graphicsEffect() == effect)
+            setGraphicsEffect(nullptr);
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 CalendarDayCell* CalendarMonthGrid::cellFor(const QDate& date) const

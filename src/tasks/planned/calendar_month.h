@@ -83,6 +83,7 @@ protected:
 private:
     void refreshCells();
     void layoutCells();
+    void fadeIn();
 
     MonthGridCallbacks m_callbacks;
     DayCellCallbacks m_cellCallbacks;
