@@ -4,6 +4,7 @@
 #include "core/translator.h"
 #include "platforms/cookie_cipher.h"
 #include "platforms/ui/ellipsis_text.h"
+#include "platforms/ui/platform_bind_tile.h"
 #include "platforms/ui/platform_logo.h"
 #include "platforms/ui/platform_tile.h"
 #include "shell/kit/app_text.h"
@@ -14,14 +15,12 @@
 #include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
 
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace ltt::platforms {
@@ -35,11 +34,26 @@ const QString kDeleteIcon = QStringLiteral("assets/icons/16x/delete.svg");
 // The one empty-state picture the build ships.
 const QString kEmptyStateImage = QStringLiteral("assets/images/empty_states/empty-states-4.svg");
 
-constexpr int kTileLogoSize = 48;
-constexpr int kTileNameGap = 8;
-constexpr int kTileNameFontSize = 13;
-constexpr int kTileWidth = 88;
-constexpr int kTilePadding = 8;
+// A tile that opens the unseeded login of `key`; a login that takes calls `onBound` while the
+// tiles' box still lives.
+PlatformBindTile* bindTile(const QString& key, const std::function<void()>& onBound, QWidget* box)
+{
+    const PlatformTile tile = platformTile(box, key);
+    auto open = [box = QPointer<QWidget>(box), tile, onBound] {
+        if (!box)
+            return;
+        TileTapOptions options;
+        options.owner = box.data();
+        options.onAuthorized = [box, onBound](bool) {
+            if (box && onBound)
+                onBound();
+        };
+        tile.onTap(options);
+    };
+    auto* view = new PlatformBindTile(key, tile.name, std::move(open), box);
+    view->setToolTip(tile.name);
+    return view;
+}
 
 QScrollArea* tilesArea(const QString& kind, int height, const std::function<void()>& onBound, QWidget* parent)
 {
@@ -56,7 +70,7 @@ QScrollArea* tilesArea(const QString& kind, int height, const std::function<void
     grid->setSpacing(4);
     const QStringList keys = platformKeysForKind(kind);
     for (int i = 0; i < keys.size(); ++i)
-        grid->addWidget(new AccountsPlatformTile(keys[i], onBound, box), i / M::kTileColumns, i % M::kTileColumns,
+        grid->addWidget(bindTile(keys[i], onBound, box), i / M::kTileColumns, i % M::kTileColumns,
                         Qt::AlignTop | Qt::AlignHCenter);
     grid->setRowStretch(int(keys.size() + 1) / M::kTileColumns, 1);
     area->setWidget(box);
@@ -177,69 +191,6 @@ QList<PlatformTile> platformTilesForKind(const QWidget* context, const QString& 
 
 // --- tiles ---------------------------------------------------------------------------------
 
-AccountsPlatformTile::AccountsPlatformTile(const QString& key, std::function<void()> onBound, QWidget* parent)
-    : PressableWidget(parent), m_key(key), m_name(platformDisplayName(key)), m_onBound(std::move(onBound)),
-      m_hover(new QVariantAnimation(this))
-{
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(m_name);
-    setToolTip(m_name);
-    m_hover->setDuration(M::kTileHoverMs);
-    m_hover->setStartValue(0.0);
-    m_hover->setEndValue(1.0);
-    connect(m_hover, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_progress = value.toDouble();
-        update();
-    });
-    connect(&ThemeController::instance(), &ThemeController::changed, this, qOverload<>(&QWidget::update));
-}
-
-QSize AccountsPlatformTile::sizeHint() const
-{
-    const QFontMetrics metrics(uiFont(kTileNameFontSize));
-    return QSize(kTileWidth, kTilePadding * 2 + kTileLogoSize + kTileNameGap + metrics.height());
-}
-
-void AccountsPlatformTile::hoverChanged()
-{
-    m_hover->stop();
-    m_hover->setStartValue(m_progress);
-    m_hover->setEndValue(isHovered() ? 1.0 : 0.0);
-    m_hover->start();
-}
-
-void AccountsPlatformTile::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double scale = 1.0 + (M::kTileHoverScale - 1.0) * m_progress;
-    p.translate(width() / 2.0, height() / 2.0);
-    p.scale(scale, scale);
-    p.translate(-width() / 2.0, -height() / 2.0);
-    const int logoLeft = (width() - kTileLogoSize) / 2;
-    p.drawPixmap(logoLeft, kTilePadding, platformLogo(m_key, kTileLogoSize, devicePixelRatioF() * scale));
-    const QFont font = uiFont(kTileNameFontSize);
-    p.setFont(font);
-    p.setOpacity(1.0 - m_progress);
-    p.setPen(appColors().text);
-    const QFontMetrics metrics(font);
-    const QRect nameBox(0, kTilePadding + kTileLogoSize + kTileNameGap, width(), metrics.height());
-    p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, m_name);
-}
-
-void AccountsPlatformTile::onTap()
-{
-    QPointer<AccountsPlatformTile> self(this);
-    TileTapOptions options;
-    options.owner = this;
-    options.onAuthorized = [self](bool) {
-        if (self && self->m_onBound)
-            self->m_onBound();
-    };
-    platformTile(this, m_key).onTap(options);
-}
-
 PlatformTilesPanel::PlatformTilesPanel(std::function<void()> onBound, QWidget* parent) : QWidget(parent)
 {
     setFixedWidth(M::kTilesPanelWidth);
@@ -253,9 +204,9 @@ PlatformTilesPanel::PlatformTilesPanel(std::function<void()> onBound, QWidget* p
     column->addStretch(1);
 }
 
-QList<AccountsPlatformTile*> PlatformTilesPanel::tiles() const
+QList<PlatformBindTile*> PlatformTilesPanel::tiles() const
 {
-    return findChildren<AccountsPlatformTile*>();
+    return findChildren<PlatformBindTile*>();
 }
 
 // --- rows ----------------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 // bound accounts on the right (search, status filter, one-key check, pager, re-login, delete).
 
 #include "platforms/platform_bloc.h"
-#include "shell/kit/pressable_widget.h"
 
 #include <QColor>
 #include <QList>
@@ -14,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class QVariantAnimation;
 class QVBoxLayout;
 class QStackedLayout;
 
@@ -34,8 +32,6 @@ struct PlatformAccountsMetrics {
     static constexpr int kGraphicTilesHeight = 300;
     static constexpr int kVideoTilesHeight = 120;
     static constexpr int kTileColumns = 2;
-    static constexpr double kTileHoverScale = 1.05;
-    static constexpr int kTileHoverMs = 300;
     static constexpr int kPagerButtons = 5;
     static constexpr int kRowHeight = 64;
     static constexpr int kAvatarSize = 40;
@@ -54,34 +50,14 @@ struct PlatformAccountsMetrics {
 QStringList platformKeysForKind(const QString& kind);
 QList<PlatformTile> platformTilesForKind(const QWidget* context, const QString& kind);
 
-// A tile of the panel: grows to 1.05 times its size and fades its name out while the pointer is
-// over it; a tap opens an unseeded login whose success calls `onBound`.
-class AccountsPlatformTile : public PressableWidget {
-    Q_OBJECT
-public:
-    AccountsPlatformTile(const QString& key, std::function<void()> onBound, QWidget* parent = nullptr);
-    QString key() const { return m_key; }
-    double hoverProgress() const { return m_progress; }
-    QSize sizeHint() const override;
+class PlatformBindTile;
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void hoverChanged() override;
-    void onTap() override;
-
-private:
-    QString m_key;
-    QString m_name;
-    std::function<void()> m_onBound;
-    QVariantAnimation* m_hover;
-    double m_progress = 0;
-};
-
+// The platforms to bind: a tap on a tile opens an unseeded login whose success calls `onBound`.
 class PlatformTilesPanel : public QWidget {
     Q_OBJECT
 public:
     explicit PlatformTilesPanel(std::function<void()> onBound, QWidget* parent = nullptr);
-    QList<AccountsPlatformTile*> tiles() const;
+    QList<PlatformBindTile*> tiles() const;
 };
 
 class PlatformAccountRowView;

@@ -2,6 +2,7 @@
 
 #include "platforms/platform_bloc.h"
 #include "platforms/ui/platform_accounts_page.h"
+#include "platforms/ui/platform_bind_tile.h"
 #include "platforms/ui/platform_tile.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/choice_controls.h"
@@ -211,9 +212,9 @@ TEST_F(AccountsPageTest, reLoginIsSeededWithTheStoredCookiesAndATileOpensAnUnsee
     ASSERT_TRUE(spinUntil([&] { return !listQueries().empty(); }));
     EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=");
 
-    const QList<AccountsPlatformTile*> tiles = m_page->tilesPanel()->tiles();
+    const QList<PlatformBindTile*> tiles = m_page->tilesPanel()->tiles();
     QStringList keys;
-    for (const AccountsPlatformTile* tile : tiles)
+    for (const PlatformBindTile* tile : tiles)
         keys << tile->key();
     EXPECT_EQ(keys, (platformKeysForKind("graphic") + platformKeysForKind("video")));
     tap(tiles.front());
@@ -226,16 +227,82 @@ TEST_F(AccountsPageTest, reLoginIsSeededWithTheStoredCookiesAndATileOpensAnUnsee
     EXPECT_EQ(listQueries().back(), "page=0&size=10&platform=&username=&invalid=");
 }
 
-TEST_F(AccountsPageTest, aTileGrowsAndFadesItsNameWhileThePointerIsOverIt)
+TEST_F(AccountsPageTest, theFrameLoadsPageZeroOnceAndSetsTheTilesBesideALineBeforeTheTable)
 {
-    openPage();
-    AccountsPlatformTile* tile = m_page->tilesPanel()->tiles().front();
+    seedNumberedAccounts(3);
+    PlatformAccountsPage& page = openPage();
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=") && table().rows().size() == 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listQueries().size(), 1u);
+    EXPECT_EQ(page.tilesPanel()->geometry(), QRect(0, 0, 200, page.height()));
+    EXPECT_EQ(page.table()->geometry(), QRect(201, 0, page.width() - 201, page.height()));
+    const QImage shot = page.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(200, page.height() / 2), appColors().divider);
+    EXPECT_NE(shot.pixelColor(201, page.height() / 2), appColors().divider);
+}
+
+// Whether anything is drawn in a part of a tile: a pixel that differs from the untouched corner.
+bool inkIn(const QImage& image, const QRect& area)
+{
+    const QColor blank = image.pixelColor(0, 0);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - blank.red()) + std::abs(c.green() - blank.green()) + std::abs(c.blue() - blank.blue()) > 60)
+                return true;
+        }
+    return false;
+}
+
+TEST(PlatformBindTileTest, theLabelTakesOneLineCutAtTheEdgeAndAnEmptyOneLeavesTheLogoAlone)
+{
+    using M = PlatformBindTileMetrics;
+    struct Case {
+        QString label;
+        bool inkBelowTheLogo;
+        bool inkAtTheRightEdge;
+    };
+    const Case cases[] = {
+        {QString(), false, false},
+        {QStringLiteral("知乎"), true, false},
+        {QStringLiteral("一个名字很长很长的内容平台"), true, true},
+    };
+    for (const Case& c : cases) {
+        PlatformBindTile tile(QStringLiteral("zhihu"), c.label, {});
+        tile.show();
+        EXPECT_EQ(tile.size(), QSize(M::kWidth, M::kHeight));
+        EXPECT_EQ(tile.image(), QStringLiteral("assets/images/platform_logos/zhihu.png"));
+        const QImage shot = tile.grab().toImage();
+        const int logoBottom = c.label.isEmpty() ? (M::kHeight + M::kImageSize) / 2 : M::kImageSize + 4;
+        // With a label the logo sits higher; below it only the label may draw.
+        EXPECT_EQ(inkIn(shot, QRect(M::kBorder, logoBottom + 1, M::kWidth - 2 * M::kBorder, M::kHeight - logoBottom - 2)),
+                  c.inkBelowTheLogo) << c.label.toStdString();
+        EXPECT_EQ(inkIn(shot, QRect(M::kWidth - 14, logoBottom + 1, 12, M::kHeight - logoBottom - 2)), c.inkAtTheRightEdge)
+            << c.label.toStdString();
+        EXPECT_FALSE(inkIn(shot, QRect(M::kWidth - 1, 0, 1, M::kHeight))) << "the transparent border stays clear";
+    }
+}
+
+TEST(PlatformBindTileTest, hoverGrowsTheContentAndFadesTheNameWhileTheBoxKeepsItsSize)
+{
+    int taps = 0;
+    PlatformBindTile tile(QStringLiteral("douyin"), QStringLiteral("抖音"), [&] { ++taps; });
+    tile.show();
+    EXPECT_FALSE(tile.hovered());
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(tile, &enter);
-    ASSERT_TRUE(spinUntil([&] { return tile->hoverProgress() == 1.0; }));
+    QApplication::sendEvent(&tile, &enter);
+    EXPECT_TRUE(tile.hovered());
+    ASSERT_TRUE(spinUntil([&] { return tile.hoverProgress() == 1.0; }));
+    EXPECT_DOUBLE_EQ(tile.contentScale(), PlatformBindTileMetrics::kHoverScale);
+    EXPECT_EQ(tile.size(), QSize(70, 48));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(tile, &leave);
-    ASSERT_TRUE(spinUntil([&] { return tile->hoverProgress() == 0.0; }));
+    QApplication::sendEvent(&tile, &leave);
+    ASSERT_TRUE(spinUntil([&] { return tile.hoverProgress() == 0.0; }));
+    EXPECT_DOUBLE_EQ(tile.contentScale(), 1.0);
+    EXPECT_EQ(tile.size(), QSize(70, 48));
+
+    QTest::mouseClick(&tile, Qt::LeftButton, {}, QPoint(68, 46));
+    EXPECT_EQ(taps, 1) << "a tap anywhere on the tile counts";
 }
 
 TEST_F(AccountsPageTest, screenshotsOfTwelveAccountsInMixedStatesInBothThemes)
@@ -255,6 +322,10 @@ TEST_F(AccountsPageTest, screenshotsOfTwelveAccountsInMixedStatesInBothThemes)
         EXPECT_FALSE(m_page->grab().isNull());
         m_page->grab().save(brightness == Brightness::light ? QStringLiteral("/tmp/ltt_accounts_light.png")
                                                             : QStringLiteral("/tmp/ltt_accounts_dark.png"));
+        // The column of platforms to bind, enlarged for a person to look at.
+        const QPixmap column = m_page->tilesPanel()->grab();
+        column.scaled(column.size() * 2).save(brightness == Brightness::light ? QStringLiteral("/tmp/ltt_bind_column_light.png")
+                                                                              : QStringLiteral("/tmp/ltt_bind_column_dark.png"));
     }
 }
 
