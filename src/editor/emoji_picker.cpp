@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "core/translator.h"
+#include "shell/kit/kit_widget.h"
 #include "shell/kit/scroll_frame.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
@@ -330,16 +331,40 @@ EmojiPicker::EmojiPicker(EmojiPickerConfig config, std::shared_ptr<KeyValueStora
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* loading = new QLabel(QStringLiteral("…"), this);
-    loading->setAlignment(Qt::AlignCenter);
-    m_loading = loading;
-    layout->addWidget(loading);
+    m_loading = nullptr;
+    scheduleLoad();
+}
+
+void EmojiPicker::setConfig(EmojiPickerConfig config)
+{
+    if (config == m_config)
+        return;
+    m_config = std::move(config);
+    m_loaded = false;
+    delete m_view;
+    scheduleLoad();
+}
+
+void EmojiPicker::scheduleLoad()
+{
+    if (!m_loading) {
+        auto* loading = new QLabel(QStringLiteral("…"), this);
+        loading->setAlignment(Qt::AlignCenter);
+        m_loading = loading;
+        layout()->addWidget(loading);
+        loading->show();
+    }
+    // Several changes before the load runs (every frame of a theme transition) share one load.
+    if (m_loadPending)
+        return;
+    m_loadPending = true;
     // Loading reads the settings file: after this frame, so the panel shows at once.
     QTimer::singleShot(0, this, &EmojiPicker::load);
 }
 
 void EmojiPicker::load()
 {
+    m_loadPending = false;
     if (!m_storage) {
         logError(QStringLiteral("emoji picker: no key-value store"));
         m_storage = std::make_shared<KeyValueStorage>();
@@ -347,11 +372,14 @@ void EmojiPicker::load()
     LoadedEmoji loaded = loadEmojiCategories(*m_storage);
     m_recent = std::move(loaded.recent);
     m_categories = std::move(loaded.categories);
+    m_loaded = true;
     showView();
 }
 
 void EmojiPicker::showView()
 {
+    if (!m_loaded)
+        return;
     if (!m_categories.empty()) {
         m_categories.front().emojis.clear();
         for (const RecentEmoji& entry : m_recent)
@@ -400,6 +428,8 @@ EmojiPickerPopup::EmojiPickerPopup(std::function<void(const Emoji&)> onSelected,
                                },
                                this);
     layout->addWidget(m_picker);
+    // The configuration carries the theme's colours; the picker reloads only when they changed.
+    onThemeChanged(this, [this] { m_picker->setConfig(buildEmojiPickerConfig()); });
     setFocusPolicy(Qt::StrongFocus);
     qApp->installEventFilter(this);
 }

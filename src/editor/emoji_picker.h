@@ -109,8 +109,15 @@ public:
                 QWidget* parent = nullptr);
     [[nodiscard]] EmojiCategoryView* view() const { return m_view; }
     [[nodiscard]] const std::vector<RecentEmoji>& recent() const { return m_recent; }
+    [[nodiscard]] const EmojiPickerConfig& config() const { return m_config; }
+    // The view shows only once the categories are in.
+    [[nodiscard]] bool isLoaded() const { return m_loaded; }
+    // A configuration that differs from the current one in any field puts the picker back to
+    // loading at once and loads the categories again; an equal one changes nothing.
+    void setConfig(EmojiPickerConfig config);
 
 private:
+    void scheduleLoad();
     void load();
     void showView();
     void select(EmojiCategory category, const Emoji& emoji);
@@ -122,6 +129,8 @@ private:
     std::vector<CategoryEmoji> m_categories;
     QPointer<EmojiCategoryView> m_view;
     QWidget* m_loading;
+    bool m_loaded = false;
+    bool m_loadPending = false;
 };
 
 // The panel the editor opens: Escape calls the exit callback, every other key goes on.

@@ -154,6 +154,11 @@ TEST_F(EmojiCatalogueTest, searchListsMatchesOfEveryCategoryRecentIncluded)
     EXPECT_EQ(results.front(), redHeart);
     EXPECT_EQ(std::count(results.begin(), results.end(), redHeart), 2);
     EXPECT_TRUE(std::all_of(results.begin(), results.end(), [](const Emoji& e) { return e.name.toLower().contains("heart"); }));
+    // Letter case never matters, neither in the query nor in the names.
+    const auto lower = searchEmojis(loaded.categories, QStringLiteral("smile"));
+    ASSERT_FALSE(lower.empty());
+    for (const QString& query : {QStringLiteral("SMILE"), QStringLiteral("Smile"), QStringLiteral("sMiLe")})
+        EXPECT_EQ(searchEmojis(loaded.categories, query), lower) << query.toStdString();
     EXPECT_TRUE(searchEmojis(loaded.categories, QStringLiteral("zzqq")).empty());
     EXPECT_TRUE(searchEmojis(loaded.categories, QString()).empty());
 }

@@ -84,6 +84,32 @@ TEST_F(EmojiPickerTest, escapeCallsTheExitCallbackAndOtherKeysReachTheSearchFiel
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(EmojiPickerTest, anEqualConfigurationKeepsTheViewAndAnotherOneLoadsAgain)
+{
+    EmojiPickerPopup popup({}, {}, m_store);
+    EmojiCategoryView* view = open(popup);
+    ASSERT_NE(view, nullptr);
+    EmojiPicker* picker = popup.picker();
+    ASSERT_TRUE(picker->isLoaded());
+
+    picker->setConfig(buildEmojiPickerConfig());
+    EXPECT_TRUE(picker->isLoaded());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->view(), view) << "an equal configuration starts no load";
+
+    EmojiPickerConfig other = buildEmojiPickerConfig();
+    other.bgColor = QColor(0x12, 0x34, 0x56);
+    picker->setConfig(other);
+    EXPECT_FALSE(picker->isLoaded()) << "a changed configuration shows the progress before the load ends";
+    EXPECT_EQ(picker->view(), nullptr);
+    // Two changes before the load runs share it.
+    other.bgColor = QColor(0x65, 0x43, 0x21);
+    picker->setConfig(other);
+    ASSERT_TRUE(test::spinUntil([&] { return picker->isLoaded() && picker->view() != nullptr; }));
+    EXPECT_EQ(picker->config(), other);
+    EXPECT_EQ(picker->view()->currentTab(), 0) << "the new view opens on the recent page";
+}
+
 TEST(EmojiPickerConfigTest, sizesFollowTheWidthAndTheTextFormListsTheFields)
 {
     const EmojiPickerConfig config = buildEmojiPickerConfig();
