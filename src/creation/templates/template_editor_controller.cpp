@@ -42,6 +42,14 @@ TemplateEditorController::TemplateEditorController(Inputs inputs, QObject* paren
     m_icon = new TemplateTextField(tpl ? tpl->icon : QStringLiteral("📝"), this);
     if (tpl)
         m_sections = tpl->sections;
+    rebuildSectionFields();
+}
+
+void TemplateEditorController::rebuildSectionFields()
+{
+    for (auto& [key, field] : m_sectionFields)
+        delete field.data();
+    m_sectionFields.clear();
     for (const TemplateSection& s : m_sections)
         registerFields(s);
 }
@@ -253,13 +261,21 @@ bool TemplateEditorController::save()
 
 void TemplateEditorController::release()
 {
-    for (auto& [key, field] : m_sectionFields)
-        delete field.data();
-    m_sectionFields.clear();
     delete m_name;
     delete m_description;
     delete m_icon;
     m_name = m_description = m_icon = nullptr;
+    for (auto& [key, field] : m_sectionFields)
+        delete field.data();
+    m_sectionFields.clear();
+}
+
+void disposeTemplateEditorForm(TemplateEditorController* controller)
+{
+    if (!controller)
+        return;
+    controller->release();
+    delete controller;
 }
 
 } // namespace ltt::templates

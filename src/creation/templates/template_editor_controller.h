@@ -92,7 +92,11 @@ public:
     bool validate();
     // Validates, builds the template and hands it to onSave; false when the form is invalid.
     bool save();
-    // Releases every field; the controller is not used afterwards.
+    // Releases every field of the sections and registers the three of each section afresh, in
+    // the sections' order, with the sections' texts.
+    void rebuildSectionFields();
+    // Releases the name, description and icon fields, then every field of the sections; the
+    // controller is not used afterwards.
     void release();
 
 Q_SIGNALS:
@@ -113,5 +117,8 @@ private:
     std::map<QString, QPointer<TemplateTextField>> m_sectionFields;
     TemplateFormErrors m_errors;
 };
+
+// The editor's end step: releases the fields (as `release`), then the controller itself.
+void disposeTemplateEditorForm(TemplateEditorController* controller);
 
 } // namespace ltt::templates

@@ -128,6 +128,18 @@ TEST(ArticleTemplateRecords, theThreeWrittenFormsHaveTheirMembersInOrder)
     EXPECT_EQ(keys, (std::vector<std::string> {"id", "name", "description", "icon", "domain_id", "sub_domain_id", "track_id",
                                                "is_custom", "user_id", "original_id", "is_enabled", "sort_order",
                                                "creation_count", "created_at", "updated_at", "sections", "domain"}));
+    const auto keysOf = [](const Json& object) {
+        std::vector<std::string> names;
+        for (const auto& [key, value] : object.items())
+            names.push_back(key);
+        return names;
+    };
+    EXPECT_EQ(keysOf(full["sections"][0]), (std::vector<std::string> {"id", "title", "description", "example", "is_required",
+                                                                       "points", "sort_order", "metadata"}));
+    EXPECT_EQ(keysOf(full["sections"][0]["points"][0]), (std::vector<std::string> {"id", "title", "description", "example",
+                                                                                    "keywords", "is_required", "sort_order", "metadata"}));
+    EXPECT_TRUE(full["sort_order"].is_number_integer());
+    EXPECT_TRUE(full["sections"][0]["sort_order"].is_number_integer());
     // The full form reads back as it was.
     const Result<ArticleTemplate> again = articleTemplateFromJson(templateToJson(t));
     ASSERT_TRUE(again.ok());

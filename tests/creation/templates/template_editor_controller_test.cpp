@@ -63,6 +63,38 @@ TEST_F(ControllerFixture, opensWithTheTemplatesTextsAndThreeFieldsPerSection)
     EXPECT_EQ(c.sectionFields().at("s1_example")->text(), "");
 }
 
+TEST_F(ControllerFixture, disposingReleasesTheTemplatesThreeFieldsThenTheSectionsFieldsThenItself)
+{
+    auto* c = new TemplateEditorController({editedTemplate()});
+    QStringList released;
+    const auto watch = [&](QObject* object, const QString& name) {
+        QObject::connect(object, &QObject::destroyed, [&released, name] { released << name; });
+    };
+    watch(c->nameField(), QStringLiteral("name"));
+    watch(c->descriptionField(), QStringLiteral("description"));
+    watch(c->iconField(), QStringLiteral("icon"));
+    for (const auto& [key, field] : c->sectionFields())
+        watch(field, QStringLiteral("section"));
+    watch(c, QStringLiteral("controller"));
+    disposeTemplateEditorForm(c);
+    QStringList expected {QStringLiteral("name"), QStringLiteral("description"), QStringLiteral("icon")};
+    for (int i = 0; i < 9; ++i)
+        expected << QStringLiteral("section");
+    expected << QStringLiteral("controller");
+    EXPECT_EQ(released, expected);
+}
+
+TEST_F(ControllerFixture, rebuiltFieldsTakeTheSectionsTextsAndReleaseTheOldOnes)
+{
+    TemplateEditorController c({editedTemplate()});
+    const QPointer<TemplateTextField> before = c.sectionFields().at("s1_title");
+    before->setText(QStringLiteral("改过的"));
+    c.rebuildSectionFields();
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(c.sectionFields().size(), 9u);
+    EXPECT_EQ(c.sectionFields().at("s1_title")->text(), c.sections()[1].title);
+}
+
 TEST_F(ControllerFixture, reorderAndRemoveRenumberTheSectionsAndDropTheirFields)
 {
     TemplateEditorController c({editedTemplate()});

@@ -191,7 +191,8 @@ TemplateEditor::~TemplateEditor()
 {
     // No overlay outlives the editor that showed it.
     hideGenerationOverlay(m_overlay);
-    m_controller->release();
+    disposeTemplateEditorForm(m_controller);
+    m_controller = nullptr;
 }
 
 QString TemplateEditor::titleText() const
