@@ -141,6 +141,17 @@ TEST_F(TopicNotifierTest, extraRequirementsTakeNoBlankOrRepeatedText)
     EXPECT_TRUE(notifier->extraRequirements().isEmpty());
 }
 
+TEST_F(TopicNotifierTest, disposingAnIdleNotifierStillReleasesItSoNothingIsAnnouncedAfterwards)
+{
+    ASSERT_TRUE(notifier->isTopicInitial());
+    notifier->disposeTopicRecommendation();
+    const std::size_t before = shown.size();
+    notifier->toggleTopicPanel();
+    notifier->setTopicDomain(QStringLiteral("3"), QStringLiteral("科技"));
+    EXPECT_EQ(shown.size(), before);
+    EXPECT_TRUE(notifier->topicPanelVisible()) << "its own state still follows the calls";
+}
+
 TEST_F(TopicNotifierTest, theRegistryHoldsOneNotifierUntilARelaunch)
 {
     const std::shared_ptr<TopicRecommendationNotifier> first = topicNotifier();
