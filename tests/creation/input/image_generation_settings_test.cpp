@@ -34,6 +34,11 @@ TEST(ImageGenerationSettings, onlyTheExactTextFormNamesAnEngine)
 TEST(ImageGenerationSettings, presetsKeepTheirStoredRatiosAndEngines)
 {
     EXPECT_EQ(imageGenerationSizePresets().size(), 13u);
+    QStringList ids;
+    for (const ImageGenerationSizePreset& preset : imageGenerationSizePresets())
+        ids << preset.id;
+    EXPECT_EQ(ids, (QStringList {"square_256", "square_512", "square_768", "square_1024", "wide_1280", "tall_1280", "volc_1_1",
+                                 "volc_4_3", "volc_3_4", "volc_3_2", "volc_2_3", "volc_16_9", "volc_9_16"}));
     EXPECT_EQ(sizePresetsOfEngine(ImageEngine::stepsCipher).size(), 6u);
     EXPECT_EQ(sizePresetsOfEngine(ImageEngine::volcEngine).size(), 7u);
     EXPECT_EQ(findSizePreset(QStringLiteral("volc_3_2")).sizeText(), QStringLiteral("512x341 (3:2)"));

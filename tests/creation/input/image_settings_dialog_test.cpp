@@ -44,6 +44,23 @@ TEST_F(ImageSettingsDialogTest, aPresetOfAnotherEngineShowsTheEnginesSizesWithNo
     EXPECT_EQ(dialog->current().preset.id, QStringLiteral("square_512"));
 }
 
+TEST_F(ImageSettingsDialogTest, missingValuesStartAsOneMainPictureAndAnUnknownSizeAsTheMiddleSquare)
+{
+    ImageGenerationSettingsDialog* unknown = open(false, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("volc_7_7")});
+    EXPECT_FALSE(unknown->current().enabled);
+    EXPECT_EQ(unknown->current().mode, kMainImageMode);
+    EXPECT_EQ(unknown->current().count, 1);
+    EXPECT_EQ(unknown->current().engine, ImageEngine::stepsCipher);
+    EXPECT_FALSE(unknown->current().useSuperResolution);
+    EXPECT_EQ(unknown->current().preset.id, QStringLiteral("square_512"));
+    EXPECT_EQ(unknown->current().preset.label, QStringLiteral("中图"));
+
+    ImageGenerationSettingsDialog* volc = open(true, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("volc_2_3")});
+    EXPECT_EQ(volc->current().preset.id, QStringLiteral("volc_2_3")) << "the size is kept without its engine";
+    EXPECT_EQ(std::make_pair(volc->current().preset.width, volc->current().preset.height), std::make_pair(341, 512));
+    EXPECT_EQ(volc->current().engine, ImageEngine::stepsCipher);
+}
+
 TEST_F(ImageSettingsDialogTest, superResolutionDoublesTheShownSizeButNotThePictureBox)
 {
     ImageGenerationSettingsDialog* dialog = open(true, {kMainImageMode, 1, true, ImageEngine::volcEngine, QStringLiteral("volc_3_2")});

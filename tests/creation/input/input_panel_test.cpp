@@ -14,6 +14,8 @@
 #include "shell/kit/overlay.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
 
 namespace ltt::creation::test {
 namespace {
@@ -210,6 +212,46 @@ TEST_F(InputPanelTest, theAvatarOpensTheAssistantAroundTheInputAndTheHintShowsOn
     panel->closeRecommendationPanel();
     EXPECT_FALSE(notifier->topicPanelVisible());
     EXPECT_FALSE(panel->assistantHeader());
+}
+
+TEST_F(InputPanelTest, theHintShowsOncePerPanelForFiveSecondsAndItsTimerGoesWithThePanel)
+{
+    EXPECT_EQ(topicHintDurationMs(), 5000);
+    makePanel({sampleVirtualHuman(QStringLiteral("vh-1"))});
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return panel->hintVisible(); }));
+    auto* timer = panel->findChild<QTimer*>(QStringLiteral("topicHintTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 5000);
+
+    // Shown again before the time is up: the bubble is not started a second time.
+    panel->hide();
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_GT(timer->remainingTime(), 4000);
+
+    const QPointer<QWidget> bubble = panel->hintBubble();
+    const QPointer<QTimer> guardedTimer = timer;
+    delete panel;
+    panel = nullptr;
+    EXPECT_TRUE(bubble.isNull());
+    EXPECT_TRUE(guardedTimer.isNull()) << "released with the panel, the timer cannot fire";
+}
+
+TEST_F(InputPanelTest, aHintThatWentAwayStaysAwayWhenThePanelIsShownAgain)
+{
+    topicHintDurationMs() = 30;
+    makePanel({sampleVirtualHuman(QStringLiteral("vh-1"))});
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return panel->hintVisible(); }));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !panel->hintVisible(); }));
+    topicHintDurationMs() = 5000;
+    panel->hide();
+    panel->show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->hintVisible());
+    EXPECT_FALSE(panel->findChild<QTimer*>(QStringLiteral("topicHintTimer"))->isActive());
 }
 
 TEST_F(InputPanelTest, thePreviewShowsOnlyTheCardsItsInputsFill)

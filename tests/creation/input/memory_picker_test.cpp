@@ -114,6 +114,15 @@ TEST_F(MemoryPickerTest, cancelChangesNothingAndTheInitialSelectionIsNotTouched)
     EXPECT_EQ(initial, kept);
 }
 
+TEST_F(MemoryPickerTest, openedWithNothingChosenItExpandsNoDocument)
+{
+    seedDocuments(2);
+    MemoryFragmentPicker* picker = openPicker();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return picker->documentCheckbox(QStringLiteral("doc-2")) != nullptr; }));
+    EXPECT_FALSE(picker->viewedDocumentId());
+    EXPECT_TRUE(picker->selection().selectedIds.empty());
+}
+
 TEST_F(MemoryPickerTest, scrollingNearTheEndAsksForTheNextPageOnlyWhileMoreExist)
 {
     seedDocuments(virtual_humans::MemoryBloc::kPageSize + 5);

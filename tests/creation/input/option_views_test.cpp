@@ -103,6 +103,31 @@ protected:
     QStringList reports;
 };
 
+TEST_F(DomainPickerTest, aLowerLevelIsTakenOverOnlyBelowAChosenHigherOne)
+{
+    const VirtualHumanPtr human = sampleVirtualHuman(QStringLiteral("vh-1"));
+    const auto& domain = human->domains[0];
+    const auto& sub = domain.subDomains[0];
+    const auto& track = sub.tracks[0];
+    struct Case {
+        CreationDomainSelection given;
+        bool domain, sub, track;
+    };
+    const Case cases[] = {
+        {{domain, sub, track}, true, true, true},
+        {{domain, std::nullopt, track}, true, false, false},
+        {{std::nullopt, sub, track}, false, false, false},
+        {{std::nullopt, sub, std::nullopt}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CreationDomainPicker* picker = makePicker(human, c.given);
+        EXPECT_EQ(picker->selection().domain.has_value(), c.domain);
+        EXPECT_EQ(picker->selection().subDomain.has_value(), c.sub);
+        EXPECT_EQ(picker->selection().track.has_value(), c.track);
+    }
+    EXPECT_TRUE(reports.isEmpty()) << "taking the choices over reports nothing";
+}
+
 TEST_F(DomainPickerTest, tappingTheChosenDomainReportsNoneOnEveryLevelDomainFirst)
 {
     const VirtualHumanPtr human = sampleVirtualHuman(QStringLiteral("vh-1"));

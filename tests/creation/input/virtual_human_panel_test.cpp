@@ -276,6 +276,86 @@ VirtualHumanCreationPanelInputs plannedTask(const QString& title = QStringLitera
     return inputs;
 }
 
+class PlannedPresetsTest : public VirtualHumanPanelTest {
+protected:
+    // Every key the page mode would read, each set so that reading it would show.
+    void storeEveryPageModeKey()
+    {
+        store(QString::fromLatin1(kVirtualHumanListCollapsedKey), QStringLiteral("true"));
+        store(QString::fromLatin1(kWebSearchEnabledKey), QStringLiteral("true"));
+        store(QString::fromLatin1(kImageGenerationEnabledKey), QStringLiteral("true"));
+        store(QString::fromLatin1(kImageGenerationSettingsKey), QStringLiteral(R"({"image_generation_count":4})"));
+        store(kOptionsKey, QStringLiteral(R"({"model":"stored"})"));
+        store(kCategoriesKey, QStringLiteral(R"({"article_form":"长文"})"));
+    }
+};
+
+bool sawAmong(const QList<QByteArray>& lines, const QString& text)
+{
+    const QByteArray needle = text.toUtf8();
+    return std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) { return line.contains(needle); });
+}
+
+TEST_F(PlannedPresetsTest, aPlannedRunWithoutPresetsTakesOfTheStoreOnlyTheListStateAndFillsNoDefaults)
+{
+    storeEveryPageModeKey();
+    open(plannedTask());
+    EXPECT_FALSE(panel->isListExpanded()) << "the one key a planned run reads";
+    EXPECT_FALSE(panel->isWebSearchEnabled());
+    EXPECT_FALSE(panel->isProMode());
+    EXPECT_FALSE(panel->isImageGenerationEnabled());
+    EXPECT_FALSE(panel->imageSettings());
+    EXPECT_TRUE(panel->optionValues().empty());
+    EXPECT_TRUE(panel->optionCategories().empty());
+    EXPECT_EQ(panel->inputPanel()->topicText(), QStringLiteral("火星上能种土豆吗"));
+    ASSERT_TRUE(sawLine(QStringLiteral("【计划任务创作:未初始化】初始化预设值完成")));
+    const QList<QByteArray> lines = collector.datagrams(0);
+    for (const QString& absent : {QStringLiteral("应用预设配置"), QStringLiteral("网络搜索状态"), QStringLiteral("图片生成状态"),
+                                  QStringLiteral("应用图片生成设置")})
+        EXPECT_FALSE(sawAmong(lines, absent)) << absent.toStdString();
+    EXPECT_TRUE(m_backend.requests(backend::CreationConfigRoutes::kPath).empty());
+}
+
+TEST_F(PlannedPresetsTest, aPlannedRunsPresetsLandWithTheirFiveDebugLinesInOrder)
+{
+    storeEveryPageModeKey();
+    VirtualHumanCreationPanelInputs task = plannedTask();
+    task.creationConfigs = parseJson(QByteArray(R"({"model":"DeepSeek-R1"})")).value();
+    task.webSearchEnabled = false;
+    task.imageGenerationEnabled = true;
+    task.imageGenerationSettings = parseJson(QByteArray(R"({"image_generation_count":3})")).value();
+    open(task);
+    EXPECT_EQ(panel->optionValues(), *task.creationConfigs);
+    EXPECT_TRUE(panel->optionCategories().empty()) << "a planned run presets no categories";
+    EXPECT_FALSE(panel->isWebSearchEnabled());
+    EXPECT_FALSE(panel->isProMode());
+    EXPECT_TRUE(panel->isImageGenerationEnabled());
+    EXPECT_EQ(panel->imageSettings(), task.imageGenerationSettings);
+    ASSERT_TRUE(sawLine(QStringLiteral("【计划任务创作:未初始化】初始化预设值完成")));
+    const QStringList expected {QStringLiteral("【计划任务创作:未初始化】应用预设配置"),
+                                QStringLiteral("【计划任务创作:未初始化】网络搜索状态: false"),
+                                QStringLiteral("【计划任务创作:未初始化】图片生成状态: true"),
+                                QStringLiteral("【计划任务创作:未初始化】应用图片生成设置"),
+                                QStringLiteral("【计划任务创作:未初始化】初始化预设值完成")};
+    QStringList seen;
+    for (const QByteArray& line : collector.datagrams(0))
+        for (const QString& text : expected)
+            if (line.contains(text.toUtf8()))
+                seen << text;
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(VirtualHumanPanelTest, aStoredWebSearchFlagSetsWebSearchAndProModeTogetherInPageMode)
+{
+    for (const bool on : {false, true}) {
+        store(QString::fromLatin1(kWebSearchEnabledKey), on ? QStringLiteral("true") : QStringLiteral("false"));
+        openWith(twoHumans());
+        EXPECT_EQ(panel->isWebSearchEnabled(), on);
+        EXPECT_EQ(panel->isProMode(), on);
+        panel.reset();
+    }
+}
+
 TEST_F(VirtualHumanPanelTest, aPlannedDomainThatMatchesNothingIsLoggedLoadsNoTemplateAndStillSubmits)
 {
     VirtualHumanCreationPanelInputs task = plannedTask();

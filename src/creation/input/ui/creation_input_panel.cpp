@@ -252,6 +252,7 @@ CreationInputPanel::CreationInputPanel(CreationInputPanelInputs inputs, Creation
     m_hint = new TopicHintBubble(nullptr);
     m_hint->hide();
     m_hintTimer = new QTimer(this);
+    m_hintTimer->setObjectName(QStringLiteral("topicHintTimer"));
     m_hintTimer->setSingleShot(true);
     connect(m_hintTimer, &QTimer::timeout, this, [this] {
         if (isVisible())
