@@ -45,7 +45,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(8);
-        row->addWidget(new RankBadge(rank, 24, this), 0, Qt::AlignTop);
+        // The badge stands at the height of the title's middle, as the row's other parts do.
+        row->addWidget(new RankBadge(rank, 24, this), 0, Qt::AlignVCenter);
         AppText::Options options;
         options.fontSize = 14;
         options.maxLines = 2;

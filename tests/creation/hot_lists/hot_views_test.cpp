@@ -7,6 +7,7 @@
 #include "creation/hot_lists/topic_menu.h"
 #include "desktop/embedded_browser_controller.h"
 #include "shell/hot_list_card.h"
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/popover.h"
 #include "shell/kit/toasts.h"
@@ -148,6 +149,57 @@ TEST_F(HotWindowTest, theOverviewShowsSlidesFavouritesAndACardPerSource)
 
     QTest::mouseClick(cards.front()->moreButton(), Qt::LeftButton);
     EXPECT_EQ(path(), "/my/paginated_list");
+}
+
+TEST_F(HotWindowTest, aCardsRowsCarryRankedBadgesAndATitleTapOpensTheSourceList)
+{
+    open();
+    HotListCard* card = overview()->cards().front();
+    auto* rows = card->findChild<LazyRows*>(QStringLiteral("sourceCardItems"));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_GE(rows->rowCount(), 5);
+    const QColor expected[] = {QColor(0xF4, 0x43, 0x36), QColor(0xFF, 0x98, 0x00), QColor(0xFF, 0xEB, 0x3B),
+                               QColor(0x9E, 0x9E, 0x9E), QColor(0x9E, 0x9E, 0x9E)};
+    for (int i = 0; i < 5; ++i) {
+        QWidget* row = rows->rowWidget(i);
+        ASSERT_NE(row, nullptr) << i;
+        auto* badge = row->findChild<RankBadge*>();
+        ASSERT_NE(badge, nullptr) << i;
+        EXPECT_EQ(badge->rank(), i + 1);
+        EXPECT_EQ(badge->color(), expected[i]) << i;
+        EXPECT_EQ(badge->size(), QSize(24, 24));
+        const QImage disc = badge->grab().toImage();
+        bool white = false;
+        for (int y = 6; y < 18 && !white; ++y)
+            for (int x = 6; x < 18 && !white; ++x)
+                white = disc.pixelColor(x, y).red() > 240 && disc.pixelColor(x, y).green() > 240 && disc.pixelColor(x, y).blue() > 240;
+        EXPECT_TRUE(white) << "the rank number is white on the disc, row " << i;
+    }
+
+    QWidget* first = rows->rowWidget(0);
+    QTest::mouseClick(first->findChild<RankBadge*>(), Qt::LeftButton);
+    EXPECT_EQ(path(), "/my") << "the badge does not react";
+    auto* title = first->findChild<AppText*>();
+    ASSERT_NE(title, nullptr);
+    const HotListPtr list = card->data().hotList.value<HotListPtr>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(title->text(), list->items.front()->title);
+    QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(path(), "/my/paginated_list");
+    EXPECT_EQ(lastEntry().extra.toMap().value("hotData").value<HotListPtr>(), list);
+}
+
+TEST_F(HotWindowTest, hotListCardsInBothThemes)
+{
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        window.reset();
+        open();
+        QCoreApplication::processEvents();
+        const QPixmap shot = overview()->cards().front()->grab();
+        ASSERT_FALSE(shot.isNull());
+        shot.save(brightness == Brightness::light ? QStringLiteral("/tmp/ltt_hot_card_light.png") : QStringLiteral("/tmp/ltt_hot_card_dark.png"));
+    }
 }
 
 TEST_F(HotWindowTest, theCarouselMovesOnItsArrowsAndASlideOpensItsItem)
