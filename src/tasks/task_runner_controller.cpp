@@ -161,6 +161,74 @@ QCoro::Task<bool> TaskRunnerController::stopRunningTask()
     co_return cancelled;
 }
 
+QCoro::Task<bool> TaskRunnerController::cancelPlannedTask(QString taskId)
+{
+    QPointer<TaskRunnerController> self(this);
+    auto service = m_service;
+    const TaskRunnerState& state = service->state();
+    if (state.isRunning && state.currentTask && state.currentTask->id == taskId) {
+        const bool stopped = co_await stopRunningTask();
+        co_return stopped;
+    }
+    bool cancelled = false;
+    const auto& tasks = state.tasks;
+    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == taskId; });
+    if (found != tasks.end()) {
+        if (found->status != TaskStatus::scheduled) {
+            showRunnerMessage(QStringLiteral("只有待执行的任务可以取消"));
+        } else {
+            const QString title = found->title;
+            const bool accepted = co_await service->updateTaskStatus(taskId, QStringLiteral("cancelled"), std::nullopt);
+            if (!self)
+                co_return accepted;
+            if (!accepted) {
+                showRunnerMessage(QStringLiteral("取消任务失败，请稍后再试"));
+            } else {
+                showRunnerMessage(QStringLiteral("已取消任务: ") + title);
+                co_await refreshTasks(true);
+                if (!self)
+                    co_return true;
+                cancelled = true;
+            }
+        }
+    }
+    refreshPlannedCreationMonth();
+    co_return cancelled;
+}
+
+QCoro::Task<bool> TaskRunnerController::deletePlannedTask(QString taskId)
+{
+    QPointer<TaskRunnerController> self(this);
+    auto service = m_service;
+    const TaskRunnerState& state = service->state();
+    if (state.isRunning && state.currentTask && state.currentTask->id == taskId) {
+        showRunnerMessage(QStringLiteral("正在执行的任务不能删除"));
+        co_return false;
+    }
+    bool deleted = false;
+    const auto& tasks = state.tasks;
+    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == taskId; });
+    if (found != tasks.end()) {
+        const QString title = found->title;
+        const bool removed = co_await service->deletePlannedTaskOnServer(taskId);
+        if (!self)
+            co_return removed;
+        if (!removed) {
+            showRunnerMessage(QStringLiteral("删除任务失败"));
+        } else {
+            showRunnerMessage(QStringLiteral("已删除任务: ") + title);
+            co_await refreshTasks(true);
+            if (!self)
+                co_return true;
+            if (m_previewTask && m_previewTask->id == taskId)
+                closeTaskPreview();
+            deleted = true;
+        }
+    }
+    refreshPlannedCreationMonth();
+    co_return deleted;
+}
+
 void TaskRunnerController::updateProgress(TaskExecutionStep step, int progress)
 {
     m_service->updateRunProgress(step, progress);

@@ -49,6 +49,11 @@ public:
     [[nodiscard]] QCoro::Task<bool> executeTaskNow(QString taskId);
     [[nodiscard]] QCoro::Task<bool> runTask(PlannedTask task);
     [[nodiscard]] QCoro::Task<bool> stopRunningTask();
+    // The running task is stopped; any other task only while it is scheduled. Each outcome is a
+    // message, and the calendar's month is refreshed unless the running task was stopped.
+    [[nodiscard]] QCoro::Task<bool> cancelPlannedTask(QString taskId);
+    // Never the running task. A deleted task that was previewed closes the preview.
+    [[nodiscard]] QCoro::Task<bool> deletePlannedTask(QString taskId);
 
     // Reports of the running view.
     void updateProgress(TaskExecutionStep step, int progress);

@@ -315,9 +315,14 @@ QCoro::Task<> TaskRunnerService::refreshTaskList(bool forceRefresh)
     if (!m_state.isRunning && !m_unsentReports.empty())
         co_await resendUnsentReports();
     change({.isLoading = true});
+    const quint64 generation = ++m_refreshGeneration;
     auto list = co_await fetchTodayTasks();
     if (m_disposed) {
         m_refreshing = false;
+        co_return;
+    }
+    if (generation != m_refreshGeneration) {
+        logInfo(QStringLiteral("丢弃过期的任务列表应答"));
         co_return;
     }
     if (list.ok()) {
@@ -360,6 +365,39 @@ QCoro::Task<Result<std::vector<PlannedTask>>> TaskRunnerService::fetchTodayTasks
             logInfo(QStringLiteral("解析任务数据出错: ") + task.error().message);
     }
     co_return tasks;
+}
+
+// --- deletion ------------------------------------------------------------------------------
+
+QCoro::Task<bool> TaskRunnerService::deletePlannedTaskOnServer(QString taskId)
+{
+    auto keep = shared_from_this();
+    change({.isLoading = true});
+    bool deleted = false;
+    const auto client = signedInTaskClient();
+    if (!client) {
+        writeConsoleLine(QStringLiteral("用户未登录，无法删除任务"));
+    } else {
+        const auto answer = co_await client->post(taskApiPath(taskId, QStringLiteral("/delete")), Json::object());
+        if (m_disposed)
+            co_return false;
+        if (answer.ok()) {
+            removeTaskLocally(taskId);
+            deleted = true;
+        } else if (answer.error().isTransportFailure()) {
+            writeConsoleLine(QStringLiteral("删除任务出错: ") + answer.error().message);
+        }
+    }
+    change({.isLoading = false});
+    co_return deleted;
+}
+
+void TaskRunnerService::removeTaskLocally(const QString& taskId)
+{
+    std::vector<PlannedTask> tasks = m_state.tasks;
+    std::erase_if(tasks, [&](const PlannedTask& task) { return task.id == taskId; });
+    const auto next = earliestScheduledTime(tasks);
+    change({.tasks = std::move(tasks), .nextRunTime = next});
 }
 
 // --- the run -------------------------------------------------------------------------------

@@ -84,6 +84,11 @@ public:
     [[nodiscard]] QCoro::Task<bool> updateTaskStatus(QString taskId, QString status, std::optional<Json> executionResult = {});
     void setLocalTaskStatus(const QString& taskId, TaskStatus status);
     void resetRunnerState();
+    // Deletes the planned task on the back end and, once it is gone there, from today's list.
+    // False when nobody is signed in, when the back end refuses or when the request fails.
+    [[nodiscard]] QCoro::Task<bool> deletePlannedTaskOnServer(QString taskId);
+    // Today's list without the tasks of this id; the timer follows the new list.
+    void removeTaskLocally(const QString& taskId);
 
     void disposeTaskRunnerService();
     // The registry's reset and the start-up step's clean-up both call it; the second does nothing.
@@ -121,6 +126,9 @@ private:
     std::unique_ptr<RunnerTimer> m_nextTaskTimer;
     std::unique_ptr<RunnerTimer> m_watchdog;
     bool m_refreshing = false;
+    // Counts the reloads started; only the answer of the latest one may replace the list, so a
+    // slow reload overtaken by a forced one cannot bring an older list back.
+    quint64 m_refreshGeneration = 0;
     int m_refreshFailureCount = 0;
     bool m_disposed = false;
     // Set before a start's check, cleared when executeTask returns: covers the window before

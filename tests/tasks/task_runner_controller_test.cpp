@@ -150,5 +150,79 @@ TEST_F(TaskRunnerControllerTest, completingAfterTheWatchdogEndedTheRunReportsNot
     EXPECT_EQ(m_controller->runnerMessage(), message);
 }
 
+// What the runner panel's task menu does.
+class TaskActionsTest : public TaskRunnerControllerTest {
+protected:
+    std::vector<backend::Json> statusBodies(const std::string& id) const
+    {
+        std::vector<backend::Json> out;
+        for (const auto& request : m_backend.requests("/api/v1/ai/tasks/" + id + "/update-status"))
+            out.push_back(request.json());
+        return out;
+    }
+    bool act(QCoro::Task<bool> (TaskRunnerController::*action)(QString), const std::string& id)
+    {
+        bool result = false;
+        auto run = [&]() -> QCoro::Task<> { result = co_await (m_controller.get()->*action)(QString::fromStdString(id)); };
+        awaitDone(run());
+        return result;
+    }
+};
+
+TEST_F(TaskActionsTest, cancellingAScheduledTaskSendsCancelledWithoutAResult)
+{
+    const std::string id = addTask("T", at(11))["id"];
+    awaitDone(m_service->refreshTaskList(true));
+    EXPECT_TRUE(act(&TaskRunnerController::cancelPlannedTask, id));
+    ASSERT_EQ(statusBodies(id).size(), 1u);
+    EXPECT_EQ(statusBodies(id).front(), (backend::Json {{"status", "cancelled"}, {"executionResult", nullptr}}));
+    EXPECT_EQ(m_service->state().tasks.front().status, TaskStatus::cancelled);
+    EXPECT_TRUE(spinUntil([&] { return monthLoads("2024-05") >= 1; }));
+}
+
+TEST_F(TaskActionsTest, cancellingATaskThatIsNotScheduledAndNotRunningSendsNothing)
+{
+    const std::string id = addTask("T", at(9), "inProgress")["id"];
+    awaitDone(m_service->refreshTaskList(true));
+    EXPECT_FALSE(act(&TaskRunnerController::cancelPlannedTask, id));
+    EXPECT_EQ(m_controller->runnerMessage(), QStringLiteral("只有待执行的任务可以取消"));
+    EXPECT_TRUE(statusBodies(id).empty());
+}
+
+TEST_F(TaskActionsTest, deletingPostsTheDeletionAndClosesThePreviewOfThatTask)
+{
+    const std::string id = addTask("T", at(11))["id"];
+    addTask("U", at(12));
+    awaitDone(m_service->refreshTaskList(true));
+    ASSERT_TRUE(m_controller->setPreviewTask(m_service->state().tasks.front()));
+    QStringList messages;
+    QObject::connect(m_controller.get(), &TaskRunnerController::changed, m_controller.get(), [&] {
+        if (m_controller->runnerMessage() && (messages.isEmpty() || messages.back() != *m_controller->runnerMessage()))
+            messages << *m_controller->runnerMessage();
+    });
+    EXPECT_TRUE(act(&TaskRunnerController::deletePlannedTask, id));
+    const auto posts = m_backend.requests("/api/v1/ai/tasks/" + id + "/delete");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts.front().json(), backend::Json::object());
+    EXPECT_TRUE(messages.contains(QStringLiteral("已删除任务: T")));
+    EXPECT_FALSE(m_controller->previewTask().has_value());
+    ASSERT_EQ(m_service->state().tasks.size(), 1u);
+    EXPECT_EQ(m_service->state().tasks.front().title, QStringLiteral("U"));
+}
+
+TEST_F(TaskActionsTest, theRunningTaskCannotBeDeletedAndItsCancelStopsTheRun)
+{
+    const std::string id = addTask("T", at(10))["id"];
+    awaitDone(m_service->refreshTaskList(true));
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return m_service->state().isRunning; }));
+    EXPECT_FALSE(act(&TaskRunnerController::deletePlannedTask, id));
+    EXPECT_EQ(m_controller->runnerMessage(), QStringLiteral("正在执行的任务不能删除"));
+    EXPECT_TRUE(m_backend.requests("/api/v1/ai/tasks/" + id + "/delete").empty());
+    EXPECT_TRUE(act(&TaskRunnerController::cancelPlannedTask, id));
+    EXPECT_FALSE(m_service->state().isRunning);
+    EXPECT_EQ(statusBodies(id).back().value("status", ""), "cancelled");
+}
+
 } // namespace
 } // namespace ltt::tasks::test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace ltt::tasks::test {
 namespace {
 
@@ -298,6 +301,57 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LostReportCase {"lost", true, {"1 inProgress", "1 completed", "1 completed"}},
                       LostReportCase {"refused", false, {"1 inProgress", "1 completed"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A reload that answers after a later forced one must not bring its older list back.
+TEST_F(TaskRunnerServiceTest, aSlowReloadOvertakenByAForcedOneDropsItsOlderList)
+{
+    addTask("first", at(11));
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    m_backend.route("GET", "/api/v1/ai/today-tasks", [this, released, calls](const Call& call) {
+        const backend::Json list = m_backend.withState([&](backend::Json& state) { return state["plannedTasks"][call.userId]; });
+        if (++*calls == 1) {
+            while (!*released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return Reply::ok(list);
+    });
+    auto slow = std::make_shared<bool>(false);
+    finishInto(m_service->refreshTaskList(true), slow);
+    ASSERT_TRUE(spinUntil([&] { return *calls == 1; }));
+    addTask("second", at(12));
+    reload();
+    ASSERT_EQ(state().tasks.size(), 2u);
+    *released = true;
+    ASSERT_TRUE(spinUntil([&] { return *slow; }));
+    EXPECT_EQ(state().tasks.size(), 2u);
+    EXPECT_EQ(state().nextRunTime, at(11));
+    EXPECT_FALSE(state().isLoading);
+}
+
+TEST_F(TaskRunnerServiceTest, deletingOnTheServerPostsAnEmptyBodyAndTheTimerFollowsTheShorterList)
+{
+    const auto early = addTask("early", at(11));
+    addTask("late", at(12));
+    reload();
+    bool deleted = false;
+    auto remove = [&]() -> QCoro::Task<> { deleted = co_await m_service->deletePlannedTaskOnServer(QString::fromStdString(early["id"])); };
+    awaitDone(remove());
+    EXPECT_TRUE(deleted);
+    const auto posts = m_backend.requests("/api/v1/ai/tasks/" + std::string(early["id"]) + "/delete");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts.front().method, "POST");
+    EXPECT_EQ(posts.front().json(), backend::Json::object());
+    ASSERT_EQ(state().tasks.size(), 1u);
+    EXPECT_EQ(state().tasks.front().title, QStringLiteral("late"));
+    EXPECT_EQ(state().nextRunTime, at(12));
+    EXPECT_FALSE(state().isLoading);
+
+    // Gone already: the back end refuses, and nothing changes here.
+    awaitDone(remove());
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(state().tasks.size(), 1u);
+}
 
 } // namespace
 } // namespace ltt::tasks::test
