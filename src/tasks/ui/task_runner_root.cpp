@@ -1,38 +1,45 @@
 #include "tasks/ui/task_runner_root.h"
 
 #include "core/logging.h"
+#include "shell/kit/kit_widget.h"
 #include "shell/kit/theme.h"
 #include "shell/provided_holders.h"
 #include "tasks/task_runner_controller.h"
-#include "tasks/ui/running_task_view.h"
-#include "tasks/ui/upcoming_task_view.h"
+#include "tasks/ui/runner_panel_parts.h"
+#include "tasks/ui/task_runner_panel.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QStackedLayout>
+#include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace ltt::tasks {
+
+using M = RunnerPanelMetrics;
 
 TaskRunnerRoot::TaskRunnerRoot(QWidget* parent) : QWidget(parent), m_controller(sharedTaskRunnerController())
 {
     setObjectName(QStringLiteral("TaskRunnerRoot"));
     writeConsoleLine(QStringLiteral("【TaskRunnerRoot】created"));
-    setAutoFillBackground(true);
     HolderProvider::on(this)->provide<TaskRunnerController>(m_controller);
-    m_stack = new QStackedLayout(this);
-    m_running = new RunningTaskView(*m_controller, [](const QString& taskId, const QString& message) {
-        logWarn(QStringLiteral("【TaskRunnerRoot】task %1 failed: %2").arg(taskId, message));
-    }, this);
-    m_upcoming = new UpcomingTaskView(*m_controller, this);
-    m_stack->addWidget(m_running);
-    m_stack->addWidget(m_upcoming);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 0);
+    m_panel = new TaskRunnerPanel(*m_controller, this);
+    column->addWidget(m_panel);
     connect(m_controller.get(), &TaskRunnerController::changed, this, &TaskRunnerRoot::follow);
+    connect(m_panel, &TaskRunnerPanel::entranceChanged, this, &TaskRunnerRoot::place);
+    onThemeChanged(this, [this] { update(); });
     follow();
 }
 
 TaskRunnerRoot::~TaskRunnerRoot()
 {
     writeConsoleLine(QStringLiteral("【TaskRunnerRoot】removed"));
+}
+
+RunningTaskView* TaskRunnerRoot::runningView() const
+{
+    return m_panel->runningView();
 }
 
 bool TaskRunnerRoot::eventFilter(QObject* watched, QEvent* event)
@@ -44,8 +51,6 @@ bool TaskRunnerRoot::eventFilter(QObject* watched, QEvent* event)
 
 void TaskRunnerRoot::follow()
 {
-    const TaskRunnerState& state = m_controller->state();
-    m_stack->setCurrentWidget(state.isRunning || !state.nextRunTime ? static_cast<QWidget*>(m_running) : m_upcoming);
     if (parentWidget() != m_host) {
         if (m_host)
             m_host->removeEventFilter(this);
@@ -61,16 +66,34 @@ void TaskRunnerRoot::follow()
         raise();
 }
 
+QRect TaskRunnerRoot::sheetGeometry() const
+{
+    if (!parentWidget())
+        return {};
+    const QRect area = parentWidget()->rect();
+    const int width = int(area.width() * M::kWidthShare);
+    const int height = int(area.height() * M::kHeightShare);
+    return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
+}
+
 void TaskRunnerRoot::place()
 {
     if (!parentWidget())
         return;
-    const QRect area = parentWidget()->rect();
-    const int width = std::min(kSheetWidth, area.width());
-    setGeometry(area.right() - width + 1, area.top(), width, area.height());
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, appColors().surface);
-    setPalette(palette);
+    setGeometry(sheetGeometry().translated(0, int(m_panel->slideOffset())));
+}
+
+void TaskRunnerRoot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double r = M::kSheetRadius;
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, r);
+    QPainterPath path;
+    path.addRoundedRect(box, r, r);
+    painter.setPen(QPen(appColors().border, 1));
+    painter.setBrush(appColors().surface);
+    painter.drawPath(path);
 }
 
 } // namespace ltt::tasks

@@ -86,7 +86,7 @@ TEST_F(RunViewsTest, thePageIsGivenTheTaskSettingsButNotItsCategoriesMemoryOrTar
     EXPECT_FALSE(args.subDomainId.has_value());
 }
 
-TEST_F(RunViewsTest, theRootPlacesItsSheetOverItsParentOnlyWhileThePanelIsShown)
+TEST_F(RunViewsTest, theRootPlacesItsSheetAtTheBottomCentreOnlyWhileThePanelIsShown)
 {
     addTask("稍后", at(11));
     awaitDone(m_service->refreshTaskList(true));
@@ -98,8 +98,8 @@ TEST_F(RunViewsTest, theRootPlacesItsSheetOverItsParentOnlyWhileThePanelIsShown)
     EXPECT_FALSE(root->isVisible());
     m_controller->showPanel();
     ASSERT_TRUE(spinUntil([&] { return root->isVisible(); }));
-    EXPECT_EQ(root->geometry(), QRect(1200 - TaskRunnerRoot::kSheetWidth, 0, TaskRunnerRoot::kSheetWidth, 800));
-    EXPECT_TRUE(root->upcomingView()->isVisible());
+    EXPECT_EQ(root->sheetGeometry(), QRect(120, 240, 960, 560));
+    EXPECT_TRUE(spinUntil([&] { return root->geometry() == root->sheetGeometry(); }));
     m_controller->hidePanel();
     ASSERT_TRUE(spinUntil([&] { return !root->isVisible(); }));
 }
