@@ -31,6 +31,9 @@ public:
         return timer;
     }
 
+    // Sets the time without firing anything, as a clock set by hand (backwards too).
+    void setNow(QDateTime now) { m_now = std::move(now); }
+
     // Moves the time on by `ms`, firing the timers due up to then (also those due right now).
     void advance(qint64 ms)
     {
