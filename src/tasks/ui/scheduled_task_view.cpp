@@ -19,11 +19,11 @@ namespace ltt::tasks {
 
 namespace {
 
-using M = RunnerPanelMetrics;
+using SM = RunnerPanelMetrics;
 
-const QColor kBlue(0x00, 0x7A, 0xFF);
-const QColor kYellow(0xFF, 0xCC, 0x00);
-const QColor kGreen(0x34, 0xC7, 0x59);
+const QColor kCardBlue(0x00, 0x7A, 0xFF);
+const QColor kCardYellow(0xFF, 0xCC, 0x00);
+const QColor kCardGreen(0x34, 0xC7, 0x59);
 
 } // namespace
 
@@ -32,13 +32,13 @@ ScheduledTaskView::ScheduledTaskView(PlannedTask task, TaskRunnerController& con
 {
     setObjectName(QStringLiteral("ScheduledTaskView"));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(M::kDetailPadding, M::kDetailPadding, M::kDetailPadding, M::kDetailPadding);
+    outer->setContentsMargins(SM::kDetailPadding, SM::kDetailPadding, SM::kDetailPadding, SM::kDetailPadding);
     auto* card = new PanelBox([] { return appColors().card; }, [] { return appColors().border; }, 16);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
     column->setAlignment(Qt::AlignHCenter);
-    column->addWidget(makeIconCircle(QStringLiteral("assets/icons/runner/clock.svg"), 64, 30, withAlpha(kBlue, 0.1), kBlue, card),
+    column->addWidget(makeIconCircle(QStringLiteral("assets/icons/runner/clock.svg"), 64, 30, withAlpha(kCardBlue, 0.1), kCardBlue, card),
                       0, Qt::AlignHCenter);
     auto* title = new AppText(m_task.title, textStyle(TextOverflow::ellipsis, 20, 600, Qt::AlignCenter, 3), card);
     title->setObjectName(QStringLiteral("scheduledTitle"));
@@ -54,7 +54,7 @@ ScheduledTaskView::ScheduledTaskView(PlannedTask task, TaskRunnerController& con
     auto* headingRow = new QHBoxLayout;
     headingRow->setSpacing(6);
     headingRow->addStretch(1);
-    m_headingIcon = new SvgIcon(QStringLiteral("assets/icons/runner/clock.svg"), 16, kBlue, IconBlendMode::srcIn, card);
+    m_headingIcon = new SvgIcon(QStringLiteral("assets/icons/runner/clock.svg"), 16, kCardBlue, IconBlendMode::srcIn, card);
     headingRow->addWidget(m_headingIcon);
     m_heading = new AppText(kAhead, textStyle(TextOverflow::clip, 14, 500, Qt::AlignCenter), card);
     m_heading->setObjectName(QStringLiteral("scheduledHeading"));
@@ -67,12 +67,12 @@ ScheduledTaskView::ScheduledTaskView(PlannedTask task, TaskRunnerController& con
 
     AppButtonOptions options;
     options.text = kRunNow;
-    options.icon = new SvgIcon(QStringLiteral("assets/icons/runner/play.svg"), 16, kGreen, IconBlendMode::srcIn);
-    options.width = M::kRunButtonWidth;
-    options.backgroundColor = withAlpha(kGreen, 0.1);
-    options.borderColor = withAlpha(kGreen, 0.3);
-    options.textColor = kGreen;
-    options.foregroundColor = kGreen;
+    options.icon = new SvgIcon(QStringLiteral("assets/icons/runner/play.svg"), 16, kCardGreen, IconBlendMode::srcIn);
+    options.width = SM::kRunButtonWidth;
+    options.backgroundColor = withAlpha(kCardGreen, 0.1);
+    options.borderColor = withAlpha(kCardGreen, 0.3);
+    options.textColor = kCardGreen;
+    options.foregroundColor = kCardGreen;
     options.radius = 10;
     auto* run = new AppButton(ButtonSize::medium, ButtonType::outline, options, card);
     run->setObjectName(QStringLiteral("scheduledRunNow"));
@@ -86,7 +86,7 @@ ScheduledTaskView::ScheduledTaskView(PlannedTask task, TaskRunnerController& con
 
     const auto& clock = m_controller.service().clock();
     m_ticker = clock->makeTimer(true, [this] { tick(); });
-    m_ticker->start(M::kScheduledTickMs);
+    m_ticker->start(SM::kScheduledTickMs);
     tick();
 }
 
@@ -107,7 +107,7 @@ QStringList ScheduledTaskView::boxTexts() const
 
 QColor ScheduledTaskView::countdownColor() const
 {
-    return m_overdue ? kYellow : kBlue;
+    return m_overdue ? kCardYellow : kCardBlue;
 }
 
 void ScheduledTaskView::runNow()
@@ -128,7 +128,7 @@ void ScheduledTaskView::tick()
     m_boxes = boxes;
     const QColor color = countdownColor();
     m_heading->setText(m_overdue ? kLate : kAhead);
-    m_heading->setColor(m_overdue ? std::optional<QColor>(kYellow) : std::nullopt);
+    m_heading->setColor(m_overdue ? std::optional<QColor>(kCardYellow) : std::nullopt);
     m_headingIcon->setColor(color);
     while (QLayoutItem* item = m_row->takeAt(0)) {
         delete item->widget();
@@ -139,7 +139,7 @@ void ScheduledTaskView::tick()
         if (i > 0)
             m_row->addWidget(new AppText(QStringLiteral(":"), textStyle(TextOverflow::clip, 22, 600, Qt::AlignCenter, 1, color)));
         auto* box = new PanelBox([color] { return withAlpha(color, 0.1); }, [color] { return withAlpha(color, 0.3); }, 10);
-        box->setFixedWidth(M::kCountdownBox);
+        box->setFixedWidth(SM::kCountdownBox);
         auto* cell = new QVBoxLayout(box);
         cell->setContentsMargins(4, 8, 4, 8);
         cell->setSpacing(2);

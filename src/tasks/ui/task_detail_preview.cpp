@@ -21,9 +21,9 @@ namespace ltt::tasks {
 
 namespace {
 
-using M = RunnerPanelMetrics;
+using PM = RunnerPanelMetrics;
 
-QString statusIcon(TaskStatus status)
+QString previewStatusIcon(TaskStatus status)
 {
     switch (status) {
     case TaskStatus::scheduled: return QStringLiteral("assets/icons/runner/clock.svg");
@@ -37,35 +37,35 @@ QString statusIcon(TaskStatus status)
     return QStringLiteral("assets/icons/runner/info.svg");
 }
 
-QColor cardFill()
+QColor previewFill()
 {
     return isDarkTheme() ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xFA, 0xFA, 0xFC);
 }
 
-QColor cardBorder()
+QColor previewBorder()
 {
     return isDarkTheme() ? QColor(0x1C, 0x1C, 0x1E) : QColor(0xE5, 0xE5, 0xEA);
 }
 
-PanelBox* card(int radius = M::kCardRadius)
+PanelBox* previewCard(int radius = PM::kCardRadius)
 {
-    return new PanelBox(cardFill, cardBorder, radius);
+    return new PanelBox(previewFill, previewBorder, radius);
 }
 
-AppText* caption(const QString& text, QWidget* parent)
+AppText* previewCaption(const QString& text, QWidget* parent)
 {
     return new AppText(text, textStyle(TextOverflow::clip, 12, 500, Qt::AlignLeft | Qt::AlignVCenter, 1, appColors().secondaryText), parent);
 }
 
-AppText* heading(const QString& text, QWidget* parent)
+AppText* previewHeading(const QString& text, QWidget* parent)
 {
     return new AppText(text, textStyle(TextOverflow::clip, 16, 700), parent);
 }
 
 // The progress bar: a grey track filled in the status colour from the left.
-class ProgressBar : public QWidget {
+class PreviewProgressBar : public QWidget {
 public:
-    ProgressBar(double fraction, QColor color, QWidget* parent) : QWidget(parent), m_fraction(fraction), m_color(color)
+    PreviewProgressBar(double fraction, QColor color, QWidget* parent) : QWidget(parent), m_fraction(fraction), m_color(color)
     {
         setFixedHeight(8);
     }
@@ -83,7 +83,7 @@ class PersonaAvatar : public QWidget {
 public:
     PersonaAvatar(const QString& animation, const QString& letter, QWidget* parent) : QWidget(parent), m_letter(letter)
     {
-        setFixedSize(M::kInfoAvatar, M::kInfoAvatar);
+        setFixedSize(PM::kInfoAvatar, PM::kInfoAvatar);
         if (!animation.isEmpty()) {
             auto* view = new LottieView(animation, this);
             view->setGeometry(rect());
@@ -120,13 +120,13 @@ TaskDetailPreview::TaskDetailPreview(TaskRunnerController& controller, PlannedTa
 {
     setObjectName(QStringLiteral("TaskDetailPreview"));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(M::kDetailPadding, M::kDetailPadding, M::kDetailPadding, M::kDetailPadding);
-    outer->setSpacing(M::kSectionGap);
+    outer->setContentsMargins(PM::kDetailPadding, PM::kDetailPadding, PM::kDetailPadding, PM::kDetailPadding);
+    outer->setSpacing(PM::kSectionGap);
     outer->addWidget(buildHeader());
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 8, 0);
-    column->setSpacing(M::kPreviewGap);
+    column->setSpacing(PM::kPreviewGap);
     column->addWidget(buildStatusCard());
     column->addWidget(buildInfoCard());
     column->addWidget(buildExecutionSection());
@@ -139,7 +139,7 @@ QColor TaskDetailPreview::statusColor() const
     return runner::previewStatusColor(m_task.status);
 }
 
-void TaskDetailPreview::close()
+void TaskDetailPreview::closePreview()
 {
     m_controller.closeTaskPreview();
 }
@@ -154,7 +154,7 @@ QWidget* TaskDetailPreview::buildHeader()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(new AppText(kTitle, textStyle(TextOverflow::clip, 16, 600), header));
-    titles->addWidget(caption(QStringLiteral("查看任务的详细信息"), header));
+    titles->addWidget(previewCaption(QStringLiteral("查看任务的详细信息"), header));
     row->addLayout(titles, 1);
     AppButtonOptions options;
     options.text = kClose;
@@ -164,7 +164,7 @@ QWidget* TaskDetailPreview::buildHeader()
     options.radius = 14;
     auto* close = new AppButton(ButtonSize::small, ButtonType::none, options, header);
     close->setObjectName(QStringLiteral("closePreview"));
-    close->setOnTap([this] { this->close(); });
+    close->setOnTap([this] { closePreview(); });
     row->addWidget(close, 0, Qt::AlignVCenter);
     return header;
 }
@@ -172,7 +172,7 @@ QWidget* TaskDetailPreview::buildHeader()
 QWidget* TaskDetailPreview::buildStatusCard()
 {
     const QColor color = statusColor();
-    PanelBox* box = card();
+    PanelBox* box = previewCard();
     box->setObjectName(QStringLiteral("TaskStatusCard"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
@@ -180,7 +180,7 @@ QWidget* TaskDetailPreview::buildStatusCard()
 
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
-    statusRow->addWidget(new SvgIcon(statusIcon(m_task.status), 18, color, IconBlendMode::srcIn, box));
+    statusRow->addWidget(new SvgIcon(previewStatusIcon(m_task.status), 18, color, IconBlendMode::srcIn, box));
     m_statusText = QStringLiteral("状态: ") + runner::previewStatusLabel(m_task.status);
     statusRow->addWidget(new AppText(m_statusText, textStyle(TextOverflow::clip, 14, 700, Qt::AlignLeft | Qt::AlignVCenter, 1, color), box), 1);
     column->addLayout(statusRow);
@@ -193,7 +193,7 @@ QWidget* TaskDetailPreview::buildStatusCard()
     percent->setObjectName(QStringLiteral("progressPercent"));
     progressRow->addWidget(percent);
     column->addLayout(progressRow);
-    column->addWidget(new ProgressBar(fraction, color, box));
+    column->addWidget(new PreviewProgressBar(fraction, color, box));
 
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(6);
@@ -211,12 +211,12 @@ QWidget* TaskDetailPreview::buildInfoCard()
     info->setObjectName(QStringLiteral("TaskInfoCard"));
     auto* column = new QVBoxLayout(info);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(M::kSectionGap);
+    column->setSpacing(PM::kSectionGap);
     auto section = [&](const QString& title) {
         auto* holder = new QVBoxLayout;
         holder->setSpacing(6);
-        holder->addWidget(caption(title, info));
-        PanelBox* box = new PanelBox([] { return withAlpha(appColors().hint, 0.08); }, cardBorder, 8);
+        holder->addWidget(previewCaption(title, info));
+        PanelBox* box = new PanelBox([] { return withAlpha(appColors().hint, 0.08); }, previewBorder, 8);
         holder->addWidget(box);
         column->addLayout(holder);
         return box;
@@ -269,7 +269,7 @@ QWidget* TaskDetailPreview::buildInfoCard()
             const QString tag = account.isInvalid ? QStringLiteral("失效") : QStringLiteral("有效");
             m_chips << label + QLatin1Char(' ') + tag;
             const QColor tagColor = account.isInvalid ? QColor(0xF4, 0x43, 0x36) : QColor(0x4C, 0xAF, 0x50);
-            auto* chip = new PanelBox(cardFill, cardBorder, 14);
+            auto* chip = new PanelBox(previewFill, previewBorder, 14);
             auto* chipRow = new QHBoxLayout(chip);
             chipRow->setContentsMargins(10, 4, 6, 4);
             chipRow->setSpacing(6);
@@ -291,30 +291,30 @@ QWidget* TaskDetailPreview::buildExecutionSection()
     section->setObjectName(QStringLiteral("TaskExecutionSection"));
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(M::kSectionGap);
+    column->setSpacing(PM::kSectionGap);
     const QColor color = statusColor();
     const bool dark = isDarkTheme();
 
     m_showsResult = m_task.executionResult && !m_task.executionResult->is_null() && !m_task.executionResult->empty();
     if (m_showsResult) {
-        column->addWidget(heading(QStringLiteral("执行结果"), section));
-        auto* box = new PanelBox(cardFill, [color] { return withAlpha(color, 0.5); }, 8);
+        column->addWidget(previewHeading(QStringLiteral("执行结果"), section));
+        auto* box = new PanelBox(previewFill, [color] { return withAlpha(color, 0.5); }, 8);
         box->setObjectName(QStringLiteral("ExecutionResultView"));
         auto* inner = new QVBoxLayout(box);
         inner->setContentsMargins(12, 12, 12, 12);
         inner->setSpacing(8);
         auto* statusRow = new QHBoxLayout;
         statusRow->setSpacing(6);
-        statusRow->addWidget(new SvgIcon(statusIcon(m_task.status), 16, color, IconBlendMode::srcIn, box));
+        statusRow->addWidget(new SvgIcon(previewStatusIcon(m_task.status), 16, color, IconBlendMode::srcIn, box));
         statusRow->addWidget(new AppText(runner::previewStatusLabel(m_task.status), textStyle(TextOverflow::clip, 14, 700, Qt::AlignLeft | Qt::AlignVCenter, 1, color), box), 1);
         inner->addLayout(statusRow);
         inner->addWidget(new ExecutionResultText(m_task.executionResult, dark, ExecutionResultTextStyle::runner(), box));
         column->addWidget(box);
     }
 
-    column->addWidget(heading(QStringLiteral("执行日志"), section));
+    column->addWidget(previewHeading(QStringLiteral("执行日志"), section));
     if (m_task.executionLogs.isEmpty()) {
-        auto* empty = card(8);
+        auto* empty = previewCard(8);
         empty->setObjectName(QStringLiteral("emptyLog"));
         empty->setFixedHeight(100);
         auto* inner = new QVBoxLayout(empty);
@@ -324,7 +324,7 @@ QWidget* TaskDetailPreview::buildExecutionSection()
         column->addWidget(empty);
         return section;
     }
-    auto* log = card(8);
+    auto* log = previewCard(8);
     log->setObjectName(QStringLiteral("ExecutionLogView"));
     auto* lines = new QVBoxLayout(log);
     lines->setContentsMargins(12, 12, 12, 12);

@@ -37,7 +37,7 @@ public:
     QStringList platformChipTexts() const { return m_chips; }
     bool showsResult() const { return m_showsResult; }
     std::vector<runner::LogTone> logTones() const { return m_tones; }
-    void close();
+    void closePreview();
 
 private:
     QWidget* buildHeader();

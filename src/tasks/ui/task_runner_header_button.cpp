@@ -13,6 +13,7 @@
 #include "tasks/ui/run_view_parts.h"
 #include "virtual_humans/ai_virtual_human_bloc.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -22,6 +22,7 @@
 #include "tasks/ui/upcoming_task_view.h"
 #include "virtual_humans/ai_virtual_human_bloc.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -36,12 +37,12 @@ namespace ltt::tasks {
 
 namespace {
 
-using M = RunnerPanelMetrics;
+using NM = RunnerPanelMetrics;
 
-const QColor kOrange(0xFF, 0x95, 0x00);
-const QColor kBlue(0x00, 0x7A, 0xFF);
-const QColor kRed(0xFF, 0x3B, 0x30);
-const QColor kGreen(0x34, 0xC7, 0x59);
+const QColor kPanelOrange(0xFF, 0x95, 0x00);
+const QColor kPanelBlue(0x00, 0x7A, 0xFF);
+const QColor kPanelRed(0xFF, 0x3B, 0x30);
+const QColor kPanelGreen(0x34, 0xC7, 0x59);
 
 void console(const QString& line)
 {
@@ -73,7 +74,7 @@ void takeFirstUsefulState(std::shared_ptr<Holder> holder, QObject* context, std:
 }
 
 // A filled badge with an optional icon and a short text.
-QWidget* badge(const QString& text, QColor color, const QString& icon, AppText** label, QWidget* parent)
+QWidget* headerBadge(const QString& text, QColor color, const QString& icon, AppText** label, QWidget* parent)
 {
     auto* box = new PanelBox([color] { return withAlpha(color, 0.15); }, {}, 10, 1, parent);
     auto* row = new QHBoxLayout(box);
@@ -114,7 +115,7 @@ TaskRunnerPanel::TaskRunnerPanel(TaskRunnerController& controller, QWidget* pare
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* listHolder = new QWidget(m_mainRow);
-    listHolder->setFixedWidth(M::kListWidth);
+    listHolder->setFixedWidth(NM::kListWidth);
     m_listColumn = new QVBoxLayout(listHolder);
     m_listColumn->setContentsMargins(0, 0, 0, 0);
     row->addWidget(listHolder);
@@ -145,7 +146,7 @@ TaskRunnerPanel::TaskRunnerPanel(TaskRunnerController& controller, QWidget* pare
     m_message->hide();
 
     m_entrance = new QVariantAnimation(this);
-    m_entrance->setDuration(M::kEntranceMs);
+    m_entrance->setDuration(NM::kEntranceMs);
     m_entrance->setStartValue(0.0);
     m_entrance->setEndValue(1.0);
     QEasingCurve easeOut(QEasingCurve::BezierSpline);
@@ -156,7 +157,7 @@ TaskRunnerPanel::TaskRunnerPanel(TaskRunnerController& controller, QWidget* pare
     setGraphicsEffect(fade);
     connect(m_entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
-        m_slideOffset = M::kSlideOffset * (1 - t);
+        m_slideOffset = NM::kSlideOffset * (1 - t);
         m_opacity = t;
         if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect()))
             effect->setOpacity(t);
@@ -167,7 +168,7 @@ TaskRunnerPanel::TaskRunnerPanel(TaskRunnerController& controller, QWidget* pare
     m_entrance->start();
 
     m_dateCheck = clock->makeTimer(true, [this] { checkDayPeriodically(); });
-    m_dateCheck->start(M::kDateCheckMs);
+    m_dateCheck->start(NM::kDateCheckMs);
     m_createJump = clock->makeTimer(false, [this] {
         const QDateTime now = m_controller.service().clock()->now();
         QVariantMap extra;
@@ -211,16 +212,16 @@ void TaskRunnerPanel::installVisibilityHandler()
 QWidget* TaskRunnerPanel::buildHeader()
 {
     auto* header = new QWidget(this);
-    header->setFixedHeight(M::kHeaderHeight);
+    header->setFixedHeight(NM::kHeaderHeight);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(20, 0, 12, 0);
     row->setSpacing(10);
     row->addWidget(new AppText(QStringLiteral("今日任务"), textStyle(TextOverflow::clip, 18, 700), header));
-    row->addWidget(badge({}, appColors().secondaryText, {}, &m_count, header));
-    m_runningBadge = badge(QStringLiteral("执行中"), kOrange, QStringLiteral("assets/icons/runner/pending.svg"), nullptr, header);
+    row->addWidget(headerBadge({}, appColors().secondaryText, {}, &m_count, header));
+    m_runningBadge = headerBadge(QStringLiteral("执行中"), kPanelOrange, QStringLiteral("assets/icons/runner/pending.svg"), nullptr, header);
     row->addWidget(m_runningBadge);
     row->addStretch(1);
-    m_pendingBadge = badge({}, kBlue, QStringLiteral("assets/icons/runner/clock.svg"), &m_pending, header);
+    m_pendingBadge = headerBadge({}, kPanelBlue, QStringLiteral("assets/icons/runner/clock.svg"), &m_pending, header);
     row->addWidget(m_pendingBadge);
     AppButtonOptions create;
     create.text = QStringLiteral("新建任务");
@@ -302,12 +303,12 @@ public:
         auto* inner = new QVBoxLayout(card);
         inner->setContentsMargins(24, 20, 24, 20);
         inner->setSpacing(10);
-        inner->addWidget(new Spinner(28, 2, kOrange), 0, Qt::AlignHCenter);
+        inner->addWidget(new Spinner(28, 2, kPanelOrange), 0, Qt::AlignHCenter);
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         line->addStretch(1);
-        line->addWidget(new SvgIcon(QStringLiteral("assets/icons/runner/pending.svg"), 18, kOrange, IconBlendMode::srcIn, card));
-        line->addWidget(new AppText(QStringLiteral("任务正在执行中..."), textStyle(TextOverflow::clip, 15, 600, Qt::AlignCenter, 1, kOrange), card));
+        line->addWidget(new SvgIcon(QStringLiteral("assets/icons/runner/pending.svg"), 18, kPanelOrange, IconBlendMode::srcIn, card));
+        line->addWidget(new AppText(QStringLiteral("任务正在执行中..."), textStyle(TextOverflow::clip, 15, 600, Qt::AlignCenter, 1, kPanelOrange), card));
         line->addStretch(1);
         inner->addLayout(line);
         inner->addWidget(new AppText(QStringLiteral("请耐心等待，任务执行完成后将自动更新"),
@@ -407,6 +408,7 @@ void TaskRunnerPanel::rebuildContent()
     }
     if (m_list) {
         m_list->hide();
+        m_list->setParent(nullptr);
         m_list->deleteLater();
     }
     QWidget* list = nullptr;
@@ -450,6 +452,7 @@ void TaskRunnerPanel::rebuildDetail()
         return;
     if (m_detail) {
         m_detail->hide();
+        m_detail->setParent(nullptr);
         m_detail->deleteLater();
     }
     QWidget* detail = nullptr;
@@ -473,13 +476,13 @@ void TaskRunnerPanel::placeMessage()
         return;
     }
     const bool error = runner::isRunnerErrorMessage(*text);
-    m_messageColor = error ? kRed : kGreen;
+    m_messageColor = error ? kPanelRed : kPanelGreen;
     static_cast<SvgIcon*>(m_messageIcon)->setIcon(error ? QStringLiteral("assets/icons/runner/error.svg")
                                                         : QStringLiteral("assets/icons/runner/success.svg"));
     m_messageText->setText(*text);
     m_message->adjustSize();
     const int width = std::min(m_message->sizeHint().width(), std::max(0, this->width() - 40));
-    m_message->setGeometry((this->width() - width) / 2, M::kMessageTop, width, m_message->sizeHint().height());
+    m_message->setGeometry((this->width() - width) / 2, NM::kMessageTop, width, m_message->sizeHint().height());
     m_message->show();
     m_message->raise();
     m_message->update();
@@ -530,7 +533,7 @@ QColor TaskRunnerPanel::messageColor() const
 void TaskRunnerPanel::openTaskCreation()
 {
     m_controller.hidePanel();
-    m_createJump->start(M::kCreateJumpMs);
+    m_createJump->start(NM::kCreateJumpMs);
 }
 
 void TaskRunnerPanel::refresh()
@@ -540,7 +543,7 @@ void TaskRunnerPanel::refresh()
 
 void TaskRunnerPanel::onPanelVisibilityChanged(bool visible)
 {
-    console(QStringLiteral("面板可见性变化: %1 isLoadingData: %2").arg(visible ? "true" : "false", m_isLoadingData ? "true" : "false"));
+    console(QStringLiteral("面板可见性变化: %1 isLoadingData: %2").arg(visible ? QStringLiteral("true") : QStringLiteral("false"), m_isLoadingData ? QStringLiteral("true") : QStringLiteral("false")));
     if (!visible)
         return;
     checkDayOnShow();

@@ -15,7 +15,7 @@
 
 namespace ltt::tasks {
 
-using M = RunnerPanelMetrics;
+using RM = RunnerPanelMetrics;
 
 TaskRunnerRoot::TaskRunnerRoot(QWidget* parent) : QWidget(parent), m_controller(sharedTaskRunnerController())
 {
@@ -71,8 +71,8 @@ QRect TaskRunnerRoot::sheetGeometry() const
     if (!parentWidget())
         return {};
     const QRect area = parentWidget()->rect();
-    const int width = int(area.width() * M::kWidthShare);
-    const int height = int(area.height() * M::kHeightShare);
+    const int width = int(area.width() * RM::kWidthShare);
+    const int height = int(area.height() * RM::kHeightShare);
     return QRect(area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height);
 }
 
@@ -87,7 +87,7 @@ void TaskRunnerRoot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double r = M::kSheetRadius;
+    const double r = RM::kSheetRadius;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, r);
     QPainterPath path;
     path.addRoundedRect(box, r, r);

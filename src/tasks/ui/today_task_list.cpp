@@ -26,7 +26,7 @@ namespace ltt::tasks {
 
 namespace {
 
-using M = RunnerPanelMetrics;
+using LM = RunnerPanelMetrics;
 
 const QColor kCurrentBlue(0x00, 0x7A, 0xFF);
 const QColor kSelectedTeal(0x5A, 0xC8, 0xFA);
@@ -63,7 +63,7 @@ class FrameAvatar : public QWidget {
 public:
     FrameAvatar(QImage frame, QColor tint, QWidget* parent) : QWidget(parent), m_frame(std::move(frame)), m_tint(tint)
     {
-        setFixedSize(M::kRowAvatar, M::kRowAvatar);
+        setFixedSize(LM::kRowAvatar, LM::kRowAvatar);
     }
 
 protected:
@@ -207,14 +207,14 @@ QWidget* TaskRow::buildAvatar(const std::optional<virtual_humans::VirtualHuman>&
 {
     if (human && !human->animation.isEmpty()) {
         if (lottieAssetLoads(human->animation)) {
-            const QImage frame = renderLottieFrame(human->animation, 0, QSize(M::kRowAvatar, M::kRowAvatar) * devicePixelRatioF());
+            const QImage frame = renderLottieFrame(human->animation, 0, QSize(LM::kRowAvatar, LM::kRowAvatar) * devicePixelRatioF());
             if (!frame.isNull())
                 return new FrameAvatar(frame, color, this);
         }
         writeConsoleLine(QStringLiteral("显示虚拟人头像失败: ") + QStringLiteral("无法加载动画 ") + human->animation);
-        return makeIconCircle(QStringLiteral("assets/icons/runner/person.svg"), M::kRowAvatar, 18, withAlpha(color, 0.6), Qt::white, this);
+        return makeIconCircle(QStringLiteral("assets/icons/runner/person.svg"), LM::kRowAvatar, 18, withAlpha(color, 0.6), Qt::white, this);
     }
-    return makeIconCircle(rowStatusIcon(m_task.status), M::kRowAvatar, 18, withAlpha(color, 0.15), color, this);
+    return makeIconCircle(rowStatusIcon(m_task.status), LM::kRowAvatar, 18, withAlpha(color, 0.15), color, this);
 }
 
 std::vector<runner::TaskAction> TaskRow::menuActions() const
@@ -270,7 +270,7 @@ void TaskRow::paintEvent(QPaintEvent*)
     }
     painter.setPen(QPen(border, width));
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), M::kRowRadius, M::kRowRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), LM::kRowRadius, LM::kRowRadius);
 }
 
 TodayTaskList::TodayTaskList(TaskRunnerController& controller, const virtual_humans::VirtualHumanList& virtualHumans, QWidget* parent)

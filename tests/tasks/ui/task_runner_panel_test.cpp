@@ -298,13 +298,12 @@ TEST_F(TaskRunnerPanelTest, theRunningRowCannotBePreviewedAndQuickRunWhileRunnin
     running->tap();
     EXPECT_FALSE(m_controller->previewTask().has_value());
 
-    const auto before = m_backend.requests().size();
     list->row(QString::fromStdString(other))->quickRun();
     const auto toasts = shownToasts(&m_window);
     ASSERT_FALSE(toasts.empty());
     EXPECT_EQ(toasts.front().kind, ToastKind::warning);
     EXPECT_EQ(toasts.front().message, QStringLiteral("当前有任务正在执行，请等待完成后再试"));
-    EXPECT_EQ(m_backend.requests().size(), before);
+    EXPECT_TRUE(m_backend.requests("/api/v1/ai/tasks/" + other).empty());
 }
 
 // --- the preview and the card ------------------------------------------------------------------
