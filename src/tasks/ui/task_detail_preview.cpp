@@ -13,6 +13,7 @@
 #include "tasks/ui/run_view_parts.h"
 #include "tasks/ui/runner_panel_parts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -131,12 +132,26 @@ TaskDetailPreview::TaskDetailPreview(TaskRunnerController& controller, PlannedTa
     column->addWidget(buildInfoCard());
     column->addWidget(buildExecutionSection());
     column->addStretch(1);
-    outer->addWidget(new ScrollFrame(content), 1);
+    auto* frame = new ScrollFrame(content);
+    fillScrollFrameBackground(frame, [] { return appColors().surface; });
+    outer->addWidget(frame, 1);
 }
 
 QColor TaskDetailPreview::statusColor() const
 {
     return runner::previewStatusColor(m_task.status);
+}
+
+bool TaskDetailPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    // The scrolling column sizes its content by size hints alone: the result's height for its
+    // width is handed to it as a minimum once the width is known.
+    if (watched == m_resultText && event->type() == QEvent::Resize) {
+        const int height = m_resultText->heightForWidth(m_resultText->width());
+        if (height != m_resultText->minimumHeight())
+            m_resultText->setMinimumHeight(height);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TaskDetailPreview::closePreview()
@@ -308,7 +323,9 @@ QWidget* TaskDetailPreview::buildExecutionSection()
         statusRow->addWidget(new SvgIcon(previewStatusIcon(m_task.status), 16, color, IconBlendMode::srcIn, box));
         statusRow->addWidget(new AppText(runner::previewStatusLabel(m_task.status), textStyle(TextOverflow::clip, 14, 700, Qt::AlignLeft | Qt::AlignVCenter, 1, color), box), 1);
         inner->addLayout(statusRow);
-        inner->addWidget(new ExecutionResultText(m_task.executionResult, dark, ExecutionResultTextStyle::runner(), box));
+        m_resultText = new ExecutionResultText(m_task.executionResult, dark, ExecutionResultTextStyle::runner(), box);
+        m_resultText->installEventFilter(this);
+        inner->addWidget(m_resultText);
         column->addWidget(box);
     }
 

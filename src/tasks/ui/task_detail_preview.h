@@ -39,6 +39,9 @@ public:
     std::vector<runner::LogTone> logTones() const { return m_tones; }
     void closePreview();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildHeader();
     QWidget* buildStatusCard();
@@ -55,6 +58,7 @@ private:
     QStringList m_chips;
     bool m_showsResult = false;
     std::vector<runner::LogTone> m_tones;
+    QWidget* m_resultText = nullptr;
 };
 
 } // namespace ltt::tasks

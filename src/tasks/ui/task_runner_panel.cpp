@@ -217,12 +217,12 @@ QWidget* TaskRunnerPanel::buildHeader()
     row->setContentsMargins(20, 0, 12, 0);
     row->setSpacing(10);
     row->addWidget(new AppText(QStringLiteral("今日任务"), textStyle(TextOverflow::clip, 18, 700), header));
-    row->addWidget(headerBadge({}, appColors().secondaryText, {}, &m_count, header));
+    row->addWidget(headerBadge({}, appColors().secondaryText, {}, &m_count, header), 0, Qt::AlignVCenter);
     m_runningBadge = headerBadge(QStringLiteral("执行中"), kPanelOrange, QStringLiteral("assets/icons/runner/pending.svg"), nullptr, header);
-    row->addWidget(m_runningBadge);
+    row->addWidget(m_runningBadge, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_pendingBadge = headerBadge({}, kPanelBlue, QStringLiteral("assets/icons/runner/clock.svg"), &m_pending, header);
-    row->addWidget(m_pendingBadge);
+    row->addWidget(m_pendingBadge, 0, Qt::AlignVCenter);
     AppButtonOptions create;
     create.text = QStringLiteral("新建任务");
     create.icon = new SvgIcon(QStringLiteral("assets/icons/24x/add.svg"), 14, appColors().surface, IconBlendMode::srcIn);

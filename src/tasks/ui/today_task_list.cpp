@@ -161,7 +161,10 @@ TaskRow::TaskRow(TaskRunnerController& controller, PlannedTask task, const virtu
     second->addWidget(buildAvatar(human, color), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new AppText(m_task.title, textStyle(TextOverflow::ellipsis, 13, 500, Qt::AlignLeft | Qt::AlignVCenter, 2), this));
+    auto* title = new AppText(m_task.title, textStyle(TextOverflow::ellipsis, 13, 500, Qt::AlignLeft | Qt::AlignVCenter, 2), this);
+    // The column is fixed, so the title's room for its two lines is known here.
+    title->setFixedHeight(title->heightForWidth(LM::kListWidth - 20 - 18 - LM::kRowAvatar - 10));
+    texts->addWidget(title);
     if (!m_humanName.isEmpty())
         texts->addWidget(new AppText(m_humanName, textStyle(TextOverflow::ellipsis, 11, 400, Qt::AlignLeft | Qt::AlignVCenter, 1,
                                                             appColors().secondaryText), this));
@@ -300,7 +303,9 @@ TodayTaskList::TodayTaskList(TaskRunnerController& controller, const virtual_hum
     column->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new ScrollFrame(content));
+    auto* frame = new ScrollFrame(content);
+    fillScrollFrameBackground(frame, [] { return appColors().surface; });
+    outer->addWidget(frame);
 }
 
 TaskRow* TodayTaskList::row(const QString& taskId) const

@@ -3,6 +3,7 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
+#include "tasks/ui/runner_panel_parts.h"
 #include "tasks/ui/running_task_view.h"
 #include "tasks/ui/scheduled_task_view.h"
 #include "tasks/ui/task_detail_preview.h"
@@ -450,7 +451,7 @@ TEST_F(TaskRunnerPanelGallery, thePanelAndTheHeaderInBothThemes)
 {
     addTask("城市夜跑：年轻人的新社交方式", at(11, 30));
     addTask("周末露营装备清单", at(14));
-    addTask("早高峰通勤的十个小技巧", at(9, 20));
+    addTask("早高峰通勤的十个小技巧", at(10, 20));
     const std::string done = addTask("咖啡店里的副业故事", at(8), "completed")["id"];
     m_backend.withState([&](backend::Json& state) {
         for (auto& task : state["plannedTasks"][backend::LocalBackend::kDemoUserId])
@@ -481,6 +482,14 @@ TEST_F(TaskRunnerPanelGallery, thePanelAndTheHeaderInBothThemes)
         m_controller->setPreviewTask(listed(done));
         settle();
         ltt::test::spinFor(350);
+        {
+            TaskDetailPreview preview(*m_controller, listed(done), {}, {});
+            preview.setAutoFillBackground(true);
+            preview.resize(640, 1000);
+            preview.show();
+            ltt::test::spinFor(50);
+            EXPECT_TRUE(preview.grab().save(QStringLiteral("/tmp/runner-panel/preview-%1.png").arg(theme)));
+        }
         EXPECT_TRUE(m_window.grab().save(QStringLiteral("/tmp/runner-panel/panel-preview-%1.png").arg(theme)));
         m_controller->closeTaskPreview();
         m_controller->showRunnerMessage(QStringLiteral("任务列表已更新"));
