@@ -34,6 +34,8 @@ TaskRunnerRoot::TaskRunnerRoot(QWidget* parent) : QWidget(parent), m_controller(
 
 TaskRunnerRoot::~TaskRunnerRoot()
 {
+    // The panel and its views hold the controller by reference: they go while this still holds it.
+    delete m_panel;
     writeConsoleLine(QStringLiteral("【TaskRunnerRoot】removed"));
 }
 
