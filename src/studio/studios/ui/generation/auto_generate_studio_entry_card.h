@@ -1,0 +1,57 @@
+#pragma once
+
+// The card that starts a one-click generation: a gradient icon tile, "AI 一键生成工作室" with a
+// pulsing "NEW" badge, the subtitle, a two-line explanation and the "点击开始创建" pill. The
+// pointer over it tints it and lifts it with a shadow; a tap anywhere calls onTap.
+
+#include <QWidget>
+
+#include <functional>
+
+class QVariantAnimation;
+
+namespace ltt {
+class AppText;
+}
+
+namespace ltt::studio {
+
+struct EntryCardMetrics {
+    static constexpr int kPulseMs = 1500;
+    static constexpr int kHoverMs = 200;
+    static constexpr double kRadius = 16;
+};
+
+class AutoGenerateStudioEntryCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit AutoGenerateStudioEntryCard(std::function<void()> onTap, QWidget* parent = nullptr);
+
+    bool isHovered() const { return m_hovered; }
+    // 0.5 + 0.5 t, t running from 0 to 1 over 1.5 s and again.
+    double badgeOpacity() const;
+    double hoverValue() const { return m_hover; }
+    QVariantAnimation* pulse() const { return m_pulse; }
+    AppText* explanation() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    void animateHover(bool hovered);
+
+    std::function<void()> m_onTap;
+    bool m_hovered = false;
+    bool m_pressed = false;
+    double m_hover = 0;
+    QVariantAnimation* m_pulse;
+    QVariantAnimation* m_hoverAnimation;
+    QWidget* m_badge;
+    AppText* m_text;
+};
+
+} // namespace ltt::studio

@@ -1,0 +1,41 @@
+#include "studio/studios/ui/generation/studio_form_theme.h"
+
+namespace ltt::studio {
+
+StudioFormTheme StudioFormTheme::of(bool isDarkTheme)
+{
+    StudioFormTheme t;
+    t.dark = isDarkTheme;
+    if (isDarkTheme) {
+        t.dialogFill = QColor(0x1C, 0x1C, 0x1E);
+        t.sectionFill = QColor(0x2C, 0x2C, 0x2E);
+        t.fieldFill = QColor(0x24, 0x24, 0x26);
+        t.border = QColor(0x3A, 0x3A, 0x3C);
+        t.divider = QColor(0x38, 0x38, 0x3A);
+        t.text = QColor(0xF2, 0xF2, 0xF7);
+        t.secondaryText = QColor(0x98, 0x98, 0x9F);
+        t.accent = QColor(0x0A, 0x84, 0xFF);
+        t.accentSoft = QColor(0x0A, 0x84, 0xFF, 0x2E);
+        t.danger = QColor(0xFF, 0x45, 0x3A);
+        t.warning = QColor(0xFF, 0x9F, 0x0A);
+        t.shadow = QColor(0, 0, 0, 0x66);
+        t.scrim = QColor(0, 0, 0, 0x80);
+    } else {
+        t.dialogFill = QColor(0xFF, 0xFF, 0xFF);
+        t.sectionFill = QColor(0xF7, 0xF8, 0xFA);
+        t.fieldFill = QColor(0xFF, 0xFF, 0xFF);
+        t.border = QColor(0xE3, 0xE5, 0xEA);
+        t.divider = QColor(0xEC, 0xEE, 0xF2);
+        t.text = QColor(0x1D, 0x1D, 0x1F);
+        t.secondaryText = QColor(0x6E, 0x6E, 0x73);
+        t.accent = QColor(0x00, 0x7A, 0xFF);
+        t.accentSoft = QColor(0x00, 0x7A, 0xFF, 0x1A);
+        t.danger = QColor(0xFF, 0x3B, 0x30);
+        t.warning = QColor(0xFF, 0x95, 0x00);
+        t.shadow = QColor(0, 0x40, 0x80, 0x26);
+        t.scrim = QColor(0xFF, 0xFF, 0xFF, 0x8C);
+    }
+    return t;
+}
+
+} // namespace ltt::studio
