@@ -47,6 +47,11 @@ void FormSwitch::paintEvent(QPaintEvent*)
     p.drawEllipse(QRectF(m_on ? width() - knob - 2 : 2, 2, knob, knob));
 }
 
+void FormSwitch::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
 void FormSwitch::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -360,7 +365,8 @@ void StudioGenerationFormView::rebuildCapabilities()
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(generationText(QStringLiteral("暂无可用系统能力"), 13, 400, m_theme.secondaryText));
     }
-    m_capabilityColumn->replaceWidget(m_capabilityBox, box);
+    delete m_capabilityColumn->replaceWidget(m_capabilityBox, box);
+    m_capabilityBox->hide();
     m_capabilityBox->deleteLater();
     m_capabilityBox = box;
     refreshChips();

@@ -112,6 +112,12 @@ void StudioGenerationPresetCard::paintEvent(QPaintEvent*)
     p.drawRoundedRect(r, StudioFormMetrics::kCardRadius, StudioFormMetrics::kCardRadius);
 }
 
+void StudioGenerationPresetCard::mousePressEvent(QMouseEvent* event)
+{
+    // Taken here, so that the release comes back to the card and not to the scrolling pane.
+    event->accept();
+}
+
 void StudioGenerationPresetCard::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -202,8 +208,11 @@ void StudioGenerationPresetPanel::showPresetCursor(StudioGenerationPresetCursor 
 
 void StudioGenerationPresetPanel::rebuildPage()
 {
-    for (StudioGenerationPresetCard* card : m_cards)
+    for (StudioGenerationPresetCard* card : m_cards) {
+        m_listColumn->removeWidget(card);
+        card->hide();
         card->deleteLater();
+    }
     m_cards.clear();
     const auto [first, end] = StudioGenerationPresetCursor::pageRange(m_cursor.page, int(m_presets.size()));
     m_list->setVisible(first < end);
