@@ -41,7 +41,7 @@ QScrollArea* scrollPane(QWidget* content)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->setStyleSheet(slimScrollStyle(studioPalette().dark ? QColor(0x48, 0x48, 0x4A) : QColor(0xD1, 0xD1, 0xD6)));
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     return area;
@@ -65,7 +65,7 @@ QWidget* countdownChip(const StudioFormTheme& theme, AppText* text)
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(6);
-    row->addWidget(new SvgIcon(IconAsset(QStringLiteral("kit/clock")), 14, theme.accent, IconBlendMode::srcIn));
+    row->addWidget(new SvgIcon(IconAsset(QStringLiteral("assets/icons/kit/clock.svg")), 14, theme.accent, IconBlendMode::srcIn));
     row->addWidget(text);
     return new PillBox(inner, withAlpha(theme.accent, 0.12));
 }
@@ -304,10 +304,16 @@ QWidget* AutoGenerateStudioDialog::buildTimedOutBody()
     };
     column->addWidget(new WarningBadge(m_theme.warning), 0, Qt::AlignHCenter);
     column->addWidget(generationText(QStringLiteral("创建过程可能仍在继续"), 18, 700, m_theme.text), 0, Qt::AlignHCenter);
-    AppText* message = generationText(QStringLiteral("由于网络或其他原因，创建请求可能需要更长时间。\n请稍后刷新工作室列表查看创建结果。"),
-                                      13, 400, m_theme.secondaryText, 3);
-    message->setAlignment(Qt::AlignCenter);
-    column->addWidget(message);
+    // One centred text per line of the message: the break stays where the message puts it.
+    const QString message = QStringLiteral("由于网络或其他原因，创建请求可能需要更长时间。\n请稍后刷新工作室列表查看创建结果。");
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    for (const QString& line : message.split(QLatin1Char('\n'))) {
+        AppText* text = generationText(line, 13, 400, m_theme.secondaryText);
+        text->setAlignment(Qt::AlignCenter);
+        lines->addWidget(text);
+    }
+    column->addLayout(lines);
     AppButtonOptions refresh;
     refresh.text = QStringLiteral("关闭并刷新列表");
     refresh.icon = new SvgIcon(IconAsset(QStringLiteral("assets/icons/studio/refresh.svg")), 14, Qt::white, IconBlendMode::srcIn);

@@ -117,6 +117,11 @@ public:
     GenerationOverlay* overlay() const { return m_overlay; }
     AppText* progressCountdown() const { return m_progressCountdown; }
 
+    // Its fixed size, so that the panel centres it as it is.
+    QSize sizeHint() const override { return size(); }
+    QSize minimumSizeHint() const override { return size(); }
+    bool hasHeightForWidth() const override { return false; }
+
 Q_SIGNALS:
     // Once, when it closes with a result.
     void finished(const AutoGenerateStudioDialogResult& result);

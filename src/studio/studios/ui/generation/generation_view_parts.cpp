@@ -4,10 +4,44 @@
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
 namespace ltt::studio {
+
+namespace {
+
+// Some layouts (a fixed-width card, a scrolling pane) hand a wrapping text less height than it
+// needs for its width and cut its lines; the text then asks for that height as its minimum.
+class WrappedHeight : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto* text = static_cast<QWidget*>(watched);
+            const int needed = text->heightForWidth(text->width());
+            if (needed > 0 && text->minimumHeight() != needed)
+                text->setMinimumHeight(needed);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+QString slimScrollStyle(QColor handle)
+{
+    return QStringLiteral("QScrollArea { background: transparent; }"
+                          "QScrollBar:vertical { width: 6px; background: transparent; margin: 4px 1px; }"
+                          "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 32px; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+        .arg(handle.name());
+}
 
 AppText* generationText(const QString& text, double size, int weight, QColor colour, int maxLines)
 {
@@ -17,7 +51,10 @@ AppText* generationText(const QString& text, double size, int weight, QColor col
     options.color = colour;
     options.maxLines = maxLines;
     options.overflow = TextOverflow::ellipsis;
-    return new AppText(text, options);
+    auto* shown = new AppText(text, options);
+    if (maxLines > 1)
+        shown->installEventFilter(new WrappedHeight(shown));
+    return shown;
 }
 
 IconTile::IconTile(QString icon, int size, QColor colour, std::optional<QColor> gradientEnd, QWidget* parent)

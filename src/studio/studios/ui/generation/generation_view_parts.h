@@ -20,6 +20,9 @@ namespace ltt::studio {
 inline const QColor kGenerationGradientStart(0x66, 0x7E, 0xEA);
 inline const QColor kGenerationGradientEnd(0x76, 0x4B, 0xA2);
 
+// A transparent scrolling pane with a thin rounded scroll bar in `handle`.
+QString slimScrollStyle(QColor handle);
+
 AppText* generationText(const QString& text, double size, int weight, QColor colour, int maxLines = 1);
 
 // An icon on its colour at 12 %, or on a two-colour gradient with a white icon.

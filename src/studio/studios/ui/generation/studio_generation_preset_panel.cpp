@@ -151,7 +151,7 @@ StudioGenerationPresetPanel::StudioGenerationPresetPanel(StudioFormTheme theme, 
     }
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new IconTile(QStringLiteral("abilities/idea"), 32, m_theme.warning), 0, Qt::AlignTop);
+    head->addWidget(new IconTile(QStringLiteral("assets/icons/abilities/idea.svg"), 32, m_theme.warning), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(generationText(QStringLiteral("推荐模板"), 16, 700, m_theme.text));

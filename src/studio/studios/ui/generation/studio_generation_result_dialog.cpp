@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ltt::studio {
 
 namespace {
@@ -169,12 +171,13 @@ StudioGenerationResultDialog::StudioGenerationResultDialog(AutoGenerateStudioRes
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->setStyleSheet(slimScrollStyle(m_theme.border));
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     // Grows with its content up to the dialog's height, then scrolls.
-    content->adjustSize();
-    area->setMinimumHeight(std::min(content->sizeHint().height() + 4, StudioGenerationResultMetrics::kMaxHeight - 190));
+    const int contentWidth = StudioGenerationResultMetrics::kMaxWidth - 48;
+    const int contentHeight = content->hasHeightForWidth() ? content->heightForWidth(contentWidth) : content->sizeHint().height();
+    area->setMinimumHeight(std::min(contentHeight + 4, StudioGenerationResultMetrics::kMaxHeight - 170));
     column->addWidget(area, 1);
 
     AppButtonOptions done;
@@ -206,6 +209,15 @@ QWidget* StudioGenerationResultDialog::tile(const QString& icon, const QString& 
     lines->addWidget(generationText(value, 13, 600, m_theme.text, maxLines));
     row->addLayout(lines, 1);
     return box;
+}
+
+QSize StudioGenerationResultDialog::sizeHint() const
+{
+    const int width = StudioGenerationResultMetrics::kMaxWidth;
+    const int height = layout() ? (layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                                 : layout()->totalSizeHint().height())
+                                : 0;
+    return {width, std::min(height, StudioGenerationResultMetrics::kMaxHeight)};
 }
 
 void StudioGenerationResultDialog::paintEvent(QPaintEvent*)

@@ -51,6 +51,10 @@ public:
     bool hasAbilityCard() const { return m_abilityCard != nullptr; }
     AppButton* doneButton() const { return m_done; }
 
+    // The content's height up to 620, so that the panel centres it at the size it gets.
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
