@@ -3,10 +3,13 @@
 // removed at the end.
 //
 //   studio-demo [--dark] [--size 1280x820] [--tab overview|members] [--select]
-//               [--dialog add|status|remove] [--screenshot out.png]
+//               [--dialog add|status|remove] [--generate] [--screenshot out.png]
 //
 // --select selects the first member, --dialog opens one of the member dialogs once the members
-// have loaded. With --screenshot the window is painted once into the PNG and the program ends.
+// have loaded. --generate puts the one-click generation card above the tabs; its tap runs the
+// whole flow against the local back end (with --screenshot it fills the first template, sends it
+// and paints the result dialog). With --screenshot the window is painted once into the PNG and
+// the program ends.
 
 #include "core/app_config.h"
 #include "core/app_paths.h"
@@ -24,11 +27,17 @@
 #include "studio/members/ui/studio_member_tile.h"
 #include "studio/members/ui/virtual_human_dialog.h"
 #include "studio/studios/ai_studio_cubit.h"
+#include "studio/studios/ui/generation/auto_generate_studio_dialog.h"
+#include "studio/studios/ui/generation/auto_generate_studio_entry_card.h"
+#include "studio/studios/ui/generation/show_auto_generate_studio_result.h"
+#include "studio/studios/ui/generation/studio_generation_result_dialog.h"
 #include "studio/studios/ui/studio_overview_panel.h"
+#include "shell/kit/modal_panel.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -42,6 +51,18 @@ using namespace ltt;
 using namespace ltt::studio;
 
 namespace {
+
+// A press and release in the middle of `widget`, as a click would give.
+void tapInTheMiddle(QWidget* widget)
+{
+    const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
 
 class DemoWindow : public QWidget {
 protected:
@@ -65,6 +86,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("tab"), QStringLiteral("overview or members."), QStringLiteral("tab"), QStringLiteral("members")});
     parser.addOption({QStringLiteral("select"), QStringLiteral("Select the first member.")});
     parser.addOption({QStringLiteral("dialog"), QStringLiteral("add, status or remove."), QStringLiteral("dialog")});
+    parser.addOption({QStringLiteral("generate"), QStringLiteral("Show the one-click generation card.")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Paint once into a PNG and end."), QStringLiteral("file")});
     parser.process(app);
 
@@ -109,6 +131,23 @@ int main(int argc, char** argv)
     tabs->addWidget(overviewTab);
     tabs->addWidget(membersTab);
     tabs->addStretch(1);
+    const bool generate = parser.isSet(QStringLiteral("generate"));
+    AutoGenerateStudioEntryCard* entryCard = nullptr;
+    if (generate) {
+        entryCard = new AutoGenerateStudioEntryCard([&] { (void)showAutoGenerateStudioResult(&window, *page); });
+        entryCard->setFixedSize(400, 200);
+        auto* cardRow = new QHBoxLayout;
+        cardRow->setContentsMargins(12, 0, 12, 8);
+        cardRow->addWidget(entryCard);
+        cardRow->addStretch(1);
+        column->addLayout(cardRow);
+        // The list the flow refreshes: print what it holds after each load.
+        page->listCubit().subscribe(&window, [](const StudioListState& state) {
+            if (!state.isLoading)
+                std::printf("studio list: %d studios\n", int(state.items.size()));
+            std::fflush(stdout);
+        });
+    }
     column->addLayout(tabs);
     column->addWidget(stack, 1);
     window.show();
@@ -169,6 +208,33 @@ int main(int argc, char** argv)
             return;
         }
         poll->stop();
+        if (generate) {
+            // The whole flow: the card's tap, the first template filled, the request sent, the
+            // result dialog painted once it shows.
+            tapInTheMiddle(entryCard);
+            auto* wait = new QTimer(&app);
+            wait->setInterval(50);
+            auto sent = std::make_shared<bool>(false);
+            QObject::connect(wait, &QTimer::timeout, &app, [&, wait, sent] {
+                for (ModalPanel* panel : ModalPanel::openPanels()) {
+                    if (auto* dialog = qobject_cast<AutoGenerateStudioDialog*>(panel->content());
+                        dialog && !*sent && !dialog->capabilitiesLoading()) {
+                        *sent = true;
+                        dialog->applyStudioGenerationPreset(0);
+                        dialog->submit();
+                    }
+                    if (qobject_cast<StudioGenerationResultDialog*>(panel->content())) {
+                        wait->stop();
+                        QTimer::singleShot(1200, &app, [&] {
+                            window.grab().save(screenshot);
+                            app.quit();
+                        });
+                    }
+                }
+            });
+            wait->start();
+            return;
+        }
         QTimer::singleShot(1200, &app, [&] {
             window.grab().save(screenshot);
             app.quit();
