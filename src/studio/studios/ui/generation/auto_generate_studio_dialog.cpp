@@ -476,14 +476,16 @@ void AutoGenerateStudioDialog::onCountdown()
 void AutoGenerateStudioDialog::refreshViews()
 {
     const Body shown = body();
+    // The overlay blurs the panel as the user left it, before the body changes under it.
+    if (m_generating && !m_overlay->isVisible())
+        m_overlay->showOver(this);
+    else if (!m_generating)
+        m_overlay->hide();
     m_stack->setCurrentIndex(shown == Body::form ? 0 : shown == Body::progress ? 1 : 2);
     m_footer->setVisible(shown == Body::form);
     m_close->setEnabled(!m_generating);
-    if (m_generating) {
-        m_overlay->showOver(this);
-    } else {
-        m_overlay->hide();
-    }
+    if (m_generating)
+        m_overlay->raise();
 }
 
 void AutoGenerateStudioDialog::toggleCapability(const SystemCapability& capability)
