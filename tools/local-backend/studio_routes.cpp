@@ -452,6 +452,91 @@ void StudioRoutes::install(LocalBackend& backend)
         return refusal.empty() ? Reply::ok(nullptr) : Reply::fail(kRefusedCode, refusal);
     });
 
+    backend.route("DELETE", base + "/:id", [](const Call& call) {
+        const bool removed = call.backend.withState([&](Json& state) {
+            Json& items = studioStore(state)["items"];
+            const auto before = items.size();
+            items.erase(std::remove_if(items.begin(), items.end(),
+                                       [&](const Json& s) {
+                                           return s.value("id", std::string()) == call.pathParam("id")
+                                               && s.value("creator_id", std::string()) == call.userId;
+                                       }),
+                        items.end());
+            return items.size() != before;
+        });
+        return removed ? Reply::ok(nullptr) : Reply::fail(kRefusedCode, kUnknownStudio);
+    });
+
+    backend.route("DELETE", base + "/:id/members", [](const Call& call) {
+        const bool cleared = call.backend.withState([&](Json& state) {
+            Json* studio = findOwnStudio(studioStore(state), call.userId, call.pathParam("id"));
+            if (!studio)
+                return false;
+            (*studio)["members"] = Json::array();
+            (*studio)["updated_at"] = utcIsoNow();
+            return true;
+        });
+        return cleared ? Reply::ok(nullptr) : Reply::fail(kRefusedCode, kUnknownStudio);
+    });
+
+    backend.route("GET", "/api/v1/ai/capabilities/system/built-in", [](const Call&) {
+        return Reply::ok({{"capabilities", Json::array({systemCapability("web_search"), systemCapability("web_crawl")})}});
+    });
+
+    backend.route("GET", base + "/:id/system-capabilities", [](const Call& call) {
+        const Json studio = ownStudio(call.backend, call.userId, call.pathParam("id"));
+        if (studio.is_null())
+            return Reply::fail(kRefusedCode, kUnknownStudio);
+        return Reply::ok({{"enables", studio.value("system_capability_enables", Json::array())}});
+    });
+
+    // Enabling a capability that already has a record replaces that record.
+    backend.route("POST", base + "/:id/system-capabilities", [](const Call& call) {
+        const std::string capabilityId = call.body.is_object() ? call.body.value("system_capability_id", std::string())
+                                                               : std::string();
+        std::string type;
+        for (const char* t : {"web_search", "web_crawl"})
+            if (systemCapability(t)["id"] == capabilityId)
+                type = t;
+        if (type.empty())
+            return Reply::fail(kRefusedCode, "系统能力不存在");
+        const Json created = call.backend.withState([&](Json& state) -> Json {
+            Json& store = studioStore(state);
+            Json* studio = findOwnStudio(store, call.userId, call.pathParam("id"));
+            if (!studio)
+                return nullptr;
+            Json& enables = (*studio)["system_capability_enables"];
+            if (!enables.is_array())
+                enables = Json::array();
+            enables.erase(std::remove_if(enables.begin(), enables.end(),
+                                         [&](const Json& e) { return e.value("system_capability_id", std::string()) == capabilityId; }),
+                          enables.end());
+            Json enable = capabilityEnable(nextStudioSerial(store, "sce-"), call.pathParam("id"), type, utcIsoNow());
+            enables.push_back(enable);
+            return enable;
+        });
+        if (created.is_null())
+            return Reply::fail(kRefusedCode, kUnknownStudio);
+        return Reply::ok(created);
+    });
+
+    backend.route("DELETE", base + "/:id/system-capabilities/:enableId", [](const Call& call) {
+        const std::string refusal = call.backend.withState([&](Json& state) -> std::string {
+            Json* studio = findOwnStudio(studioStore(state), call.userId, call.pathParam("id"));
+            if (!studio)
+                return kUnknownStudio;
+            Json& enables = (*studio)["system_capability_enables"];
+            if (!enables.is_array())
+                return "启用记录不存在";
+            const auto before = enables.size();
+            enables.erase(std::remove_if(enables.begin(), enables.end(),
+                                         [&](const Json& e) { return e.value("id", std::string()) == call.pathParam("enableId"); }),
+                          enables.end());
+            return enables.size() == before ? std::string("启用记录不存在") : std::string();
+        });
+        return refusal.empty() ? Reply::ok(nullptr) : Reply::fail(kRefusedCode, refusal);
+    });
+
     backend.route("POST", base + "/auto-generate", generateStudio);
 
     backend.route("GET", "/api/v1/ai/virtual-human-v2/available", [](const Call& call) {

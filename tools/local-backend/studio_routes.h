@@ -12,6 +12,14 @@
 //          as its summary; refuses a persona already in the studio and a full studio
 //   PUT    /api/v1/ai/studio-v2/studios/:id/members/:memberId/status   {"status": "online" | "offline"}
 //   DELETE /api/v1/ai/studio-v2/studios/:id/members/:memberId
+//   DELETE /api/v1/ai/studio-v2/studios/:id              the studio
+//   DELETE /api/v1/ai/studio-v2/studios/:id/members      every member of the studio
+//   GET    /api/v1/ai/capabilities/system/built-in       {"capabilities": [web search, web crawl]}
+//   GET    /api/v1/ai/studio-v2/studios/:id/system-capabilities   {"enables": [...]}, the records a
+//          studio's own answer carries as "system_capability_enables"
+//   POST   /api/v1/ai/studio-v2/studios/:id/system-capabilities   a new enable record for a built-in
+//          capability, replacing the studio's earlier one for it
+//   DELETE /api/v1/ai/studio-v2/studios/:id/system-capabilities/:enableId
 //   POST   /api/v1/ai/studio-v2/studios/auto-generate    a studio of `member_count` personas with the
 //          hinted system capabilities switched on, answered as {"data": {job_id, studio, ..., plan}}
 //   GET    /api/v1/ai/virtual-human-v2/available         the caller's visible personas, 20 a page,

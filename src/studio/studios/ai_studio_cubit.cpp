@@ -69,6 +69,18 @@ void AIStudioCubit::clearOwnError()
     emitState(state().copyWith({}));
 }
 
+void AIStudioCubit::clearCurrentStudio()
+{
+    if (isClosed())
+        return;
+    AIStudioState next = state();
+    next.selectedStudioId.reset();
+    next.errorMessage.reset();
+    emitState(std::move(next));
+    m_detail->clearStudio();
+    m_member->reset();
+}
+
 void AIStudioCubit::close()
 {
     m_list->close();

@@ -40,6 +40,9 @@ public:
     bool hasError() const { return errorMessage().has_value(); }
 
     void clearOwnError();
+    // Forgets the shown studio after it was deleted: no selection and no error here, no studio in
+    // the detail holder, the member holder back at its start.
+    void clearCurrentStudio();
     // Closes the four holders too.
     void close() override;
 

@@ -153,6 +153,20 @@ QCoro::Task<Status> StudioApiServiceImpl::removeMember(QString studioId, QString
     co_return underOperation(operation, failure);
 }
 
+QCoro::Task<Status> StudioApiServiceImpl::deleteStudio(QString studioId)
+{
+    const TokenApiClient client = ensureApiClient(m_client);
+    const auto answer = co_await client.del(studioPath(studioId));
+    co_return statusOf(QStringLiteral("删除工作室失败"), answer);
+}
+
+QCoro::Task<Status> StudioApiServiceImpl::clearStudioMembers(QString studioId)
+{
+    const TokenApiClient client = ensureApiClient(m_client);
+    const auto answer = co_await client.del(studioPath(studioId, QStringLiteral("/members")));
+    co_return statusOf(QStringLiteral("清空工作室成员失败"), answer);
+}
+
 QueryParams VirtualHumanApiService::availableQuery(qint64 page, const std::optional<QString>& searchText)
 {
     QueryParams query = {{QStringLiteral("page"), QString::number(page)},

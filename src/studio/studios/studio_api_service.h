@@ -33,6 +33,9 @@ public:
     [[nodiscard]] QCoro::Task<Result<StudioMember>> addMember(QString studioId, AddStudioMemberRequest request);
     [[nodiscard]] QCoro::Task<Status> updateMemberStatus(QString studioId, QString memberId, AIStudioMemberStatus status);
     [[nodiscard]] QCoro::Task<Status> removeMember(QString studioId, QString memberId);
+    // The two destructive calls of the settings tab; their answers carry no data that is read.
+    [[nodiscard]] QCoro::Task<Status> deleteStudio(QString studioId);
+    [[nodiscard]] QCoro::Task<Status> clearStudioMembers(QString studioId);
 
     // The studios path, "/" and the id (encoded, so that an id only ever names one segment) and `tail`.
     static QString studioPath(const QString& studioId, const QString& tail = {});

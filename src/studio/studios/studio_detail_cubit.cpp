@@ -19,6 +19,11 @@ QCoro::Task<> StudioDetailCubit::loadStudio(QString studioId)
     (void)co_await safeExecute<Studio>(operation, onStudio);
 }
 
+void StudioDetailCubit::clearStudio()
+{
+    update([](StudioDetailState& next) { next.studio.reset(); });
+}
+
 } // namespace ltt::studio
 
 #include "moc_studio_detail_cubit.cpp"

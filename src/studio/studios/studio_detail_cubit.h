@@ -18,6 +18,8 @@ public:
 
     // A failure stays in the state's error text; it is never raised.
     [[nodiscard]] QCoro::Task<> loadStudio(QString studioId);
+    // No studio held any more; the other fields stay.
+    void clearStudio();
 
 private:
     std::shared_ptr<StudioApiServiceImpl> m_service;

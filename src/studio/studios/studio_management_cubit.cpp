@@ -35,6 +35,35 @@ QCoro::Task<std::optional<Studio>> StudioManagementCubit::updateStudio(QString s
     co_return co_await safeExecute<Studio>(operation, onUpdated);
 }
 
+QCoro::Task<bool> StudioManagementCubit::deleteStudio(QString studioId)
+{
+    const std::shared_ptr<StudioApiServiceImpl> service = m_service;
+    const std::function<QCoro::Task<Result<bool>>()> operation = [service, studioId]() -> QCoro::Task<Result<bool>> {
+        const Status deleted = co_await service->deleteStudio(studioId);
+        if (!deleted.ok())
+            co_return deleted.error();
+        co_return true;
+    };
+    const std::function<void(const bool&)> onDeleted = [this, studioId](const bool&) {
+        emitState(state().copyWith({.deletedStudioId = studioId}));
+    };
+    const std::optional<bool> done = co_await safeExecute<bool>(operation, onDeleted);
+    co_return done.has_value();
+}
+
+QCoro::Task<bool> StudioManagementCubit::clearStudioMembers(QString studioId)
+{
+    const std::shared_ptr<StudioApiServiceImpl> service = m_service;
+    const std::function<QCoro::Task<Result<bool>>()> operation = [service, studioId]() -> QCoro::Task<Result<bool>> {
+        const Status cleared = co_await service->clearStudioMembers(studioId);
+        if (!cleared.ok())
+            co_return cleared.error();
+        co_return true;
+    };
+    const std::optional<bool> done = co_await safeExecute<bool>(operation);
+    co_return done.has_value();
+}
+
 } // namespace ltt::studio
 
 #include "moc_studio_management_cubit.cpp"

@@ -22,6 +22,9 @@ public:
                                                                 std::optional<QString> coverImageUrl,
                                                                 CollaborationMode mode, StudioSettings settings);
     [[nodiscard]] QCoro::Task<std::optional<Studio>> updateStudio(QString studioId, UpdateStudioRequest request);
+    // True once the back end took it; false after a failure (whose text is then the state's error).
+    [[nodiscard]] QCoro::Task<bool> deleteStudio(QString studioId);
+    [[nodiscard]] QCoro::Task<bool> clearStudioMembers(QString studioId);
 
 private:
     std::shared_ptr<StudioApiServiceImpl> m_service;

@@ -231,6 +231,12 @@ QCoro::Task<Status> VirtualMemberCubit::addMember(QString studioId, AddStudioMem
     co_return created.error();
 }
 
+void VirtualMemberCubit::reset()
+{
+    m_loadingMore = false;
+    emitState(VirtualMemberState {});
+}
+
 } // namespace ltt::studio
 
 #include "moc_virtual_member_cubit.cpp"

@@ -42,6 +42,9 @@ public:
     [[nodiscard]] QCoro::Task<Status> removeMember(QString studioId, QString memberId);
     [[nodiscard]] QCoro::Task<Status> addMember(QString studioId, AddStudioMemberRequest request);
 
+    // Back to the state it starts with (a deleted studio's members are nobody's).
+    void reset();
+
     // Warns about removing a member that is offline; never stops the removal.
     bool warnIfOfflineMember(const StudioMember& member) const;
 
