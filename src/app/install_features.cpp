@@ -23,6 +23,7 @@
 #include "publish/settings/article_settings_panels.h"
 #include "shell/settings/settings.h"
 #include "studio/knowledge/ui/task_knowledge_install.h"
+#include "studio/studios/ui/detail/studio_detail_install.h"
 #include "tasks/planned/planned_creation_install.h"
 #include "tasks/tasks.h"
 #include "tools/diff/ui/file_comparison_install.h"
@@ -49,6 +50,7 @@ void installFeatures()
     installTaskRunnerRoot();
     tasks::planned::installPlannedCreationPage();
     studio::installTaskKnowledgePage();
+    studio::installStudioDetailPage();
     hotlists::installHotLists();
     installLiveCreationView();
     installFinishedCreationView();
