@@ -500,7 +500,9 @@ QCoro::Task<> DangerZoneSection::deleteStudioAndLeave()
     showSuccessToast(window, QStringLiteral("工作室已删除"));
     page->clearCurrentStudio();
     co_await page->listCubit().refresh();
-    if (self && onDeleted)
+    // Forgetting the studio takes the page off its workspace, this section with it; the page
+    // itself lives as long as its holder.
+    if (page && onDeleted)
         onDeleted();
 }
 

@@ -129,7 +129,7 @@ QCoro::Task<> SystemCapabilitySection::loadStudioSystemCapabilities()
     }
 }
 
-QCoro::Task<> SystemCapabilitySection::toggleCapability(SystemCapability capability, std::optional<QString> enableId,
+QCoro::Task<> SystemCapabilitySection::toggleCapability(QString capabilityId, std::optional<QString> enableId,
                                                         bool value)
 {
     const QPointer<SystemCapabilitySection> self(this);
@@ -137,13 +137,15 @@ QCoro::Task<> SystemCapabilitySection::toggleCapability(SystemCapability capabil
     CapabilityAPI api;
     std::optional<ApiError> failure;
     if (value) {
-        const Result<StudioSystemCapabilityEnable> enabled = co_await api.enableStudioSystemCapability(
-            studioId, {capability.id, true, 0, std::nullopt, std::nullopt});
+        // Named, not a braced temporary in the awaited call: the compiler destroys such a
+        // temporary twice across the suspension.
+        const EnableSystemCapabilityRequest request {capabilityId, true, 0, std::nullopt, std::nullopt};
+        const Result<StudioSystemCapabilityEnable> enabled = co_await api.enableStudioSystemCapability(studioId, request);
         if (!enabled.ok()) {
             failure = enabled.error();
         } else if (self) {
             auto next = self->m_enables;
-            next[capability.id] = *enabled;
+            next[capabilityId] = *enabled;
             self->m_enables = std::move(next);
             self->rebuild();
         }
@@ -155,7 +157,7 @@ QCoro::Task<> SystemCapabilitySection::toggleCapability(SystemCapability capabil
         }
         if (!failure && self) {
             auto next = self->m_enables;
-            next.erase(capability.id);
+            next.erase(capabilityId);
             self->m_enables = std::move(next);
             self->rebuild();
         }
@@ -190,8 +192,8 @@ void SystemCapabilitySection::rebuild()
             const std::optional<QString> enableId =
                 record != m_enables.end() ? std::optional(record->second.id) : std::nullopt;
             auto* row = new SystemCapabilityRow(capability, isEnabled(capability.id), enableId,
-                                                [this, capability, enableId](bool value) {
-                                                    (void)toggleCapability(capability, enableId, value);
+                                                [this, id = capability.id, enableId](bool value) {
+                                                    (void)toggleCapability(id, enableId, value);
                                                 });
             m_rows.push_back(row);
             column->addWidget(row);

@@ -47,7 +47,9 @@ public:
     void setStudio(Studio studio);
 
     [[nodiscard]] QCoro::Task<> loadStudioSystemCapabilities();
-    [[nodiscard]] QCoro::Task<> toggleCapability(SystemCapability capability, std::optional<QString> enableId, bool value);
+    // For the capability of `capabilityId`: on sends a new enable record, off removes the
+    // record `enableId` (nothing to send without one).
+    [[nodiscard]] QCoro::Task<> toggleCapability(QString capabilityId, std::optional<QString> enableId, bool value);
 
     bool isLoading() const { return m_isLoading; }
     const std::vector<SystemCapability>& capabilities() const { return m_capabilities; }
