@@ -235,6 +235,8 @@ CreateStudioDialog::CreateStudioDialog(std::optional<Studio> studio, StudioManag
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* form = new QWidget;
     form->setAttribute(Qt::WA_TranslucentBackground);
     auto* fields = new QVBoxLayout(form);

@@ -160,8 +160,13 @@ WorkspaceSidebar::WorkspaceSidebar(const Studio& studio, WorkspacePanel current,
     top->addWidget(new StudioInitialsAvatar(studio.name, 40, 12));
     top->addStretch(1);
     column->addLayout(top);
-    column->addWidget(detailText(studio.name, 18, 700, palette.text, 4));
-    column->addWidget(detailText(studio.description, 14, 400, palette.secondaryText, 6));
+    // Held at the height of their wrapped lines: the scrolling part below takes the rest.
+    const int textWidth = DetailMetrics::kSidebarWidth - 32;
+    for (AppText* text : {detailText(studio.name, 18, 700, palette.text, 4),
+                          detailText(studio.description, 14, 400, palette.secondaryText, 6)}) {
+        text->setMinimumHeight(text->heightForWidth(textWidth));
+        column->addWidget(text);
+    }
     auto* chipRow = new QHBoxLayout;
     chipRow->addWidget(collaborationChip());
     chipRow->addStretch(1);
@@ -171,6 +176,8 @@ WorkspaceSidebar::WorkspaceSidebar(const Studio& studio, WorkspacePanel current,
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* inner = new QWidget;
     inner->setAttribute(Qt::WA_TranslucentBackground);
     auto* list = new QVBoxLayout(inner);
@@ -272,6 +279,12 @@ StudioDetailPage::StudioDetailPage(StudioDetailArgs args, Go go, QWidget* parent
     m_cubit->detailCubit().subscribe(this, [this](const StudioDetailState&) { render(); });
     render();
     (void)start();
+}
+
+void StudioDetailPage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), studioPalette().panelFill);
 }
 
 StudioDetailPage::~StudioDetailPage()

@@ -124,6 +124,9 @@ public:
     QWidget* retryButton() const { return m_retry; }
     QString shownError() const { return m_errorText; }
 
+protected:
+    void paintEvent(QPaintEvent*) override;
+
 private:
     [[nodiscard]] QCoro::Task<> start();
     void render();

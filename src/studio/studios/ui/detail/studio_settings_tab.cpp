@@ -546,6 +546,8 @@ StudioSettingsTab::StudioSettingsTab(Studio studio, AIStudioCubit* page, std::fu
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     m_column = new QWidget;
     m_column->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(m_column);
