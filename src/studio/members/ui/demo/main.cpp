@@ -4,12 +4,15 @@
 //
 //   studio-demo [--dark] [--size 1280x820] [--tab overview|members] [--select]
 //               [--dialog add|status|remove] [--generate] [--screenshot out.png]
+//   studio-demo --page [--tab overview|members|tasks|settings] [--dialog edit|max|clear|delete] ...
 //
 // --select selects the first member, --dialog opens one of the member dialogs once the members
 // have loaded. --generate puts the one-click generation card above the tabs; its tap runs the
 // whole flow against the local back end (with --screenshot it fills the first template, sends it
-// and paints the result dialog). With --screenshot the window is painted once into the PNG and
-// the program ends.
+// and paints the result dialog). --page shows the whole detail page of the seeded studio instead
+// (editing, switching capabilities, clearing and deleting work against the in-process back end),
+// its --dialog one of the page's dialogs once the workspace shows. With --screenshot the window is
+// painted once into the PNG and the program ends.
 
 #include "core/app_config.h"
 #include "core/app_paths.h"
@@ -27,6 +30,8 @@
 #include "studio/members/ui/studio_member_tile.h"
 #include "studio/members/ui/virtual_human_dialog.h"
 #include "studio/studios/ai_studio_cubit.h"
+#include "studio/studios/ui/detail/studio_detail_page.h"
+#include "studio/studios/ui/detail/studio_settings_tab.h"
 #include "studio/studios/ui/generation/auto_generate_studio_dialog.h"
 #include "studio/studios/ui/generation/auto_generate_studio_entry_card.h"
 #include "studio/studios/ui/generation/show_auto_generate_studio_result.h"
@@ -74,6 +79,59 @@ protected:
     }
 };
 
+// The detail page of the seeded studio; "leaving" it only prints where it would go.
+int runDetailPage(QApplication& app, const QCommandLineParser& parser, backend::LocalBackend& server)
+{
+    const QString studioId = QString::fromLatin1(backend::StudioRoutes::kDemoStudioId);
+    const std::optional<WorkspacePanel> panel = enumFromName<WorkspacePanel>(parser.value(QStringLiteral("tab")));
+    DemoWindow window;
+    const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    window.resize(size.value(0).toInt() > 0 ? size.value(0).toInt() : 1280, size.value(1).toInt() > 0 ? size.value(1).toInt() : 820);
+    window.setWindowTitle(QStringLiteral("studio-demo"));
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* detail = new StudioDetailPage({studioId, panel}, [](const QString& path, const QVariant& extra) {
+        std::printf("studio-demo: go %s %s\n", qPrintable(path),
+                    qPrintable(extra.toMap().value(QStringLiteral("activeSegment")).toString()));
+        std::fflush(stdout);
+    });
+    column->addWidget(detail);
+    window.show();
+    Overlay::setDefaultWindow(&window);
+
+    const QString screenshot = parser.value(QStringLiteral("screenshot"));
+    const QString dialog = parser.value(QStringLiteral("dialog"));
+    auto* poll = new QTimer(&app);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, &app, [&] {
+        if (detail->shownCase() != StudioDetailPage::Case::workspace)
+            return;
+        poll->stop();
+        if (dialog == QLatin1String("edit")) {
+            detail->openEditStudioDialog();
+        } else if (!dialog.isEmpty()) {
+            detail->selectPanel(WorkspacePanel::settings);
+            StudioSettingsTab* tab = detail->settingsTab();
+            if (dialog == QLatin1String("max"))
+                tab->basicSettings()->maxMembersControl()->open();
+            else if (dialog == QLatin1String("clear"))
+                tab->dangerZone()->confirmClear();
+            else if (dialog == QLatin1String("delete"))
+                tab->dangerZone()->confirmDelete();
+        }
+        if (!screenshot.isEmpty())
+            QTimer::singleShot(1200, &app, [&] {
+                window.grab().save(screenshot);
+                app.quit();
+            });
+    });
+    poll->start();
+    const int code = app.exec();
+    delete detail;
+    server.stop();
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +145,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("select"), QStringLiteral("Select the first member.")});
     parser.addOption({QStringLiteral("dialog"), QStringLiteral("add, status or remove."), QStringLiteral("dialog")});
     parser.addOption({QStringLiteral("generate"), QStringLiteral("Show the one-click generation card.")});
+    parser.addOption({QStringLiteral("page"), QStringLiteral("The whole detail page.")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Paint once into a PNG and end."), QStringLiteral("file")});
     parser.process(app);
 
@@ -107,6 +166,9 @@ int main(int argc, char** argv)
     (void)storeUser(*profile);
     ThemeController::instance().setBrightness(parser.isSet(QStringLiteral("dark")) ? Brightness::dark : Brightness::light,
                                               false);
+
+    if (parser.isSet(QStringLiteral("page")))
+        return runDetailPage(app, parser, server);
 
     auto page = std::make_unique<AIStudioCubit>(std::make_shared<StudioApiServiceImpl>(),
                                                 std::make_shared<VirtualHumanApiService>());
