@@ -1,0 +1,238 @@
+#include "tasks/editor/task_editor_dialog.h"
+
+#include "core/key_value_storage.h"
+#include "creation/input/creation_panel_keys.h"
+#include "creation/input/ui/image_generation_settings_dialog.h"
+#include "shell/kit/buttons.h"
+#include "shell/kit/modal_panel.h"
+#include "shell/kit/theme.h"
+#include "shell/settings/toggle_switch.h"
+#include "support/backend_test.h"
+#include "support/spin.h"
+#include "tasks/editor/task_editor_parts.h"
+#include "tasks/editor/task_editor_sections.h"
+#include "tasks/planned_creation_bloc.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ltt::tasks {
+namespace {
+
+using ltt::test::spinUntil;
+
+platforms::PlatformEntity account(const QString& id, const QString& platform, const QString& name)
+{
+    platforms::PlatformEntity entity;
+    entity.id = id;
+    entity.platform = platform;
+    entity.platformUsername = name;
+    return entity;
+}
+
+virtual_humans::VirtualHumanList oneHuman()
+{
+    auto human = std::make_shared<virtual_humans::VirtualHuman>();
+    human->id = QStringLiteral("vh-1");
+    human->name = QStringLiteral("林晓");
+    human->title = QStringLiteral("科技博主");
+    return {human};
+}
+
+class TaskEditorDialogTest : public ltt::test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        signInDemoUser();
+        m_window.resize(1200, 1000);
+        m_window.show();
+        m_storage = std::make_shared<KeyValueStorage>(m_dir.path() + QStringLiteral("/settings.ini"));
+    }
+    void TearDown() override
+    {
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+        BackendTest::TearDown();
+    }
+
+    TaskEditorDialog* open(TaskEditorArgs args)
+    {
+        args.storage = m_storage;
+        args.clock = [this] { return m_now; };
+        args.onClosed = [this](std::optional<TaskForm> form) {
+            m_closed = true;
+            m_result = std::move(form);
+        };
+        TaskEditorDialog* dialog = TaskEditorDialog::open(&m_window, std::move(args));
+        EXPECT_TRUE(spinUntil([&] { return !dialog->isLoadingShown(); }));
+        return dialog;
+    }
+    TaskEditorArgs newTask(TaskFormAction onSubmit = {})
+    {
+        TaskEditorArgs args;
+        args.form = newTaskForm(m_now.date(), std::nullopt,
+                                {account(QStringLiteral("a-tt"), QStringLiteral("toutiao"), QStringLiteral("头条号")),
+                                 account(QStringLiteral("a-xhs"), QStringLiteral("xiaohongshu"), QStringLiteral("小红书号"))},
+                                m_now);
+        args.virtualHumans = oneHuman();
+        args.onSubmit = std::move(onSubmit);
+        return args;
+    }
+    TaskEditorArgs storedTask(TaskFormAction onDelete)
+    {
+        PlannedTask task;
+        task.id = QStringLiteral("task-7");
+        task.title = QStringLiteral("每周行业观察");
+        task.scheduledTime = m_now.addSecs(3600);
+        task.virtualHumanId = QStringLiteral("vh-1");
+        TaskEditorArgs args = TaskEditorArgs::forTask(task, {}, oneHuman(),
+                                                      [](TaskForm) -> QCoro::Task<bool> { co_return true; }, std::move(onDelete));
+        return args;
+    }
+
+    QDateTime m_now = QDateTime::currentDateTime();
+    QWidget m_window;
+    QTemporaryDir m_dir;
+    std::shared_ptr<KeyValueStorage> m_storage;
+    bool m_closed = false;
+    std::optional<TaskForm> m_result;
+};
+
+TEST_F(TaskEditorDialogTest, ANewTaskOpensWithTheNoticeAndWebSearchAndCreateSendsOneRequest)
+{
+    (void)m_storage->set(QString::fromLatin1(creation::kWebSearchEnabledKey), QStringLiteral("true"));
+    PlannedCreationBloc store;
+    TaskEditorDialog* dialog = open(newTask([&store](TaskForm form) -> QCoro::Task<bool> {
+        store.add(planned_creation_event::CreateTask {taskFromForm(form)});
+        QPointer<PlannedCreationBloc> guard(&store);
+        if (!store.isSettled())
+            co_await qCoro(&store, &PlannedCreationBloc::settled);
+        co_return !store.state().hasError;
+    }));
+    TaskEditorSections* sections = dialog->sections();
+    EXPECT_EQ(dialog->header()->title()->text(), QStringLiteral("创建任务"));
+    EXPECT_EQ(dialog->header()->deleteButton(), nullptr);
+    EXPECT_EQ(dialog->footer()->submitButton()->text(), QStringLiteral("创建"));
+    EXPECT_TRUE(sections->notice()->isVisible());
+    EXPECT_TRUE(sections->webSearchSwitch()->value());
+    EXPECT_TRUE(sections->titleWarning()->isVisible());
+    EXPECT_FALSE(dialog->footer()->submitButton()->isEnabled());
+
+    QTest::keyClicks(sections->titleField(), QStringLiteral("AI 周报"));
+    EXPECT_FALSE(sections->titleWarning()->isVisible());
+    ASSERT_TRUE(dialog->footer()->submitButton()->isEnabled());
+    QTest::mouseClick(sections->notice(), Qt::LeftButton);
+    EXPECT_FALSE(sections->notice()->isVisible());
+
+    QTest::mouseClick(dialog->footer()->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return m_closed; }));
+    ASSERT_TRUE(m_result.has_value());
+    const auto creates = m_backend.requests("/api/v1/ai/tasks/create");
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(backend::Json::parse(creates.front().body), PlannedCreationBloc::createBody(taskFromForm(*m_result)));
+    EXPECT_EQ(m_result->title, QStringLiteral("AI 周报"));
+    EXPECT_EQ(m_result->webSearchEnabled, true);
+}
+
+TEST_F(TaskEditorDialogTest, EditingShowsUpdateAndDeletesOnlyAfterTheConfirmation)
+{
+    int deletes = 0;
+    TaskEditorDialog* dialog = open(storedTask([&deletes](TaskForm) -> QCoro::Task<bool> {
+        ++deletes;
+        co_return true;
+    }));
+    EXPECT_EQ(dialog->header()->title()->text(), QStringLiteral("编辑任务"));
+    EXPECT_EQ(dialog->footer()->submitButton()->text(), QStringLiteral("更新"));
+    EXPECT_FALSE(dialog->sections()->notice()->isVisible());
+    ASSERT_NE(dialog->header()->deleteButton(), nullptr);
+    ASSERT_TRUE(dialog->header()->deleteButton()->isVisible());
+
+    const auto prompt = [] () -> DangerConfirmPrompt* {
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            if (auto* found = qobject_cast<DangerConfirmPrompt*>(panel->content()))
+                return found;
+        return nullptr;
+    };
+    QTest::mouseClick(dialog->header()->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return prompt() != nullptr; }));
+    QTest::mouseClick(prompt()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return prompt() == nullptr; }));
+    EXPECT_EQ(deletes, 0);
+    EXPECT_FALSE(m_closed);
+
+    QTest::mouseClick(dialog->header()->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return prompt() != nullptr; }));
+    QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return m_closed; }));
+    EXPECT_EQ(deletes, 1);
+    EXPECT_FALSE(m_result.has_value());
+}
+
+TEST_F(TaskEditorDialogTest, AXiaohongshuAccountWarnsUntilThePicturePanelTurnsPicturesOn)
+{
+    TaskEditorDialog* dialog = open(newTask());
+    TaskEditorSections* sections = dialog->sections();
+    QTest::mouseClick(sections->publishRow(), Qt::LeftButton);
+    ASSERT_TRUE(dialog->model()->form().shouldPublish);
+    EXPECT_TRUE(sections->publishTexts().contains(QStringLiteral("请选择至少一个发布账号")));
+    ASSERT_EQ(sections->accountTiles().size(), 2u);
+    QTest::mouseClick(sections->accountTiles()[1], Qt::LeftButton);
+    EXPECT_TRUE(sections->publishTexts().contains(QStringLiteral("发布到小红书必须要求进行图片生成")));
+
+    QTest::mouseClick(sections->imageTile(), Qt::LeftButton);
+    ASSERT_NE(sections->imagePanel(), nullptr);
+    EXPECT_FALSE(sections->imageSwitch()->value()) << "opening the panel changes nothing";
+    QTest::mouseClick(sections->imagePanel()->headerSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return dialog->model()->form().imageGenerationEnabled == true; }));
+    EXPECT_TRUE(sections->imageSwitch()->value());
+    EXPECT_FALSE(sections->publishTexts().contains(QStringLiteral("发布到小红书必须要求进行图片生成")));
+    EXPECT_EQ(dialog->model()->form().imageGenerationSettings->size(), 6u);
+}
+
+// Screenshots under /tmp/task-editor/ in both themes.
+class TaskEditorGallery : public TaskEditorDialogTest {
+protected:
+    void shoot(const QString& name)
+    {
+        ltt::test::spinFor(500);
+        QDir().mkpath(QStringLiteral("/tmp/task-editor"));
+        const QString theme = isDarkTheme() ? QStringLiteral("dark") : QStringLiteral("light");
+        EXPECT_TRUE(m_window.grab().save(QStringLiteral("/tmp/task-editor/%1-%2.png").arg(name, theme)));
+    }
+};
+
+TEST_F(TaskEditorGallery, theEditorInBothThemes)
+{
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        m_closed = false;
+        TaskEditorDialog* fresh = open(newTask());
+        QTest::keyClicks(fresh->sections()->titleField(), QStringLiteral("新能源汽车周报"));
+        shoot(QStringLiteral("new"));
+        QTest::mouseClick(fresh->sections()->publishRow(), Qt::LeftButton);
+        QTest::mouseClick(fresh->sections()->accountTiles()[1], Qt::LeftButton);
+        fresh->sections()->ensureWidgetVisible(fresh->sections()->publishArea());
+        shoot(QStringLiteral("xiaohongshu"));
+        QTest::mouseClick(fresh->sections()->imageTile(), Qt::LeftButton);
+        shoot(QStringLiteral("pictures"));
+        fresh->finish(std::nullopt);
+        spinUntil([&] { return m_closed; });
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            panel->close();
+        m_closed = false;
+        TaskEditorDialog* editing = open(storedTask([](TaskForm) -> QCoro::Task<bool> { co_return true; }));
+        shoot(QStringLiteral("editing"));
+        editing->finish(std::nullopt);
+        spinUntil([&] { return m_closed; });
+    }
+    ThemeController::instance().setBrightness(Brightness::light, false);
+}
+
+} // namespace
+} // namespace ltt::tasks
