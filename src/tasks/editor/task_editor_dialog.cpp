@@ -7,6 +7,7 @@
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
+#include "tasks/editor/core/task_editor_rules.h"
 #include "tasks/editor/task_editor_metrics.h"
 #include "tasks/editor/task_editor_parts.h"
 #include "tasks/editor/task_editor_sections.h"
@@ -17,6 +18,8 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
 
 namespace ltt::tasks {
 

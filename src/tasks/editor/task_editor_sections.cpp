@@ -375,6 +375,7 @@ void TaskEditorSections::refreshPublish()
     m_shownAccountsKey = key;
     clearLayout(m_publishLayout);
     m_accountTiles.clear();
+    m_publishTexts.clear();
     if (!form.shouldPublish)
         return;
 
@@ -390,7 +391,7 @@ void TaskEditorSections::refreshPublish()
     const PlatformAccounts candidates = candidateAccounts(form.availableAccounts);
     if (candidates.empty()) {
         auto* empty = makeText(QStringLiteral("没有可用的自媒体账号"), 13, 400, c.secondary, m_publishArea);
-        empty->setObjectName(QStringLiteral("publishText"));
+        m_publishTexts.push_back(empty->text());
         empty->setAlignment(Qt::AlignCenter);
         m_publishLayout->addWidget(empty);
         return;
@@ -399,17 +400,16 @@ void TaskEditorSections::refreshPublish()
     const bool images = form.imageGenerationEnabled.value_or(false);
     if (form.targetAccountIds.isEmpty()) {
         QWidget* warning = warningRow(kNoAccountMessage, m_publishArea);
-        warning->setObjectName(QStringLiteral("publishText"));
+        m_publishTexts.push_back(kNoAccountMessage);
         m_publishLayout->addWidget(warning);
     }
     if (marks.xiaohongshu && !images) {
         QWidget* warning = warningRow(kXiaohongshuImagesMessage, m_publishArea);
-        warning->setObjectName(QStringLiteral("publishText"));
+        m_publishTexts.push_back(kXiaohongshuImagesMessage);
         m_publishLayout->addWidget(warning);
     }
     if (marks.toutiao) {
         auto* note = new QWidget(m_publishArea);
-        note->setObjectName(QStringLiteral("publishText"));
         auto* noteRow = new QHBoxLayout(note);
         noteRow->setContentsMargins(0, 0, 0, 0);
         noteRow->addWidget(new SvgIcon(kInfoIcon, 14, c.secondary, IconBlendMode::srcIn, note));
@@ -420,6 +420,7 @@ void TaskEditorSections::refreshPublish()
         text->setFont(italic);
         text->setWordWrap(true);
         noteRow->addWidget(text, 1);
+        m_publishTexts.push_back(text->text());
         m_publishLayout->addWidget(note);
     }
     auto* tiles = new QWidget(m_publishArea);
@@ -455,18 +456,7 @@ void TaskEditorSections::refreshPublish()
 
 QStringList TaskEditorSections::publishTexts() const
 {
-    QStringList texts;
-    if (!m_publishArea->isVisible() && !m_model->form().shouldPublish)
-        return texts;
-    for (QWidget* part : m_publishArea->findChildren<QWidget*>(QStringLiteral("publishText"), Qt::FindDirectChildrenOnly)) {
-        if (part->isHidden())
-            continue;
-        if (auto* label = qobject_cast<QLabel*>(part))
-            texts.push_back(label->text());
-        for (QLabel* label : part->findChildren<QLabel*>())
-            texts.push_back(label->text());
-    }
-    return texts;
+    return m_model->form().shouldPublish ? m_publishTexts : QStringList();
 }
 
 // ---- notice --------------------------------------------------------------------------------

@@ -127,6 +127,7 @@ private:
     QWidget* m_publishArea = nullptr;
     QVBoxLayout* m_publishLayout = nullptr;
     std::vector<TapBox*> m_accountTiles;
+    QStringList m_publishTexts;
     QWidget* m_notice = nullptr;
     bool m_showAutoSetNotice = true;
     QWidget* m_humanCard = nullptr;

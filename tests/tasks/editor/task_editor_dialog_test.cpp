@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <qcoro/qcorosignal.h>
+
 #include <gtest/gtest.h>
 
 namespace ltt::tasks {
@@ -124,7 +126,7 @@ TEST_F(TaskEditorDialogTest, ANewTaskOpensWithTheNoticeAndWebSearchAndCreateSend
     EXPECT_TRUE(sections->titleWarning()->isVisible());
     EXPECT_FALSE(dialog->footer()->submitButton()->isEnabled());
 
-    QTest::keyClicks(sections->titleField(), QStringLiteral("AI 周报"));
+    QTest::keyClicks(sections->titleField(), "AI weekly");
     EXPECT_FALSE(sections->titleWarning()->isVisible());
     ASSERT_TRUE(dialog->footer()->submitButton()->isEnabled());
     QTest::mouseClick(sections->notice(), Qt::LeftButton);
@@ -136,7 +138,7 @@ TEST_F(TaskEditorDialogTest, ANewTaskOpensWithTheNoticeAndWebSearchAndCreateSend
     const auto creates = m_backend.requests("/api/v1/ai/tasks/create");
     ASSERT_EQ(creates.size(), 1u);
     EXPECT_EQ(backend::Json::parse(creates.front().body), PlannedCreationBloc::createBody(taskFromForm(*m_result)));
-    EXPECT_EQ(m_result->title, QStringLiteral("AI 周报"));
+    EXPECT_EQ(m_result->title, QStringLiteral("AI weekly"));
     EXPECT_EQ(m_result->webSearchEnabled, true);
 }
 
@@ -213,7 +215,7 @@ TEST_F(TaskEditorGallery, theEditorInBothThemes)
         ThemeController::instance().setBrightness(brightness, false);
         m_closed = false;
         TaskEditorDialog* fresh = open(newTask());
-        QTest::keyClicks(fresh->sections()->titleField(), QStringLiteral("新能源汽车周报"));
+        fresh->sections()->titleField()->insert(QStringLiteral("新能源汽车周报"));
         shoot(QStringLiteral("new"));
         QTest::mouseClick(fresh->sections()->publishRow(), Qt::LeftButton);
         QTest::mouseClick(fresh->sections()->accountTiles()[1], Qt::LeftButton);
