@@ -119,10 +119,13 @@ TaskEditorFooterBar::TaskEditorFooterBar(std::function<void()> onCancel, std::fu
     auto* arrow = new SvgIcon(QStringLiteral("assets/icons/16x/arrow_up.svg"), 14, editorColors().secondary,
                               IconBlendMode::srcIn, this);
     row->addWidget(arrow);
+    row->addSpacing(4);
     m_top = new FlatTextButton(QStringLiteral("回到顶部"), std::move(onScrollToTop), {}, this);
+    m_top->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_top);
     row->addStretch();
     m_cancel = new FlatTextButton(QStringLiteral("取消"), std::move(onCancel), {}, this);
+    m_cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_cancel);
     row->addSpacing(16);
     AppButtonOptions options;

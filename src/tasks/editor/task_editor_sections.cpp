@@ -471,7 +471,8 @@ void TaskEditorSections::buildNotice()
     row->setSpacing(10);
     auto* disc = new QWidget(notice);
     disc->setFixedSize(32, 32);
-    disc->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px;").arg(withAlpha(c.warning, 0.15).name(QColor::HexArgb)));
+    disc->setObjectName(QStringLiteral("noticeDisc"));
+    disc->setStyleSheet(QStringLiteral("#noticeDisc { background: %1; border-radius: 16px; }").arg(withAlpha(c.warning, 0.15).name(QColor::HexArgb)));
     auto* discRow = new QHBoxLayout(disc);
     discRow->setContentsMargins(0, 0, 0, 0);
     discRow->addWidget(new SvgIcon(kInfoIcon, 16, c.warning, IconBlendMode::srcIn, disc), 0, Qt::AlignCenter);
@@ -562,7 +563,8 @@ void TaskEditorSections::refreshVirtualHumans()
         row->addLayout(names, 1);
         auto* badge = new QWidget(m_summaryCard);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(withAlpha(c.primary, 0.12).name(QColor::HexArgb)));
+        badge->setObjectName(QStringLiteral("chosenBadge"));
+        badge->setStyleSheet(QStringLiteral("#chosenBadge { background: %1; border-radius: 10px; }").arg(withAlpha(c.primary, 0.12).name(QColor::HexArgb)));
         auto* badgeRow = new QHBoxLayout(badge);
         badgeRow->setContentsMargins(8, 2, 8, 2);
         badgeRow->setSpacing(4);

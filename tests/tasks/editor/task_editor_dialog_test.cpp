@@ -197,6 +197,27 @@ TEST_F(TaskEditorDialogTest, AXiaohongshuAccountWarnsUntilThePicturePanelTurnsPi
     EXPECT_EQ(dialog->model()->form().imageGenerationSettings->size(), 6u);
 }
 
+TEST_F(TaskEditorDialogTest, ChoosingAVirtualHumanInTheOpenListClosesItAndShowsTheChoice)
+{
+    TaskEditorArgs args = newTask();
+    auto second = std::make_shared<virtual_humans::VirtualHuman>();
+    second->id = QStringLiteral("vh-2");
+    second->name = QStringLiteral("周舟");
+    args.virtualHumans.push_back(second);
+    TaskEditorDialog* dialog = open(std::move(args));
+    TaskEditorSections* sections = dialog->sections();
+    ASSERT_NE(sections->summaryCard(), nullptr);
+    QTest::mouseClick(sections->summaryCard(), Qt::LeftButton);
+    EXPECT_TRUE(sections->isVirtualHumanListExpanded());
+    EXPECT_EQ(sections->summaryCard(), nullptr);
+    ASSERT_EQ(sections->humanTiles().size(), 2u);
+    QTest::mouseClick(sections->humanTiles()[1], Qt::LeftButton);
+    EXPECT_EQ(dialog->model()->form().virtualHuman, second);
+    EXPECT_FALSE(sections->isVirtualHumanListExpanded());
+    ASSERT_NE(sections->summaryCard(), nullptr);
+    EXPECT_TRUE(sections->switchesRow()->isVisibleTo(dialog));
+}
+
 // Screenshots under /tmp/task-editor/ in both themes.
 class TaskEditorGallery : public TaskEditorDialogTest {
 protected:
