@@ -1,6 +1,8 @@
 #include "tasks/editor/task_editor_dialog.h"
 
 #include "core/key_value_storage.h"
+#include "core/user_bloc.h"
+#include "creation/templates/ai_article_template_bloc.h"
 #include "creation/input/creation_panel_keys.h"
 #include "creation/input/ui/image_generation_settings_dialog.h"
 #include "shell/kit/buttons.h"
@@ -216,6 +218,79 @@ TEST_F(TaskEditorDialogTest, ChoosingAVirtualHumanInTheOpenListClosesItAndShowsT
     EXPECT_FALSE(sections->isVirtualHumanListExpanded());
     ASSERT_NE(sections->summaryCard(), nullptr);
     EXPECT_TRUE(sections->switchesRow()->isVisibleTo(dialog));
+}
+
+// A template store that records what it is asked and answers with the lists the test sets.
+class RecordingTemplates : public templates::AIArticleTemplateBloc {
+public:
+    using AIArticleTemplateBloc::emitState;
+    std::vector<templates::AIArticleTemplateEvent> events;
+    void filled()
+    {
+        templates::AIArticleTemplateState next = state();
+        auto tpl = std::make_shared<templates::ArticleTemplate>();
+        tpl->id = QStringLiteral("tpl-1");
+        next.systemTemplates = {tpl};
+        next.userTemplates = {tpl};
+        emitState(next);
+    }
+    int userLoads(bool refresh) const
+    {
+        return int(std::count_if(events.begin(), events.end(), [&](const auto& event) {
+            const auto* load = std::get_if<templates::template_event::LoadUserTemplates>(&event);
+            return load && load->refresh == refresh;
+        }));
+    }
+
+protected:
+    void onEvent(const templates::AIArticleTemplateEvent& event) override { events.push_back(event); }
+};
+
+TEST_F(TaskEditorDialogTest, ANewTrackResendsBothTemplateLoadsAndAnUnchangedRebuildSendsNone)
+{
+    auto human = std::make_shared<virtual_humans::VirtualHuman>();
+    human->id = QStringLiteral("vh-1");
+    human->name = QStringLiteral("林晓");
+    virtual_humans::CreationDomain domain;
+    domain.id = QStringLiteral("d1");
+    virtual_humans::CreationSubDomain sub;
+    sub.id = QStringLiteral("s1");
+    virtual_humans::CreationTrack first;
+    first.id = QStringLiteral("t1");
+    virtual_humans::CreationTrack second;
+    second.id = QStringLiteral("t2");
+    sub.tracks = {first, second};
+    domain.subDomains = {sub};
+    human->domains = {domain};
+
+    TaskEditorArgs args = newTask();
+    args.virtualHumans = {human};
+    TaskEditorModel model({args.form, args.virtualHumans, {}, {}}, {m_storage, nullptr, [this] { return m_now; }, {}});
+    auto store = std::make_shared<RecordingTemplates>();
+    TaskEditorSections sections(&model, store, std::make_shared<UserBloc>(), m_storage);
+    sections.resize(900, 800);
+    sections.show();
+    model.start();
+    model.onDomainChanged(domain);
+    model.onSubDomainChanged(sub);
+    model.onTrackChanged(first);
+    ASSERT_TRUE(spinUntil([&] { return store->userLoads(true) >= 1; }));
+    store->filled();
+    ltt::test::spinFor(50);
+    store->events.clear();
+
+    model.onTitleChanged(QStringLiteral("unchanged path"));
+    ltt::test::spinFor(50);
+    EXPECT_TRUE(store->events.empty());
+
+    model.onTrackChanged(second);
+    ASSERT_TRUE(spinUntil([&] { return store->userLoads(true) == 1; }));
+    const bool systemAgain = std::any_of(store->events.begin(), store->events.end(), [&](const auto& event) {
+        const auto* load = std::get_if<templates::template_event::LoadSystemTemplates>(&event);
+        return load && load->trackID == QStringLiteral("t2");
+    });
+    EXPECT_TRUE(systemAgain);
+    model.close();
 }
 
 // Screenshots under /tmp/task-editor/ in both themes.
