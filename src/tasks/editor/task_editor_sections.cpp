@@ -103,7 +103,7 @@ TaskEditorSections::TaskEditorSections(TaskEditorModel* model, std::shared_ptr<t
                                        std::shared_ptr<UserBloc> points, std::shared_ptr<KeyValueStorage> storage,
                                        QWidget* parent)
     : QScrollArea(parent), m_model(model), m_templates(std::move(templates)), m_points(std::move(points)),
-      m_storage(std::move(storage))
+      m_storage(storage ? std::move(storage) : creation::imageSettingsStorage())
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -795,7 +795,7 @@ void TaskEditorSections::takeImageInputs(bool first)
         m_image = creation::readImageGenerationSettingsMap(*map, m_image);
     if (!first || (m_image.mode && m_image.count && m_image.useSuperResolution))
         return;
-    KeyValueStorage& store = m_storage ? *m_storage : *creation::imageSettingsStorage();
+    KeyValueStorage& store = *m_storage;
     if (const std::optional<creation::ImageSettingsValues> stored = creation::loadImageGenerationSettings(store, m_image)) {
         m_image = *stored;
         writeConsoleLine(QStringLiteral("读取缓存图片初始化设置: ") + m_image.mode.value_or(QString()) + QLatin1Char(' ')

@@ -71,11 +71,30 @@ Result<Json> decodeObject(const QString& text, const char* what)
     return *decoded;
 }
 
+// The creation choices from the domain down to the template: a new choice at one level voids
+// the ones below it.
+enum class ChoiceLevel { domain, subDomain, track, chosenTemplate };
+
+// Clears the choice at `level` and every one below it.
+void clearChoicesFrom(TaskFormChanges& changes, ChoiceLevel level)
+{
+    if (level <= ChoiceLevel::domain)
+        changes.clearDomain = changes.clearDomainId = true;
+    if (level <= ChoiceLevel::subDomain)
+        changes.clearSubDomain = changes.clearSubDomainId = true;
+    if (level <= ChoiceLevel::track)
+        changes.clearTrack = changes.clearTrackId = true;
+    changes.clearTemplate = changes.clearTemplateId = true;
+}
+
 } // namespace
 
 TaskEditorModel::TaskEditorModel(TaskEditorInputs inputs, TaskEditorServices services, QObject* parent)
     : StateHolderBase(parent), m_inputs(std::move(inputs)), m_services(std::move(services))
 {
+    // Held for the model's life: without a registered store the fallback is a store of its own.
+    if (!m_services.storage)
+        m_services.storage = creation::imageSettingsStorage();
     m_state.form = m_inputs.initialForm;
     m_state.titleText = m_state.form.title;
 }
@@ -119,9 +138,7 @@ void TaskEditorModel::logInteraction(const QString& text) const
 
 KeyValueStorage& TaskEditorModel::storage() const
 {
-    if (m_services.storage)
-        return *m_services.storage;
-    return *creation::imageSettingsStorage();
+    return *m_services.storage;
 }
 
 std::optional<QString> TaskEditorModel::stored(const QString& key) const
@@ -481,10 +498,7 @@ void TaskEditorModel::onVirtualHumanSelected(const virtual_humans::VirtualHumanP
 {
     TaskFormChanges changes;
     changes.virtualHuman = virtualHuman;
-    changes.clearDomain = changes.clearDomainId = true;
-    changes.clearSubDomain = changes.clearSubDomainId = true;
-    changes.clearTrack = changes.clearTrackId = true;
-    changes.clearTemplate = changes.clearTemplateId = true;
+    clearChoicesFrom(changes, ChoiceLevel::domain);
     setForm(changes);
     logInteraction(QStringLiteral("切换虚拟人"));
     restoreCreationDomain(virtualHuman);
@@ -493,15 +507,11 @@ void TaskEditorModel::onVirtualHumanSelected(const virtual_humans::VirtualHumanP
 void TaskEditorModel::onDomainChanged(const std::optional<virtual_humans::CreationDomain>& domain)
 {
     TaskFormChanges changes;
+    clearChoicesFrom(changes, domain ? ChoiceLevel::subDomain : ChoiceLevel::domain);
     if (domain) {
         changes.domain = domain;
         changes.domainId = domain->id;
-    } else {
-        changes.clearDomain = changes.clearDomainId = true;
     }
-    changes.clearSubDomain = changes.clearSubDomainId = true;
-    changes.clearTrack = changes.clearTrackId = true;
-    changes.clearTemplate = changes.clearTemplateId = true;
     setForm(changes);
     logInteraction(QStringLiteral("切换领域"));
 }
@@ -509,14 +519,11 @@ void TaskEditorModel::onDomainChanged(const std::optional<virtual_humans::Creati
 void TaskEditorModel::onSubDomainChanged(const std::optional<virtual_humans::CreationSubDomain>& subDomain)
 {
     TaskFormChanges changes;
+    clearChoicesFrom(changes, subDomain ? ChoiceLevel::track : ChoiceLevel::subDomain);
     if (subDomain) {
         changes.subDomain = subDomain;
         changes.subDomainId = subDomain->id;
-    } else {
-        changes.clearSubDomain = changes.clearSubDomainId = true;
     }
-    changes.clearTrack = changes.clearTrackId = true;
-    changes.clearTemplate = changes.clearTemplateId = true;
     setForm(changes);
     logInteraction(QStringLiteral("切换二级领域"));
 }
@@ -524,13 +531,11 @@ void TaskEditorModel::onSubDomainChanged(const std::optional<virtual_humans::Cre
 void TaskEditorModel::onTrackChanged(const std::optional<virtual_humans::CreationTrack>& track)
 {
     TaskFormChanges changes;
+    clearChoicesFrom(changes, track ? ChoiceLevel::chosenTemplate : ChoiceLevel::track);
     if (track) {
         changes.track = track;
         changes.trackId = track->id;
-    } else {
-        changes.clearTrack = changes.clearTrackId = true;
     }
-    changes.clearTemplate = changes.clearTemplateId = true;
     setForm(changes);
     logInteraction(QStringLiteral("切换赛道"));
 }
