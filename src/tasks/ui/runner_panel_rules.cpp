@@ -125,6 +125,20 @@ bool isRunnerErrorMessage(const QString& message)
 
 // --- preview -------------------------------------------------------------------------------
 
+QString taskStatusIcon(TaskStatus status)
+{
+    switch (status) {
+    case TaskStatus::scheduled: return QStringLiteral("assets/icons/runner/clock.svg");
+    case TaskStatus::inProgress: return QStringLiteral("assets/icons/runner/pending.svg");
+    case TaskStatus::completed: return QStringLiteral("assets/icons/runner/success.svg");
+    case TaskStatus::failed: return QStringLiteral("assets/icons/runner/failure.svg");
+    case TaskStatus::paused: return QStringLiteral("assets/icons/runner/stop.svg");
+    case TaskStatus::timeout: return QStringLiteral("assets/icons/runner/warning.svg");
+    case TaskStatus::cancelled: return QStringLiteral("assets/icons/runner/close.svg");
+    }
+    return QStringLiteral("assets/icons/runner/info.svg");
+}
+
 QString previewStatusLabel(TaskStatus status)
 {
     switch (status) {

@@ -73,6 +73,8 @@ bool isRunnerErrorMessage(const QString& message);
 
 QString previewStatusLabel(TaskStatus status);
 QColor previewStatusColor(TaskStatus status);
+// The icon of a status, in the preview's status card and on the list's rows.
+QString taskStatusIcon(TaskStatus status);
 // Completed is always 1; otherwise the progress limited to 0…1.
 double previewProgressFraction(TaskStatus status, double progress);
 // The whole part of fraction × 100 and "%".

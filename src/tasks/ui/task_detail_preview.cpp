@@ -24,20 +24,6 @@ namespace {
 
 using PM = RunnerPanelMetrics;
 
-QString previewStatusIcon(TaskStatus status)
-{
-    switch (status) {
-    case TaskStatus::scheduled: return QStringLiteral("assets/icons/runner/clock.svg");
-    case TaskStatus::inProgress: return QStringLiteral("assets/icons/runner/pending.svg");
-    case TaskStatus::completed: return QStringLiteral("assets/icons/runner/success.svg");
-    case TaskStatus::failed: return QStringLiteral("assets/icons/runner/failure.svg");
-    case TaskStatus::paused: return QStringLiteral("assets/icons/runner/stop.svg");
-    case TaskStatus::timeout: return QStringLiteral("assets/icons/runner/warning.svg");
-    case TaskStatus::cancelled: return QStringLiteral("assets/icons/runner/close.svg");
-    }
-    return QStringLiteral("assets/icons/runner/info.svg");
-}
-
 QColor previewFill()
 {
     return isDarkTheme() ? QColor(0x2C, 0x2C, 0x2E) : QColor(0xFA, 0xFA, 0xFC);
@@ -195,7 +181,7 @@ QWidget* TaskDetailPreview::buildStatusCard()
 
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
-    statusRow->addWidget(new SvgIcon(previewStatusIcon(m_task.status), 18, color, IconBlendMode::srcIn, box));
+    statusRow->addWidget(new SvgIcon(runner::taskStatusIcon(m_task.status), 18, color, IconBlendMode::srcIn, box));
     m_statusText = QStringLiteral("状态: ") + runner::previewStatusLabel(m_task.status);
     statusRow->addWidget(new AppText(m_statusText, textStyle(TextOverflow::clip, 14, 700, Qt::AlignLeft | Qt::AlignVCenter, 1, color), box), 1);
     column->addLayout(statusRow);
@@ -320,7 +306,7 @@ QWidget* TaskDetailPreview::buildExecutionSection()
         inner->setSpacing(8);
         auto* statusRow = new QHBoxLayout;
         statusRow->setSpacing(6);
-        statusRow->addWidget(new SvgIcon(previewStatusIcon(m_task.status), 16, color, IconBlendMode::srcIn, box));
+        statusRow->addWidget(new SvgIcon(runner::taskStatusIcon(m_task.status), 16, color, IconBlendMode::srcIn, box));
         statusRow->addWidget(new AppText(runner::previewStatusLabel(m_task.status), textStyle(TextOverflow::clip, 14, 700, Qt::AlignLeft | Qt::AlignVCenter, 1, color), box), 1);
         inner->addLayout(statusRow);
         m_resultText = new ExecutionResultText(m_task.executionResult, dark, ExecutionResultTextStyle::runner(), box);

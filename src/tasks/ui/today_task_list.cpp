@@ -34,20 +34,6 @@ const QColor kOverdueYellow(0xFF, 0xCC, 0x00);
 const QColor kRunGreen(0x34, 0xC7, 0x59);
 const QColor kDeleteRed(0xFF, 0x3B, 0x30);
 
-QString rowStatusIcon(TaskStatus status)
-{
-    switch (status) {
-    case TaskStatus::scheduled: return QStringLiteral("assets/icons/runner/clock.svg");
-    case TaskStatus::inProgress: return QStringLiteral("assets/icons/runner/pending.svg");
-    case TaskStatus::completed: return QStringLiteral("assets/icons/runner/success.svg");
-    case TaskStatus::failed: return QStringLiteral("assets/icons/runner/failure.svg");
-    case TaskStatus::paused: return QStringLiteral("assets/icons/runner/stop.svg");
-    case TaskStatus::timeout: return QStringLiteral("assets/icons/runner/warning.svg");
-    case TaskStatus::cancelled: return QStringLiteral("assets/icons/runner/close.svg");
-    }
-    return QStringLiteral("assets/icons/runner/info.svg");
-}
-
 QString actionIcon(runner::TaskAction action)
 {
     switch (action) {
@@ -217,7 +203,7 @@ QWidget* TaskRow::buildAvatar(const std::optional<virtual_humans::VirtualHuman>&
         writeConsoleLine(QStringLiteral("显示虚拟人头像失败: ") + QStringLiteral("无法加载动画 ") + human->animation);
         return makeIconCircle(QStringLiteral("assets/icons/runner/person.svg"), LM::kRowAvatar, 18, withAlpha(color, 0.6), Qt::white, this);
     }
-    return makeIconCircle(rowStatusIcon(m_task.status), LM::kRowAvatar, 18, withAlpha(color, 0.15), color, this);
+    return makeIconCircle(runner::taskStatusIcon(m_task.status), LM::kRowAvatar, 18, withAlpha(color, 0.15), color, this);
 }
 
 std::vector<runner::TaskAction> TaskRow::menuActions() const
