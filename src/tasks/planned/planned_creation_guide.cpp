@@ -1,6 +1,7 @@
 #include "tasks/planned/planned_creation_guide.h"
 
 #include "shell/kit/app_text.h"
+#include "tasks/planned/planned_views.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/svg_icon.h"
@@ -25,19 +26,6 @@ namespace ltt::tasks::planned {
 namespace {
 
 const QString kImages = QStringLiteral(":/assets/images/planned/");
-
-AppText* guideText(const QString& value, double size, int weight, QWidget* parent, std::optional<QColor> color = std::nullopt,
-              int lines = 1, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    AppTextOptions options;
-    options.fontSize = size;
-    options.fontWeight = weight;
-    options.color = color;
-    options.maxLines = lines;
-    options.textAlign = align;
-    options.overflow = TextOverflow::ellipsis;
-    return new AppText(value, options, parent);
-}
 
 QLabel* paragraph(const QString& value, int size, QWidget* parent, Qt::Alignment align = Qt::AlignLeft)
 {
@@ -89,7 +77,7 @@ public:
             captionColumn->setSpacing(12);
             auto* head = new QHBoxLayout;
             head->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/info.svg"), 16, appColors().primary, IconBlendMode::srcIn, caption));
-            m_captionTitle = guideText(QString(), 14, 600, caption);
+            m_captionTitle = plannedText(QString(), 14, 600, caption);
             m_captionTitle->setObjectName(QStringLiteral("guideCaptionTitle"));
             head->addWidget(m_captionTitle, 1);
             captionColumn->addLayout(head);
@@ -173,7 +161,7 @@ QWidget* textCard(const GuidePage& page, QWidget* parent)
     auto* titleRow = new QHBoxLayout(titleBox);
     titleRow->setContentsMargins(12, 10, 12, 10);
     titleRow->addWidget(new SvgIcon(page.icon, 20, accent, IconBlendMode::srcIn, titleBox));
-    titleRow->addWidget(guideText(page.title, 17, 600, titleBox, accent), 1);
+    titleRow->addWidget(plannedText(page.title, 17, 600, titleBox, accent), 1);
     outer->addWidget(titleBox);
     outer->addSpacing(18);
     outer->addWidget(paragraph(page.subtitle, 15, card));
@@ -181,7 +169,7 @@ QWidget* textCard(const GuidePage& page, QWidget* parent)
         outer->addSpacing(24);
         auto* head = new QHBoxLayout;
         head->addWidget(new SvgIcon(icon, 16, accent, IconBlendMode::srcIn, card));
-        head->addWidget(guideText(heading, 15, 600, card, accent), 1);
+        head->addWidget(plannedText(heading, 15, 600, card, accent), 1);
         outer->addLayout(head);
         outer->addSpacing(10);
         auto* box = tintedBox(card, accent, 0.0, 0.2);
@@ -191,7 +179,7 @@ QWidget* textCard(const GuidePage& page, QWidget* parent)
         for (int i = 0; i < lines.size(); ++i) {
             auto* row = new QHBoxLayout;
             if (numbered)
-                row->addWidget(guideText(QString::number(i + 1), 12, 600, box, accent), 0, Qt::AlignTop);
+                row->addWidget(plannedText(QString::number(i + 1), 12, 600, box, accent), 0, Qt::AlignTop);
             else
                 row->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/check.svg"), 14, accent, IconBlendMode::srcIn, box), 0,
                                Qt::AlignTop);
@@ -388,7 +376,7 @@ void PlannedCreationGuide::rebuildPage()
         column->addStretch(1);
         column->addWidget(new SvgIcon(page.icon, 70, page.accentColor, IconBlendMode::srcIn, inner), 0, Qt::AlignHCenter);
         column->addSpacing(32);
-        column->addWidget(guideText(page.title, 34, 600, inner, page.accentColor, 1, Qt::AlignCenter));
+        column->addWidget(plannedText(page.title, 34, 600, inner, page.accentColor, 1, Qt::AlignCenter));
         column->addSpacing(20);
         column->addWidget(paragraph(page.subtitle, 18, inner, Qt::AlignCenter));
         column->addSpacing(36);
@@ -397,7 +385,7 @@ void PlannedCreationGuide::rebuildPage()
         auto* cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(24, 24, 24, 24);
         cardColumn->setSpacing(16);
-        cardColumn->addWidget(guideText(QStringLiteral("推荐使用方式"), 18, 500, card, page.accentColor, 1, Qt::AlignCenter));
+        cardColumn->addWidget(plannedText(QStringLiteral("推荐使用方式"), 18, 500, card, page.accentColor, 1, Qt::AlignCenter));
         for (const QString& feature : page.features)
             cardColumn->addWidget(paragraph(feature, 16, card, Qt::AlignCenter));
         column->addWidget(card, 0, Qt::AlignHCenter);

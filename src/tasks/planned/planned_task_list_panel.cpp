@@ -17,18 +17,6 @@ namespace ltt::tasks::planned {
 
 namespace {
 
-AppText* listText(const QString& value, double size, int weight, QWidget* parent, std::optional<QColor> color = std::nullopt,
-              int lines = 1)
-{
-    AppTextOptions options;
-    options.fontSize = size;
-    options.fontWeight = weight;
-    options.color = color;
-    options.maxLines = lines;
-    options.overflow = TextOverflow::ellipsis;
-    return new AppText(value, options, parent);
-}
-
 // A row that answers a tap and paints a rounded fill and border.
 class TapRow : public QWidget {
 public:
@@ -145,7 +133,7 @@ void PlannedTaskListPanel::rebuild()
     overview->setSpacing(8);
     auto* head = new QHBoxLayout;
     head->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/overview.svg"), 16, primary, IconBlendMode::srcIn, m_overview));
-    head->addWidget(listText(QStringLiteral("计划概览"), 15, 600, m_overview), 1);
+    head->addWidget(plannedText(QStringLiteral("计划概览"), 15, 600, m_overview), 1);
     auto* totalPill = new TintedPill(QStringLiteral("%1个任务").arg(counts.total), primary, 11, m_overview);
     totalPill->setObjectName(QStringLiteral("planTotal"));
     head->addWidget(totalPill);
@@ -159,7 +147,7 @@ void PlannedTaskListPanel::rebuild()
     selectorRow->setContentsMargins(8, 6, 8, 6);
     selectorRow->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/filter.svg"), 14, appColors().secondaryText,
                                        IconBlendMode::srcIn, selector));
-    selectorRow->addWidget(listText(QStringLiteral("筛选任务"), 13, 500, selector), 1);
+    selectorRow->addWidget(plannedText(QStringLiteral("筛选任务"), 13, 500, selector), 1);
     selectorRow->addWidget(new TintedPill(taskListFilterLabel(m_filter), primary, 11, selector));
     selectorRow->addWidget(new SvgIcon(m_expanded ? QStringLiteral("assets/icons/planned/collapse.svg")
                                                   : QStringLiteral("assets/icons/planned/expand.svg"),
@@ -176,7 +164,7 @@ void PlannedTaskListPanel::rebuild()
             line->setContentsMargins(10, 4, 10, 4);
             line->addWidget(new SvgIcon(chosen ? QStringLiteral("assets/icons/planned/check.svg") : QString(), 14, primary,
                                         IconBlendMode::srcIn, row));
-            line->addWidget(listText(taskListFilterLabel(filter), 13, chosen ? 700 : 400, row,
+            line->addWidget(plannedText(taskListFilterLabel(filter), 13, chosen ? 700 : 400, row,
                                  enabled ? (chosen ? std::optional<QColor>(primary) : std::nullopt) : appColors().hint),
                             1);
             if (!enabled) {
@@ -209,7 +197,7 @@ void PlannedTaskListPanel::rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 8, 6);
         line->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/calendar.svg"), 14, color, IconBlendMode::srcIn, row));
-        line->addWidget(listText(r.label, 13, selected ? 700 : 400, row, r.enabled ? std::nullopt : std::optional<QColor>(color)), 1);
+        line->addWidget(plannedText(r.label, 13, selected ? 700 : 400, row, r.enabled ? std::nullopt : std::optional<QColor>(color)), 1);
         line->addWidget(new TintedPill(QString::number(r.count), color, 11, row));
         overview->addWidget(row);
     }
@@ -222,7 +210,7 @@ void PlannedTaskListPanel::rebuild()
     auto* heading = new QHBoxLayout;
     heading->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/list.svg"), 14, appColors().secondaryText,
                                    IconBlendMode::srcIn, m_list));
-    heading->addWidget(listText(QStringLiteral("任务列表"), 14, 600, m_list));
+    heading->addWidget(plannedText(QStringLiteral("任务列表"), 14, 600, m_list));
     auto* rule = new QWidget(m_list);
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(appColors().divider.name(QColor::HexArgb)));
@@ -241,7 +229,7 @@ void PlannedTaskListPanel::rebuild()
         listColumn->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/calendar.svg"), 32, appColors().hint,
                                           IconBlendMode::srcIn, m_list),
                               0, Qt::AlignHCenter);
-        auto* none = listText(empty, 13, 400, m_list, appColors().hint);
+        auto* none = plannedText(empty, 13, 400, m_list, appColors().hint);
         none->setObjectName(QStringLiteral("taskListEmpty"));
         listColumn->addWidget(none, 0, Qt::AlignHCenter);
         listColumn->addStretch(2);
@@ -263,7 +251,7 @@ void PlannedTaskListPanel::rebuild()
             bar->setFixedSize(3, 14);
             bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(primary.name()));
             groupHead->addWidget(bar);
-            groupHead->addWidget(listText(group.label, 13, 600, items));
+            groupHead->addWidget(plannedText(group.label, 13, 600, items));
             auto* line = new QWidget(items);
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: %1;").arg(appColors().divider.name(QColor::HexArgb)));
@@ -300,14 +288,14 @@ void PlannedTaskListPanel::rebuild()
                 dot->setFixedSize(8, 8);
                 dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(statusColor.name()));
                 first->addWidget(dot);
-                first->addWidget(listText(task.title, 13, 500, row, std::nullopt, 2), 1);
+                first->addWidget(plannedText(task.title, 13, 500, row, std::nullopt, 2), 1);
                 first->addWidget(new TintedPill(taskStatusLabel(task.status), statusColor, 10, row));
                 rowColumn->addLayout(first);
                 auto* second = new QHBoxLayout;
                 second->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/clock.svg"), 12, appColors().secondaryText,
                                               IconBlendMode::srcIn, row));
                 const QString time = taskTimeLabel(task.scheduledTime, today);
-                second->addWidget(listText(time, 11, 400, row, appColors().secondaryText), 1);
+                second->addWidget(plannedText(time, 11, 400, row, appColors().secondaryText), 1);
                 rowColumn->addLayout(second);
                 itemsColumn->addWidget(row);
                 m_rows[task.id] = row;

@@ -1,5 +1,6 @@
 #include "tasks/planned/planned_views.h"
 
+#include "shell/kit/app_text.h"
 #include "shell/kit/lottie_view.h"
 #include "shell/kit/theme.h"
 
@@ -90,6 +91,19 @@ protected:
 void holdHeightForWidth(QWidget* view)
 {
     new HeightHold(view);
+}
+
+AppText* plannedText(const QString& value, double size, int weight, QWidget* parent, std::optional<QColor> color, int lines,
+                     Qt::Alignment align)
+{
+    AppTextOptions options;
+    options.fontSize = size;
+    options.fontWeight = weight;
+    options.color = color;
+    options.maxLines = lines;
+    options.textAlign = align;
+    options.overflow = TextOverflow::ellipsis;
+    return new AppText(value, options, parent);
 }
 
 } // namespace ltt::tasks::planned

@@ -9,6 +9,12 @@
 #include <QColor>
 #include <QWidget>
 
+#include <optional>
+
+namespace ltt {
+class AppText;
+}
+
 namespace ltt::tasks::planned {
 
 class VirtualHumanAvatar : public QWidget {
@@ -44,6 +50,10 @@ private:
     QColor m_color;
     int m_fontSize;
 };
+
+// A line (or `lines` lines) of text in the body style at `size` and `weight`, cut with an ellipsis.
+AppText* plannedText(const QString& value, double size, int weight, QWidget* parent, std::optional<QColor> color = std::nullopt,
+                     int lines = 1, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 
 // Keeps `view`'s minimum height at its height for its width whenever its width changes.
 void holdHeightForWidth(QWidget* view);

@@ -22,16 +22,6 @@ namespace ltt::tasks::planned {
 
 namespace {
 
-AppText* detailText(const QString& value, double size, int weight, QWidget* parent, std::optional<QColor> color = std::nullopt)
-{
-    AppTextOptions options;
-    options.fontSize = size;
-    options.fontWeight = weight;
-    options.color = color;
-    options.overflow = TextOverflow::ellipsis;
-    return new AppText(value, options, parent);
-}
-
 QWidget* card(QWidget* parent, QColor border)
 {
     auto* box = new QWidget(parent);
@@ -43,7 +33,7 @@ QWidget* card(QWidget* parent, QColor border)
 
 void detailSection(QVBoxLayout* column, const QString& label, QWidget* child)
 {
-    column->addWidget(detailText(label, 13, 600, child->parentWidget(), appColors().secondaryText));
+    column->addWidget(plannedText(label, 13, 600, child->parentWidget(), appColors().secondaryText));
     column->addSpacing(8 - column->spacing());
     column->addWidget(child);
 }
@@ -69,8 +59,8 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
                                      IconBlendMode::srcIn, header));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(detailText(QStringLiteral("任务详情"), 18, 600, header));
-    auto* subtitle = detailText(m_task.title, 14, 400, header, appColors().secondaryText);
+    titles->addWidget(plannedText(QStringLiteral("任务详情"), 18, 600, header));
+    auto* subtitle = plannedText(m_task.title, 14, 400, header, appColors().secondaryText);
     subtitle->setMaxLines(2);
     titles->addWidget(subtitle);
     headerRow->addLayout(titles, 1);
@@ -101,16 +91,16 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
     statusColumn->setSpacing(10);
     auto* top = new QHBoxLayout;
     auto* names = new QVBoxLayout;
-    names->addWidget(detailText(QStringLiteral("任务状态"), 12, 400, status, appColors().secondaryText));
-    names->addWidget(detailText(taskStatusLabel(m_task.status), 18, 600, status, statusColor));
+    names->addWidget(plannedText(QStringLiteral("任务状态"), 12, 400, status, appColors().secondaryText));
+    names->addWidget(plannedText(taskStatusLabel(m_task.status), 18, 600, status, statusColor));
     top->addLayout(names, 1);
     statusColumn->addLayout(top);
     const int percent = taskDetailPercent(m_task.status, m_task.progress);
     m_percent = QStringLiteral("%1%").arg(percent);
     auto* progressRow = new QHBoxLayout;
-    progressRow->addWidget(detailText(QStringLiteral("完成进度"), 13, 400, status));
+    progressRow->addWidget(plannedText(QStringLiteral("完成进度"), 13, 400, status));
     progressRow->addStretch(1);
-    auto* percentLabel = detailText(m_percent, 16, 700, status, statusColor);
+    auto* percentLabel = plannedText(m_percent, 16, 700, status, statusColor);
     percentLabel->setObjectName(QStringLiteral("taskDetailPercent"));
     progressRow->addWidget(percentLabel);
     statusColumn->addLayout(progressRow);
@@ -126,7 +116,7 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
     auto* timeRow = new QHBoxLayout;
     timeRow->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/calendar.svg"), 14, appColors().secondaryText,
                                    IconBlendMode::srcIn, status));
-    timeRow->addWidget(detailText(QStringLiteral("计划时间: ") + m_task.scheduledTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")), 13,
+    timeRow->addWidget(plannedText(QStringLiteral("计划时间: ") + m_task.scheduledTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")), 13,
                             400, status));
     timeRow->addStretch(1);
     statusColumn->addLayout(timeRow);
@@ -153,8 +143,8 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
         line->setSpacing(12);
         line->addWidget(new VirtualHumanAvatar(human, 56, row));
         auto* humanNames = new QVBoxLayout;
-        humanNames->addWidget(detailText(human.name, 16, 600, row));
-        humanNames->addWidget(detailText(human.title.isEmpty() ? QStringLiteral("虚拟助手") : human.title, 13, 400, row,
+        humanNames->addWidget(plannedText(human.name, 16, 600, row));
+        humanNames->addWidget(plannedText(human.title.isEmpty() ? QStringLiteral("虚拟助手") : human.title, 13, 400, row,
                                    appColors().secondaryText));
         line->addLayout(humanNames, 1);
         body->addSpacing(16);
@@ -187,7 +177,7 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
         auto* box = card(content, withAlpha(statusColor, 0.3));
         auto* boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(14, 12, 14, 12);
-        boxColumn->addWidget(detailText(taskStatusLabel(m_task.status), 14, 600, box, statusColor));
+        boxColumn->addWidget(plannedText(taskStatusLabel(m_task.status), 14, 600, box, statusColor));
         auto* rendered = new ExecutionResultText(result, dark, ExecutionResultTextStyle::runner(), box);
         // A short body must not squeeze the rendered text to nothing.
         holdHeightForWidth(rendered);
@@ -205,7 +195,7 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
         logColumn->addStretch(1);
         logColumn->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/log.svg"), 32, appColors().hint, IconBlendMode::srcIn, logs),
                              0, Qt::AlignHCenter);
-        auto* none = detailText(QStringLiteral("暂无执行日志"), 13, 400, logs, appColors().hint);
+        auto* none = plannedText(QStringLiteral("暂无执行日志"), 13, 400, logs, appColors().hint);
         none->setObjectName(QStringLiteral("taskDetailNoLogs"));
         logColumn->addWidget(none, 0, Qt::AlignHCenter);
         logColumn->addStretch(1);

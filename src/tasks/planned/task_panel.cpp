@@ -33,18 +33,6 @@ namespace {
 
 const QColor kDeleteRed(0xEF, 0x53, 0x50);
 
-AppText* panelLabel(const QString& text, double size, int weight, QWidget* parent, std::optional<QColor> color = std::nullopt,
-               int lines = 1)
-{
-    AppTextOptions options;
-    options.fontSize = size;
-    options.fontWeight = weight;
-    options.color = color;
-    options.maxLines = lines;
-    options.overflow = TextOverflow::ellipsis;
-    return new AppText(text, options, parent);
-}
-
 QLabel* selectable(const QString& text, int size, QWidget* parent, bool mono = false)
 {
     auto* l = new QLabel(text, parent);
@@ -115,7 +103,7 @@ TaskPanel::TaskPanel(TaskPanelInputs inputs, QWidget* parent) : QWidget(parent),
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 10, 10, 10);
-    headerRow->addWidget(panelLabel(QStringLiteral("任务详情"), 16, 600, header), 1);
+    headerRow->addWidget(plannedText(QStringLiteral("任务详情"), 16, 600, header), 1);
     const TaskPanelActions actions = taskPanelActions(task.status, task.scheduledTime.date() == QDate::currentDate());
     auto addAction = [&](const QString& name, const QString& icon, std::function<void()> run, std::optional<QColor> color = {},
                          bool tooltip = true) {
@@ -162,14 +150,14 @@ TaskPanel::TaskPanel(TaskPanelInputs inputs, QWidget* parent) : QWidget(parent),
     statusRow->addStretch(1);
     statusRow->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/clock.svg"), 14, appColors().secondaryText,
                                      IconBlendMode::srcIn, statusBox));
-    auto* time = panelLabel(task.scheduledTime.toString(QStringLiteral("yyyy年MM月dd日 HH:mm")), 12, 400, statusBox,
+    auto* time = plannedText(task.scheduledTime.toString(QStringLiteral("yyyy年MM月dd日 HH:mm")), 12, 400, statusBox,
                        appColors().secondaryText);
     time->setObjectName(QStringLiteral("taskPanelTime"));
     statusRow->addWidget(time);
     statusColumn->addLayout(statusRow);
     m_progressText = taskPanelProgressText(task.status, task.progress);
     if (!m_progressText.isEmpty()) {
-        statusColumn->addWidget(panelLabel(m_progressText, 12, 500, statusBox, statusColor));
+        statusColumn->addWidget(plannedText(m_progressText, 12, 500, statusBox, statusColor));
         auto* bar = new QProgressBar(statusBox);
         bar->setRange(0, 1000);
         bar->setValue(int(task.progress * 1000));
@@ -190,8 +178,8 @@ TaskPanel::TaskPanel(TaskPanelInputs inputs, QWidget* parent) : QWidget(parent),
         line->setSpacing(10);
         line->addWidget(new VirtualHumanAvatar(*human, 48, row));
         auto* names = new QVBoxLayout;
-        names->addWidget(panelLabel(human->name, 14, 600, row));
-        names->addWidget(panelLabel(human->title.isEmpty() ? QStringLiteral("虚拟助手") : human->title, 12, 400, row,
+        names->addWidget(plannedText(human->name, 14, 600, row));
+        names->addWidget(plannedText(human->title.isEmpty() ? QStringLiteral("虚拟助手") : human->title, 12, 400, row,
                                appColors().secondaryText));
         line->addLayout(names, 1);
         addSection(body, QStringLiteral("执行虚拟人"), row);
@@ -210,7 +198,7 @@ TaskPanel::TaskPanel(TaskPanelInputs inputs, QWidget* parent) : QWidget(parent),
 
     if (task.status == TaskStatus::completed || task.status == TaskStatus::failed) {
         if (!task.executionResult) {
-            auto* none = panelLabel(QStringLiteral("无执行结果"), 13, 400, content, appColors().secondaryText);
+            auto* none = plannedText(QStringLiteral("无执行结果"), 13, 400, content, appColors().secondaryText);
             none->setObjectName(QStringLiteral("taskPanelNoResult"));
             QFont italic = none->font();
             italic.setItalic(true);
@@ -255,7 +243,7 @@ TaskPanel::TaskPanel(TaskPanelInputs inputs, QWidget* parent) : QWidget(parent),
 
 void TaskPanel::addSection(QVBoxLayout* body, const QString& name, QWidget* content)
 {
-    auto* heading = panelLabel(name, 13, 600, content->parentWidget(), appColors().secondaryText);
+    auto* heading = plannedText(name, 13, 600, content->parentWidget(), appColors().secondaryText);
     heading->setObjectName(QStringLiteral("taskPanelSection"));
     body->addWidget(heading);
     body->addWidget(content);
