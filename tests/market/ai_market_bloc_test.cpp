@@ -187,11 +187,13 @@ TEST_F(MarketPendingTest, thePollStartsAfterFiveSecondsAndItsRecordFinishesTheCa
     EXPECT_EQ(m_backend.requests(AIMarketBloc::kTaskRecordPath)[0].body, R"({"task_id":"t1"})");
     EXPECT_EQ(bloc.pollTimer(QStringLiteral("c1")), timer);
 
-    backend::AIWritingRoutes::putTaskRecord(m_backend, "t1", historyRecordJson(31));
+    // One record for both sides: it carries the time it was made.
+    const Json record = historyRecordJson(31);
+    backend::AIWritingRoutes::putTaskRecord(m_backend, "t1", record);
     bloc.seen.clear();
     test::tick(timer);
     ASSERT_TRUE(ltt::test::spinUntil([&] { return !state().currentConversation.empty(); }));
-    EXPECT_EQ(state().currentConversation.at(QStringLiteral("c1")), std::vector {historyRecord(31)});
+    EXPECT_EQ(state().currentConversation.at(QStringLiteral("c1")), std::vector {editor::ai::cardCallRecordFromJson(record)});
     EXPECT_EQ(bloc.pollTimer(QStringLiteral("c1")), nullptr);
     EXPECT_FALSE(state().pendingTasks.contains(QStringLiteral("c1")));
     EXPECT_FALSE(state().isTaskPolling.at(QStringLiteral("c1")));

@@ -171,10 +171,12 @@ TEST_F(StreamHandlerTest, eachKindEndsOnItsOwnEventAndTheCallRecordJoinsTheConve
         feed(*handler, {dataBlock(std::string(mode) == "completion" ? ends[1].second : ends[0].second)});
         EXPECT_EQ(running(), true);
         test::ConsoleLines console;
-        feed(*handler, {dataBlock(end), "CallRecord: " + test::historyRecordJson(9).dump()});
+        // One record for both sides: it carries the time it was made.
+        const Json record = test::historyRecordJson(9);
+        feed(*handler, {dataBlock(end), "CallRecord: " + record.dump()});
         EXPECT_EQ(running(), false);
         EXPECT_EQ(completed(), true);
-        EXPECT_EQ(state().currentConversation.at(QStringLiteral("c1")), std::vector {test::historyRecord(9)});
+        EXPECT_EQ(state().currentConversation.at(QStringLiteral("c1")), std::vector {editor::ai::cardCallRecordFromJson(record)});
         EXPECT_TRUE(console.contains(QStringLiteral("任务结束，返回 Record 9, 更新 CurrentConversation 会话对象")));
     }
 }
