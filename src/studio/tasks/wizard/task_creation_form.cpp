@@ -2,8 +2,6 @@
 
 #include "core/formatting.h"
 
-#include <QTextBoundaryFinder>
-
 namespace ltt::studio {
 
 namespace {
@@ -120,28 +118,6 @@ CreateGlobalTaskRequest taskRequestFromForm(const TaskCreationForm& form, const 
     request.isPrimaryModel = form.isPrimaryModel;
     request.configuration = Json::object();
     return request;
-}
-
-int graphemeCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-
-QString graphemePrefix(const QString& text, int limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < limit; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-    }
-    return text.left(end);
 }
 
 } // namespace ltt::studio

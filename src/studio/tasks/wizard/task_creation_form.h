@@ -81,8 +81,4 @@ struct TaskCreationState {
 // The texts go as typed, not trimmed; the task is scheduled five minutes after `now`.
 CreateGlobalTaskRequest taskRequestFromForm(const TaskCreationForm& form, const QDateTime& now);
 
-// Lengths as the user sees them: grapheme clusters, and the longest prefix of at most `limit` of them.
-int graphemeCount(const QString& text);
-QString graphemePrefix(const QString& text, int limit);
-
 } // namespace ltt::studio

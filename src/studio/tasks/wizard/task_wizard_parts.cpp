@@ -6,6 +6,7 @@
 #include "shell/kit/theme.h"
 #include "shell/kit/wrap_layout.h"
 #include "studio/capabilities/capability_type_icon.h"
+#include "studio/studios/generation/studio_generation_form.h"
 #include "studio/studios/ui/studio_views.h"
 
 #include <QComboBox>
@@ -603,8 +604,8 @@ void TaskInfoStep::showFieldLooks()
     const std::optional<QString> descriptionError = TaskCreationForm::descriptionError(m_description->toPlainText());
     m_titleError->setText(titleError.value_or(QString()));
     m_descriptionError->setText(descriptionError.value_or(QString()));
-    m_titleCounter->setText(counterText(graphemeCount(m_title->text()), M::kTitleLimit));
-    m_descriptionCounter->setText(counterText(graphemeCount(m_description->toPlainText()), M::kDescriptionLimit));
+    m_titleCounter->setText(counterText(characterCount(m_title->text()), M::kTitleLimit));
+    m_descriptionCounter->setText(counterText(characterCount(m_description->toPlainText()), M::kDescriptionLimit));
     const StudioPalette& pal = studioPalette();
     const auto look = [&](QWidget* field, bool error) {
         const bool focused = field->hasFocus();
@@ -647,9 +648,9 @@ QString TaskInfoStep::descriptionCounterText() const
 
 bool TaskInfoStep::cutToLimit(QLineEdit* edit, int limit)
 {
-    if (graphemeCount(edit->text()) <= limit)
+    if (characterCount(edit->text()) <= limit)
         return false;
-    edit->setText(graphemePrefix(edit->text(), limit));
+    edit->setText(limitToCharacters(edit->text(), limit));
     edit->setCursorPosition(int(edit->text().size()));
     return true;
 }
@@ -657,9 +658,9 @@ bool TaskInfoStep::cutToLimit(QLineEdit* edit, int limit)
 bool TaskInfoStep::cutToLimit(QPlainTextEdit* edit, int limit)
 {
     const QString text = edit->toPlainText();
-    if (graphemeCount(text) <= limit)
+    if (characterCount(text) <= limit)
         return false;
-    edit->setPlainText(graphemePrefix(text, limit));
+    edit->setPlainText(limitToCharacters(text, limit));
     edit->moveCursor(QTextCursor::End);
     return true;
 }

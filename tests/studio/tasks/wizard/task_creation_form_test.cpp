@@ -4,6 +4,7 @@
 
 #include "studio/tasks/wizard/task_creation_form.h"
 
+#include "studio/studios/generation/studio_generation_form.h"
 #include "support/scoped_zone.h"
 
 #include <gtest/gtest.h>
@@ -98,9 +99,9 @@ TEST(TaskCreationFormRules, typedTextIsCountedAndCutByCharactersTheUserSees)
 {
     const QString family = QString::fromUtf8("👨‍👩‍👧");
     const QString accented = QStringLiteral("e") + QChar(0x0301);
-    EXPECT_EQ(graphemeCount(family + accented + QStringLiteral("a")), 3);
-    EXPECT_EQ(graphemePrefix(family + accented + QStringLiteral("ab"), 2), family + accented);
-    EXPECT_EQ(graphemePrefix(QStringLiteral("ab"), 5), QStringLiteral("ab"));
+    EXPECT_EQ(characterCount(family + accented + QStringLiteral("a")), 3);
+    EXPECT_EQ(limitToCharacters(family + accented + QStringLiteral("ab"), 2), family + accented);
+    EXPECT_EQ(limitToCharacters(QStringLiteral("ab"), 5), QStringLiteral("ab"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "task_wizard_fixture.h"
 
 #include "studio/capabilities/capability_type_icon.h"
+#include "studio/studios/generation/studio_generation_form.h"
 #include "support/scoped_zone.h"
 
 #include <QTimer>
@@ -54,7 +55,7 @@ TEST_F(TaskWizardTest, typingStopsAt255CharactersTheUserSeesWhile255EmojiStillFa
         many += emoji;
     title()->setFocus();
     title()->insert(many);
-    EXPECT_EQ(graphemeCount(title()->text()), 255);
+    EXPECT_EQ(characterCount(title()->text()), 255);
     EXPECT_EQ(m_view->infoStep()->titleCounterText(), QStringLiteral("255/255"));
     EXPECT_EQ(m_view->infoStep()->titleErrorText(), QStringLiteral("任务标题不能超过255个字符"));
     EXPECT_EQ(m_view->state().data.title, title()->text());
