@@ -51,4 +51,22 @@ QString formatStudioCreatedAge(const QDateTime& time, const QDateTime& now)
     return QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month()).arg(date.day());
 }
 
+QString formatStudioUpdateTime(const QDateTime& time, const QDateTime& now)
+{
+    // Integer division truncates towards zero, so a future time counts down with the same units.
+    const qint64 ms = time.msecsTo(now);
+    const qint64 distance = ms < 0 ? -ms : ms;
+    constexpr qint64 kMinute = 60'000;
+    constexpr qint64 kHour = 60 * kMinute;
+    constexpr qint64 kDay = 24 * kHour;
+    if (distance < kHour)
+        return QString::number(ms / kMinute) + QStringLiteral("分钟前");
+    if (distance < kDay)
+        return QString::number(ms / kHour) + QStringLiteral("小时前");
+    if (distance < 30 * kDay)
+        return QString::number(ms / kDay) + QStringLiteral("天前");
+    const QDate date = time.toLocalTime().date();
+    return QStringLiteral("%1/%2").arg(date.month()).arg(date.day());
+}
+
 } // namespace ltt::studio
