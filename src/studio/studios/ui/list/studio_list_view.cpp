@@ -147,6 +147,10 @@ void StudioListView::showState(const StudioListState& state)
 
 void StudioListView::rebuildCards(const std::vector<Studio>& studios)
 {
+    // A refresh first empties the list and loads again: the cards wait hidden for the answer,
+    // which mostly holds the same studios.
+    if (studios.empty())
+        return;
     bool same = studios.size() == m_cards.size();
     for (std::size_t i = 0; same && i < studios.size(); ++i)
         same = m_cards[i]->studio() == studios[i];

@@ -48,7 +48,8 @@ public:
 
     Case shownCase() const { return m_case; }
     int columns() const { return m_columns; }
-    std::vector<list::StudioCard*> cards() const { return m_cards; }
+    // The cards of the grid while it is shown.
+    std::vector<list::StudioCard*> cards() const { return m_case == Case::grid ? m_cards : std::vector<list::StudioCard*> {}; }
     AutoGenerateStudioEntryCard* generateCard() const { return m_generate; }
     list::StudioListErrorView* errorView() const { return m_error; }
     list::StudioEmptyState* emptyState() const { return m_empty; }
