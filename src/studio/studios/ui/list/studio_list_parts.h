@@ -33,6 +33,7 @@ struct StudioListMetrics {
     static constexpr int kEmptyCardWidth = 400;
     static constexpr int kEmptyCardHeight = 200;
     static constexpr int kFooterSpinner = 24;
+    static constexpr int kFooterGap = 32; // between the grid and the footer's top border
 };
 
 class StudioListLoadingView : public QWidget {

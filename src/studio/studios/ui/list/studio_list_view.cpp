@@ -112,6 +112,7 @@ StudioListView::StudioListView(AIStudioCubit& cubit, std::function<void()> onCre
     column->setSpacing(0);
     column->addWidget(m_empty);
     column->addWidget(m_grid);
+    column->addSpacing(list::StudioListMetrics::kFooterGap);
     column->addWidget(m_footer);
     column->addStretch(1);
     m_scroll->setWidget(content);
