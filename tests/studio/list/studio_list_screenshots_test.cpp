@@ -64,6 +64,15 @@ TEST_F(StudioListScreenshots, gridEmptyStateAndHoveredCardInBothThemes)
         save(QStringLiteral("studio-card-hover-") + theme);
         delete view;
     }
+    refuseList("服务暂时不可用");
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        auto* view = showList();
+        finishListTask(m_page->listCubit().refresh());
+        save(QStringLiteral("studio-list-error-") + (brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        delete view;
+    }
+    restoreStudioRoutes();
     backend::StudioRoutes::setStudios(m_backend, backend::Json::array());
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
         ThemeController::instance().setBrightness(brightness, false);

@@ -78,6 +78,14 @@ SvgIcon* tintedIcon(const QString& icon, double size, QColor colour)
     return new SvgIcon(icon, size, colour, IconBlendMode::srcIn);
 }
 
+AppButtonOptions filledLook(const QString& text)
+{
+    AppButtonOptions look;
+    look.text = text;
+    look.backgroundColor = accentBlue();
+    return look;
+}
+
 QColor errorRed()
 {
     return studioPalette().dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
@@ -120,6 +128,7 @@ StudioListErrorView::StudioListErrorView(std::function<void()> onRetry, QWidget*
     AppButtonOptions retry;
     retry.text = QStringLiteral("重试");
     retry.icon = tintedIcon(kRefreshIcon, 16, Qt::white);
+    retry.backgroundColor = accentBlue();
     m_retry = new AppButton(ButtonSize::medium, ButtonType::primary, retry);
     m_retry->setOnTap(std::move(onRetry));
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
@@ -212,9 +221,10 @@ StudioPagingFooter::StudioPagingFooter(std::function<void()> onLoadMore, QWidget
     , m_total(centredText({}, 13, 400))
     , m_shown(centredText({}, 13, 400))
     , m_spinner(new Spinner(StudioListMetrics::kFooterSpinner, 2, accentBlue()))
-    , m_loadMore(new AppButton(ButtonSize::medium, ButtonType::primary, QStringLiteral("加载更多"), std::move(onLoadMore)))
+    , m_loadMore(new AppButton(ButtonSize::medium, ButtonType::primary, filledLook(QStringLiteral("加载更多"))))
     , m_allLoaded(centredText(QStringLiteral("已加载全部工作室"), 13, 400))
 {
+    m_loadMore->setOnTap(std::move(onLoadMore));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 24, 0, 8);
     column->setSpacing(16);
