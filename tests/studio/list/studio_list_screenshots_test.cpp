@@ -57,7 +57,8 @@ TEST_F(StudioListScreenshots, gridEmptyStateAndHoveredCardInBothThemes)
         finishListTask(m_page->listCubit().refresh());
         save(QStringLiteral("studio-list-") + theme);
 
-        list::StudioCard* card = view->cards().front();
+        // The first card of the second row: its shadow falls over the grid's lower and left edges.
+        list::StudioCard* card = view->cards().at(2);
         QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)));
         QCoreApplication::sendEvent(card, &enter);
         ASSERT_TRUE(ltt::test::spinUntil([&] { return card->hoverValue() == 1.0; }));

@@ -9,6 +9,7 @@
 #include "studio/studios/ui/list/studio_list_parts.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -23,6 +24,10 @@ namespace list {
 // the loaded pages are shown (20 studios a page), so a plain grid stays small.
 class StudioGrid : public QWidget {
 public:
+    // Room around the tiles for the hover shadow and the entrance's rise, which a card draws
+    // outside itself and which the grid would otherwise cut off.
+    static constexpr int kBleed = 16;
+
     using QWidget::QWidget;
 
     void setTiles(std::vector<QWidget*> tiles)
@@ -48,7 +53,7 @@ public:
         const int rows = int((m_tiles.size() + std::size_t(m_columns) - 1) / std::size_t(m_columns));
         if (rows == 0)
             return 0;
-        return rows * tileHeight(width) + (rows - 1) * StudioListMetrics::kGap;
+        return rows * tileHeight(width - 2 * kBleed) + (rows - 1) * StudioListMetrics::kGap + 2 * kBleed;
     }
     QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
 
@@ -64,14 +69,15 @@ private:
 
     void relayout()
     {
-        const double w = tileWidth(width());
-        const int h = tileHeight(width());
+        const int inner = width() - 2 * kBleed;
+        const double w = tileWidth(inner);
+        const int h = tileHeight(inner);
         for (std::size_t i = 0; i < m_tiles.size(); ++i) {
             const int row = int(i) / m_columns;
             const int column = int(i) % m_columns;
             const int left = int(std::round(column * (w + StudioListMetrics::kGap)));
             const int right = int(std::round(column * (w + StudioListMetrics::kGap) + w));
-            m_tiles[i]->setGeometry(left, row * (h + StudioListMetrics::kGap), right - left, h);
+            m_tiles[i]->setGeometry(kBleed + left, kBleed + row * (h + StudioListMetrics::kGap), right - left, h);
         }
         updateGeometry();
     }
@@ -107,13 +113,17 @@ StudioListView::StudioListView(AIStudioCubit& cubit, std::function<void()> onCre
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(content);
-    const int side = list::StudioListMetrics::kSidePadding;
-    column->setContentsMargins(side, list::StudioListMetrics::kEdgeGap, side, list::StudioListMetrics::kEdgeGap);
+    const int bleed = list::StudioGrid::kBleed;
+    const int side = list::StudioListMetrics::kSidePadding - bleed;
+    column->setContentsMargins(side, list::StudioListMetrics::kEdgeGap - bleed, side, list::StudioListMetrics::kEdgeGap);
     column->setSpacing(0);
     column->addWidget(m_empty);
     column->addWidget(m_grid);
-    column->addSpacing(list::StudioListMetrics::kFooterGap);
-    column->addWidget(m_footer);
+    column->addSpacing(list::StudioListMetrics::kFooterGap - bleed);
+    auto* footerRow = new QHBoxLayout;
+    footerRow->setContentsMargins(bleed, 0, bleed, 0);
+    footerRow->addWidget(m_footer);
+    column->addLayout(footerRow);
     column->addStretch(1);
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
