@@ -67,8 +67,9 @@ HeaderIconAction::HeaderIconAction(const QString& icon, const QString& text, std
                         AppIconButton::Options o;
                         o.iconColor = p.secondaryText;
                         o.hoverIconColor = p.accentBlue;
-                        o.hoverColor = withAlpha(p.accentBlue, 0.08);
-                        o.iconSize = 18;
+                        // Only the icon answers the pointer: the box stays transparent.
+                        o.hoverColor = QColor(Qt::transparent);
+                        o.iconSize = 20;
                         o.tooltip = text;
                         return o;
                     }(),
