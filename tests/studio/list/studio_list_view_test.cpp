@@ -159,9 +159,13 @@ TEST_F(StudioListTest, eachCardEntersOnceAfterItsFirstFrameAndARebuildDoesNotRep
     auto* entry = card->findChild<virtual_humans::CardEntryAnimation*>();
     ASSERT_TRUE(entry);
     EXPECT_EQ(card->entryValues(), (virtual_humans::CardEntryValues {30.0, 0.95, 0.0}));
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return entry->hasStarted(); }));
-    for (StudioCard* other : view->cards())
-        EXPECT_TRUE(other->findChild<virtual_humans::CardEntryAnimation*>()->hasStarted());
+    // All cards of the first frame start, each on the same clock reading.
+    ASSERT_TRUE(ltt::test::spinUntil([&] {
+        for (StudioCard* other : view->cards())
+            if (!other->findChild<virtual_humans::CardEntryAnimation*>()->hasStarted())
+                return false;
+        return true;
+    }));
 
     const auto at = [&](qint64 ms) {
         *now = 1000 + ms;
