@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces of the studio list around its grid: the loading and error views that stand in for
+// What the studio list shows around its grid: the loading and error views that stand in for
 // the whole list, the empty state with its two ways to create a studio, and the paging footer.
 
 #include <QWidget>
