@@ -5,6 +5,7 @@
 #include "app/live_creation_view_install.h"
 #include "app/main_content.h"
 #include "app/main_window_task.h"
+#include "app/studio_home_install.h"
 #include "app/task_runner_root_install.h"
 #include "creation/hot_lists/hot_lists.h"
 #include "editor/ai/ui/ai_assistant_block.h"
@@ -51,6 +52,7 @@ void installFeatures()
     tasks::planned::installPlannedCreationPage();
     studio::installTaskKnowledgePage();
     studio::installStudioDetailPage();
+    installStudioHome();
     hotlists::installHotLists();
     installLiveCreationView();
     installFinishedCreationView();

@@ -158,6 +158,20 @@ ExtrasResult<StudioDetailArgs> studioDetailArgsFromExtras(const QVariant& extra)
     return args;
 }
 
+StudioHomeArgs studioHomeArgsFromExtras(const QVariant& extra)
+{
+    const QVariantMap extras = extrasMap(extra);
+    StudioHomeArgs args;
+    if (const auto segment = textExtra(extras, QStringLiteral("activeSegment")))
+        args.activeSegment = *segment;
+    const auto title = textExtra(extras, QStringLiteral("quickTaskTitle"));
+    const auto description = textExtra(extras, QStringLiteral("quickTaskDescription"));
+    args.quickTaskOpen = title || description;
+    args.quickTaskTitle = title.value_or(QString());
+    args.quickTaskDescription = description.value_or(QString());
+    return args;
+}
+
 ExtrasResult<TaskKnowledgeArgs> taskKnowledgeArgsFromExtras(const QVariant& extra)
 {
     const QVariantMap extras = extrasMap(extra);
@@ -256,7 +270,7 @@ QWidget* buildRoutePage(const QString& path, const QVariant& extra)
     if (path == QLatin1String("/ai_virtual_human"))
         return orPlaceholder(path, pages.virtualHumans);
     if (path == QLatin1String("/ai_studio_v2"))
-        return orPlaceholder(path, pages.studioHome);
+        return orPlaceholder(path, pages.studioHome, studioHomeArgsFromExtras(extra));
     if (path == QLatin1String("/ai_studio_detail"))
         return withArgs(path, studioDetailArgsFromExtras(extra), pages.studioDetail);
     if (path == QLatin1String("/ai_studio_v2/task_knowledge_detail"))

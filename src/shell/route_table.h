@@ -76,6 +76,15 @@ struct StudioDetailArgs {
     friend bool operator==(const StudioDetailArgs&, const StudioDetailArgs&) = default;
 };
 
+// "/ai_studio_v2": the shown segment and the task another page hands over for creation.
+struct StudioHomeArgs {
+    QString activeSegment = QStringLiteral("studios");
+    bool quickTaskOpen = false;   // the task board opens its quick creation
+    QString quickTaskTitle;       // "" when not given
+    QString quickTaskDescription; // "" when not given
+    friend bool operator==(const StudioHomeArgs&, const StudioHomeArgs&) = default;
+};
+
 struct TaskKnowledgeArgs {
     QString taskId;
     std::optional<QString> taskTitle;
@@ -105,6 +114,10 @@ QString agentTitleFromExtras(const QVariant& extra);
 // "/ai_studio_detail": "studioId" required; "initialPanel" as a value, as a name (overview when
 // no panel has it), else tasks when "showTasks" is true, else none.
 ExtrasResult<StudioDetailArgs> studioDetailArgsFromExtras(const QVariant& extra);
+// "/ai_studio_v2": "activeSegment" as text, else "studios"; the quick task open when
+// "quickTaskTitle" or "quickTaskDescription" is text, a missing one as "". Extras that are not a
+// map give the defaults.
+StudioHomeArgs studioHomeArgsFromExtras(const QVariant& extra);
 // "/ai_studio_v2/task_knowledge_detail": "taskId" required; "returnSource" as a value or a name,
 // globalTaskManager otherwise.
 ExtrasResult<TaskKnowledgeArgs> taskKnowledgeArgsFromExtras(const QVariant& extra);
@@ -135,7 +148,7 @@ struct RoutePages {
     Page accounts;
     Page publishing;                                    // "/creationII"
     Page virtualHumans;
-    Page studioHome;
+    std::function<QWidget*(const StudioHomeArgs&)> studioHome;
     std::function<QWidget*(const StudioDetailArgs&)> studioDetail;
     std::function<QWidget*(const TaskKnowledgeArgs&)> taskKnowledge;
     Page market;
