@@ -53,7 +53,6 @@ TEST_F(StudioHomeScreenshots, homeHeaderAndSegmentsInBothThemes)
         const QString theme = brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
         m_clock = {};
         openRoot();
-        save(QStringLiteral("home-loading-") + theme);
         waitForContent();
         save(QStringLiteral("home-studios-") + theme);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
