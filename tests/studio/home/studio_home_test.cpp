@@ -328,6 +328,19 @@ TEST_F(StudioHomePageTest, leavingTheHomeWithinEitherWaitOpensNoGuide)
     EXPECT_EQ(openGuides(), 0);
 }
 
+TEST_F(StudioHomePageTest, aGuideAskedForByAPageNoLongerShownSaysSoAndOpensNothing)
+{
+    setGuideValue(QStringLiteral("true"));
+    openRoot();
+    m_root->hide();
+    testing::internal::CaptureStdout();
+    (void)page()->showTutorial(true);
+    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(console.contains(QStringLiteral("❌ Widget 未 mounted，无法显示弹窗")));
+    EXPECT_EQ(openGuides(), 0);
+    EXPECT_FALSE(page()->tutorialShown());
+}
+
 // --- the unread poll ------------------------------------------------------------------------
 
 TEST_F(StudioHomePageTest, theUnreadCountsAreAskedForAtStartThenAtEveryTickAndNeverAfterTheHomeClosed)
@@ -352,9 +365,12 @@ TEST_F(StudioHomePageTest, theUnreadCountsAreAskedForAtStartThenAtEveryTickAndNe
     waitForContent();
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(m_clock.pollIntervals, std::vector<int> {30'000});
+    testing::internal::CaptureStdout();
     m_clock.tick();
     m_clock.tick();
+    const QString console = QString::fromStdString(testing::internal::GetCapturedStdout());
     EXPECT_EQ(refreshes, 3);
+    EXPECT_EQ(console.count(QStringLiteral("🔄 轮询")), 2);
 
     QWidget* bell = page()->header()->actionBar()->bell();
     click(bell);

@@ -115,6 +115,7 @@ AIStudioHomePage::AIStudioHomePage(AIStudioCubit& cubit, QString activeSegment, 
     });
     render();
     runSegmentFade();
+    onStudioPaletteChanged(this, [this] { update(); });
 }
 
 AIStudioHomePage::~AIStudioHomePage()

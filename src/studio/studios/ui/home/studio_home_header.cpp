@@ -537,6 +537,12 @@ StudioHomeHeader::StudioHomeHeader(QString activeSegment, std::function<void(con
             m_onSegmentChanged(id);
     });
     column->addWidget(m_tabs);
+    // Everything here paints from the studio palette of the moment.
+    onStudioPaletteChanged(this, [this] {
+        update();
+        for (QWidget* child : findChildren<QWidget*>())
+            child->update();
+    });
 }
 
 void StudioHomeHeader::setActiveSegment(const QString& id)

@@ -57,6 +57,7 @@ TasksSegmentView::TasksSegmentView(AIStudioCubit& cubit, QuickCreateTaskControll
             m_board.handOver(value);
         update();
     });
+    onStudioPaletteChanged(this, [this] { update(); });
 }
 
 TasksSegmentView::~TasksSegmentView()
