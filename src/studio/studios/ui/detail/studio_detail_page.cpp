@@ -15,6 +15,7 @@
 #include "studio/studios/ui/detail/studio_settings_tab.h"
 #include "studio/studios/ui/studio_overview_panel.h"
 #include "studio/studios/ui/studio_views.h"
+#include "studio/tasks/board/studio_tasks_tab.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -428,16 +429,7 @@ QWidget* StudioDetailPage::bodyOf(WorkspacePanel panel)
                                        [this] { selectPanel(WorkspacePanel::tasks); });
         break;
     case WorkspacePanel::members: body = new MembersPanel(studio, *m_cubit); break;
-    case WorkspacePanel::tasks: {
-        // The studio's task board joins here; until then the tab says what it will hold.
-        body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        column->addStretch(1);
-        column->addWidget(detailIconBox(workspacePanelInfo(panel).icon, 56, 28, detailGreen(), 0.12), 0, Qt::AlignCenter);
-        column->addWidget(detailText(QStringLiteral("任务管理即将开放"), 16, 600, studioPalette().text, 1, Qt::AlignCenter));
-        column->addStretch(1);
-        break;
-    }
+    case WorkspacePanel::tasks: body = new tasks::StudioTasksTab(studio.id, *m_cubit, studio); break;
     case WorkspacePanel::settings:
         body = new StudioSettingsTab(studio, m_cubit, [this](const Studio&) { reloadStudioAndMembers(); },
                                      [this] { backToStudioList(); });
