@@ -3,6 +3,9 @@
 #include "studio/members/ui/members_panel.h"
 #include "studio/studios/ui/detail/studio_detail_page.h"
 #include "studio/studios/ui/detail/studio_settings_tab.h"
+#include "studio/tasks/board/studio_tasks_tab.h"
+#include "studio/tasks/global_task_cubit.h"
+#include "studio/tasks/global_task_selection.h"
 
 #include "shell/kit/studio_palette.h"
 
@@ -73,6 +76,22 @@ protected:
     QPointer<StudioDetailPage> m_detail;
     std::vector<std::pair<QString, QVariantMap>> m_went;
 };
+
+TEST_F(StudioDetailPageTest, theTasksPanelIsTheStudiosTaskTabListingOnlyItsTasks)
+{
+    GlobalTaskSelectionState::clear();
+    openPage(WorkspacePanel::tasks);
+    waitForWorkspace();
+    auto* tab = qobject_cast<tasks::StudioTasksTab*>(m_detail->panelBody());
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->studioId(), QString::fromLatin1(kStudioId));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !tab->tasks().empty() && !tab->taskCubit().state().isLoading; }));
+    for (const GlobalTask& task : tab->tasks())
+        EXPECT_EQ(task.assignments.at(0).studioId, QString::fromLatin1(kStudioId)) << task.id.toStdString();
+    const auto lists = sent("GET", GlobalTaskApiService::kBasePath);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].query.find(std::string("assigned_studio_id=") + kStudioId), std::string::npos);
+}
 
 TEST_F(StudioDetailPageTest, theInitialPanelOpensAndTheHeadersSettingsButtonLeadsToTheSettingsTab)
 {

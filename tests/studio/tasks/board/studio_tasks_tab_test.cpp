@@ -204,6 +204,20 @@ TEST_F(StudioTasksTabTest, startAndResumeSelectTheTaskBeforeTheStartRequest)
     }
 }
 
+TEST_F(StudioTasksTabTest, aRefusedStartShowsTheHoldersErrorAndStillReloads)
+{
+    open();
+    Routes::refuse(m_backend, "start", "积分不足");
+    const std::size_t lists = listRequests();
+    press(QStringLiteral("2"), TaskAction::start);
+    EXPECT_EQ(m_tab->selectedTask()->id, QStringLiteral("2"));
+    ASSERT_TRUE(spinUntil([&] { return listRequests() > lists && !m_tab->taskCubit().state().isLoading; }));
+    EXPECT_EQ(toastTexts().filter(QStringLiteral("积分不足")).size(), 1);
+    EXPECT_FALSE(toastStartingWith(QStringLiteral("启动任务失败: ")));
+    EXPECT_EQ(m_tab->selectedTask()->id, QStringLiteral("2"));
+    EXPECT_TRUE(m_tab->previewPanel());
+}
+
 TEST_F(StudioTasksTabTest, pauseCancelAndDeleteAskNothingAndKeepAnotherSelectedTask)
 {
     struct Row {
