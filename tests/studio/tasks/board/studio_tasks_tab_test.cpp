@@ -19,6 +19,7 @@
 #include "studio/studios/ai_studio_cubit.h"
 #include "support/backend_test.h"
 #include "support/spin.h"
+#include "support/view_lifecycle.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -451,6 +452,24 @@ TEST_F(StudioTasksTabTest, closingTheTabClosesItsHolderAndKeepsTheSharedSelectio
     m_tab = nullptr;
     EXPECT_TRUE(closed);
     EXPECT_EQ(GlobalTaskSelectionState::selectedTaskId(), QStringLiteral("3"));
+}
+
+TEST_F(StudioTasksTabTest, aTabClosedWhileItsTaskIsPolledLeavesNothingRunning)
+{
+    GlobalTaskSelectionState::setSelectedTaskId(QStringLiteral("4"));
+    const QStringList left = ltt::test::leftoversOf({
+        .make = [&]() -> QWidget* {
+            auto* tab = new StudioTasksTab(QString::fromLatin1(kStudioId), *m_page, m_studio, m_window.get());
+            m_window->layout()->addWidget(tab);
+            return tab;
+        },
+        .watched = {m_page.get()},
+        .opened = [](QWidget* view) {
+            auto* tab = static_cast<StudioTasksTab*>(view);
+            return tab->previewPanel() && tab->previewPanel()->isPolling() && !tab->isFading();
+        },
+    });
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral("; ")).toStdString();
 }
 
 class StudioTasksTabGallery : public StudioTasksTabTest {};
