@@ -268,7 +268,7 @@ void StudioTasksTab::onTaskListState(const GlobalTaskListState& state)
         showErrorToast(this, *state.errorMessage);
 }
 
-void StudioTasksTab::onTaskAction(QString taskId, TaskAction action)
+void StudioTasksTab::onTaskAction(const QString& taskId, TaskAction action)
 {
     const auto found = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const GlobalTask& t) { return t.id == taskId; });
     if (found == m_tasks.end())

@@ -97,9 +97,8 @@ public:
     // An index missing or outside the list selects nothing.
     void selectTask(std::optional<int> index);
     void onTaskListState(const GlobalTaskListState& state);
-    // Unknown ids are ignored; no action asks for confirmation. The id is taken by value: the
-    // card that reports it is rebuilt by the selection that a start makes first.
-    void onTaskAction(QString taskId, TaskAction action);
+    // Unknown ids are ignored; no action asks for confirmation.
+    void onTaskAction(const QString& taskId, TaskAction action);
     [[nodiscard]] QCoro::Task<> deleteTask(QString taskId);
     [[nodiscard]] QCoro::Task<> cancelTask(QString taskId);
     [[nodiscard]] QCoro::Task<> pauseTask(QString taskId);

@@ -363,13 +363,17 @@ TaskCard::Callbacks TaskListView::callbacksFor(int index) const
 {
     const GlobalTask& task = m_inputs.tasks[std::size_t(index)];
     TaskCard::Callbacks callbacks;
+    // The host may hand the list new inputs from inside these calls, which replaces the card's
+    // callbacks, this one included: the call runs on copies that outlive that.
     callbacks.onTap = [select = m_inputs.onSelect, index] {
-        if (select)
-            select(index);
+        if (const auto call = select)
+            call(index);
     };
     callbacks.onAction = [act = m_inputs.onAction, id = task.id](TaskAction action) {
-        if (act)
-            act(id, action);
+        if (const auto call = act) {
+            const QString taskId = id;
+            call(taskId, action);
+        }
     };
     if (task.hasResults()) {
         callbacks.onResults = [self = QPointer<const TaskListView>(this), task, source = m_inputs.returnSource,
