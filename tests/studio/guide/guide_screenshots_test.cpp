@@ -1,0 +1,66 @@
+// Pictures of the guide's first, a middle and the completion page in both themes, under
+// /tmp/studio-guide-gallery/, for a person to look at.
+
+#include "core/key_value_storage.h"
+#include "core/service_registry.h"
+#include "shell/kit/modal_panel.h"
+#include "shell/kit/theme.h"
+#include "studio/studios/ui/guide/studio_onboarding_guide.h"
+#include "support/spin.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ltt::studio {
+namespace {
+
+TEST(GuideScreenshots, firstMiddleAndCompletionPagesInBothThemes)
+{
+    const QString folder = QStringLiteral("/tmp/studio-guide-gallery");
+    QDir().mkpath(folder);
+    QTemporaryDir data;
+    ServiceRegistry::instance().registerSingleton<KeyValueStorage>(
+        std::make_shared<KeyValueStorage>(data.filePath(QStringLiteral("settings.ini"))));
+    QWidget window;
+    window.resize(1280, 800);
+    window.setStyleSheet(QStringLiteral("background: #8893a5;"));
+    window.show();
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        const QString theme = brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        QCoro::Task<> shown = showStudioOnboardingGuide(&window);
+        StudioOnboardingGuide* guide = nullptr;
+        ASSERT_TRUE(ltt::test::spinUntil([&] {
+            for (ModalPanel* panel : ModalPanel::openPanels())
+                guide = qobject_cast<StudioOnboardingGuide*>(panel->content());
+            return guide != nullptr;
+        }));
+        const auto shoot = [&](const QString& name) {
+            ltt::test::spinFor(500);
+            EXPECT_TRUE(window.grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, name, theme)));
+        };
+        shoot(QStringLiteral("guide-page-1"));
+        for (int page = 1; page <= 8; ++page) {
+            guide->next();
+            ASSERT_TRUE(ltt::test::spinUntil([&] { return !guide->isMoving() && guide->currentPage() == page; }));
+        }
+        shoot(QStringLiteral("guide-page-9"));
+        while (guide->currentPage() < guide->pageCount() - 1) {
+            const int target = guide->currentPage() + 1;
+            guide->next();
+            ASSERT_TRUE(ltt::test::spinUntil([&] { return !guide->isMoving() && guide->currentPage() == target; }));
+        }
+        ltt::test::spinFor(1900);
+        shoot(QStringLiteral("guide-completion"));
+        guide->skip();
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return shown.isReady(); }));
+    }
+    ThemeController::instance().setBrightness(Brightness::light, false);
+    ServiceRegistry::instance().reset();
+}
+
+} // namespace
+} // namespace ltt::studio
