@@ -112,7 +112,7 @@ TEST(GuideDialogSize, followsTheWindowWithinItsBounds)
     const Case cases[] {
         {{1280, 800}, {1152, 720}},
         {{1000, 700}, {900, 630}},   // 0.9 x 700 = 630, under 652
-        {{800, 660}, {720, 612}},    // the floor 720 wide; 0.9 x 660 = 594 -> at least 600, but at most 612
+        {{800, 660}, {720, 600}},    // the floor: 720 wide; 0.9 x 660 = 594 gives 600
         {{720, 640}, {720, 592}},    // 640 - 48 is below 600: the window's margin wins
         {{720, 560}, {720, 512}},    // the smallest main window
         {{6000, 3000}, {4096, 2700}},
@@ -290,6 +290,7 @@ TEST(GuideTopActions, hoverStrengthensTheButtonOverTime)
     EXPECT_TRUE(spinUntil([&] { return button.hoverValue() == 1.0; }));
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&button, &leave);
+    EXPECT_GT(button.hoverValue(), 0.0); // fades from where it was, not from the rest look
     EXPECT_TRUE(spinUntil([&] { return button.hoverValue() == 0.0; }));
 }
 

@@ -23,6 +23,8 @@ GuideHoverIconButton::GuideHoverIconButton(QString icon, const QString& tooltip,
     m_animation->setDuration(GuideMetrics::kIconHoverMs);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (m_retargeting)
+            return;
         m_hover = value.toDouble();
         update();
     });
@@ -47,9 +49,12 @@ void GuideHoverIconButton::leaveEvent(QEvent* event)
 
 void GuideHoverIconButton::animateTo(double target)
 {
+    // A stopped animation reports a changed end value at once; the look must not jump there.
+    m_retargeting = true;
     m_animation->stop();
     m_animation->setStartValue(m_hover);
     m_animation->setEndValue(target);
+    m_retargeting = false;
     m_animation->start();
 }
 

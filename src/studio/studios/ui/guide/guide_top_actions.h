@@ -36,6 +36,7 @@ private:
     QString m_icon;
     QString m_tooltip;
     double m_hover = 0;
+    bool m_retargeting = false;
     QVariantAnimation* m_animation;
 };
 

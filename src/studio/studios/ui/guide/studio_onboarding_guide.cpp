@@ -271,7 +271,10 @@ StudioOnboardingGuide::StudioOnboardingGuide(std::vector<GuidePage> pages, std::
     setAttribute(Qt::WA_TranslucentBackground);
     m_move->setDuration(M::kMoveMs);
     m_move->setEasingCurve(moveCurve());
-    connect(m_move, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setOffset(value.toDouble()); });
+    connect(m_move, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (!m_retargeting)
+            setOffset(value.toDouble());
+    });
 
     m_view = new GuidePageView(*this, this);
     m_dots = new GuideDots(pageCount(), this);
@@ -410,9 +413,13 @@ void StudioOnboardingGuide::closeWith(const std::function<void()>& action)
 
 void StudioOnboardingGuide::moveTo(int page)
 {
+    // A stopped animation reports its new end value at once when it is changed: that would jump
+    // to the page before the move.
+    m_retargeting = true;
     m_move->stop();
     m_move->setStartValue(m_offset);
     m_move->setEndValue(double(std::clamp(page, 0, lastIndex())));
+    m_retargeting = false;
     m_move->start();
 }
 

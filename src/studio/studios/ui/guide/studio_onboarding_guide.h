@@ -101,6 +101,7 @@ private:
     int m_arrivals = 0;
     double m_offset = 0;
     bool m_closed = false;
+    bool m_retargeting = false;
     QVariantAnimation* m_move;
     guide_detail::GuidePageView* m_view;
     guide_detail::GuideDots* m_dots;
