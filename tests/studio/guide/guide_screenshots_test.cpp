@@ -9,6 +9,7 @@
 #include "support/spin.h"
 
 #include <QDir>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,7 +27,11 @@ TEST(GuideScreenshots, firstMiddleAndCompletionPagesInBothThemes)
         std::make_shared<KeyValueStorage>(data.filePath(QStringLiteral("settings.ini"))));
     QWidget window;
     window.resize(1280, 800);
-    window.setStyleSheet(QStringLiteral("background: #8893a5;"));
+    // A plain page behind the panel's barrier; a style sheet here would reach the guide's children.
+    QPalette page = window.palette();
+    page.setColor(QPalette::Window, QColor(0x88, 0x93, 0xA5));
+    window.setPalette(page);
+    window.setAutoFillBackground(true);
     window.show();
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
         ThemeController::instance().setBrightness(brightness, false);

@@ -146,12 +146,13 @@ public:
                 m_widths[i] = m_from[i] + (m_targets[i] - m_from[i]) * t;
             update();
         });
-        const int count_ = count;
-        setFixedSize((count_ - 1) * (M::kDotSize + M::kDotSpacing) + M::kCurrentDotWidth, M::kDotSize);
+        setFixedSize((count - 1) * (M::kDotSize + M::kDotSpacing) + M::kCurrentDotWidth, M::kDotSize);
     }
 
     void setCurrent(int index, bool animated)
     {
+        if (index == m_current && m_targets[std::size_t(index)] == M::kCurrentDotWidth)
+            return;
         for (std::size_t i = 0; i < m_targets.size(); ++i)
             m_targets[i] = int(i) == index ? M::kCurrentDotWidth : M::kDotSize;
         m_current = index;
