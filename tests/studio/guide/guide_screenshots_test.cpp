@@ -5,6 +5,7 @@
 #include "core/service_registry.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/theme.h"
+#include "studio/studios/ui/guide/guide_completion_page.h"
 #include "studio/studios/ui/guide/studio_onboarding_guide.h"
 #include "support/spin.h"
 
@@ -58,7 +59,8 @@ TEST(GuideScreenshots, firstMiddleAndCompletionPagesInBothThemes)
             guide->next();
             ASSERT_TRUE(ltt::test::spinUntil([&] { return !guide->isMoving() && guide->currentPage() == target; }));
         }
-        ltt::test::spinFor(1900);
+        ASSERT_TRUE(guide->completionPage());
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return guide->completionPage()->progress() == 1.0; }));
         shoot(QStringLiteral("guide-completion"));
         guide->skip();
         ASSERT_TRUE(ltt::test::spinUntil([&] { return shown.isReady(); }));
