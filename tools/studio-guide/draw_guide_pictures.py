@@ -298,13 +298,14 @@ def wizard(k, step):
         k.line(cx + 22, y + 74, 70, "text" if active else "soft")
     k.rect(x + 250, y + 77, 110, 2, "primary" if step == 2 else "faint")
     if step == 1:
-        for i, tall in enumerate((40, 110, 110)):
+        for i, tall in enumerate((40, 110, 64)):
             top = y + 118 + [0, 72, 214][i]
             k.line(x + 28, top, 90, "text")
             k.rect(x + 28, top + 18, w - 56, tall, "muted", 8, "border")
             k.line(x + 42, top + 32, [220, 420, 360][i], "soft")
             if tall > 40:
                 k.line(x + 42, top + 52, 300, "soft")
+            if tall > 80:
                 k.line(x + 42, top + 72, 240, "soft")
     else:
         k.line(x + 28, y + 118, 110, "text")
