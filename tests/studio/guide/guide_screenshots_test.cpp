@@ -57,6 +57,11 @@ TEST(GuideScreenshots, firstMiddleAndCompletionPagesInBothThemes)
         while (guide->currentPage() < guide->pageCount() - 1) {
             const int target = guide->currentPage() + 1;
             guide->next();
+            if (target == guide->pageCount() - 1) {
+                // Half way into the completion page: both pages share the rounded frame.
+                ASSERT_TRUE(ltt::test::spinUntil([&] { return guide->position() > target - 0.6; }));
+                EXPECT_TRUE(window.grab().save(QStringLiteral("%1/guide-sliding-%2.png").arg(folder, theme)));
+            }
             ASSERT_TRUE(ltt::test::spinUntil([&] { return !guide->isMoving() && guide->currentPage() == target; }));
         }
         ASSERT_TRUE(guide->completionPage());

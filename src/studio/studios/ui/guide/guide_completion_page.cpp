@@ -183,9 +183,13 @@ void GuideCompletionPage::paintEvent(QPaintEvent*)
         card.setColorAt(0, withAlpha(QColor(Qt::white), 0.94));
         card.setColorAt(1, withAlpha(QColor(230, 238, 255), 0.92));
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(card);
-    p.drawRoundedRect(QRectF(rect()), GuideMetrics::kFrameRadius, GuideMetrics::kFrameRadius);
+    // The page is a plain rectangle in the guide's rounded frame; while it slides in, only the
+    // frame's corners round it.
+    const QRectF frame = parentWidget() ? QRectF(QPointF(-pos()), QSizeF(parentWidget()->size())) : QRectF(rect());
+    QPainterPath clip;
+    clip.addRoundedRect(frame, GuideMetrics::kFrameRadius, GuideMetrics::kFrameRadius);
+    p.setClipPath(clip);
+    p.fillRect(rect(), card);
 
     const Column c = column();
     // The title's letters take the gradient; the emoji after them keeps its own colours.

@@ -466,6 +466,7 @@ void StudioOnboardingGuide::placeCompletionPage()
         makeCompletionPage();
     m_completion->setGeometry(QRect(QPoint(int(std::lround(distance * m_view->width())), 0), m_view->size()));
     m_completion->show();
+    m_completion->update();
 }
 
 void StudioOnboardingGuide::refresh()
