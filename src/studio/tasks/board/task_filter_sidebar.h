@@ -1,0 +1,190 @@
+#pragma once
+
+// The board's left column: its title, the filters with their values and counts, the search box
+// and the button that opens task creation. It keeps no filter of its own: it shows what the board
+// hands in and reports every choice back. The one thing it loads itself is the studio list of the
+// studio filter, through the studio list holder of the page's studio holder.
+
+#include "studio/studios/studio.h"
+#include "studio/tasks/global_task.h"
+#include "studio/tasks/board/task_board_values.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QScrollArea;
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace ltt {
+class AppButton;
+class AppIconButton;
+} // namespace ltt
+
+namespace ltt::studio {
+class AIStudioCubit;
+}
+
+namespace ltt::studio::tasks {
+
+// The sidebar's width for the window's width: 180 below 900, 200 below 1440, else 240.
+int taskFilterSidebarWidth(int windowWidth);
+
+// The six filter values the sidebar shows; the board also keeps the search text.
+struct TaskFilterValues {
+    std::optional<GlobalTaskStatus> status;
+    std::optional<TaskType> type;
+    std::optional<TaskPriority> priority;
+    std::optional<TaskComplexity> complexity;
+    std::optional<QString> studioId;
+    std::optional<bool> model; // none all, false standard, true advanced
+
+    bool anySet() const { return status || type || priority || complexity || studioId || model; }
+    friend bool operator==(const TaskFilterValues&, const TaskFilterValues&) = default;
+};
+
+struct TaskFilterSidebarInputs {
+    TaskFilterValues values;
+    std::map<QString, qint64> statusCounts; // by status wire value
+    QString searchText;
+    QPointer<AIStudioCubit> studioCubit;
+    std::function<void(std::optional<GlobalTaskStatus>)> onStatusChanged;
+    std::function<void(std::optional<TaskType>)> onTypeChanged;
+    std::function<void(std::optional<TaskPriority>)> onPriorityChanged;
+    std::function<void(std::optional<TaskComplexity>)> onComplexityChanged;
+    std::function<void(std::optional<QString>)> onStudioChanged;
+    std::function<void(std::optional<bool>)> onModelChanged;
+    std::function<void()> onClearAll;
+    std::function<void(const QString&)> onSearch;
+    std::function<void()> onCreateTask;
+};
+
+struct TaskFilterSidebarMetrics {
+    static constexpr int kSlideMs = 300;
+    static constexpr int kExpandMs = 250;
+    static constexpr int kArrowMs = 200;
+    static constexpr int kRowHeight = 32;
+    static constexpr int kSearchHeight = 40;
+    static constexpr int kPadding = 12;
+    static constexpr int kSectionGap = 16;
+};
+
+// One choice of a filter: a 32 high rounded row with an optional dot or icon, the label and an
+// optional count; selected it has a faint fill and a border in its colour and a bold label.
+class TaskFilterRow : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        QString label;
+        QColor colour;                   // of the selection, the dot and the icon
+        std::optional<QColor> dot;
+        QString icon;                    // leading icon instead of a dot
+        QString trailingIcon;            // e.g. the advanced model's mark
+        std::optional<qint64> count;
+        bool selected = false;
+        bool spinner = false;            // a small spinner at the end
+        bool twoLines = false;
+    };
+
+    TaskFilterRow(Look look, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    const Look& look() const { return m_look; }
+    QString label() const { return m_look.label; }
+    bool isSelected() const { return m_look.selected; }
+    std::optional<qint64> count() const { return m_look.count; }
+    void tap();
+
+protected:
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Look m_look;
+    std::function<void()> m_onTap;
+    bool m_hovered = false;
+};
+
+class TaskFilterSidebar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TaskFilterSidebar(TaskFilterSidebarInputs inputs, QWidget* parent = nullptr);
+    ~TaskFilterSidebar() override;
+
+    // New values from the board: a different search text replaces the field's, a different studio
+    // holder loads the studios again.
+    void setInputs(TaskFilterSidebarInputs inputs);
+    const TaskFilterSidebarInputs& inputs() const { return m_inputs; }
+
+    [[nodiscard]] QCoro::Task<> loadStudiosForTaskFilter();
+    [[nodiscard]] QCoro::Task<> loadMoreStudiosForTaskFilter();
+
+    bool moreFiltersExpanded() const { return m_moreFiltersExpanded; }
+    void toggleMoreFilters();
+    bool isLoadingStudios() const { return m_loadingStudios; }
+    bool hasMoreStudios() const { return m_moreStudios; }
+    const std::vector<Studio>& studios() const { return m_studios; }
+
+    // The rows now shown in a section: "status", "studio", "model", "type", "priority",
+    // "complexity".
+    std::vector<TaskFilterRow*> rows(const QString& section) const;
+    TaskFilterRow* row(const QString& section, const QString& label) const;
+    QWidget* clearAllButton() const { return m_clearAll; }
+    bool clearAllActive() const;
+    QLineEdit* searchField() const { return m_search; }
+    AppIconButton* searchClearButton() const { return m_searchClear; }
+    AppButton* createButton() const { return m_create; }
+    QWidget* moreFiltersHeader() const { return m_moreHeader; }
+    // 0 closed to 1 open.
+    double moreFiltersOpening() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void rebuild();
+    void placeColumn();
+    void placeMoreSection();
+    void updateSearchLook();
+    void clearSearch();
+    QWidget* sectionHeader(const QString& icon, const QString& title, QWidget* parent);
+    TaskFilterRow* addRow(QVBoxLayout* layout, const QString& section, TaskFilterRow::Look look,
+                          std::function<void()> onTap, QWidget* parent);
+
+    TaskFilterSidebarInputs m_inputs;
+    bool m_moreFiltersExpanded = false;
+    std::vector<Studio> m_studios;
+    bool m_loadingStudios = false;
+    bool m_moreStudios = true;
+    bool m_searchFocused = false;
+
+    QWidget* m_column;
+    QScrollArea* m_scroll;
+    QWidget* m_filters = nullptr;
+    QWidget* m_clearAll = nullptr;
+    QWidget* m_moreHeader = nullptr;
+    QWidget* m_moreArrow = nullptr;
+    QWidget* m_moreSection = nullptr;
+    QWidget* m_searchBox;
+    QLineEdit* m_search;
+    AppIconButton* m_searchClear;
+    QWidget* m_searchIcon;
+    AppButton* m_create;
+    QVariantAnimation* m_slide;
+    QVariantAnimation* m_expand;
+    QVariantAnimation* m_arrow;
+    std::map<QString, std::vector<TaskFilterRow*>> m_rows;
+};
+
+} // namespace ltt::studio::tasks
