@@ -1,6 +1,7 @@
 #include "account/account.h"
 #include "app/application.h"
 #include "app/finished_creation_view_install.h"
+#include "app/global_task_board_install.h"
 #include "app/instant_creation_page_install.h"
 #include "app/live_creation_view_install.h"
 #include "app/main_content.h"
@@ -53,6 +54,7 @@ void installFeatures()
     studio::installTaskKnowledgePage();
     studio::installStudioDetailPage();
     installStudioHome();
+    installGlobalTaskBoard();
     hotlists::installHotLists();
     installLiveCreationView();
     installFinishedCreationView();

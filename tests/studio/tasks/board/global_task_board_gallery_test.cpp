@@ -1,0 +1,54 @@
+// Pictures of the global task board (filters with "更多筛选" open, the list, a selected task in
+// the preview panel) and of its three questions, in the light and the dark theme
+// (gallery/global-task-board-<view>-<theme>.png in the build folder), for a person to look at.
+
+#include "global_task_board_fixture.h"
+
+#include "studio/tasks/board/task_preview_panel.h"
+#include "support/test_paths.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace ltt::studio::tasks::test {
+namespace {
+
+class GlobalTaskBoardGallery : public GlobalTaskBoardTest {};
+
+TEST_F(GlobalTaskBoardGallery, theBoardAndItsQuestionsInBothThemes)
+{
+    const QString folder = ltt::test::buildPath(QStringLiteral("gallery"));
+    QDir().mkpath(folder);
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        const QString theme = brightness == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark");
+        open();
+        m_board->selectTask(3);
+        m_board->setStatusFilter(std::nullopt);
+        QTest::mouseClick(m_board->sidebar()->moreFiltersHeader(), Qt::LeftButton);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return m_board->sidebar()->moreFiltersOpening() == 1.0; }));
+        QWidget* frame = m_board->previewPanel()->findChild<QWidget*>(QStringLiteral("panelFrame"));
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return frame->x() == 0 && !frame->graphicsEffect() && !m_board->graphicsEffect(); }));
+        const QString board = folder + QStringLiteral("/global-task-board-board-%1.png").arg(theme);
+        ASSERT_TRUE(m_window->grab().save(board)) << board.toStdString();
+
+        for (const auto& [action, id, name] : std::vector<std::tuple<TaskAction, QString, QString>> {
+                 {TaskAction::delete_, "6", "delete"}, {TaskAction::pause, "4", "pause"}, {TaskAction::cancel, "3", "cancel"}}) {
+            m_board->handleTaskAction(id, action);
+            TaskConfirmDialog* dialog = openDialog();
+            ASSERT_TRUE(dialog);
+            ModalPanel* panel = ModalPanel::containing(dialog);
+            // Once the panel has faded in.
+            ltt::test::spinFor(ModalPanelSettings {}.transitionMs + 100);
+            const QString file = folder + QStringLiteral("/global-task-board-%1-%2.png").arg(name, theme);
+            ASSERT_TRUE(m_window->grab().save(file)) << file.toStdString();
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            ASSERT_TRUE(ltt::test::spinUntil([&] { return noDialogOpen(); }));
+            (void)panel;
+        }
+        close();
+    }
+}
+
+} // namespace
+} // namespace ltt::studio::tasks::test
