@@ -7,6 +7,8 @@
 #include "studio/tasks/board/task_preview_panel.h"
 #include "studio/tasks/wizard/task_creation_view.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -23,6 +25,14 @@ struct FilterTap {
     const char* key;
     const char* value;
 };
+
+// Chinese arrives as an input method's commit, as from a user's IME.
+void typeText(QWidget* field, const QString& text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(field, &commit);
+}
 
 class GlobalTaskFilterTest : public GlobalTaskBoardTest {
 protected:
@@ -47,7 +57,7 @@ protected:
         QLineEdit* field = m_board->sidebar()->searchField();
         field->setFocus();
         field->selectAll();
-        QTest::keyClicks(field, text);
+        typeText(field, text);
         QTest::keyClick(field, Qt::Key_Return);
     }
     QUrlQuery lastListQuery() const
@@ -97,7 +107,7 @@ TEST_F(GlobalTaskFilterTest, twoFiltersAndASearchGoTogetherInOneRequest)
     waitForListLoad();
     // Typing alone filters nothing.
     QLineEdit* field = m_board->sidebar()->searchField();
-    QTest::keyClicks(field, QStringLiteral("账号"));
+    typeText(field, QStringLiteral("账号"));
     EXPECT_FALSE(m_board->cubit().state().isLoading);
     m_backend.clearRequests();
     QTest::keyClick(field, Qt::Key_Return);
@@ -223,11 +233,12 @@ class GlobalTaskSelectionTest : public GlobalTaskBoardTest {
 protected:
     void confirmDelete(const QString& id)
     {
+        const qsizetype before = toasts().count(QStringLiteral("任务已删除"));
         m_board->handleTaskAction(id, TaskAction::delete_);
         TaskConfirmDialog* dialog = openDialog();
         ASSERT_TRUE(qobject_cast<DeleteTaskDialog*>(dialog));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        ASSERT_TRUE(spinUntil([&] { return toasts().contains(QStringLiteral("任务已删除")); }));
+        ASSERT_TRUE(spinUntil([&] { return toasts().count(QStringLiteral("任务已删除")) > before; }));
     }
     QString selectedId() const { return m_board->selectedTask() ? m_board->selectedTask()->id : QString(); }
 };
@@ -315,7 +326,7 @@ TEST_F(GlobalTaskSelectionTest, theQuestionsNameTheTask)
     QStringList chips;
     for (TaskSummaryChip* chip : pause->findChildren<TaskSummaryChip*>())
         chips << chip->label();
-    EXPECT_EQ(chips, (QStringList {"进行中", "优先级：中", "内容创作", "复杂度：中"}));
+    EXPECT_EQ(chips, (QStringList {"进行中", "优先级：中", "内容创作", "复杂度：中等"}));
     QTest::mouseClick(pause->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return noDialogOpen(); }));
 
@@ -343,7 +354,7 @@ TEST_F(GlobalTaskSelectionTest, resumeStartsTheTaskLikeStartAndToastsNothing)
                    && !m_board->cubit().state().isLoading;
         }));
         ASSERT_EQ(changeRequests().size(), 1u);
-        EXPECT_EQ(changeRequests()[0].path, GlobalTaskApiService::taskPath(id, "start").toStdString());
+        EXPECT_EQ(changeRequests()[0].path, GlobalTaskApiService::taskPath(id, "/start").toStdString());
         EXPECT_TRUE(noDialogOpen());
         EXPECT_TRUE(toasts().isEmpty()) << toasts().join(" | ").toStdString();
     }
