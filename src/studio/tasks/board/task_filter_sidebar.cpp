@@ -4,6 +4,7 @@
 #include "models/errors.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/scroll_frame.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "studio/studios/ai_studio_cubit.h"
@@ -218,9 +219,14 @@ TaskFilterSidebar::TaskFilterSidebar(TaskFilterSidebarInputs inputs, QWidget* pa
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The kit's slim bar over the right edge stands in for the view's own.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    applyListScrollBehaviour(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     column->addWidget(m_scroll, 1);
+    m_scrollbar = new SlimScrollbar(m_scroll->verticalScrollBar(), 4, Qt::Vertical, std::nullopt, m_column);
+    m_scroll->installEventFilter(this);
 
     // The search box and the create button stay across rebuilds: the field keeps its editing.
     auto* bottom = new QWidget(m_column);
@@ -686,6 +692,11 @@ void TaskFilterSidebar::clearSearch()
 
 bool TaskFilterSidebar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_scroll && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        const QRect area = m_scroll->geometry();
+        m_scrollbar->setGeometry(area.right() - 5, area.top(), 4, area.height());
+        m_scrollbar->raise();
+    }
     if (watched == m_search && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         m_searchFocused = event->type() == QEvent::FocusIn;
         m_searchBox->update();

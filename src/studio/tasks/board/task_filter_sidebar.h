@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace ltt {
 class AppButton;
 class AppIconButton;
+class SlimScrollbar;
 } // namespace ltt
 
 namespace ltt::studio {
@@ -171,6 +172,7 @@ private:
 
     QWidget* m_column;
     QScrollArea* m_scroll;
+    SlimScrollbar* m_scrollbar;
     QWidget* m_filters = nullptr;
     QWidget* m_clearAll = nullptr;
     QWidget* m_moreHeader = nullptr;

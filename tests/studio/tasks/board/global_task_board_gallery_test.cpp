@@ -8,6 +8,8 @@
 #include "support/test_paths.h"
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace ltt::studio::tasks::test {
@@ -27,6 +29,11 @@ TEST_F(GlobalTaskBoardGallery, theBoardAndItsQuestionsInBothThemes)
         m_board->setStatusFilter(std::nullopt);
         QTest::mouseClick(m_board->sidebar()->moreFiltersHeader(), Qt::LeftButton);
         ASSERT_TRUE(ltt::test::spinUntil([&] { return m_board->sidebar()->moreFiltersOpening() == 1.0; }));
+        // The open section sits below the fold of a 900 high window.
+        auto* scroll = m_board->sidebar()->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return scroll->verticalScrollBar()->maximum() > 300; }));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QWidget* frame = m_board->previewPanel()->findChild<QWidget*>(QStringLiteral("panelFrame"));
         ASSERT_TRUE(ltt::test::spinUntil([&] { return frame->x() == 0 && !frame->graphicsEffect() && !m_board->graphicsEffect(); }));
         const QString board = folder + QStringLiteral("/global-task-board-board-%1.png").arg(theme);
