@@ -111,6 +111,7 @@ void TaskFilterRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_look.opacity);
     const StudioPalette& palette = studioPalette();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_look.selected) {
@@ -118,7 +119,7 @@ void TaskFilterRow::paintEvent(QPaintEvent*)
         p.setBrush(withAlpha(m_look.colour, 0.10));
     } else {
         p.setPen(Qt::NoPen);
-        p.setBrush(m_hovered ? withAlpha(palette.outlineGrey, 0.10) : QColor(Qt::transparent));
+        p.setBrush(m_hovered && m_look.opacity == 1 ? withAlpha(palette.outlineGrey, 0.10) : QColor(Qt::transparent));
     }
     p.drawRoundedRect(box, 8, 8);
 
@@ -158,7 +159,7 @@ void TaskFilterRow::paintEvent(QPaintEvent*)
 
     const QFont font = uiFont(12, m_look.selected ? 700 : 400);
     p.setFont(font);
-    p.setPen(m_look.selected ? m_look.colour : palette.text);
+    p.setPen(m_look.selected ? m_look.colour : m_look.labelColour.value_or(palette.text));
     double room = right - x;
     if (!m_look.trailingIcon.isEmpty())
         room -= 18;
@@ -483,9 +484,10 @@ void TaskFilterSidebar::rebuild()
     const bool active = clearAllActive();
     TaskFilterRow::Look clearLook;
     clearLook.label = QStringLiteral("清除所有筛选");
-    clearLook.colour = active ? blue : withAlpha(kSidebarGrey, 0.5);
+    clearLook.colour = active ? blue : studioPalette().secondaryText;
+    clearLook.labelColour = clearLook.colour;
     clearLook.icon = QStringLiteral("assets/icons/16x/close.svg");
-    clearLook.selected = active;
+    clearLook.opacity = active ? 1.0 : 0.5;
     auto* clear = new TaskFilterRow(clearLook, [this, active] {
         if (active && m_inputs.onClearAll)
             m_inputs.onClearAll();

@@ -93,6 +93,8 @@ public:
         bool selected = false;
         bool spinner = false;            // a small spinner at the end
         bool twoLines = false;
+        std::optional<QColor> labelColour; // unselected; the theme's text colour when absent
+        double opacity = 1;                 // an inert row is drawn at half
     };
 
     TaskFilterRow(Look look, std::function<void()> onTap, QWidget* parent = nullptr);

@@ -10,7 +10,12 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace ltt::studio::tasks::test {
 namespace {
@@ -203,6 +208,59 @@ TEST_F(GlobalTaskFilterTest, theSidebarCountsTheLoadedTasksWhenTheServerSendsNoC
             EXPECT_EQ(r->count(), count) << label.toStdString();
         }
     }
+}
+
+TEST_F(GlobalTaskFilterTest, theStudioSectionFollowsItsLoads)
+{
+    // Each studio page waits until the test lets it go: the first holds one studio and more,
+    // the second the last one.
+    struct Gate {
+        std::atomic<int> calls {0};
+        std::atomic<int> allowed {0};
+    };
+    auto gate = std::make_shared<Gate>();
+    m_backend.route("GET", StudioApiServiceImpl::kStudiosPath, [gate](const backend::Call&) {
+        const int index = gate->calls++;
+        QElapsedTimer waited;
+        waited.start();
+        while (gate->allowed <= index && waited.elapsed() < 10'000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool first = index == 0;
+        Json studio {{"id", first ? "sa" : "sb"}, {"name", first ? "甲工作室" : "乙工作室"}};
+        return backend::Reply::ok(Json {{"studios", Json::array({studio})}, {"total_count", 2},
+                                        {"current_page", index}, {"page_size", 20}, {"has_more", first}});
+    });
+    const auto labels = [this] {
+        QStringList out;
+        for (TaskFilterRow* r : m_board->sidebar()->rows("studio"))
+            out << r->label();
+        return out;
+    };
+    m_board = new GlobalTaskManager(*m_studios, {}, [] {}, m_window.get());
+    m_window->layout()->addWidget(m_board);
+    m_board->show();
+    ASSERT_TRUE(spinUntil([&] { return gate->calls == 1; }));
+    EXPECT_EQ(labels(), (QStringList {"全部工作室", "加载工作室中..."}));
+
+    gate->allowed = 1;
+    ASSERT_TRUE(spinUntil([&] { return !m_board->sidebar()->isLoadingStudios(); }));
+    EXPECT_EQ(labels(), (QStringList {"全部工作室", "甲工作室", "加载更多工作室"}));
+
+    QTest::mouseClick(m_board->sidebar()->row("studio", "加载更多工作室"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return gate->calls == 2; }));
+    EXPECT_TRUE(m_board->sidebar()->row("studio", "加载更多工作室")->look().spinner);
+    // A second tap while the page loads asks for nothing.
+    QTest::mouseClick(m_board->sidebar()->row("studio", "加载更多工作室"), Qt::LeftButton);
+    gate->allowed = 2;
+    ASSERT_TRUE(spinUntil([&] { return !m_board->sidebar()->isLoadingStudios(); }));
+    EXPECT_EQ(labels(), (QStringList {"全部工作室", "甲工作室", "乙工作室"}));
+    EXPECT_EQ(gate->calls, 2);
+
+    tap("studio", "乙工作室");
+    waitForListLoad();
+    EXPECT_EQ(lastListQuery().queryItemValue("assigned_studio_id"), "sb");
+    EXPECT_TRUE(row("studio", "乙工作室")->isSelected());
+    EXPECT_FALSE(row("studio", "全部工作室")->isSelected());
 }
 
 TEST(GlobalTaskBoardWidths, panelAndSidebarFollowTheWindow)
