@@ -53,8 +53,25 @@ TEST_F(GlobalTaskBoardGallery, theBoardAndItsQuestionsInBothThemes)
             ASSERT_TRUE(ltt::test::spinUntil([&] { return noDialogOpen(); }));
             (void)panel;
         }
+        // Creation in the board's place.
+        QTest::mouseClick(m_board->sidebar()->createButton(), Qt::LeftButton);
+        ASSERT_TRUE(m_board->creationView());
+        ltt::test::spinFor(700);
+        const QString creation = folder + QStringLiteral("/global-task-board-creation-%1.png").arg(theme);
+        ASSERT_TRUE(m_window->grab().save(creation)) << creation.toStdString();
         close();
     }
+    // A narrow window: the 180 wide sidebar and a panel of 0.4 of the window.
+    ThemeController::instance().setBrightness(Brightness::light, false);
+    m_window->resize(880, 760);
+    open();
+    m_board->selectTask(1);
+    QWidget* frame = m_board->previewPanel()->findChild<QWidget*>(QStringLiteral("panelFrame"));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return frame->x() == 0 && !frame->graphicsEffect() && !m_board->graphicsEffect(); }));
+    EXPECT_EQ(m_board->sidebar()->width(), 180);
+    EXPECT_EQ(m_board->previewPanel()->width(), 352);
+    const QString narrow = folder + QStringLiteral("/global-task-board-narrow-light.png");
+    ASSERT_TRUE(m_window->grab().save(narrow)) << narrow.toStdString();
 }
 
 } // namespace
