@@ -731,8 +731,4 @@ bool GlobalTaskManager::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void GlobalTaskManager::paintEvent(QPaintEvent*)
-{
-}
-
 } // namespace ltt::studio::tasks

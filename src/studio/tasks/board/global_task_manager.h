@@ -109,7 +109,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent*) override;
-    void paintEvent(QPaintEvent*) override;
 
 private:
     QCoro::Task<> loadInitialTasks();

@@ -44,14 +44,12 @@ TEST_F(GlobalTaskBoardGallery, theBoardAndItsQuestionsInBothThemes)
             m_board->handleTaskAction(id, action);
             TaskConfirmDialog* dialog = openDialog();
             ASSERT_TRUE(dialog);
-            ModalPanel* panel = ModalPanel::containing(dialog);
             // Once the panel has faded in.
             ltt::test::spinFor(ModalPanelSettings {}.transitionMs + 100);
             const QString file = folder + QStringLiteral("/global-task-board-%1-%2.png").arg(name, theme);
             ASSERT_TRUE(m_window->grab().save(file)) << file.toStdString();
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
             ASSERT_TRUE(ltt::test::spinUntil([&] { return noDialogOpen(); }));
-            (void)panel;
         }
         // Creation in the board's place.
         QTest::mouseClick(m_board->sidebar()->createButton(), Qt::LeftButton);
