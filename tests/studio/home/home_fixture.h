@@ -12,6 +12,7 @@
 #include "shell/kit/overlay.h"
 #include "shell/kit/toasts.h"
 #include "studio/studios/ai_studio_cubit.h"
+#include "studio/studios/ui/guide/guide_page.h"
 #include "studio/studios/ui/guide/studio_onboarding_guide.h"
 #include "studio/studios/ui/home/ai_studio_home_page.h"
 #include "studio/studios/ui/home/ai_studio_root.h"
@@ -105,9 +106,9 @@ protected:
     {
         const auto store = ServiceRegistry::instance().get<KeyValueStorage>();
         if (value)
-            ASSERT_TRUE(store->set(QString::fromLatin1(AIStudioHomePage::kTutorialKey), *value).ok());
+            ASSERT_TRUE(store->set(QString::fromLatin1(kStudioTutorialShownKey), *value).ok());
         else
-            ASSERT_TRUE(store->remove(QString::fromLatin1(AIStudioHomePage::kTutorialKey)).ok());
+            ASSERT_TRUE(store->remove(QString::fromLatin1(kStudioTutorialShownKey)).ok());
     }
 
     void useFakeBoard()

@@ -10,6 +10,7 @@
 #include "shell/kit/toasts.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "studio/studios/ui/detail/create_studio_dialog.h"
+#include "studio/studios/ui/guide/guide_page.h"
 #include "studio/studios/ui/guide/studio_onboarding_guide.h"
 #include "studio/studios/ui/home/studio_home_header.h"
 #include "studio/studios/ui/home/tasks_segment_view.h"
@@ -255,7 +256,7 @@ void AIStudioHomePage::tryShowTutorial()
         const auto store = settingsStore();
         bool seen = false;
         if (store) {
-            const Result<QString> stored = store->get(QString::fromLatin1(kTutorialKey));
+            const Result<QString> stored = store->get(QString::fromLatin1(kStudioTutorialShownKey));
             seen = stored.ok() && *stored == QLatin1String("true");
         }
         if (seen || !isMounted())

@@ -27,8 +27,6 @@ class TasksSegmentView;
 class AIStudioHomePage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char* kTutorialKey = "has_shown_studio_tutorial";
-
     // `cubit` outlives the page (its root holds both).
     AIStudioHomePage(AIStudioCubit& cubit, QString activeSegment, QuickCreateTaskData quickTask,
                      StudioNotifications notifications = {}, StudioHomeClock clock = {}, QWidget* parent = nullptr);
