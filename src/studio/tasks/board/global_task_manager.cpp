@@ -464,46 +464,37 @@ QCoro::Task<> GlobalTaskManager::startBoardTask(QString taskId)
     }
 }
 
-QCoro::Task<> GlobalTaskManager::confirmPauseTask(QString taskId)
+QCoro::Task<> GlobalTaskManager::confirmThen(QString taskId, std::function<TaskConfirmDialog*(const GlobalTask&)> makeDialog,
+                                             QCoro::Task<> (GlobalTaskManager::*flow)(QString))
 {
     const std::optional<int> position = positionOf(taskId);
     if (!position)
         co_return;
     const QPointer<GlobalTaskManager> self(this);
-    QCoro::Task<bool> ask = askTaskConfirmation(new PauseTaskDialog(m_tasks[std::size_t(*position)]), this);
+    QCoro::Task<bool> ask = askTaskConfirmation(makeDialog(m_tasks[std::size_t(*position)]), this);
     const bool yes = co_await std::move(ask);
     if (!self || !yes)
         co_return;
-    QCoro::Task<> pause = pauseBoardTask(taskId);
-    co_await std::move(pause);
+    QCoro::Task<> run = (this->*flow)(std::move(taskId));
+    co_await std::move(run);
+}
+
+QCoro::Task<> GlobalTaskManager::confirmPauseTask(QString taskId)
+{
+    return confirmThen(std::move(taskId), [](const GlobalTask& task) -> TaskConfirmDialog* { return new PauseTaskDialog(task); },
+                       &GlobalTaskManager::pauseBoardTask);
 }
 
 QCoro::Task<> GlobalTaskManager::confirmCancelTask(QString taskId)
 {
-    const std::optional<int> position = positionOf(taskId);
-    if (!position)
-        co_return;
-    const QPointer<GlobalTaskManager> self(this);
-    QCoro::Task<bool> ask = askTaskConfirmation(new CancelTaskDialog(m_tasks[std::size_t(*position)]), this);
-    const bool yes = co_await std::move(ask);
-    if (!self || !yes)
-        co_return;
-    QCoro::Task<> cancel = cancelBoardTask(taskId);
-    co_await std::move(cancel);
+    return confirmThen(std::move(taskId), [](const GlobalTask& task) -> TaskConfirmDialog* { return new CancelTaskDialog(task); },
+                       &GlobalTaskManager::cancelBoardTask);
 }
 
 QCoro::Task<> GlobalTaskManager::confirmDeleteTask(QString taskId)
 {
-    const std::optional<int> position = positionOf(taskId);
-    if (!position)
-        co_return;
-    const QPointer<GlobalTaskManager> self(this);
-    QCoro::Task<bool> ask = askTaskConfirmation(new DeleteTaskDialog(m_tasks[std::size_t(*position)]), this);
-    const bool yes = co_await std::move(ask);
-    if (!self || !yes)
-        co_return;
-    QCoro::Task<> remove = deleteBoardTask(taskId);
-    co_await std::move(remove);
+    return confirmThen(std::move(taskId), [](const GlobalTask& task) -> TaskConfirmDialog* { return new DeleteTaskDialog(task); },
+                       &GlobalTaskManager::deleteBoardTask);
 }
 
 QCoro::Task<> GlobalTaskManager::pauseBoardTask(QString taskId)

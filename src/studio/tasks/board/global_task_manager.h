@@ -35,6 +35,7 @@ class TaskCreationView;
 
 namespace ltt::studio::tasks {
 
+class TaskConfirmDialog;
 class TaskListView;
 class TaskPreviewPanel;
 
@@ -115,6 +116,9 @@ private:
     void onTaskListStateChanged(const GlobalTaskListState& state);
     [[nodiscard]] QCoro::Task<> changeStatus(QString taskId, GlobalTaskStatus status, QString successText,
                                              QString failurePrefix);
+    // Asks with the dialog made for the task and runs `flow` only on an explicit yes.
+    [[nodiscard]] QCoro::Task<> confirmThen(QString taskId, std::function<TaskConfirmDialog*(const GlobalTask&)> makeDialog,
+                                            QCoro::Task<> (GlobalTaskManager::*flow)(QString));
     // The selected task becomes the reloaded record of `taskId` when it is the one selected.
     void refreshSelectedTask(const QString& taskId);
     std::optional<int> positionOf(const QString& taskId) const;
