@@ -160,7 +160,7 @@ StudioTasksTab::StudioTasksTab(QString studioId, AIStudioCubit& studioCubit, Stu
       m_fadeEffect(new QGraphicsOpacityEffect(this))
 {
     m_boxLayout = new QVBoxLayout(this);
-    const int pad = StudioTasksMetrics::kBoxPadding;
+    const int pad = StudioTasksMetrics::kOuterMargin + StudioTasksMetrics::kBoxPadding;
     m_boxLayout->setContentsMargins(pad, pad, pad, pad);
     m_boxLayout->setSpacing(0);
 
@@ -213,7 +213,8 @@ void StudioTasksTab::paintEvent(QPaintEvent*)
     painter.setPen(QPen(withAlpha(palette.outlineGrey, 0.3), 1));
     painter.setBrush(palette.panelFill);
     const double r = StudioTasksMetrics::kBoxRadius;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    const double m = StudioTasksMetrics::kOuterMargin + 0.5;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(m, m, -m, -m), r, r);
 }
 
 QCoro::Task<> StudioTasksTab::loadStudioTasks()

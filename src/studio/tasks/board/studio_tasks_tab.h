@@ -45,6 +45,8 @@ struct StudioTasksMetrics {
     static constexpr int kFadeMs = 300;
     static constexpr double kBoxRadius = 12;
     static constexpr int kBoxPadding = 16;
+    // Room between the box and the detail page's edges, as the overview's cards have.
+    static constexpr int kOuterMargin = 24;
     static constexpr int kHeaderBottomGap = 12;
     static constexpr int kTitleToBadge = 12;
     static constexpr int kIconTile = 32;
