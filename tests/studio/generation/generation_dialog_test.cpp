@@ -296,12 +296,14 @@ TEST(StudioGenerationResult, showsWhatTheResponseHoldsAndLeavesOutWhatItLacks)
     EXPECT_TRUE(closed);
 }
 
-TEST(AutoGenerateStudioEntryCard, aTapCallsOnTapAndTheBadgePulsesBetweenHalfAndFull)
+TEST(AutoGenerateStudioEntryCard, aTapCallsOnTapAndTheBadgePulsesBetweenHalfAndFullWhileShown)
 {
     int taps = 0;
     AutoGenerateStudioEntryCard card([&] { ++taps; });
     card.resize(400, 200);
+    EXPECT_NE(card.pulse()->state(), QAbstractAnimation::Running);
     card.show();
+    EXPECT_EQ(card.pulse()->state(), QAbstractAnimation::Running);
     QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(200, 150));
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(card.pulse()->loopCount(), -1);
@@ -309,6 +311,11 @@ TEST(AutoGenerateStudioEntryCard, aTapCallsOnTapAndTheBadgePulsesBetweenHalfAndF
     ltt::test::spinFor(100);
     EXPECT_GE(card.badgeOpacity(), 0.5);
     EXPECT_LE(card.badgeOpacity(), 1.0);
+
+    card.hide();
+    EXPECT_EQ(card.pulse()->state(), QAbstractAnimation::Paused);
+    card.show();
+    EXPECT_EQ(card.pulse()->state(), QAbstractAnimation::Running);
 }
 
 } // namespace

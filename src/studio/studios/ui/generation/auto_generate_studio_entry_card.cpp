@@ -92,7 +92,6 @@ AutoGenerateStudioEntryCard::AutoGenerateStudioEntryCard(std::function<void()> o
     m_pulse->setEndValue(1.0);
     m_pulse->setLoopCount(-1);
     connect(m_pulse, &QVariantAnimation::valueChanged, m_badge, [this] { m_badge->update(); });
-    m_pulse->start();
     m_hoverAnimation->setDuration(EntryCardMetrics::kHoverMs);
     connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_hover = v.toDouble();
@@ -114,6 +113,22 @@ void AutoGenerateStudioEntryCard::animateHover(bool hovered)
     m_hoverAnimation->setStartValue(m_hover);
     m_hoverAnimation->setEndValue(hovered ? 1.0 : 0.0);
     m_hoverAnimation->start();
+}
+
+// The pulse runs only while the card is on screen: the studio list keeps a hidden card for the
+// grid while the empty state shows, and a hidden card's ticks would only cost the UI thread.
+void AutoGenerateStudioEntryCard::showEvent(QShowEvent*)
+{
+    if (m_pulse->state() == QAbstractAnimation::Paused)
+        m_pulse->resume();
+    else if (m_pulse->state() == QAbstractAnimation::Stopped)
+        m_pulse->start();
+}
+
+void AutoGenerateStudioEntryCard::hideEvent(QHideEvent*)
+{
+    if (m_pulse->state() == QAbstractAnimation::Running)
+        m_pulse->pause();
 }
 
 void AutoGenerateStudioEntryCard::enterEvent(QEnterEvent*)
