@@ -138,13 +138,18 @@ void TaskCard::rebuild()
     const TaskCardStyle& style = TaskCardStyle::of(m_size);
     const bool small = m_size == TaskCardSize::small;
     m_content = new QWidget(this);
+    // A host may hand the list new inputs from inside these calls, which replaces the card's
+    // callbacks (and may rebuild this content): each call runs on its own copy.
     const auto onAction = [this](TaskAction action) {
-        if (m_callbacks.onAction)
-            m_callbacks.onAction(action);
+        if (const auto call = m_callbacks.onAction)
+            call(action);
     };
     TaskResultsCallback onResults;
     if (m_callbacks.onResults)
-        onResults = [this] { m_callbacks.onResults(); };
+        onResults = [this] {
+            if (const auto call = m_callbacks.onResults)
+                call();
+        };
     if (!m_grid && small) {
         auto* row = new QHBoxLayout(m_content);
         row->setContentsMargins(0, 0, 0, 0);
@@ -239,8 +244,10 @@ void TaskCard::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !m_pressed)
         return;
     setPressed(false);
-    if (rect().contains(event->position().toPoint()) && m_callbacks.onTap)
-        m_callbacks.onTap();
+    if (!rect().contains(event->position().toPoint()))
+        return;
+    if (const auto call = m_callbacks.onTap)
+        call();
 }
 
 void TaskCard::paintEvent(QPaintEvent*)
@@ -363,17 +370,13 @@ TaskCard::Callbacks TaskListView::callbacksFor(int index) const
 {
     const GlobalTask& task = m_inputs.tasks[std::size_t(index)];
     TaskCard::Callbacks callbacks;
-    // The host may hand the list new inputs from inside these calls, which replaces the card's
-    // callbacks, this one included: the call runs on copies that outlive that.
     callbacks.onTap = [select = m_inputs.onSelect, index] {
-        if (const auto call = select)
-            call(index);
+        if (select)
+            select(index);
     };
     callbacks.onAction = [act = m_inputs.onAction, id = task.id](TaskAction action) {
-        if (const auto call = act) {
-            const QString taskId = id;
-            call(taskId, action);
-        }
+        if (act)
+            act(id, action);
     };
     if (task.hasResults()) {
         callbacks.onResults = [self = QPointer<const TaskListView>(this), task, source = m_inputs.returnSource,
