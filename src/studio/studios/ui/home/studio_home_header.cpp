@@ -564,7 +564,8 @@ void StudioHomeHeader::paintEvent(QPaintEvent*)
     const StudioPalette& palette = studioPalette();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(12.5, 12.5, -12.5, -4.5);
+    const double inset = StudioHomeMetrics::kCardInset + 0.5;
+    const QRectF card = QRectF(rect()).adjusted(inset, inset, -inset, -4.5);
     QLinearGradient fill(card.topLeft(), card.bottomRight());
     if (palette.dark) {
         fill.setColorAt(0, QColor(30, 36, 52, 235));

@@ -35,6 +35,8 @@ struct StudioHomeMetrics {
     static constexpr int kTabHoverMs = 150;
     static constexpr int kStyleMs = 200;
     static constexpr int kCardRadius = 20;
+    // The header card's inset from the page's edges; the task board keeps the same one.
+    static constexpr int kCardInset = 12;
 };
 
 struct StudioHomeSegment {

@@ -3,6 +3,7 @@
 #include "shell/kit/app_text.h"
 #include "shell/kit/studio_palette.h"
 #include "shell/kit/svg_icon.h"
+#include "studio/studios/ui/home/studio_home_header.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -42,7 +43,8 @@ TasksSegmentView::TasksSegmentView(AIStudioCubit& cubit, QuickCreateTaskControll
 {
     setObjectName(QStringLiteral("tasksSegmentView"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    const int inset = StudioHomeMetrics::kCardInset;
+    column->setContentsMargins(inset, inset, inset, inset);
     if (const auto& make = studioHomeHooks().taskBoard)
         m_board = make(cubit, m_quickTask, std::move(dismissQuickCreateTask), this);
     if (m_board.widget) {
