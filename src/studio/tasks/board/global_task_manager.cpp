@@ -154,67 +154,64 @@ void GlobalTaskManager::handOver(const QuickCreateTaskData& data)
 
 // --- filters -------------------------------------------------------------------------------
 
-void GlobalTaskManager::setStatusFilter(std::optional<GlobalTaskStatus> status)
+namespace {
+// Stores a changed filter value; an equal one does nothing.
+template <typename T>
+bool storeFilter(T& field, T value)
 {
-    if (status == m_filters.status)
-        return;
-    m_filters.status = status;
+    if (value == field)
+        return false;
+    field = std::move(value);
+    return true;
+}
+} // namespace
+
+void GlobalTaskManager::filtersChanged()
+{
     rebuild();
     (void)applyTaskFilters();
+}
+
+void GlobalTaskManager::setStatusFilter(std::optional<GlobalTaskStatus> status)
+{
+    if (storeFilter(m_filters.status, status))
+        filtersChanged();
 }
 
 void GlobalTaskManager::setTypeFilter(std::optional<TaskType> type)
 {
-    if (type == m_filters.type)
-        return;
-    m_filters.type = type;
-    rebuild();
-    (void)applyTaskFilters();
+    if (storeFilter(m_filters.type, type))
+        filtersChanged();
 }
 
 void GlobalTaskManager::setPriorityFilter(std::optional<TaskPriority> priority)
 {
-    if (priority == m_filters.priority)
-        return;
-    m_filters.priority = priority;
-    rebuild();
-    (void)applyTaskFilters();
+    if (storeFilter(m_filters.priority, priority))
+        filtersChanged();
 }
 
 void GlobalTaskManager::setComplexityFilter(std::optional<TaskComplexity> complexity)
 {
-    if (complexity == m_filters.complexity)
-        return;
-    m_filters.complexity = complexity;
-    rebuild();
-    (void)applyTaskFilters();
+    if (storeFilter(m_filters.complexity, complexity))
+        filtersChanged();
 }
 
 void GlobalTaskManager::setStudioFilter(std::optional<QString> studioId)
 {
-    if (studioId == m_filters.studioId)
-        return;
-    m_filters.studioId = std::move(studioId);
-    rebuild();
-    (void)applyTaskFilters();
+    if (storeFilter(m_filters.studioId, std::move(studioId)))
+        filtersChanged();
 }
 
 void GlobalTaskManager::setModelFilter(std::optional<bool> model)
 {
-    if (model == m_filters.model)
-        return;
-    m_filters.model = model;
-    rebuild();
-    (void)applyTaskFilters();
+    if (storeFilter(m_filters.model, model))
+        filtersChanged();
 }
 
 void GlobalTaskManager::setSearchText(const QString& text)
 {
-    if (text == m_searchText)
-        return;
-    m_searchText = text;
-    rebuild();
-    (void)applyTaskFilters();
+    if (storeFilter(m_searchText, text))
+        filtersChanged();
 }
 
 QCoro::Task<> GlobalTaskManager::applyTaskFilters()

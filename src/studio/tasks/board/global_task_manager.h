@@ -114,6 +114,8 @@ protected:
 private:
     QCoro::Task<> loadInitialTasks();
     void onTaskListStateChanged(const GlobalTaskListState& state);
+    // Rebuilds and loads the list again for the changed filters.
+    void filtersChanged();
     [[nodiscard]] QCoro::Task<> changeStatus(QString taskId, GlobalTaskStatus status, QString successText,
                                              QString failurePrefix);
     // Asks with the dialog made for the task and runs `flow` only on an explicit yes.
