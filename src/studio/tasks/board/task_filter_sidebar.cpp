@@ -335,48 +335,33 @@ QCoro::Task<> TaskFilterSidebar::loadStudiosForTaskFilter()
 {
     if (m_loadingStudios)
         co_return;
-    const QPointer<TaskFilterSidebar> self(this);
-    const QPointer<AIStudioCubit> cubit = m_inputs.studioCubit;
-    m_loadingStudios = true;
-    rebuild();
-    try {
-        if (cubit) {
-            QCoro::Task<> load = cubit->listCubit().load(true);
-            co_await std::move(load);
-        }
-    } catch (const std::exception& error) {
-        writeConsoleLine(QStringLiteral("加载工作室数据失败: ") + exceptionText(error));
-        if (!self)
-            co_return;
-        m_loadingStudios = false;
-        rebuild();
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (cubit) {
-        m_studios = cubit->listCubit().state().items;
-        m_moreStudios = cubit->listCubit().state().hasMore;
-    }
-    m_loadingStudios = false;
-    rebuild();
+    QCoro::Task<> run = runStudioLoad([](StudioListCubit& list) { return list.load(true); },
+                                      QStringLiteral("加载工作室数据失败: "));
+    co_await std::move(run);
 }
 
 QCoro::Task<> TaskFilterSidebar::loadMoreStudiosForTaskFilter()
 {
     if (m_loadingStudios || !m_moreStudios)
         co_return;
+    QCoro::Task<> run = runStudioLoad([](StudioListCubit& list) { return list.loadMore(); },
+                                      QStringLiteral("加载更多工作室数据失败: "));
+    co_await std::move(run);
+}
+
+QCoro::Task<> TaskFilterSidebar::runStudioLoad(std::function<QCoro::Task<>(StudioListCubit&)> load, QString failureLine)
+{
     const QPointer<TaskFilterSidebar> self(this);
     const QPointer<AIStudioCubit> cubit = m_inputs.studioCubit;
     m_loadingStudios = true;
     rebuild();
     try {
         if (cubit) {
-            QCoro::Task<> more = cubit->listCubit().loadMore();
-            co_await std::move(more);
+            QCoro::Task<> running = load(cubit->listCubit());
+            co_await std::move(running);
         }
     } catch (const std::exception& error) {
-        writeConsoleLine(QStringLiteral("加载更多工作室数据失败: ") + exceptionText(error));
+        writeConsoleLine(failureLine + exceptionText(error));
         if (!self)
             co_return;
         m_loadingStudios = false;

@@ -32,6 +32,7 @@ class SlimScrollbar;
 
 namespace ltt::studio {
 class AIStudioCubit;
+class StudioListCubit;
 }
 
 namespace ltt::studio::tasks {
@@ -156,6 +157,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // One studio load through the studio cubit's list, taking its studios afterwards; a failure
+    // writes `failureLine` and the error text to the console.
+    [[nodiscard]] QCoro::Task<> runStudioLoad(std::function<QCoro::Task<>(StudioListCubit&)> load, QString failureLine);
     void rebuild();
     void placeColumn();
     void placeMoreSection();
