@@ -36,6 +36,9 @@ TEST(GlobalTaskSelectionTest, aTaskIsFoundByIdAndAnEmptyListHasNoPosition)
     EXPECT_EQ(findTaskIndex({}, QStringLiteral("a")), std::nullopt);
     EXPECT_EQ(findTaskIndex(tasks, QStringLiteral("b")), 1);
     EXPECT_EQ(findTaskIndex(tasks, QStringLiteral("z")), -1);
+    EXPECT_EQ(taskPosition(tasks, QStringLiteral("b")), 1);
+    EXPECT_EQ(taskPosition(tasks, QStringLiteral("z")), std::nullopt);
+    EXPECT_EQ(taskPosition({}, QStringLiteral("a")), std::nullopt);
 
     GlobalTaskSelectionState::setSelectedTaskId(QStringLiteral("b"));
     EXPECT_EQ(GlobalTaskSelectionState::selectedTaskId(), QStringLiteral("b"));

@@ -40,6 +40,12 @@ std::optional<int> findTaskIndex(const std::vector<GlobalTask>& tasks, const QSt
     return found == tasks.end() ? -1 : int(found - tasks.begin());
 }
 
+std::optional<int> taskPosition(const std::vector<GlobalTask>& tasks, const QString& id)
+{
+    const int position = findTaskIndex(tasks, id).value_or(-1);
+    return position < 0 ? std::nullopt : std::optional<int>(position);
+}
+
 int taskPreviewPanelWidth(int windowWidth)
 {
     const double w = windowWidth;

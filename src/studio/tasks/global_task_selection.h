@@ -21,6 +21,8 @@ void clear();
 
 // None for an empty list, else the position of the first task with the id, -1 when none has it.
 std::optional<int> findTaskIndex(const std::vector<GlobalTask>& tasks, const QString& id);
+// The position of the first task with the id, none when no task has it.
+std::optional<int> taskPosition(const std::vector<GlobalTask>& tasks, const QString& id);
 
 // The preview panel's width for a window width, kept between 280 and 420.
 int taskPreviewPanelWidth(int windowWidth);

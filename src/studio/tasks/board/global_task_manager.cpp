@@ -373,8 +373,8 @@ void GlobalTaskManager::selectAfterDelete(int p)
         return;
     }
     if (m_selectedIndex && m_selectedTask) {
-        const int v = findTaskIndex(m_tasks, m_selectedTask->id).value_or(-1);
-        if (v >= 0) {
+        if (const std::optional<int> kept = taskPosition(m_tasks, m_selectedTask->id)) {
+            const int v = *kept;
             line(QStringLiteral("Current selection still exists at index ") + QString::number(v)
                  + QStringLiteral(", keeping selection"));
             selectPosition(v);
@@ -397,8 +397,7 @@ void GlobalTaskManager::selectAfterDelete(int p)
 
 std::optional<int> GlobalTaskManager::positionOf(const QString& taskId) const
 {
-    const int position = findTaskIndex(m_tasks, taskId).value_or(-1);
-    return position < 0 ? std::nullopt : std::optional<int>(position);
+    return taskPosition(m_tasks, taskId);
 }
 
 void GlobalTaskManager::handleTaskAction(const QString& taskId, TaskAction action)

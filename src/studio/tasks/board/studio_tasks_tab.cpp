@@ -253,8 +253,8 @@ void StudioTasksTab::onTaskListState(const GlobalTaskListState& state)
         m_selectedIndex.reset();
         m_selectedTask.reset();
     } else if (!m_tasks.empty()) {
-        const std::optional<int> found = findTaskIndex(m_tasks, *id);
-        if (!found || *found < 0 || std::size_t(*found) >= m_tasks.size()) {
+        const std::optional<int> found = taskPosition(m_tasks, *id);
+        if (!found) {
             GlobalTaskSelectionState::clear();
             m_selectedIndex.reset();
             m_selectedTask.reset();
@@ -271,10 +271,10 @@ void StudioTasksTab::onTaskListState(const GlobalTaskListState& state)
 
 void StudioTasksTab::onTaskAction(const QString& taskId, TaskAction action)
 {
-    const auto found = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const GlobalTask& t) { return t.id == taskId; });
-    if (found == m_tasks.end())
+    const std::optional<int> found = taskPosition(m_tasks, taskId);
+    if (!found)
         return;
-    const int index = int(found - m_tasks.begin());
+    const int index = *found;
     switch (action) {
     case TaskAction::delete_: (void)deleteTask(taskId); break;
     case TaskAction::cancel: (void)cancelTask(taskId); break;
@@ -375,10 +375,10 @@ void StudioTasksTab::repickSelected(const QString& actedOn)
 {
     if (!m_selectedTask || m_selectedTask->id != actedOn || !m_selectedIndex)
         return;
-    const auto found = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const GlobalTask& t) { return t.id == actedOn; });
-    if (found == m_tasks.end())
+    const std::optional<int> found = taskPosition(m_tasks, actedOn);
+    if (!found)
         return;
-    m_selectedTask = *found;
+    m_selectedTask = m_tasks[std::size_t(*found)];
     render();
 }
 
@@ -415,8 +415,7 @@ QCoro::Task<> StudioTasksTab::createTask(CreateGlobalTaskRequest request)
                 co_return;
             m_tasks = cubit->state().items;
             m_creating = false;
-            const std::optional<int> at = findTaskIndex(m_tasks, id);
-            if (at && *at >= 0)
+            if (const std::optional<int> at = taskPosition(m_tasks, id))
                 selectTask(*at);
             else
                 render();
