@@ -525,6 +525,25 @@ void AccountRoutes::install(LocalBackend& backend)
         return Reply::ok(Json {{"status", orderStatusOf(order, nowMs())}});
     });
 
+    backend.route("POST", "/api/v1/cancel-recharge-order", [](const Call& call) {
+        const std::string orderId = textMember(call.body, "order_id");
+        const std::string status = call.backend.withState([&](Json& state) {
+            prepare(state);
+            Json& orders = member(state, "recharge_orders");
+            if (!orders.contains(orderId) || orders[orderId].value("user_id", std::string()) != call.userId)
+                return std::string();
+            Json& order = orders[orderId];
+            if (orderStatusOf(order, nowMs()) == "pending")
+                order["status"] = "closed";
+            return orderStatusOf(order, nowMs());
+        });
+        if (status.empty())
+            return Reply::fail(kBadRequest, "订单不存在");
+        if (status == "paid")
+            return Reply::fail(kBadRequest, "订单已支付");
+        return Reply::ok(Json {{"status", status}});
+    });
+
     // --- feedback --------------------------------------------------------------------------------
     backend.route("GET", "/api/v1/get-feedbacks", [](const Call& call) {
         const Json list = call.backend.withState([&](Json& state) {
