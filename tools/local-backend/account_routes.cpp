@@ -470,7 +470,10 @@ void AccountRoutes::install(LocalBackend& backend)
                                 {"email", email},
                                 {"icon_url", ""},
                                 {"user_workspaces", Json::array({workspace})},
-                                {"configs", {{"aliyun_bucket", "local-bucket"}, {"aliyun_endpoint", "127.0.0.1"}, {"aliyun_domain", ""}}},
+                                {"configs",
+                                 {{"aliyun_bucket", "local-bucket"},
+                                  {"aliyun_endpoint", "127.0.0.1"},
+                                  {"aliyun_domain", state.value(LocalBackend::kStorageDomainKey, std::string())}}},
                                 {"total_capacity", 1073741824},
                                 {"used_capacity", 0}};
                 member(state, "users")[userId] = {{"profile", profile}, {"power", kSignUpGiftPoints}};
