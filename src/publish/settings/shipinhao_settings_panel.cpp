@@ -91,6 +91,7 @@ QCoro::Task<DropdownLookup> ShipinhaoSettingsPanel::loadPage()
 
 QCoro::Task<DropdownLookup> ShipinhaoSettingsPanel::loadShipinhaoCollections()
 {
+    m_pageCursor = 1;
     return loadPage();
 }
 
