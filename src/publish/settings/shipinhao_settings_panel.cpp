@@ -94,6 +94,7 @@ QCoro::Task<DropdownLookup> ShipinhaoSettingsPanel::loadPage()
 
 QCoro::Task<DropdownLookup> ShipinhaoSettingsPanel::loadShipinhaoCollections()
 {
+    m_pageCursor = 1;
     return loadPage();
 }
 
