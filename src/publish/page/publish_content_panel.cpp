@@ -190,7 +190,14 @@ void PublishContentPanel::onAppearance(const AppearanceSettingsState& state)
 void PublishContentPanel::onViews(const workspace::ViewsState& state)
 {
     std::optional<workspace::ViewEntity> selected;
-    if (const workspace::ViewEntity* marked = state.selectedView()) {
+    if (m_options.viewId) {
+        const auto own = std::find_if(state.views.begin(), state.views.end(),
+                                      [&](const workspace::ViewEntity& view) { return view.id == *m_options.viewId; });
+        if (own != state.views.end())
+            selected = *own;
+        else if (m_shown && m_shown->id == *m_options.viewId)
+            selected = m_shown;
+    } else if (const workspace::ViewEntity* marked = state.selectedView()) {
         selected = *marked;
     } else if (!state.views.empty()) {
         selected = state.views.front();

@@ -388,6 +388,7 @@ QWidget* HotArticleCreationView::buildPublishing()
     options.publish = m_publish;
     // Given the same accounts, the panel shows the run already started for the view.
     options.accountIds = m_task.targetAccountIds;
+    options.viewId = m_createdView->id;
     layout->addWidget(new publish::PublishContentPanel(std::move(options), column), 1);
     stack->addWidget(progress);
     stack->addWidget(column, 1);
