@@ -162,6 +162,14 @@ public:
         place();
     }
 
+    void dismiss(const QString& message)
+    {
+        for (const auto& card : m_cards) {
+            if (card && card->record().message == message)
+                card->dismiss();
+        }
+    }
+
     std::vector<ShownToast> shown() const
     {
         std::vector<ShownToast> out;
@@ -273,6 +281,15 @@ void showInfoToast(const QWidget* context, const QString& message) { showToast(c
 void showInfoToast(const QString& message) { showToast(nullptr, ToastKind::info, message); }
 void showWarningToast(const QWidget* context, const QString& message) { showToast(context, ToastKind::warning, message); }
 void showWarningToast(const QString& message) { showToast(nullptr, ToastKind::warning, message); }
+
+void dismissToasts(const QWidget* context, const QString& message)
+{
+    Overlay* overlay = Overlay::forContext(context);
+    if (!overlay)
+        return;
+    if (auto* layer = overlay->window()->findChild<ToastLayer*>(QStringLiteral("toastLayer"), Qt::FindDirectChildrenOnly))
+        layer->dismiss(message);
+}
 
 std::vector<ShownToast> shownToasts(const QWidget* window)
 {
