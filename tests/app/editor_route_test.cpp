@@ -69,7 +69,7 @@ TEST_F(EditorRouteTest, theNewArticleCommandOpensTheNewViewInTheEditorAndTypingR
     ASSERT_TRUE(test::spinUntil([&] { return !bloc->state().views.empty(); })) << "the first page of views is in";
 
     const std::size_t before = bloc->state().views.size();
-    sidebar->createArticle();
+    sidebar->createView(QStringLiteral("article"));
     ASSERT_TRUE(test::spinUntil([&] { return bloc->state().views.size() == before + 1 && bloc->state().selectedView(); }));
     const QString id = bloc->state().selectedView()->id;
     EXPECT_EQ(root->router()->currentPath(), QStringLiteral("/creationII"));

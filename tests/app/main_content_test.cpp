@@ -93,7 +93,7 @@ TEST_F(MainContentTest, theMainWindowShowsSidebarHeaderWithPointsAndTheHomePageA
 
     // The new-article command reaches the back end through the workspace's holder.
     const std::size_t before = bloc->state().views.size();
-    sidebar->createArticle();
+    sidebar->createView(QStringLiteral("article"));
     ASSERT_TRUE(test::spinUntil([&] { return bloc->state().views.size() == before + 1; }));
     EXPECT_EQ(backend::WorkspaceRoutes::viewCount(m_backend), before + 1);
     EXPECT_EQ(root->router()->currentPath(), QStringLiteral("/creationII"));
