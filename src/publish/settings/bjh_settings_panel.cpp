@@ -172,6 +172,12 @@ void BjhSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
     column->addWidget(m_category);
 }
 
+void BjhSettingsPanel::showRefusals()
+{
+    if (m_cover)
+        m_cover->setErrorText(refusal(QStringLiteral("media")));
+}
+
 } // namespace ltt::publish
 
 #include "moc_bjh_settings_panel.cpp"
