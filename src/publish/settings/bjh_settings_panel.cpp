@@ -161,7 +161,7 @@ void BjhSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
     SelectFieldSettings category;
     category.identityKey = QStringLiteral("muldropdown") + post.id;
     category.label = QStringLiteral("分类");
-    category.width = ArticlePanelMetrics::kWidth;
+    category.width = ArticlePanelMetrics::kFieldWidth;
     category.loadOptions = [load = m_lookups.categories, cookie = cookie()] { return load(cookie); };
     category.loadInitialSelection = [stored = post.categorys]() -> QCoro::Task<std::optional<SelectChoices>> {
         co_return bjhStoredCategories(stored);
