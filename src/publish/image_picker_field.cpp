@@ -11,6 +11,7 @@ namespace ltt::publish {
 
 namespace {
 constexpr int kNoChoicesLower = 40;
+constexpr int kErrorLineHeight = 20;
 }
 
 ImagePickerField::ImagePickerField(Settings settings, QWidget* parent)
@@ -66,14 +67,38 @@ ImagePickerField::ImagePickerField(Settings settings, QWidget* parent)
     m_strip = new PublishImagePicker(m_controller, strip, m_settings.actions, m_settings.services, this);
     m_strip->setVisible(m_coverType != CoverType::None);
     column->addWidget(m_strip);
+    AppText::Options error;
+    error.fontSize = 12;
+    error.maxLines = 2;
+    error.overflow = TextOverflow::ellipsis;
+    error.color = QColor::fromRgba(0xFFF44336); // the publish form controls' error red
+    m_error = new AppText(QString(), error, this);
+    m_error->setObjectName(QStringLiteral("fieldErrorLine"));
+    m_error->hide();
+    column->addWidget(m_error);
     column->addStretch();
     applyHeight();
+}
+
+void ImagePickerField::setErrorText(const QString& text)
+{
+    if (text == m_error->text())
+        return;
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+    applyHeight();
+}
+
+QString ImagePickerField::errorText() const
+{
+    return m_error->text();
 }
 
 void ImagePickerField::applyHeight()
 {
     // The strip is taller than its tiles by the remove buttons' overhang and its scrollbar.
-    setFixedHeight(fieldHeight() + (m_coverType == CoverType::None ? 0 : PublishImagePicker::kStripExtra));
+    setFixedHeight(fieldHeight() + (m_coverType == CoverType::None ? 0 : PublishImagePicker::kStripExtra)
+                   + (m_error && !m_error->text().isEmpty() ? kErrorLineHeight : 0));
 }
 
 ImagePickerField::~ImagePickerField()

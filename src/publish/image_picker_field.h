@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace ltt {
+class AppText;
 class CoverTypeSelector;
 }
 
@@ -62,6 +63,9 @@ public:
 
     // As a click on a cover type's radio.
     void chooseCoverType(CoverType type);
+    // Why the last validation refused the pictures, in red under the strip; an empty text takes it away.
+    void setErrorText(const QString& text);
+    QString errorText() const;
 
 private:
     void applyHeight();
@@ -71,6 +75,7 @@ private:
     ImagePickerController* m_controller;
     PublishImagePicker* m_strip;
     CoverTypeSelector* m_selector = nullptr;
+    AppText* m_error = nullptr;
 };
 
 using CoverTile = ImagePickerField;

@@ -20,6 +20,8 @@ struct ControlMetrics {
     static constexpr int kMultiSelectLimit = 3;
     static constexpr int kMultiSelectDebounceMs = 100;
     static constexpr int kFieldWidth = 360;
+    static constexpr int kErrorFontSize = 12;
+    static constexpr int kErrorLineHeight = 20; // what a field grows by while it shows an error
 };
 
 } // namespace ltt::publish

@@ -17,6 +17,30 @@ AppText* makeFieldCaption(const QString& text, int width, QWidget* parent)
     return caption;
 }
 
+QColor fieldErrorColor()
+{
+    return QColor::fromRgba(0xFFF44336);
+}
+
+AppText* makeFieldErrorLine(QWidget* parent)
+{
+    AppText::Options options;
+    options.fontSize = ControlMetrics::kErrorFontSize;
+    options.maxLines = 2;
+    options.overflow = TextOverflow::ellipsis;
+    options.color = fieldErrorColor();
+    auto* line = new AppText(QString(), options, parent);
+    line->setObjectName(QStringLiteral("fieldErrorLine"));
+    line->hide();
+    return line;
+}
+
+void setFieldErrorLine(AppText* line, const QString& text)
+{
+    line->setText(text);
+    line->setVisible(!text.isEmpty());
+}
+
 std::vector<FloatingOptionRow> optionRows(const DropdownItems& items, const QString& typed, const DropdownItems& selection)
 {
     std::vector<FloatingOptionRow> rows;

@@ -21,6 +21,12 @@ namespace ltt::publish {
 // The 16 px one-line caption in a box of the label width, cut with an ellipsis.
 [[nodiscard]] AppText* makeFieldCaption(const QString& text, int width, QWidget* parent);
 
+// The line under a field that says why the last validation refused its value: 12 px in the
+// error red, hidden while it has no text.
+[[nodiscard]] QColor fieldErrorColor();
+[[nodiscard]] AppText* makeFieldErrorLine(QWidget* parent);
+void setFieldErrorLine(AppText* line, const QString& text);
+
 // A row per item: matching when the typed text is in its label (any letter case), selected when
 // its id is the first selected one's.
 [[nodiscard]] std::vector<FloatingOptionRow> optionRows(const DropdownItems& items, const QString& typed,

@@ -22,18 +22,26 @@
 
 namespace ltt::publish {
 
+namespace {
+
+constexpr int kHeight = 120;
+
+} // namespace
+
 MultiSelectField::MultiSelectField(MultiSelectFieldSettings settings, QWidget* parent)
     : QWidget(parent), m_settings(std::move(settings))
 {
-    setFixedSize(ControlMetrics::kFieldWidth, 120);
+    setFixedSize(ControlMetrics::kFieldWidth, kHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addWidget(makeFieldCaption(m_settings.label, 72, this), 0, Qt::AlignLeft);
-    auto* field = new KitTextField({}, this);
-    field->setFixedHeight(ControlMetrics::kBoxHeight);
-    m_edit = field->lineEdit();
-    column->addWidget(field);
+    m_field = new KitTextField({}, this);
+    m_field->setFixedHeight(ControlMetrics::kBoxHeight);
+    m_edit = m_field->lineEdit();
+    column->addWidget(m_field);
+    m_error = makeFieldErrorLine(this);
+    column->addWidget(m_error);
     m_model = new QStringListModel(this);
     m_completer = new QCompleter(m_model, this);
     // The offered options are the search's answer as it is; the completer must not filter again.
@@ -81,6 +89,20 @@ void MultiSelectField::restoreMultiSelection()
     for (const auto& [key, value] : stored->items())
         m_selection.emplace_back(toQString(key), value.is_string() ? toQString(value.get<std::string>())
                                                                      : toQString(value.dump()));
+}
+
+void MultiSelectField::setErrorText(const QString& text)
+{
+    if (text == m_error->text())
+        return;
+    m_field->setError(!text.isEmpty());
+    setFieldErrorLine(m_error, text);
+    setFixedHeight(kHeight + (text.isEmpty() ? 0 : ControlMetrics::kErrorLineHeight));
+}
+
+QString MultiSelectField::errorText() const
+{
+    return m_error->text();
 }
 
 QString MultiSelectField::selectionJson() const

@@ -19,6 +19,11 @@ class QLineEdit;
 class QStringListModel;
 class QTimer;
 
+namespace ltt {
+class AppText;
+class KitTextField;
+}
+
 namespace ltt::publish {
 
 // Key to option text, in the answer's order.
@@ -53,6 +58,11 @@ public:
 
     void addSelectedOption(const QString& option);
     void removeSelectedOption(const QString& key);
+    // Why the last validation refused the selection: the box in red and the text under it; an
+    // empty text takes both away.
+    void setErrorText(const QString& text);
+    QString errorText() const;
+    KitTextField* input() const { return m_field; }
 
 Q_SIGNALS:
     // A search answer was offered (or its failure reported).
@@ -67,7 +77,9 @@ private:
     MultiSelectFieldSettings m_settings;
     MultiSelectOptions m_lastOptions;
     MultiSelectOptions m_selection;
+    KitTextField* m_field;
     QLineEdit* m_edit;
+    AppText* m_error;
     QCompleter* m_completer;
     QStringListModel* m_model;
     QTimer* m_timer;

@@ -2,6 +2,7 @@
 
 #include "core/translator.h"
 #include "publish/controls/control_metrics.h"
+#include "publish/controls/control_parts.h"
 #include "publish/state/publish_bloc.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
@@ -15,6 +16,8 @@
 namespace ltt::publish {
 
 namespace {
+
+constexpr int kTitleFieldHeight = 80;
 
 QString pendingPostName(const PendingPost& post)
 {
@@ -34,7 +37,7 @@ SendViewUpdate sendToPublishBloc(PublishIIBloc* bloc)
 PublishTitleField::PublishTitleField(PublishTitleFieldSettings settings, QWidget* parent)
     : QWidget(parent), m_settings(std::move(settings)), m_lastSent(pendingPostName(m_settings.post))
 {
-    setFixedSize(ControlMetrics::kFieldWidth, 80);
+    setFixedSize(ControlMetrics::kFieldWidth, kTitleFieldHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -67,6 +70,8 @@ PublishTitleField::PublishTitleField(PublishTitleFieldSettings settings, QWidget
     m_input = new KitTextField(options, this);
     m_input->lineEdit()->setMaxLength(m_settings.maxLength);
     column->addWidget(m_input);
+    m_error = makeFieldErrorLine(this);
+    column->addWidget(m_error);
     column->addStretch();
     connect(m_input, &KitTextField::focusChanged, this, [this](bool focused) {
         if (focused)
@@ -90,6 +95,20 @@ void PublishTitleField::setPendingPost(const PendingPost& post)
         return;
     m_lastSent = pendingPostName(post);
     m_input->setText(m_lastSent);
+}
+
+void PublishTitleField::setErrorText(const QString& text)
+{
+    if (text == m_error->text())
+        return;
+    m_input->setError(!text.isEmpty());
+    setFieldErrorLine(m_error, text);
+    setFixedHeight(kTitleFieldHeight + (text.isEmpty() ? 0 : ControlMetrics::kErrorLineHeight));
+}
+
+QString PublishTitleField::errorText() const
+{
+    return m_error->text();
 }
 
 QString PublishTitleField::text() const

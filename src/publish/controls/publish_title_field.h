@@ -11,6 +11,7 @@
 #include <functional>
 
 namespace ltt {
+class AppText;
 class KitTextField;
 }
 
@@ -43,11 +44,16 @@ public:
     KitTextField* input() const { return m_input; }
     QWidget* resetButton() const { return m_reset; }
     bool showsRequiredMark() const { return m_required != nullptr; }
+    // Why the last validation refused the title: the box in red and the text under it; an empty
+    // text takes both away.
+    void setErrorText(const QString& text);
+    QString errorText() const;
 
 private:
     PublishTitleFieldSettings m_settings;
     QString m_lastSent;
     KitTextField* m_input;
+    AppText* m_error;
     QWidget* m_reset;
     QWidget* m_required = nullptr;
 };

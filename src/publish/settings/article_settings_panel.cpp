@@ -78,9 +78,16 @@ void ArticleSettingsPanel::rebuild()
     auto* rows = new QWidget(this);
     rows->setObjectName(QStringLiteral("articlePanelBody"));
     auto* column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, ArticlePanelMetrics::kPadding, 0, ArticlePanelMetrics::kPadding);
+    column->setContentsMargins(ArticlePanelMetrics::kSideMargin, ArticlePanelMetrics::kPadding, ArticlePanelMetrics::kSideMargin,
+                               ArticlePanelMetrics::kPadding);
     column->setSpacing(ArticlePanelMetrics::kRowSpacing);
     buildRows(rows, column);
+    // The shared form controls come in the width of the video panels' wider column; here every
+    // row takes the column's width, so that none runs under the pane's scroll bar.
+    for (int i = 0; i < column->count(); ++i) {
+        if (QWidget* row = column->itemAt(i)->widget(); row && row->minimumWidth() > ArticlePanelMetrics::kFieldWidth)
+            row->setFixedWidth(ArticlePanelMetrics::kFieldWidth);
+    }
     column->addStretch(1);
     m_outer->addWidget(rows);
     // The rows being replaced may be the ones whose signal led here.

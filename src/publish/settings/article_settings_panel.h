@@ -1,7 +1,7 @@
 #pragma once
 
 // What the settings panels of the article platforms (Baijiahao, Toutiao, Xiaohongshu, Zhihu)
-// share: one column 400 wide of rows a panel builds once from its pending post, and the media
+// share: one column of rows, as wide as the publish page's side pane allows, a panel builds once from its pending post, and the media
 // operations of its cover fields, after each of which the holder reloads the post.
 
 #include "publish/image_picker_field.h"
@@ -15,8 +15,11 @@ class QVBoxLayout;
 namespace ltt::publish {
 
 struct ArticlePanelMetrics {
-    static constexpr int kWidth = 400;
-    static constexpr int kFieldWidth = 360;
+    // The publish page's side pane is 360 wide and scrolls the panel up and down: the panel
+    // leaves the pane's vertical scroll bar its room, and its rows keep the pane's margins.
+    static constexpr int kWidth = 344;
+    static constexpr int kSideMargin = 16;
+    static constexpr int kFieldWidth = kWidth - 2 * kSideMargin;
     static constexpr int kRowSpacing = 16;
     static constexpr int kPadding = 20;
 };

@@ -161,7 +161,7 @@ void BjhSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
     SelectFieldSettings category;
     category.identityKey = QStringLiteral("muldropdown") + post.id;
     category.label = QStringLiteral("分类");
-    category.width = ArticlePanelMetrics::kWidth;
+    category.width = ArticlePanelMetrics::kFieldWidth;
     category.loadOptions = [load = m_lookups.categories, cookie = cookie()] { return load(cookie); };
     category.loadInitialSelection = [stored = post.categorys]() -> QCoro::Task<std::optional<SelectChoices>> {
         co_return bjhStoredCategories(stored);
@@ -170,6 +170,12 @@ void BjhSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
     category.onCleared = [this](int level) { resetCategory(level); };
     m_category = new SelectField(std::move(category), body);
     column->addWidget(m_category);
+}
+
+void BjhSettingsPanel::showRefusals()
+{
+    if (m_cover)
+        m_cover->setErrorText(refusal(QStringLiteral("media")));
 }
 
 } // namespace ltt::publish

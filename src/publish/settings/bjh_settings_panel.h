@@ -42,6 +42,7 @@ public:
 
 protected:
     void buildRows(QWidget* body, QVBoxLayout* column) override;
+    void showRefusals() override;
 
 private:
     BjhPanelLookups m_lookups;

@@ -1,5 +1,7 @@
 #include "publish/settings/content_field_rules.h"
 
+#include "publish/settings/article_settings_panel.h"
+
 #include <algorithm>
 
 namespace ltt::publish {
@@ -39,7 +41,7 @@ const ContentFieldVariant kVariants[] = {
     {.platform = ContentFieldPlatform::xiaohongshu,
      .platformKey = "xiaohongshu",
      .textKey = "publishContent",
-     .box = QSize(400, 220),
+     .box = QSize(ArticlePanelMetrics::kFieldWidth, 220), // the article panels' column
      .variantHint = {},
      .topics = {"name", "view_num_format", "", "id"},
      .mentions = {"name", "", "", "user_id"}},

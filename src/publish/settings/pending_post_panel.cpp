@@ -5,6 +5,7 @@
 #include "publish/state/platform_grouping.h"
 #include "publish/state/publish_bloc.h"
 #include "publish/state/publish_state.h"
+#include "publish/state/validation_notice.h"
 
 namespace ltt::publish {
 
@@ -60,8 +61,25 @@ void PendingPostPanel::setPendingPost(const PendingPost& post)
 
 void PendingPostPanel::follow(const std::shared_ptr<PublishIIBloc>& bloc)
 {
-    if (bloc)
-        bloc->subscribe(this, [this](const PublishIIState& state) { onState(state); });
+    if (!bloc)
+        return;
+    bloc->subscribe(this, [this](const PublishIIState& state) { onState(state); });
+    onState(bloc->state());
+}
+
+QString PendingPostPanel::refusal(const QString& setting) const
+{
+    const auto it = m_refused.find(setting);
+    return it == m_refused.end() ? QString() : it->second;
+}
+
+void PendingPostPanel::markRefusedControls()
+{
+    if (!m_body)
+        return;
+    for (PublishTitleField* title : m_body->findChildren<PublishTitleField*>())
+        title->setErrorText(refusal(QStringLiteral("name")));
+    showRefusals();
 }
 
 void PendingPostPanel::send(const Json& data) const
@@ -81,6 +99,7 @@ SendViewUpdate PendingPostPanel::sender() const
 void PendingPostPanel::bodyReplaced(QWidget* body)
 {
     m_body = body;
+    markRefusedControls();
     Q_EMIT rebuilt();
 }
 
@@ -91,8 +110,13 @@ void PendingPostPanel::onState(const PublishIIState& state)
     for (const PendingPost& post : draftsOfPlatform(state, platform)) {
         if (pendingPostId(post) == id) {
             setPendingPost(post);
-            return;
+            break;
         }
+    }
+    std::map<QString, QString> refused = publish::refusedSettings(state, id);
+    if (refused != m_refused) {
+        m_refused = std::move(refused);
+        markRefusedControls();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 namespace ltt::publish {
@@ -39,6 +40,10 @@ public:
     void send(const Json& data) const;
     // An update sender for the controls that send themselves (title, description).
     SendViewUpdate sender() const;
+    // The message of the last validation under each setting it refused that has not changed
+    // since (keys as validationErrorField names them).
+    const std::map<QString, QString>& refusedSettings() const { return m_refused; }
+    [[nodiscard]] QString refusal(const QString& setting) const;
 
 Q_SIGNALS:
     void rebuilt();
@@ -51,6 +56,10 @@ protected:
     // Before the rebuild for a post that differs from the previous one.
     virtual void onNewPendingPost() {}
     void bodyReplaced(QWidget* body);
+    // Marks the body's controls with the refusals of their settings, and unmarks the mended
+    // ones; the title here, the panel's own controls in showRefusals().
+    void markRefusedControls();
+    virtual void showRefusals() {}
     // The sender as it was handed over, for controls that pass the post themselves.
     const SendViewUpdate& viewUpdates() const { return m_send; }
 
@@ -61,6 +70,7 @@ private:
     workspace::ViewEntity m_view;
     SendViewUpdate m_send;
     QPointer<QWidget> m_body;
+    std::map<QString, QString> m_refused;
 };
 
 } // namespace ltt::publish

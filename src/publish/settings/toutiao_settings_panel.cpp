@@ -157,6 +157,12 @@ void ToutiaoSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
     column->addWidget(m_microHeadline);
 }
 
+void ToutiaoSettingsPanel::showRefusals()
+{
+    if (m_cover)
+        m_cover->setErrorText(refusal(QStringLiteral("media")));
+}
+
 } // namespace ltt::publish
 
 #include "moc_toutiao_settings_panel.cpp"

@@ -53,6 +53,7 @@ public:
 
 protected:
     void buildRows(QWidget* body, QVBoxLayout* column) override;
+    void showRefusals() override;
     [[nodiscard]] std::vector<std::pair<QString, QString>> statements(const std::optional<PlatformPublishConfig>& config) const override;
     void onNewPendingPost() override;
 

@@ -129,6 +129,12 @@ void XhsSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
     column->addWidget(m_time);
 }
 
+void XhsSettingsPanel::showRefusals()
+{
+    if (m_images)
+        m_images->setErrorText(refusal(QStringLiteral("media")));
+}
+
 } // namespace ltt::publish
 
 #include "moc_xhs_settings_panel.cpp"

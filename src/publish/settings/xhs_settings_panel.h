@@ -48,6 +48,7 @@ public:
 
 protected:
     void buildRows(QWidget* body, QVBoxLayout* column) override;
+    void showRefusals() override;
     void onNewPendingPost() override;
 
 private:

@@ -117,6 +117,14 @@ void ZhihuSettingsPanel::onNewPendingPost()
     restoreZhihuQuestion();
 }
 
+void ZhihuSettingsPanel::showRefusals()
+{
+    if (m_cover)
+        m_cover->setErrorText(refusal(QStringLiteral("media")));
+    if (m_topics)
+        m_topics->setErrorText(refusal(QStringLiteral("bindTopics")));
+}
+
 std::vector<std::pair<QString, QString>> ZhihuSettingsPanel::statements(const std::optional<PlatformPublishConfig>& config) const
 {
     return zhihuStatements(config);

@@ -54,6 +54,7 @@ protected:
     void buildRows(QWidget* body, QVBoxLayout* column) override;
     [[nodiscard]] std::vector<std::pair<QString, QString>> statements(const std::optional<PlatformPublishConfig>& config) const override;
     void onNewPendingPost() override;
+    void showRefusals() override;
 
 private:
     void restoreZhihuQuestion();

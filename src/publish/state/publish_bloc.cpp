@@ -8,6 +8,7 @@
 #include "publish/state/platform_grouping.h"
 #include "publish/state/platform_publisher.h"
 #include "publish/state/publish_run.h"
+#include "publish/state/validation_notice.h"
 #include "workspace/document_push.h"
 
 #include <QDateTime>
@@ -406,8 +407,22 @@ QCoro::Task<> PublishIIBloc::onUpdateViewGeneric(publish_event::UpdateViewGeneri
     const std::optional<PendingPost> stored = co_await std::move(updating);
     if (!self)
         co_return;
-    if (stored)
-        change([&](PublishIIState& next) { putPendingPost(next, *stored); });
+    if (stored) {
+        change([&](PublishIIState& next) {
+            // A setting the last validation refused and that has now changed is no longer marked:
+            // the other refusals stand until the next validation.
+            const QString id = pendingPostId(*stored);
+            if (const auto errors = next.validateErrors.find(id); errors != next.validateErrors.end()) {
+                for (const PendingPost& shown : draftsOfPlatform(next, pendingPostPlatform(*stored))) {
+                    if (pendingPostId(shown) == id)
+                        errors->second = errorsStillStanding(errors->second, shown, *stored);
+                }
+                if (errors->second.is_object() && errors->second.empty())
+                    next.validateErrors.erase(errors);
+            }
+            putPendingPost(next, *stored);
+        });
+    }
     Q_EMIT eventHandled();
 }
 

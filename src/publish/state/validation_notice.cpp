@@ -22,7 +22,111 @@ QString accountNameOf(const PendingPost& post)
     return std::visit([](const auto& record) { return record.platformUsername; }, *link.value());
 }
 
+template <typename Record>
+bool settingDiffers(const Record& a, const Record& b, const QString& field)
+{
+    if (field == QLatin1String("name"))
+        return a.name != b.name;
+    if (field == QLatin1String("media")) {
+        bool differs = a.mediaRows() != b.mediaRows();
+        if constexpr (requires { a.coverType; })
+            differs = differs || a.coverType != b.coverType;
+        return differs;
+    }
+    if (field == QLatin1String("bindTopics")) {
+        if constexpr (requires { a.bindTopics; })
+            return a.bindTopics != b.bindTopics;
+    }
+    if (field == QLatin1String("publishContent")) {
+        if constexpr (requires { a.publishContent; })
+            return a.publishContent != b.publishContent;
+    }
+    if (field == QLatin1String("videoDesc")) {
+        if constexpr (requires { a.videoDesc; })
+            return a.videoDesc != b.videoDesc;
+    }
+    if (field == QLatin1String("visibilityType")) {
+        // Kuaishou refuses a collection with a visibility other than public: either setting mends it.
+        if constexpr (requires { a.visibilityType; a.collection; })
+            return a.visibilityType != b.visibilityType || a.collection != b.collection;
+    }
+    if (field == QLatin1String("allowSave")) {
+        if constexpr (requires { a.allowSave; })
+            return a.allowSave != b.allowSave;
+    }
+    return false;
+}
+
+QString platformOfPost(const PublishIIState& state, const QString& postId)
+{
+    for (const QString& key : publishingPlatformKeys()) {
+        for (const PendingPost& post : draftsOfPlatform(state, key)) {
+            if (pendingPostId(post) == postId)
+                return key;
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+QString validationErrorField(const QString& platform, const QString& errorKey)
+{
+    static const std::map<QString, QString> fields {
+        {QStringLiteral("name_error"), QStringLiteral("name")},
+        {QStringLiteral("title_length_error"), QStringLiteral("name")},
+        {QStringLiteral("title_error"), QStringLiteral("name")},
+        {QStringLiteral("bind_topics"), QStringLiteral("bindTopics")},
+        {QStringLiteral("image_size_error"), QStringLiteral("media")},
+        {QStringLiteral("image_count_error"), QStringLiteral("media")},
+        {QStringLiteral("cover_error"), QStringLiteral("media")},
+        {QStringLiteral("video_error"), QStringLiteral("media")},
+        {QStringLiteral("video_size_error"), QStringLiteral("media")},
+        {QStringLiteral("video_type_error"), QStringLiteral("media")},
+        {QStringLiteral("video_desc_error"), QStringLiteral("videoDesc")},
+        {QStringLiteral("visibility_type_error"), QStringLiteral("visibilityType")},
+        {QStringLiteral("allow_save_error"), QStringLiteral("allowSave")},
+    };
+    // Only a Xiaohongshu note's text is a setting; the other platforms measure the document.
+    if (errorKey == QLatin1String("content_length_error"))
+        return platform == QLatin1String("xiaohongshu") ? QStringLiteral("publishContent") : QString();
+    const auto it = fields.find(errorKey);
+    return it == fields.end() ? QString() : it->second;
+}
+
+Json errorsStillStanding(const Json& errors, const PendingPost& refused, const PendingPost& stored)
+{
+    if (!errors.is_object() || refused.index() != stored.index())
+        return errors;
+    const QString platform = pendingPostPlatform(refused);
+    Json standing = Json::object();
+    for (const auto& [key, message] : errors.items()) {
+        const QString field = validationErrorField(platform, QString::fromStdString(key));
+        const bool mended = !field.isEmpty() && std::visit(
+            [&](const auto& before) { return settingDiffers(before, std::get<std::decay_t<decltype(before)>>(stored), field); },
+            refused);
+        if (!mended)
+            standing[key] = message;
+    }
+    return standing;
+}
+
+std::map<QString, QString> refusedSettings(const PublishIIState& state, const QString& postId)
+{
+    const auto errors = state.validateErrors.find(postId);
+    if (errors == state.validateErrors.end() || !errors->second.is_object())
+        return {};
+    const QString platform = platformOfPost(state, postId);
+    std::map<QString, QString> settings;
+    for (const auto& [key, message] : errors->second.items()) {
+        const QString field = validationErrorField(platform, QString::fromStdString(key));
+        if (field.isEmpty())
+            continue;
+        QString& text = settings[field];
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + messageText(message);
+    }
+    return settings;
+}
 
 QString validationFieldName(const QString& platform, const QString& errorKey)
 {
@@ -57,13 +161,7 @@ QStringList postValidationLines(const PublishIIState& state, const QString& post
     const auto errors = state.validateErrors.find(postId);
     if (errors == state.validateErrors.end() || !errors->second.is_object())
         return {};
-    QString platform;
-    for (const QString& key : publishingPlatformKeys()) {
-        for (const PendingPost& post : draftsOfPlatform(state, key)) {
-            if (pendingPostId(post) == postId)
-                platform = key;
-        }
-    }
+    const QString platform = platformOfPost(state, postId);
     QStringList lines;
     for (const auto& [key, message] : errors->second.items())
         lines.append(validationFieldName(platform, QString::fromStdString(key)) + QStringLiteral("：") + messageText(message));

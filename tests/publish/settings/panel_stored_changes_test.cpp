@@ -9,6 +9,7 @@
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/control_test_support.h"
 #include "publish/controls/multi_select_field.h"
+#include "publish/controls/publish_title_field.h"
 #include "publish/image_picker_controller.h"
 #include "publish/settings/douyin_settings_panel.h"
 #include "publish/settings/kuaishou_settings_panel.h"
@@ -18,6 +19,7 @@
 #include "publish/settings/zhihu_settings_panel.h"
 #include "publish/state/publish_bloc.h"
 #include "publish/state/publish_state.h"
+#include "shell/kit/text_fields.h"
 #include "support/spin.h"
 
 #include <QPlainTextEdit>
@@ -353,6 +355,44 @@ TEST_F(ZhihuStoredChangeTest, anAddedCoverStaysInItsSlotWhenTheReloadedPostArriv
     EXPECT_EQ(panel->coverField(), cover);
     ASSERT_EQ(cover->controller()->images().size(), 1u);
     EXPECT_EQ(cover->controller()->images()[0], (ImageEntry {QStringLiteral("m1"), QStringLiteral("https://oss.test/shown/1.png")}));
+}
+
+TEST_F(ZhihuStoredChangeTest, theRefusedSettingsAreMarkedInTheirControlsUntilTheirRefusalGoes)
+{
+    ZhihuSettingsPanel* panel = make();
+    const auto bloc = std::make_shared<StoringBloc>();
+    PublishIIState refused;
+    viewsOfType<ViewZhihuEntity>(refused).insertOrAssign(post.id, post);
+    refused.validateErrors = {{post.id, Json {{"login_status_error", "账号失效"}, {"bind_topics", "请至少绑定一个话题"},
+                                              {"title_length_error", "标题长度需在2到100字之间"}}}};
+    bloc->emitState(refused);
+    panel->follow(bloc);
+    QSignalSpy rebuilt(panel, &PendingPostPanel::rebuilt);
+    MultiSelectField* topics = panel->topicField();
+    auto* title = panel->body()->findChild<PublishTitleField*>();
+    ASSERT_NE(title, nullptr);
+
+    EXPECT_EQ(topics->errorText(), QStringLiteral("请至少绑定一个话题"));
+    EXPECT_TRUE(topics->input()->hasError()) << "the topic box is drawn in red";
+    EXPECT_TRUE(topics->findChild<QWidget*>(QStringLiteral("fieldErrorLine"))->isVisibleTo(topics));
+    EXPECT_EQ(title->errorText(), QStringLiteral("标题长度需在2到100字之间"));
+    EXPECT_TRUE(title->input()->hasError());
+    EXPECT_TRUE(panel->coverField()->errorText().isEmpty()) << "the cover was not refused";
+    panel->grab().save(QStringLiteral("/tmp/pubfix-zhihu-refused.png"));
+
+    // The topic was picked: the holder dropped its refusal.
+    PublishIIState mended = refused;
+    post.bindTopics = QStringLiteral("{\"4\":\"写作\"}");
+    viewsOfType<ViewZhihuEntity>(mended).insertOrAssign(post.id, post);
+    mended.validateErrors = {{post.id, Json {{"login_status_error", "账号失效"}, {"title_length_error", "标题长度需在2到100字之间"}}}};
+    bloc->emitState(mended);
+
+    EXPECT_EQ(panel->topicField(), topics) << "the controls stay";
+    EXPECT_EQ(rebuilt.count(), 0);
+    EXPECT_TRUE(topics->errorText().isEmpty());
+    EXPECT_FALSE(topics->input()->hasError());
+    EXPECT_FALSE(topics->findChild<QWidget*>(QStringLiteral("fieldErrorLine"))->isVisibleTo(topics));
+    EXPECT_FALSE(title->errorText().isEmpty()) << "the title is still refused";
 }
 
 } // namespace

@@ -255,6 +255,28 @@ TEST_F(PublishRunTest, failedValidationPublishesNothingKeysTheErrorsByPostAndClo
     EXPECT_EQ(history["total"], 0);
 }
 
+TEST_F(PublishRunTest, aRefusedSettingThatChangesLosesItsErrorWhileTheOtherRefusalsStand)
+{
+    const auto script = fake<ToutiaoPublisher>("toutiao");
+    script->errors = Json {{"title_error", "标题太短"}, {"login_status_error", "账号失效"}};
+    const std::string toutiao = account("toutiao");
+    const workspace::ViewEntity article = view("article");
+    const QString first = idOf(postOn("toutiao", toutiao));
+    const QString second = idOf(postOn("toutiao", toutiao));
+    open(article);
+    publishOnce();
+    ASSERT_EQ(state().validateErrors.size(), 2u);
+    const ViewToutiaoEntity refused = *state().toutiaoViews.find(first);
+
+    handle({UpdateViewGeneric {refused, Json {{"location", "{}"}}}});
+    EXPECT_EQ(state().validateErrors.at(first), script->errors) << "another setting mends no refusal";
+
+    handle({UpdateViewGeneric {refused, Json {{"name", "一个够长的标题"}}}});
+    EXPECT_EQ(state().toutiaoViews.find(first)->name, QStringLiteral("一个够长的标题"));
+    EXPECT_EQ(state().validateErrors.at(first), (Json {{"login_status_error", "账号失效"}}));
+    EXPECT_EQ(state().validateErrors.at(second), script->errors) << "the other post's refusals are its own";
+}
+
 TEST_F(PublishRunTest, aPostWithoutItsAccountEndsTheRunThroughTheErrorPath)
 {
     fake<ZhihuPublisher>("zhihu");

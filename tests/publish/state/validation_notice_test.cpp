@@ -48,5 +48,47 @@ TEST(ValidationFieldNameTest, errorKeysNameTheFieldOfTheirPlatform)
     }
 }
 
+TEST(RefusedSettingsTest, anErrorStandsUntilTheSettingItRefusedChanges)
+{
+    ViewZhihuEntity refused;
+    refused.id = QStringLiteral("z1");
+    refused.name = QStringLiteral("短");
+    const Json errors {{"login_status_error", "账号失效"}, {"title_length_error", "标题太短"}, {"bind_topics", "请至少绑定一个话题"},
+                       {"content_length_error", "正文太短"}, {"image_size_error", "封面太小"}};
+    ViewZhihuMedia cover;
+    cover.id = QStringLiteral("m1");
+    struct Row {
+        const char* change;
+        std::function<void(ViewZhihuEntity&)> apply;
+        std::vector<const char*> mended;
+    };
+    const std::vector<Row> rows {
+        {"nothing", [](ViewZhihuEntity&) {}, {}},
+        {"the question", [](ViewZhihuEntity& post) { post.event = QStringLiteral("{}"); }, {}},
+        {"a topic", [](ViewZhihuEntity& post) { post.bindTopics = QStringLiteral("{\"4\":\"写作\"}"); }, {"bind_topics"}},
+        {"the title", [](ViewZhihuEntity& post) { post.name = QStringLiteral("够长的标题"); }, {"title_length_error"}},
+        {"the cover", [cover](ViewZhihuEntity& post) { post.viewZhihuMedia = std::vector<ViewZhihuMedia> {cover}; }, {"image_size_error"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        ViewZhihuEntity stored = refused;
+        row.apply(stored);
+        Json expected = errors;
+        for (const char* key : row.mended)
+            expected.erase(key);
+        EXPECT_EQ(errorsStillStanding(errors, refused, stored), expected);
+    }
+
+    PublishIIState state;
+    putPendingPost(state, refused);
+    state.validateErrors = {{refused.id, errors}};
+    EXPECT_EQ(refusedSettings(state, refused.id),
+              (std::map<QString, QString> {{QStringLiteral("bindTopics"), QStringLiteral("请至少绑定一个话题")},
+                                           {QStringLiteral("media"), QStringLiteral("封面太小")},
+                                           {QStringLiteral("name"), QStringLiteral("标题太短")}}))
+        << "the login and the document's text are no setting of the panel";
+    EXPECT_TRUE(refusedSettings(state, QStringLiteral("other")).empty());
+}
+
 } // namespace
 } // namespace ltt::publish::test
