@@ -3,6 +3,7 @@
 #include "shell/kit/overlay.h"
 #include "shell/kit/popover.h"
 #include "shell/kit/text_fields.h"
+#include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
 #include "core/logging.h"
 #include "support/spin.h"
@@ -442,6 +443,34 @@ TEST(Toasts, EachKindShowsForItsTimeWithAndWithoutAContext)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front().kind, ToastKind::error);
     Overlay::setDefaultWindow(nullptr);
+}
+
+TEST(Toasts, StayAboveEveryModalPanelAndItsBarrier)
+{
+    for (const bool toastFirst : {true, false}) {
+        Window w;
+        ModalPanelSettings settings;
+        settings.transitionMs = 1;
+        if (toastFirst)
+            showErrorToast(&w.window, QStringLiteral("无法打开文件"), 60);
+        ModalPanel* panel = openModalPanel(solidBox(QSize(300, 200), Qt::white), &w.window, settings);
+        if (!toastFirst)
+            showErrorToast(&w.window, QStringLiteral("无法打开文件"), 60);
+        // Content added to the window later restacks the overlay's entries.
+        (new QWidget(&w.window))->show();
+        QPointer<QWidget> card = w.window.findChild<QWidget*>(QStringLiteral("toast"));
+        ASSERT_NE(card, nullptr);
+        const QColor fill = applicationTheme().cardColor;
+        QColor seen;
+        const bool undimmed = test::spinUntil([&] {
+            const QPoint inside = card->mapTo(&w.window, QPoint(20, card->height() / 2));
+            seen = w.window.grab().toImage().pixelColor(inside);
+            return seen == fill;
+        });
+        EXPECT_TRUE(undimmed) << "toast first: " << toastFirst << ", seen " << seen.name().toStdString();
+        panel->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST(Toasts, WithoutAnyWindowTheMessageGoesToTheLogAndNothingOpens)
