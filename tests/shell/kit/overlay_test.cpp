@@ -370,6 +370,32 @@ TEST(ModalPanel, ShowsACloseButtonAtTheCornerUnlessTheContentHasItsOwn)
     QApplication::processEvents();
 }
 
+TEST(ModalPanel, AnUnnamedCloseIconInTheContentsCornerIsItsOwnCloseControl)
+{
+    struct Case {
+        const char* icon;
+        Qt::Alignment at;
+        bool kitButton;
+    };
+    for (const Case& c : {Case {"assets/icons/studio/close.svg", Qt::AlignTop | Qt::AlignRight, false},
+                          Case {"assets/icons/16x/close.svg", Qt::AlignTop | Qt::AlignRight, false},
+                          Case {"assets/icons/16x/close.svg", Qt::AlignBottom | Qt::AlignLeft, true},
+                          Case {"assets/icons/16x/delete.svg", Qt::AlignTop | Qt::AlignRight, true}}) {
+        Window w;
+        auto* content = new QWidget();
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(24, 20, 24, 20);
+        column->addWidget(new AppIconButton(32, QString::fromLatin1(c.icon), [] {}, {}, content), 0, c.at);
+        content->setFixedSize(360, 240);
+        ModalPanel* panel = openModalPanel(content, &w.window);
+        QApplication::processEvents();
+        const bool shown = panel->closeButton() && panel->closeButton()->isVisible();
+        EXPECT_EQ(shown, c.kitButton) << c.icon << " at " << int(c.at);
+        panel->close();
+        QApplication::processEvents();
+    }
+}
+
 TEST(ModalPanel, EscapeClosesTheTopmostPanelWhereverTheFocusWas)
 {
     Window w;
