@@ -90,11 +90,11 @@ TextStyle AppText::effectiveStyle() const
     return style;
 }
 
-QStringList AppText::layoutLines(int width) const
+QStringList AppText::layoutLines(int width, int maxLines) const
 {
     const QFont font = effectiveStyle().font();
     const QFontMetricsF metrics(font);
-    if (m_options.maxLines == 1) {
+    if (maxLines == 1) {
         QString line = m_text;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (m_options.overflow == TextOverflow::ellipsis && metrics.horizontalAdvance(line) > width)
@@ -112,7 +112,7 @@ QStringList AppText::layoutLines(int width) const
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        const bool last = lines.size() + 1 == m_options.maxLines;
+        const bool last = lines.size() + 1 == maxLines;
         if (last) {
             QString rest = m_text.mid(line.textStart()).trimmed();
             rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -134,7 +134,13 @@ QStringList AppText::layoutLines(int width) const
 
 QStringList AppText::visibleLines() const
 {
-    return layoutLines(width());
+    // A box shorter than its lines (a layout that kept the one-line height of a wrapping text)
+    // shows the lines that fit whole, the last one elided, instead of every line cut through.
+    if (m_options.overflow == TextOverflow::visible || m_options.maxLines == 1)
+        return layoutLines(width());
+    const int lineHeight = int(std::ceil(QFontMetricsF(effectiveStyle().font()).height()));
+    const int fitting = qMax(1, height() / qMax(1, lineHeight));
+    return layoutLines(width(), m_options.maxLines > 0 ? qMin(m_options.maxLines, fitting) : fitting);
 }
 
 QSize AppText::sizeHint() const
@@ -173,7 +179,7 @@ void AppText::paintEvent(QPaintEvent*)
     p.setFont(style.font());
     p.setPen(style.color);
     const QFontMetricsF metrics(p.font());
-    const QStringList lines = layoutLines(width());
+    const QStringList lines = visibleLines();
     const double lineHeight = metrics.height();
     const double total = lineHeight * lines.size();
     double y = 0;

@@ -55,7 +55,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QStringList layoutLines(int width) const;
+    QStringList layoutLines(int width) const { return layoutLines(width, m_options.maxLines); }
+    QStringList layoutLines(int width, int maxLines) const;
     void changed();
 
     QString m_text;

@@ -193,6 +193,7 @@ public:
     bool showsHoveredLook() const;
     QColor currentIconColor() const;
     QString tooltipText() const { return m_options.tooltip; }
+    const IconAsset& icon() const { return m_icon; }
 
     QSize sizeHint() const override;
 

@@ -9,6 +9,7 @@
 #include "shell/kit/theme.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -27,11 +28,26 @@ namespace {
 constexpr int kCloseButton = 28;
 constexpr int kCloseInset = 8;
 constexpr int kWindowMargin = 12;
+constexpr int kCornerReach = 72;
 
 std::vector<QPointer<ModalPanel>>& panels()
 {
     static std::vector<QPointer<ModalPanel>> open;
     return open;
+}
+
+// An icon button drawing a close icon in the content's top-right corner, where the kit's button
+// would cover it: a dialog's header shows its close control there without naming it. The same icon
+// elsewhere removes an item of a list and leaves the kit's button in place.
+bool isCornerCloseIcon(const AppIconButton* button, const QWidget* content)
+{
+    if (QFileInfo(button->icon()).baseName() != QStringLiteral("close"))
+        return false;
+    QRect box = content->rect();
+    if (auto* dialog = qobject_cast<const DialogPanel*>(content))
+        box = dialog->cardGeometry();
+    const QRect at(button->mapTo(content, QPoint(0, 0)), button->size());
+    return at.top() - box.top() < kCornerReach && box.right() - at.right() < kCornerReach;
 }
 
 // A content that brings its own close control keeps it alone.
@@ -42,7 +58,8 @@ bool showsOwnClose(const QWidget* content)
     for (const QWidget* w : content->findChildren<QWidget*>()) {
         if (closeName.match(w->objectName()).hasMatch() || w->toolTip() == closeText || w->accessibleName() == closeText)
             return true;
-        if (auto* button = qobject_cast<const AppIconButton*>(w); button && button->tooltipText() == closeText)
+        if (auto* button = qobject_cast<const AppIconButton*>(w);
+            button && (button->tooltipText() == closeText || isCornerCloseIcon(button, content)))
             return true;
     }
     return false;

@@ -56,18 +56,22 @@ QWidget* Overlay::defaultWindow()
     return defaultWindowRef();
 }
 
-void Overlay::insert(QWidget* entry, bool fullWindow)
+void Overlay::insert(QWidget* entry, bool fullWindow, OverlayLevel level)
 {
     if (entry->parentWidget() != m_window)
         entry->setParent(m_window);
     if (fullWindow)
         entry->setGeometry(m_window->rect());
-    m_entries.push_back({entry, fullWindow});
+    m_entries.push_back({entry, fullWindow, level});
     connect(entry, &QObject::destroyed, this, [this, entry] {
         std::erase_if(m_entries, [entry](const Entry& e) { return e.widget.isNull() || e.widget == entry; });
     });
     entry->show();
-    entry->raise();
+    if (level == OverlayLevel::top) {
+        entry->raise();
+        return;
+    }
+    raiseEntries();
 }
 
 void Overlay::remove(QWidget* entry)
@@ -96,9 +100,11 @@ std::vector<QWidget*> Overlay::entries() const
 
 void Overlay::raiseEntries()
 {
-    for (const Entry& e : m_entries) {
-        if (e.widget)
-            e.widget->raise();
+    for (const OverlayLevel level : {OverlayLevel::ordered, OverlayLevel::top}) {
+        for (const Entry& e : m_entries) {
+            if (e.widget && e.level == level)
+                e.widget->raise();
+        }
     }
 }
 

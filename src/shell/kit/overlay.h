@@ -11,6 +11,10 @@
 
 namespace ltt {
 
+// How an entry stacks among the others: in the order they open, or above all of them whatever opens
+// after it (the toasts, so that a message is never dimmed by a dialog's barrier).
+enum class OverlayLevel { ordered, top };
+
 class Overlay : public QObject {
     Q_OBJECT
 public:
@@ -24,8 +28,9 @@ public:
 
     QWidget* window() const { return m_window; }
 
-    // Puts `entry` above everything in the window (reparenting it there) and shows it.
-    void insert(QWidget* entry, bool fullWindow = false);
+    // Puts `entry` above everything in the window (reparenting it there) and shows it; an ordered
+    // entry stays under the entries of the top level.
+    void insert(QWidget* entry, bool fullWindow = false, OverlayLevel level = OverlayLevel::ordered);
     void remove(QWidget* entry);
     bool contains(const QWidget* entry) const;
     std::vector<QWidget*> entries() const;
@@ -45,6 +50,7 @@ private:
     struct Entry {
         QPointer<QWidget> widget;
         bool fullWindow = false;
+        OverlayLevel level = OverlayLevel::ordered;
     };
     QWidget* m_window;
     std::vector<Entry> m_entries;

@@ -148,7 +148,7 @@ public:
         if (auto* layer = window->findChild<ToastLayer*>(QStringLiteral("toastLayer"), Qt::FindDirectChildrenOnly))
             return layer;
         auto* layer = new ToastLayer(window);
-        Overlay::of(window)->insert(layer, false);
+        Overlay::of(window)->insert(layer, false, OverlayLevel::top);
         return layer;
     }
 

@@ -213,6 +213,23 @@ TEST(AppText, CutsALongLineWithAnEllipsisOnlyWhenAsked)
     EXPECT_TRUE(ellipsis.visibleLines().first().endsWith(QChar(0x2026)));
 }
 
+TEST(AppText, AWrappingTextInABoxShorterThanItsLinesShowsTheLinesThatFitWhole)
+{
+    const QString text = QStringLiteral("消费电子迎来新进展（今日头条第1条）");
+    AppText::Options options;
+    options.fontSize = 14;
+    options.maxLines = 2;
+    options.overflow = TextOverflow::ellipsis;
+    AppText title(text, options);
+    const int line = title.heightForWidth(10'000);
+    for (const auto& [height, lines] : {std::pair {line + 4, 1}, std::pair {2 * line, 2}, std::pair {3 * line, 2}}) {
+        title.resize(150, height);
+        const QStringList shown = title.visibleLines();
+        ASSERT_EQ(shown.size(), lines) << height;
+        EXPECT_EQ(shown.last().endsWith(QChar(0x2026)), lines == 1) << height;
+    }
+}
+
 TEST(PageNumbers, CentreOnTheCurrentPage)
 {
     using V = std::vector<int>;

@@ -3,6 +3,7 @@
 #include "shell/kit/overlay.h"
 #include "shell/kit/popover.h"
 #include "shell/kit/text_fields.h"
+#include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
 #include "core/logging.h"
 #include "support/spin.h"
@@ -369,6 +370,32 @@ TEST(ModalPanel, ShowsACloseButtonAtTheCornerUnlessTheContentHasItsOwn)
     QApplication::processEvents();
 }
 
+TEST(ModalPanel, AnUnnamedCloseIconInTheContentsCornerIsItsOwnCloseControl)
+{
+    struct Case {
+        const char* icon;
+        Qt::Alignment at;
+        bool kitButton;
+    };
+    for (const Case& c : {Case {"assets/icons/studio/close.svg", Qt::AlignTop | Qt::AlignRight, false},
+                          Case {"assets/icons/16x/close.svg", Qt::AlignTop | Qt::AlignRight, false},
+                          Case {"assets/icons/16x/close.svg", Qt::AlignBottom | Qt::AlignLeft, true},
+                          Case {"assets/icons/16x/delete.svg", Qt::AlignTop | Qt::AlignRight, true}}) {
+        Window w;
+        auto* content = new QWidget();
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(24, 20, 24, 20);
+        column->addWidget(new AppIconButton(32, QString::fromLatin1(c.icon), [] {}, {}, content), 0, c.at);
+        content->setFixedSize(360, 240);
+        ModalPanel* panel = openModalPanel(content, &w.window);
+        QApplication::processEvents();
+        const bool shown = panel->closeButton() && panel->closeButton()->isVisible();
+        EXPECT_EQ(shown, c.kitButton) << c.icon << " at " << int(c.at);
+        panel->close();
+        QApplication::processEvents();
+    }
+}
+
 TEST(ModalPanel, EscapeClosesTheTopmostPanelWhereverTheFocusWas)
 {
     Window w;
@@ -442,6 +469,34 @@ TEST(Toasts, EachKindShowsForItsTimeWithAndWithoutAContext)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left.front().kind, ToastKind::error);
     Overlay::setDefaultWindow(nullptr);
+}
+
+TEST(Toasts, StayAboveEveryModalPanelAndItsBarrier)
+{
+    for (const bool toastFirst : {true, false}) {
+        Window w;
+        ModalPanelSettings settings;
+        settings.transitionMs = 1;
+        if (toastFirst)
+            showErrorToast(&w.window, QStringLiteral("无法打开文件"), 60);
+        ModalPanel* panel = openModalPanel(solidBox(QSize(300, 200), Qt::white), &w.window, settings);
+        if (!toastFirst)
+            showErrorToast(&w.window, QStringLiteral("无法打开文件"), 60);
+        // Content added to the window later restacks the overlay's entries.
+        (new QWidget(&w.window))->show();
+        QPointer<QWidget> card = w.window.findChild<QWidget*>(QStringLiteral("toast"));
+        ASSERT_NE(card, nullptr);
+        const QColor fill = applicationTheme().cardColor;
+        QColor seen;
+        const bool undimmed = test::spinUntil([&] {
+            const QPoint inside = card->mapTo(&w.window, QPoint(20, card->height() / 2));
+            seen = w.window.grab().toImage().pixelColor(inside);
+            return seen == fill;
+        });
+        EXPECT_TRUE(undimmed) << "toast first: " << toastFirst << ", seen " << seen.name().toStdString();
+        panel->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST(Toasts, WithoutAnyWindowTheMessageGoesToTheLogAndNothingOpens)
