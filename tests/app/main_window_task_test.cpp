@@ -72,17 +72,17 @@ TEST_F(MainWindowTaskTest, theMainWindowOpensAt1280By800WithoutStoredGeometry)
 
 TEST_F(MainWindowTaskTest, theMainWindowOpensAtItsStoredGeometryAndStoresItOnRelaunch)
 {
-    ASSERT_TRUE(m_storage->set(QStringLiteral("windowSize"), QStringLiteral(R"({"width":760.0,"height":600.0})")).ok());
+    ASSERT_TRUE(m_storage->set(QStringLiteral("windowSize"), QStringLiteral(R"({"width":1100.0,"height":720.0})")).ok());
     ASSERT_TRUE(m_storage->set(QStringLiteral("windowPosition"), QStringLiteral(R"({"x":40.0,"y":30.0})")).ok());
     ASSERT_TRUE(m_storage->set(QStringLiteral("scaleFactor"), QStringLiteral("1.0")).ok());
     QWidget* window = open(WindowMode::main);
-    EXPECT_EQ(window->size(), QSize(760, 600));
+    EXPECT_EQ(window->size(), onScreen(QSize(1100, 720)));
     EXPECT_EQ(window->pos(), QPoint(40, 30));
 
-    window->resize(780, 700);
+    window->resize(1120, 700);
     window->move(50, 60);
     test::runToEnd(m_task.dispose());
-    EXPECT_EQ(m_storage->value(QStringLiteral("windowSize")), QStringLiteral(R"({"width":780.0,"height":700.0})"));
+    EXPECT_EQ(m_storage->value(QStringLiteral("windowSize")), QStringLiteral(R"({"width":1120.0,"height":700.0})"));
     EXPECT_EQ(m_storage->value(QStringLiteral("windowPosition")), QStringLiteral(R"({"x":50.0,"y":60.0})"));
     EXPECT_EQ(m_storage->value(QStringLiteral("windowMaximized")), QStringLiteral("false"));
     EXPECT_EQ(m_storage->value(QStringLiteral("scaleFactor")), QStringLiteral("1.0"));

@@ -248,8 +248,8 @@ TEST_F(CoverMediaGallery, articleAndVideoPanelsInBothThemes)
             shown.articlePanel()->picker()->strip()->openImageDialog(2);
             QWidget* dialog = shown.articlePanel()->picker()->strip()->sourceDialog();
             ASSERT_NE(dialog, nullptr);
-            // The panel fades in; it is drawn once its fade has ended.
-            ASSERT_TRUE(spinUntil([&] { return dialog->graphicsEffect() && !dialog->graphicsEffect()->isEnabled(); }));
+            // The panel's content is opaque from its first frame; only its barrier fades in.
+            ASSERT_TRUE(spinUntil([&] { return dialog->isVisible(); }));
             QCoreApplication::processEvents();
             EXPECT_TRUE(dialog->grab().save(ltt::test::buildPath(QStringLiteral("gallery/image_source_dialog_%1.png").arg(theme))));
             closeModalPanel(dialog);
