@@ -104,7 +104,9 @@ TEST_F(SignUpScreenTest, theCountdownShowsWholeAndItsToastStaysOverTheFormsPane)
     AppButton* button = form->sendCodeButton();
     EXPECT_EQ(button->width(), idleWidth);
     ASSERT_TRUE(button->textLabel());
-    EXPECT_EQ(button->textLabel()->visibleLines(), QStringList {button->text()});
+    // The label is laid out for its new text on the next turn of the event loop.
+    EXPECT_TRUE(test::spinUntil([&] { return button->textLabel()->visibleLines() == QStringList {button->text()}; }))
+        << button->textLabel()->visibleLines().join(QLatin1Char('|')).toStdString();
 
     const QWidget* toasts = m_window->findChild<QWidget*>(QStringLiteral("toastLayer"));
     ASSERT_TRUE(toasts);
