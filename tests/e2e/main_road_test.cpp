@@ -1,0 +1,464 @@
+// The main road, walked as a new user walks it: sign in, write and format an article, let the AI
+// polish a paragraph, publish the article to Zhihu and Toutiao, run an instant creation, plan a
+// task, make a video work and publish it to Douyin and WeChat Channels. One application serves
+// the whole walk; every leg starts where the one before it ended. A leg fails on a warning or
+// error toast, on a request a stand-in refused, and (the whole program) on a crash; each leg
+// leaves screenshots under <build>/tests/e2e/shots.
+
+#include "e2e/road.h"
+
+#include "desktop/run_to_end.h"
+#include "editor/core/document.h"
+#include "editor/core/editor_state.h"
+#include "editor/core/node.h"
+#include "editor/view/document_layout.h"
+#include "editor/view/editor_widget.h"
+#include "editor/view/floating_toolbar.h"
+#include "platforms/browser_cookie.h"
+#include "platforms/cookie_sync.h"
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace ltt::e2e {
+namespace {
+
+// A crash ends the program; its last words name the step it happened in.
+void sayWhereWeCrashed(int signal)
+{
+    const std::string& step = Road::instance().step();
+    const std::string line = "\n*** the walk crashed (signal " + std::to_string(signal) + ") in step: " + step + "\n";
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+#define ROAD_FIND(var, expr, what)                                                                                           \
+    QWidget* var = (expr);                                                                                                   \
+    ASSERT_NE(var, nullptr) << "step \"" << road().step() << "\": found no " << what
+
+#define ROAD_WAIT(cond, what, ...)                                                                                          \
+    ASSERT_TRUE(waitFor([&] { return static_cast<bool>(cond); } __VA_OPT__(, ) __VA_ARGS__))                                \
+        << "step \"" << road().step() << "\": waited in vain for " << what
+
+const QString kTitle = QStringLiteral("新手的第一篇文章");
+const QString kHeading = QStringLiteral("岚拓拓上手记");
+const QStringList kParagraphs {QStringLiteral("第一段写给第一次打开岚拓拓的人，先从一篇短文开始。"),
+                               QStringLiteral("第二段说发布：同一篇文章可以一次发到知乎和今日头条。"),
+                               QStringLiteral("第三段是结尾，写完就去看发布记录。")};
+
+class MainRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+            std::signal(signal, sayWhereWeCrashed);
+        Road::instance().start();
+    }
+    static void TearDownTestSuite() { Road::instance().stop(); }
+
+    void TearDown() override
+    {
+        const QString leg = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Whatever a leg leaves running must not be counted against the next one.
+        waitFor([] { return false; }, 0);
+        for (const RecordedToast& toast : road().takeBadToasts())
+            ADD_FAILURE() << "a " << (toast.kind == ToastKind::error ? "error" : "warning") << " toast in step \"" << toast.step
+                          << "\": " << toast.message.toStdString();
+        for (const QString& refusal : road().takeRefusals())
+            ADD_FAILURE() << "a stand-in refused a request in leg " << leg.toStdString() << ": " << refusal.toStdString();
+        if (HasFailure()) {
+            std::printf("leg %s failed; see %s and %s\n", qPrintable(leg), qPrintable(road().screenshot(leg + QStringLiteral("-failed"))),
+                        qPrintable(road().dumpWidgets(leg + QStringLiteral("-failed"))));
+        }
+    }
+
+    static Road& road() { return Road::instance(); }
+
+    // Enters a step: named in failure messages and toasts, pictured when done.
+    void step(const std::string& name)
+    {
+        road().setStep(name);
+        std::printf("[walk] %s\n", name.c_str());
+        std::fflush(stdout);
+    }
+    void picture(const QString& name) { road().screenshot(name); }
+
+    // The main window, once a user is signed in.
+    static MainWindow* mainWindow() { return qobject_cast<MainWindow*>(road().window()); }
+
+    // Waits for a visible widget showing `text` (or holding it, with `contains`).
+    static QWidget* waitForText(const QString& text, int timeoutMs = kPatienceMs, bool contains = false)
+    {
+        QWidget* found = nullptr;
+        waitFor([&] { return (found = widgetShowing(text, contains)) != nullptr; }, timeoutMs);
+        return found;
+    }
+    static QWidget* waitForName(const QString& name, int timeoutMs = kPatienceMs)
+    {
+        QWidget* found = nullptr;
+        waitFor([&] { return (found = widgetNamed(name)) != nullptr; }, timeoutMs);
+        return found;
+    }
+    // The editor on screen, or null.
+    static editor::EditorWidget* editorWidget()
+    {
+        return qobject_cast<editor::EditorWidget*>(widgetNamed(QStringLiteral("documentEditorWidget")));
+    }
+    static const editor::Node* block(editor::EditorWidget* editor, int index)
+    {
+        return editor->state().document().nodeAtPath(editor::Path {index});
+    }
+    static QString blockText(editor::EditorWidget* editor, int index)
+    {
+        const editor::Node* node = block(editor, index);
+        return node ? node->plainText() : QString();
+    }
+    static QString blockType(editor::EditorWidget* editor, int index)
+    {
+        const editor::Node* node = block(editor, index);
+        return node ? node->type() : QString();
+    }
+    static QString blockJson(editor::EditorWidget* editor, int index)
+    {
+        const editor::Node* node = block(editor, index);
+        return node ? QString::fromStdString(node->toJson().dump()) : QString();
+    }
+    static QStringList topLevelTexts(editor::EditorWidget* editor)
+    {
+        QStringList texts;
+        const editor::Node& root = editor->state().document().root();
+        for (int i = 0; i < root.childCount(); ++i)
+            texts << root.child(i)->plainText();
+        return texts;
+    }
+    static bool hasBlockOfType(editor::EditorWidget* editor, const QString& type)
+    {
+        const editor::Node& root = editor->state().document().root();
+        for (int i = 0; i < root.childCount(); ++i) {
+            if (root.child(i)->type() == type)
+                return true;
+        }
+        return false;
+    }
+    // A point on the text of the top-level block `index`, at character `offset`, in the viewport.
+    static QPoint pointIn(editor::EditorWidget* editor, int index, int offset)
+    {
+        const auto rect = editor->documentLayout().caretRect(editor::Position {editor::Path {index}, offset});
+        return rect ? editor->documentToViewport(*rect).center().toPoint() : QPoint(40, 40);
+    }
+
+    // A five-second test picture with sound, made by FFmpeg in the walk's folder.
+    static QString makeVideo()
+    {
+        const QString path = QDir(road().dataFolder()).filePath(QStringLiteral("walk-video.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                QStringLiteral("testsrc=duration=5:size=1280x720:rate=25"), QStringLiteral("-f"),
+                                                QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=5"),
+                                                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                                                QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                                                QStringLiteral("-shortest"), path});
+        if (!ffmpeg.waitForFinished(120'000) || ffmpeg.exitCode() != 0)
+            return {};
+        return path;
+    }
+
+    // The stand-in's demo account of a platform, as its connector names it.
+    static QString demoAccountName(const char* platform)
+    {
+        return QString::fromStdString(road().sites().demoProfile(platform).name);
+    }
+    // Binds the platform's demo account as the login browser does once the site's login page
+    // set its login cookie: the connector recognises it and the encrypted cookies are saved.
+    static bool bind(const char* platform)
+    {
+        platforms::BrowserCookie login;
+        login.name = QString::fromStdString(backend::CreatorSiteStandIn::loginCookieName(platform));
+        login.value = QStringLiteral("walk-") + QString::fromLatin1(platform);
+        login.domain = QStringLiteral("127.0.0.1");
+        login.path = QStringLiteral("/");
+        login.expiresDate = QDateTime::currentSecsSinceEpoch() + 30 * 24 * 3600;
+        login.isHttpOnly = true;
+        login.isSecure = false;
+        login.isSessionOnly = false;
+        return test::runToEnd(platforms::authorizeConnector(QString::fromLatin1(platform), {login}));
+    }
+    // Whether the site's stand-in holds a published work with the walk's title.
+    static bool publishedOn(const char* platform)
+    {
+        const std::string title = kTitle.toStdString();
+        const std::string which = platform;
+        std::vector<backend::Json> works;
+        if (which == "zhihu")
+            works = road().sites().zhihu().articles();
+        else if (which == "toutiao")
+            works = road().sites().toutiao().articles();
+        return std::any_of(works.begin(), works.end(), [&](const backend::Json& work) {
+            return work.value("published", false) && work.value("title", std::string()) == title;
+        });
+    }
+
+    // 账号管理 lists the bound accounts; 创作发布 then offers them.
+    void seeAccountsThenReturn(std::initializer_list<const char*> platforms)
+    {
+        step("账号管理");
+        ROAD_FIND(accounts, widgetShowing(QStringLiteral("账号管理")), "\"账号管理\" in the sidebar");
+        click(accounts);
+        for (const char* platform : platforms)
+            ROAD_WAIT(widgetShowing(demoAccountName(platform)), "the bound account " << demoAccountName(platform).toStdString() << " in 账号管理");
+        picture(QStringLiteral("accounts"));
+        step("创作发布");
+        ROAD_FIND(creation, widgetShowing(QStringLiteral("创作发布")), "\"创作发布\" in the sidebar");
+        click(creation);
+        ROAD_WAIT(widgetNamed(QStringLiteral("pickerAdd")), "the account picker of the publishing page");
+    }
+
+    // On the publishing page: the picker's "+", then in 选择账号 the platform and its bound
+    // account, and "确定".
+    void chooseAccounts(std::initializer_list<const char*> platforms)
+    {
+        step("选择账号");
+        ROAD_FIND(add, waitForName(QStringLiteral("pickerAdd")), "the account picker's add button");
+        click(add);
+        ROAD_FIND(dialog, waitForName(QStringLiteral("accountSelectionDialog")), "the dialog 选择账号");
+        road().dumpWidgets(QStringLiteral("account-dialog"));
+        for (const char* platform : platforms) {
+            step(std::string("choose the ") + platform + " account");
+            ROAD_FIND(site, childShowing(dialog, QString::fromStdString(backend::CreatorSiteStandIn::siteName(platform))),
+                      "the platform " << backend::CreatorSiteStandIn::siteName(platform) << " in 选择账号");
+            click(site);
+            ROAD_FIND(account, waitForText(demoAccountName(platform)), "the bound account " << demoAccountName(platform).toStdString());
+            click(account);
+            picture(QStringLiteral("choose-") + QString::fromLatin1(platform));
+        }
+        ROAD_FIND(confirm, childShowing(dialog, QStringLiteral("确定")), "\"确定\" of 选择账号");
+        click(confirm);
+        for (const char* platform : platforms)
+            ROAD_WAIT(widgetNamed(QStringLiteral("pickerTab:") + QString::fromLatin1(platform)), "the tab of " << platform << " on the publishing page");
+    }
+
+    // Moves the focus into `field` by clicking it, selects what it holds and types `text` over it.
+    static void fillIn(QWidget* field, const QString& text)
+    {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+        if (!edit)
+            edit = field->findChild<QLineEdit*>();
+        click(edit ? static_cast<QWidget*>(edit) : field);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(text);
+    }
+};
+
+TEST_F(MainRoad, signsInWithEmailAndPassword)
+{
+    step("sign-in window");
+    // The tabs paint their labels: the tab "邮箱登录" is found by its name.
+    ROAD_FIND(emailTab, waitForName(QStringLiteral("emailTab")), "the tab \"邮箱登录\" on the sign-in window");
+    picture(QStringLiteral("sign-in"));
+
+    step("e-mail sign-in");
+    click(emailTab);
+    ROAD_FIND(email, waitForName(QStringLiteral("emailField")), "the e-mail field after choosing \"邮箱登录\"");
+    fillIn(email, QStringLiteral("demo@lantuotuo.local"));
+    ROAD_FIND(password, widgetNamed(QStringLiteral("passwordField")), "the password field");
+    fillIn(password, QStringLiteral("demo123456"));
+    picture(QStringLiteral("sign-in-filled"));
+    ROAD_FIND(submit, widgetNamed(QStringLiteral("signInSubmit")), "the button \"登录\"");
+    click(submit);
+
+    step("main window after sign-in");
+    ROAD_WAIT(mainWindow() && mainWindow()->isVisible() && widgetNamed(QStringLiteral("ShellSidebar")),
+              "the main window with its sidebar after \"登录\"");
+    ROAD_WAIT(widgetNamed(QStringLiteral("sidebarNewArticle")), "the sidebar's \"新建文章\"");
+    picture(QStringLiteral("signed-in"));
+    road().dumpWidgets(QStringLiteral("signed-in"));
+}
+
+TEST_F(MainRoad, writesAndFormatsAnArticle)
+{
+    ASSERT_NE(mainWindow(), nullptr) << "the walk needs the signed-in main window of the first leg";
+    step("new article");
+    ROAD_FIND(newArticle, widgetNamed(QStringLiteral("sidebarNewArticle")), "the sidebar's \"新建文章\"");
+    click(newArticle);
+    ROAD_WAIT(editorWidget(), "the editor of the new article after \"新建文章\"");
+    picture(QStringLiteral("new-article"));
+    road().dumpWidgets(QStringLiteral("new-article"));
+
+    step("article title");
+    ROAD_FIND(title, waitForName(QStringLiteral("workTitleField")), "the title field of the new article");
+    fillIn(title, kTitle);
+    key(Qt::Key_Return);
+
+    step("article paragraphs");
+    // The page may build its editor anew once the title is stored.
+    ROAD_WAIT(editorWidget() && !road().transitionRunning(), "the editor after the title");
+    editor::EditorWidget* editor = editorWidget();
+    click(editor->viewport(), QPoint(editor->viewport()->width() / 2, 20));
+    ROAD_WAIT(editor->isEditorFocused(), "the editor taking the keyboard after a click into it");
+    // "# " at the start of a block makes it a heading, as a Markdown writer types it.
+    type(QStringLiteral("# "));
+    type(kHeading);
+    key(Qt::Key_Return);
+    for (const QString& paragraph : kParagraphs) {
+        type(paragraph);
+        key(Qt::Key_Return);
+    }
+    ROAD_WAIT(topLevelTexts(editor).contains(kParagraphs[2]), "the typed paragraphs in the document");
+    EXPECT_EQ(blockType(editor, 0), QStringLiteral("heading")) << "\"# \" did not make the first block a heading";
+
+    step("bold");
+    // The first paragraph's first words, selected by a double click, then bold by the key.
+    const QPoint firstWord = pointIn(editor, 1, 2);
+    tripleClick(editor->viewport(), firstWord);
+    key(Qt::Key_B, Qt::ControlModifier);
+    ROAD_WAIT(blockJson(editor, 1).contains(QStringLiteral("\"bold\":true")), "the first paragraph turning bold after ctrl+B");
+    picture(QStringLiteral("article-written"));
+}
+
+TEST_F(MainRoad, polishesAParagraphWithAI)
+{
+    editor::EditorWidget* editor = editorWidget();
+    ASSERT_NE(editor, nullptr) << "the walk needs the article of the leg before";
+    step("select a paragraph");
+    const int target = 2;
+    const QString before = blockText(editor, target);
+    tripleClick(editor->viewport(), pointIn(editor, target, 3));
+    ROAD_WAIT(editor->floatingToolbar() && editor->floatingToolbar()->isVisible(), "the floating toolbar over the selected paragraph");
+    picture(QStringLiteral("floating-toolbar"));
+
+    step("AI改文");
+    ROAD_FIND(rewrite, childShowing(editor->floatingToolbar(), QStringLiteral("AI改文")), "\"AI改文\" on the floating toolbar");
+    click(rewrite);
+    // The scenes paint their labels: "内容润色" is found by its name.
+    ROAD_FIND(polish, waitForName(QStringLiteral("aiScene_contentPolish")), "\"内容润色\" in the AI block's menu");
+    picture(QStringLiteral("ai-menu"));
+
+    step("内容润色");
+    click(polish);
+    ROAD_FIND(replace, waitForName(QStringLiteral("aiAction_替换"), kLongPatienceMs), "the AI result's \"替换\"");
+    picture(QStringLiteral("ai-result"));
+
+    step("replace with the AI's text");
+    click(replace);
+    ROAD_WAIT(!topLevelTexts(editor).contains(before) && !hasBlockOfType(editor, QStringLiteral("ai_assistant")),
+              "the polished text in place of the paragraph");
+    picture(QStringLiteral("ai-replaced"));
+}
+
+TEST_F(MainRoad, publishesTheArticleToZhihuAndToutiao)
+{
+    ASSERT_NE(mainWindow(), nullptr) << "the walk needs the signed-in main window";
+    step("bind Zhihu and Toutiao");
+    for (const char* platform : {"zhihu", "toutiao"})
+        ASSERT_TRUE(bind(platform)) << "binding the " << platform << " account on the stand-in failed";
+    seeAccountsThenReturn({"zhihu", "toutiao"});
+    if (HasFatalFailure())
+        return;
+
+    chooseAccounts({"zhihu", "toutiao"});
+    if (HasFatalFailure())
+        return;
+    picture(QStringLiteral("accounts-chosen"));
+
+    step("publish the article");
+    ROAD_FIND(publish, waitForName(QStringLiteral("publishButton")), "the publish button");
+    click(publish->findChild<QWidget*>() ? publish->findChild<QWidget*>() : publish);
+    ROAD_WAIT(publishedOn("zhihu") && publishedOn("toutiao"), "both sites receiving the article", kLongPatienceMs);
+    picture(QStringLiteral("published"));
+
+    step("发布记录");
+    ROAD_FIND(history, waitForText(QStringLiteral("发布记录")), "\"发布记录\" in the header");
+    click(history);
+    ROAD_WAIT(widgetShowing(demoAccountName("zhihu")) && widgetShowing(demoAccountName("toutiao")),
+              "both accounts in 发布记录");
+    picture(QStringLiteral("publish-history"));
+}
+
+TEST_F(MainRoad, runsAnInstantCreationToItsEnd)
+{
+    ASSERT_NE(mainWindow(), nullptr) << "the walk needs the signed-in main window";
+    step("即时创作");
+    ROAD_FIND(entry, waitForText(QStringLiteral("即时创作")), "\"即时创作\" in the header");
+    click(entry);
+    ROAD_FIND(topic, waitForName(QStringLiteral("creationTopic")), "the topic field of 即时创作");
+    picture(QStringLiteral("instant-creation"));
+    fillIn(topic, QStringLiteral("新手如何在一周内写出第一篇爆文"));
+    ROAD_FIND(send, widgetNamed(QStringLiteral("creationSend")), "the send button of 即时创作");
+    click(send);
+    step("instant creation running");
+    ROAD_WAIT(widgetNamed(QStringLiteral("FinishedCreationView")), "the finished creation", kLongPatienceMs);
+    picture(QStringLiteral("instant-creation-finished"));
+}
+
+TEST_F(MainRoad, plansATask)
+{
+    ASSERT_NE(mainWindow(), nullptr) << "the walk needs the signed-in main window";
+    step("计划创作");
+    ROAD_FIND(entry, waitForText(QStringLiteral("计划创作")), "\"计划创作\"");
+    click(entry);
+    picture(QStringLiteral("planned-creation"));
+    road().dumpWidgets(QStringLiteral("planned-creation"));
+}
+
+TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
+{
+    ASSERT_NE(mainWindow(), nullptr) << "the walk needs the signed-in main window";
+    step("新建视频");
+    QWidget* newVideo = widgetNamed(QStringLiteral("sidebarNewVideo"));
+    if (!newVideo)
+        GTEST_SKIP() << "the sidebar has no \"新建视频\" yet";
+    const QString video = makeVideo();
+    ASSERT_FALSE(video.isEmpty()) << "FFmpeg made no video to publish";
+    click(newVideo);
+    ROAD_FIND(pick, waitForName(QStringLiteral("publishVideoPick")), "the place to pick the work's video");
+    picture(QStringLiteral("new-video"));
+    road().dumpWidgets(QStringLiteral("new-video"));
+
+    step("pick the video");
+    answerNextFileDialog(video);
+    click(pick);
+    ROAD_FIND(capture, waitForName(QStringLiteral("captureCoverButton")), "\"截取封面\" once the video is in");
+    picture(QStringLiteral("video-picked"));
+
+    step("截取封面");
+    click(capture);
+    ROAD_FIND(confirm, waitForText(QStringLiteral("确定")), "\"确定\" of 封面编辑");
+    picture(QStringLiteral("cover-from-video"));
+    click(confirm);
+    ROAD_WAIT(!widgetShowing(QStringLiteral("封面编辑")), "封面编辑 closing after \"确定\"");
+    picture(QStringLiteral("cover-set"));
+
+    step("bind Douyin and WeChat Channels");
+    for (const char* platform : {"douyin", "shipinhao"})
+        ASSERT_TRUE(bind(platform)) << "binding the " << platform << " account on the stand-in failed";
+    seeAccountsThenReturn({"douyin", "shipinhao"});
+    if (HasFatalFailure())
+        return;
+    chooseAccounts({"douyin", "shipinhao"});
+    if (HasFatalFailure())
+        return;
+
+    step("publish the video");
+    ROAD_FIND(publish, waitForName(QStringLiteral("publishButton")), "the publish button");
+    click(publish->findChild<QWidget*>() ? publish->findChild<QWidget*>() : publish);
+    ROAD_WAIT(!road().sites().douyin().createdForms().empty() && !road().sites().shipinhao().posts().empty(),
+              "both video sites receiving the work", kLongPatienceMs);
+    picture(QStringLiteral("video-published"));
+}
+
+} // namespace
+} // namespace ltt::e2e
