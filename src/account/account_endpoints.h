@@ -19,6 +19,8 @@ struct AccountEndpoints {
     static constexpr const char* kRechargeInfo = "/api/v1/get-recharge-info";
     static constexpr const char* kCreateRechargeOrder = "/api/v1/create-recharge-order";
     static constexpr const char* kRechargeOrderStatus = "/api/v1/recharge-order-status";
+    // {"order_id"} of an unpaid order → closed, so that a code the user moved away from cannot be paid.
+    static constexpr const char* kCancelRechargeOrder = "/api/v1/cancel-recharge-order";
     // Feedback: the list; {"id"}; {"title", "content", "images": [object keys]}.
     static constexpr const char* kFeedbacks = "/api/v1/get-feedbacks";
     static constexpr const char* kDeleteFeedback = "/api/v1/delete-feedback";

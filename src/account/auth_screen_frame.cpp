@@ -6,6 +6,7 @@
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
+#include "shell/kit/toasts.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -100,6 +101,8 @@ AuthScreenFrame::AuthScreenFrame(QWidget* content, QWidget* parent) : QWidget(pa
     right->addStretch(1);
     content->setParent(this);
     content->setFixedWidth(AuthMetrics::kCardWidth);
+    // The brand panel takes the left of the window: a toast centred on the window would straddle it.
+    setToastArea(content);
     right->addWidget(content, 0, Qt::AlignHCenter);
     right->addStretch(1);
     row->addLayout(right, 1);

@@ -291,7 +291,12 @@ QCoro::Task<void> RechargeDialog::loadInfo()
     }
     m_packages = info.value();
     showPackages();
-    choosePackage(0);
+    // An order is made when the user asks for a code, not for merely opening the dialog.
+    m_selected = 0;
+    markChosenPackage();
+    m_qrLoading = false;
+    showPayment();
+    showVeil(translate(QStringLiteral("recharge.choosePrompt")), translate(QStringLiteral("recharge.getCode")));
 }
 
 void RechargeDialog::showPackages()
@@ -311,13 +316,22 @@ void RechargeDialog::showPackages()
     m_packageArea->setCurrentIndex(1);
 }
 
+void RechargeDialog::markChosenPackage()
+{
+    for (std::size_t i = 0; i < m_cards.size(); ++i)
+        static_cast<PackageCard*>(m_cards[i])->setChosen(int(i) == m_selected);
+}
+
 void RechargeDialog::choosePackage(int index)
 {
-    if (index < 0 || index >= int(m_packages.size()))
+    if (index < 0 || index >= int(m_packages.size()) || m_paid)
+        return;
+    // The code on screen (or on its way) is already this package's.
+    const bool ordering = m_qrLoading && m_orderSerial > 0;
+    if (index == m_selected && (ordering || isPolling()))
         return;
     m_selected = index;
-    for (std::size_t i = 0; i < m_cards.size(); ++i)
-        static_cast<PackageCard*>(m_cards[i])->setChosen(int(i) == index);
+    markChosenPackage();
     reorder();
 }
 
@@ -334,14 +348,20 @@ QCoro::Task<void> RechargeDialog::createOrder()
 {
     stopPaymentPolling();
     const quint64 serial = ++m_orderSerial;
-    m_orderId.clear();
+    closeUnpaidOrder();
     m_qrLoading = true;
     showPayment();
     const RechargePackage package = m_packages[std::size_t(m_selected)];
     QPointer<RechargeDialog> self(this);
     const Result<RechargeOrder> order = co_await m_service.createOrder(package.id);
-    if (!self || serial != m_orderSerial || m_paid)
+    if (!self)
         co_return;
+    if (serial != m_orderSerial || m_paid) {
+        // Overtaken by another choice: nobody will scan this code.
+        if (order.ok())
+            (void)cancelOrder(order->orderId);
+        co_return;
+    }
     m_qrLoading = false;
     if (!order.ok()) {
         logWarn(QStringLiteral("[Recharge] no order for %1: %2").arg(package.id, order.error().message));
@@ -387,6 +407,24 @@ QCoro::Task<void> RechargeDialog::poll()
     }
 }
 
+void RechargeDialog::closeUnpaidOrder()
+{
+    if (m_orderId.isEmpty() || m_paid)
+        return;
+    const QString superseded = m_orderId;
+    m_orderId.clear();
+    (void)cancelOrder(superseded);
+}
+
+QCoro::Task<void> RechargeDialog::cancelOrder(QString orderId)
+{
+    // Not tied to the dialog: the order is closed even when the dialog has gone meanwhile.
+    const RechargeService service = m_service;
+    const Result<RechargeOrderStatus> closed = co_await service.cancelOrder(orderId);
+    if (!closed.ok())
+        logWarn(QStringLiteral("[Recharge] order %1 could not be closed: %2").arg(orderId, closed.error().message));
+}
+
 void RechargeDialog::paid()
 {
     m_paid = true;
@@ -394,8 +432,10 @@ void RechargeDialog::paid()
     logInfo(QStringLiteral("[Recharge] order %1 paid").arg(m_orderId));
     if (m_userBloc)
         m_userBloc->add(UserEvent::refresh());
-    showSuccessToast(this, translate(QStringLiteral("recharge.paySuccess")));
+    // Said over the window, which stays when the dialog's panel goes.
+    const QPointer<QWidget> window = parentWidget() ? parentWidget()->window() : nullptr;
     closeDialog();
+    showSuccessToast(window, translate(QStringLiteral("recharge.paySuccess")));
 }
 
 void RechargeDialog::showPayment()

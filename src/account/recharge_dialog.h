@@ -1,9 +1,11 @@
 #pragma once
 
 // The points recharge dialog: the packages on offer, the WeChat Pay QR code of an order for
-// the chosen one, and the payment poll. A paid order stops the poll, refreshes the header's
-// points holder, says so in a toast and closes the dialog; an order left unpaid for 10 minutes
-// is closed by the back end and the dialog offers a new one. Closing the dialog stops the poll.
+// the chosen one, and the payment poll. An order is made when the user asks for a code (the
+// code button, or another package); the unpaid order it replaces is closed. A paid order stops
+// the poll, refreshes the header's points holder, closes the dialog and says so in a toast; an
+// order left unpaid for 10 minutes is closed by the back end and the dialog offers a new one.
+// Closing the dialog stops the poll.
 
 #include "account/recharge_service.h"
 
@@ -37,7 +39,8 @@ public:
     ~RechargeDialog() override;
 
     void stopPaymentPolling();
-    // Picks a package and orders it (the QR code of the new order replaces the old one).
+    // Picks a package and orders it (the QR code of the new order replaces the old one); the
+    // package whose code is on screen is not ordered again.
     void choosePackage(int index);
     // A new order for the chosen package.
     void reorder();
@@ -69,6 +72,10 @@ private:
     QCoro::Task<void> loadInfo();
     QCoro::Task<void> createOrder();
     QCoro::Task<void> poll();
+    // The order on screen, unpaid, is closed when another one replaces it.
+    void closeUnpaidOrder();
+    QCoro::Task<void> cancelOrder(QString orderId);
+    void markChosenPackage();
     void showPackages();
     void showPayment();
     void showVeil(const QString& text, const QString& button);

@@ -77,6 +77,18 @@ QCoro::Task<Result<RechargeOrderStatus>> RechargeService::orderStatus(QString or
     co_return *status;
 }
 
+QCoro::Task<Result<RechargeOrderStatus>> RechargeService::cancelOrder(QString orderId) const
+{
+    const Json body = {{"order_id", toStd(orderId)}};
+    const Result<ApiResponse> answer = co_await apiClient().post(QString::fromLatin1(AccountEndpoints::kCancelRechargeOrder), body);
+    if (!answer.ok())
+        co_return answer.error();
+    const auto status = tryFromWire<RechargeOrderStatus>(jsonString(answer->data, "status"));
+    if (!status)
+        co_return unreadable(QStringLiteral("status"));
+    co_return *status;
+}
+
 QString formatYuan(double amount)
 {
     QString text = QString::number(std::round(amount * 100) / 100, 'f', 2);

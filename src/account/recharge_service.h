@@ -1,7 +1,7 @@
 #pragma once
 
 // The points recharge requests: the packages on offer, an order for one of them (its WeChat
-// Pay QR text) and the order's payment status.
+// Pay QR text), the order's payment status and the closing of an order left unpaid.
 
 #include "models/api_result.h"
 #include "models/enum_codec.h"
@@ -42,6 +42,8 @@ public:
     [[nodiscard]] QCoro::Task<Result<std::vector<RechargePackage>>> fetchPackages() const;
     [[nodiscard]] QCoro::Task<Result<RechargeOrder>> createOrder(QString packageId) const;
     [[nodiscard]] QCoro::Task<Result<RechargeOrderStatus>> orderStatus(QString orderId) const;
+    // Closes an unpaid order; a paid one stays paid and the back end refuses.
+    [[nodiscard]] QCoro::Task<Result<RechargeOrderStatus>> cancelOrder(QString orderId) const;
 };
 
 // "¥39.9", "¥89", "¥0.01": at most two decimals, none that are zero.

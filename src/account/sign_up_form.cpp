@@ -15,12 +15,31 @@
 #include "shell/kit/toasts.h"
 #include "shell/navigation_history.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ltt::account {
+
+namespace {
+
+// The button keeps one width while it counts down, wide enough for the longest text it shows
+// ("60秒后重新获取"), so neither text is cut and the field does not jump.
+int sendCodeButtonWidth()
+{
+    const ButtonSizeMetrics metrics = buttonSizeMetrics(ButtonSize::medium);
+    const QFontMetrics font(uiFont(metrics.fontSize, metrics.fontWeight));
+    const int widest = std::max(font.horizontalAdvance(translate(QStringLiteral("signUp.sendCode"))),
+                                font.horizontalAdvance(translate(QStringLiteral("signUp.resendIn"),
+                                                                 {QString::number(AuthMetrics::kCodeCountdownSeconds)})));
+    return std::max(116, widest + 2 * metrics.horizontalPadding + 8);
+}
+
+} // namespace
 
 SignUpForm::SignUpForm(std::shared_ptr<SignUpService> service, QWidget* parent)
     : QWidget(parent), m_service(service ? std::move(service) : std::make_shared<SignUpService>()),
@@ -48,7 +67,7 @@ SignUpForm::SignUpForm(std::shared_ptr<SignUpService> service, QWidget* parent)
     AppButton::Options sendLook;
     sendLook.text = translate(QStringLiteral("signUp.sendCode"));
     sendLook.height = AuthMetrics::kFieldHeight;
-    sendLook.width = 116;
+    sendLook.width = sendCodeButtonWidth();
     sendLook.radius = AuthMetrics::kFieldRadius;
     m_sendCode = new AppButton(ButtonSize::medium, ButtonType::outline, sendLook);
     m_sendCode->setObjectName(QStringLiteral("sendCode"));

@@ -33,7 +33,16 @@ CloudImagePickerModel::~CloudImagePickerModel()
 
 QString CloudImagePickerModel::addressOf(const workspace::UserResource& resource) const
 {
-    return m_domain + QLatin1Char('/') + resource.oss_key;
+    // Without a storage domain there is no public address; an empty one makes the insert say so.
+    QString base = m_domain.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (base.isEmpty())
+        return QString();
+    QString key = resource.oss_key;
+    while (key.startsWith(QLatin1Char('/')))
+        key.remove(0, 1);
+    return base + QLatin1Char('/') + key;
 }
 
 void CloudImagePickerModel::scrolled(double position, double maximum)

@@ -52,6 +52,17 @@ void failWithToast(const ImagePlaceholderTarget& target, const QString& log, con
     showErrorToast(target.context.data(), toast);
 }
 
+// A picture put into a work is addressed under the account's storage domain: without one,
+// nothing is uploaded and the user learns what is missing instead of being asked to retry.
+bool refusedWithoutStorageDomain(const ImagePlaceholderTarget& target, const workspace::CloudStorageService& storage,
+                                 const QString& log)
+{
+    if (storage.publicObjectAddress(QString()))
+        return false;
+    failWithToast(target, log, QStringLiteral("the account has no storage domain"), workspace::CloudStorageService::missingStorageDomainText());
+    return true;
+}
+
 // Puts the new blocks in the placeholder's place in one change.
 bool replacePlaceholder(const ImagePlaceholderTarget& target, std::vector<NodePtr> nodes)
 {
@@ -92,15 +103,10 @@ QCoro::Task<std::optional<QString>> uploadFileAndGetUrl(std::shared_ptr<workspac
     const std::optional<workspace::UploadedFile> uploaded = co_await storage->uploadLocalFile(path);
     if (!uploaded || uploaded->objectKey.isEmpty())
         co_return std::nullopt;
-    std::optional<QString> domain = storage->storageDomain();
-    if (!domain || domain->isEmpty()) {
+    std::optional<QString> address = storage->publicObjectAddress(uploaded->objectKey);
+    if (!address)
         logError(QStringLiteral("[ImageHosting] no storage domain for the uploaded picture"), uploaded->objectKey);
-        co_return std::nullopt;
-    }
-    QString base = *domain;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    co_return base + QLatin1Char('/') + uploaded->objectKey;
+    co_return address;
 }
 
 std::optional<QSize> probeImageBytesSize(const QByteArray& bytes)
@@ -211,6 +217,8 @@ QCoro::Task<bool> insertLocalImages(ImagePlaceholderTarget target, QStringList p
         failWithToast(target, log, QStringLiteral("no cloud storage"), toast);
         co_return false;
     }
+    if (refusedWithoutStorageDomain(target, *storage, log))
+        co_return false;
     const QString folder = cacheFolderOf(target, *storage);
     if (!QDir().mkpath(folder)) {
         failWithToast(target, log, QStringLiteral("cannot create ") + folder, toast);
@@ -254,6 +262,8 @@ QCoro::Task<bool> insertWebImage(ImagePlaceholderTarget target, QString address)
         failWithToast(target, log, QStringLiteral("no cloud storage"), toast);
         co_return false;
     }
+    if (refusedWithoutStorageDomain(target, *storage, log))
+        co_return false;
     const Result<QString> cached = co_await storage->cacheRemoteImage(address, false);
     if (!cached.ok()) {
         failWithToast(target, log, cached.error().message, toast);
@@ -287,6 +297,8 @@ QCoro::Task<bool> insertCloudImages(ImagePlaceholderTarget target, QStringList a
         failWithToast(target, log, QStringLiteral("no cloud storage"), toast);
         co_return false;
     }
+    if (refusedWithoutStorageDomain(target, *storage, log))
+        co_return false;
     std::vector<NodePtr> nodes;
     for (const QString& address : addresses) {
         const Result<QString> cached = co_await storage->cacheRemoteImage(address);

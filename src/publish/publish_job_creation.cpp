@@ -23,7 +23,8 @@ QCoro::Task<> createPublishJob(const QWidget* context, PublishIIBloc* bloc)
     using Outcome = PublishJobRequest::Outcome;
     switch (request.outcome) {
     case Outcome::nothingToPublish:
-        showWarningToast(view, translate(QStringLiteral("platform.publish.validate_publish_views_empty")));
+        showWarningToast(view, request.message.isEmpty() ? translate(QStringLiteral("platform.publish.validate_publish_views_empty"))
+                                                         : request.message);
         break;
     case Outcome::refused:
         showErrorToast(view, request.message);

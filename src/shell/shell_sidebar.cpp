@@ -28,6 +28,24 @@ std::map<QString, SidebarTapAction>& sidebarTapActions()
     return actions;
 }
 
+// The sidebar's new-work commands: each opens the publishing page on a new view of its type.
+struct NewViewCommandInfo {
+    const char* viewType;
+    const char* label;
+    const char* icon;
+    const char* objectName;
+    ButtonType type;
+};
+
+const NewViewCommandInfo& newViewCommand(NewViewCommand which)
+{
+    static const NewViewCommandInfo article {"article", "menuAppHeader.newArticle", "assets/icons/24x/add.svg",
+                                             "sidebarNewArticle", ButtonType::primary};
+    static const NewViewCommandInfo video {"video", "menuAppHeader.newVideo", "assets/icons/24x/video_add.svg",
+                                           "sidebarNewVideo", ButtonType::outline};
+    return which == NewViewCommand::video ? video : article;
+}
+
 } // namespace
 
 void setSidebarTapAction(const QString& path, SidebarTapAction action)
@@ -183,6 +201,57 @@ ShellSidebar::ShellSidebar(std::shared_ptr<ViewListPort> views, QWidget* parent)
     connect(m_body, &SidebarBody::contentSwitched, this, [this] { showRoute(m_routePath); });
 }
 
+QWidget* ShellSidebar::newViewButton(bool compact, NewViewCommand which, QWidget* parent)
+{
+    const NewViewCommandInfo& command = newViewCommand(which);
+    // Icon and label as one centred group: the button would otherwise stretch the label and
+    // leave the icon at its left edge.
+    auto* face = new QWidget;
+    auto* faceRow = new QHBoxLayout(face);
+    faceRow->setContentsMargins(0, 0, 0, 0);
+    faceRow->setSpacing(6);
+    faceRow->addStretch(1);
+    // The icon sits 2 px low, on the optical centre of the CJK label beside it.
+    auto* addBox = new QWidget(face);
+    auto* addLayout = new QVBoxLayout(addBox);
+    addLayout->setContentsMargins(0, 2, 0, 0);
+    auto* add = new SvgIcon(QString::fromLatin1(command.icon), 16, std::nullopt, IconBlendMode::srcIn, addBox);
+    add->setFixedSize(16, 16);
+    addLayout->addWidget(add);
+    faceRow->addWidget(addBox, 0, Qt::AlignVCenter);
+    AppText* faceText = nullptr;
+    if (!compact) {
+        AppText::Options text;
+        text.fontSize = 14;
+        text.fontWeight = 500;
+        faceText = new AppText(translate(QString::fromLatin1(command.label)), text, face);
+        faceRow->addWidget(faceText, 0, Qt::AlignVCenter);
+    }
+    faceRow->addStretch(1);
+    const bool primary = command.type == ButtonType::primary;
+    auto paintFace = [add, faceText, primary] {
+        const ColorScheme& colors = applicationTheme().colorScheme;
+        const QColor ink = primary ? colors.onPrimary : colors.primary;
+        add->setColor(ink);
+        if (faceText)
+            faceText->setColor(ink);
+    };
+    paintFace();
+    onThemeChanged(face, paintFace);
+    AppButton::Options options;
+    options.label = face;
+    options.radius = 8;
+    if (compact)
+        options.width = SidebarMetrics::kCompactEntry;
+    auto* button = new AppButton(ButtonSize::medium, command.type, options, parent);
+    button->setObjectName(QString::fromLatin1(command.objectName));
+    const QString viewType = QString::fromLatin1(command.viewType);
+    button->setOnTap([this, viewType] { createView(viewType); });
+    if (compact)
+        button->setToolTip(translate(QString::fromLatin1(command.label)));
+    return button;
+}
+
 QWidget* ShellSidebar::buildContent(bool compact)
 {
     auto* content = new QWidget;
@@ -195,49 +264,9 @@ QWidget* ShellSidebar::buildContent(bool compact)
     column->addWidget(brand);
     column->addSpacing(14);
 
-    // Icon and label as one centred group: the button would otherwise stretch the label and
-    // leave the icon at its left edge.
-    auto* face = new QWidget;
-    auto* faceRow = new QHBoxLayout(face);
-    faceRow->setContentsMargins(0, 0, 0, 0);
-    faceRow->setSpacing(6);
-    faceRow->addStretch(1);
-    // The icon sits 2 px low, on the optical centre of the CJK label beside it.
-    auto* addBox = new QWidget(face);
-    auto* addLayout = new QVBoxLayout(addBox);
-    addLayout->setContentsMargins(0, 2, 0, 0);
-    auto* add = new SvgIcon(QStringLiteral("assets/icons/24x/add.svg"), 16, std::nullopt, IconBlendMode::srcIn, addBox);
-    add->setFixedSize(16, 16);
-    addLayout->addWidget(add);
-    faceRow->addWidget(addBox, 0, Qt::AlignVCenter);
-    AppText* faceText = nullptr;
-    if (!compact) {
-        AppText::Options text;
-        text.fontSize = 14;
-        text.fontWeight = 500;
-        faceText = new AppText(translate(QStringLiteral("menuAppHeader.newArticle")), text, face);
-        faceRow->addWidget(faceText, 0, Qt::AlignVCenter);
-    }
-    faceRow->addStretch(1);
-    auto paintFace = [add, faceText] {
-        const QColor onPrimary = applicationTheme().colorScheme.onPrimary;
-        add->setColor(onPrimary);
-        if (faceText)
-            faceText->setColor(onPrimary);
-    };
-    paintFace();
-    onThemeChanged(face, paintFace);
-    AppButton::Options options;
-    options.label = face;
-    options.radius = 8;
-    if (compact)
-        options.width = SidebarMetrics::kCompactEntry;
-    auto* newArticle = new AppButton(ButtonSize::medium, ButtonType::primary, options, content);
-    newArticle->setObjectName(QStringLiteral("sidebarNewArticle"));
-    newArticle->setOnTap([this] { createArticle(); });
-    if (compact)
-        newArticle->setToolTip(translate(QStringLiteral("menuAppHeader.newArticle")));
-    column->addWidget(newArticle, 0, compact ? Qt::AlignHCenter : Qt::Alignment());
+    column->addWidget(newViewButton(compact, NewViewCommand::article, content), 0, compact ? Qt::AlignHCenter : Qt::Alignment());
+    column->addSpacing(6);
+    column->addWidget(newViewButton(compact, NewViewCommand::video, content), 0, compact ? Qt::AlignHCenter : Qt::Alignment());
     column->addSpacing(14);
 
     for (const SidebarEntryInfo& info : sidebarEntries()) {
@@ -281,11 +310,11 @@ void ShellSidebar::showRoute(const QString& routePath)
         entry->setSelected(entry->path() == current);
 }
 
-void ShellSidebar::createArticle()
+void ShellSidebar::createView(const QString& viewType)
 {
     navigateWithHistory(this, QStringLiteral("/creationII"));
     if (m_views)
-        m_views->createView(QStringLiteral("article"));
+        m_views->createView(viewType);
 }
 
 void ShellSidebar::resizeEvent(QResizeEvent*)

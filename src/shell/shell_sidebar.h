@@ -21,6 +21,9 @@ class SidebarResizeHandle;
 class SvgIcon;
 class ViewListPort;
 
+// The sidebar's commands that start a new work.
+enum class NewViewCommand { article, video };
+
 struct SidebarEntryInfo {
     QString path;
     QString labelKey;
@@ -76,7 +79,7 @@ private:
 class ShellSidebar : public QWidget {
     Q_OBJECT
 public:
-    // `views` receives the new-article command's createView; it may be none.
+    // `views` receives the new-work commands' createView; it may be none.
     explicit ShellSidebar(std::shared_ptr<ViewListPort> views, QWidget* parent = nullptr);
 
     SidebarBody* body() const { return m_body; }
@@ -87,8 +90,9 @@ public:
     // Marks the entry of a route path as the current one.
     void showRoute(const QString& routePath);
 
-    // The new-article command: opens the publishing page and creates an article there.
-    void createArticle();
+    // The new-article and new-video commands: open the publishing page and create a view of
+    // `viewType` ("article" or "video") there.
+    void createView(const QString& viewType);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -96,6 +100,7 @@ protected:
 
 private:
     QWidget* buildContent(bool compact);
+    QWidget* newViewButton(bool compact, NewViewCommand which, QWidget* parent);
 
     std::shared_ptr<ViewListPort> m_views;
     SidebarBody* m_body;

@@ -79,6 +79,15 @@ void TaskRunnerController::handleTaskStarted(const PlannedTask& task)
 
 void TaskRunnerController::handleRunnerStateChanged(const TaskRunnerState& state)
 {
+    // The task that ran stays the one on show once it has ended (its result and log), unless
+    // the user picked another meanwhile.
+    if (state.isRunning && state.currentTask) {
+        m_runningTask = state.currentTask;
+    } else if (m_runningTask) {
+        if (!m_previewTask)
+            m_previewTask = m_runningTask;
+        m_runningTask.reset();
+    }
     notifyIfAlive();
     if (state.statusMessage && !state.statusMessage->isEmpty())
         showRunnerMessage(*state.statusMessage);

@@ -100,6 +100,7 @@ private:
     std::unique_ptr<RunnerTimer> m_messageTimer;
     std::unique_ptr<RunnerTimer> m_startupRefresh;
     std::optional<PlannedTask> m_previewTask;
+    std::optional<PlannedTask> m_runningTask; // the task of the run under way, while one is
     std::function<void(bool)> m_onPanelVisibilityChanged;
 
     friend std::shared_ptr<TaskRunnerController> sharedTaskRunnerController();

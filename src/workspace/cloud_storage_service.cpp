@@ -308,6 +308,25 @@ std::optional<QString> CloudStorageService::storageDomain() const
     return jsonOptString(user->configs, "aliyun_domain");
 }
 
+std::optional<QString> CloudStorageService::publicObjectAddress(const QString& objectKey) const
+{
+    const std::optional<QString> domain = storageDomain();
+    QString base = domain ? domain->trimmed() : QString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (base.isEmpty())
+        return std::nullopt;
+    QString key = objectKey;
+    while (key.startsWith(QLatin1Char('/')))
+        key.remove(0, 1);
+    return base + QLatin1Char('/') + key;
+}
+
+QString CloudStorageService::missingStorageDomainText()
+{
+    return QStringLiteral("当前账号未配置云存储域名，无法插入图片，请联系客服");
+}
+
 QCoro::Task<Result<QString>> CloudStorageService::cacheRemoteImage(QString address, bool sign)
 {
     auto self = shared_from_this();

@@ -98,6 +98,12 @@ public:
     static QString imageExtension(const QString& address);
     // The stored user's "aliyun_domain" (prefix of public object addresses), or none.
     std::optional<QString> storageDomain() const;
+    // The public address of an object: the storage domain, one "/" and the key; none while the
+    // account has no storage domain, where any address made would point at nothing.
+    std::optional<QString> publicObjectAddress(const QString& objectKey) const;
+    // What the user is told when a picture cannot be put into a work because the account has no
+    // storage domain: trying again does not mend that, so it says what is missing.
+    static QString missingStorageDomainText();
 
     // Writes what the cache manager keeps in memory (the registry calls it at a relaunch).
     void dispose();

@@ -129,6 +129,12 @@ QCoro::Task<> ViewListBloc::loadNextPage()
                 failed = true;
         }
     }
+    if (!failed && !page.empty()) {
+        auto filling = fillMissingContent(page);
+        co_await std::move(filling);
+        if (!self)
+            co_return;
+    }
     if (failed) {
         if (!answer.ok())
             logDebug(QStringLiteral("ViewListBloc: loading views failed: ") + answer.error().message);
@@ -140,6 +146,47 @@ QCoro::Task<> ViewListBloc::loadNextPage()
         });
     }
     Q_EMIT eventHandled();
+}
+
+QCoro::Task<> ViewListBloc::fillMissingContent(std::vector<ViewEntity>& page)
+{
+    // The list's records come without their documents; the rows and cards show the start of the
+    // text, so each view takes the document the editor would open: the local row unless the
+    // back end's version is newer, else the view's own record.
+    QPointer<ViewListBloc> self(this);
+    auto databases = registry();
+    auto opened = co_await databases->openUserDatabase();
+    if (!self)
+        co_return;
+    std::vector<std::size_t> unread;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        ViewEntity& view = page[i];
+        if (opened.ok()) {
+            auto selecting = opened.value()->documentDao().selectDocumentById(view.id);
+            const auto row = co_await std::move(selecting);
+            if (!self)
+                co_return;
+            if (row.ok() && row.value() && row.value()->version.toLongLong() >= view.version.toLongLong()) {
+                view.content = row.value()->doc;
+                continue;
+            }
+        }
+        if (!view.content)
+            unread.push_back(i);
+    }
+    std::vector<QCoro::Task<Result<ApiResponse>>> reads;
+    for (const std::size_t i : unread)
+        reads.push_back(apiClient().post(QStringLiteral("/api/v1/user-workspace-view"), Json {{"view_id", toStd(page[i].id)}}));
+    for (std::size_t r = 0; r < reads.size(); ++r) {
+        const auto answer = co_await std::move(reads[r]);
+        if (!self)
+            co_return;
+        if (!answer.ok())
+            continue;
+        auto stored = ViewEntity::fromJson(answer.value().data);
+        if (stored.ok() && stored.value().id == page[unread[r]].id)
+            page[unread[r]].content = stored.value().content;
+    }
 }
 
 QCoro::Task<> ViewListBloc::createView(views_event::CreateView event)

@@ -49,6 +49,8 @@ protected:
 
 private:
     QCoro::Task<> loadNextPage();
+    // Gives each view of a page that came without its document the one the editor would open.
+    QCoro::Task<> fillMissingContent(std::vector<ViewEntity>& page);
     QCoro::Task<> createView(views_event::CreateView event);
     QCoro::Task<> copyView(views_event::CopyView event);
     // Posts a new or copied view, stores its row and puts it first, selected; answers that view.

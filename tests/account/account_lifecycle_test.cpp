@@ -11,6 +11,7 @@
 #include "account/sign_in_text_field.h"
 #include "account_fixture.h"
 #include "core/user_bloc.h"
+#include "shell/kit/buttons.h"
 #include "support/view_lifecycle.h"
 
 #include <QTimer>
@@ -78,6 +79,10 @@ TEST_F(AccountLifecycleTest, theRechargeDialogStopsThePaymentPollAndLeavesNoList
                          },
                          .watched = {m_userBloc.get()},
                          .opened = [&](QWidget*) {
+                             // The code is made when asked for.
+                             if (dialog && !dialog->isInfoLoading() && !dialog->isQrLoading() && !dialog->isPolling() && dialog->orderId().isEmpty()
+                                 && dialog->veilButton()->isVisible())
+                                 dialog->reorder();
                              return dialog && dialog->qrCode()->hasCode() && requestCount(kPaymentStatus) >= 2;
                          }}),
               "");

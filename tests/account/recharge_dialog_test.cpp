@@ -38,6 +38,8 @@ protected:
     {
         RechargeDialog* dialog = showRechargeDialog(m_window.get(), m_userBloc);
         dialog->pollTimer()->setInterval(30);
+        EXPECT_TRUE(test::spinUntil([&] { return !dialog->veilText().isEmpty(); }));
+        QTest::mouseClick(dialog->veilButton(), Qt::LeftButton);
         EXPECT_TRUE(test::spinUntil([&] { return dialog->qrCode()->hasCode() && !dialog->isQrLoading(); }));
         return dialog;
     }
@@ -59,14 +61,25 @@ TEST_F(RechargeDialogTest, openingAsksForThePackagesOnceAndShowsTheEmptyCodeArea
     EXPECT_FALSE(dialog->qrCode()->isVisible());
     EXPECT_EQ(dialog->packagesMessage(), translate(QStringLiteral("recharge.loading")));
 
-    ASSERT_TRUE(test::spinUntil([&] { return dialog->qrCode()->hasCode() && !dialog->isQrLoading(); }));
-    EXPECT_TRUE(dialog->qrPlaceholder()->isHidden());
+    // Opening orders nothing: the code is made when the user asks for it.
+    ASSERT_TRUE(test::spinUntil([&] { return !dialog->isInfoLoading(); }));
     EXPECT_EQ(dialog->packages().size(), 2u);
     EXPECT_EQ(dialog->packageCards().size(), 2u);
     EXPECT_EQ(dialog->selectedPackage(), 0);
+    EXPECT_EQ(dialog->veilText(), translate(QStringLiteral("recharge.choosePrompt")));
+    test::spinFor(100);
+    EXPECT_EQ(requestCount(kOrder), 0u);
+
+    QTest::mouseClick(dialog->veilButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->qrCode()->hasCode() && !dialog->isQrLoading(); }));
+    EXPECT_TRUE(dialog->qrPlaceholder()->isHidden());
+    EXPECT_EQ(requestCount(kOrder), 1u);
     EXPECT_EQ(m_backend.requests(kOrder).back().json(), (backend::Json {{"package_id", "pkg-trial"}}));
     EXPECT_TRUE(dialog->qrCode()->text().startsWith(QStringLiteral("weixin://")));
+    // The package whose code is on screen is not ordered twice.
+    QTest::mouseClick(dialog->packageCards()[0], Qt::LeftButton);
     test::spinFor(100);
+    EXPECT_EQ(requestCount(kOrder), 1u);
     EXPECT_EQ(requestCount(kInfo), 1u);
 }
 
@@ -123,7 +136,7 @@ TEST_F(RechargeDialogTest, aClosedOrderOffersANewOne)
     EXPECT_EQ(requestCount(kOrder), 2u);
 }
 
-TEST_F(RechargeDialogTest, choosingAnotherPackageOrdersIt)
+TEST_F(RechargeDialogTest, choosingAnotherPackageOrdersItAndClosesTheUnpaidOrderItReplaces)
 {
     RechargeDialog* dialog = openWithCode();
     const QString first = dialog->orderId();
@@ -133,6 +146,10 @@ TEST_F(RechargeDialogTest, choosingAnotherPackageOrdersIt)
     EXPECT_TRUE(dialog->isQrLoading());
     ASSERT_TRUE(test::spinUntil([&] { return !dialog->orderId().isEmpty() && dialog->orderId() != first; }));
     EXPECT_EQ(m_backend.requests(kOrder).back().json()["package_id"], dialog->packages()[2].id.toStdString());
+    EXPECT_EQ(requestCount(kOrder), 2u);
+    // The code left behind can no longer be paid; the new one can.
+    ASSERT_TRUE(test::spinUntil([&] { return AccountRoutes::orderStatus(m_backend, first.toStdString()) == "closed"; }));
+    EXPECT_EQ(AccountRoutes::orderStatus(m_backend, dialog->orderId().toStdString()), "pending");
 }
 
 TEST_F(RechargeDialogTest, packagesThatCannotBeLoadedOfferARetry)

@@ -8,6 +8,7 @@
 #include "account_fixture.h"
 #include "core/translator.h"
 #include "core/user_session.h"
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/toasts.h"
 
@@ -90,6 +91,26 @@ TEST_F(SignUpScreenTest, theSendButtonCountsDownSixtySecondsOnlyAfterTheCodeWasS
     EXPECT_FALSE(form->countdownTimer()->isActive());
     EXPECT_TRUE(form->sendCodeButton()->isEnabled());
     EXPECT_EQ(form->sendCodeButton()->text(), translate(QStringLiteral("signUp.sendCode")));
+}
+
+TEST_F(SignUpScreenTest, theCountdownShowsWholeAndItsToastStaysOverTheFormsPane)
+{
+    SignUpForm* form = showForm();
+    type(form->emailField(), QStringLiteral("someone@example.com"));
+    const int idleWidth = form->sendCodeButton()->width();
+    QTest::mouseClick(form->sendCodeButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return form->countdown() > 0 && !shownToasts(m_window.get()).empty(); }));
+
+    AppButton* button = form->sendCodeButton();
+    EXPECT_EQ(button->width(), idleWidth);
+    ASSERT_TRUE(button->textLabel());
+    EXPECT_EQ(button->textLabel()->visibleLines(), QStringList {button->text()});
+
+    const QWidget* toasts = m_window->findChild<QWidget*>(QStringLiteral("toastLayer"));
+    ASSERT_TRUE(toasts);
+    const QRect pane(form->mapTo(m_window.get(), QPoint()), form->size());
+    const QRect toast(toasts->mapTo(m_window.get(), QPoint()), toasts->size());
+    EXPECT_NEAR(toast.center().x(), pane.center().x(), 1);
 }
 
 TEST_F(SignUpScreenTest, everyFieldIsCheckedBeforeTheAccountIsAskedFor)

@@ -382,6 +382,29 @@ TEST(ImageAddresses, webPictureAddressesAreCheckedBeforeAnyFetch)
         EXPECT_EQ(isValidWebImageAddress(QString::fromLatin1(address)), valid) << address;
 }
 
+// An account without a storage domain cannot give a picture a public address: nothing is
+// uploaded, no address is made up, and the toast names what is missing rather than asking the
+// user to try again.
+TEST_F(EditorClipboardTest, withoutAStorageDomainNoPictureIsUploadedAndTheToastNamesWhatIsMissing)
+{
+    setUserConfigs(demoConfigs(""));
+    m_routes.addResource(backend::LocalBackend::kDemoUserId, "pic.png", 10, "u/pic.png");
+    CloudImagePickerModel model(m_service);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return model.domainLoaded() && !model.resources().state().resources.empty(); }));
+    EXPECT_EQ(model.addressOf(*model.resources().state().resources.front()), QString()) << "no address without a domain";
+
+    open(Json::array({{{"type", "image"}, {"data", {{"url", ""}, {"align", "center"}}}}}));
+    ImagePlaceholderTarget target {m_state.get(), block(0).id(), m_page.get(), {}};
+    const QString picked = writeFile(QStringLiteral("picked/a.png"), pngBytes(5, 4));
+    EXPECT_FALSE(awaitTask(insertLocalImages(target, {picked})));
+    EXPECT_FALSE(awaitTask(insertCloudImages(target, {model.addressOf(*model.resources().state().resources.front())})));
+    EXPECT_TRUE(m_storage.requests().empty()) << "nothing was uploaded, and no made-up address fetched";
+    EXPECT_EQ(block(0).attribute("url"), Json(""));
+    const QString missing = workspace::CloudStorageService::missingStorageDomainText();
+    EXPECT_FALSE(missing.contains(QStringLiteral("稍后再试")));
+    EXPECT_EQ(toasts(), (std::vector<QString> {missing, missing}));
+}
+
 TEST_F(EditorClipboardTest, cloudPickerListsPicturesAndAsksForMoreNearTheEnd)
 {
     m_routes.setPageSize(2);

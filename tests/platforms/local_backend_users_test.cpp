@@ -48,4 +48,26 @@ TEST_F(CookieStoreTest, demoUserAndNewSignUpsOfTheLocalBackEndCanEncryptCookies)
     }
 }
 
+// Public picture addresses are the storage domain, "/" and the key: the users read from the state
+// and those who sign up while the back end runs all get the domain, or no picture can be shown.
+TEST(LocalBackendUsersTest, theStorageDomainReachesStoredUsersAndEveryLaterSignUp)
+{
+    backend::LocalBackend local;
+    local.setStorageDomain("http://127.0.0.1:4567");
+    ASSERT_GT(local.start(), 0);
+    httplib::Client client("127.0.0.1", local.port());
+    const std::string email = "new.writer@example.com";
+    ASSERT_EQ(postJson(client, "/api/v1/email-send-code", {{"email", email}}).value("code", -1), 0);
+    const Json signedUp = postJson(client, "/api/v1/email-register",
+                                   {{"email", email},
+                                    {"code", backend::AccountRoutes::mailedCode(local, email)},
+                                    {"password", "secret1"}});
+    ASSERT_EQ(signedUp.value("code", -1), 0) << signedUp.dump();
+    const std::string ids[] = {backend::LocalBackend::kDemoUserId, signedUp["data"].value("uuid", std::string())};
+    for (const std::string& id : ids) {
+        const Json profile = local.userProfile(id);
+        EXPECT_EQ(profile["configs"].value("aliyun_domain", std::string()), "http://127.0.0.1:4567") << id;
+    }
+}
+
 } // namespace ltt::test

@@ -170,7 +170,8 @@ TEST_F(PublishProgressPanelTest, thePublishButtonSaysWhyNoJobWasMade)
     workspace::test::await(createPublishJob(&window, m_bloc.get()));
     ASSERT_FALSE(shownToasts(&window).empty());
     EXPECT_EQ(shownToasts(&window).front().kind, ToastKind::warning);
-    EXPECT_EQ(shownToasts(&window).front().message, translate(QStringLiteral("platform.publish.validate_publish_views_empty")));
+    // Only a Douyin account is bound, which an article cannot go to.
+    EXPECT_EQ(shownToasts(&window).front().message, QStringLiteral("请先绑定可发布该作品的平台账号"));
 
     handle({SelectView {view("video")}});
     m_backend.route("POST", "/api/v1/create-publish-job", [](const backend::Call&) { return backend::Reply::fail(7, "今日发布次数已用完"); });

@@ -15,6 +15,8 @@
 #include "shell/shell_sidebar.h"
 #include "shell/shell_title_bar.h"
 #include "shell/sidebar_body.h"
+#include "shell/kit/app_text.h"
+#include "shell/kit/buttons.h"
 
 #include "core/key_value_storage.h"
 #include "core/user_bloc.h"
@@ -144,7 +146,7 @@ TEST_F(MainWindowTest, sidebarEntriesNavigateAndTheNewArticleOpensThePublishingP
     EXPECT_FALSE(sidebar->entry("/my")->isSelected());
     EXPECT_EQ(root->history()->backStack().back().path, "/files");
 
-    sidebar->createArticle();
+    sidebar->createView(QStringLiteral("article"));
     EXPECT_EQ(root->router()->currentPath(), "/creationII");
     EXPECT_EQ(views->created, QStringList({"article"}));
     EXPECT_TRUE(titleBar->viewSwitcher()->isVisible());
@@ -153,6 +155,50 @@ TEST_F(MainWindowTest, sidebarEntriesNavigateAndTheNewArticleOpensThePublishingP
     EXPECT_EQ(root->router()->currentPath(), "/files");
     QTest::mouseClick(titleBar->forwardButton(), Qt::LeftButton);
     EXPECT_EQ(root->router()->currentPath(), "/creationII");
+}
+
+// Both new-work commands, wide and compact, open the publishing page on a new view of their
+// own type: a video work is reached from the sidebar as an article is.
+TEST_F(MainWindowTest, theNewArticleAndNewVideoCommandsCreateAViewOfTheirType)
+{
+    open(QSize(1280, 800));
+    struct Row {
+        const char* button;
+        const char* viewType;
+        const char* tip;
+    };
+    const Row rows[] {{"sidebarNewArticle", "article", "新建文章"}, {"sidebarNewVideo", "video", "新建视频"}};
+    for (const bool compact : {false, true}) {
+        if (compact) {
+            SidebarResizeHandle* handle = sidebar->resizeHandle();
+            const QPoint start(1, 200);
+            QTest::mousePress(handle, Qt::LeftButton, {}, start);
+            QMouseEvent narrow(QEvent::MouseMove, QPointF(start + QPoint(-100, 0)), handle->mapToGlobal(QPointF(start + QPoint(-100, 0))),
+                               Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(handle, &narrow);
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(-100, 0));
+            ASSERT_TRUE(test::spinUntil([&] { return !sidebar->body()->showsWide(); }));
+        }
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.button) + (compact ? " compact" : " wide"));
+            AppButton* button = nullptr;
+            for (AppButton* candidate : sidebar->findChildren<AppButton*>(QString::fromLatin1(row.button))) {
+                if (candidate->isVisibleTo(sidebar))
+                    button = candidate;
+            }
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(sidebar->entry("/files"), Qt::LeftButton);
+            views->created.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(root->router()->currentPath(), "/creationII");
+            EXPECT_EQ(views->created, QStringList({QString::fromLatin1(row.viewType)}));
+            if (compact)
+                EXPECT_EQ(button->toolTip(), QString::fromUtf8(row.tip));
+            else
+                EXPECT_TRUE(button->findChildren<AppText*>().size() == 1
+                            && button->findChildren<AppText*>().front()->text() == QString::fromUtf8(row.tip));
+        }
+    }
 }
 
 // The root view lets a replaced shell go later; outside a loop of its own a test deletes it.

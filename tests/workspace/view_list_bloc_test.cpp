@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "core/api_client.h"
 #include "workspace/document_service.h"
 #include "workspace/editor_document_json.h"
 #include "workspace/view_list_bloc.h"
@@ -191,6 +192,48 @@ TEST_F(ViewListBlocTest, clearAfterPublishedRemovesWithoutRequestAndKeepsUnsentE
     EXPECT_EQ(ids(), QStringList {QStringLiteral("101")});
     EXPECT_TRUE(localRow(QStringLiteral("103")).has_value());
     EXPECT_EQ(localRow(QStringLiteral("102")), std::nullopt);
+}
+
+TEST_F(ViewListBlocTest, aPublishedViewStaysOutOfTheListAfterARestart)
+{
+    seedViews(3);
+    handle({Initial {}});
+    const ViewEntity published = state().views[1];
+    // What the publish page does: the view leaves the list and the back end marks it published.
+    handle({ClearAfterPublished {published}});
+    ASSERT_TRUE(await(apiClient().post(QStringLiteral("/api/v1/update-workspace-view"),
+                                       Json {{"view_id", toStd(published.id)}, {"status", "published"}}))
+                    .ok());
+    const QStringList before = ids();
+
+    UserWorkspace workspace;
+    workspace.id = QString::fromLatin1(backend::LocalBackend::kDemoWorkspaceId);
+    ViewListBloc restarted(workspace, m_registry);
+    QSignalSpy handled(&restarted, &ViewListBloc::eventHandled);
+    restarted.add(Initial {});
+    ASSERT_TRUE(spinUntil([&] { return handled.count() >= 1; }));
+    QStringList after;
+    for (const ViewEntity& view : restarted.state().views)
+        after << view.id;
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(restarted.state().hasMore);
+    restarted.close();
+}
+
+TEST_F(ViewListBlocTest, pagedViewsCarryTheDocumentTheEditorWouldOpen)
+{
+    // The page lists the views without their documents, as the back end sends them.
+    seedView(QStringLiteral("101"), QStringLiteral("1"), QStringLiteral("only on the back end"));
+    seedView(QStringLiteral("102"), QStringLiteral("1"), QStringLiteral("sent earlier"));
+    seedView(QStringLiteral("103"), QStringLiteral("5"), QStringLiteral("newer on the back end"));
+    putRow({QStringLiteral("102"), QStringLiteral("2"), documentText(QStringLiteral("typed here")), QStringLiteral("view 102"), 1});
+    putRow({QStringLiteral("103"), QStringLiteral("4"), documentText(QStringLiteral("older here")), QStringLiteral("view 103"), 0});
+    handle({Initial {}});
+    ASSERT_EQ(ids(), (QStringList {QStringLiteral("103"), QStringLiteral("102"), QStringLiteral("101")}));
+    const auto contentOf = [&](int at) { return state().views[std::size_t(at)].content.value_or(QString()); };
+    EXPECT_TRUE(contentOf(0).contains(QStringLiteral("newer on the back end"))) << contentOf(0).toStdString();
+    EXPECT_EQ(contentOf(1), documentText(QStringLiteral("typed here")));
+    EXPECT_TRUE(contentOf(2).contains(QStringLiteral("only on the back end"))) << contentOf(2).toStdString();
 }
 
 TEST_F(ViewListBlocTest, updateSelectsRenamesAndTakesANewDocument)

@@ -470,7 +470,10 @@ void AccountRoutes::install(LocalBackend& backend)
                                 {"email", email},
                                 {"icon_url", ""},
                                 {"user_workspaces", Json::array({workspace})},
-                                {"configs", {{"aliyun_bucket", "local-bucket"}, {"aliyun_endpoint", "127.0.0.1"}, {"aliyun_domain", ""}}},
+                                {"configs",
+                                 {{"aliyun_bucket", "local-bucket"},
+                                  {"aliyun_endpoint", "127.0.0.1"},
+                                  {"aliyun_domain", state.value(LocalBackend::kStorageDomainKey, std::string())}}},
                                 {"total_capacity", 1073741824},
                                 {"used_capacity", 0}};
                 member(state, "users")[userId] = {{"profile", profile}, {"power", kSignUpGiftPoints}};
@@ -523,6 +526,25 @@ void AccountRoutes::install(LocalBackend& backend)
         if (order.is_null() || order.value("user_id", std::string()) != call.userId)
             return Reply::fail(kBadRequest, "订单不存在");
         return Reply::ok(Json {{"status", orderStatusOf(order, nowMs())}});
+    });
+
+    backend.route("POST", "/api/v1/cancel-recharge-order", [](const Call& call) {
+        const std::string orderId = textMember(call.body, "order_id");
+        const std::string status = call.backend.withState([&](Json& state) {
+            prepare(state);
+            Json& orders = member(state, "recharge_orders");
+            if (!orders.contains(orderId) || orders[orderId].value("user_id", std::string()) != call.userId)
+                return std::string();
+            Json& order = orders[orderId];
+            if (orderStatusOf(order, nowMs()) == "pending")
+                order["status"] = "closed";
+            return orderStatusOf(order, nowMs());
+        });
+        if (status.empty())
+            return Reply::fail(kBadRequest, "订单不存在");
+        if (status == "paid")
+            return Reply::fail(kBadRequest, "订单已支付");
+        return Reply::ok(Json {{"status", status}});
     });
 
     // --- feedback --------------------------------------------------------------------------------

@@ -532,6 +532,23 @@ void LocalBackend::clearRequests()
 
 // --- state -------------------------------------------------------------------------------------
 
+void LocalBackend::setStorageDomain(const std::string& origin)
+{
+    withState([&](Json& state) {
+        state[kStorageDomainKey] = origin;
+        if (!state.contains("users") || !state["users"].is_object())
+            return;
+        for (auto& [id, user] : state["users"].items()) {
+            if (!user.contains("profile") || !user["profile"].contains("configs") || !user["profile"]["configs"].is_object())
+                continue;
+            Json& configs = user["profile"]["configs"];
+            const std::string domain = configs.value("aliyun_domain", std::string());
+            if (domain.empty() || domain.rfind("http://127.0.0.1:", 0) == 0)
+                configs["aliyun_domain"] = origin;
+        }
+    });
+}
+
 Json LocalBackend::seedState()
 {
     Json workspace = {{"id", kDemoWorkspaceId},

@@ -175,6 +175,11 @@ public:
     // The user's profile as the back end answers it (without a token), or null.
     Json userProfile(const std::string& userId) const;
     void setPower(const std::string& userId, double power);
+    // Public object addresses are the storage domain, "/" and the key. Every user gets this
+    // domain: those in the state now (an empty one or one of an earlier run's stand-in on
+    // 127.0.0.1 is replaced) and those who sign up later.
+    void setStorageDomain(const std::string& origin);
+    static constexpr const char* kStorageDomainKey = "storage_domain";
 
     httplib::Server& server() { return *m_server; }
 

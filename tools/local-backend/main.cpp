@@ -7,6 +7,7 @@
 #include "local-backend/creator_site_stand_in.h"
 #include "local-backend/ai_image_routes.h"
 #include "local-backend/local_backend.h"
+#include "local-backend/memory_routes.h"
 #include "local-backend/object_storage_stand_in.h"
 #include "local-backend/task_routes.h"
 #include "local-backend/virtual_human_routes.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv)
     storage.setAccountSource(ltt::backend::ObjectStorageStandIn::handedOutBy(backend));
     ltt::backend::AIImageRoutes::publishPicturesTo(
         backend, [&storage](const std::string& key, const std::string& bytes) { storage.putObject(key, bytes); });
+    // The files of the cloud space that the state starts with.
+    for (const auto& [key, bytes] : ltt::backend::MemoryRoutes::seededFiles())
+        storage.putObject(key, bytes);
     // What the generated pictures of demo creations turn into.
     storage.putPublic(ltt::backend::CreationRoutes::kDemoPicturePath, ltt::backend::CreationRoutes::demoPicture());
     storage.setRecording(false);
@@ -104,20 +108,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "local-backend: cannot listen for the creator sites on 127.0.0.1\n");
         return 1;
     }
-    // Public object addresses are the storage domain, "/" and the key; here the stand-in is that
-    // domain, on a port of its own each run, so pictures put into documents can be shown.
-    backend.withState([&](ltt::backend::Json& state) {
-        if (!state.contains("users") || !state["users"].is_object())
-            return;
-        for (auto& [id, user] : state["users"].items()) {
-            if (!user.contains("profile") || !user["profile"].contains("configs") || !user["profile"]["configs"].is_object())
-                continue;
-            ltt::backend::Json& configs = user["profile"]["configs"];
-            const std::string domain = configs.value("aliyun_domain", std::string());
-            if (domain.empty() || domain.rfind("http://127.0.0.1:", 0) == 0)
-                configs["aliyun_domain"] = storage.origin();
-        }
-    });
+    // Here the stand-in is the storage domain, on a port of its own each run, so pictures put
+    // into documents can be shown.
+    backend.setStorageDomain(storage.origin());
     backend.saveSnapshot();
     std::printf("local-backend listening on 127.0.0.1:%d\n", port);
     std::printf("local-backend object storage on %s\n", storage.origin().c_str());

@@ -16,11 +16,33 @@ constexpr const char* kSeededPersona = "vh-own-1";
 
 // The demo user's persona starts with two documents, each made from a file of the cloud space
 // (so a rename shows) and cut into paragraphs.
-Json seededDocument(Json& state, const std::string& id, const std::string& fileName, long long createdAt, const std::string& text)
+struct SeededDocument {
+    const char* id;
+    const char* fileName;
+    long long createdAt;
+    const char* text;
+};
+
+constexpr SeededDocument kSeededDocuments[] {
+    {"doc-seed-1", "林晓的产品笔记.md", 1740790800,
+     "好的产品从一个具体的人开始。\n\n每次上线前，先写下用户会说的第一句话。\n\n数据只回答发生了什么，访谈回答为什么。"},
+    {"doc-seed-2", "2024 年度复盘.txt", 1740877200, "今年做完了写作助手的三个大版本。\n\n明年想把语音笔记做成独立的产品。"},
+};
+
+// The object key keeps the file's extension: the application opens a fetched file by its type.
+std::string seededKey(const SeededDocument& seeded)
 {
-    const Json resource = CloudSpaceRoutes::addResourceIn(state, LocalBackend::kDemoUserId, fileName,
-                                                          static_cast<long long>(text.size()), "memory/" + id, "2025-03-01T01:00:00Z");
-    return MemoryRoutes::document(id, fileName, createdAt, text, resource["id"].get<std::string>());
+    const std::string name = seeded.fileName;
+    const std::size_t dot = name.rfind('.');
+    return std::string("memory/") + seeded.id + (dot == std::string::npos ? std::string() : name.substr(dot));
+}
+
+Json seededDocument(Json& state, const SeededDocument& seeded)
+{
+    const std::string text = seeded.text;
+    const Json resource = CloudSpaceRoutes::addResourceIn(state, LocalBackend::kDemoUserId, seeded.fileName,
+                                                          static_cast<long long>(text.size()), seededKey(seeded), "2025-03-01T01:00:00Z");
+    return MemoryRoutes::document(seeded.id, seeded.fileName, seeded.createdAt, text, resource["id"].get<std::string>());
 }
 
 // The memory part of the state, seeded on first use. The cloud space's part is made first: a
@@ -29,12 +51,9 @@ Json& memoryOf(Json& state)
 {
     CloudSpaceRoutes::spaceIn(state);
     if (!state.contains(kMemoryKey) || !state[kMemoryKey].is_object()) {
-        Json seeded = Json::array({
-            seededDocument(state, "doc-seed-1", "林晓的产品笔记.md", 1740790800,
-                           "好的产品从一个具体的人开始。\n\n每次上线前，先写下用户会说的第一句话。\n\n数据只回答发生了什么，访谈回答为什么。"),
-            seededDocument(state, "doc-seed-2", "2024 年度复盘.txt", 1740877200,
-                           "今年做完了写作助手的三个大版本。\n\n明年想把语音笔记做成独立的产品。"),
-        });
+        Json seeded = Json::array();
+        for (const SeededDocument& document : kSeededDocuments)
+            seeded.push_back(seededDocument(state, document));
         state[kMemoryKey] = Json {{"next_id", 1}, {"personas", {{kSeededPersona, std::move(seeded)}}}};
     }
     return state[kMemoryKey];
@@ -217,6 +236,14 @@ void MemoryRoutes::install(LocalBackend& backend)
             return Reply::ok(answered(state, call.userId, stored));
         });
     });
+}
+
+std::vector<std::pair<std::string, std::string>> MemoryRoutes::seededFiles()
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const SeededDocument& document : kSeededDocuments)
+        files.emplace_back(seededKey(document), document.text);
+    return files;
 }
 
 } // namespace ltt::backend

@@ -15,6 +15,8 @@
 #include "local-backend/local_backend.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ltt::backend {
 
@@ -33,6 +35,9 @@ public:
     // A stored document in the back end's form, its segments cut from `text`.
     static Json document(const std::string& id, const std::string& name, long long createdAt, const std::string& text,
                          const std::string& resourceId = "");
+    // The object key and the bytes of each cloud-space file the seeded documents were made from,
+    // for the object storage to serve.
+    static std::vector<std::pair<std::string, std::string>> seededFiles();
     // Paragraphs of the text: cut at blank lines, each trimmed, empty ones dropped.
     static Json segmentsOf(const std::string& documentId, const std::string& text);
 };

@@ -80,6 +80,11 @@ Reply updateJob(const Call& call)
     const Json& data = call.body.value("publish_data", Json());
     if (id.empty() || !status.is_string())
         return Reply::fail(PublishJobRoutes::kRefusedCode, "id and status are required");
+    // "complete" ends a run that published; "cancelled" closes one whose validation refused it
+    // (or that failed before publishing), which then never shows in the history.
+    static const std::vector<std::string> kStatuses {"pending", "complete", "cancelled"};
+    if (std::find(kStatuses.begin(), kStatuses.end(), status.get<std::string>()) == kStatuses.end())
+        return Reply::fail(PublishJobRoutes::kRefusedCode, "unknown status");
     if (!data.is_null() && !(data.is_string() && Json::accept(data.get<std::string>())))
         return Reply::fail(PublishJobRoutes::kRefusedCode, "publish_data must be a JSON text");
     return call.backend.withState([&](Json& state) {

@@ -99,6 +99,9 @@ Reply paginate(const Call& call)
                 continue;
             if (!workspaceId.empty() && textOf(view["user_workspace_id"]) != workspaceId)
                 continue;
+            // A published view has left the workspace list; it lives on in the publish history.
+            if (textOf(view["status"]) == "published")
+                continue;
             ordered.emplace_back(id, &view);
         }
         // Newest (highest id) first; "before_id" 0 starts at the top.

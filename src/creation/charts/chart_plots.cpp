@@ -130,8 +130,11 @@ LinePlot buildLinePlot(const LineChartSpec& chartSpec, const ChartStyle& style)
     checkSeriesDatasets(chartSpec.datasets);
     LinePlot plot;
     plot.numericX = chartSpec.datasets.front().dataPoints.front().x.is_number();
+    // Numbers stand at their value; texts (months, weekdays, names) keep the order the data
+    // gives them, as a bar chart does: an order by code units puts 三月 before 二月.
     std::vector<Json> sorted = distinctXValues(chartSpec.datasets);
-    sortXValues(sorted);
+    if (plot.numericX)
+        sortXValues(sorted);
     double xLow = 0;
     double xHigh = double(sorted.size()) - 1;
     if (plot.numericX) {
@@ -157,6 +160,9 @@ LinePlot buildLinePlot(const LineChartSpec& chartSpec, const ChartStyle& style)
     plot.yScale = NiceAxisScale(ys.low, ys.high, 5);
     plot.leftLabelWidth = valueLabelWidth(plot.yScale);
     plot.bottomLabelInterval = plot.numericX ? plot.xScale.tickSpacing : 1;
+    const double halfStep = plot.bottomLabelInterval / 2;
+    plot.shownXLow = (plot.numericX ? plot.xScale.niceMin : 0) - halfStep;
+    plot.shownXHigh = (plot.numericX ? plot.xScale.niceMax : xHigh) + halfStep;
     return plot;
 }
 

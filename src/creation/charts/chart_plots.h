@@ -54,10 +54,14 @@ struct BarPlot {
 
 struct LinePlot {
     bool numericX = false;
-    std::vector<Json> categories; // the sorted distinct x values when they are no numbers
+    std::vector<Json> categories; // the distinct x values in data order when they are no numbers
     std::vector<std::vector<QPointF>> lines; // (position, y) per data set, in point order
     std::vector<QRgb> colors;
     NiceAxisScale xScale {0, 1, 5};
+    // The x range drawn: half a step beyond the first and the last position, so that the end
+    // points and their centred labels are not cut off at the plot's edges.
+    double shownXLow = -0.5;
+    double shownXHigh = 0.5;
     NiceAxisScale yScale {0, 1, 5};
     double leftLabelWidth = 0;
     double bottomLabelInterval = 1;

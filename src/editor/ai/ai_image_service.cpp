@@ -234,7 +234,7 @@ QCoro::Task<> AIImageService::insertGeneratedImage(QPointer<EditorState> state, 
     try {
         const std::optional<QString> address = insertedImageAddress(url, storedStorageDomain());
         if (!address)
-            throw std::runtime_error("没有可用的云存储域名");
+            throw std::runtime_error(workspace::CloudStorageService::missingStorageDomainText().toStdString());
         const Node* block = state ? state->document().nodeById(node) : nullptr;
         if (!block)
             throw std::runtime_error("the block is gone");

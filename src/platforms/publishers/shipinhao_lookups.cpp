@@ -87,7 +87,8 @@ QCoro::Task<Json> fetchShipinhaoCollections(QString cookie, QString finderUserna
     headers.append({QStringLiteral("Cookie"), cookie});
     auto running = sphLookupOperation(QStringLiteral("collection/get_collection_list"), std::move(body), std::move(headers),
                                       QStringLiteral("请求合集列表, 响应数据: "), QStringLiteral("获取合集列表异常: "));
-    co_return co_await std::move(running);
+    auto result = co_await std::move(running);
+    co_return result;
 }
 
 QCoro::Task<Json> searchShipinhaoEvents(QString cookie, QString query)
@@ -104,7 +105,8 @@ QCoro::Task<Json> searchShipinhaoEvents(QString cookie, QString query)
                                                         {"Referer", sphLookupCreatePage()},
                                                         {"User-Agent", desktop::browserFingerprint().userAgent}}),
                                       QStringLiteral("请求活动信息, 响应数据: "), QStringLiteral("获取活动信息异常: "));
-    co_return co_await std::move(running);
+    auto result = co_await std::move(running);
+    co_return result;
 }
 
 QCoro::Task<Json> searchShipinhaoLocations(QString cookie, QString query)
@@ -121,7 +123,8 @@ QCoro::Task<Json> searchShipinhaoLocations(QString cookie, QString query)
                                                         {"Cookie", cookie},
                                                         {"User-Agent", desktop::browserFingerprint().userAgent}}),
                                       QStringLiteral("请求地理位置列表, 响应数据: "), QStringLiteral("获取地理位置列表异常: "));
-    co_return co_await std::move(running);
+    auto result = co_await std::move(running);
+    co_return result;
 }
 
 QCoro::Task<Json> searchShipinhaoUsers(QString cookie, QString keyword)

@@ -84,7 +84,10 @@ void PublishTitleField::setPendingPost(const PendingPost& post)
 {
     if (post == m_settings.post)
         return;
+    const bool another = pendingPostId(post) != pendingPostId(m_settings.post) || post.index() != m_settings.post.index();
     m_settings.post = post;
+    if (!another)
+        return;
     m_lastSent = pendingPostName(post);
     m_input->setText(m_lastSent);
 }

@@ -35,7 +35,8 @@ class PublishTitleField : public QWidget {
     Q_OBJECT
 public:
     explicit PublishTitleField(PublishTitleFieldSettings settings, QWidget* parent = nullptr);
-    // The owner hands over the pending post after each state; a different one resets the text.
+    // The owner hands over the pending post after each state; another post resets the text, a
+    // stored change of the same one keeps what is typed (the stored name may be older).
     void setPendingPost(const PendingPost& post);
     QString text() const;
     QString lastSentTitle() const { return m_lastSent; }

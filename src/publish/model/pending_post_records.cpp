@@ -47,6 +47,11 @@ QString pendingPostId(const PendingPost& post)
     return std::visit([](const auto& record) { return record.id; }, post);
 }
 
+QString pendingPostViewId(const PendingPost& post)
+{
+    return std::visit([](const auto& record) { return record.fromViewID; }, post);
+}
+
 QString pendingPostPlatform(const PendingPost& post)
 {
     return std::visit([](const auto& record) { return QString::fromLatin1(record.kPlatformKey); }, post);

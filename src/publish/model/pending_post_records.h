@@ -427,6 +427,8 @@ bool visitRecordType(const QString& platformKey, Visit&& visit)
 
 [[nodiscard]] QString pendingPostId(const PendingPost& post);
 [[nodiscard]] QString pendingPostPlatform(const PendingPost& post);
+// The id of the workspace view the post was made from.
+[[nodiscard]] QString pendingPostViewId(const PendingPost& post);
 [[nodiscard]] Json pendingPostJson(const PendingPost& post);
 // The bound account embedded in a link, when the back end sent it.
 [[nodiscard]] const std::optional<platforms::PlatformEntity>& linkedAccount(const AccountLink& link);

@@ -14,6 +14,7 @@
 #include "publish/state/last_account_selection.h"
 #include "publish/state/platform_grouping.h"
 #include "publish/state/publish_bloc.h"
+#include "publish/state/validation_notice.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/avatars.h"
 #include "shell/kit/buttons.h"
@@ -134,7 +135,10 @@ public:
             avatar->move(inset, inset);
             avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
             avatar->setObjectName(QStringLiteral("pickerAvatarImage"));
-            HoverTooltip::attach(this, linkUsername(*m_parts.link));
+            // The badge sits on the avatar, whose bubble would cover the badge's own: the
+            // avatar's names the account and, after a refused validation, what to fix.
+            HoverTooltip::attach(this, m_parts.errors.isEmpty() ? linkUsername(*m_parts.link)
+                                                                : linkUsername(*m_parts.link) + QLatin1Char('\n') + m_parts.errors);
         } else {
             auto* icon = new SvgIcon(kAccountIcon, PM::kAvatar, std::nullopt, IconBlendMode::srcIn, this);
             icon->setGeometry(inset, inset, PM::kAvatar, PM::kAvatar);
@@ -144,7 +148,9 @@ public:
             auto* badge = new PickerBadge({}, kErrorIcon, PM::kBadge, this);
             badge->setObjectName(QStringLiteral("pickerErrorBadge"));
             badge->move(PM::kAvatarBox - PM::kBadge, PM::kAvatarBox - PM::kBadge);
-            HoverTooltip::attach(badge, m_parts.errors);
+            badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+            if (!m_parts.link)
+                HoverTooltip::attach(this, m_parts.errors);
         }
         if (m_parts.relogin) {
             AppIconButtonOptions options;
@@ -278,6 +284,7 @@ struct AccountPicker::Look {
     bool restore = false;
     std::optional<QString> title;
     std::optional<QString> openPostId; // with an account link
+    QString openPostErrors;            // what its last validation refused, one field a line
     friend bool operator==(const Look&, const Look&) = default;
 };
 
@@ -335,12 +342,9 @@ void AccountPicker::onState(const PublishIIState& state)
             avatar.invalid = entity && entity->isInvalid;
             QStringList keys;
             if (const Json* errors = pickerErrorsOf(state, avatar.postId)) {
-                QStringList messages;
-                for (const auto& [key, message] : errors->items()) {
+                for (const auto& [key, message] : errors->items())
                     keys.append(QString::fromStdString(key));
-                    messages.append(valueText(message));
-                }
-                avatar.errors = messages.join(QLatin1Char('\n'));
+                avatar.errors = postValidationLines(state, avatar.postId).join(QLatin1Char('\n'));
             }
             avatar.relogin = avatar.invalid || keys.join(QLatin1Char('\n')).contains(kLoginError);
             look.avatars.push_back(avatar);
@@ -351,6 +355,7 @@ void AccountPicker::onState(const PublishIIState& state)
                 look.title = platforms::platformDisplayName(state.openPlatform) + QStringLiteral(" > \"")
                     + linkUsername(*link) + QStringLiteral("\" 发布设置");
                 look.openPostId = pendingPostId(posts[std::size_t(index)]);
+                look.openPostErrors = postValidationLines(state, *look.openPostId).join(QLatin1Char('\n'));
             }
         }
     }
@@ -400,6 +405,11 @@ void AccountPicker::build(const PublishIIState& state, const Look& look)
         HoverTooltip::attach(title, *look.title);
         m_title = title;
         top->addWidget(title);
+    }
+    if (!look.openPostErrors.isEmpty()) {
+        auto* errors = new AppText(look.openPostErrors, AppText::Options {.fontSize = 12, .maxLines = 6, .color = PM::errorText()}, m_body);
+        errors->setObjectName(QStringLiteral("pickerPostErrors"));
+        top->addWidget(errors);
     }
     column->addLayout(top);
     column->addWidget(new PickerSeparator(m_body));

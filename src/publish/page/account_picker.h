@@ -10,6 +10,7 @@
 #include "publish/state/publish_event.h"
 #include "workspace/view_entity.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -38,6 +39,8 @@ struct AccountPickerMetrics {
     static constexpr int kTabBadge = 18;
     static constexpr int kEmptyImage = 120;
     static constexpr int kPadding = 16;
+    // The open post's refused fields under its title.
+    static QColor errorText() { return QColor::fromRgba(0xFFF44336); }
 };
 
 // What a platform's settings panel is made from; the panels plug in through settingsPanelSlot.

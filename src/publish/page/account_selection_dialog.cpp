@@ -37,6 +37,11 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
     bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted)
+    {
+        m_highlighted = highlighted;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -89,7 +94,11 @@ AccountSelectionDialog::AccountSelectionDialog(Inputs inputs, QWidget* parent)
     m_platformList = new QVBoxLayout(platforms);
     m_platformList->setContentsMargins(0, 0, 8, 0);
     m_platformList->setSpacing(2);
-    body->addWidget(seeThroughScroll(platforms, true, this), 1);
+    // Both columns keep their widths whatever the names in them, so choosing another platform
+    // never moves the divider.
+    QScrollArea* platformScroll = seeThroughScroll(platforms, true, this);
+    platformScroll->setFixedWidth((DM::kWidth - 2 * DM::kPadding) / 3);
+    body->addWidget(platformScroll);
     auto* divider = new QWidget(this);
     divider->setFixedWidth(1);
     divider->setObjectName(QStringLiteral("accountSelectionDivider"));
@@ -97,7 +106,8 @@ AccountSelectionDialog::AccountSelectionDialog(Inputs inputs, QWidget* parent)
     m_accountSide = new QWidget(this);
     m_accountLayout = new QVBoxLayout(m_accountSide);
     m_accountLayout->setContentsMargins(8, 0, 0, 0);
-    body->addWidget(m_accountSide, 2);
+    m_accountSide->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    body->addWidget(m_accountSide, 1);
     column->addLayout(body, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -225,13 +235,18 @@ void AccountSelectionDialog::buildAccounts()
     allRow->addWidget(m_selectAll);
     allRow->addWidget(new AppText(QStringLiteral("全选"), m_accounts), 1);
     column->addLayout(allRow);
+    // Laid out before it shows: a new column drawn at its default place for one frame jumps.
+    m_accountLayout->activate();
+    column->activate();
     m_accounts->show();
 }
 
 void AccountSelectionDialog::choosePlatform(const QString& key)
 {
     m_currentPlatform = key;
-    buildPlatforms();
+    // The rows stay where they are (and the list where it was scrolled to); only the mark moves.
+    for (QWidget* row : platformRows())
+        static_cast<SelectionListRow*>(row)->setHighlighted(row->objectName() == QStringLiteral("platformRow:") + key);
     buildAccounts();
 }
 

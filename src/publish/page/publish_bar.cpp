@@ -6,6 +6,7 @@
 #include "publish/publish_job_creation.h"
 #include "publish/publish_progress_panel.h"
 #include "publish/state/publish_bloc.h"
+#include "publish/state/validation_notice.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/theme.h"
@@ -53,12 +54,13 @@ void PublishButton::press()
 void PublishButton::onState()
 {
     const PublishIIState& state = m_bloc->state();
-    if (state.validateTime == 0 || state.validatePass || state.validateTime == m_toastedTime)
-        return;
     // One toast per failed validation: the states that follow until the acknowledgement carry
-    // the same time and show nothing more.
-    m_toastedTime = state.validateTime;
-    showErrorToast(this, translate(QStringLiteral("platform.publish_validate_failed")), PublishPageMetrics::kValidateToastSeconds);
+    // the same time, and a button made anew by a rebuild of the picker finds it claimed.
+    if (state.validateTime == 0 || state.validatePass || !m_bloc->claimValidationNotice(state.validateTime))
+        return;
+    QStringList lines {translate(QStringLiteral("platform.publish_validate_failed"))};
+    lines << validationFailureLines(state);
+    showErrorToast(this, lines.join(QLatin1Char('\n')), PublishPageMetrics::kValidateToastSeconds);
     Q_EMIT validationFailureShown();
     std::weak_ptr<PublishIIBloc> weak = m_bloc;
     QTimer::singleShot(PublishPageMetrics::kValidateToastSeconds * 1000, this, [weak] {

@@ -39,7 +39,6 @@ private:
 
     std::shared_ptr<PublishIIBloc> m_bloc;
     AppButton* m_button = nullptr;
-    qint64 m_toastedTime = 0;
 };
 
 // A bar with a thin top border and the publish button centred.

@@ -41,14 +41,16 @@ bool sameMedia(const std::optional<std::vector<workspace::ViewMedia>>& a,
     return a.value_or(none) == b.value_or(none);
 }
 
-// The area is rebuilt only for another selected view, a change of its selection or of its media.
+// The area is rebuilt only for another shown view or a change of its media. The list may drop the
+// shown view's selection mark and set it again while the view is saved; the editor being typed
+// in stays through that.
 bool needsRebuild(const std::optional<workspace::ViewEntity>& a, const std::optional<workspace::ViewEntity>& b)
 {
     if (a.has_value() != b.has_value())
         return true;
     if (!a)
         return false;
-    return a->id != b->id || a->selected() != b->selected() || !sameMedia(a->viewMedia, b->viewMedia);
+    return a->id != b->id || !sameMedia(a->viewMedia, b->viewMedia);
 }
 
 QString pickVideoWithDialog(QWidget* parent)
@@ -188,7 +190,14 @@ void PublishContentPanel::onAppearance(const AppearanceSettingsState& state)
 void PublishContentPanel::onViews(const workspace::ViewsState& state)
 {
     std::optional<workspace::ViewEntity> selected;
-    if (const workspace::ViewEntity* marked = state.selectedView()) {
+    if (m_options.viewId) {
+        const auto own = std::find_if(state.views.begin(), state.views.end(),
+                                      [&](const workspace::ViewEntity& view) { return view.id == *m_options.viewId; });
+        if (own != state.views.end())
+            selected = *own;
+        else if (m_shown && m_shown->id == *m_options.viewId)
+            selected = m_shown;
+    } else if (const workspace::ViewEntity* marked = state.selectedView()) {
         selected = *marked;
     } else if (!state.views.empty()) {
         selected = state.views.front();

@@ -102,6 +102,9 @@ struct PublishContentPanelOptions {
     std::shared_ptr<workspace::DocumentService> documents;
     // Given when a planned task publishes an article without the user.
     std::optional<QStringList> accountIds;
+    // The one view the panel shows, whatever the list selects: a planned task's own article,
+    // which must not follow the user to another view (nor publish that one to its accounts).
+    std::optional<QString> viewId;
     PublishFinished onFinished;
     editor::EditorPageOptions editor;
     // The system's file dialog for video files when none; "" when cancelled.

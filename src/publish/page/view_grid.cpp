@@ -136,6 +136,7 @@ ViewGrid::ViewGrid(std::shared_ptr<workspace::ViewListBloc> views, OpenAction on
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll = makeViewScrollArea(this);
     layout->addWidget(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [](int value) { viewGridScrollOffset() = value; });
     if (m_views) {
         m_views->subscribe(this, [this](const workspace::ViewsState& state) { rebuild(state); });
@@ -156,6 +157,22 @@ int ViewGrid::windowWidth() const
 void ViewGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    followRoom();
+}
+
+bool ViewGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // The viewport takes its size after the grid's own resize (and only once it is shown when
+    // the grid was built hidden): tiles sized from the viewport before that are one pixel wide.
+    // Later changes of the viewport alone (its scroll bar coming and going) leave the grid.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize
+        && m_builtWidth < 2 * GridMetrics::kGridInset + GridMetrics::kCardWidth)
+        followRoom();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ViewGrid::followRoom()
+{
     // The grid follows the window's width; a resize that changes neither the columns nor the
     // room for the tiles leaves the tiles as they are.
     const int room = m_scroll->viewport()->width();

@@ -71,9 +71,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild(const workspace::ViewsState& state);
+    // Rebuilds when the room for the tiles or the columns no longer match the built grid.
+    void followRoom();
     void loadMore();
     int windowWidth() const;
 

@@ -4,6 +4,7 @@
 #include "publish/settings/content_field_lookups.h"
 #include "publish/state/pending_post_media.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -12,8 +13,8 @@ namespace ltt::publish {
 
 namespace {
 
-// Free coroutines with their arguments by value: a rebuild may delete the field (and the
-// function it called) while the request is under way.
+// Free coroutines with their arguments by value: the field (and the function it called) may be
+// gone before the request has ended.
 QCoro::Task<std::optional<QString>> addPanelMedia(PendingPostMediaOperations operations, int index, PickedImage image)
 {
     auto adding = operations.addMedia(index, std::move(image));
@@ -102,12 +103,16 @@ ImagePickerFieldSettings ArticleSettingsPanel::coverFieldSettings() const
     field.title = translate(QStringLiteral("platform.publish.general.cover"));
     field.width = ArticlePanelMetrics::kFieldWidth;
     field.images = pendingPostImages(pendingPost());
-    const PendingPostMediaOperations operations(pendingPost(), m_reload);
-    field.actions.onAdd = [operations](int index, PickedImage image) { return addPanelMedia(operations, index, std::move(image)); };
-    field.actions.onReplace = [operations](int index, PickedImage image, std::optional<ImageEntry> old) {
-        return replacePanelMedia(operations, index, std::move(image), std::move(old));
+    // The field outlives stored changes of the post, so each request is made for the post as
+    // last stored (a delete needs its current media list); the post as built once the panel is gone.
+    const auto operations = [self = QPointer<const ArticleSettingsPanel>(this), built = PendingPostMediaOperations(pendingPost(), m_reload)] {
+        return self ? PendingPostMediaOperations(self->pendingPost(), self->m_reload) : built;
     };
-    field.actions.onRemove = [operations](std::optional<ImageEntry> entry) { return deletePanelMedia(operations, std::move(entry)); };
+    field.actions.onAdd = [operations](int index, PickedImage image) { return addPanelMedia(operations(), index, std::move(image)); };
+    field.actions.onReplace = [operations](int index, PickedImage image, std::optional<ImageEntry> old) {
+        return replacePanelMedia(operations(), index, std::move(image), std::move(old));
+    };
+    field.actions.onRemove = [operations](std::optional<ImageEntry> entry) { return deletePanelMedia(operations(), std::move(entry)); };
     field.hideReplace = false;
     field.readOnly = false;
     field.signAddresses = true;

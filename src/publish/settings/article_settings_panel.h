@@ -1,9 +1,8 @@
 #pragma once
 
 // What the settings panels of the article platforms (Baijiahao, Toutiao, Xiaohongshu, Zhihu)
-// share beyond the rebuild on a changed post: one column 400 wide of rows a panel builds from its
-// pending post, and the media operations of its cover fields, after each of which the holder
-// reloads the post.
+// share: one column 400 wide of rows a panel builds once from its pending post, and the media
+// operations of its cover fields, after each of which the holder reloads the post.
 
 #include "publish/image_picker_field.h"
 #include "publish/settings/pending_post_panel.h"

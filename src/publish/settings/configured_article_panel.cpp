@@ -28,23 +28,44 @@ QCoro::Task<> ConfiguredArticlePanel::loadConfig(PublishConfigLoader load)
         co_return;
     if (config) {
         m_config = std::move(config);
-        rebuild();
+        relabelStatements();
     }
     Q_EMIT configLoaded();
 }
 
-LabeledDropdown* ConfiguredArticlePanel::addStatementDropdown(const std::vector<std::pair<QString, QString>>& entries,
-                                                              const QString& selected, const char* wireKey, const QString& labelKey,
-                                                              QWidget* body, QVBoxLayout* column)
+LabeledDropdown* ConfiguredArticlePanel::makeStatementDropdown(const QString& selected, QWidget* body) const
 {
     OptionList options;
-    for (const auto& [key, label] : entries)
+    for (const auto& [key, label] : statements(m_config))
         options.append({key, label});
-    auto* dropdown = new LabeledDropdown(options, selected, [this, wireKey](QString key) { send(Json {{wireKey, toStd(key)}}); },
-                                         translate(labelKey), 120, body);
+    auto* dropdown = new LabeledDropdown(options, selected, [this, wireKey = m_statementKey](QString key) { send(Json {{wireKey, toStd(key)}}); },
+                                         translate(m_statementLabel), 120, body);
     dropdown->setObjectName(QStringLiteral("dropdown") + pendingPostId(pendingPost()));
-    column->addWidget(dropdown);
     return dropdown;
+}
+
+LabeledDropdown* ConfiguredArticlePanel::addStatementDropdown(const QString& selected, const char* wireKey, const QString& labelKey,
+                                                              QWidget* body, QVBoxLayout* column)
+{
+    m_statementKey = wireKey;
+    m_statementLabel = labelKey;
+    m_statement = makeStatementDropdown(selected, body);
+    column->addWidget(m_statement);
+    return m_statement;
+}
+
+void ConfiguredArticlePanel::relabelStatements()
+{
+    LabeledDropdown* old = m_statement;
+    QWidget* body = old ? old->parentWidget() : nullptr;
+    auto* column = body ? qobject_cast<QVBoxLayout*>(body->layout()) : nullptr;
+    if (!column)
+        return;
+    m_statement = makeStatementDropdown(old->select()->value(), body);
+    column->insertWidget(column->indexOf(old), m_statement);
+    m_statement->show();
+    old->hide();
+    old->deleteLater();
 }
 
 } // namespace ltt::publish

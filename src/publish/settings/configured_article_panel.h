@@ -2,10 +2,12 @@
 
 // The article panels whose creation statements are labelled (and whose lookups are addressed) by
 // the back end's publish configuration of their platform (Toutiao, Zhihu): the configuration is
-// asked for once when the panel opens, and its arrival rebuilds the rows.
+// asked for once when the panel opens, and its arrival relabels the statement list alone.
 
 #include "publish/settings/article_settings_panel.h"
 #include "publish/state/platform_publish_config.h"
+
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -40,13 +42,23 @@ protected:
     using ArticleSettingsPanel::ArticleSettingsPanel;
 
     QCoro::Task<> loadConfig(PublishConfigLoader load);
-    // The creation statement list named "dropdown" with the post's id: `entries` (key, label),
-    // `selected` chosen, a choice sent under `wireKey`.
-    [[nodiscard]] LabeledDropdown* addStatementDropdown(const std::vector<std::pair<QString, QString>>& entries, const QString& selected,
-                                                        const char* wireKey, const QString& labelKey, QWidget* body, QVBoxLayout* column);
+    // The platform's statement entries (key, label) under a configuration.
+    [[nodiscard]] virtual std::vector<std::pair<QString, QString>> statements(const std::optional<PlatformPublishConfig>& config) const = 0;
+    // The creation statement list named "dropdown" with the post's id: `selected` chosen, a
+    // choice sent under `wireKey`.
+    LabeledDropdown* addStatementDropdown(const QString& selected, const char* wireKey, const QString& labelKey, QWidget* body,
+                                          QVBoxLayout* column);
+    LabeledDropdown* statementDropdown() const { return m_statement; }
 
 private:
+    [[nodiscard]] LabeledDropdown* makeStatementDropdown(const QString& selected, QWidget* body) const;
+    // The list again with the configuration's labels, in its place and with its choice.
+    void relabelStatements();
+
     std::optional<PlatformPublishConfig> m_config;
+    QPointer<LabeledDropdown> m_statement;
+    const char* m_statementKey = "";
+    QString m_statementLabel;
 };
 
 } // namespace ltt::publish

@@ -99,16 +99,19 @@ QWidget* DouyinSettingsPanel::buildBody()
     });
     collection.onClear = std::move(collectionCleared);
     collection.onChanged = std::move(collectionPicked);
-    collection.loadFirstPage = [self]() -> QCoro::Task<DropdownLookup> {
-        if (!self)
-            co_return std::nullopt;
-        co_return co_await self->loadCollections();
-    };
-    collection.loadNextPage = collection.loadFirstPage;
-    collection.refresh = [self]() -> QCoro::Task<DropdownLookup> {
+    // The first page and a refresh start at cursor 0; only a next page goes on from the last
+    // page's cursor.
+    const auto fromStart = [self]() -> QCoro::Task<DropdownLookup> {
         if (!self)
             co_return std::nullopt;
         self->m_cursor = 0;
+        co_return co_await self->loadCollections();
+    };
+    collection.loadFirstPage = fromStart;
+    collection.refresh = fromStart;
+    collection.loadNextPage = [self]() -> QCoro::Task<DropdownLookup> {
+        if (!self)
+            co_return std::nullopt;
         co_return co_await self->loadCollections();
     };
     m_collection = new CollectionSelector(std::move(collection), body);

@@ -91,8 +91,8 @@ QWidget* KuaishouSettingsPanel::buildBody()
     collection.onChanged = std::move(collectionPicked);
     collection.loadFirstPage = [lookup = m_lookups.collections, cookie]() -> QCoro::Task<DropdownLookup> {
         logDebug(QStringLiteral("KuaishouSettingsPanel 合集拉取"));
-        DropdownLookup items = co_await guardedItems(QStringLiteral("KuaishouSettingsPanel: collection"),
-                                                     [lookup, cookie] { return lookup(cookie); });
+        auto guarding = guardedItems(QStringLiteral("KuaishouSettingsPanel: collection"), [lookup, cookie] { return lookup(cookie); });
+        DropdownLookup items = co_await std::move(guarding);
         logDebug(QStringLiteral("KuaishouSettingsPanel 合集更新"));
         co_return items;
     };

@@ -1,5 +1,7 @@
 #include "publish/settings/pending_post_panel.h"
 
+#include "publish/settings/content_field_lookups.h"
+#include "publish/settings/special_content_field.h"
 #include "publish/state/platform_grouping.h"
 #include "publish/state/publish_bloc.h"
 #include "publish/state/publish_state.h"
@@ -13,13 +15,47 @@ PendingPostPanel::PendingPostPanel(PendingPost post, workspace::ViewEntity view,
 
 PendingPostPanel::~PendingPostPanel() = default;
 
+namespace {
+
+std::optional<QString> firstAccountId(const PendingPost& post)
+{
+    return std::visit(
+        [](const auto& record) -> std::optional<QString> {
+            const auto& links = record.accountLinks();
+            if (!links || links->empty() || !links->front().platformEntity)
+                return std::nullopt;
+            return links->front().platformEntity->id;
+        },
+        post);
+}
+
+// The site data a panel's controls hold (collections, domains, categories, suggestions) are
+// the first account's, fetched with its cookies: another account is another post to them.
+bool isAnotherPost(const PendingPost& shown, const PendingPost& next)
+{
+    return shown.index() != next.index() || pendingPostId(shown) != pendingPostId(next)
+        || firstAccountId(shown) != firstAccountId(next) || firstAccountCookie(shown) != firstAccountCookie(next);
+}
+
+} // namespace
+
 void PendingPostPanel::setPendingPost(const PendingPost& post)
 {
     if (post == m_post)
         return;
+    const bool another = isAnotherPost(m_post, post);
     m_post = post;
-    onNewPendingPost();
-    rebuild();
+    if (another) {
+        onNewPendingPost();
+        rebuild();
+        return;
+    }
+    if (m_body) {
+        for (PublishTitleField* title : m_body->findChildren<PublishTitleField*>())
+            title->setPendingPost(m_post);
+        for (SpecialContentField* content : m_body->findChildren<SpecialContentField*>())
+            content->setPendingPost(m_post);
+    }
 }
 
 void PendingPostPanel::follow(const std::shared_ptr<PublishIIBloc>& bloc)

@@ -1,9 +1,11 @@
 #pragma once
 
 // What every settings panel of the publish page shares, the video panels' scrolling frame and the
-// article panels' column alike: it stands for one pending post, finds that post again in each
-// state of the publish holder, and builds its controls afresh when the holder stores the post
-// changed. A panel never writes the post itself; every change is a view update of the holder.
+// article panels' column alike: it stands for one pending post and finds that post again in each
+// state of the publish holder. Its controls are built once per post and account: a stored change
+// of the same post leaves them standing (the text being typed, its caret, an open list and its
+// pages, a cover being made) and only hands the new post to those that send it. A panel never
+// writes the post itself; every change is a view update of the holder.
 
 #include "publish/controls/publish_title_field.h"
 #include "publish/model/pending_post_records.h"
@@ -28,7 +30,8 @@ public:
     const workspace::ViewEntity& view() const { return m_view; }
     // The controls now shown.
     QWidget* body() const { return m_body; }
-    // The holder handed over this post: a different one rebuilds the body.
+    // The holder handed over this post: another post, or the same one with another first
+    // account, rebuilds the body; a stored change of the same post keeps it.
     void setPendingPost(const PendingPost& post);
     // Follows the holder's states of this panel's post from now on.
     void follow(const std::shared_ptr<PublishIIBloc>& bloc);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The frame of the video platforms' settings panels: one pending post's controls in a column
-// that scrolls sideways, built afresh from the post as the holder last stored it. Panel state
-// that must outlive a rebuild (a page cursor) lives in the panel, the controls in the body.
+// that scrolls sideways, built once for the post (and again only for another post or account).
+// Panel state the lookups share (a page cursor) lives in the panel, the controls in the body.
 
 #include "publish/settings/pending_post_panel.h"
 #include "publish/state/pending_post_media.h"
@@ -36,7 +36,7 @@ public:
     ~SettingsPanelFrame() override;
 
 protected:
-    // The subclass's constructor ends with rebuild(); the frame calls it again for every new post.
+    // The subclass's constructor ends with rebuild(); the frame calls it again for another post.
     void rebuild() override;
     virtual QWidget* buildBody() = 0;
 

@@ -78,11 +78,14 @@ QCoro::Task<DropdownLookup> ShipinhaoSettingsPanel::loadPage()
     const QString cookie = firstAccountCookie(pendingPost());
     const bool account = hasFirstAccount(pendingPost());
     auto lookup = m_lookups.collections;
-    DropdownLookup items = co_await guardedItems(QStringLiteral("ShipinhaoSettingsPanel: collection"),
-                                                 [lookup, account, cookie, page]() -> QCoro::Task<DropdownItems> {
-                                                     requireAccount(account);
-                                                     co_return co_await lookup(cookie, page);
-                                                 });
+    auto guarding = guardedItems(QStringLiteral("ShipinhaoSettingsPanel: collection"),
+                                 [lookup, account, cookie, page]() -> QCoro::Task<DropdownItems> {
+                                     requireAccount(account);
+                                     auto looking = lookup(cookie, page);
+                                     DropdownItems found = co_await std::move(looking);
+                                     co_return found;
+                                 });
+    DropdownLookup items = co_await std::move(guarding);
     if (!self)
         co_return std::nullopt;
     logDebug(QStringLiteral("ShipinhaoSettingsPanel 合集更新，Cursor:") + QString::number(page));
@@ -91,6 +94,7 @@ QCoro::Task<DropdownLookup> ShipinhaoSettingsPanel::loadPage()
 
 QCoro::Task<DropdownLookup> ShipinhaoSettingsPanel::loadShipinhaoCollections()
 {
+    m_pageCursor = 1;
     return loadPage();
 }
 

@@ -101,6 +101,11 @@ void ToutiaoSettingsPanel::onNewPendingPost()
     restoreToutiaoCity();
 }
 
+std::vector<std::pair<QString, QString>> ToutiaoSettingsPanel::statements(const std::optional<PlatformPublishConfig>& config) const
+{
+    return toutiaoDeclarations(config);
+}
+
 void ToutiaoSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
 {
     const ViewToutiaoEntity& post = toutiaoPost(pendingPost());
@@ -125,8 +130,8 @@ void ToutiaoSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
         post.articleAdType, [this](const qint64& value) { send(Json {{"articleAdType", value}}); }, body);
     column->addWidget(m_advertising);
 
-    m_declaration = addStatementDropdown(toutiaoDeclarations(publishConfig()), toutiaoDeclarationKey(post.creationDeclare), "creationDeclare",
-                                         QStringLiteral("platform.publish.toutiao.creativeStatement"), body, column);
+    addStatementDropdown(toutiaoDeclarationKey(post.creationDeclare), "creationDeclare",
+                         QStringLiteral("platform.publish.toutiao.creativeStatement"), body, column);
 
     LocationFieldSettings city;
     city.initialSelection = m_city;

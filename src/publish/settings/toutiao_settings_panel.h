@@ -46,13 +46,14 @@ public:
     const DropdownItems& locationSelection() const { return m_city; }
     ImagePickerField* coverField() const { return m_cover; }
     RadioGroupFieldBase* advertisingField() const { return m_advertising; }
-    LabeledDropdown* declarationField() const { return m_declaration; }
+    LabeledDropdown* declarationField() const { return statementDropdown(); }
     PublishLocationField* cityField() const { return m_cityField; }
     CheckboxGroup* claimField() const { return m_claims; }
     CheckboxGroup* microHeadlineField() const { return m_microHeadline; }
 
 protected:
     void buildRows(QWidget* body, QVBoxLayout* column) override;
+    [[nodiscard]] std::vector<std::pair<QString, QString>> statements(const std::optional<PlatformPublishConfig>& config) const override;
     void onNewPendingPost() override;
 
 private:
@@ -62,7 +63,6 @@ private:
     DropdownItems m_city;
     ImagePickerField* m_cover = nullptr;
     RadioGroupFieldBase* m_advertising = nullptr;
-    LabeledDropdown* m_declaration = nullptr;
     PublishLocationField* m_cityField = nullptr;
     CheckboxGroup* m_claims = nullptr;
     CheckboxGroup* m_microHeadline = nullptr;

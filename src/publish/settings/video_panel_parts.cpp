@@ -26,13 +26,18 @@ VideoCoverEditor::Options videoPanelCoverOptions(const SettingsPanelFrame& frame
     const SendViewUpdate send = frame.sender();
     const PendingPostMediaOperations media(frame.pendingPost(), [send](const PendingPost& post) { send(post, Json::object()); });
     cover.onAdd = [media](QString key, QString url) -> QCoro::Task<std::optional<QString>> {
-        const QString id = co_await media.addMedia(0, PickedImage {key, url});
+        auto adding = media.addMedia(0, PickedImage {key, url});
+        const QString id = co_await std::move(adding);
         co_return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     };
     cover.onReplace = [media](QString key, QString url, CoverSlot old) -> QCoro::Task<void> {
-        co_await media.replaceMedia(0, PickedImage {key, url}, old.id.isEmpty() ? std::nullopt : std::optional<ImageEntry>(old));
+        auto replacing = media.replaceMedia(0, PickedImage {key, url}, old.id.isEmpty() ? std::nullopt : std::optional<ImageEntry>(old));
+        co_await std::move(replacing);
     };
-    cover.onRemove = [media](CoverSlot old) -> QCoro::Task<void> { co_await media.deleteMedia(0, old); };
+    cover.onRemove = [media](CoverSlot old) -> QCoro::Task<void> {
+        auto deleting = media.deleteMedia(0, old);
+        co_await std::move(deleting);
+    };
     return cover;
 }
 

@@ -70,8 +70,6 @@ void XhsSettingsPanel::restoreXhsPoi()
 void XhsSettingsPanel::onNewPendingPost()
 {
     restoreXhsPoi();
-    if (m_content)
-        m_content->setPendingPost(pendingPost());
 }
 
 void XhsSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
@@ -80,16 +78,14 @@ void XhsSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
 
     column->addWidget(new PublishTitleField(titleFieldSettings(QStringLiteral("platform.publish.xhs.titleHintText"), 20), body));
 
-    if (!m_content) {
-        SpecialContentFieldSettings content;
-        content.platform = ContentFieldPlatform::xiaohongshu;
-        content.post = pendingPost();
-        content.view = view();
-        content.send = [this](const PendingPost&, const Json& data) { send(data); };
-        content.lookups = m_lookups.content;
-        m_content = new SpecialContentField(std::move(content), body);
-        m_content->setObjectName(QStringLiteral("content") + post.id);
-    }
+    SpecialContentFieldSettings content;
+    content.platform = ContentFieldPlatform::xiaohongshu;
+    content.post = pendingPost();
+    content.view = view();
+    content.send = [this](const PendingPost&, const Json& data) { send(data); };
+    content.lookups = m_lookups.content;
+    m_content = new SpecialContentField(std::move(content), body);
+    m_content->setObjectName(QStringLiteral("content") + post.id);
     column->addWidget(m_content);
 
     ImagePickerFieldSettings images = coverFieldSettings();

@@ -55,7 +55,6 @@ private:
 
     XhsPanelLookups m_lookups;
     DropdownItems m_place;
-    // Kept across rebuilds: the note text being typed and its suggestions stay.
     QPointer<SpecialContentField> m_content;
     ImagePickerField* m_images = nullptr;
     PublishLocationField* m_placeField = nullptr;

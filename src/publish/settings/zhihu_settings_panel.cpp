@@ -117,6 +117,11 @@ void ZhihuSettingsPanel::onNewPendingPost()
     restoreZhihuQuestion();
 }
 
+std::vector<std::pair<QString, QString>> ZhihuSettingsPanel::statements(const std::optional<PlatformPublishConfig>& config) const
+{
+    return zhihuStatements(config);
+}
+
 void ZhihuSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
 {
     const ViewZhihuEntity& post = zhihuPost(pendingPost());
@@ -129,8 +134,8 @@ void ZhihuSettingsPanel::buildRows(QWidget* body, QVBoxLayout* column)
     m_cover = new ImagePickerField(std::move(cover), body);
     column->addWidget(m_cover);
 
-    m_statement = addStatementDropdown(zhihuStatements(publishConfig()), zhihuStatementKey(post.creationDeclare), "creationStatement",
-                                       QStringLiteral("platform.publish.zhihu.creativeStatement"), body, column);
+    addStatementDropdown(zhihuStatementKey(post.creationDeclare), "creationStatement",
+                         QStringLiteral("platform.publish.zhihu.creativeStatement"), body, column);
 
     LookupFieldSettings question;
     question.initialSelection = m_question;

@@ -43,7 +43,7 @@ public:
 
     const DropdownItems& questionSelection() const { return m_question; }
     ImagePickerField* coverField() const { return m_cover; }
-    LabeledDropdown* statementField() const { return m_statement; }
+    LabeledDropdown* statementField() const { return statementDropdown(); }
     PublishLookupField* questionField() const { return m_questionField; }
     MultiSelectField* topicField() const { return m_topics; }
 
@@ -52,6 +52,7 @@ public:
 
 protected:
     void buildRows(QWidget* body, QVBoxLayout* column) override;
+    [[nodiscard]] std::vector<std::pair<QString, QString>> statements(const std::optional<PlatformPublishConfig>& config) const override;
     void onNewPendingPost() override;
 
 private:
@@ -60,7 +61,6 @@ private:
     ZhihuPanelLookups m_lookups;
     DropdownItems m_question;
     ImagePickerField* m_cover = nullptr;
-    LabeledDropdown* m_statement = nullptr;
     PublishLookupField* m_questionField = nullptr;
     MultiSelectField* m_topics = nullptr;
 };

@@ -13,7 +13,9 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace ltt::publish {
 
@@ -110,6 +112,13 @@ QCoro::Task<> sendJobUpdate(Json body)
         logError(QStringLiteral("发布任务更新失败"), answer.error().message);
 }
 
+// A job whose run published nothing is closed, so that no job stays pending on the back end
+// for a click that was refused.
+void closeUnpublishedJob(const QString& jobId)
+{
+    sendJobUpdate(Json {{"id", toStd(jobId)}, {"status", "cancelled"}});
+}
+
 int positionOf(const std::vector<PendingPost>& drafts, const QString& id)
 {
     for (std::size_t i = 0; i < drafts.size(); ++i) {
@@ -183,10 +192,19 @@ QCoro::Task<> PublishIIBloc::onInitial()
 QCoro::Task<> PublishIIBloc::onSelectView(publish_event::SelectView event)
 {
     QPointer<PublishIIBloc> self(this);
+    const quint64 selection = ++m_selection;
+    m_selectingViewId = event.view.id;
     auto fetching = fetchViewData(event.view.id);
     const auto data = co_await std::move(fetching);
     if (!self)
         co_return;
+    // A view chosen after this one owns the maps and the selection now; these posts would be
+    // taken for its own.
+    if (selection != m_selection) {
+        Q_EMIT eventHandled();
+        co_return;
+    }
+    m_selectingViewId.reset();
     // Read before anything changes: a post that cannot be read leaves the maps and the open tab
     // as they were, and the view is still selected.
     std::optional<Result<PublishIIState>> loaded;
@@ -221,6 +239,9 @@ QCoro::Task<bool> PublishIIBloc::reloadViewData(workspace::ViewEntity view)
         logError(kViewDataFailed, data.error().message);
         co_return false;
     }
+    // The user has moved on to another view (or one is on its way): these are not its posts.
+    if ((state().selectView && state().selectView->id != view.id) || (m_selectingViewId && *m_selectingViewId != view.id))
+        co_return false;
     const QString open = state().openPlatform;
     const std::vector<PendingPost> oldList = draftsOfPlatform(state(), open);
     auto loaded = buildPendingPostMaps(state(), *data);
@@ -414,6 +435,7 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
 {
     QPointer<PublishIIBloc> self(this);
     QString failure;
+    bool completed = false;
     try {
         if (!job)
             throw AppException(QStringLiteral("no publish job"));
@@ -437,9 +459,13 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
             throw AppException(QStringLiteral("the view could not be read: ") + read.error().message);
         const workspace::ViewEntity view = std::move(read).value();
 
+        // Only the posts made from this view: posts of a view that was selected before never
+        // travel with it.
         std::vector<PendingPost> drafts;
-        for (const auto& [platform, posts] : groupDraftsByPlatform(state(), view))
-            drafts.insert(drafts.end(), posts.begin(), posts.end());
+        for (const auto& [platform, posts] : groupDraftsByPlatform(state(), view)) {
+            std::copy_if(posts.begin(), posts.end(), std::back_inserter(drafts),
+                         [&](const PendingPost& post) { return pendingPostViewId(post) == view.id; });
+        }
         const std::vector<std::unique_ptr<PlatformPublisher>> publishers = collectPublishers(drafts);
 
         std::vector<QCoro::Task<>> validations;
@@ -455,6 +481,7 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
                 errors[pendingPostId(*publisher->draft())] = publisher->errors();
         }
         if (!errors.empty()) {
+            closeUnpublishedJob(job->id);
             change([&](PublishIIState& next) {
                 next.isLocked = false;
                 next.validateErrors = errors;
@@ -503,7 +530,8 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
         if (!self)
             co_return;
 
-        sendJobUpdate(jobUpdateBody(*job, state(), *progress));
+        completed = true;
+        sendJobUpdate(jobUpdateBody(*job, view.id, state(), *progress));
         auto marking = apiClient().post(QStringLiteral("/api/v1/update-workspace-view"),
                                         Json {{"view_id", toStd(view.id)}, {"status", "published"}});
         co_await std::move(marking);
@@ -519,6 +547,8 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
         failure = redactSecrets(errorText(error));
     }
     logDebug(QStringLiteral("【发布异常】") + failure);
+    if (job && !completed)
+        closeUnpublishedJob(job->id);
     if (!self)
         co_return;
     change([](PublishIIState& next) {
@@ -534,9 +564,28 @@ QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
     if (m_requestingJob)
         co_return PublishJobRequest {Outcome::alreadyRequested, {}, {}};
     const PublishIIState current = state();
-    if (!current.selectView || groupDraftsByPlatform(current, current.selectView).empty())
-        co_return PublishJobRequest {Outcome::nothingToPublish, {}, {}};
-    const workspace::ViewEntity& view = *current.selectView;
+    if (!current.selectView)
+        co_return PublishJobRequest {Outcome::nothingToPublish, QStringLiteral("请先选择要发布的作品"), {}};
+    if (groupDraftsByPlatform(current, current.selectView).empty()) {
+        // The work is there; what is missing is an account to publish it to.
+        const bool bound = !platformTabOrder(current, current.selectView).isEmpty();
+        co_return PublishJobRequest {Outcome::nothingToPublish,
+                                     bound ? QStringLiteral("请先选择发布账号") : QStringLiteral("请先绑定可发布该作品的平台账号"), {}};
+    }
+    m_requestingJob = true;
+    QPointer<PublishIIBloc> self(this);
+    // The title as stored now: the view was selected before the user may have renamed it (the
+    // side panel is not made anew for a new name), and a job keeps the title it was made with.
+    workspace::ViewEntity view = *current.selectView;
+    auto fetching = apiClient().post(QStringLiteral("/api/v1/user-workspace-view"), Json {{"view_id", toStd(view.id)}});
+    const auto stored = co_await std::move(fetching);
+    if (!self)
+        co_return PublishJobRequest {Outcome::refused, {}, {}};
+    if (stored.ok()) {
+        if (auto read = workspace::ViewEntity::fromJson(stored->data); read.ok() && read.value().id == view.id) {
+            view.name = read.value().name;
+        }
+    }
     QString cover;
     if (view.viewMedia) {
         for (const workspace::ViewMedia& media : *view.viewMedia) {
@@ -546,8 +595,6 @@ QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
             }
         }
     }
-    m_requestingJob = true;
-    QPointer<PublishIIBloc> self(this);
     auto posting = apiClient().post(QStringLiteral("/api/v1/create-publish-job"),
                                     Json {{"view_id", toStd(view.id)}, {"title", toStd(view.name)}, {"cover", toStd(cover)}});
     const auto answer = co_await std::move(posting);
@@ -569,6 +616,14 @@ QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
     auto sent = std::make_shared<const PublishJob>(std::move(job).value());
     add(publish_event::ClickPublish {sent});
     co_return PublishJobRequest {Outcome::sent, {}, sent};
+}
+
+bool PublishIIBloc::claimValidationNotice(qint64 validateTime)
+{
+    if (validateTime == 0 || validateTime == m_noticedValidateTime)
+        return false;
+    m_noticedValidateTime = validateTime;
+    return true;
 }
 
 void PublishIIBloc::onOpenPlatform(const publish_event::OpenPlatform& event)

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace ltt::workspace {
 class UserDatabaseRegistry;
@@ -23,7 +24,8 @@ namespace ltt::publish {
 struct PublishJobRequest {
     enum class Outcome {
         sent,             // the job came back and went to the holder as clickPublish
-        nothingToPublish, // no platform that suits the view has a pending post; nothing was sent
+        nothingToPublish, // no view, or no platform that suits it has a pending post; nothing was
+                          // sent, and `message` names what the user has to choose first
         refused,          // the back end refused or could not be reached: `message` says why
         unreadable,       // the answer held no job that could be read (logged)
         alreadyRequested, // an earlier request of this holder is still under way
@@ -43,6 +45,10 @@ public:
     // "/api/v1/create-publish-job" for the selected view, then clickPublish with the job. One
     // request per holder is under way at a time, so a double press makes one job.
     [[nodiscard]] QCoro::Task<PublishJobRequest> requestPublishJob();
+
+    // True the first time it is asked about a failed validation of that time, false after: the
+    // page shows one notice per refused click, however often its widgets are rebuilt meanwhile.
+    [[nodiscard]] bool claimValidationNotice(qint64 validateTime);
 
 Q_SIGNALS:
     // After each handler has ended, whatever it did (tests, and pages that wait for an answer).
@@ -79,6 +85,11 @@ private:
     // so that a press while the publishers run never starts a second run of the same posts.
     bool m_running = false;
     bool m_requestingJob = false;
+    qint64 m_noticedValidateTime = 0;
+    // Counts the views selected, so that the answer for a view the user has already left is
+    // not taken for the posts of the one now selected.
+    quint64 m_selection = 0;
+    std::optional<QString> m_selectingViewId;
 };
 
 } // namespace ltt::publish

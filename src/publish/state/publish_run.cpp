@@ -6,15 +6,16 @@ namespace ltt::publish {
 namespace {
 
 template <typename Record>
-void putViewIds(Json& body, const PublishIIState& state)
+void putViewIds(Json& body, const PublishIIState& state, const QString& viewId)
 {
     const std::string word = Record::kPlatformWord;
-    const auto& views = viewsOfType<Record>(state);
     Json ids = Json::array();
-    for (const auto& entry : views)
-        ids.push_back(toStd(entry.first));
-    if (!views.empty())
-        body[word + "_view_id"] = toStd(views.begin()->first);
+    for (const auto& [id, post] : viewsOfType<Record>(state)) {
+        if (post.fromViewID == viewId)
+            ids.push_back(toStd(id));
+    }
+    if (!ids.empty())
+        body[word + "_view_id"] = ids.front();
     body[word + "_view_ids"] = std::move(ids);
 }
 
@@ -82,19 +83,19 @@ PublishRunOutcome outcomeOfProgress(const ProgressMap& progress)
     return PublishRunOutcome::succeeded;
 }
 
-Json jobUpdateBody(const PublishJob& job, const PublishIIState& state, const ProgressMap& progress)
+Json jobUpdateBody(const PublishJob& job, const QString& viewId, const PublishIIState& state, const ProgressMap& progress)
 {
     Json data = Json::object();
     for (const auto& [account, entry] : progress)
         data[toStd(account)] = entry;
     Json body {{"id", toStd(job.id)}, {"status", "complete"}, {"publish_data", data.dump()}};
-    putViewIds<ViewZhihuEntity>(body, state);
-    putViewIds<ViewXhsEntity>(body, state);
-    putViewIds<ViewToutiaoEntity>(body, state);
-    putViewIds<ViewShipinhaoEntity>(body, state);
-    putViewIds<ViewDouyinEntity>(body, state);
-    putViewIds<ViewKuaishouEntity>(body, state);
-    putViewIds<ViewBjhEntity>(body, state);
+    putViewIds<ViewZhihuEntity>(body, state, viewId);
+    putViewIds<ViewXhsEntity>(body, state, viewId);
+    putViewIds<ViewToutiaoEntity>(body, state, viewId);
+    putViewIds<ViewShipinhaoEntity>(body, state, viewId);
+    putViewIds<ViewDouyinEntity>(body, state, viewId);
+    putViewIds<ViewKuaishouEntity>(body, state, viewId);
+    putViewIds<ViewBjhEntity>(body, state, viewId);
     return body;
 }
 

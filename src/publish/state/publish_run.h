@@ -36,7 +36,9 @@ void applyProgressReport(Json& entry, double progress, const ProgressReport& rep
 [[nodiscard]] PublishRunOutcome outcomeOfProgress(const ProgressMap& progress);
 
 // "id", "status": "complete", "publish_data" (the progress map as JSON text), then per platform
-// "<word>_view_id" (first pending post, left out when there is none) and "<word>_view_ids".
-[[nodiscard]] Json jobUpdateBody(const PublishJob& job, const PublishIIState& state, const ProgressMap& progress);
+// "<word>_view_id" (first pending post, left out when there is none) and "<word>_view_ids" of
+// the posts made from the published view `viewId`: a job never names another view's posts.
+[[nodiscard]] Json jobUpdateBody(const PublishJob& job, const QString& viewId, const PublishIIState& state,
+                                 const ProgressMap& progress);
 
 } // namespace ltt::publish

@@ -23,6 +23,8 @@ namespace ltt {
 
 namespace {
 
+constexpr const char* kToastAreaProperty = "lttToastArea";
+
 struct ToastMetrics {
     static constexpr int kShadow = 14;
     static constexpr int kRadius = 8;
@@ -196,7 +198,9 @@ public:
             card->move((width - card->width()) / 2, y);
             y += card->height() - 2 * s + kGap;
         }
-        move((window->width() - this->width()) / 2, window->height() - this->height() - ToastMetrics::kBottomMargin + s);
+        const int centre = areaCentre(window);
+        const int left = qBound(0, centre - this->width() / 2, qMax(0, window->width() - this->width()));
+        move(left, window->height() - this->height() - ToastMetrics::kBottomMargin + s);
         raise();
     }
 
@@ -209,6 +213,16 @@ protected:
     }
 
 private:
+    static int areaCentre(QWidget* window)
+    {
+        const auto candidates = window->findChildren<QWidget*>();
+        for (QWidget* area : candidates) {
+            if (area->property(kToastAreaProperty).toBool() && area->isVisible())
+                return area->mapTo(window, area->rect().center()).x();
+        }
+        return window->width() / 2;
+    }
+
     std::vector<QPointer<ToastCard>> m_cards;
     bool m_dying = false;
 };
@@ -287,6 +301,11 @@ void showInfoToast(const QWidget* context, const QString& message) { showToast(c
 void showInfoToast(const QString& message) { showToast(nullptr, ToastKind::info, message); }
 void showWarningToast(const QWidget* context, const QString& message) { showToast(context, ToastKind::warning, message); }
 void showWarningToast(const QString& message) { showToast(nullptr, ToastKind::warning, message); }
+
+void setToastArea(QWidget* area)
+{
+    area->setProperty(kToastAreaProperty, true);
+}
 
 std::vector<ShownToast> shownToasts(const QWidget* window)
 {

@@ -25,6 +25,10 @@ void showWarningToast(const QWidget* context, const QString& message);
 void showWarningToast(const QString& message);
 void showToast(const QWidget* context, ToastKind kind, const QString& message, int seconds = kDefaultToastSeconds);
 
+// While `area` is shown, the toasts of its window centre on it instead of on the whole window: a
+// window split into panes keeps them over the pane the user works in.
+void setToastArea(QWidget* area);
+
 struct ShownToast {
     ToastKind kind;
     QString message;

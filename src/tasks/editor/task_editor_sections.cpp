@@ -29,7 +29,7 @@
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScrollBar>
-#include <QTimeEdit>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -283,6 +283,33 @@ void TaskEditorSections::refreshSchedule()
     }
 }
 
+namespace {
+
+// One part of the time, two digits: a click selects it, so that typing replaces it and
+// Backspace clears it; the arrow keys step it round.
+class TimePartBox : public QSpinBox {
+public:
+    TimePartBox(int maximum, int value, QWidget* parent) : QSpinBox(parent)
+    {
+        setRange(0, maximum);
+        setValue(value);
+        setWrapping(true);
+        setFixedHeight(TaskEditorMetrics::kFieldHeight);
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    QString textFromValue(int value) const override { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QSpinBox::focusInEvent(event);
+        // After the click that focused the box has placed its caret.
+        QTimer::singleShot(0, this, [this] { selectAll(); });
+    }
+};
+
+} // namespace
+
 void TaskEditorSections::pickDate()
 {
     const QDate today = m_model->now().date();
@@ -305,19 +332,28 @@ void TaskEditorSections::pickTime()
 {
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
-    auto* edit = new QTimeEdit(m_model->form().scheduledTime.time(), body);
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    edit->setFixedHeight(M::kFieldHeight);
-    layout->addWidget(edit);
+    const QTime shown = m_model->form().scheduledTime.time();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto* hours = new TimePartBox(23, shown.hour(), body);
+    hours->setObjectName(QStringLiteral("scheduleHours"));
+    auto* minutes = new TimePartBox(59, shown.minute(), body);
+    minutes->setObjectName(QStringLiteral("scheduleMinutes"));
+    row->addWidget(hours, 1);
+    row->addWidget(new QLabel(QStringLiteral(":"), body));
+    row->addWidget(minutes, 1);
+    layout->addLayout(row);
     QPointer<TaskEditorSections> self(this);
     auto* actions = new ConfirmActions(
-        [self, edit] {
+        [self, hours, minutes] {
+            // What is typed but not yet taken by the box counts as well.
+            hours->interpretText();
+            minutes->interpretText();
             if (self)
-                self->m_model->onScheduledTimeChanged(
-                    withScheduleTime(self->m_model->form().scheduledTime, edit->time().hour(), edit->time().minute()));
-            closeModalPanel(edit);
+                self->m_model->onScheduledTimeChanged(withScheduleTime(self->m_model->form().scheduledTime, hours->value(), minutes->value()));
+            closeModalPanel(hours);
         },
-        [edit] { closeModalPanel(edit); }, body);
+        [hours] { closeModalPanel(hours); }, body);
     layout->addWidget(actions);
     openModalPanel(new DialogPanel(body), this);
 }

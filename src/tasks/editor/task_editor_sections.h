@@ -65,6 +65,7 @@ public:
     QWidget* timeWarning() const { return m_timeWarning; }
     QLabel* dateLabel() const { return m_dateLabel; }
     QLabel* timeLabel() const { return m_timeLabel; }
+    TapBox* timeField() const { return m_timeField; }
     std::vector<TapBox*> quickPickChips() const { return m_chips; }
     TapBox* publishRow() const { return m_publishRow; }
     QWidget* publishArea() const { return m_publishArea; }

@@ -9,6 +9,7 @@
 #include "tasks/planned/planned_task_display.h"
 #include "tasks/planned/planned_views.h"
 #include "tasks/ui/execution_result_text.h"
+#include "tasks/ui/runner_panel_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -202,7 +203,7 @@ TaskDetailDialog::TaskDetailDialog(PlannedTask task, virtual_humans::VirtualHuma
     } else {
         const QColor plain = dark ? QColor(Qt::white) : QColor(0x33, 0x33, 0x33);
         for (int i = 0; i < m_task.executionLogs.size(); ++i) {
-            const QString& entry = m_task.executionLogs[i];
+            const QString entry = runner::executionLogLineText(m_task.executionLogs[i]);
             const QColor color = logEntryColor(entry, plain);
             auto* row = new QHBoxLayout;
             row->setSpacing(10);

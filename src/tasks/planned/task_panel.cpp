@@ -13,6 +13,7 @@
 #include "tasks/planned/task_detail_dialog.h"
 #include "tasks/planned/task_editor_opener.h"
 #include "tasks/ui/execution_result_text.h"
+#include "tasks/ui/runner_panel_rules.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -226,7 +227,7 @@ TaskPanel::TaskPanel(TaskPanelInputs inputs, QWidget* parent) : QWidget(parent),
         for (int i = 0; i < task.executionLogs.size(); ++i) {
             auto* entry = selectable(QStringLiteral("<span style='color:grey'>%1. </span>%2")
                                          .arg(i + 1)
-                                         .arg(task.executionLogs[i].toHtmlEscaped()),
+                                         .arg(runner::executionLogLineText(task.executionLogs[i]).toHtmlEscaped()),
                                      11, logs, true);
             entry->setTextFormat(Qt::RichText);
             logColumn->addWidget(entry);

@@ -51,6 +51,76 @@ ExecutionResultTextStyle ExecutionResultTextStyle::plannedCreationDetail()
     return style;
 }
 
+namespace {
+
+// The names of what the runner stores in a result; other keys are shown as they are.
+QString resultKeyLabel(const std::string& key)
+{
+    static const std::pair<const char*, const char*> kLabels[] = {
+        {"title", "标题"},       {"content", "内容"},       {"published", "已发布"}, {"platforms", "发布结果"},
+        {"success", "是否成功"}, {"status", "状态"},        {"message", "消息"},     {"error", "错误信息"},
+    };
+    for (const auto& [wire, label] : kLabels)
+        if (key == wire)
+            return QString::fromUtf8(label);
+    return QString::fromStdString(key);
+}
+
+QString resultValueText(const std::string& key, const Json& value)
+{
+    if (value.is_boolean())
+        return value.get<bool>() ? QStringLiteral("是") : QStringLiteral("否");
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        return number == std::trunc(number) ? QString::number(qint64(number)) : QString::number(number);
+    }
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>());
+        if (key == "status" && text == QLatin1String("success"))
+            return QStringLiteral("成功");
+        if (key == "status" && text == QLatin1String("failed"))
+            return QStringLiteral("失败");
+        return text;
+    }
+    if (value.is_array()) {
+        QStringList items;
+        for (const Json& item : value)
+            items << resultValueText(key, item);
+        return items.join(QStringLiteral("、"));
+    }
+    return plainTextForm(value);
+}
+
+// One "名称：值" line per entry; a nested "result" map gives its own lines, the task id and
+// empty values none.
+void appendResultLines(const Json& result, QStringList& lines)
+{
+    for (auto it = result.begin(); it != result.end(); ++it) {
+        if (it.key() == "task_id" || it->is_null() || (it->is_string() && it->get<std::string>().empty()))
+            continue;
+        if (it.key() == "result" && it->is_object()) {
+            appendResultLines(*it, lines);
+            continue;
+        }
+        lines << resultKeyLabel(it.key()) + QStringLiteral("：") + resultValueText(it.key(), *it);
+    }
+}
+
+// The created text: the result's own "content", or that of the result a publishing run nests.
+std::optional<QString> createdText(const Json& result)
+{
+    for (const Json* holder : {&result, result.contains("result") ? &result["result"] : nullptr}) {
+        if (!holder || !holder->is_object() || !holder->contains("content"))
+            continue;
+        const Json& content = (*holder)["content"];
+        if (content.is_string() && !content.get<std::string>().empty())
+            return QString::fromStdString(content.get<std::string>());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QString plainTextForm(const Json& value)
 {
     if (value.is_string())
@@ -76,17 +146,19 @@ ExecutionResultContent executionResultContent(const std::optional<Json>& result,
     if (!result || result->is_null() || (result->is_object() && result->empty()))
         return style.emptyAsBraces && result && result->is_object() ? ExecutionResultContent {Kind::plain, QStringLiteral("{}")}
                                                                     : ExecutionResultContent {};
-    if (result->is_object() && result->contains("content")) {
+    if (!result->is_object())
+        return {Kind::plain, plainTextForm(*result)};
+    if (const std::optional<QString> text = createdText(*result))
+        return {Kind::markdown, *text};
+    if (result->contains("content")) {
         const Json& content = (*result)["content"];
-        if (content.is_string()) {
-            if (!content.get<std::string>().empty())
-                return {Kind::markdown, QString::fromStdString(content.get<std::string>())};
-        } else if (!content.is_null()) {
+        if (!content.is_string() && !content.is_null())
             writeConsoleLine(style.unreadableLead + QStringLiteral("\"content\" is ") + QString::fromUtf8(content.type_name())
                              + QStringLiteral(", not a text"));
-        }
     }
-    return {Kind::plain, plainTextForm(*result)};
+    QStringList lines;
+    appendResultLines(*result, lines);
+    return {Kind::plain, lines.join(QLatin1Char('\n'))};
 }
 
 ExecutionResultText::ExecutionResultText(std::optional<Json> result, bool darkMode, ExecutionResultTextStyle style, QWidget* parent)
@@ -119,7 +191,8 @@ ExecutionResultText::ExecutionResultText(std::optional<Json> result, bool darkMo
     } else {
         document->setDefaultFont(uiFont(style.plainSize));
         document->setDefaultStyleSheet(QStringLiteral("p{line-height:%1%;}").arg(qRound(style.plainLineHeight * 100)));
-        m_browser->setHtml(QStringLiteral("<p style=\"color:%1\">").arg(text.name()) + m_content.text.toHtmlEscaped() + QStringLiteral("</p>"));
+        m_browser->setHtml(QStringLiteral("<p style=\"color:%1\">").arg(text.name()) + m_content.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+                           + QStringLiteral("</p>"));
     }
     column->addWidget(m_browser);
 }

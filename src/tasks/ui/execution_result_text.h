@@ -1,8 +1,8 @@
 #pragma once
 
-// The one renderer of a planned task's stored execution result: a top-level "content" text as
-// Markdown, anything else as the plain text form of the whole map. Callers differ only in the
-// style they hand it.
+// The one renderer of a planned task's stored execution result: the created text (the
+// result's "content", or that of the result a publishing run nests) as Markdown, anything else
+// as one "名称：值" line per entry. Callers differ only in the style they hand it.
 
 #include "models/json.h"
 

@@ -110,6 +110,28 @@ QString HotArticleCreationView::articleContent(const QString& markdown)
     return QString::fromUtf8(document.toJsonText());
 }
 
+QString HotArticleCreationView::articleBody(const QString& markdown, const QString& title)
+{
+    QStringList lines = markdown.split(QLatin1Char('\n'));
+    qsizetype first = 0;
+    while (first < lines.size() && lines[first].trimmed().isEmpty())
+        ++first;
+    if (first == lines.size())
+        return markdown;
+    const QString head = lines[first].trimmed();
+    qsizetype level = 0;
+    while (level < head.size() && head[level] == QLatin1Char('#'))
+        ++level;
+    if (level == 0 || level > 6 || level == head.size() || !head[level].isSpace())
+        return markdown;
+    if (head.mid(level).trimmed() != title.trimmed())
+        return markdown;
+    qsizetype rest = first + 1;
+    while (rest < lines.size() && lines[rest].trimmed().isEmpty())
+        ++rest;
+    return lines.mid(rest).join(QLatin1Char('\n'));
+}
+
 QCoro::Task<> HotArticleCreationView::createHotArticle()
 {
     QPointer<HotArticleCreationView> self(this);
@@ -126,8 +148,8 @@ QCoro::Task<> HotArticleCreationView::createHotArticle()
     m_statusText = kImporting;
     rebuild();
 
-    const QString content = articleContent(*m_inputs.content);
     const QString title = m_inputs.title.value_or(m_task.title);
+    const QString content = articleContent(articleBody(*m_inputs.content, title));
     const std::shared_ptr<workspace::ViewListBloc> views = m_inputs.views;
     auto waiting = waitForArticle(title);
     views->add(workspace::views_event::CreateView {QStringLiteral("article"), content, title});
@@ -366,6 +388,7 @@ QWidget* HotArticleCreationView::buildPublishing()
     options.publish = m_publish;
     // Given the same accounts, the panel shows the run already started for the view.
     options.accountIds = m_task.targetAccountIds;
+    options.viewId = m_createdView->id;
     layout->addWidget(new publish::PublishContentPanel(std::move(options), column), 1);
     stack->addWidget(progress);
     stack->addWidget(column, 1);

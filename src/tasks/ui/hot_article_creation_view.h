@@ -73,6 +73,9 @@ public:
     void onAutoPublishFinished(bool success, const QStringList& messages);
 
     // The article's JSON text: the editor document of the Markdown, as workspace views store it.
+    // The created text without a first heading that only repeats the article's title, which the
+    // view carries as its name already.
+    static QString articleBody(const QString& markdown, const QString& title);
     static QString articleContent(const QString& markdown);
 
 Q_SIGNALS:

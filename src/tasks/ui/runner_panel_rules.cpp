@@ -206,6 +206,20 @@ LogTone logLineTone(const QString& line)
     return LogTone::neutral;
 }
 
+QString executionLogLineText(const QString& line)
+{
+    QStringList words = line.split(QLatin1Char(' '));
+    if (!words.isEmpty() && words.front().contains(QLatin1Char('T'))) {
+        const QDateTime at = QDateTime::fromString(words.front(), Qt::ISODateWithMs);
+        if (at.isValid())
+            words.front() = at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    for (QString& word : words)
+        if (const std::optional<TaskStatus> status = tryFromWire<TaskStatus>(word))
+            word = previewStatusLabel(*status);
+    return words.join(QLatin1Char(' '));
+}
+
 // --- list ----------------------------------------------------------------------------------
 
 QString listStatusWord(TaskStatus status)

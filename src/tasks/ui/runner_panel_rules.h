@@ -84,6 +84,9 @@ QString taskPlatformLabel(const QString& platform);
 
 enum class LogTone { error, warning, success, neutral };
 LogTone logLineTone(const QString& line);
+// A stored log line as the user reads it: a leading ISO 8601 time in local time
+// ("2024-05-01 10:00:05"), and a status word of the wire ("inProgress") as its label ("进行中").
+QString executionLogLineText(const QString& line);
 
 // --- today's list ------------------------------------------------------------------------------
 

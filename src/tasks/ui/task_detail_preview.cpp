@@ -334,7 +334,7 @@ QWidget* TaskDetailPreview::buildExecutionSection()
     lines->setSpacing(8);
     int number = 0;
     for (const QString& line : m_task.executionLogs) {
-        const runner::LogTone tone = runner::logLineTone(line);
+        const runner::LogTone tone = runner::logLineTone(runner::executionLogLineText(line));
         m_tones.push_back(tone);
         QColor text;
         QColor badge;
@@ -356,7 +356,8 @@ QWidget* TaskDetailPreview::buildExecutionSection()
         numberRow->addWidget(new AppText(QString::number(++number),
                                          textStyle(TextOverflow::clip, 10, 700, Qt::AlignCenter, 1, dark ? QColor(Qt::black) : QColor(Qt::white)), circle));
         row->addWidget(circle, 0, Qt::AlignTop);
-        row->addWidget(new AppText(line, textStyle(TextOverflow::visible, 13, 400, Qt::AlignLeft | Qt::AlignVCenter, 0, text), log), 1);
+        row->addWidget(new AppText(runner::executionLogLineText(line),
+                                   textStyle(TextOverflow::visible, 13, 400, Qt::AlignLeft | Qt::AlignVCenter, 0, text), log), 1);
         lines->addLayout(row);
     }
     column->addWidget(log);

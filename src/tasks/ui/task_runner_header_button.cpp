@@ -46,7 +46,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 8, 12, 8);
         column->setSpacing(6);
-        column->addWidget(new AppText(text, textStyle(TextOverflow::visible, 13, 500, Qt::AlignLeft | Qt::AlignVCenter, 0, QColor(Qt::white)), this));
+        column->addWidget(new AppText(text, textStyle(TextOverflow::visible, 13, 500, Qt::AlignLeft | Qt::AlignTop, 0, QColor(Qt::white)), this));
         if (!boxes.empty()) {
             auto* holder = new QWidget(this);
             auto* wrap = new WrapLayout(8, 8, holder);
@@ -167,6 +167,7 @@ void TaskRunnerHeaderButton::update_()
     if (sizeChanged)
         updateGeometry();
     redraw();
+    refreshOpenBubble();
 }
 
 void TaskRunnerHeaderButton::redraw()
@@ -201,6 +202,14 @@ void TaskRunnerHeaderButton::onControllerChanged()
         redraw();
     }
     lookUpNextVirtualHuman();
+    refreshOpenBubble();
+}
+
+void TaskRunnerHeaderButton::refreshOpenBubble()
+{
+    // An open bubble follows the countdown and the runner instead of keeping what it first said.
+    if (m_bubble && isHovered())
+        openBubble();
 }
 
 void TaskRunnerHeaderButton::lookUpNextVirtualHuman()
@@ -398,11 +407,12 @@ void TaskRunnerHeaderButton::openBubble()
         return;
     auto* bubble = new Bubble(m_bubbleColor, m_bubbleText, m_bubbleBoxes);
     overlay->insert(bubble);
-    bubble->adjustSize();
     const QPoint centre = mapTo(window(), QPoint(width() / 2, height()));
-    const QSize size = bubble->sizeHint().boundedTo(QSize(kBubbleMaxWidth, QWIDGETSIZE_MAX));
-    const int height = bubble->hasHeightForWidth() ? bubble->heightForWidth(size.width()) : size.height();
-    bubble->setGeometry(centre.x() - kBubbleLeftOfCentre, centre.y() + kBubbleGap, size.width(), std::max(height, size.height()));
+    // The height follows from the width the bubble gets: a title that wraps there needs its lines.
+    const int bubbleWidth = std::min(kBubbleMaxWidth, bubble->sizeHint().width());
+    const int bubbleHeight = bubble->layout()->hasHeightForWidth() ? bubble->layout()->totalHeightForWidth(bubbleWidth)
+                                                                   : bubble->sizeHint().height();
+    bubble->setGeometry(centre.x() - kBubbleLeftOfCentre, centre.y() + kBubbleGap, bubbleWidth, bubbleHeight);
     m_bubble = bubble;
 }
 

@@ -72,6 +72,7 @@ private:
     void onControllerChanged();
     void lookUpNextVirtualHuman();
     void redraw();
+    void refreshOpenBubble();
 
     std::shared_ptr<TaskRunnerController> m_controller;
     std::unique_ptr<RunnerTimer> m_ticker;

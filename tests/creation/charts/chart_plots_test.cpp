@@ -120,19 +120,32 @@ TEST(ChartPlotsTest, numericBarsStandAtTheIntegerPartOfX)
     EXPECT_EQ(plot.groups[1].position, -1);
 }
 
-TEST(ChartPlotsTest, lineCategoriesAreSortedByCodeUnitWhileBarsKeepDataOrder)
+TEST(ChartPlotsTest, lineCategoriesKeepTheDataOrderAsBarsDo)
 {
-    const std::vector<SeriesDataset> months {series({{"三月", 1}, {"一月", 2}, {"二月", 3}})};
+    // Code-unit order would read 一月, 三月, 二月, 四月.
+    const std::vector<SeriesDataset> months {series({{"一月", 12}, {"二月", 19}, {"三月", 15}, {"四月", 23}}),
+                                             series({{"二月", 4}, {"五月", 6}})};
     const LinePlot line = buildLinePlot(LineChartSpec {std::nullopt, months}, defaultChartStyle());
-    EXPECT_EQ(line.categories, (std::vector<Json> {"一月", "三月", "二月"}));
-    EXPECT_EQ(line.lines.front(), (std::vector<QPointF> {{1, 1}, {0, 2}, {2, 3}}));
+    EXPECT_EQ(line.categories, (std::vector<Json> {"一月", "二月", "三月", "四月", "五月"}));
+    EXPECT_EQ(line.lines.front(), (std::vector<QPointF> {{0, 12}, {1, 19}, {2, 15}, {3, 23}}));
+    EXPECT_EQ(line.lines.back(), (std::vector<QPointF> {{1, 4}, {4, 6}}));
     EXPECT_EQ(line.bottomLabelInterval, 1);
-    EXPECT_EQ(line.bottomLabel(1.0), QStringLiteral("三月"));
-    EXPECT_EQ(line.bottomLabel(2.5), QStringLiteral("二月"));
-    EXPECT_EQ(line.bottomLabel(3), QString());
+    EXPECT_EQ(line.bottomLabel(2.5), QStringLiteral("三月"));
+    EXPECT_EQ(line.bottomLabel(5), QString());
     EXPECT_EQ(line.bottomLabel(-1), QString());
     const BarPlot bar = buildBarPlot(BarChartSpec {std::nullopt, months}, defaultChartStyle());
-    EXPECT_EQ(bar.categories, (std::vector<Json> {"三月", "一月", "二月"}));
+    EXPECT_EQ(bar.categories, line.categories);
+}
+
+TEST(ChartPlotsTest, theLineXRangeLeavesHalfAStepBeyondBothEndsSoTheEndPointsAreNotCut)
+{
+    const LinePlot months = buildLinePlot(LineChartSpec {std::nullopt, {series({{"一月", 1}, {"二月", 2}, {"三月", 3}})}},
+                                          defaultChartStyle());
+    EXPECT_EQ(months.shownXLow, -0.5);
+    EXPECT_EQ(months.shownXHigh, 2.5);
+    const LinePlot years = buildLinePlot(LineChartSpec {std::nullopt, {series({{2019, 1}, {2024, 5}})}}, defaultChartStyle());
+    EXPECT_EQ(years.shownXLow, years.xScale.niceMin - years.xScale.tickSpacing / 2);
+    EXPECT_EQ(years.shownXHigh, years.xScale.niceMax + years.xScale.tickSpacing / 2);
 }
 
 TEST(ChartPlotsTest, numericLineXSpansTheSortedEndsWithItsTickLimit)

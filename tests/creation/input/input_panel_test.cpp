@@ -284,7 +284,8 @@ TEST_F(InputPanelTest, thePreviewShowsOnlyTheCardsItsInputsFill)
     preview->setInputs(inputs);
     EXPECT_EQ(preview->cardTitles(), (QStringList {QStringLiteral("虚拟人"), QStringLiteral("创作领域"), QStringLiteral("创作配置"),
                                                    QStringLiteral("创作模板")}));
-    EXPECT_EQ(preview->configLines(), (QStringList {QStringLiteral("字数: 800.0"), QStringLiteral("配图说明: true")}));
+    // In the form's words: the slider's whole number, the switch as 是.
+    EXPECT_EQ(preview->configLines(), (QStringList {QStringLiteral("字数: 800"), QStringLiteral("配图说明: 是")}));
     EXPECT_TRUE(preview->showsConfigDivider());
     EXPECT_EQ(preview->featureBadges(), (QStringList {QStringLiteral("记忆已启用"), QStringLiteral("联网搜索已启用")}));
     EXPECT_EQ(preview->domainChips(), QStringList {QStringLiteral("科学")});

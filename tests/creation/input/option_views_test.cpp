@@ -80,7 +80,7 @@ TEST_F(ConfigFormTest, theCollapsedSummaryShowsOnlyKnownFieldsAndEveryFormFollow
     tap(form->toggleButton());
     EXPECT_FALSE(form->isExpanded());
     EXPECT_EQ(form->summary(), (std::vector<std::pair<QString, QString>> {{QStringLiteral("模型"), QStringLiteral("R1")},
-                                                                          {QStringLiteral("配图说明"), QStringLiteral("false")}}));
+                                                                          {QStringLiteral("配图说明"), QStringLiteral("否")}}));
     other->rebuild();
     EXPECT_FALSE(other->summaryArea()) << "nothing chosen: the header alone";
     EXPECT_TRUE(other->valueChips(QStringLiteral("style")).empty());

@@ -1,7 +1,9 @@
 #include "zhihu_fixture.h"
 
 #include "desktop/run_to_end.h"
+#include "platforms/platform_bloc.h"
 #include "platforms/publishers/publishers.h"
+#include "publish/state/publish_validation.h"
 #include "support/udp_collector.h"
 
 #include <QUrl>
@@ -168,6 +170,29 @@ TEST_F(ZhihuPublishTest, aSiteThatCannotBeReachedEndsTheRunWithoutMarkingThePost
     EXPECT_TRUE(m_reports.empty());
     spinFor(100);
     EXPECT_TRUE(m_backend.requests("/api/v1/update-zhihu-view").empty());
+}
+
+TEST_F(ZhihuPublishTest, aFilledPostPassesEveryRuleWithTheRealLoginCheckAndPublishes)
+{
+    installPlatformPublishers();
+    publish::setPlatformLoginCheck([](platforms::PlatformEntity account) { return platforms::checkPlatformLogin(std::move(account)); });
+    // As the settings panel leaves it: a title, a statement and one chosen topic.
+    publish::ViewZhihuEntity post = draft({}, QStringLiteral(R"({"19551556": "写作"})"));
+    workspace::ViewEntity article = view();
+    Json document = Json::parse(toStd(*article.content));
+    document["document"]["children"][0]["data"]["delta"][0]["insert"] = "知乎专栏的第一段正文内容";
+    article.content = QString::fromStdString(document.dump());
+
+    const auto publisher = publish::publisherForDraft(publish::PendingPost(post));
+    runToEnd(publisher->validate(article));
+    EXPECT_TRUE(publisher->errors().empty()) << publisher->errors().dump();
+    runToEnd(publisher->publish(article, recorder()));
+    ASSERT_FALSE(m_reports.empty());
+    EXPECT_EQ(m_reports.back().report.status, QStringLiteral("success"));
+    EXPECT_EQ(m_sites.zhihu().articles().size(), 1u);
+
+    publish::setPlatformLoginCheck({});
+    publish::clearPublisherFactories();
 }
 
 TEST_F(ZhihuPublishTest, theInstalledPublisherOfZhihuPostsIsTheSitePublisher)

@@ -274,16 +274,32 @@ TEST_F(TitleFixture, leavingTheInputSendsTheTitleOnceAndResetSendsTheViewName)
     EXPECT_EQ(sent[2], (Json {{"name", "文档名"}}));
 }
 
-TEST_F(TitleFixture, anotherPendingPostResetsTheTextAndNoMarkWhenNotRequired)
+TEST_F(TitleFixture, aStoredChangeOfThePostKeepsWhatIsTypedAndAnotherPostResetsTheText)
 {
     PublishTitleField* field = make(false);
     EXPECT_FALSE(field->showsRequiredMark());
+    QLineEdit* edit = field->input()->lineEdit();
+    edit->setFocus();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return edit->hasFocus(); }));
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    QTest::keyClick(edit, Qt::Key_Left);
+
+    ViewDouyinEntity stored;
+    stored.id = QStringLiteral("p1");
+    stored.name = QStringLiteral("旧标题");
+    stored.publicType = 2;
+    field->setPendingPost(stored);
+    EXPECT_EQ(field->text(), QStringLiteral("旧标题ab"));
+    EXPECT_EQ(edit->cursorPosition(), 4);
+    EXPECT_TRUE(edit->hasFocus());
+
     ViewDouyinEntity other;
-    other.id = QStringLiteral("p1");
+    other.id = QStringLiteral("p2");
     other.name = QStringLiteral("文档名");
     field->setPendingPost(other);
     EXPECT_EQ(field->text(), QStringLiteral("文档名"));
     EXPECT_EQ(field->lastSentTitle(), QStringLiteral("文档名"));
+    window.setFocus();
 }
 
 struct TypedDropdownFixture : testing::Test {

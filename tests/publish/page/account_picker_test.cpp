@@ -206,7 +206,7 @@ TEST_F(AccountPickerTest, tabsAvatarsAndBadgesFollowThePendingPostsAndTheirError
     const PendingPost stale = post<ViewZhihuEntity>("zhihu", "a2");
     m_recording->set([&](PublishIIState& s) {
         putPendingPost(s, stale);
-        s.validateErrors = {{pendingPostId(valid), Json {{"login_status_error", "登录已失效"}, {"title", "标题过长"}}}};
+        s.validateErrors = {{pendingPostId(valid), Json {{"login_status_error", "登录已失效"}, {"title_length_error", "标题过长"}}}};
     });
     EXPECT_NE(m_picker->tabRow()->findChild<QWidget*>(QStringLiteral("pickerTabError")), nullptr);
     const QList<QWidget*> avatars = m_picker->avatars();
@@ -224,7 +224,7 @@ TEST_F(AccountPickerTest, tabsAvatarsAndBadgesFollowThePendingPostsAndTheirError
         QWidget* badge = avatar->findChild<QWidget*>(QStringLiteral("pickerErrorBadge"));
         EXPECT_EQ(badge != nullptr, row.badge);
         if (badge)
-            EXPECT_EQ(HoverTooltip::of(badge)->message(), QStringLiteral("登录已失效\n标题过长"));
+            EXPECT_EQ(HoverTooltip::of(avatar)->message(), QStringLiteral("小岚\n账号：登录已失效\n标题：标题过长"));
         auto* relogin = avatar->findChild<AppIconButton*>(QStringLiteral("pickerRelogin"));
         ASSERT_EQ(relogin != nullptr, row.relogin);
         EXPECT_EQ(relogin->tooltipText(), QStringLiteral("重新登录"));
@@ -252,6 +252,49 @@ TEST_F(AccountPickerTest, tabsAvatarsAndBadgesFollowThePendingPostsAndTheirError
     m_recording->set([](PublishIIState& s) { s.openIndexPerPlatform[QStringLiteral("zhihu")] = 5; });
     EXPECT_EQ(m_picker->titleLine(), nullptr);
     EXPECT_EQ(m_picker->settingsPanel(), nullptr);
+}
+
+TEST_F(AccountPickerTest, aRefusedValidationNamesPlatformAccountAndFieldAndToastsOncePerClick)
+{
+    const auto account = bind("z1", "zhihu", "小岚");
+    const PendingPost zhihu = post<ViewZhihuEntity>("zhihu", "z1");
+    setState({account}, {zhihu}, m_article, QStringLiteral("zhihu"));
+    show(m_article);
+    const auto errorToasts = [&] {
+        std::vector<ShownToast> errors;
+        for (const ShownToast& toast : shownToasts(m_picker.get())) {
+            if (toast.kind == ToastKind::error)
+                errors.push_back(toast);
+        }
+        return errors;
+    };
+    ASSERT_TRUE(errorToasts().empty());
+
+    // The refusal changes the badges, so the picker is rebuilt with a new publish button.
+    m_recording->set([&](PublishIIState& s) {
+        s.validateErrors = {{pendingPostId(zhihu), Json {{"bind_topics", "请至少绑定一个话题"}}}};
+        s.validateTime = 1000;
+    });
+    QCoreApplication::processEvents();
+    const std::vector<ShownToast> toasts = errorToasts();
+    ASSERT_EQ(toasts.size(), 1u) << "one click, one toast";
+    EXPECT_EQ(toasts[0].message, QStringLiteral("发布校验未通过，请检查各平台的发布设置\n")
+                                     + platforms::platformDisplayName(QStringLiteral("zhihu"))
+                                     + QStringLiteral(" > \"小岚\" 话题：请至少绑定一个话题"));
+
+    const QList<QWidget*> avatars = m_picker->avatars();
+    ASSERT_EQ(avatars.size(), 1);
+    ASSERT_NE(avatars[0]->findChild<QWidget*>(QStringLiteral("pickerErrorBadge")), nullptr);
+    EXPECT_EQ(HoverTooltip::of(avatars[0])->message(), QStringLiteral("小岚\n话题：请至少绑定一个话题"));
+    auto* own = m_picker->findChild<AppText*>(QStringLiteral("pickerPostErrors"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_EQ(own->text(), QStringLiteral("话题：请至少绑定一个话题"));
+
+    // The next refusal toasts again, once.
+    m_recording->set([&](PublishIIState& s) { s.validateTime = 2000; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errorToasts().size(), 2u);
 }
 
 TEST_F(AccountPickerTest, confirmingTheDialogSendsAndStoresTheChoiceAndCancelLeavesItAlone)
@@ -391,6 +434,46 @@ TEST_F(AccountPickerTest, aRebuiltSidePanelDoesNotPublishTheViewAgain)
     EXPECT_TRUE(requestsTo("/api/v1/create-publish-job").empty());
 }
 
+TEST_F(AccountPickerTest, aPlannedTasksPanelStaysOnItsOwnViewAndPublishesNoOther)
+{
+    setState({bind("a1", "toutiao", "头条号")}, {}, m_article);
+    seed({backend::Json {{"id", "61"}, {"name", "任务文章"}, {"view_type", "article"}, {"content", toStd(documentText(QStringLiteral("任务")))}},
+          backend::Json {{"id", "62"}, {"name", "用户文章"}, {"view_type", "article"}, {"content", toStd(documentText(QStringLiteral("用户")))}}});
+    const auto listed = [&](const char* id) {
+        for (const workspace::ViewEntity& view : m_views->state().views) {
+            if (view.id == QLatin1String(id))
+                return view;
+        }
+        throw std::runtime_error("not listed");
+    };
+    handle(ve::UpdateView {listed("61"), {{QStringLiteral("isSelected"), true}}});
+
+    PublishContentPanelOptions options = contentOptions();
+    options.publish = m_recording;
+    options.accountIds = QStringList {QStringLiteral("a1")};
+    options.viewId = QStringLiteral("61");
+    PublishContentPanel panel(options);
+    panel.resize(1100, 700);
+    panel.show();
+    ASSERT_TRUE(spinUntil([&] { return panel.openedViewId() == QStringLiteral("61"); }));
+    ASSERT_TRUE(spinUntil([&] { return AutoPublishRuns::instance().find(QStringLiteral("61")) != nullptr; }));
+
+    // The user picks another work in the list meanwhile.
+    handle(ve::UpdateView {listed("62"), {{QStringLiteral("isSelected"), true}}});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel.shownView().has_value());
+    EXPECT_EQ(panel.shownView()->id, QStringLiteral("61"));
+    EXPECT_EQ(panel.openedViewId(), QStringLiteral("61"));
+    EXPECT_EQ(AutoPublishRuns::instance().find(QStringLiteral("62")), nullptr);
+    for (const SelectView& selected : m_recording->sent<SelectView>())
+        EXPECT_NE(selected.view.id, QStringLiteral("62"));
+
+    // The task's own run ends: its selection is applied without posts, so it makes no job.
+    const std::shared_ptr<AutoPublishRun> run = AutoPublishRuns::instance().find(QStringLiteral("61"));
+    ASSERT_TRUE(spinUntil([&] { return !m_recording->sent<UpdateSelectedAccounts>().empty(); }));
+    m_recording->set([](PublishIIState& s) { ++s.selectionsApplied; });
+    ASSERT_TRUE(spinUntil([&] { return run->report().has_value(); }));
+}
 
 // Pictures for a person to look at (build/gallery): the picker without accounts, without posts,
 // with an expired account and a validation error, and the selection dialog, in both themes.
@@ -485,6 +568,41 @@ TEST(AccountSelectionDialogTest, theWorkingCopyChangesOnlyThroughItsBoxes)
     ASSERT_TRUE(confirmed.has_value());
     EXPECT_EQ(*confirmed, (AccountSelection {{QStringLiteral("zhihu"), {}}, {QStringLiteral("weibo"), {"w1"}}}));
     EXPECT_EQ(opener, (AccountSelection {{QStringLiteral("zhihu"), {"a2"}}}));
+}
+
+TEST_F(AccountPickerTest, theDialogsListsKeepTheirPlaceWhenThePlatformChanges)
+{
+    const auto account = [](const char* id, const char* platform, const QString& name) {
+        platforms::PlatformEntity entity;
+        entity.id = QString::fromLatin1(id);
+        entity.platform = QString::fromLatin1(platform);
+        entity.platformUsername = name;
+        return entity;
+    };
+    AccountSelectionDialog dialog({QStringLiteral("zhihu"), {},
+                                   AccountGroups {{QStringLiteral("zhihu"), {account("z1", "zhihu", QStringLiteral("短名"))}},
+                                                  {QStringLiteral("toutiao"), {account("t1", "toutiao", QString(40, QChar(0x5934)))}},
+                                                  {QStringLiteral("douyin"), {}}},
+                                   {}});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    QWidget* divider = dialog.findChild<QWidget*>(QStringLiteral("accountSelectionDivider"));
+    ASSERT_NE(divider, nullptr);
+    const QRect place = divider->geometry();
+    const QList<QWidget*> rows = dialog.platformRows();
+    ASSERT_EQ(rows.size(), 3);
+    for (int at : {1, 2, 0, 1}) {
+        SCOPED_TRACE(at);
+        click(dialog.platformRows()[at]);
+        // Whatever is on screen at once already stands where it will stay.
+        ASSERT_FALSE(dialog.accountRows().isEmpty() && at != 2);
+        for (QWidget* row : dialog.accountRows())
+            EXPECT_GT(row->width(), 100);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(divider->geometry(), place);
+        EXPECT_EQ(dialog.platformRows(), rows) << "the platform list is not rebuilt";
+    }
 }
 
 TEST(LastAccountSelectionTest, keysAndTextsFollowTheKindOfView)

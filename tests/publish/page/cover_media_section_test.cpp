@@ -5,6 +5,7 @@
 
 #include "editor/core/editor_state.h"
 #include "editor/video_content_editor.h"
+#include "editor/view/editor_widget.h"
 #include "publish/page/cover_media_section.h"
 #include "publish/page/publish_content_panel.h"
 #include "publish/page/work_title_field.h"
@@ -186,6 +187,36 @@ TEST_F(CoverMediaSectionTest, thePageShowsTheArticleCoverBelowItsEditorOnceTheSl
     openPage(1280, 900);
     ASSERT_TRUE(spinUntil([&] { return m_page->findChild<ArticleCoverPanel*>() != nullptr; }));
     EXPECT_EQ(m_page->findChild<VideoMediaPanel*>(), nullptr);
+}
+
+TEST_F(CoverMediaSectionTest, theVideoDescriptionKeepsEveryTypedCharacterAndItsFocusWhileItIsSaved)
+{
+    installCoverMediaSection(options());
+    seed({{{"id", "64"}, {"view_type", "video"}, {"name", "视频"}, {"version", "1"}, {"content", toStd(documentText(""))}}});
+    openPage(1280, 900);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return m_page->findChild<editor::VideoContentEditor*>() != nullptr; }));
+    auto* description = m_page->findChild<editor::VideoContentEditor*>();
+    QPointer<QWidget> typing = description->editor();
+    typing->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return typing->hasFocus(); }));
+    const int builds = panel->buildCount();
+
+    QSignalSpy saved(panel, &PublishContentPanel::saved);
+    QTest::keyClicks(typing, QStringLiteral("a"));
+    ASSERT_TRUE(spinUntil([&] { return saved.count() >= 1; }));
+    ASSERT_TRUE(spinUntil([&] { return m_views->state().views.front().content.value_or(QString()).contains(QStringLiteral("a")); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(typing) << "the description being typed in is still there after its first save";
+    EXPECT_EQ(panel->buildCount(), builds) << "saving the description rebuilds nothing";
+    ASSERT_TRUE(typing->hasFocus());
+    QTest::keyClicks(typing, QStringLiteral("bc"));
+    ASSERT_TRUE(spinUntil([&] { return localRow(QStringLiteral("64")) && localRow(QStringLiteral("64"))->doc.contains(QStringLiteral("abc")); }))
+        << "the saved work holds every character";
+    EXPECT_EQ(panel->buildCount(), builds);
+    EXPECT_EQ(m_page->findChild<editor::VideoContentEditor*>(), description);
+    EXPECT_TRUE(typing->hasFocus());
+    EXPECT_TRUE(panel->editorState()->document().topLevelBlocks().front()->plainText().startsWith(QStringLiteral("abc")));
 }
 
 // Pictures for a person to look at (build/gallery): both panels, a hovered and an uploading

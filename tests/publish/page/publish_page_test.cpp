@@ -13,8 +13,11 @@
 #include "workspace/document_service.h"
 #include "publish/page/publish_bar.h"
 #include "publish/page/publish_content_panel.h"
+#include "publish/page/publish_page_metrics.h"
 #include "publish/page/publish_preview.h"
 #include "publish/page/view_grid.h"
+#include "publish/page/view_list_panel.h"
+#include "shell/kit/app_text.h"
 #include "publish/page/work_title_field.h"
 
 #include <QDateTime>
@@ -117,6 +120,44 @@ TEST_F(PublishPageTest, gridGroupsByDateAndATapSelectsWhileADoubleTapOpensTheLis
         const auto* panel = m_page->findChild<PublishContentPanel*>();
         return panel && panel->openedViewId() == QStringLiteral("14");
     }));
+}
+
+TEST_F(PublishPageTest, aGridShownAtOnceDrawsFullCardsWithTheirTextAndRowsShowTheirPreview)
+{
+    // As after a restart: the list comes from the back end without documents, and the grid is
+    // the first thing the page shows.
+    seed({viewJson(QStringLiteral("21"), QStringLiteral("article"), daysAgo(0), QStringLiteral("第一篇的正文")),
+          viewJson(QStringLiteral("22"), QStringLiteral("article"), daysAgo(0), QStringLiteral("第二篇的正文"))});
+    m_appearance->setGridView(true);
+    openPage(1280, 800);
+    ASSERT_EQ(m_page->shows(), CreationIIPage::Shows::grid);
+    auto* grid = m_page->findChild<ViewGrid*>();
+    ASSERT_NE(grid, nullptr);
+    const int room = grid->scrollArea()->viewport()->width() - 2 * PublishPageMetrics::kGridInset;
+    const int expected = int((room - (grid->columns().count - 1) * grid->columns().gap) / grid->columns().count);
+    ASSERT_GT(expected, 100);
+    for (const char* id : {"21", "22"}) {
+        SCOPED_TRACE(id);
+        auto* tile = m_page->findChild<QWidget*>(QStringLiteral("viewTile:") + QLatin1String(id));
+        ASSERT_NE(tile, nullptr);
+        // Within a scroll bar's width of the room the viewport has now.
+        EXPECT_LE(tile->width(), expected);
+        EXPECT_GT(tile->width(), expected - 20);
+        auto* card = tile->findChild<ViewCard*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_GT(card->height(), 100);
+    }
+    const QImage shot = m_page->grab().toImage();
+    shot.save(QStringLiteral("/tmp/pubflow-grid.png"));
+
+    m_appearance->setGridView(false);
+    ASSERT_TRUE(spinUntil([&] { return m_page->shows() == CreationIIPage::Shows::list; }));
+    auto* row = m_page->findChild<ViewListTile*>(QStringLiteral("viewListTile:22"));
+    ASSERT_NE(row, nullptr);
+    QStringList texts;
+    for (const AppText* text : row->findChildren<AppText*>())
+        texts << text->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("第二篇的正文"))) << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PublishPageTest, eachEditIsSavedOnceAndTheDocumentKeepsAParagraphAtItsEnd)

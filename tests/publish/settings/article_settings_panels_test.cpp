@@ -12,6 +12,7 @@
 #include "publish/image_picker_controller.h"
 #include "publish/page/account_picker.h"
 #include "publish/settings/article_settings_panels.h"
+#include "publish/settings/special_content_field.h"
 #include "publish/settings/bjh_settings_panel.h"
 #include "publish/settings/toutiao_settings_panel.h"
 #include "publish/settings/xhs_settings_panel.h"
@@ -239,11 +240,14 @@ TEST_F(ToutiaoSettingsPanelTest, theCityIsRestoredForEveryNewPostAndClearingSend
     EXPECT_EQ(panel.locationSelection()[0].id, QStringLiteral("310000"));
     EXPECT_EQ(panel.cityField()->selection(), panel.locationSelection());
 
+    int next = 5;
     for (const char* stored : {"{}", R"({"city": "上海", "city_code": 310000})", "broken"}) {
+        post.id = QStringLiteral("t%1").arg(next++);
         post.location = QString::fromUtf8(stored);
         panel.setPendingPost(post);
         EXPECT_TRUE(panel.locationSelection().empty()) << stored;
     }
+    post.id = QStringLiteral("t%1").arg(next);
     post.location = QStringLiteral(R"({"city": "深圳", "city_code": "440300"})");
     panel.setPendingPost(post);
     ASSERT_EQ(panel.locationSelection().size(), 1u);
@@ -296,7 +300,7 @@ TEST_F(XhsSettingsPanelTest, theImageFieldTakesEighteenImagesAndRefusesANineteen
     EXPECT_FALSE(images->canAddMoreImages());
 }
 
-TEST_F(XhsSettingsPanelTest, thePlaceIsRestoredForEveryNewPostAndTheNoteFieldStays)
+TEST_F(XhsSettingsPanelTest, thePlaceIsRestoredForEveryNewPostAndTheNoteFieldStaysForTheSameOne)
 {
     post.id = QStringLiteral("x3");
     post.location = QStringLiteral(R"({"poiOid": "p1", "name": "望京公园", "subname": "朝阳区"})");
@@ -305,11 +309,17 @@ TEST_F(XhsSettingsPanelTest, thePlaceIsRestoredForEveryNewPostAndTheNoteFieldSta
     EXPECT_EQ(panel.locationSelection()[0].id, QStringLiteral("p1"));
     SpecialContentField* note = panel.contentField();
 
+    post.publishContent = QStringLiteral("笔记");
+    panel.setPendingPost(post);
+    EXPECT_EQ(panel.contentField(), note) << "a stored change of the same note keeps its field";
+
+    post.id = QStringLiteral("x4");
     post.location = QStringLiteral("{}");
     panel.setPendingPost(post);
     EXPECT_TRUE(panel.locationSelection().empty());
     EXPECT_TRUE(panel.placeField()->selection().empty());
-    EXPECT_EQ(panel.contentField(), note);
+    EXPECT_NE(panel.contentField(), note) << "another note gets a field of its own";
+    EXPECT_EQ(panel.contentField()->text(), QStringLiteral("笔记"));
 
     panel.placeField()->pickOption(DropdownItemModel {QStringLiteral("B1"), QStringLiteral("三里屯"), Json {{"poiOuterId", "B1"}, {"name", "三里屯"}}});
     ASSERT_FALSE(sent.data.empty());
@@ -385,6 +395,7 @@ TEST_F(ZhihuSettingsPanelTest, theQuestionIsRestoredForEveryNewPostAndClearingSt
     panel.questionField()->clearSelection();
     ASSERT_EQ(sent.data.size(), 1u);
     EXPECT_EQ(sent.data[0], Json::parse(R"({"event": ""})"));
+    post.id = QStringLiteral("z3b");
     post.event = QString();
     panel.setPendingPost(post);
     EXPECT_TRUE(panel.questionSelection().empty());

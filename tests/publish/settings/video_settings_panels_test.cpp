@@ -343,6 +343,7 @@ TEST_F(VideoPanelFixture, aNewDouyinPostIsReadAgainAndItsChoicesShown)
     ViewDouyinEntity post = accountPost<ViewDouyinEntity>("dy-1");
     auto* panel = window.host(new DouyinSettingsPanel(post, view, nullptr, lookups.douyin(sent)));
     EXPECT_TRUE(panel->collectionSelector()->selection().empty());
+    post.id = QStringLiteral("dy-2");
     post.collection = QString::fromStdString(douyinMix("m7", "旅行", 5).dump());
     post.publicType = 2;
     panel->setPendingPost(post);
@@ -405,7 +406,7 @@ struct SettableBloc : PublishIIBloc {
     using PublishIIBloc::emitState;
 };
 
-TEST_F(VideoPanelFixture, aStateOfTheHolderRebuildsThePanelFromItsStoredPostOnly)
+TEST_F(VideoPanelFixture, aStateOfTheHolderReachesThePanelForItsOwnPostOnlyAndKeepsItsControls)
 {
     auto bloc = std::make_shared<SettableBloc>();
     ViewKuaishouEntity post = accountPost<ViewKuaishouEntity>("ks-1");
@@ -413,22 +414,21 @@ TEST_F(VideoPanelFixture, aStateOfTheHolderRebuildsThePanelFromItsStoredPostOnly
     KuaishouPanelOptions options = lookups.kuaishou(sent);
     auto* panel = window.host(new KuaishouSettingsPanel(post, view, bloc, options));
     QSignalSpy rebuilt(panel, &SettingsPanelFrame::rebuilt);
+    QWidget* body = panel->body();
 
     ViewKuaishouEntity other = accountPost<ViewKuaishouEntity>("ks-2");
     other.visibilityType = 2;
     PublishIIState state;
     state.kuaishouViews.insertOrAssign(other.id, other);
     bloc->emitState(state);
-    EXPECT_EQ(rebuilt.count(), 0) << "another post changes nothing";
+    EXPECT_EQ(panel->pendingPost(), PendingPost(post)) << "another post changes nothing";
 
-    post.visibilityType = 4;
-    post.collection = QStringLiteral(R"({"collectionId":9,"photoSize":1,"title":"日常"})");
+    post.visibilityType = 2;
     state.kuaishouViews.insertOrAssign(post.id, post);
     bloc->emitState(state);
-    ASSERT_EQ(rebuilt.count(), 1);
-    EXPECT_EQ(panel->visibilityField()->currentIndex(), 1);
-    ASSERT_EQ(panel->collectionSelector()->selection().size(), 1u);
-    EXPECT_EQ(panel->collectionSelector()->selection()[0].label, QStringLiteral("日常"));
+    EXPECT_EQ(rebuilt.count(), 0);
+    EXPECT_EQ(panel->body(), body);
+    EXPECT_EQ(panel->pendingPost(), PendingPost(post));
 }
 
 TEST(VideoSettingsPanels, theVideoPlatformsGetTheirPanelsAndOthersKeepTheEarlierSlot)

@@ -1,6 +1,8 @@
+#include "core/api_client.h"
 #include "core/translator.h"
 #include "desktop/signal_waiter.h"
 #include "local-backend/publish_job_routes.h"
+#include "publish/state/platform_grouping.h"
 #include "publish/state/publish_run.h"
 #include "publish_fixture.h"
 
@@ -218,7 +220,16 @@ TEST_F(PublishRunTest, aRunWithoutPublishersIsNoSuccess)
     EXPECT_EQ(jobUpdate()["publish_data"], "{}");
 }
 
-TEST_F(PublishRunTest, failedValidationPublishesNothingAndKeysTheErrorsByPost)
+// Whether the back end holds no job that is still pending, once every job has been asked for.
+bool noJobLeftPending(LocalBackend& backend)
+{
+    return workspace::test::spinUntil([&] {
+        const std::vector<Json> jobs = PublishJobRoutes::jobs(backend);
+        return !jobs.empty() && std::none_of(jobs.begin(), jobs.end(), [](const Json& job) { return job["status"] == "pending"; });
+    });
+}
+
+TEST_F(PublishRunTest, failedValidationPublishesNothingKeysTheErrorsByPostAndClosesTheJob)
 {
     const auto script = fake<ToutiaoPublisher>("toutiao");
     script->errors = Json {{"title_error", "标题太短"}};
@@ -228,14 +239,20 @@ TEST_F(PublishRunTest, failedValidationPublishesNothingAndKeysTheErrorsByPost)
     const QString second = idOf(postOn("toutiao", toutiao));
     open(article);
 
-    handle({ClickPublish {jobWithId("1")}});
+    publishOnce();
     EXPECT_EQ(state().validateErrors, (std::map<QString, Json> {{first, script->errors}, {second, script->errors}}));
     EXPECT_GT(state().validateTime, 0);
     EXPECT_FALSE(state().isPublishing);
     EXPECT_FALSE(state().isLocked);
     EXPECT_EQ(state().runOutcome, PublishRunOutcome::validationFailed);
     EXPECT_EQ(script->published, 0);
-    EXPECT_TRUE(requestsTo("/api/v1/update-publish-job").empty());
+
+    // The job of the refused click is closed, and nothing lists it as published.
+    ASSERT_TRUE(noJobLeftPending(m_backend));
+    EXPECT_EQ(PublishJobRoutes::jobs(m_backend).front()["status"], "cancelled");
+    EXPECT_TRUE(requestsTo("/api/v1/update-workspace-view").empty());
+    const Json history = workspace::test::await(apiClient().get(QStringLiteral("/api/v1/get-publish-jobs"))).value().data;
+    EXPECT_EQ(history["total"], 0);
 }
 
 TEST_F(PublishRunTest, aPostWithoutItsAccountEndsTheRunThroughTheErrorPath)
@@ -248,12 +265,66 @@ TEST_F(PublishRunTest, aPostWithoutItsAccountEndsTheRunThroughTheErrorPath)
     answerViewData(Json {{"zhihu_views", Json::array({post})}});
     handle({RefreshViewData {*state().selectView}});
 
-    handle({ClickPublish {jobWithId("1")}});
+    publishOnce();
     EXPECT_EQ(state().runOutcome, PublishRunOutcome::error);
     EXPECT_FALSE(state().validatePass);
     EXPECT_FALSE(state().isPublishing);
     EXPECT_FALSE(state().isLocked);
-    EXPECT_TRUE(requestsTo("/api/v1/update-publish-job").empty());
+    ASSERT_TRUE(noJobLeftPending(m_backend)) << "a run that published nothing leaves no pending job";
+    EXPECT_EQ(PublishJobRoutes::jobs(m_backend).front()["status"], "cancelled");
+}
+
+TEST_F(PublishRunTest, aSecondViewPublishesOnlyItsOwnPostsUnderItsOwnTitle)
+{
+    const auto toutiao = fake<ToutiaoPublisher>("toutiao");
+    const auto xhs = fake<XhsPublisher>("xiaohongshu");
+    const std::string toutiaoAccount = account("toutiao");
+    const std::string xhsAccount = account("xiaohongshu");
+    const workspace::ViewEntity first = view("article");
+    const QString firstPost = idOf(postOn("toutiao", toutiaoAccount));
+    open(first);
+    publishOnce();
+    ASSERT_EQ(state().runOutcome, PublishRunOutcome::succeeded);
+    ASSERT_EQ(toutiao->published, 1);
+
+    const workspace::ViewEntity second = viewOf(backend::WorkspaceRoutes::addView(
+        m_backend, Json {{"id", "78"}, {"name", "第二篇"}, {"view_type", "article"}, {"version", "1"}}));
+    const QString secondPost = idOf(PendingPostRoutes::addPendingPost(m_backend, "xhs", "78", xhsAccount));
+    handle({SelectView {second}});
+    // The first view's picker, still alive, asks for its posts once more; and the second view is
+    // renamed after it was selected.
+    handle({RefreshViewData {first}});
+    ASSERT_TRUE(workspace::test::await(apiClient().post(QStringLiteral("/api/v1/update-workspace-view"),
+                                                        Json {{"view_id", "78"}, {"name", "第二篇定稿"}}))
+                    .ok());
+
+    const std::size_t updatesBefore = requestsTo("/api/v1/update-publish-job").size();
+    publishOnce();
+    EXPECT_EQ(state().runOutcome, PublishRunOutcome::succeeded);
+    EXPECT_EQ(toutiao->published, 1) << "the first view's post went out again";
+    EXPECT_EQ(xhs->published, 1);
+    EXPECT_EQ(requestsTo("/api/v1/create-publish-job").back().json(),
+              Json::parse(R"({"view_id":"78","title":"第二篇定稿","cover":""})"));
+    ASSERT_TRUE(workspace::test::spinUntil([&] { return requestsTo("/api/v1/update-publish-job").size() > updatesBefore; }));
+    const Json body = requestsTo("/api/v1/update-publish-job").back().json();
+    EXPECT_EQ(body["xhs_view_ids"], Json::array({toStd(secondPost)}));
+    EXPECT_EQ(body["toutiao_view_ids"], Json::array());
+    EXPECT_FALSE(body.contains("toutiao_view_id"));
+    const Json progress = Json::parse(body["publish_data"].get<std::string>());
+    EXPECT_EQ(progress.size(), 1u);
+    EXPECT_TRUE(progress.contains(xhsAccount));
+    EXPECT_FALSE(firstPost.isEmpty());
+
+    // What the result view shows is the second view's posts, and every one of them has ended.
+    const auto shown = groupDraftsByPlatform(state(), state().selectView);
+    ASSERT_EQ(shown.size(), 1u);
+    for (const auto& [platform, posts] : shown) {
+        EXPECT_EQ(platform, QStringLiteral("xiaohongshu"));
+        std::vector<platforms::PlatformEntity> accounts;
+        for (const PendingPost& post : posts)
+            accounts.push_back(*linkedAccount(*firstAccountOfDraft(post, platform).value()));
+        EXPECT_TRUE(progressGroupFinished(accounts, state().publishCallbackData));
+    }
 }
 
 TEST_F(PublishRunTest, aReportChangesOnlyTheValuesItGives)
@@ -295,11 +366,25 @@ TEST_F(PublishRunTest, aDoublePressAsksForOneJob)
     EXPECT_EQ(requestsTo("/api/v1/create-publish-job")[0].json()["cover"], "https://img/1.png");
 }
 
-TEST_F(PublishRunTest, postsOfPlatformsThatDoNotSuitTheViewAskForNoJob)
+TEST_F(PublishRunTest, postsOfPlatformsThatDoNotSuitTheViewAskForNoJobAndSayWhatIsMissing)
 {
+    handle({Initial {}});
+    PublishJobRequest request = requestJob();
+    EXPECT_EQ(request.outcome, PublishJobRequest::Outcome::nothingToPublish);
+    EXPECT_EQ(request.message, QStringLiteral("请先选择要发布的作品"));
+
     postOn("douyin", account("douyin"));
     open(view("article"));
-    EXPECT_EQ(requestJob().outcome, PublishJobRequest::Outcome::nothingToPublish);
+    request = requestJob();
+    EXPECT_EQ(request.outcome, PublishJobRequest::Outcome::nothingToPublish);
+    EXPECT_EQ(request.message, QStringLiteral("请先绑定可发布该作品的平台账号"));
+
+    // An account that suits the article is bound, but none is chosen for it.
+    account("zhihu");
+    handle({Initial {}});
+    request = requestJob();
+    EXPECT_EQ(request.outcome, PublishJobRequest::Outcome::nothingToPublish);
+    EXPECT_EQ(request.message, QStringLiteral("请先选择发布账号"));
     EXPECT_TRUE(requestsTo("/api/v1/create-publish-job").empty());
 }
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QSpinBox>
 #include <QTest>
 
 #include <qcoro/qcorosignal.h>
@@ -142,6 +143,46 @@ TEST_F(TaskEditorDialogTest, ANewTaskOpensWithTheNoticeAndWebSearchAndCreateSend
     EXPECT_EQ(backend::Json::parse(creates.front().body), PlannedCreationBloc::createBody(taskFromForm(*m_result)));
     EXPECT_EQ(m_result->title, QStringLiteral("AI weekly"));
     EXPECT_EQ(m_result->webSearchEnabled, true);
+}
+
+TEST_F(TaskEditorDialogTest, TheTimePickerTakesTypedMinutesAsWellAsArrowSteps)
+{
+    m_window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
+    TaskEditorDialog* dialog = open(newTask());
+    TaskEditorSections* sections = dialog->sections();
+    const auto minutes = [] () -> QSpinBox* {
+        for (ModalPanel* panel : ModalPanel::openPanels())
+            if (auto* box = panel->findChild<QSpinBox*>(QStringLiteral("scheduleMinutes")))
+                return box;
+        return nullptr;
+    };
+    const auto confirm = [&minutes] {
+        QTest::mouseClick(minutes()->parentWidget()->findChild<ConfirmActions*>()->okButton(), Qt::LeftButton);
+    };
+    const int hour = dialog->model()->form().scheduledTime.time().hour();
+
+    // Click into the minutes, clear them and type new ones, as a user does.
+    QTest::mouseClick(sections->timeField(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return minutes() != nullptr && minutes()->isVisible(); }));
+    QLineEdit* line = minutes()->findChild<QLineEdit*>();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 3, line->height() / 2));
+    ASSERT_TRUE(spinUntil([&] { return !line->selectedText().isEmpty(); }));
+    QTest::keyClick(minutes(), Qt::Key_Backspace);
+    QTest::keyClick(minutes(), Qt::Key_Backspace);
+    QTest::keyClicks(minutes(), "03");
+    confirm();
+    ASSERT_TRUE(spinUntil([&] { return minutes() == nullptr; }));
+    EXPECT_EQ(dialog->model()->form().scheduledTime.time().minute(), 3);
+    EXPECT_EQ(dialog->model()->form().scheduledTime.time().hour(), hour);
+    EXPECT_TRUE(sections->timeLabel()->text().endsWith(QStringLiteral(":03")));
+
+    QTest::mouseClick(sections->timeField(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return minutes() != nullptr && minutes()->isVisible(); }));
+    QTest::keyClick(minutes(), Qt::Key_Up);
+    confirm();
+    ASSERT_TRUE(spinUntil([&] { return minutes() == nullptr; }));
+    EXPECT_EQ(dialog->model()->form().scheduledTime.time().minute(), 4);
 }
 
 TEST_F(TaskEditorDialogTest, EditingShowsUpdateAndDeletesOnlyAfterTheConfirmation)

@@ -111,6 +111,24 @@ TEST_F(HotArticleTest, theImportCreatesAnArticleAddsAllPicturesInOneRequestAndSe
     }
 }
 
+TEST(HotArticleBody, aFirstHeadingThatRepeatsTheTitleIsDroppedAndAnyOtherTextKept)
+{
+    const struct {
+        const char* markdown;
+        const char* body;
+    } rows[] = {
+        {"# 人工智能周报\n\n这是正文。\n\n## 要点", "这是正文。\n\n## 要点"},
+        {"\n## 人工智能周报 \n正文", "正文"},
+        {"# 另一个标题\n\n正文", "# 另一个标题\n\n正文"},
+        {"正文在前\n# 人工智能周报", "正文在前\n# 人工智能周报"},
+        {"#人工智能周报\n正文", "#人工智能周报\n正文"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(HotArticleCreationView::articleBody(QString::fromUtf8(row.markdown), QStringLiteral("人工智能周报")),
+                  QString::fromUtf8(row.body))
+            << row.markdown;
+}
+
 TEST_F(HotArticleTest, anEmptyTextFailsTheRunAtOnceAndCreatesNoArticle)
 {
     runUntilCreating({QStringLiteral("acc-1")});

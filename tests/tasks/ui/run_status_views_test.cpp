@@ -30,14 +30,21 @@ TEST(RunStatusText, namesEachPhaseAndLeavesTimeoutWithoutAPhaseText)
     EXPECT_DOUBLE_EQ(progressFillWidth(1000, 75), 450.0);
 }
 
-TEST(ExecutionResult, showsTopLevelContentAsMarkdownAnythingElseAsPlainTextAndAnEmptyMapAsNothing)
+TEST(ExecutionResult, showsTheCreatedTextAsMarkdownOtherEntriesAsLabelledLinesAndAnEmptyMapAsNothing)
 {
     using Kind = ExecutionResultContent::Kind;
     EXPECT_EQ(executionResultContent(Json {{"status", "success"}, {"content", "# 标题"}}),
               (ExecutionResultContent {Kind::markdown, QStringLiteral("# 标题")}));
+    // A run that published nests its result under the task's id.
     EXPECT_EQ(executionResultContent(Json {{"task_id", "7"}, {"result", {{"content", "x"}, {"published", true}, {"platforms", {"发布完成"}}}}}),
-              (ExecutionResultContent {Kind::plain, QStringLiteral("{task_id: 7, result: {content: x, published: true, platforms: [发布完成]}}")}));
-    EXPECT_EQ(executionResultContent(Json {{"content", 3}}), (ExecutionResultContent {Kind::plain, QStringLiteral("{content: 3}")}));
+              (ExecutionResultContent {Kind::markdown, QStringLiteral("x")}));
+    EXPECT_EQ(executionResultContent(Json {{"task_id", "7"}, {"result", {{"content", ""}, {"title", "周报"}, {"published", true},
+                                                                         {"platforms", {"头条发布成功", "知乎发布成功"}}, {"success", true}}}}),
+              (ExecutionResultContent {Kind::plain, QStringLiteral("标题：周报\n已发布：是\n发布结果：头条发布成功、知乎发布成功\n是否成功：是")}));
+    EXPECT_EQ(executionResultContent(Json {{"错误信息", "任务执行超时，系统自动终止"}}),
+              (ExecutionResultContent {Kind::plain, QStringLiteral("错误信息：任务执行超时，系统自动终止")}));
+    EXPECT_EQ(executionResultContent(Json {{"status", "success"}}), (ExecutionResultContent {Kind::plain, QStringLiteral("状态：成功")}));
+    EXPECT_EQ(executionResultContent(Json {{"content", 3}}), (ExecutionResultContent {Kind::plain, QStringLiteral("内容：3")}));
     EXPECT_EQ(executionResultContent(Json::object()).kind, Kind::nothing);
     EXPECT_EQ(executionResultContent(std::nullopt).kind, Kind::nothing);
     EXPECT_EQ(executionResultContent(Json::object(), ExecutionResultTextStyle::plannedCreationDetail()).text, QStringLiteral("{}"));

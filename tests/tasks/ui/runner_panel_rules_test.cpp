@@ -103,6 +103,16 @@ TEST(TaskPreviewRules, platformLabelsCompareKeysAndLogTonesTakeTheFirstTestThatH
         EXPECT_EQ(logLineTone(QString::fromUtf8(row.line)), row.tone) << row.line;
 }
 
+TEST(TaskPreviewRules, logLinesShowLocalTimesAndStatusLabelsInsteadOfWireWords)
+{
+    const QString local = QDateTime(QDate(2024, 5, 1), QTime(2, 0, 5), Qt::UTC).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_EQ(executionLogLineText(QStringLiteral("2024-05-01T10:00:05.123+08:00 inProgress")), local + QStringLiteral(" 进行中"));
+    EXPECT_EQ(executionLogLineText(QStringLiteral("2024-05-01T02:00:05Z completed")), local + QStringLiteral(" 已完成"));
+    EXPECT_EQ(logLineTone(executionLogLineText(QStringLiteral("2024-05-01T02:00:05Z completed"))), LogTone::success);
+    EXPECT_EQ(executionLogLineText(QStringLiteral("开始生成内容")), QStringLiteral("开始生成内容"));
+    EXPECT_EQ(executionLogLineText(QStringLiteral("Tomorrow failed")), QStringLiteral("Tomorrow 失败"));
+}
+
 TEST(TaskListRules, overdueAfterFiveMinutesAndMenusByStatus)
 {
     const QDateTime now(QDate(2024, 5, 1), QTime(10, 0));

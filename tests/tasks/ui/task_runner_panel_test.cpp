@@ -1,5 +1,6 @@
 #include "run_fixture.h"
 
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
@@ -283,6 +284,22 @@ TEST_F(TaskRunnerPanelTest, tappingARowPreviewsItAndTappingItAgainClosesThePrevi
     EXPECT_FALSE(m_controller->previewTask().has_value());
 }
 
+TEST_F(TaskRunnerPanelTest, aTaskThatHasRunStaysSelectedWithItsResult)
+{
+    holdRunsOpen();
+    const std::string now = addTask("now", at(10))["id"];
+    addTask("later", at(11));
+    TaskRunnerPanel* panel = openPanel();
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return m_service->state().runStatus == TaskExecutionStep::executing; }));
+    awaitDone(m_controller->completeTask(Json {{"status", "success"}, {"content", "正文"}}));
+    settle();
+    ASSERT_TRUE(m_controller->previewTask().has_value());
+    EXPECT_EQ(m_controller->previewTask()->id, QString::fromStdString(now));
+    EXPECT_EQ(panel->detailKind(), DetailKind::preview);
+    EXPECT_EQ(listed(now).status, TaskStatus::completed);
+}
+
 TEST_F(TaskRunnerPanelTest, theRunningRowCannotBePreviewedAndQuickRunWhileRunningOnlyWarns)
 {
     holdRunsOpen();
@@ -414,8 +431,19 @@ TEST_F(TaskRunnerPanelTest, theBubbleSitsBelowTheControlAndTurnsRedForAFailure)
     const QPoint centre = button->mapTo(&m_window, QPoint(button->width() / 2, button->height()));
     EXPECT_EQ(button->bubble()->geometry().topLeft(), QPoint(centre.x() - 100, centre.y() + 6));
     EXPECT_LE(button->bubble()->width(), 240);
+    const auto textFits = [button] {
+        const AppText* title = button->bubble()->findChild<AppText*>();
+        return title->y() >= 0 && title->height() >= title->heightForWidth(title->width());
+    };
+    EXPECT_TRUE(textFits());
 
+    // Open, it follows the countdown and the runner.
+    m_clock->advance(1'000);
+    ASSERT_NE(button->bubble(), nullptr);
+    EXPECT_EQ(button->bubbleBoxes(), (std::vector<runner::CountdownBox> {{"59", "分"}, {"59", "秒"}}));
     m_controller->showRunnerMessage(QStringLiteral("开始执行任务失败，请稍后再试"));
+    EXPECT_EQ(button->bubbleText(), QStringLiteral("开始执行任务失败，请稍后再试"));
+    EXPECT_TRUE(textFits());
     QCoreApplication::sendEvent(button, &enter);
     EXPECT_EQ(button->bubbleColor(), QColor(0xE5, 0x39, 0x35));
     EXPECT_EQ(button->bubbleText(), QStringLiteral("开始执行任务失败，请稍后再试"));

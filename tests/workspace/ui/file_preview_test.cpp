@@ -3,6 +3,8 @@
 
 #include "files_page_fixture.h"
 
+#include "local-backend/memory_routes.h"
+
 #include "shell/kit/app_text.h"
 #include "shell/kit/modal_panel.h"
 #include "workspace/ui/cloud_dialogs.h"
@@ -82,6 +84,36 @@ TEST_F(FilePreviewTest, aFileThatCannotBeHadGivesTheToastAndTheDialogStays)
     ASSERT_EQ(m_notices.size(), 1u);
     EXPECT_EQ(m_notices.front(), std::make_pair(NoticeKind::error, QString::fromUtf8("文件无法打开, 链接无法访问")));
     EXPECT_FALSE(ModalPanel::containing(dialog)->isClosed());
+}
+
+// The files the local back end starts the cloud space with open as any uploaded file does: the
+// object storage has each under its key, and the key keeps the file's extension.
+TEST_F(FilePreviewTest, theFilesTheLocalBackEndSeedsOpen)
+{
+    for (const auto& [key, bytes] : backend::MemoryRoutes::seededFiles())
+        m_storage.putObject(key, bytes);
+    (void)backend::MemoryRoutes::documents(m_backend, "vh-own-1"); // the memory documents seed their files
+    openPage();
+    ASSERT_TRUE(waitForResources(2));
+    QSignalSpy finished(m_page.get(), &FilesPage::actionFinished);
+    int opens = 0;
+    const std::vector<UserResourcePtr> seeded = m_page->bloc()->state().resources;
+    for (const UserResourcePtr& resource : seeded) {
+        SCOPED_TRACE(resource->file_name.toStdString());
+        FilePreviewDialog* dialog = preview(resource->file_name);
+        ASSERT_TRUE(dialog);
+        QTest::mouseClick(dialog->openButton(), Qt::LeftButton);
+        ++opens;
+        ASSERT_TRUE(spinUntil([&] { return finished.count() == opens; }));
+        ASSERT_TRUE(m_notices.empty()) << m_notices.front().second.toStdString();
+        ASSERT_FALSE(m_opened.empty());
+        QFile opened(m_opened.back());
+        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(opened.readAll().isEmpty());
+        closeModalPanel(dialog);
+        ASSERT_TRUE(spinUntil([] { return ModalPanel::openPanels().empty(); }));
+    }
+    EXPECT_EQ(m_opened.size(), 2u);
 }
 
 } // namespace

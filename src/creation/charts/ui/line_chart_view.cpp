@@ -6,6 +6,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QSplineSeries>
+#include <QValueAxis>
 
 namespace ltt::creation {
 
@@ -36,12 +37,13 @@ QWidget* LineChartView::buildBody()
         line->setMarkerSize(kLineDotSize);
     }
     if (plot.numericX) {
-        body->addValueAxis(Qt::AlignBottom, plot.xScale, plot.bottomLabelInterval, QStringLiteral("%.0f"),
-                           style().axisLabelFontSize);
+        QValueAxis* x = body->addValueAxis(Qt::AlignBottom, plot.xScale, plot.bottomLabelInterval, QStringLiteral("%.0f"),
+                                           style().axisLabelFontSize);
+        x->setRange(plot.shownXLow, plot.shownXHigh);
     } else {
         auto* categories = new QCategoryAxis;
         categories->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        categories->setRange(plot.xScale.niceMin, plot.xScale.niceMax);
+        categories->setRange(plot.shownXLow, plot.shownXHigh);
         QStringList labels;
         for (std::size_t i = 0; i < plot.categories.size(); ++i)
             labels.push_back(plot.bottomLabel(double(i)));

@@ -1,5 +1,6 @@
 #include "creation/input/ui/creation_config_form.h"
 
+#include "creation/input/creation_parameter_text.h"
 #include "creation/input/creation_section_expansion.h"
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/input/ui/option_view_parts.h"
@@ -129,7 +130,8 @@ void CreationConfigForm::rebuild()
     }
     for (const CreationConfigField& field : m_fields)
         if (const Json* value = storedOption(m_options, field.key))
-            m_summary.emplace_back(field.title, valueText(*value));
+            if (const QString shown = creationOptionText(*value, &field); !shown.isEmpty())
+                m_summary.emplace_back(field.title, shown);
     if (m_summary.empty())
         return;
     auto* area = new TapArea([] {}, m_box);

@@ -1,5 +1,6 @@
 #include "creation/input/ui/creation_preview.h"
 
+#include "creation/input/creation_parameter_text.h"
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/topics/ui/topic_view_parts.h"
 #include "shell/kit/wrap_layout.h"
@@ -168,7 +169,7 @@ void CreationPreview::rebuild()
             for (auto it = values.begin(); it != values.end(); ++it) {
                 const CreationConfigField* field = findConfigField(m_inputs.configFields, toQString(it.key()));
                 const QString title = field ? field->title : toQString(it.key());
-                const QString value = valueText(it.value());
+                const QString value = creationOptionText(it.value(), field);
                 auto* row = new QHBoxLayout;
                 row->addWidget(previewText(title, [] { return appColors().secondaryText; }, 12, 400, content));
                 row->addStretch(1);

@@ -6,6 +6,7 @@
 #include "core/user_bloc.h"
 #include "core/user_session.h"
 #include "creation/input/creation_option_defaults.h"
+#include "creation/input/creation_parameter_text.h"
 #include "creation/input/creation_panel_keys.h"
 #include "creation/input/image_generation_settings.h"
 #include "creation/input/ui/creation_config_form.h"
@@ -653,6 +654,7 @@ QCoro::Task<> VirtualHumanCreationPanel::loadCreationConfig()
         co_return;
     }
     m_fields = std::move(fields).value();
+    rememberCreationConfigFields(m_fields);
     m_feeRules = std::move(rules).value();
     m_options = pruneCreationOptions(m_fields, m_options);
     redraw();

@@ -15,19 +15,9 @@ namespace {
 
 using ParameterMetrics = CreationParametersMetrics;
 
-bool isLeftOutParameter(const std::string& key)
-{
-    return key == "query" || key == "time" || key == "creation_mode" || key == "virtual_human";
-}
-
-QString parameterText(const Json& value)
-{
-    return value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump());
-}
-
 } // namespace
 
-QStringList creationParameterValues(const std::optional<QdwIMAiCardCallRecord>& callRecord)
+QStringList creationParameterValues(const std::optional<QdwIMAiCardCallRecord>& callRecord, const CreationParameterNames& names)
 {
     if (!callRecord)
         return {};
@@ -36,19 +26,17 @@ QStringList creationParameterValues(const std::optional<QdwIMAiCardCallRecord>& 
         if (!request.inputs.is_object())
             return {};
         QStringList values;
-        for (const auto& [key, value] : request.inputs.items()) {
-            if (isLeftOutParameter(key) || (value.is_string() && value.get<std::string>().empty()))
-                continue;
-            values << parameterText(value);
-        }
+        for (const CreationParameter& parameter : describeCreationParameters(request.inputs, names))
+            values << parameter.text();
         return values;
     } catch (const std::exception&) {
         return {};
     }
 }
 
-CreationParametersView::CreationParametersView(const std::optional<QdwIMAiCardCallRecord>& callRecord, QWidget* parent)
-    : QWidget(parent), m_values(creationParameterValues(callRecord))
+CreationParametersView::CreationParametersView(const std::optional<QdwIMAiCardCallRecord>& callRecord,
+                                               const CreationParameterNames& names, QWidget* parent)
+    : QWidget(parent), m_values(creationParameterValues(callRecord, names))
 {
     if (m_values.isEmpty()) {
         setFixedSize(0, 0);

@@ -1,9 +1,11 @@
 #pragma once
 
 // "创作参数": the options the user chose for the creation, read from the call record's raw
-// request. The topic, the time, the creation mode, the virtual human and empty values are left
-// out; with nothing left, or a request that cannot be read, the view shows nothing.
+// request and written in the words of the option form ("字数：1500", "虚拟人：林晓"). The
+// topic, the time, the creation mode, ids and unset values are left out; with nothing left, or
+// a request that cannot be read, the view shows nothing.
 
+#include "creation/input/creation_parameter_text.h"
 #include "creation/instant/creation_record.h"
 
 #include <QStringList>
@@ -20,14 +22,15 @@ struct CreationParametersMetrics {
     static constexpr int kGap = 8;
 };
 
-// The values shown, in the request's order: every input but the left-out keys and "" values,
-// each in its text form; empty when the request cannot be read.
-[[nodiscard]] QStringList creationParameterValues(const std::optional<QdwIMAiCardCallRecord>& callRecord);
+// The chips shown, in the request's order; empty when the request cannot be read.
+[[nodiscard]] QStringList creationParameterValues(const std::optional<QdwIMAiCardCallRecord>& callRecord,
+                                                  const CreationParameterNames& names = {});
 
 class CreationParametersView : public QWidget {
     Q_OBJECT
 public:
-    explicit CreationParametersView(const std::optional<QdwIMAiCardCallRecord>& callRecord, QWidget* parent = nullptr);
+    CreationParametersView(const std::optional<QdwIMAiCardCallRecord>& callRecord, const CreationParameterNames& names,
+                           QWidget* parent = nullptr);
 
     const QStringList& values() const { return m_values; }
     bool showsNothing() const { return m_values.isEmpty(); }

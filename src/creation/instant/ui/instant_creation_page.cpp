@@ -377,6 +377,30 @@ void InstantCreationPage::rebuildBody()
         rebuildOutputHeader();
 }
 
+CreationParameterNames InstantCreationPage::parameterNames() const
+{
+    CreationParameterNames names;
+    names.fields = rememberedCreationConfigFields();
+    const std::weak_ptr<virtual_humans::AIVirtualHumanBloc> humans = findHolder<virtual_humans::AIVirtualHumanBloc>(this);
+    names.virtualHumanName = [humans](const QString& id) {
+        if (const auto bloc = humans.lock())
+            for (const virtual_humans::VirtualHumanPtr& human : bloc->state().virtualHumans)
+                if (human && human->id == id)
+                    return human->name;
+        return QString();
+    };
+    const std::weak_ptr<templates::AIArticleTemplateBloc> articleTemplates = findHolder<templates::AIArticleTemplateBloc>(this);
+    names.templateName = [articleTemplates](const QString& id) {
+        if (const auto bloc = articleTemplates.lock())
+            for (const templates::ArticleTemplateList* list : {&bloc->state().systemTemplates, &bloc->state().userTemplates})
+                for (const templates::ArticleTemplatePtr& entry : *list)
+                    if (entry && entry->id == id)
+                        return entry->name;
+        return QString();
+    };
+    return names;
+}
+
 void InstantCreationPage::rebuildOutputHeader()
 {
     const InstantCreationPageData& d = m_state->data();
@@ -406,7 +430,7 @@ void InstantCreationPage::rebuildOutputHeader()
     if (!d.searchContexts.empty())
         column->addWidget(new CreationSourcesStrip(d.searchContexts, [this] { openSourcesDrawer(); }, m_header));
     if (d.isFinished)
-        column->addWidget(new CreationParametersView(d.callRecord, m_header));
+        column->addWidget(new CreationParametersView(d.callRecord, parameterNames(), m_header));
     if (!attachments.empty()) {
         auto* heading = new QWidget(m_header);
         auto* headingRow = new QHBoxLayout(heading);

@@ -33,6 +33,7 @@ class DetectionWebView;
 class InstantCreationPageState;
 class CreationContentView;
 class AIDetectionView;
+struct CreationParameterNames;
 
 struct InstantCreationPageArgs {
     QString title;
@@ -127,6 +128,9 @@ private:
     void rebuild();
     void rebuildBody();
     void rebuildOutputHeader();
+    // What the parameters of a creation are labelled with: the loaded option fields, the
+    // page's virtual humans and templates.
+    CreationParameterNames parameterNames() const;
     void rebuildSideColumn();
     QWidget* makeSideWidget(SideColumnEntry entry);
     void refreshSidePanels();

@@ -101,7 +101,7 @@ TEST_F(CreationViewsGallery, thePageAroundACreationInBothThemes)
             contexts.push_back({QStringLiteral("第 %1 篇来源：城市夜跑的兴起与安全建议，一篇很长的标题会被截断").arg(i),
                                 QStringLiteral("https://news%1.example.com/a").arg(i), QStringLiteral("摘要"), i, std::nullopt});
         left->addWidget(new CreationSourcesStrip(contexts, {}, &page));
-        left->addWidget(new CreationParametersView(finished.data().callRecord, &page));
+        left->addWidget(new CreationParametersView(finished.data().callRecord, {}, &page));
         left->addStretch(1);
         row->addLayout(left, 1);
 

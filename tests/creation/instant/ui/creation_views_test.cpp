@@ -4,6 +4,7 @@
 #include "creation/instant/instant_creation_page_state.h"
 #include "creation/instant/ui/creation_action_button.h"
 #include "creation/instant/ui/creation_content_view.h"
+#include "creation/input/image_generation_settings.h"
 #include "creation/instant/ui/creation_parameters_view.h"
 #include "creation/instant/ui/creation_sources_strip.h"
 #include "creation/instant/ui/creation_topic_header.h"
@@ -115,16 +116,42 @@ TEST(CreationParametersView, showsTheChosenValuesOnlyAndNothingForAnUnreadableRe
 {
     const QString chosen = QString::fromUtf8(
         R"({"card_id":"c","raw_text":"t","inputs":{"query":"话题","time":"2024","tone":"","style":"幽默","creation_mode":"pro"},"response_mode":"streaming","user":"u"})");
-    CreationParametersView view(callRecordWith(chosen));
+    CreationParametersView view(callRecordWith(chosen), {});
     EXPECT_EQ(view.values(), QStringList {QStringLiteral("幽默")});
     EXPECT_NE(view.findChild<QWidget*>(), nullptr);
     for (const QString& shown :
          {QString::fromUtf8(R"({"inputs":{"query":"话题","virtual_human":"v"}})"), QStringLiteral("not json"), QStringLiteral("[1]")}) {
-        CreationParametersView nothing(callRecordWith(shown));
+        CreationParametersView nothing(callRecordWith(shown), {});
         EXPECT_TRUE(nothing.showsNothing()) << shown.toStdString();
         EXPECT_EQ(nothing.findChild<QWidget*>(), nullptr);
     }
-    EXPECT_TRUE(CreationParametersView(std::nullopt).showsNothing());
+    EXPECT_TRUE(CreationParametersView(std::nullopt, {}).showsNothing());
+}
+
+TEST(CreationParametersView, writesTheInputsInTheFormsWordsAndLeavesOutIdsAndUnsetValues)
+{
+    // What the service records for a creation from the panel: the request's own keys, then the options.
+    const QString sent = QString::fromUtf8(
+        R"({"card_id":"c","raw_text":"t","response_mode":"streaming","user":"u","inputs":{"creation_mode":"normal","enable_image_generation":false,"role_id":"vh-sys-1","template_id":null,)"
+        R"("memories":null,"domain_and_sub_domain_and_track":"科技-人工智能-","domain_id":"d1","sub_domain_id":null,)"
+        R"("track_id":null,"content_length":1500.0,"with_headings":true,"model":"DeepSeek-V3","image_generation_count":2,)"
+        R"("image_generation_resolution":"square_512","image_generation_use_sr":false}})");
+    CreationParameterNames names;
+    names.fields = creationConfigFieldsFromJson(
+                       parseJson(QByteArray(R"([{"title":"字数","key":"content_length","type":"slider"},)"
+                                            R"({"title":"附带小标题","key":"with_headings","type":"switch"},)"
+                                            R"({"title":"模型","key":"model","type":"dropdown"}])"))
+                           .value())
+                       .value();
+    names.virtualHumanName = [](const QString& id) { return id == QStringLiteral("vh-sys-1") ? QStringLiteral("小岚") : QString(); };
+    CreationParametersView view(callRecordWith(sent), names);
+    EXPECT_EQ(view.values(), (QStringList {QStringLiteral("图片生成：否"), QStringLiteral("虚拟人：小岚"), QStringLiteral("创作领域：科技 / 人工智能"),
+                                           QStringLiteral("字数：1500"), QStringLiteral("附带小标题：是"), QStringLiteral("模型：DeepSeek-V3"),
+                                           QStringLiteral("图片数量：2"), QStringLiteral("图片尺寸：") + findSizePreset(QStringLiteral("square_512")).label,
+                                           QStringLiteral("超分辨率：否")}));
+
+    // A virtual human the page does not know is left out rather than shown by its id.
+    EXPECT_FALSE(CreationParametersView(callRecordWith(sent), {}).values().join(QString()).contains(QStringLiteral("vh-sys-1")));
 }
 
 TEST(CreationActionButton, twoQuickTapsRunTheActionOnceAndTheItemIsIdleAfterwards)
