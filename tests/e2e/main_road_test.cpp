@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace ltt::e2e {
@@ -111,6 +112,28 @@ protected:
         QWidget* found = nullptr;
         waitFor([&] { return (found = widgetNamed(name)) != nullptr; }, timeoutMs);
         return found;
+    }
+    // The first visible widget of the class (by its meta-object name), or null.
+    static QWidget* widgetOfClass(const char* className)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QWidget* w : top->findChildren<QWidget*>()) {
+                if (w->isVisible() && std::strcmp(w->metaObject()->className(), className) == 0)
+                    return w;
+            }
+        }
+        return nullptr;
+    }
+    // The visible line edit whose hint is `hint`, or null.
+    static QLineEdit* lineEditWithHint(const QString& hint)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QLineEdit* edit : top->findChildren<QLineEdit*>()) {
+                if (edit->isVisible() && edit->placeholderText() == hint)
+                    return edit;
+            }
+        }
+        return nullptr;
     }
     // The editor on screen, or null.
     static editor::EditorWidget* editorWidget()
@@ -400,7 +423,7 @@ TEST_F(MainRoad, runsAnInstantCreationToItsEnd)
     ROAD_FIND(send, widgetNamed(QStringLiteral("creationSend")), "the send button of 即时创作");
     click(send);
     step("instant creation running");
-    ROAD_WAIT(widgetNamed(QStringLiteral("FinishedCreationView")), "the finished creation", kLongPatienceMs);
+    ROAD_WAIT(widgetOfClass("ltt::market::ResultOutputCard"), "the finished creation's result card", kLongPatienceMs);
     picture(QStringLiteral("instant-creation-finished"));
 }
 
@@ -408,10 +431,32 @@ TEST_F(MainRoad, plansATask)
 {
     ASSERT_NE(mainWindow(), nullptr) << "the walk needs the signed-in main window";
     step("计划创作");
-    ROAD_FIND(entry, waitForText(QStringLiteral("计划创作")), "\"计划创作\"");
+    ROAD_FIND(entry, waitForText(QStringLiteral("计划创作")), "\"计划创作\" in the sidebar");
     click(entry);
+    ROAD_WAIT(widgetNamed(QStringLiteral("plannedCreationGuide")) || widgetNamed(QStringLiteral("calendarDayCell")),
+              "the calendar of 计划创作 (or its guide)");
     picture(QStringLiteral("planned-creation"));
-    road().dumpWidgets(QStringLiteral("planned-creation"));
+    if (QWidget* skip = widgetNamed(QStringLiteral("guideSkip"))) {
+        step("skip the guide");
+        click(skip);
+    }
+    step("a day of the calendar");
+    // The month's last day shown lies ahead: a task cannot be planned in the past.
+    ROAD_WAIT(!widgetsNamed(QStringLiteral("calendarDayCell")).empty(), "the days of the calendar");
+    QWidget* day = widgetsNamed(QStringLiteral("calendarDayCell")).back();
+    const auto [window, at] = std::pair {day->window()->windowHandle(), day->mapTo(day->window(), day->rect().center())};
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QWidget* title = nullptr;
+    waitFor([&] { return (title = lineEditWithHint(QStringLiteral("输入任务标题"))) != nullptr; });
+    ASSERT_NE(title, nullptr) << "step \"" << road().step() << "\": found no title field \"输入任务标题\" of 创建任务";
+    picture(QStringLiteral("task-editor"));
+
+    step("创建任务");
+    fillIn(title, QStringLiteral("每天一篇新手指南"));
+    ROAD_FIND(create, waitForText(QStringLiteral("创建")), "\"创建\" of the task editor");
+    click(create);
+    ROAD_WAIT(widgetNamed(QStringLiteral("calendarTaskChip")), "the planned task on the calendar");
+    picture(QStringLiteral("task-planned"));
 }
 
 TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
@@ -424,7 +469,7 @@ TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
     const QString video = makeVideo();
     ASSERT_FALSE(video.isEmpty()) << "FFmpeg made no video to publish";
     click(newVideo);
-    ROAD_FIND(pick, waitForName(QStringLiteral("publishVideoPick")), "the place to pick the work's video");
+    ROAD_FIND(pick, waitForName(QStringLiteral("videoUploadButton")), "the video upload button of the new video work");
     picture(QStringLiteral("new-video"));
     road().dumpWidgets(QStringLiteral("new-video"));
 
