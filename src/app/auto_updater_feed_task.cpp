@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/logging.h"
 #include "desktop/app_updater.h"
+#include "shell/settings/upgrade_page.h"
 
 #include <QUrl>
 
@@ -27,6 +28,8 @@ QCoro::Task<void> AutoUpdaterFeedTask::run(StartupContext& context)
     feed.setPath(feed.path().chopped(feed.path().endsWith(QLatin1Char('/')) ? 1 : 0)
                  + QString::fromLatin1(desktop::AppUpdater::kFeedPath));
     updater->setFeedUrl(feed);
+    // The window's own dialog, not a system message box in another language and look.
+    updater->setPresenter([](const desktop::UpdateCheckOutcome& outcome) { settings::showUpdateCheckOutcome(nullptr, outcome); });
     checkInBackground(updater);
     co_return;
 }

@@ -20,8 +20,10 @@ struct WindowGeometry {
     static constexpr const char* kScaleFactorKey = "scaleFactor";
 
     static constexpr QSize kDefaultSize {1280, 800};
-    // Small enough to reach the compact layout (below 1024) and the hidden sidebar (768 or less).
-    static constexpr QSize kMinimumSize {720, 560};
+    // The narrowest frame whose title bar still holds, beside the widest sidebar, the view
+    // switcher, the panel toggles and the header with the task runner's countdown: below about
+    // 1000 the toggles run into the header.
+    static constexpr QSize kMinimumSize {1024, 640};
 
     QSize size = kDefaultSize;
     std::optional<QPoint> position;

@@ -3,7 +3,11 @@
 #include "core/logging.h"
 #include "models/json.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 
 namespace ltt {
 
@@ -21,6 +25,29 @@ void flatten(const Json& node, const QString& prefix, QHash<QString, QString>& o
         out.insert(prefix, toQString(node.get<std::string>()));
     }
 }
+
+// Qt's own texts (the file dialog's labels and buttons) in the interface language, from Qt's
+// translations (qtbase_zh_CN.qm, qtbase_zh_TW.qm); English is Qt's own.
+void installQtTranslations(const QString& locale)
+{
+    static QPointer<QTranslator> installed; // owned by the application
+    if (!QCoreApplication::instance())
+        return;
+    delete installed.data();
+    if (locale == QStringLiteral("en"))
+        return;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QString name = QStringLiteral("qtbase_") + QString(locale).replace(QLatin1Char('-'), QLatin1Char('_'));
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(name, folder)) {
+        logWarn(QStringLiteral("[Translator] no Qt translations %1 in %2").arg(name, folder));
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+}
+
 } // namespace
 
 Translator& Translator::instance()
@@ -56,6 +83,7 @@ bool Translator::load(const QString& locale, const QString& path)
 void Translator::setLocale(const QString& locale)
 {
     m_locale = m_tables.contains(locale) ? locale : kFallback;
+    installQtTranslations(m_locale);
 }
 
 bool Translator::contains(const QString& key) const

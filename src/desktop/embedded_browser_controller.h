@@ -61,6 +61,10 @@ public:
 Q_SIGNALS:
     void urlChanged(const QString& address);
     void loadingStateChanged(ltt::desktop::BrowserLoadingState state);
+    // The page's own document could not be loaded (no network, a host that is not found): the
+    // engine then shows its own error page in its own language. Not sent for a load that a newer
+    // one replaced.
+    void loadFailed(const QString& address);
 
 protected:
     // Stores the state and announces it.

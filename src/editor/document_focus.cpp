@@ -48,4 +48,17 @@ void focusDocumentEnd(EditorState& state)
     state.apply(std::move(transaction));
 }
 
+void focusDocumentStart(EditorState& state)
+{
+    const Path start{0};
+    if (!state.document().topLevelBlocks().empty()) {
+        state.updateSelection(Selection::collapsed(start, 0));
+        return;
+    }
+    Transaction transaction = state.transaction();
+    transaction.insertNode(start, paragraphNode());
+    transaction.setSelectionAfter(Selection::collapsed(start, 0));
+    state.apply(std::move(transaction));
+}
+
 } // namespace ltt::editor

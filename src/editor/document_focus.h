@@ -26,4 +26,7 @@ struct InitialFocus {
 // paragraph, else into a new empty paragraph appended at the end. One transaction.
 void focusDocumentEnd(EditorState& state);
 
+// The caret to the start of the document's first block (a new empty paragraph when there is none).
+void focusDocumentStart(EditorState& state);
+
 } // namespace ltt::editor

@@ -15,7 +15,8 @@ namespace ltt::editor {
 
 // The metrics the application's editors fix.
 struct EditorPageMetrics {
-    static constexpr qreal kArticleLeftInset = 18;
+    // Wide enough for the hover actions (two 18 px buttons) to stand left of the text.
+    static constexpr qreal kArticleLeftInset = 60;
     static constexpr qreal kArticleRightInset = 60;
     static constexpr qreal kVideoInset = 4;
     static constexpr qreal kBlockInset = 5;           // above and below text, image and callout blocks

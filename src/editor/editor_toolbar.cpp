@@ -54,8 +54,9 @@ protected:
     }
     void onTap() override
     {
-        if (m_onTap)
-            m_onTap();
+        // Through a copy: the tap rebuilds the row that holds the toggle.
+        if (const auto tap = m_onTap)
+            tap();
     }
 
 private:
@@ -72,6 +73,9 @@ QScrollArea* makeStripArea(QWidget* strip, QWidget* parent)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // A press on a button passes the focus up to the first ancestor that takes it: the row must
+    // not, or every tap would take the caret out of the text.
+    area->setFocusPolicy(Qt::NoFocus);
     area->viewport()->setAutoFillBackground(false);
     area->setWidget(strip);
     // setWidget turns the fill on; the toolbar paints the one background.

@@ -68,6 +68,9 @@ ToolbarIconButton::ToolbarIconButton(Icon icon, bool active, bool enabled, QColo
       m_icon(std::move(icon)), m_active(active), m_enabled(enabled), m_disabled(std::move(disabledColor))
 {
     setFixedSize(ToolbarControlMetrics::kButton, ToolbarControlMetrics::kButton);
+    // A tap formats the text at the caret, which must stay in the editor; a focused button that
+    // the next rebuild hides would also hand the focus on and scroll its row to the new holder.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QColor ToolbarIconButton::iconColor() const
@@ -173,8 +176,9 @@ void ToolbarAIChip::hoverChanged()
 
 void ToolbarAIChip::onTap()
 {
-    if (m_onTap)
-        m_onTap();
+    // Through a copy: the tap may rebuild the toolbar that holds the chip.
+    if (const auto tap = m_onTap)
+        tap();
 }
 
 ExportMenuButton::ExportMenuButton(EditorState& state, QString title, QWidget* parent)
@@ -183,6 +187,7 @@ ExportMenuButton::ExportMenuButton(EditorState& state, QString title, QWidget* p
       m_state(&state), m_title(std::move(title))
 {
     setFixedSize(ToolbarControlMetrics::kButton, ToolbarControlMetrics::kButton);
+    setFocusPolicy(Qt::TabFocus);
     AppPopover::Options options;
     options.direction = PopoverDirection::bottomWithLeftAligned;
     options.offset = QPoint(0, ToolbarControlMetrics::kExportMenuOffset - ToolbarControlMetrics::kButton);

@@ -98,6 +98,10 @@ QCoro::Task<void> LoginBrowserSession::initLoginWebView()
                         startCollection();
                 });
         connect(browser.data(), &desktop::EmbeddedBrowserController::urlChanged, this, [this] { startCollection(); });
+        connect(browser.data(), &desktop::EmbeddedBrowserController::loadFailed, this, [this] {
+            if (!m_closed)
+                Q_EMIT pageFailed();
+        });
         if (target->request.cookies) {
             co_await browser->setCookiesWithDomains(cookiesWithDomainsArgument(*target->request.cookies));
             if (gone())
@@ -115,6 +119,14 @@ QCoro::Task<void> LoginBrowserSession::initLoginWebView()
             Q_EMIT self->browserFailed();
         }
     }
+}
+
+QCoro::Task<void> LoginBrowserSession::retry()
+{
+    QPointer<desktop::EmbeddedBrowserController> browser = m_controller.get();
+    if (m_closed || !browser || !m_ready)
+        co_return;
+    co_await browser->loadUrl(m_target->address);
 }
 
 void LoginBrowserSession::startCollection()

@@ -64,6 +64,8 @@ public:
     // One collection: the cookies of the login address, the connector's verdict, the save, and
     // onAuthorized(true) once the save succeeded.
     [[nodiscard]] QCoro::Task<void> collectCookiesAndAuthorize();
+    // Loads the login address again after the page failed to load.
+    [[nodiscard]] QCoro::Task<void> retry();
     // Stops listening, runs the last collection on the cookies present now, then clears the
     // browser's cookies and disposes it. That collection finishes on its own, after the session
     // may be gone. Later calls do nothing.
@@ -73,6 +75,8 @@ Q_SIGNALS:
     // The login page is loading in the browser: the page shows it now.
     void browserReady();
     void browserFailed();
+    // The login page could not be loaded (no network): the browser shows the engine's error page.
+    void pageFailed();
 
 private:
     struct Target;

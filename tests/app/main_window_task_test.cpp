@@ -21,7 +21,7 @@ namespace {
 // What a size becomes on this screen: never larger than its free area, never below the minimum.
 QSize onScreen(QSize size)
 {
-    return size.boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()).expandedTo(QSize(720, 560));
+    return size.boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()).expandedTo(WindowGeometry::kMinimumSize);
 }
 
 class MainWindowTaskTest : public ::testing::Test {
@@ -67,7 +67,7 @@ TEST_F(MainWindowTaskTest, theMainWindowOpensAt1280By800WithoutStoredGeometry)
     ASSERT_NE(qobject_cast<MainWindow*>(window), nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("岚拓拓"));
     EXPECT_EQ(window->size(), onScreen(QSize(1280, 800)));
-    EXPECT_EQ(window->minimumSize(), QSize(720, 560));
+    EXPECT_EQ(window->minimumSize(), WindowGeometry::kMinimumSize);
 }
 
 TEST_F(MainWindowTaskTest, theMainWindowOpensAtItsStoredGeometryAndStoresItOnRelaunch)
@@ -96,7 +96,7 @@ TEST_F(MainWindowTaskTest, unreadableOrTooSmallGeometryFallsBackToSafeValues)
         QSize expectedSize;
     } rows[] = {
         {"not json", "{}", onScreen(QSize(1280, 800))},
-        {R"({"width":300,"height":200})", R"({"x":-99999,"y":-99999})", QSize(720, 560)},
+        {R"({"width":300,"height":200})", R"({"x":-99999,"y":-99999})", onScreen(WindowGeometry::kMinimumSize)},
     };
     for (const Row& row : rows) {
         ASSERT_TRUE(m_storage->set(QStringLiteral("windowSize"), QString::fromUtf8(row.size)).ok());

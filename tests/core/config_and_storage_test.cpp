@@ -120,5 +120,20 @@ TEST(Translator, fallsBackToChineseThenToTheKey)
     t.load(QStringLiteral("en"), QStringLiteral(":/translations/en.json"));
 }
 
+TEST(Translator, QtsOwnTextsFollowTheLanguage)
+{
+    struct Case {
+        QString locale;
+        QString open;
+    };
+    Translator& t = Translator::instance();
+    for (const Case& c : {Case {QStringLiteral("zh-CN"), QStringLiteral("打开")}, Case {QStringLiteral("en"), QStringLiteral("Open")}}) {
+        t.setLocale(c.locale);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Open"), c.open) << c.locale.toStdString();
+    }
+    t.setLocale(QStringLiteral("zh-CN"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("File &name:"));
+}
+
 } // namespace
 } // namespace ltt

@@ -53,6 +53,20 @@ protected:
     static void tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 };
 
+TEST_F(BlockOptionMenusTest, theHoverBarStandsInTheMarginLeftOfTheText)
+{
+    for (const Path& path : {Path {0}, Path {1}, Path {2}}) {
+        open(PageKind::article, Json::array({para("第一段文字"), menuBlock("heading", "标题", {{"level", 1}}), para("第三段")}));
+        BlockActionBar* bar = hoverBar(path);
+        ASSERT_NE(bar, nullptr);
+        BlockView* view = viewAt(path);
+        const QRectF text = editor().documentToViewport(view->localToEditor(view->contentRect()));
+        const QRect shown(bar->mapTo(editor().viewport(), QPoint()), bar->size());
+        EXPECT_GE(shown.left(), 0);
+        EXPECT_LT(shown.right(), text.left()) << "the handle covers the first letters of block " << path.last();
+    }
+}
+
 TEST_F(BlockOptionMenusTest, addButtonReusesAnEmptyParagraphAndAltInsertsAbove)
 {
     open(PageKind::article, Json::array({menuBlock("heading", "Title", {{"level", 2}}), menuBlock("paragraph", "")}));

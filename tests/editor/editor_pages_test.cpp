@@ -210,7 +210,7 @@ TEST_F(PagesTest, theVideoEditorHasNoSlashMenuNoHoverActionsAndInsetsOfFour)
     ASSERT_FALSE(actions.requests.empty());
     EXPECT_EQ(actions.requests.back(), (std::vector<OptionAction>{OptionAction::delete_, OptionAction::duplicate,
                                                                  OptionAction::divider, OptionAction::color}));
-    EXPECT_EQ(editor().editorStyle().padding, QMarginsF(18, 0, 60, 0));
+    EXPECT_EQ(editor().editorStyle().padding, QMarginsF(60, 0, 60, 0));
 
     open(PageKind::video, Json::array({block("paragraph", "a"), block("heading", "b")}));
     EXPECT_EQ(hoverOver(editor(), *viewAt(Path{1})), nullptr);

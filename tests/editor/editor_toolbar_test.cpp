@@ -17,6 +17,8 @@
 #include "shell/kit/theme.h"
 #include "support/spin.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -230,6 +232,44 @@ TEST_F(EditorToolbarTest, narrowWidthsMoveTrailingControlsIntoTheSecondRow)
     EXPECT_TRUE(toolbar->overflowRow()->isVisible());
     press(toolbar->overflowToggle());
     EXPECT_EQ(toolbar->toggleText(), "展开");
+}
+
+TEST_F(EditorToolbarTest, aTapInTheExpandedToolbarKeepsBothRowsWhereTheyWereScrolled)
+{
+    open({storedParagraph("first line"), storedParagraph("second line")}, 420);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    press(toolbar->overflowToggle());
+    ASSERT_TRUE(toolbar->overflowRow()->isVisible());
+    editor->setFocus();
+    ASSERT_TRUE(test::spinUntil([&] { return editor->hasFocus(); }));
+    state->updateSelection(Selection::collapsed(Path {0}, 2));
+    QApplication::processEvents();
+    const QList<QScrollArea*> rows = toolbar->findChildren<QScrollArea*>();
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_GT(qobject_cast<QScrollArea*>(toolbar->overflowRow())->horizontalScrollBar()->maximum(), 40) << "the second row scrolls";
+    const auto scrolls = [&] {
+        std::vector<int> values;
+        for (QScrollArea* row : rows)
+            values.push_back(row->horizontalScrollBar()->value());
+        return values;
+    };
+    for (QScrollArea* row : rows)
+        row->horizontalScrollBar()->setValue(std::min(20, row->horizontalScrollBar()->maximum()));
+    const std::vector<int> before = scrolls();
+
+    // Each tap rebuilds the row under the pointer; the next tap must find the same buttons there.
+    for (const char* id : {"heading1", "heading1", "bold", "heading2"}) {
+        QWidget* target = button(id);
+        ASSERT_NE(target, nullptr) << id;
+        press(target);
+        QApplication::processEvents();
+        EXPECT_EQ(scrolls(), before) << id;
+    }
+    const Node& first = *state->document().nodeAtPath(Path {0});
+    EXPECT_EQ(first.type(), blocks::kHeading);
+    EXPECT_EQ(first.attribute("level"), 2);
+    EXPECT_TRUE(editor->hasFocus()) << "the caret stays in the text";
 }
 
 TEST_F(EditorToolbarTest, statisticsShowTheOpenDocument)

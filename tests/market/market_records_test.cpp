@@ -2,9 +2,12 @@
 // absent, one bad card failing the whole list, and the round trip through JSON text.
 
 #include "local-backend/market_routes.h"
+#include "market/card_form_model.h"
 #include "market/market_records.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ltt::market {
 namespace {
@@ -14,6 +17,18 @@ using backend::MarketRoutes;
 Json demoCard()
 {
     return MarketRoutes::demoCategories()[0]["ai_cards"][0];
+}
+
+TEST(MarketRecords, theDemoCardsChoicesShowTheirLabelsAndStandForTheirValues)
+{
+    const AICard card = AICard::fromJson(demoCard());
+    const auto tone = std::find_if(card.aiConfigs.begin(), card.aiConfigs.end(),
+                                   [](const AIConfig& config) { return config.configType == u"single_select"; });
+    ASSERT_NE(tone, card.aiConfigs.end());
+    ASSERT_FALSE(tone->aiOptions.empty());
+    EXPECT_EQ(tone->aiOptions.front().optionKey, QStringLiteral("轻松活泼"));
+    EXPECT_EQ(tone->aiOptions.front().optionValue, QStringLiteral("casual"));
+    EXPECT_EQ(valueTagText(*tone, QStringLiteral("casual")), QStringLiteral("语气: 轻松活泼"));
 }
 
 TEST(MarketRecords, numbersAreCutTowardZeroOrWidenedAndNullOptionalsAreAbsent)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "recording_views.h"
+#include "app/window_geometry.h"
 #include "shell/appearance_settings.h"
 #include "shell/header_bar.h"
 #include "shell/home_setting_bloc.h"
@@ -240,6 +241,36 @@ TEST_F(MainWindowTest, narrowWindowHidesTheSidebar)
     window->resize(768, 600);
     ASSERT_TRUE(test::spinUntil([&] { return !shell->sidebarShown(); }));
     EXPECT_TRUE(mainFrameHolders(*shell).homeSetting->state().isScreenSmall);
+}
+
+// Every visible part of the header, in the title bar's coordinates.
+std::vector<QRect> headerParts(ShellTitleBar* titleBar)
+{
+    std::vector<QRect> parts;
+    for (QWidget* child : titleBar->header()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible())
+            parts.emplace_back(child->mapTo(titleBar, QPoint(0, 0)), child->size());
+    }
+    return parts;
+}
+
+TEST_F(MainWindowTest, atTheWindowsMinimumSizeThePanelTogglesLeaveTheHeaderClear)
+{
+    // The task runner's countdown badge at its widest ("23:59:59").
+    headerBarActions().taskRunnerIndicator = [] {
+        auto* badge = new QWidget();
+        badge->setFixedSize(114, 28);
+        return badge;
+    };
+    open(WindowGeometry::kMinimumSize);
+    root->history()->navigate(QStringLiteral("/creationII"));
+    ASSERT_TRUE(test::spinUntil([&] { return titleBar->panelToggles()->isVisible(); }));
+    test::spinFor(300);
+    const QRect toggles = titleBar->panelToggles()->geometry();
+    for (const QRect& part : headerParts(titleBar))
+        EXPECT_FALSE(toggles.intersects(part)) << part.x() << " " << part.width() << " vs " << toggles.x();
+    save(QStringLiteral("minimum-size"));
+    headerBarActions().taskRunnerIndicator = {};
 }
 
 TEST_F(MainWindowTest, screenshotsInBothThemesAndSizes)

@@ -219,5 +219,29 @@ TEST_F(GlobalTaskCubitTest, replaceTaskSwapsTheMatchingItemsInPlace)
     EXPECT_EQ(cubit.state().items[3], polled);
 }
 
+// The counts come with a load; a poll that finds the running task finished must not leave the
+// sidebar at "进行中 1 / 已完成 1" until the next load.
+TEST_F(GlobalTaskCubitTest, aReplacedTaskWithAnotherStatusMovesOneCountAcross)
+{
+    finish(cubit.loadTasks(true));
+    ASSERT_EQ(cubit.state().statusCounts.at("in_progress"), 1);
+    ASSERT_EQ(cubit.state().statusCounts.at("completed"), 1);
+    GlobalTask finished = cubit.state().items[3];
+    ASSERT_EQ(finished.status, GlobalTaskStatus::inProgress);
+    finished.status = GlobalTaskStatus::completed;
+    cubit.replaceTask(finished, [&](const GlobalTask& t) { return t.id == finished.id; });
+    EXPECT_EQ(cubit.state().statusCounts.at("in_progress"), 0);
+    EXPECT_EQ(cubit.state().statusCounts.at("completed"), 2);
+
+    // The same copy again, or one of an unlisted task, moves nothing.
+    const std::map<QString, qint64> counts = cubit.state().statusCounts;
+    cubit.replaceTask(finished, [&](const GlobalTask& t) { return t.id == finished.id; });
+    GlobalTask unlisted = finished;
+    unlisted.id = QStringLiteral("99");
+    unlisted.status = GlobalTaskStatus::failed;
+    cubit.replaceTask(unlisted, [&](const GlobalTask& t) { return t.id == unlisted.id; });
+    EXPECT_EQ(cubit.state().statusCounts, counts);
+}
+
 } // namespace
 } // namespace ltt::studio::test

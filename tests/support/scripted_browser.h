@@ -6,7 +6,9 @@
 
 #include "desktop/embedded_browser_controller.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
@@ -20,6 +22,7 @@ public:
     std::vector<Json> jar;    // cookie maps as getCookies answers them
     QStringList cookieReads;  // the addresses getCookies was asked for
     bool failInitialize = false;
+    bool showsView = false; // a plain widget stands in for the page when set
     QStringList scripts;
     std::function<std::optional<Json>(const QString& script)> answerScript;
 
@@ -87,9 +90,18 @@ public:
         co_return;
     }
 
+    ~ScriptedBrowser() override { delete m_view.data(); }
+    QWidget* view() override
+    {
+        if (showsView && !m_view && !m_disposed)
+            m_view = new QWidget();
+        return m_view;
+    }
+
     void startLoading() { setLoadingState(desktop::BrowserLoadingState::loading); }
     void completeNavigation() { setLoadingState(desktop::BrowserLoadingState::navigationCompleted); }
     void changeAddress(const QString& address) { Q_EMIT urlChanged(address); }
+    void failLoading(const QString& address) { Q_EMIT loadFailed(address); }
     // Who still listens to the two events.
     int listeners() const
     {
@@ -97,6 +109,8 @@ public:
     }
 
 private:
+    QPointer<QWidget> m_view;
+
     void record(const QString& operation)
     {
         if (!m_disposed)

@@ -1,6 +1,7 @@
 #include "local-backend/global_task_routes.h"
 
 #include "local-backend/notification_routes.h"
+#include "local-backend/studio_routes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,22 +34,6 @@ std::string globalTaskNow(std::chrono::minutes before = std::chrono::minutes(0))
     return text;
 }
 
-// The executing studio as an assignment carries it: the demo studio with its members, none for
-// a studio this back end does not keep.
-Json assignedStudio(const std::string& studioId)
-{
-    if (studioId != GlobalTaskRoutes::kDemoStudioId)
-        return nullptr;
-    Json members = Json::array();
-    for (const char* name : {"小岚", "阿策", "墨言"})
-        members.push_back(Json {{"id", studioId + "-" + name}, {"nickname", name}, {"status", "online"}});
-    return Json {{"id", studioId},
-                 {"name", GlobalTaskRoutes::kDemoStudioName},
-                 {"description", "演示用的内容创作工作室"},
-                 {"status", "active"},
-                 {"members", std::move(members)}};
-}
-
 Json newAssignment(const std::string& id, const std::string& taskId, const std::string& studioId,
                    const std::string& userId)
 {
@@ -68,7 +53,32 @@ Json newAssignment(const std::string& id, const std::string& taskId, const std::
                  {"working_data", {{"status_message", nullptr}, {"status_updated_at", nullptr},
                                    {"execution_status", nullptr}, {"collaboration_mode", "intelligent"}}},
                  {"last_activity_at", nullptr},
-                 {"studio", assignedStudio(studioId)}};
+                 {"studio", nullptr}};
+}
+
+// A task as answered: each assignment carries the executing studio as the caller's studios
+// hold it now (renamed, restaffed or gone), as the back end joins it on every read.
+Json answeredTask(Json& state, Json task)
+{
+    const std::string owner = task.value("creator_id", std::string());
+    const auto assignments = task.find("assignments");
+    if (assignments == task.end() || !assignments->is_array())
+        return task;
+    for (Json& assignment : *assignments)
+        assignment["studio"] = StudioRoutes::ownStudioIn(state, owner, assignment.value("studio_id", std::string()));
+    return task;
+}
+
+// The points a finished task's artifacts cost leave the creator's balance.
+void chargeArtifacts(Json& state, const Json& task)
+{
+    long long cost = 0;
+    const Json& core = task["knowledge_core"];
+    if (core.is_object() && core.contains("artifacts") && core["artifacts"].is_array())
+        for (const Json& artifact : core["artifacts"])
+            cost += artifact.value("final_deduction_power", 0LL);
+    Json& user = state["users"][task.value("creator_id", std::string())];
+    user["power"] = std::max(0.0, user.value("power", 0.0) - double(cost));
 }
 
 Json newGlobalTask(const std::string& id, const std::string& userId, const Json& body)
@@ -364,7 +374,7 @@ void GlobalTaskRoutes::install(LocalBackend& backend)
             const long long total = (long long)filtered.size();
             Json tasks = Json::array();
             for (long long i = page * kGlobalTaskPageSize; i < std::min(total, (page + 1) * kGlobalTaskPageSize); ++i)
-                tasks.push_back(filtered[std::size_t(i)]);
+                tasks.push_back(answeredTask(state, filtered[std::size_t(i)]));
             return Reply::ok(Json {{"tasks", std::move(tasks)},
                                    {"total_count", total},
                                    {"page", page},
@@ -383,12 +393,13 @@ void GlobalTaskRoutes::install(LocalBackend& backend)
                 return Reply::fail(kRefusedCode, kNoSuchTask);
             const bool wasRunning = task->value("status", std::string()) == "in_progress";
             advance(*task);
-            if (!wasRunning || task->value("status", std::string()) != "completed")
-                return Reply::ok(*task);
-            // A copy: the notice may add the state's notification key, which moves every member.
-            const Json finished = *task;
-            NotificationRoutes::notifyTaskCompleted(state, call.userId, finished);
-            return Reply::ok(finished);
+            // A copy: the notice and the charge may add keys to the state, which moves every member.
+            const Json answered = answeredTask(state, *task);
+            if (!wasRunning || answered.value("status", std::string()) != "completed")
+                return Reply::ok(answered);
+            chargeArtifacts(state, answered);
+            NotificationRoutes::notifyTaskCompleted(state, call.userId, answered);
+            return Reply::ok(answered);
         });
     });
 
@@ -410,7 +421,7 @@ void GlobalTaskRoutes::install(LocalBackend& backend)
                 task["assignments"].push_back(newAssignment("a" + id, id, studioId, call.userId));
             }
             s["tasks"].push_back(task);
-            return Reply::ok(task);
+            return Reply::ok(answeredTask(state, std::move(task)));
         });
     });
 

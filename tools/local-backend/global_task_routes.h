@@ -14,8 +14,10 @@
 //          data null while it has none
 //
 // A task in progress gains 20 points on its first assignment per GET of that task; at 100 it is
-// "completed" with "completed_at" and a knowledge core of demo artifacts. The demo user's tasks
-// are seeded in every status on kDemoStudioId; their assignments carry that studio's record.
+// "completed" with "completed_at" and a knowledge core of demo artifacts, whose points leave the
+// creator's balance. Every answered assignment carries its studio as the studio routes store it
+// (null once that studio is gone). The demo user's tasks are seeded in every status on
+// kDemoStudioId.
 
 #include "local-backend/capability_routes.h"
 #include "local-backend/local_backend.h"
@@ -30,7 +32,6 @@ public:
     static constexpr const char* kNoSuchTask = "任务不存在";
     // The demo studio the seeded tasks are assigned to: the one whose abilities are mounted.
     static constexpr const char* kDemoStudioId = CapabilityRoutes::kDemoStudioId;
-    static constexpr const char* kDemoStudioName = "小岚内容工作室";
     static constexpr int kProgressStep = 20;
 
     static void install(LocalBackend& backend);

@@ -11,9 +11,10 @@ namespace ltt::backend {
 
 namespace {
 
-Json marketOption(const std::string& configId, const std::string& key, const std::string& value)
+// A choice shows its "option_key" and stands for its "option_value".
+Json marketOption(const std::string& configId, const std::string& value, const std::string& label)
 {
-    return Json {{"id", configId + "-" + key}, {"config_id", configId}, {"option_key", key}, {"option_value", value}};
+    return Json {{"id", configId + "-" + value}, {"config_id", configId}, {"option_key", label}, {"option_value", value}};
 }
 
 Json marketField(const std::string& id, const std::string& name, const std::string& key, const std::string& type,

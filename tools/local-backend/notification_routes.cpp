@@ -65,7 +65,7 @@ Json newNotification(const std::string& id, const std::string& userId, const Jso
 
 Json demoStudioSummary()
 {
-    return Json {{"id", CapabilityRoutes::kDemoStudioId}, {"name", "演示工作室"}, {"status", "active"}, {"member_count", 3}};
+    return Json {{"id", CapabilityRoutes::kDemoStudioId}, {"name", "林晓的内容工作室"}, {"status", "active"}, {"member_count", 2}};
 }
 
 void seedDemoNotifications(Json& s)
@@ -81,19 +81,19 @@ void seedDemoNotifications(Json& s)
     };
     const Seed seeds[] = {
         {"system_alert", "normal", "系统维护通知", "本周六凌晨 2:00 至 4:00 进行系统维护，期间任务将暂停执行。", 40 * 86400, true, false},
-        {"studio_created", "low", "工作室已创建", "你创建了「演示工作室」，快去添加虚拟人成员吧。", 30 * 86400, true, false},
-        {"member_joined_studio", "low", "新成员加入", "虚拟人「小岚」加入了演示工作室。", 29 * 86400, true, false},
-        {"member_joined_studio", "low", "新成员加入", "虚拟人「阿澈」加入了演示工作室。", 28 * 86400, true, false},
-        {"task_assigned", "normal", "任务已分配", "「整理本周行业热点」已分配给演示工作室。", 20 * 86400, true, true},
+        {"studio_created", "low", "工作室已创建", "你创建了「林晓的内容工作室」，快去添加虚拟人成员吧。", 30 * 86400, true, false},
+        {"member_joined_studio", "low", "新成员加入", "虚拟人「小岚」加入了林晓的内容工作室。", 29 * 86400, true, false},
+        {"member_joined_studio", "low", "新成员加入", "虚拟人「阿澈」加入了林晓的内容工作室。", 28 * 86400, true, false},
+        {"task_assigned", "normal", "任务已分配", "「整理本周行业热点」已分配给林晓的内容工作室。", 20 * 86400, true, true},
         {"task_started", "normal", "任务开始执行", "「整理本周行业热点」开始执行。", 19 * 86400, true, true},
         {"capability_used", "low", "能力已调用", "成员「小岚」使用了「网页搜索」能力。", 18 * 86400, true, false},
         {"task_completed", "normal", "任务已完成", "「整理本周行业热点」已完成，共产出 6 个成果。", 17 * 86400, true, true},
-        {"studio_updated", "low", "工作室设置已更新", "演示工作室的协作策略改为「顺序协作」。", 15 * 86400, true, false},
-        {"task_assigned", "normal", "任务已分配", "「撰写新品发布文案」已分配给演示工作室。", 12 * 86400, true, true},
+        {"studio_updated", "low", "工作室设置已更新", "林晓的内容工作室的协作策略改为「顺序协作」。", 15 * 86400, true, false},
+        {"task_assigned", "normal", "任务已分配", "「撰写新品发布文案」已分配给林晓的内容工作室。", 12 * 86400, true, true},
         {"task_status_changed", "normal", "任务状态变更", "「撰写新品发布文案」状态变为进行中。", 11 * 86400, true, true},
         {"task_paused", "normal", "任务已暂停", "「连载小说第三章」已暂停。", 9 * 86400, true, true},
         {"task_cancelled", "low", "任务已取消", "「取消的旧任务」已被取消。", 8 * 86400, true, true},
-        {"member_left_studio", "low", "成员离开", "虚拟人「墨白」离开了演示工作室。", 6 * 86400, true, false},
+        {"member_left_studio", "low", "成员离开", "虚拟人「墨白」离开了林晓的内容工作室。", 6 * 86400, true, false},
         {"task_failed", "high", "任务执行失败", "「复盘失败的投放」执行失败：成员执行超时。", 5 * 86400, true, true},
         {"capability_used", "low", "能力已调用", "成员「阿澈」使用了「数据分析」能力。", 4 * 86400, true, false},
         {"task_status_changed", "normal", "任务状态变更", "「分析上月账号数据」状态变为已开始。", 3 * 86400, true, true},
@@ -310,8 +310,14 @@ void NotificationRoutes::notifyTaskCompleted(Json& state, const std::string& use
         const std::string studioId = a.value("studio_id", std::string());
         fields["studio_id"] = studioId;
         fields["assignment_id"] = a.value("id", std::string());
-        if (studioId == CapabilityRoutes::kDemoStudioId)
-            fields["studio"] = demoStudioSummary();
+        // The executing studio as the answered task carries it, not a fixed one.
+        if (const auto studio = a.find("studio"); studio != a.end() && studio->is_object()) {
+            const auto members = studio->find("members");
+            fields["studio"] = Json {{"id", studio->value("id", studioId)},
+                                     {"name", studio->value("name", std::string())},
+                                     {"status", studio->value("status", std::string("active"))},
+                                     {"member_count", members != studio->end() && members->is_array() ? members->size() : 0}};
+        }
         fields["assignment"] = Json {{"id", a.value("id", std::string())},
                                      {"task_id", taskId},
                                      {"studio_id", studioId},

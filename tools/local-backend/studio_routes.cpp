@@ -296,6 +296,12 @@ Json StudioRoutes::studios(LocalBackend& backend)
     return backend.withState([](Json& state) { return studioStore(state)["items"]; });
 }
 
+Json StudioRoutes::ownStudioIn(Json& state, const std::string& userId, const std::string& studioId)
+{
+    const Json* s = findOwnStudio(studioStore(state), userId, studioId);
+    return s ? *s : Json(nullptr);
+}
+
 void StudioRoutes::setStudios(LocalBackend& backend, Json studios)
 {
     backend.withState([&](Json& state) {

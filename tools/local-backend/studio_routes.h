@@ -49,6 +49,8 @@ public:
     // The stored studios of every user, in stored order (members inside, without their stats).
     static Json studios(LocalBackend& backend);
     static void setStudios(LocalBackend& backend, Json studios);
+    // The user's stored studio, or null; for routes that already hold the state lock.
+    static Json ownStudioIn(Json& state, const std::string& userId, const std::string& studioId);
 };
 
 } // namespace ltt::backend

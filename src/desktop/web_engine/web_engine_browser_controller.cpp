@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -141,6 +142,10 @@ void WebEngineBrowserController::ensurePage()
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { setLoadingState(BrowserLoadingState::loading); });
     connect(m_page, &QWebEnginePage::loadFinished, this,
             [this](bool) { setLoadingState(BrowserLoadingState::navigationCompleted); });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            Q_EMIT loadFailed(info.url().toString());
+    });
 }
 
 QCoro::Task<void> WebEngineBrowserController::initialize()

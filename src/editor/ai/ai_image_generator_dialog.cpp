@@ -17,9 +17,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ltt::editor::ai {
 
@@ -352,6 +356,31 @@ int AIImageGeneratorDialog::heightForWidth(int width) const
     return aiImageCardHeight(layout(), width, minimumHeight());
 }
 
+int AIImageGeneratorDialog::sizeColumnsForWidth(int width) const
+{
+    constexpr int kMaxColumns = 4;
+    constexpr int kGap = 8;
+    if (width <= 0)
+        return kMaxColumns;
+    const int inner = width - 2 * M::kPadding;
+    return std::clamp((inner + kGap) / (M::kSizeChipMinWidth + kGap), 1, kMaxColumns);
+}
+
+void AIImageGeneratorDialog::resizeEvent(QResizeEvent* event)
+{
+    AIImageCardFrame::resizeEvent(event);
+    if (sizeColumnsForWidth(width()) == m_sizeColumns)
+        return;
+    // A narrow editor would cut the last card of a row of four: the cards wrap instead.
+    QPointer<AIImageGeneratorDialog> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->sizeColumnsForWidth(self->width()) == self->m_sizeColumns)
+            return;
+        self->buildChoices();
+        Q_EMIT self->contentChanged();
+    });
+}
+
 void AIImageGeneratorDialog::buildChoices()
 {
     clearAIImageCardLayout(m_choices);
@@ -385,14 +414,16 @@ void AIImageGeneratorDialog::buildChoices()
     grid->setSpacing(8);
     const bool doubled = m_selectedEngine == AIImageEngineType::huoshan && m_useSuperResolution;
     const std::vector<ImageSizePreset> presets = sizePresetsForEngine(m_selectedEngine);
-    constexpr int kColumns = 4;
+    // Until it is first given a size the form has no width of its own.
+    const int columns = sizeColumnsForWidth(testAttribute(Qt::WA_Resized) ? width() : 0);
+    m_sizeColumns = columns;
     for (std::size_t i = 0; i < presets.size(); ++i) {
         const ImageSizePreset preset = presets[i];
         auto* chip = new SizeChip(preset, m_selectedEngine, preset.id == m_selectedPreset.id, doubled, sizes);
         connect(chip, &QAbstractButton::clicked, this, [this, preset] { selectPreset(preset); });
-        grid->addWidget(chip, int(i) / kColumns, int(i) % kColumns);
+        grid->addWidget(chip, int(i) / columns, int(i) % columns);
     }
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < columns; ++c)
         grid->setColumnStretch(c, 1);
     sizeColumn->addLayout(grid);
     m_choices->addWidget(sizes);

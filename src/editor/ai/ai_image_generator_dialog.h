@@ -60,9 +60,12 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildChoices();
+    // As many size cards to a row as fit whole at the form's width, four at most.
+    [[nodiscard]] int sizeColumnsForWidth(int width) const;
     void setNodeAttribute(const char* key, const Json& value);
     void writeNodeAttributes(const Json& attributes);
     void setSubmitting(bool submitting);
@@ -86,6 +89,7 @@ private:
     QPushButton* m_generate = nullptr;
     QLabel* m_points = nullptr;
     QWidget* m_pointsInfo = nullptr;
+    int m_sizeColumns = 0;  // of the cards built last
 };
 
 } // namespace ltt::editor::ai

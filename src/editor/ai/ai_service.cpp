@@ -139,15 +139,18 @@ QCoro::Task<> AIService::runAIOperation(QPointer<EditorState> state, NodeId node
 
         auto context = std::make_shared<RunContext>(RunContext {state, node, serial, {}});
         StreamListener listener;
-        listener.onPiece = [this, context](const QString& piece) {
-            if (isCurrent(*context))
-                handleAIStreamLine(*context, piece);
+        // The stream outlives the service when the block lets go of it after the call record
+        // (its body has not ended yet): a late piece or end then reaches nothing.
+        QPointer<AIService> self(this);
+        listener.onPiece = [self, context](const QString& piece) {
+            if (self && self->isCurrent(*context))
+                self->handleAIStreamLine(*context, piece);
         };
         // The back end ends its last block without a blank line: the call record often comes so.
         listener.onTail = listener.onPiece;
-        listener.onDone = [this, context](const StreamStatus& status) {
-            if (isCurrent(*context))
-                endRun(*context, status);
+        listener.onDone = [self, context](const StreamStatus& status) {
+            if (self && self->isCurrent(*context))
+                self->endRun(*context, status);
         };
         StreamHandle handle = TokenApiClient(token).postStream(QString::fromLatin1(kOptimizeWorkflowPath), body,
                                                                std::move(listener));

@@ -7,6 +7,7 @@
 #include "editor/view/editor_widget.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <unordered_map>
 
@@ -61,6 +62,10 @@ void DocumentLayout::reset()
 
 void DocumentLayout::ensureSynced() const
 {
+    // A block that hears of its change may move the focus or ask for geometry: the entries are
+    // being walked by applyEvent then, and rebuilding them would free views still on the stack.
+    if (m_applying)
+        return;
     if (!m_stale && m_syncedVersion == document().version())
         return;
     auto* self = const_cast<DocumentLayout*>(this);
@@ -233,7 +238,7 @@ double DocumentLayout::estimateHeight(const Node& node, qreal width, int depth) 
     return height;
 }
 
-void DocumentLayout::rebuildEntries()
+int DocumentLayout::rebuildEntries()
 {
     const Node& root = document().root();
     const int newCount = root.childCount();
@@ -246,7 +251,7 @@ void DocumentLayout::rebuildEntries()
            && m_entries[size_t(oldCount - 1 - suffix)].id == root.child(newCount - 1 - suffix)->id())
         ++suffix;
     if (prefix == oldCount && prefix == newCount && m_heights.size() == newCount)
-        return;
+        return -1;
 
     std::vector<double> oldHeights;
     oldHeights.reserve(size_t(oldCount));
@@ -291,6 +296,7 @@ void DocumentLayout::rebuildEntries()
         if (e.view)
             e.view->siblingsChanged();
     }
+    return prefix;
 }
 
 void DocumentLayout::syncEntry(int index, const QSet<NodeId>& changed)
@@ -334,6 +340,10 @@ BlockView* DocumentLayout::topView(int index)
     ensureSynced();
     if (index < 0 || index >= int(m_entries.size()))
         return nullptr;
+    // Half way through a transaction a view may not have seen its node yet: it is answered as it
+    // stands, and laid out once the event is taken in.
+    if (m_applying)
+        return m_entries[size_t(index)].view.get();
     layoutEntry(index);
     return m_entries[size_t(index)].view.get();
 }
@@ -343,6 +353,8 @@ BlockView* DocumentLayout::viewFor(const Node& node)
     ensureSynced();
     if (&node == &document().root())
         return nullptr;
+    if (m_applying)
+        return m_views.value(node.id());
     topView(topIndexOf(node));
     return m_views.value(node.id());
 }
@@ -403,6 +415,8 @@ std::vector<int> DocumentLayout::applyEvent(const TransactionEvent& event)
     }
     const Document& doc = document();
     const NodeId rootId = doc.root().id();
+    m_applying = true;
+    const auto applied = qScopeGuard([this] { m_applying = false; });
 
     QSet<NodeId> changed;
     for (NodeId id : change.updatedNodes)
@@ -424,11 +438,16 @@ std::vector<int> DocumentLayout::applyEvent(const TransactionEvent& event)
         if (numberedNow != numberedBefore || (!v && numberedNow))
             m_listNumbers.clear();
     }
+    int firstShifted = -1;
     if (std::find(change.reorderedParents.begin(), change.reorderedParents.end(), rootId) != change.reorderedParents.end()
         || int(m_entries.size()) != doc.root().childCount())
-        rebuildEntries();
+        firstShifted = rebuildEntries();
 
     QSet<int> touched;
+    // A block removed from the top level names no block that is left; the one now in its place
+    // (or the last one, when it stood at the end) moved and is drawn again from there on.
+    if (firstShifted >= 0 && !m_entries.empty())
+        touched.insert(std::min(firstShifted, int(m_entries.size()) - 1));
     const auto touch = [&](NodeId id) {
         const Node* n = doc.nodeById(id);
         if (n && n != &doc.root())
@@ -458,7 +477,7 @@ void DocumentLayout::paint(QPainter& painter, const QRectF& rect, const PaintCon
     for (int i = n ? blockIndexAt(rect.top()) : 0; i < n && blockTop(i) < rect.bottom(); ++i) {
         BlockView* view = topView(i);
         const QPointF origin(m_style.padding.left(), blockTop(i));
-        if (!QRectF(origin, view->size()).intersects(rect))
+        if (!view || !QRectF(origin, view->size()).intersects(rect))
             continue;
         painter.save();
         painter.translate(origin);
@@ -483,6 +502,8 @@ BlockView* DocumentLayout::selectableViewAt(const QPointF& point)
             if (i < 0 || i >= n || (delta == 0 && i != index))
                 continue;
             BlockView* view = topView(i);
+            if (!view)
+                continue;
             const QPointF origin(m_style.padding.left(), blockTop(i));
             if (BlockView* target = view->selectableViewAt(point - origin))
                 return target;

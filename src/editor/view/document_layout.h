@@ -77,6 +77,8 @@ public:
 
     // Takes in a transaction; answers the indexes of the top-level blocks to repaint.
     std::vector<int> applyEvent(const TransactionEvent& event);
+    // True while a transaction is taken in: views may not have seen their nodes yet.
+    [[nodiscard]] bool isApplyingEvent() const { return m_applying; }
     // Forgets every view (a new style or registry).
     void reset();
 
@@ -106,7 +108,8 @@ private:
         bool exact = false;
         std::unique_ptr<BlockView> view;
     };
-    void rebuildEntries();
+    // Answers the first index whose entry changed, -1 when none did.
+    int rebuildEntries();
     // Views keep pointers to their nodes: when the document changed and its event has not come
     // in yet (a listener before this one asked), the views are dropped rather than trusted. The
     // entries are built on first use, so setting up a new editor walks the document once.
@@ -129,6 +132,7 @@ private:
     QHash<NodeId, int> m_listNumbers;
     quint64 m_syncedVersion = 0;
     bool m_stale = true;
+    bool m_applying = false;  // inside applyEvent
 };
 
 } // namespace ltt::editor

@@ -314,6 +314,34 @@ std::optional<QRectF> EditorWidget::selectionRect() const
     return documentToViewport(r);
 }
 
+QRectF EditorWidget::lineAboveSelection() const
+{
+    if (!m_state || !state().selection() || !m_layout)
+        return {};
+    const Selection n = state().selection()->normalized();
+    const auto start = m_layout->caretRect(n.start);
+    if (!start)
+        return {};
+    // The line above is the nearest line of text over a point just above the start's line, or
+    // (when that point is still in the block's own padding) just above the block.
+    const auto lineAt = [&](qreal y) -> std::optional<QRectF> {
+        if (y < 0)
+            return std::nullopt;
+        const auto above = m_layout->positionAt(QPointF(start->left(), y));
+        const auto line = above ? m_layout->caretRect(*above) : std::nullopt;
+        if (!line || line->bottom() > start->top() + 0.5)
+            return std::nullopt;
+        return line;
+    };
+    auto line = lineAt(start->top() - 2);
+    if (!line) {
+        if (const Node* node = state().document().nodeAtPath(n.start.path))
+            if (BlockView* view = m_layout->viewFor(*node))
+                line = lineAt(view->localToEditor(view->localRect()).top() - 1);
+    }
+    return line ? documentToViewport(*line) : QRectF();
+}
+
 bool EditorWidget::hasSelectionOnScreen() const
 {
     const auto rect = caretRect();
@@ -545,6 +573,8 @@ void EditorWidget::onTransaction(const TransactionEvent& event)
             m_preeditNode = 0;
         }
     }
+    if (structural && dirty.empty())
+        repaintFrom = 0;
     layoutVisible();
     if (repaintFrom != std::numeric_limits<qreal>::max()) {
         const QRectF r = documentToViewport(QRectF(0, repaintFrom - 2, viewport()->width(), 1e7));
@@ -597,6 +627,12 @@ void EditorWidget::updateSelectionArea(const std::optional<Selection>& selection
 
 void EditorWidget::updateCaret()
 {
+    if (m_layout && m_layout->isApplyingEvent()) {
+        // A block moved the focus while it took in its change: the layout answers geometry
+        // again once the transaction is in.
+        QTimer::singleShot(0, this, [this] { updateCaret(); });
+        return;
+    }
     updateSelectionArea(m_paintedSelection);
     if (m_state)
         updateSelectionArea(state().selection());
@@ -1490,7 +1526,7 @@ void EditorWidget::refreshOverlays()
     placeHostedWidgets();
     if (m_toolbar && m_toolbar->isVisible()) {
         if (const auto rect = selectionRect())
-            m_toolbar->placeAt(*rect);
+            m_toolbar->placeAt(*rect, lineAboveSelection());
     }
     if (m_slashMenu)
         m_slashMenu->reposition();
@@ -1562,7 +1598,7 @@ void EditorWidget::updateToolbar()
     }
     if (const auto rect = selectionRect()) {
         m_toolbar->show();
-        m_toolbar->placeAt(*rect);
+        m_toolbar->placeAt(*rect, lineAboveSelection());
         m_toolbar->raise();
     }
 }

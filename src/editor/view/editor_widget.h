@@ -179,6 +179,8 @@ private:
     void updateScrollRange();
     void updateSelectionArea(const std::optional<Selection>& selection);
     [[nodiscard]] QRectF selectionArea(const std::optional<Selection>& selection) const;
+    // The line just above the selection's start, in viewport coordinates; null when there is none.
+    [[nodiscard]] QRectF lineAboveSelection() const;
     void restartCaretBlink();
     void updateCaret();
     void refreshOverlays();

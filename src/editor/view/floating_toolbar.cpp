@@ -19,6 +19,8 @@ constexpr int kButtonSize = 28;
 constexpr int kButtonGap = 2;
 constexpr int kSidePadding = 4;
 constexpr int kSeparatorWidth = 9;
+constexpr int kSelectionGap = 8;  // between the bar and the text it stays clear of
+constexpr int kEdgeGap = 4;       // between the bar and the viewport's edges
 
 std::vector<const Node*> touchedBlocks(EditorWidget& editor)
 {
@@ -425,8 +427,11 @@ void FloatingToolbar::setToolbarStyle(const FloatingToolbarStyle& style)
 
 bool FloatingToolbar::rebuild()
 {
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        delete child;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        // The item whose tap changed the selection is still in its own handler.
+        child->hide();
+        child->deleteLater();
+    }
     m_shownIds.clear();
     setProperty("separators", QVariant());
     QList<QVariant> separators;
@@ -461,7 +466,7 @@ bool FloatingToolbar::rebuild()
     return !m_shownIds.isEmpty();
 }
 
-void FloatingToolbar::placeAt(const QRectF& selection)
+void FloatingToolbar::placeAt(const QRectF& selection, const QRectF& lineAbove)
 {
     const QWidget* area = parentWidget();
     if (!area)
@@ -472,9 +477,16 @@ void FloatingToolbar::placeAt(const QRectF& selection)
     if (m_style.direction == Qt::RightToLeft)
         x = int(selection.right()) - w;
     x = std::clamp(x, 4, std::max(4, area->width() - w - 4));
-    int y = int(selection.top()) - h - 8;
-    if (y < 4)
-        y = int(selection.bottom()) + 8;
+    // A line's caret rect has no width: only a null rect stands for "no line above".
+    const qreal clearTop = lineAbove.isNull() ? selection.top() : std::min(selection.top(), lineAbove.top());
+    int y = int(std::floor(clearTop)) - h - kSelectionGap;
+    if (y < kEdgeGap) {
+        const int below = int(std::ceil(selection.bottom())) + kSelectionGap;
+        const int justAbove = int(std::floor(selection.top())) - h - kSelectionGap;
+        // Without room above both lines, the line below is the one to cover; only a selection
+        // that reaches the bottom of the screen keeps the bar over the line above.
+        y = below + h <= area->height() - kEdgeGap || justAbove < kEdgeGap ? below : justAbove;
+    }
     move(x, y);
 }
 

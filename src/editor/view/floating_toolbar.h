@@ -109,8 +109,10 @@ public:
     [[nodiscard]] QStringList shownItemIds() const { return m_shownIds; }
     // Builds the bar for the current selection; false when nothing is to be shown.
     bool rebuild();
-    // Places the bar above the selection's first line (below it when there is no room).
-    void placeAt(const QRectF& selectionRect);
+    // Places the bar above the selection and the line above it, so that both stay readable;
+    // below the selection when there is no room above. `lineAbove` is null when the selection
+    // starts on the document's first line.
+    void placeAt(const QRectF& selectionRect, const QRectF& lineAbove = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -27,6 +27,9 @@ public:
     LoginBrowserSession& session() const { return *m_session; }
     // The line shown in place of the browser; empty while the browser is shown.
     QString statusText() const;
+    // Shown with the line when the login page failed to load; hidden otherwise.
+    QWidget* retryButton() const { return m_retry; }
+    QWidget* closeButton() const { return m_close; }
     // The page fills the dialog; its wrapped line must not shrink the dialog to the line.
     bool hasHeightForWidth() const override { return false; }
 
@@ -36,10 +39,15 @@ protected:
 private:
     void showBrowser();
     void showFailure();
+    void showLoadFailure();
+    void retry();
 
     LoginBrowserSession* m_session;
     QVBoxLayout* m_layout;
+    QWidget* m_statusPane;
     AppText* m_status;
+    QWidget* m_retry;
+    QWidget* m_close;
     QPointer<QWidget> m_browserView;
 };
 

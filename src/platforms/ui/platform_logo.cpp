@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <array>
+#include <cmath>
 
 namespace ltt::platforms {
 
@@ -69,6 +70,14 @@ QPixmap drawnLogo(const QString& key, int size, qreal ratio)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
     p.fillPath(shape, fill);
+    // A brand colour close to the page behind it (Douyin's near-black on the dark theme) would
+    // leave only the initial in sight: a hairline in the theme's border colour keeps the mark's shape.
+    const QColor page = appColors().surface;
+    if (std::abs(fill.lightnessF() - page.lightnessF()) < 0.15) {
+        p.setPen(QPen(appColors().border, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), radius, radius);
+    }
     // Dark ink on the light brand colours, white on the others.
     p.setPen(fill.lightnessF() > 0.7 ? QColor(0x1F, 0x23, 0x29) : QColor(Qt::white));
     p.setFont(uiFont(size * 0.46, 700));

@@ -6,7 +6,10 @@
 #include "editor/core/editor_state.h"
 #include "editor/core/transaction.h"
 #include "editor/document_editor.h"
+#include "editor/document_focus.h"
+#include "editor/editor_style_builder.h"
 #include "editor/editor_toolbar.h"
+#include "editor/view/editor_widget.h"
 #include "publish/page/account_picker.h"
 #include "publish/page/publish_bar.h"
 #include "publish/page/publish_page_metrics.h"
@@ -25,6 +28,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -280,7 +284,15 @@ QWidget* PublishContentPanel::buildArticle(QWidget* parent)
     WorkTitleField::Options title;
     title.maxLength = PublishPageMetrics::kTitleLimit;
     auto* field = new WorkTitleField(*m_shown, m_options.views, m_options.documents, title, row);
-    field->setContentsMargins(16, 16, 24, 8);
+    // The title's first letter stands over the text's (the line edit keeps 2 px before its text).
+    field->setContentsMargins(int(editor::EditorPageMetrics::kArticleLeftInset) - 2, 16, 24, 8);
+    QPointer<editor::DocumentEditor> body(editor);
+    connect(field, &WorkTitleField::submitted, editor, [this, body] {
+        if (!body || !m_state)
+            return;
+        editor::focusDocumentStart(*m_state);
+        body->editor()->setFocus(Qt::OtherFocusReason);
+    });
     m_title = field;
     column->addWidget(field);
     column->addWidget(editor, 1);

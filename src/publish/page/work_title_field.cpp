@@ -16,7 +16,7 @@ namespace ltt::publish {
 
 WorkTitleField::WorkTitleField(workspace::ViewEntity view, std::shared_ptr<workspace::ViewListBloc> views,
                                std::shared_ptr<workspace::DocumentService> documents, Options options, QWidget* parent)
-    : QWidget(parent), m_options(std::move(options)), m_view(std::move(view)), m_count(m_options.maxLength)
+    : QWidget(parent), m_options(std::move(options)), m_view(std::move(view))
 {
     setObjectName(QStringLiteral("workTitleField"));
     auto* row = new QHBoxLayout(this);
@@ -46,7 +46,10 @@ WorkTitleField::WorkTitleField(workspace::ViewEntity view, std::shared_ptr<works
 
     m_committer = new workspace::ViewTitleCommitter(m_view, views.get(), std::move(documents), this, m_options.blank);
     m_input->setText(m_view.name);
+    m_count = int(m_input->text().size());
+    m_counter->setText(countText());
     m_input->installEventFilter(this);
+    connect(m_input, &QLineEdit::returnPressed, this, &WorkTitleField::submitted);
     connect(m_input, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.size() == m_count)
             return;

@@ -43,6 +43,10 @@ public:
     QString countText() const;
     workspace::ViewTitleCommitter* committer() const { return m_committer; }
 
+Q_SIGNALS:
+    // Enter in the field: the writer goes on to the text below the title.
+    void submitted();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,7 +56,7 @@ private:
     QLineEdit* m_input = nullptr;
     AppText* m_counter = nullptr;
     workspace::ViewTitleCommitter* m_committer = nullptr;
-    int m_count;
+    int m_count = 0;
 };
 
 } // namespace ltt::publish

@@ -8,10 +8,11 @@
 #include "shell/kit/painting.h"
 #include "shell/kit/theme.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -23,13 +24,95 @@ namespace ltt {
 
 namespace {
 
+constexpr int kCloseButton = 28;
+constexpr int kCloseInset = 8;
+constexpr int kWindowMargin = 12;
+
 std::vector<QPointer<ModalPanel>>& panels()
 {
     static std::vector<QPointer<ModalPanel>> open;
     return open;
 }
 
+// A content that brings its own close control keeps it alone.
+bool showsOwnClose(const QWidget* content)
+{
+    static const QRegularExpression closeName(QStringLiteral("^close|Close$"));
+    const QString closeText = QStringLiteral("关闭");
+    for (const QWidget* w : content->findChildren<QWidget*>()) {
+        if (closeName.match(w->objectName()).hasMatch() || w->toolTip() == closeText || w->accessibleName() == closeText)
+            return true;
+        if (auto* button = qobject_cast<const AppIconButton*>(w); button && button->tooltipText() == closeText)
+            return true;
+    }
+    return false;
+}
+
+ModalPanel* topPanelOf(const QWidget* window)
+{
+    const auto& open = panels();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (*it && !(*it)->isClosed() && (*it)->window() == window)
+            return *it;
+    }
+    return nullptr;
+}
+
+bool isInside(const QWidget* widget, const QWidget* ancestor)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// An embedded browser takes every key for its page, so an Escape inside it never travels up.
+bool isInsideBrowserView(const QWidget* widget, const QWidget* panel)
+{
+    for (const QWidget* w = widget; w && w != panel; w = w->parentWidget()) {
+        if (w->inherits("QWebEngineView"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// Escape closes the topmost panel of its window also where the key would not reach the panel:
+// the focus left behind in the page under it, or an embedded browser inside it. Inside the
+// content the key first goes to the focused field, so a field that uses Escape keeps it.
+class ModalPanelEscapeFilter : public QObject {
+public:
+    static void install()
+    {
+        static QPointer<ModalPanelEscapeFilter> filter;
+        if (!filter && qApp) {
+            filter = new ModalPanelEscapeFilter(qApp);
+            qApp->installEventFilter(filter);
+        }
+    }
+
+protected:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        ModalPanel* top = topPanelOf(widget->window());
+        if (!top)
+            return false;
+        if (isInside(widget, top) && !isInsideBrowserView(widget, top))
+            return false;
+        top->dismissByEscape();
+        return true;
+    }
+};
 
 ModalPanel::ModalPanel(QWidget* content, ModalPanelSettings settings, QWidget* window)
     : QWidget(window), m_content(content), m_settings(std::move(settings))
@@ -41,25 +124,27 @@ ModalPanel::ModalPanel(QWidget* content, ModalPanelSettings settings, QWidget* w
     m_content->setParent(this);
     m_content->installEventFilter(this);
     panels().push_back(this);
+    ModalPanelEscapeFilter::install();
 
-    // The content owns its effect: a content deleted while it fades in takes the effect along.
-    QPointer<QGraphicsOpacityEffect> effect = new QGraphicsOpacityEffect(m_content);
-    effect->setOpacity(0);
-    m_content->setGraphicsEffect(effect);
+    if (m_settings.closeButton && m_settings.escapeDismissible && !showsOwnClose(m_content)) {
+        AppIconButtonOptions options;
+        options.iconSize = 18;
+        options.tooltip = QStringLiteral("关闭");
+        auto* close = new AppIconButton(kCloseButton, QStringLiteral("assets/icons/16x/close.svg"),
+                                        [this] { this->close(); }, options, this);
+        close->setObjectName(QStringLiteral("modalPanelClose"));
+        close->setAccessibleName(QStringLiteral("关闭"));
+        m_closeButton = close;
+    }
+
     auto* fade = new QVariantAnimation(this);
     fade->setDuration(qMax(1, m_settings.transitionMs));
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     fade->setEasingCurve(QEasingCurve::OutCubic);
-    connect(fade, &QVariantAnimation::valueChanged, this, [this, effect](const QVariant& v) {
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_fade = v.toDouble();
-        if (effect)
-            effect->setOpacity(m_fade);
         update();
-    });
-    connect(fade, &QVariantAnimation::finished, this, [effect] {
-        if (effect)
-            effect->setEnabled(false);
     });
     fade->start();
 }
@@ -98,13 +183,43 @@ void ModalPanel::place()
 {
     if (!m_content)
         return;
-    const QSize room = size() - QSize(24, 24);
+    const QSize room = size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
     QSize hint = m_content->sizeHint().boundedTo(room).expandedTo(m_content->minimumSizeHint().boundedTo(room));
     if (m_content->hasHeightForWidth())
         hint.setHeight(qMin(room.height(), m_content->heightForWidth(hint.width())));
-    const QPoint topLeft = m_settings.position ? m_settings.position(size(), hint)
-                                               : QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2);
+    // The size the content will take: a content of fixed size takes its own, whatever its hint.
+    hint = hint.expandedTo(m_content->minimumSize()).boundedTo(m_content->maximumSize());
+    QPoint topLeft = m_settings.position ? m_settings.position(size(), hint)
+                                         : QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2);
+    // Inside the window; a content larger than the window keeps its top-left corner in sight.
+    topLeft.setX(qMax(0, qMin(topLeft.x(), width() - hint.width())));
+    topLeft.setY(qMax(0, qMin(topLeft.y(), height() - hint.height())));
     m_content->setGeometry(QRect(topLeft, hint));
+    placeCloseButton();
+}
+
+void ModalPanel::placeCloseButton()
+{
+    if (!m_closeButton || !m_content)
+        return;
+    if (showsOwnClose(m_content)) {
+        m_closeButton->hide();
+        return;
+    }
+    QRect box = m_content->geometry();
+    if (auto* dialog = qobject_cast<DialogPanel*>(m_content.data()))
+        box = dialog->cardGeometry().translated(box.topLeft());
+    box &= rect();
+    m_closeButton->setGeometry(box.right() + 1 - kCloseInset - kCloseButton, box.top() + kCloseInset, kCloseButton,
+                               kCloseButton);
+    m_closeButton->show();
+    m_closeButton->raise();
+}
+
+void ModalPanel::dismissByEscape()
+{
+    if (m_settings.escapeDismissible)
+        close();
 }
 
 void ModalPanel::resizeEvent(QResizeEvent*)
@@ -142,8 +257,7 @@ void ModalPanel::keyPressEvent(QKeyEvent* e)
     // A key that nothing inside the panel took travels up to it.
     if (e->key() == Qt::Key_Escape) {
         e->accept();
-        if (m_settings.escapeDismissible)
-            close();
+        dismissByEscape();
         return;
     }
     QWidget::keyPressEvent(e);
@@ -198,6 +312,11 @@ DialogPanel::DialogPanel(QWidget* child, QWidget* parent) : QWidget(parent), m_c
     if (m_child)
         inner->addWidget(m_child);
     outer->addWidget(m_card, 0, Qt::AlignCenter);
+}
+
+QRect DialogPanel::cardGeometry() const
+{
+    return m_card->geometry();
 }
 
 void DialogPanel::paintEvent(QPaintEvent*)

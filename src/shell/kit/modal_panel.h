@@ -1,7 +1,7 @@
 #pragma once
 
-// Modal panels over the window (a dimmed, dismissible barrier; Escape from inside closes),
-// the dialog body and the confirm prompt.
+// Modal panels over the window (a dimmed, dismissible barrier; Escape closes the topmost one;
+// a close button at the content's corner), the dialog body and the confirm prompt.
 
 #include "shell/kit/hover_box.h"
 
@@ -21,7 +21,13 @@ struct ModalPanelSettings {
     bool barrierDismissible = true;
     // Off for panels that only their own buttons may close (an editor holding unsaved work).
     bool escapeDismissible = true;
+    // The barrier's fade-in; the content is opaque from its first frame, since a content fading in
+    // lets the page underneath show through its fields.
     int transitionMs = 300;
+    // The kit's close button at the content's top-right corner. Left out for a content that shows
+    // its own (a descendant named "close…" or "…Close", or whose tooltip or accessible name is
+    // "关闭") and for a panel that Escape may not close.
+    bool closeButton = true;
     // Where the content's top-left corner goes in the window, given the window's size and the
     // content's; centred when not set (a panel dropping down below its button sets it).
     std::function<QPoint(QSize window, QSize content)> position;
@@ -34,6 +40,8 @@ public:
     ModalPanel(QWidget* content, ModalPanelSettings settings, QWidget* window);
 
     QWidget* content() const { return m_content; }
+    // The kit's close button; null when the panel has none.
+    QWidget* closeButton() const { return m_closeButton; }
     bool isClosed() const { return m_closed; }
     // Closes once; later calls do nothing.
     void close();
@@ -53,11 +61,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class ModalPanelEscapeFilter;
     // Outside the content, or anywhere once the content has gone.
     bool isOnBarrier(const QPointF& point) const;
     void place();
+    void placeCloseButton();
+    void dismissByEscape();
 
     QPointer<QWidget> m_content; // the caller may delete it while the panel is still open
+    QPointer<QWidget> m_closeButton;
     ModalPanelSettings m_settings;
     bool m_closed = false;
     bool m_pressedOnBarrier = false;
@@ -79,6 +91,8 @@ class DialogPanel : public QWidget {
 public:
     explicit DialogPanel(QWidget* child, QWidget* parent = nullptr);
     QWidget* child() const { return m_child; }
+    // The painted card inside the transparent outer margin.
+    QRect cardGeometry() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -5,6 +5,7 @@
 #include "shell/kit/painting.h"
 #include "shell/kit/theme.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -72,6 +73,73 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(content);
     }
+};
+
+// The tap area under open popovers: a tap on it closes them. Unless the popover is a barrier, the
+// press and its release also go on to what lies under it, so the click that leaves a dropdown is
+// not lost.
+class PopoverBarrier : public TapArea {
+public:
+    explicit PopoverBarrier(bool passThrough)
+        : TapArea([] {
+              // On the next turn, so the tap that closes is over before the popovers go.
+              QTimer::singleShot(0, [] { closePopovers(); });
+          }),
+          m_passThrough(passThrough)
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (!m_passThrough) {
+            TapArea::mousePressEvent(e);
+            return;
+        }
+        e->accept();
+        QWidget* window = parentWidget();
+        const QPoint at = window ? mapTo(window, e->position().toPoint()) : QPoint();
+        std::vector<QPointer<QWidget>> anchors;
+        for (Popover* popover : PopoverManager::instance().openPopovers())
+            anchors.emplace_back(popover->anchor());
+        // The popovers and this barrier are hidden first, so the widget found is the one seen under them.
+        closePopovers();
+        m_target = window ? window->childAt(at) : nullptr;
+        // A tap on an open popover's own anchor only closes it; passed on, it would open it again.
+        for (const QPointer<QWidget>& anchor : anchors) {
+            if (anchor && m_target && (m_target == anchor || anchor->isAncestorOf(m_target)))
+                m_target = nullptr;
+        }
+        forward(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        e->accept();
+        forward(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (!m_passThrough) {
+            TapArea::mouseReleaseEvent(e);
+            return;
+        }
+        e->accept();
+        forward(e);
+        m_target = nullptr;
+    }
+
+private:
+    void forward(QMouseEvent* e)
+    {
+        if (!m_target)
+            return;
+        QMouseEvent copy(e->type(), m_target->mapFromGlobal(e->globalPosition()), e->scenePosition(), e->globalPosition(),
+                         e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+        QApplication::sendEvent(m_target, &copy);
+    }
+
+    bool m_passThrough;
+    QPointer<QWidget> m_target;
 };
 
 } // namespace
@@ -223,10 +291,7 @@ void Popover::open()
         m_options.mutex->m_open = this;
     }
 
-    auto* barrier = new TapArea([] {
-        // On the next turn, so the tap that closes is over before the popovers go.
-        QTimer::singleShot(0, [] { closePopovers(); });
-    });
+    auto* barrier = new PopoverBarrier(!m_options.asBarrier);
     barrier->setObjectName(QStringLiteral("popoverBarrier"));
     overlay->insert(barrier, true);
     m_barrier = barrier;

@@ -165,6 +165,14 @@ public:
         place();
     }
 
+    void dismiss(const QString& message)
+    {
+        for (const auto& card : m_cards) {
+            if (card && card->record().message == message)
+                card->dismiss();
+        }
+    }
+
     std::vector<ShownToast> shown() const
     {
         std::vector<ShownToast> out;
@@ -305,6 +313,15 @@ void showWarningToast(const QString& message) { showToast(nullptr, ToastKind::wa
 void setToastArea(QWidget* area)
 {
     area->setProperty(kToastAreaProperty, true);
+}
+
+void dismissToasts(const QWidget* context, const QString& message)
+{
+    Overlay* overlay = Overlay::forContext(context);
+    if (!overlay)
+        return;
+    if (auto* layer = overlay->window()->findChild<ToastLayer*>(QStringLiteral("toastLayer"), Qt::FindDirectChildrenOnly))
+        layer->dismiss(message);
 }
 
 std::vector<ShownToast> shownToasts(const QWidget* window)

@@ -34,6 +34,10 @@ struct ShownToast {
     QString message;
     int durationMs;
 };
+// Lets the toasts of the window that show `message` fade out before their time: a notice of
+// work under way, once that work has ended.
+void dismissToasts(const QWidget* context, const QString& message);
+
 // The toasts a window shows now, top (newest) first; the default window's when none is given.
 std::vector<ShownToast> shownToasts(const QWidget* window = nullptr);
 

@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/logging.h"
 #include "core/translator.h"
+#include "desktop/app_updater.h"
 #include "shell/header_bar.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
@@ -24,30 +25,75 @@ namespace ltt::settings {
 
 using M = SettingsMetrics;
 
-namespace {
-
-// Keeps Escape from a forced dialog's panel: the panel closes on an Escape that reaches it.
-class EscapeBlocker : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
-            return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-        return false;
-    }
-};
-
-} // namespace
+QString shownVersion(const QString& version)
+{
+    return version + QStringLiteral("-beta");
+}
 
 QString versionLine(const QString& version)
 {
     const QString label = translate(QStringLiteral("settings.upgrades.clientVersion"));
     if (version.isEmpty())
         return label + QStringLiteral(": Error");
-    return label + QLatin1Char(' ') + version + QStringLiteral("-beta");
+    return label + QLatin1Char(' ') + shownVersion(version);
+}
+
+ModalPanel* showUpdateCheckOutcome(const QWidget* context, const desktop::UpdateCheckOutcome& outcome)
+{
+    auto* body = new QWidget();
+    body->setObjectName(QStringLiteral("updateCheckOutcome"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    AppText::Options titleLook;
+    titleLook.fontSize = 18;
+    titleLook.fontWeight = 600;
+    column->addWidget(new AppText(translate(QStringLiteral("updater.title")), titleLook, body));
+    column->addSpacing(16);
+    // The error and the feed's version are outside text: plain, as AppText shows everything.
+    QString message;
+    QUrl download;
+    if (!outcome.error.isEmpty()) {
+        message = translate(QStringLiteral("updater.failed"), {outcome.error});
+    } else if (outcome.newer) {
+        message = translate(QStringLiteral("updater.newVersion"), {outcome.newer->version});
+        download = outcome.newer->downloadUrl;
+        if (!download.isEmpty())
+            message += QLatin1Char('\n') + translate(QStringLiteral("updater.download"))
+                + download.toString(QUrl::FullyEncoded);
+    } else {
+        message = translate(QStringLiteral("updater.upToDate"), {shownVersion(outcome.currentVersion)});
+    }
+    AppText::Options lines;
+    lines.fontSize = 14;
+    lines.maxLines = 6;
+    lines.overflow = TextOverflow::ellipsis;
+    lines.textAlign = Qt::AlignLeft | Qt::AlignTop;
+    auto* text = new AppText(message, lines, body);
+    text->setObjectName(QStringLiteral("updateCheckMessage"));
+    text->setMaximumWidth(480);
+    column->addWidget(text);
+    column->addSpacing(24);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addStretch(1);
+    if (!download.isEmpty()) {
+        auto* open = new AppButton(ButtonSize::medium, ButtonType::outline,
+                                   translate(QStringLiteral("settings.upgrades.updateOffice")),
+                                   [body, download] {
+                                       openUrl(download);
+                                       closeModalPanel(body);
+                                   },
+                                   body);
+        open->setObjectName(QStringLiteral("updateCheckDownload"));
+        row->addWidget(open);
+    }
+    auto* ok = new AppButton(ButtonSize::medium, ButtonType::primary, translate(QStringLiteral("button.ok")),
+                             [body] { closeModalPanel(body); }, body);
+    ok->setObjectName(QStringLiteral("updateCheckOk"));
+    row->addWidget(ok);
+    column->addLayout(row);
+    return openModalPanel(new DialogPanel(body), context);
 }
 
 void checkForAppUpdate()
@@ -174,10 +220,8 @@ ModalPanel* showUpgradeDialog(const QWidget* context, UpgradeDialogOptions optio
     const bool forced = options.forced;
     ModalPanelSettings settings;
     settings.barrierDismissible = !forced;
-    ModalPanel* panel = openModalPanel(new UpgradeDialog(std::move(options)), context, settings);
-    if (panel && forced)
-        panel->installEventFilter(new EscapeBlocker(panel));
-    return panel;
+    settings.escapeDismissible = !forced;
+    return openModalPanel(new UpgradeDialog(std::move(options)), context, settings);
 }
 
 } // namespace ltt::settings

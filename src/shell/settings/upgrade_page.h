@@ -12,10 +12,19 @@ class AppText;
 class ModalPanel;
 }
 
+namespace ltt::desktop {
+struct UpdateCheckOutcome;
+}
+
 namespace ltt::settings {
 
+// The running version as the application shows it everywhere: "1.2.3" is "1.2.3-beta".
+QString shownVersion(const QString& version);
 // "<clientVersion> 1.2.3-beta" for a known version; ": Error" after the label when none.
 QString versionLine(const QString& version);
+// A foreground update check's outcome in the kit's dialog: the newer version and a button to its
+// download address, "up to date", or the failure; "确定" closes it.
+ModalPanel* showUpdateCheckOutcome(const QWidget* context, const desktop::UpdateCheckOutcome& outcome);
 // Hands a foreground check to the auto-updater (the header's installed action).
 void checkForAppUpdate();
 

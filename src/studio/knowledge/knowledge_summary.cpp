@@ -1,6 +1,7 @@
 #include "studio/knowledge/knowledge_summary.h"
 
 #include "studio/knowledge/knowledge_payloads.h"
+#include "studio/studios/generation/studio_generation_form.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,11 @@ QString dominantTypeLabel(const TypeCounts& counts)
 qint64 roundedAverage(qint64 a, qint64 b)
 {
     return b == 0 ? 0 : std::llround(double(a) / double(b));
+}
+
+qint64 shownCharacters(const QString& text)
+{
+    return characterCount(text);
 }
 
 std::vector<KnowledgeArtifact> articleDraftsOf(const std::vector<KnowledgeArtifact>& artifacts)
@@ -83,7 +89,7 @@ KnowledgeOverview knowledgeOverview(const std::vector<KnowledgeArtifact>& artifa
         ++o.draftCount;
         // A draft whose payload does not read adds no characters rather than hiding the overview.
         try {
-            o.draftCharacters += ArticleDraftPayload::fromJson(a.data).draft.size();
+            o.draftCharacters += shownCharacters(ArticleDraftPayload::fromJson(a.data).draft);
         } catch (const PayloadReadError&) {
         }
     }

@@ -2,7 +2,8 @@
 
 // The figures and short texts the knowledge page derives from a task's artifacts on every build:
 // the overview's counts and sentence, the type distribution, and the cards' text previews.
-// Lengths count UTF-16 code units, as the cards show them.
+// Preview cuts count UTF-16 code units; the character figures shown count characters as the
+// user sees them (an emoji or a letter with its marks counts once).
 
 #include "studio/tasks/global_task.h"
 
@@ -22,6 +23,8 @@ QString compactCount(qint64 n);
 QString dominantTypeLabel(const TypeCounts& counts);
 // a / b rounded to the nearest whole number, halves away from zero; 0 when b is 0.
 qint64 roundedAverage(qint64 a, qint64 b);
+// The characters a text shows, as the "字符" figures count them.
+qint64 shownCharacters(const QString& text);
 
 // The artifacts of type articleDraft, in list order (newest first).
 std::vector<KnowledgeArtifact> articleDraftsOf(const std::vector<KnowledgeArtifact>& artifacts);
@@ -29,11 +32,13 @@ std::vector<KnowledgeArtifact> articleDraftsOf(const std::vector<KnowledgeArtifa
 struct KnowledgeOverview {
     qint64 totalCount = 0;
     qint64 draftCount = 0;
-    qint64 draftCharacters = 0; // of every draft's "draft" text
+    qint64 draftCharacters = 0; // shown characters of every draft's "draft" text
     qint64 totalPoints = 0;
     TypeCounts typeCounts;
 
     QString summarySentence() const;
+    // The characters of an average draft: the figure is the drafts' alone.
+    qint64 averageDraftCharacters() const { return roundedAverage(draftCharacters, draftCount); }
     // Sorted by count, largest first (a stable sort: first met first among equals).
     TypeCounts distribution() const;
     // count / total x 100 with one decimal, as written and as the bar reads it back.

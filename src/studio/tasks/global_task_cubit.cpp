@@ -100,8 +100,16 @@ void GlobalTaskCubit::replaceTask(const GlobalTask& task, const std::function<bo
 {
     update([&](GlobalTaskListState& s) {
         for (GlobalTask& item : s.items) {
-            if (matches(item))
-                item = task;
+            if (!matches(item))
+                continue;
+            // The counts were the server's at the last load: a task that changed status since
+            // moves from its old count to its new one, so the sidebar follows the polls.
+            if (item.status != task.status && !s.statusCounts.empty()) {
+                if (qint64& was = s.statusCounts[toWire(item.status)]; was > 0)
+                    --was;
+                ++s.statusCounts[toWire(task.status)];
+            }
+            item = task;
         }
         s.errorMessage.reset();
     });

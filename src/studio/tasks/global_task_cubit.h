@@ -56,7 +56,8 @@ public:
     QCoro::Task<> loadMore();
     QCoro::Task<> applyFilter(GlobalTaskCriteria criteria);
     QCoro::Task<> resetFilter();
-    // Every listed task passing `matches` becomes `task`; order and total kept.
+    // Every listed task passing `matches` becomes `task`; order and total kept, the status counts
+    // moved along with a changed status.
     void replaceTask(const GlobalTask& task, const std::function<bool(const GlobalTask&)>& matches);
 
     // These never throw and report through the state (with their prefixed error). They answer none

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,41 @@ TEST_F(AIImageDialogTest, aBareNodeOpensWithHuoshanStandardAndDoubledSize)
     EXPECT_EQ(form.promptField()->toPlainText(), "猫");
     EXPECT_TRUE(block().attribute("engineType").is_null()) << "opening the form writes nothing";
     form.grab().save(QStringLiteral("/tmp/ai_image_form_huoshan.png"));
+}
+
+TEST_F(AIImageDialogTest, everySizeCardShowsWholeInANarrowEditor)
+{
+    for (const int width : {640, 420, 300}) {
+        // Hosted as the editor hosts it: a child given the text's width and the height it asks for.
+        QWidget host;
+        host.resize(width + 40, 900);
+        auto* form = new AIImageGeneratorDialog(m_state.get(), m_node, m_service, false, std::nullopt, &host);
+        form->setGeometry(0, 0, width, form->heightForWidth(width));
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        const auto cards = [&] {
+            QList<QAbstractButton*> shown;
+            for (QAbstractButton* card : form->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^aiImageSize_"))))
+                if (card->isVisible())
+                    shown << card;
+            return shown;
+        };
+        const auto whole = [&](QAbstractButton* card) {
+            const QRect inForm(card->mapTo(form, QPoint()), card->size());
+            return form->rect().contains(inForm) && card->width() >= card->sizeHint().width()
+                && card->height() >= card->sizeHint().height();
+        };
+        const bool allWhole = test::spinUntil([&] {
+            form->setGeometry(0, 0, width, form->heightForWidth(width));
+            const QList<QAbstractButton*> shown = cards();
+            return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), whole);
+        }, 3000);
+        EXPECT_TRUE(allWhole) << width;
+        for (QAbstractButton* card : cards())
+            EXPECT_TRUE(whole(card)) << card->objectName().toStdString() << " at " << width;
+        EXPECT_EQ(cards().size(), 6) << width;
+        form->grab().save(QStringLiteral("/tmp/editor-ai-image-form-%1.png").arg(width));
+    }
 }
 
 TEST_F(AIImageDialogTest, theStoredChoicesOpenTheFormOrFallBackToTheSameShape)

@@ -258,6 +258,34 @@ TEST_F(EditorWidgetTest, floatingToolbarShowsOverSelectedTextButNotOverADivider)
     EXPECT_FALSE(editor->floatingToolbar()->isVisible());
 }
 
+TEST_F(EditorWidgetTest, floatingToolbarLeavesTheSelectedLineAndTheLineAboveReadable)
+{
+    Json blocks = Json::array();
+    for (int i = 0; i < 12; ++i)
+        blocks.push_back(paragraphs({"a line of text"})[0]);
+    openBlocks(blocks);
+    const auto lineRect = [&](int block) {
+        return editor->documentToViewport(*editor->documentLayout().caretRect(Position {Path {block}, 0}))
+            .adjusted(0, 0, 200, 0);
+    };
+    struct Case {
+        int block;
+        bool above;  // the bar goes above the line above; else below the selection
+    };
+    for (const Case c : {Case {6, true}, Case {1, false}, Case {0, false}}) {
+        select({c.block}, 2, 6);
+        settle();
+        ASSERT_TRUE(editor->floatingToolbar()->isVisible()) << c.block;
+        const QRectF bar = editor->floatingToolbar()->geometry();
+        const QRectF selected = lineRect(c.block);
+        EXPECT_FALSE(bar.intersects(selected)) << "the selected line of block " << c.block;
+        if (c.block > 0)
+            EXPECT_FALSE(bar.intersects(lineRect(c.block - 1))) << "the line above block " << c.block;
+        EXPECT_EQ(bar.bottom() < selected.top(), c.above) << c.block;
+        EXPECT_GE(bar.top(), 0) << c.block;
+    }
+}
+
 TEST_F(EditorWidgetTest, floatingToolbarOverTextAndADividerOffersOnlyTheInlineFormats)
 {
     Json blocks = paragraphs({"some text"});

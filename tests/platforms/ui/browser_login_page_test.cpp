@@ -7,8 +7,11 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/overlay.h"
 #include "support/login_save_test.h"
+#include "support/scripted_browser.h"
 #include "support/udp_collector.h"
 #include "support/view_lifecycle.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +205,50 @@ TEST_F(BrowserLoginPageTest, withoutABrowserThePageStaysOpenAndSaysSo)
     EXPECT_EQ(linesWith(lines, "Error initializing webview: "), 1);
     ASSERT_TRUE(spinUntil([&] { return page->isVisible() && page->height() > 300; }));
     page->grab().save(QStringLiteral("/tmp/ltt-browser-login-unavailable.png"));
+}
+
+TEST_F(BrowserLoginPageTest, aPageThatFailsToLoadSaysSoInChineseAndOffersRetryAndClose)
+{
+    QPointer<ScriptedBrowser> browser;
+    desktop::setEmbeddedBrowserFactory([&browser] {
+        auto* made = new ScriptedBrowser();
+        made->showsView = true;
+        browser = made;
+        return desktop::BrowserControllerPtr(made);
+    });
+    BrowserLoginPage* page = openDouyin({});
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return page->session().isReady(); }));
+    ASSERT_TRUE(browser);
+    const QString address = page->session().loginAddress();
+    EXPECT_TRUE(page->statusText().isEmpty());
+    EXPECT_FALSE(page->retryButton()->isVisible());
+
+    browser->failLoading(address);
+    EXPECT_EQ(page->statusText(), QStringLiteral("登录页加载失败，请检查网络连接后重试"));
+    ASSERT_TRUE(spinUntil([&] { return page->retryButton()->isVisible() && page->closeButton()->isVisible(); }));
+    page->grab().save(QStringLiteral("/tmp/ltt-browser-login-load-failed.png"));
+
+    const qsizetype loadsBefore = browser->operations.count(QStringLiteral("load ") + address);
+    QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return browser->operations.count(QStringLiteral("load ") + address) == loadsBefore + 1; }));
+    EXPECT_TRUE(page->statusText().isEmpty()) << "the browser is shown again";
+
+    browser->failLoading(address);
+    ASSERT_TRUE(spinUntil([&] { return page->closeButton()->isVisible(); }));
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(ModalPanel::openPanels().empty());
+}
+
+TEST_F(BrowserLoginPageTest, theDialogHasACloseButtonAndEscapeClosesIt)
+{
+    desktop::setEmbeddedBrowserFactory([] { return desktop::BrowserControllerPtr(new ScriptedBrowser()); });
+    ASSERT_TRUE(openDouyin({}));
+    ASSERT_EQ(ModalPanel::openPanels().size(), 1u);
+    ModalPanel* panel = ModalPanel::openPanels().front();
+    ASSERT_TRUE(spinUntil([&] { return panel->closeButton() && panel->closeButton()->isVisible(); }));
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(ModalPanel::openPanels().empty());
 }
 
 } // namespace ltt::test

@@ -2,6 +2,7 @@
 #include "platforms/ui/platform_tile.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/overlay.h"
+#include "shell/kit/theme.h"
 #include "support/spin.h"
 #include "support/udp_collector.h"
 
@@ -150,6 +151,19 @@ TEST(PlatformLogoTest, standInIsTheInitialOnThePlatformsColour)
     }
     EXPECT_TRUE(hasInk);
     EXPECT_NE(platformLogo(QStringLiteral("bilibili"), 48).toImage().pixelColor(24, 3), logo.pixelColor(24, 3));
+}
+
+TEST(PlatformLogoTest, aBrandColourCloseToTheDarkPageKeepsItsOutline)
+{
+    ThemeController::instance().setBrightness(Brightness::dark, false);
+    const QImage dark = platformLogo(QStringLiteral("douyin"), 48).toImage();
+    const QImage bright = platformLogo(QStringLiteral("weixin"), 48).toImage();
+    ThemeController::instance().setBrightness(Brightness::light, false);
+    const QColor page = darkAppColors().surface;
+    // Along the top edge the near-black mark stands apart from the page.
+    EXPECT_GT(std::abs(dark.pixelColor(24, 0).lightness() - page.lightness()), 20);
+    EXPECT_EQ(dark.pixelColor(24, 3), QColor(0x16, 0x18, 0x23)) << "inside, the brand colour";
+    EXPECT_EQ(bright.pixelColor(24, 0), QColor(0x07, 0xC1, 0x60)) << "a colour that stands out has no outline";
 }
 
 } // namespace ltt::test

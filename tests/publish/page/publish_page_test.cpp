@@ -9,6 +9,7 @@
 #include "editor/core/transaction.h"
 #include "editor/document_editor.h"
 #include "editor/view/editor_widget.h"
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "workspace/document_service.h"
 #include "publish/page/publish_bar.h"
@@ -216,7 +217,7 @@ TEST_F(PublishPageTest, theContentAreaPutsTheOldTitleBackWhenTheFieldIsLeftEmpty
     ASSERT_TRUE(spinUntil([&] { return panel->titleField() != nullptr; }));
     WorkTitleField* title = panel->titleField();
     EXPECT_EQ(title->input()->text(), QStringLiteral("作品 31"));
-    EXPECT_EQ(title->countText(), QStringLiteral("30/30")) << "the count starts at the limit";
+    EXPECT_EQ(title->countText(), QStringLiteral("5/30"));
     title->input()->setFocus();
     ASSERT_TRUE(spinUntil([&] { return title->input()->hasFocus(); }));
     title->input()->clear();
@@ -227,6 +228,42 @@ TEST_F(PublishPageTest, theContentAreaPutsTheOldTitleBackWhenTheFieldIsLeftEmpty
     EXPECT_EQ(m_views->state().views.front().name, QStringLiteral("作品 31"));
     EXPECT_TRUE(requestsTo("/api/v1/update-workspace-view").empty());
 }
+
+struct OpenedTitle {
+    const char* name;
+    const char* count;
+};
+
+class PublishPageTitleTest : public PublishPageTest, public ::testing::WithParamInterface<OpenedTitle> {};
+
+TEST_P(PublishPageTitleTest, theCountShowsTheOpenedTitlesLengthAndEnterGoesOnToTheText)
+{
+    const OpenedTitle c = GetParam();
+    backend::Json view = viewJson(QStringLiteral("51"), QStringLiteral("article"), daysAgo(0), QStringLiteral("正文第一段"));
+    view["name"] = c.name;
+    seed({view});
+    openPage(1100, 800);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return panel->titleField() != nullptr; }));
+    WorkTitleField* title = panel->titleField();
+    EXPECT_EQ(title->input()->text(), QString::fromUtf8(c.name));
+    EXPECT_EQ(title->countText(), QString::fromLatin1(c.count));
+    EXPECT_EQ(title->findChild<AppText*>(QStringLiteral("workTitleCount"))->text(), QString::fromLatin1(c.count));
+
+    editor::EditorWidget* body = m_page->findChild<editor::DocumentEditor*>()->editor();
+    body->state().updateSelection(editor::Selection::collapsed(editor::Path {0}, 3));
+    title->input()->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return title->input()->hasFocus(); }));
+    QTest::keyClick(title->input(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return body->hasFocus(); }));
+    ASSERT_TRUE(body->state().selection().has_value());
+    EXPECT_EQ(*body->state().selection(), editor::Selection::collapsed(editor::Path {0}, 0));
+    EXPECT_EQ(title->input()->text(), QString::fromUtf8(c.name)) << "Enter writes nothing into the title";
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, PublishPageTitleTest,
+                         ::testing::Values(OpenedTitle {"", "0/30"},
+                                           OpenedTitle {"二十一个字的标题二十一个字的标题二十一个字", "21/30"}));
 
 TEST_F(PublishPageTest, aCancelledVideoDialogSendsNothingAndAPickedVideoBecomesTheViewsMedia)
 {

@@ -9,7 +9,9 @@
 #include "support/spin.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -111,6 +113,46 @@ TEST(Popover, ATapOnTheBarrierClosesAllPopoversAndCallsEachOnClose)
     EXPECT_EQ(closedA, 1);
     EXPECT_EQ(closedB, 1);
     EXPECT_FALSE(a->isOpen());
+}
+
+TEST(Popover, TheClickThatLeavesAPopoverReachesWhatLiesUnderItUnlessItIsABarrier)
+{
+    for (const bool asBarrier : {false, true}) {
+        Window w;
+        auto* button = new QPushButton(QStringLiteral("按钮"), &w.window);
+        button->setGeometry(600, 400, 120, 40);
+        button->show();
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        PopoverController controller;
+        auto* popover = new AppPopover(fixedBox(20, 20), [] { return fixedBox(80, 40); },
+                                       AppPopover::Options {.controller = &controller, .asBarrier = asBarrier}, &w.window);
+        popover->move(100, 100);
+        popover->show();
+        popover->open();
+        auto* barrier = w.window.findChild<TapArea*>(QStringLiteral("popoverBarrier"));
+        ASSERT_NE(barrier, nullptr);
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, button->geometry().center());
+        QApplication::processEvents();
+        EXPECT_FALSE(popover->isOpen()) << asBarrier;
+        EXPECT_EQ(clicks, asBarrier ? 0 : 1) << asBarrier;
+    }
+}
+
+TEST(Popover, ATapOnItsOwnAnchorClosesItWithoutOpeningItAgain)
+{
+    Window w;
+    auto* popover = new AppPopover(fixedBox(30, 30), [] { return fixedBox(50, 50); }, {}, &w.window);
+    popover->move(10, 10);
+    popover->show();
+    QTest::mouseClick(popover->anchor(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(popover->isOpen());
+    auto* barrier = w.window.findChild<TapArea*>(QStringLiteral("popoverBarrier"));
+    ASSERT_NE(barrier, nullptr);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, popover->anchor()->mapTo(&w.window, QPoint(15, 15)));
+    QApplication::processEvents();
+    EXPECT_FALSE(popover->isOpen());
 }
 
 TEST(Popover, AClickOnTheAnchorOpensItUnlessOnlyTheControllerMay)
@@ -250,6 +292,102 @@ TEST(ModalPanel, ATapInsideTheContentKeepsItOpen)
     panel->close();
     QApplication::processEvents();
     EXPECT_EQ(resumed, 1);
+}
+
+// A content of one solid colour whose layout asks for far less than its fixed size.
+QWidget* solidBox(QSize size, QColor colour)
+{
+    auto* box = new QWidget();
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, colour);
+    box->setPalette(palette);
+    auto* column = new QVBoxLayout(box);
+    column->addWidget(new QLabel(QStringLiteral("内容"), box));
+    box->setFixedSize(size);
+    return box;
+}
+
+TEST(ModalPanel, TheContentIsOpaqueFromItsFirstFrame)
+{
+    Window w;
+    ModalPanelSettings settings;
+    settings.transitionMs = 60'000;
+    auto* content = solidBox(QSize(300, 200), QColor(200, 30, 40));
+    openModalPanel(content, &w.window, settings);
+    QApplication::processEvents();
+    const QImage shot = w.window.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(content->geometry().center() + QPoint(0, 60)), QColor(200, 30, 40));
+    closeModalPanel(content);
+}
+
+TEST(ModalPanel, AFixedSizeContentIsCentredAndOpensWithinTheWindow)
+{
+    struct Case {
+        QSize content;
+        QRect expected;
+    };
+    for (const Case& c : {Case {{500, 400}, {150, 100, 500, 400}}, Case {{790, 300}, {5, 150, 790, 300}},
+                          Case {{900, 700}, {0, 0, 900, 700}}}) {
+        Window w;
+        auto* content = solidBox(c.content, Qt::white);
+        ModalPanel* panel = openModalPanel(content, &w.window);
+        QApplication::processEvents();
+        EXPECT_EQ(content->geometry(), c.expected) << c.content.width();
+        panel->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST(ModalPanel, ShowsACloseButtonAtTheCornerUnlessTheContentHasItsOwn)
+{
+    Window w;
+    auto* plain = solidBox(QSize(300, 200), Qt::white);
+    ModalPanel* panel = openModalPanel(plain, &w.window);
+    QApplication::processEvents();
+    ASSERT_NE(panel->closeButton(), nullptr);
+    EXPECT_TRUE(panel->closeButton()->isVisible());
+    EXPECT_TRUE(plain->geometry().contains(panel->closeButton()->geometry()));
+    EXPECT_LT(plain->geometry().right() - panel->closeButton()->geometry().right(), 16);
+    EXPECT_LT(panel->closeButton()->geometry().top() - plain->geometry().top(), 16);
+    QTest::mouseClick(panel->closeButton(), Qt::LeftButton, {}, QPoint(14, 14));
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->isClosed());
+
+    auto* own = solidBox(QSize(300, 200), Qt::white);
+    (new QPushButton(own))->setObjectName(QStringLiteral("dialogClose"));
+    ModalPanel* withOwn = openModalPanel(own, &w.window);
+    QApplication::processEvents();
+    EXPECT_TRUE(!withOwn->closeButton() || !withOwn->closeButton()->isVisible());
+    withOwn->close();
+
+    ModalPanelSettings settings;
+    settings.escapeDismissible = false;
+    ModalPanel* locked = openModalPanel(solidBox(QSize(300, 200), Qt::white), &w.window, settings);
+    QApplication::processEvents();
+    EXPECT_EQ(locked->closeButton(), nullptr);
+    locked->close();
+    QApplication::processEvents();
+}
+
+TEST(ModalPanel, EscapeClosesTheTopmostPanelWhereverTheFocusWas)
+{
+    Window w;
+    auto* behind = new QLineEdit(&w.window);
+    behind->setGeometry(10, 10, 100, 30);
+    behind->show();
+    ModalPanel* lower = openModalPanel(solidBox(QSize(400, 300), Qt::white), &w.window);
+    ModalPanel* upper = openModalPanel(solidBox(QSize(300, 200), Qt::white), &w.window);
+    QApplication::processEvents();
+    w.window.activateWindow();
+    behind->setFocus();
+    QTest::keyClick(behind, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(upper->isClosed());
+    EXPECT_FALSE(lower->isClosed());
+    QTest::keyClick(behind, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(lower->isClosed());
 }
 
 TEST(ConfirmActions, CancelSitsLeftAndOkRight)

@@ -15,6 +15,7 @@
 #include "shell/settings/user_page.h"
 
 #include "core/app_config.h"
+#include "desktop/app_updater.h"
 #include "core/user_session.h"
 #include "shell/header_bar.h"
 #include "shell/provided_holders.h"
@@ -271,6 +272,8 @@ TEST_F(SettingsDialogTest, AForcedUpgradeDialogCannotBeDismissed)
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::keyClick(panel, Qt::Key_Escape);
     QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::keyClick(m_window.get(), Qt::Key_Escape); // the focus left behind in the page
+    EXPECT_EQ(panel->closeButton(), nullptr);
     click(dialog->updateNowButton());
     click(dialog->officeButton());
     EXPECT_EQ(topPanel(), panel);
@@ -301,6 +304,50 @@ TEST_F(SettingsDialogTest, ADismissibleUpgradeDialogClosesBeforeTheCheck)
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(topPanel(), nullptr);
     headerBarActions().checkForAppUpdate = {};
+}
+
+TEST_F(SettingsDialogTest, TheDialogHasACloseButtonAndEscapeClosesIt)
+{
+    ASSERT_NE(open(), nullptr);
+    ModalPanel* panel = topPanel();
+    ASSERT_NE(panel->closeButton(), nullptr);
+    ASSERT_TRUE(test::spinUntil([&] { return panel->closeButton()->isVisible(); }));
+    click(panel->closeButton());
+    EXPECT_EQ(topPanel(), nullptr);
+    ASSERT_NE(open(), nullptr);
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    EXPECT_EQ(topPanel(), nullptr);
+}
+
+TEST_F(SettingsDialogTest, TheUpdateCheckSaysSoInTheKitsDialogWithTheVersionThePageShows)
+{
+    struct Case {
+        desktop::UpdateCheckOutcome outcome;
+        QString message;
+        bool download;
+    };
+    desktop::AppcastItem newer {QStringLiteral("0.2.0"), QStringLiteral("0.2.0"), QUrl(QStringLiteral("https://example.invalid/a.deb")), {}};
+    const QString current = applicationVersion();
+    const std::vector<Case> cases {
+        {{current, std::nullopt, {}}, QStringLiteral("当前已是最新版本（%1-beta）").arg(current), false},
+        {{current, newer, {}}, QStringLiteral("发现新版本 0.2.0\n下载地址：https://example.invalid/a.deb"), true},
+        {{current, std::nullopt, QStringLiteral("<b>timeout</b>")}, QStringLiteral("检查更新失败：<b>timeout</b>"), false},
+    };
+    for (const Case& c : cases) {
+        ModalPanel* panel = showUpdateCheckOutcome(m_window.get(), c.outcome);
+        ASSERT_NE(panel, nullptr);
+        QCoreApplication::processEvents();
+        auto* message = panel->findChild<AppText*>(QStringLiteral("updateCheckMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->text(), c.message);
+        EXPECT_EQ(panel->findChild<QWidget*>(QStringLiteral("updateCheckDownload")) != nullptr, c.download);
+        auto* ok = panel->findChild<AppButton*>(QStringLiteral("updateCheckOk"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), QStringLiteral("确定"));
+        click(ok);
+        EXPECT_EQ(topPanel(), nullptr);
+    }
+    EXPECT_TRUE(versionLine(current).endsWith(shownVersion(current)));
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -322,6 +323,40 @@ TEST_F(ArtifactDialogTest, theDialogEntersFadingAndGrowingToTheBoxOfItsScreen)
 }
 
 // --- the draft dialog ------------------------------------------------------------------------
+
+// What the window shows, read from its backing store: a grab paints every widget afresh and so
+// cannot see a region that the screen never repainted.
+TEST_F(ArtifactDialogTest, theBodyIsPaintedOnScreenAndThePageDoesNotShowThrough)
+{
+    QPalette red = m_page->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    m_page->setPalette(red);
+    m_page->setAutoFillBackground(true);
+    const auto two = drafts(2);
+    const std::vector<std::pair<std::vector<KnowledgeArtifact>, KnowledgeArtifact>> cases = {
+        {two, two.front()},
+        {drafts(1), drafts(1).front()},
+        {two, artifactOf(T::scratchpad, {{"workflow_log", {"分析需求", "撰写初稿"}}})},
+    };
+    for (const auto& [all, shown] : cases) {
+        SCOPED_TRACE(enumName(shown.type).toStdString() + " of " + std::to_string(all.size()));
+        QWidget* dialog = open(all, shown);
+        auto* body = dialog->findChild<QWidget*>(QStringLiteral("artifactDialogBody"));
+        ASSERT_TRUE(body);
+        const QPoint probe = body->mapTo(&m_window, QPoint(body->width() / 2, body->height() - 24));
+        QColor seen;
+        const bool painted = ltt::test::spinUntil([&] {
+            const QImage screen = m_window.screen()->grabWindow(m_window.winId()).toImage();
+            const QPoint at = probe * screen.devicePixelRatio();
+            if (!screen.rect().contains(at))
+                return false;
+            seen = screen.pixelColor(at);
+            return seen == QColor(Qt::white);
+        });
+        EXPECT_TRUE(painted) << seen.name().toStdString();
+        m_panel->close();
+    }
+}
 
 TEST_F(ArtifactDialogTest, aSingleDraftShowsNoComparisonBarOrVersionLabel)
 {

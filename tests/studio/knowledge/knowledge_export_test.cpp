@@ -72,7 +72,8 @@ TEST_F(KnowledgeExportTest, writesThePathAsTheDialogReturnsIt)
     EXPECT_EQ(m_asked[0].suggestedName, QStringLiteral("知识库数据_2024年03月05日 14时07分09秒.md"));
     EXPECT_EQ(m_asked[0].extensions, QStringList {QStringLiteral("md")});
     EXPECT_TRUE(contents(path).startsWith("# 知识库数据导出\n\n**任务标题**: 任务\n"));
-    EXPECT_EQ(toasts(), (QStringList {kSavingFile, kSavedTo + path}));
+    // The saving notice ended with the save: the outcome stands alone.
+    EXPECT_EQ(toasts(), (QStringList {kSavedTo + path}));
 }
 
 TEST_F(KnowledgeExportTest, nothingToExportOpensNoDialog)
@@ -97,7 +98,7 @@ TEST_F(KnowledgeExportTest, unavailableDialogFallsBackToDownloads)
     EXPECT_EQ(run(), KnowledgeExportOutcome::written);
     const QString path = m_dir.path() + QStringLiteral("/知识库数据_2024年03月05日 14时07分09秒.md");
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_EQ(toasts(), (QStringList {kDialogUnavailable, kSavingFile, kSavedTo + path}));
+    EXPECT_EQ(toasts(), (QStringList {kDialogUnavailable, kSavedTo + path}));
 }
 
 TEST_F(KnowledgeExportTest, unavailableDialogWithoutDownloadsFails)
@@ -159,9 +160,8 @@ TEST_F(KnowledgeExportTest, failingWriteLeavesTheExistingFileByteForByte)
     EXPECT_EQ(contents(path), old);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("旧文件.md")});
     const QStringList shown = toasts();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0], kSavingFile);
-    EXPECT_TRUE(shown[1].startsWith(kSaveFailed));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(kSaveFailed));
     EXPECT_FALSE(shown.contains(kSavedTo + path));
 }
 

@@ -67,6 +67,17 @@ TEST(KnowledgeOverview, metricsAverageAndDominantType)
         EXPECT_TRUE(shows(panel.get(), QString::fromUtf8(text))) << text;
 }
 
+TEST(KnowledgeOverview, theCharacterAverageIsOverTheDraftsAlone)
+{
+    // 5 shown characters (the emoji counts once) and 2 (a letter with a combining accent counts
+    // once): 7 over the 2 drafts, whatever else the task produced.
+    auto panel = overview({knowledgeArtifact("article_draft", Json {{"draft", "春天来了😀"}}, "初稿"),
+                           knowledgeArtifact("article_draft", Json {{"draft", "ae\u0301"}}, "修订稿"),
+                           knowledgeArtifact("scratchpad", Json::object(), "日志")});
+    for (const char* text : {"内容字符", "7", "平均 4 字符/内容"})
+        EXPECT_TRUE(shows(panel.get(), QString::fromUtf8(text))) << text;
+}
+
 TEST(KnowledgeOverview, singleArtifactFillsItsDistributionBar)
 {
     auto panel = overview({knowledgeArtifact("novel_chapter", Json::object())});

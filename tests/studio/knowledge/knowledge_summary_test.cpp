@@ -37,17 +37,19 @@ TEST(KnowledgeSummary, averagesRoundHalvesAwayFromZero)
     EXPECT_EQ(roundedAverage(5, 0), 0);
 }
 
-TEST(KnowledgeSummary, overviewCountsTypesInFirstSeenOrderAndDraftCharacters)
+TEST(KnowledgeSummary, overviewCountsTypesInFirstSeenOrderAndDraftCharactersAsShown)
 {
     using T = KnowledgeArtifactType;
-    const auto o = knowledgeOverview({artifactOf(T::articleDraft, 3, {{"draft", "春天来了"}}),
-                                      artifactOf(T::scratchpad, 4), artifactOf(T::articleDraft, 0, {{"draft", "ab"}})});
+    // An emoji is two UTF-16 units and "é" written as e and a combining accent is two code points:
+    // each shows as one character.
+    const auto o = knowledgeOverview({artifactOf(T::articleDraft, 3, {{"draft", "春天来了😀"}}),
+                                      artifactOf(T::scratchpad, 4), artifactOf(T::articleDraft, 0, {{"draft", "aé"}})});
     EXPECT_EQ(o.totalCount, 3);
     EXPECT_EQ(o.draftCount, 2);
-    EXPECT_EQ(o.draftCharacters, 6);
+    EXPECT_EQ(o.draftCharacters, 7);
     EXPECT_EQ(o.totalPoints, 7);
     EXPECT_EQ(o.typeCounts, (TypeCounts {{"文章草稿", 2}, {"任务日志", 1}}));
-    EXPECT_EQ(o.summarySentence(), QStringLiteral("已累计创作 3 个内容，其中包含 2 个稿件版本，消耗 7 积分，6 字符的丰富内容"));
+    EXPECT_EQ(o.summarySentence(), QStringLiteral("已累计创作 3 个内容，其中包含 2 个稿件版本，消耗 7 积分，7 字符的丰富内容"));
     EXPECT_EQ(knowledgeOverview({artifactOf(T::scratchpad, 12345)}).summarySentence(),
               QStringLiteral("已累计创作 1 个专业内容，消耗 12.3k 积分，涵盖分析报告、协作计划等多种类型"));
     EXPECT_EQ(KnowledgeOverview::percentText(1, 1), QStringLiteral("100.0%"));

@@ -87,7 +87,7 @@ TEST_F(StudioListTest, aFailedLoadMoreKeepsTheGridAndOffersLoadMoreAgain)
     finishListTask(m_page->listCubit().refresh());
     ASSERT_EQ(view->cards().size(), 20u);
     EXPECT_EQ(view->footer()->summary(),
-              QStringList({QStringLiteral("第 0 页"), QStringLiteral("共 25 个工作室"), QStringLiteral("当前显示 20 个")}));
+              QStringList({QStringLiteral("第 1 页"), QStringLiteral("共 25 个工作室"), QStringLiteral("当前显示 20 个")}));
 
     refuseList("超时");
     click(view->footer()->loadMoreButton());
@@ -101,7 +101,7 @@ TEST_F(StudioListTest, aFailedLoadMoreKeepsTheGridAndOffersLoadMoreAgain)
     ASSERT_TRUE(ltt::test::spinUntil([&] { return view->cards().size() == 25u; }));
     EXPECT_TRUE(view->footer()->showsAllLoaded());
     EXPECT_FALSE(view->footer()->loadMoreButton()->isVisible());
-    EXPECT_EQ(view->footer()->summary().at(0), QStringLiteral("第 1 页"));
+    EXPECT_EQ(view->footer()->summary().at(0), QStringLiteral("第 2 页"));
 }
 
 TEST_F(StudioListTest, withoutStudiosTheEmptyStateOffersBothWaysToCreate)

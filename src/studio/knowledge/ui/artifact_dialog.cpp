@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -326,6 +327,11 @@ QWidget* dialogScrollBody(QWidget* content, int screenWidth, const KnowledgePale
     column->addStretch();
     auto* frame = new ScrollFrame(holder);
     frame->setObjectName(QStringLiteral("artifactDialogBody"));
+    // The scroll view turned its holder's fill on, which on a see-through holder is never
+    // painted yet still counts as opaque: the box under it was skipped and the screen kept
+    // whatever the page had drawn there.
+    if (auto* area = qobject_cast<QScrollArea*>(frame->scrollArea()); area && area->widget())
+        area->widget()->setAutoFillBackground(false);
     const QColor fill = dialogFill(palette);
     fillScrollFrameBackground(frame, [fill] { return fill; });
     return frame;

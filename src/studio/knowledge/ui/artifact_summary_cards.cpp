@@ -157,7 +157,7 @@ QWidget* genericContent(const KnowledgeArtifact& a, const KnowledgePalette& pale
         column.section(tintedBox(C::violet)->add(tags));
     }
     column.section(neutralBox(palette)->add(knowledgeText(previewText(p.draft), palette.primaryText, {13, 400, 8})));
-    column.footer({tag(QString::number(p.draft.size()) + QStringLiteral(" 字符"), C::indigo)}, buildPointsBadge(a));
+    column.footer({tag(QString::number(shownCharacters(p.draft)) + QStringLiteral(" 字符"), C::indigo)}, buildPointsBadge(a));
     return column.take();
 }
 
@@ -348,7 +348,7 @@ QWidget* webPageContent(const KnowledgeArtifact& a, const KnowledgePalette& pale
         tags->add(tag(cutWithEllipsis(*p.name, 10), C::orange));
     tags->add(convert::linkHostChip(p.url));
     if (p.purified)
-        tags->add(tag(QString::number(p.purified->size()) + QStringLiteral(" 字符"), C::blue));
+        tags->add(tag(QString::number(shownCharacters(*p.purified)) + QStringLiteral(" 字符"), C::blue));
     if (p.stats) {
         const auto words = p.stats->find("word_count");
         if (words != p.stats->end() && !words->is_null())

@@ -83,7 +83,11 @@ KnowledgeExportOutcome exportKnowledgeMarkdown(QWidget* page, const std::optiona
     if (!shown)
         return KnowledgeExportOutcome::pageLeft;
     info(kSavingFile);
-    if (const auto failure = writeReplacing(path, document.toUtf8())) {
+    const std::optional<QString> failure = writeReplacing(path, document.toUtf8());
+    // The save has ended either way: its notice goes before the outcome's.
+    if (shown)
+        dismissToasts(shown, kSavingFile);
+    if (failure) {
         logError(QStringLiteral("knowledge export: cannot write ") + path, *failure);
         info(kSaveFailed + *failure);
         return KnowledgeExportOutcome::failed;

@@ -2,7 +2,7 @@
 
 // "下载知识库数据": every artifact of the task as one Markdown file, at a place chosen in the
 // save dialog or, when no dialog can be shown, in the Downloads folder. Progress and outcome are
-// info toasts on the page. The file is written beside its place and renamed into it, so a failed
+// info toasts on the page; the saving notice goes once the save has ended. The file is written beside its place and renamed into it, so a failed
 // write leaves a file that was already there as it was.
 
 #include "editor/convert/save_path_dialog.h"

@@ -168,7 +168,7 @@ KnowledgeOverviewPanel::KnowledgeOverviewPanel(const std::vector<KnowledgeArtifa
                                    + QStringLiteral(" 积分/内容"),
                                knowledge_colors::amber, palette), 0, 1);
     grid->addWidget(metricCard(QStringLiteral("内容字符"), compactCount(o.draftCharacters),
-                               QStringLiteral("平均 ") + QString::number(roundedAverage(o.draftCharacters, o.totalCount))
+                               QStringLiteral("平均 ") + QString::number(o.averageDraftCharacters())
                                    + QStringLiteral(" 字符/内容"),
                                knowledge_colors::green, palette), 1, 0);
     grid->addWidget(metricCard(QStringLiteral("活跃类型"), QString::number(kinds),

@@ -197,8 +197,10 @@ double TaskCard::scale() const
 QColor TaskCard::fillColour() const
 {
     const StudioPalette& palette = studioPalette();
+    // The blue tint is mixed into the card's own fill: a see-through fill would show the dark
+    // shadow painted under the card.
     if (m_selected)
-        return withAlpha(palette.accentBlue, palette.dark ? 0.25 : 0.08);
+        return lerpColor(palette.cardFill, palette.accentBlue, palette.dark ? 0.25 : 0.08);
     return lerpColor(palette.cardFill, palette.cardHoverFill, animationValue(m_hover));
 }
 
@@ -467,7 +469,8 @@ void TaskListView::rebuildFooter()
     auto* texts = new QHBoxLayout;
     texts->setSpacing(kFooterTextGap);
     texts->addStretch(1);
-    const QStringList parts {QStringLiteral("第 ") + QString::number(m_inputs.page) + QStringLiteral(" 页"),
+    // The back end counts pages from 0; the user counts the first page as 1.
+    const QStringList parts {QStringLiteral("第 ") + QString::number(m_inputs.page + 1) + QStringLiteral(" 页"),
                              QStringLiteral("共 ") + QString::number(m_inputs.total) + QStringLiteral(" 个任务"),
                              QStringLiteral("当前显示 ") + QString::number(m_inputs.tasks.size()) + QStringLiteral(" 个")};
     for (int i = 0; i < parts.size(); ++i) {

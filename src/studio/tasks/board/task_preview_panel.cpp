@@ -1,5 +1,6 @@
 #include "studio/tasks/board/task_preview_panel.h"
 
+#include "core/user_bloc.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"
@@ -354,6 +355,11 @@ QCoro::Task<> TaskPreviewPanel::pollTask(QString taskId)
         cubit->replaceTask(task, [id = task.id](const GlobalTask& t) { return t.id == id; });
         if (!self || m_disposed)
             co_return;
+        // Only running tasks are polled: one that runs no more has spent what its outputs cost.
+        if (!isRunning(task.status)) {
+            if (const std::shared_ptr<UserBloc> points = findHolder<UserBloc>(this))
+                points->add(UserEvent::refresh());
+        }
         if (shown && !isRunning(task.status)) {
             stopTaskPolling();
             m_pulse->stop();

@@ -152,6 +152,11 @@ TaskCreationView::TaskCreationView(TaskCreationInputs inputs, QWidget* parent)
          + QStringLiteral(", initialDescription: ") + m_inputs.initialDescription.value_or(QString()));
     m_info->titleEdit()->setText(m_inputs.initialTitle.value_or(QString()));
     m_info->descriptionEdit()->setPlainText(m_inputs.initialDescription.value_or(QString()));
+    // A handed-over text is there to be judged like a typed one.
+    if (!m_info->titleEdit()->text().isEmpty())
+        m_info->touchTitle();
+    if (!m_info->descriptionEdit()->toPlainText().isEmpty())
+        m_info->touchDescription();
     m_page = m_state.currentStep;
     line(QStringLiteral("Controllers created - title: ") + quoted(m_info->titleEdit()->text())
          + QStringLiteral(", description: ") + quoted(m_info->descriptionEdit()->toPlainText()));
@@ -188,6 +193,12 @@ TaskCreationView::TaskCreationView(TaskCreationInputs inputs, QWidget* parent)
     });
     m_panelRise->start();
     m_panelFade->start();
+
+    // A studio made meanwhile (the page's "创建工作室") reloads the shared holder: step 1 shows
+    // it without waiting for the next "下一步".
+    if (!m_fixed && m_inputs.studioCubit) {
+        m_inputs.studioCubit->listCubit().subscribe(this, [this](const StudioListState& listed) { adoptStudios(listed); });
+    }
 
     onStudioPaletteChanged(this, [this] { update(); });
     rebuild();
@@ -279,6 +290,7 @@ void TaskCreationView::onTitleEdited()
     m_syncing = true;
     TaskInfoStep::cutToLimit(m_info->titleEdit(), M::kTitleLimit);
     m_syncing = false;
+    m_info->touchTitle();
     TaskCreationState next = updateForm({.title = m_info->titleEdit()->text()});
     m_fromTextListener = true;
     applyState(std::move(next), false, false);
@@ -292,6 +304,7 @@ void TaskCreationView::onDescriptionEdited()
     m_syncing = true;
     TaskInfoStep::cutToLimit(m_info->descriptionEdit(), M::kDescriptionLimit);
     m_syncing = false;
+    m_info->touchDescription();
     TaskCreationState next = updateForm({.description = m_info->descriptionEdit()->toPlainText()});
     m_fromTextListener = true;
     applyState(std::move(next), false, false);
@@ -367,6 +380,7 @@ QCoro::Task<> TaskCreationView::loadStudios(bool loadMore)
     if (!self)
         co_return;
     m_studioLoadRunning = false;
+    m_studiosLoadedOnce = true;
     // The holder records its failures instead of raising them; the one this load left is the
     // wizard's to report, so it is taken off the shared holder once shown.
     std::optional<QString> failure;
@@ -384,6 +398,11 @@ QCoro::Task<> TaskCreationView::loadStudios(bool loadMore)
     }
     const StudioListState& listed = list->state();
     line(QStringLiteral("Loaded %1 studios").arg(listed.items.size()));
+    takeStudios(listed);
+}
+
+void TaskCreationView::takeStudios(const StudioListState& listed)
+{
     std::optional<QString> choice = m_inputs.initialStudioId;
     if (!choice)
         choice = m_state.data.selectedStudioId;
@@ -395,10 +414,26 @@ QCoro::Task<> TaskCreationView::loadStudios(bool loadMore)
                false, false);
 }
 
+void TaskCreationView::adoptStudios(const StudioListState& listed)
+{
+    // Before the wizard's own first load the holder's list is not yet asked for; during one,
+    // that load takes the result itself.
+    if (!m_studiosLoadedOnce || m_studioLoadRunning || listed.isLoading || listed.errorMessage)
+        return;
+    if (listed.items == m_state.studios && listed.hasMore == m_state.hasMoreStudios)
+        return;
+    line(QStringLiteral("Loaded %1 studios").arg(listed.items.size()));
+    takeStudios(listed);
+}
+
 QCoro::Task<> TaskCreationView::createTask()
 {
-    if (!canGoNext(m_state) || m_state.isLoading || m_createRunning)
+    if (m_state.isLoading || m_createRunning)
         co_return;
+    if (!canGoNext(m_state)) {
+        explainRefusedCreate();
+        co_return;
+    }
     m_createRunning = true;
     applyState(m_state.copyWith({.isLoading = true}));
     QPointer<TaskCreationView> self(this);
@@ -419,6 +454,21 @@ QCoro::Task<> TaskCreationView::createTask()
     if (!failure.isEmpty())
         showErrorToast(this, QStringLiteral("创建任务失败: ") + failure);
     applyState(m_state.copyWith({.isLoading = false}));
+}
+
+void TaskCreationView::explainRefusedCreate()
+{
+    // The step-0 fields tell what is missing once shown; a missing studio has no field of its own.
+    if (m_state.currentStep == 0) {
+        m_info->touchAll();
+        return;
+    }
+    if (m_state.isLoadingStudios)
+        showWarningToast(this, QStringLiteral("正在加载工作室列表，请稍候"));
+    else if (m_state.studios.empty())
+        showWarningToast(this, QStringLiteral("暂无可用的工作室，请先创建一个工作室"));
+    else
+        showWarningToast(this, QStringLiteral("请先选择一个执行任务的工作室"));
 }
 
 bool TaskCreationView::isPageMoving() const

@@ -21,6 +21,7 @@ class QVariantAnimation;
 namespace ltt::studio {
 
 class AIStudioCubit;
+struct StudioListState;
 class CreationHeader;
 class TaskInfoStep;
 class TaskStudioStep;
@@ -75,6 +76,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeStudios(const StudioListState& listed);
+    void adoptStudios(const StudioListState& listed);
+    void explainRefusedCreate();
     void syncControllers(const TaskCreationState& state);
     void syncPage(const TaskCreationState& state);
     void animateToNextStep();
@@ -90,6 +94,7 @@ private:
     bool m_fixed;
     TaskCreationState m_state;
     bool m_studioLoadRunning = false;
+    bool m_studiosLoadedOnce = false;
     bool m_syncing = false;
     bool m_createRunning = false;
     bool m_fromTextListener = false;

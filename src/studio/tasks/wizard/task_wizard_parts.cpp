@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ltt::studio {
 
@@ -598,10 +599,35 @@ void TaskInfoStep::show(const TaskCreationForm& form)
     showFieldLooks();
 }
 
+void TaskInfoStep::touchTitle()
+{
+    if (std::exchange(m_titleTouched, true))
+        return;
+    showFieldLooks();
+}
+
+void TaskInfoStep::touchDescription()
+{
+    if (std::exchange(m_descriptionTouched, true))
+        return;
+    showFieldLooks();
+}
+
+void TaskInfoStep::touchAll()
+{
+    m_titleTouched = true;
+    m_descriptionTouched = true;
+    showFieldLooks();
+}
+
 void TaskInfoStep::showFieldLooks()
 {
-    const std::optional<QString> titleError = TaskCreationForm::titleError(m_title->text());
-    const std::optional<QString> descriptionError = TaskCreationForm::descriptionError(m_description->toPlainText());
+    std::optional<QString> titleError;
+    if (m_titleTouched)
+        titleError = TaskCreationForm::titleError(m_title->text());
+    std::optional<QString> descriptionError;
+    if (m_descriptionTouched)
+        descriptionError = TaskCreationForm::descriptionError(m_description->toPlainText());
     m_titleError->setText(titleError.value_or(QString()));
     m_descriptionError->setText(descriptionError.value_or(QString()));
     m_titleCounter->setText(counterText(characterCount(m_title->text()), M::kTitleLimit));
@@ -623,6 +649,10 @@ void TaskInfoStep::showFieldLooks()
 
 bool TaskInfoStep::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && watched == m_title)
+        m_titleTouched = true;
+    if (event->type() == QEvent::FocusOut && watched == m_description)
+        m_descriptionTouched = true;
     if ((watched == m_title || watched == m_description)
         && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         showFieldLooks();

@@ -188,6 +188,14 @@ public:
     QComboBox* complexityBox() const { return m_complexity; }
     AdvancedModelSwitch* modelSwitch() const { return m_switch; }
 
+    // A field's error shows once the user has typed in it or left it, or once a create asked
+    // for the whole form; before that the empty form is not yet wrong.
+    void touchTitle();
+    void touchDescription();
+    void touchAll();
+    bool titleTouched() const { return m_titleTouched; }
+    bool descriptionTouched() const { return m_descriptionTouched; }
+
     // Cuts a typed text to the limit in characters as the user sees them.
     static bool cutToLimit(QLineEdit* edit, int limit);
     static bool cutToLimit(QPlainTextEdit* edit, int limit);
@@ -210,6 +218,8 @@ private:
     QComboBox* m_complexity;
     AdvancedModelSwitch* m_switch;
     bool m_showing = false;
+    bool m_titleTouched = false;
+    bool m_descriptionTouched = false;
 };
 
 // A studio of step 1; a selected card is tinted blue and carries the check.

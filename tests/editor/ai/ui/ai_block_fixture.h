@@ -53,6 +53,13 @@ protected:
 
     void open(const Json& blocks, QSize size = QSize(760, 720))
     {
+        openDocument(blocks, size);
+        ASSERT_TRUE(test::spinUntil([&] { return block() != nullptr; }));
+    }
+
+    // The page shown and active, whatever blocks the document holds.
+    void openDocument(const Json& blocks, QSize size = QSize(760, 720))
+    {
         m_page.reset();
         m_state = std::make_unique<EditorState>(testing::documentOf(blocks));
         EditorPageOptions options;
@@ -64,7 +71,6 @@ protected:
         m_page->resize(size);
         m_page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
-        ASSERT_TRUE(test::spinUntil([&] { return block() != nullptr; }));
     }
 
     [[nodiscard]] EditorWidget& editor() const { return *m_page->editor(); }

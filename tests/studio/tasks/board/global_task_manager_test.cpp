@@ -2,6 +2,8 @@
 
 #include "global_task_board_fixture.h"
 
+#include "local-backend/studio_routes.h"
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "studio/tasks/board/task_list_view.h"
 #include "studio/tasks/board/task_preview_panel.h"
@@ -550,6 +552,30 @@ TEST_F(GlobalTaskQuickCreateTest, aCreatedTaskOnTheFirstPageIsSelected)
     ASSERT_TRUE(m_board->selectedTask());
     EXPECT_EQ(m_board->selectedTask()->title, QStringLiteral("新手指南"));
     EXPECT_EQ(GlobalTaskSelectionState::selectedTaskId(), m_board->selectedTask()->id);
+}
+
+TEST_F(GlobalTaskQuickCreateTest, aCreatedTaskShowsTheStudioItWasCreatedFor)
+{
+    const std::vector<std::pair<QString, QString>> studios = {
+        {QString::fromLatin1(backend::StudioRoutes::kDemoStudioId), QStringLiteral("林晓的内容工作室")},
+        {QStringLiteral("studio-demo-3"), QStringLiteral("周末旅行工作室")},
+    };
+    for (const auto& [id, name] : studios) {
+        SCOPED_TRACE(id.toStdString());
+        open({}, m_board ? m_board->tasks().size() : 8);
+        QTest::mouseClick(m_board->sidebar()->createButton(), Qt::LeftButton);
+        CreateGlobalTaskRequest r = request(QStringLiteral("为") + name + QStringLiteral("写选题"));
+        r.assignedStudioId = id;
+        QCoro::Task<> create = m_board->createTaskFromQuickCreate(r);
+        ASSERT_TRUE(spinUntil([&] { return m_board->selectedTask() && m_board->selectedTask()->title == r.title; }));
+        ASSERT_EQ(m_board->selectedTask()->assignments.size(), 1u);
+        EXPECT_EQ(m_board->selectedTask()->assignments[0].studioId, id);
+        ASSERT_TRUE(m_board->previewPanel());
+        QStringList shown;
+        for (const AppText* text : m_board->previewPanel()->findChildren<AppText*>(QStringLiteral("studioName")))
+            shown << text->text();
+        EXPECT_EQ(shown, QStringList {QStringLiteral("“") + name + QStringLiteral("”")});
+    }
 }
 
 TEST_F(GlobalTaskQuickCreateTest, aRefusedCreateKeepsTheWizardAndItsInput)

@@ -5,6 +5,7 @@
 #include "task_board_fixture.h"
 
 #include "shell/kit/app_text.h"
+#include "shell/kit/studio_palette.h"
 #include "support/spin.h"
 
 #include <QApplication>
@@ -160,6 +161,25 @@ TEST_F(TaskCardsTest, aPressedCardShrinksAndAClickSelectsIt)
     ASSERT_TRUE(ltt::test::spinUntil([&] { return card.scale() == 1.0; }));
 }
 
+// The selected card is tinted blue over its own fill: a see-through tint let the dark shadow
+// under it through, which left the title unreadable.
+TEST_F(TaskCardsTest, aSelectedCardIsItsFillTintedBlueInBothThemes)
+{
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        ThemeController::instance().setBrightness(brightness, false);
+        const StudioPalette& palette = studioPalette();
+        TaskCard card(makeTask("1", S::assigned, 0), true, TaskCardSize::medium, false, 1200, {});
+        card.resize(500, 140);
+        card.show();
+        const QImage shot = card.grab().toImage();
+        const QColor seen = shot.pixelColor(8, shot.height() / 2);
+        const QColor wanted = lerpColor(palette.cardFill, palette.accentBlue, palette.dark ? 0.25 : 0.08);
+        EXPECT_NEAR(seen.red(), wanted.red(), 3) << int(brightness);
+        EXPECT_NEAR(seen.green(), wanted.green(), 3) << int(brightness);
+        EXPECT_NEAR(seen.blue(), wanted.blue(), 3) << int(brightness);
+    }
+}
+
 TEST_F(TaskCardsTest, aSmallCardShowsItsActionsOnlyWhileHoveredOrSelected)
 {
     TaskCard card(makeTask("1", S::assigned, 0), false, TaskCardSize::small, false, 1000, {});
@@ -223,7 +243,8 @@ TEST_F(TaskListViewTest, theFooterCountsEveryLoadedTaskAndGoesAfterTheLastPage)
     view.resize(1000, 700);
     view.setInputs(inputs(someTasks(70), false, true));
     view.show();
-    EXPECT_EQ(view.footerTexts(), (QStringList {QStringLiteral("第 1 页"), QStringLiteral("共 120 个任务"),
+    // The second page the back end answered (pages from 0) is the user's second.
+    EXPECT_EQ(view.footerTexts(), (QStringList {QStringLiteral("第 2 页"), QStringLiteral("共 120 个任务"),
                                                 QStringLiteral("当前显示 70 个")}));
     auto* more = view.findChild<AppButton*>(QStringLiteral("loadMore"));
     ASSERT_TRUE(more);

@@ -4,6 +4,8 @@
 #include "task_board_fixture.h"
 
 #include "core/network.h"
+#include "core/user_bloc.h"
+#include "shell/provided_holders.h"
 #include "local-backend/global_task_routes.h"
 #include "studio/tasks/global_task_api_service.h"
 #include "support/backend_test.h"
@@ -155,6 +157,32 @@ TEST_F(TaskPreviewPollingTest, aCompletedAnswerUpdatesTheCardStopsTheTimerAndRes
     EXPECT_EQ(panel->pulse(), 0.0);
     EXPECT_EQ(activeTimers(panel), 0);
     EXPECT_EQ(ConsoleLines::lines().last(), kStopped);
+}
+
+// The header's balance is the window's points holder; what a finished task's outputs cost must
+// reach it, and the sidebar's counts must follow the finished task.
+TEST_F(TaskPreviewPollingTest, aTaskThatFinishesRefreshesTheBalanceByWhatItsOutputsCostAndMovesItsCount)
+{
+    auto points = std::make_shared<UserBloc>();
+    HolderProvider::on(m_host.get())->provide(points);
+    ASSERT_TRUE(ltt::test::awaitTask(points->refreshAndWait()).ok());
+    const double before = points->state().powerValue();
+    ASSERT_GT(before, 0);
+    ASSERT_EQ(m_cubit->state().statusCounts.at(QStringLiteral("in_progress")), 1);
+    const qint64 completedBefore = m_cubit->state().statusCounts.at(QStringLiteral("completed"));
+
+    TaskPreviewPanel* panel = open(QStringLiteral("4"), 20);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !panel->isPolling(); }));
+    ASSERT_EQ(panel->currentTask().status, S::completed);
+    ASSERT_TRUE(panel->currentTask().knowledgeCore);
+    qint64 cost = 0;
+    for (const KnowledgeArtifact& a : panel->currentTask().knowledgeCore->artifacts)
+        cost += a.finalDeductionPower;
+    ASSERT_GT(cost, 0);
+    EXPECT_TRUE(ltt::test::spinUntil([&] { return points->state().powerValue() == before - double(cost); }))
+        << points->state().powerValue();
+    EXPECT_EQ(m_cubit->state().statusCounts.at(QStringLiteral("in_progress")), 0);
+    EXPECT_EQ(m_cubit->state().statusCounts.at(QStringLiteral("completed")), completedBefore + 1);
 }
 
 // The host hands every new list state on; the shown copy stays unless id, status, progress or

@@ -18,10 +18,20 @@ namespace {
 using ltt::test::spinFor;
 using ltt::test::spinUntil;
 
-TEST_F(TaskWizardTest, aNewWizardShowsBothRequiredMessagesAndNextStaysGreyAndInert)
+TEST_F(TaskWizardTest, aFieldShowsItsErrorOnlyOnceTypedInOrLeftAndNextStaysGreyAndInert)
 {
     open();
+    EXPECT_EQ(m_view->infoStep()->titleErrorText(), QString());
+    EXPECT_EQ(m_view->infoStep()->descriptionErrorText(), QString());
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    title()->setFocus();
+    description()->setFocus();
     EXPECT_EQ(m_view->infoStep()->titleErrorText(), QStringLiteral("请输入任务标题"));
+    EXPECT_EQ(m_view->infoStep()->descriptionErrorText(), QString());
+    type(description(), QStringLiteral("太短"));
+    EXPECT_EQ(m_view->infoStep()->descriptionErrorText(), QStringLiteral("任务描述至少需要10个字符"));
+    eraseAll(description());
     EXPECT_EQ(m_view->infoStep()->descriptionErrorText(), QStringLiteral("请输入任务描述"));
     EXPECT_FALSE(header()->nextButton()->isEnabled());
     EXPECT_FALSE(header()->nextButton()->isHighlighted());
@@ -161,7 +171,7 @@ TEST_F(TaskWizardTest, aFailedLoadIsReportedTakenOffTheHolderAndLoadedAgainOnThe
     EXPECT_EQ(studioListRequests(), 2u);
 }
 
-TEST_F(TaskWizardTest, withoutAnyStudioTheStepShowsTheEmptyStateAndCreateDoesNothing)
+TEST_F(TaskWizardTest, withoutAnyStudioCreateSaysAStudioIsNeededAndAStudioMadeMeanwhileShowsAtOnce)
 {
     backend::StudioRoutes::setStudios(m_backend, Json::array());
     open();
@@ -171,9 +181,27 @@ TEST_F(TaskWizardTest, withoutAnyStudioTheStepShowsTheEmptyStateAndCreateDoesNot
     EXPECT_EQ(m_view->studioStep()->view(), TaskStudioStep::View::empty);
     EXPECT_TRUE(header()->createButton()->isEnabled());
     click(header()->createButton());
-    spinFor(50);
+    EXPECT_EQ(toastTexts(), QStringList {QStringLiteral("暂无可用的工作室，请先创建一个工作室")});
     EXPECT_TRUE(m_requests.empty());
     EXPECT_FALSE(m_view->state().isLoading);
+
+    // What the page's "创建工作室" does: the dialog creates, the page refreshes the shared list.
+    auto created = std::make_shared<std::optional<Studio>>();
+    finish([](AIStudioCubit* page, std::shared_ptr<std::optional<Studio>> out) -> QCoro::Task<> {
+        QCoro::Task<std::optional<Studio>> making = page->managementCubit().createStudio(
+            QStringLiteral("新开的工作室"), QStringLiteral("刚刚创建"), std::nullopt, CollaborationMode::intelligent, {});
+        *out = co_await std::move(making);
+        QCoro::Task<> listing = page->listCubit().refresh();
+        co_await std::move(listing);
+    }(m_page.get(), created));
+    ASSERT_TRUE(created->has_value());
+    ASSERT_TRUE(spinUntil([&] { return m_view->studioStep()->view() == TaskStudioStep::View::grid; }));
+    EXPECT_EQ(m_view->studioStep()->cards().size(), 1u);
+    EXPECT_EQ(m_view->state().currentStep, 1);
+    EXPECT_EQ(m_view->state().data.selectedStudioId, (*created)->id);
+    click(header()->createButton());
+    ASSERT_TRUE(spinUntil([&] { return m_requests.size() == 1; }));
+    EXPECT_EQ(m_requests[0].assignedStudioId, (*created)->id);
 }
 
 TEST_F(TaskWizardTest, fixedStudioModeSendsTheGivenStudioAndIgnoresAnInvalidForm)
@@ -187,9 +215,12 @@ TEST_F(TaskWizardTest, fixedStudioModeSendsTheGivenStudioAndIgnoresAnInvalidForm
     EXPECT_FALSE(header()->nextButton()->isVisible());
     EXPECT_TRUE(header()->createButton()->isVisible());
     EXPECT_EQ(m_view->studioStep(), nullptr);
+    EXPECT_EQ(m_view->infoStep()->titleErrorText(), QString());
     click(header()->createButton());
     spinFor(50);
     EXPECT_TRUE(m_requests.empty());
+    EXPECT_EQ(m_view->infoStep()->titleErrorText(), QStringLiteral("请输入任务标题"));
+    EXPECT_EQ(m_view->infoStep()->descriptionErrorText(), QStringLiteral("请输入任务描述"));
     typeValidTexts();
     click(header()->createButton());
     ASSERT_TRUE(spinUntil([&] { return m_requests.size() == 1; }));

@@ -245,7 +245,8 @@ StudioPagingFooter::StudioPagingFooter(std::function<void()> onLoadMore, QWidget
 
 void StudioPagingFooter::showState(const StudioListState& state)
 {
-    m_page->setText(QStringLiteral("第 %1 页").arg(state.page));
+    // The back end counts pages from 0; the user counts the first page as 1.
+    m_page->setText(QStringLiteral("第 %1 页").arg(state.page + 1));
     m_total->setText(QStringLiteral("共 %1 个工作室").arg(state.total));
     m_shown->setText(QStringLiteral("当前显示 %1 个").arg(state.items.size()));
     m_spinner->setVisible(state.isLoadingMore);
