@@ -7,7 +7,13 @@
 
 #include "e2e/road.h"
 
+// The option menu's header takes the widget classes from its includer.
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QWidget>
+
 #include "desktop/run_to_end.h"
+#include "editor/ai/ui/ai_option_submenu.h"
 #include "editor/core/document.h"
 #include "editor/core/editor_state.h"
 #include "editor/core/node.h"
@@ -16,13 +22,16 @@
 #include "editor/view/floating_toolbar.h"
 #include "platforms/browser_cookie.h"
 #include "platforms/cookie_sync.h"
+#include "shell/kit/buttons.h"
 #include "shell/main_window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,6 +40,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace ltt::e2e {
@@ -56,6 +66,8 @@ void sayWhereWeCrashed(int signal)
 
 const QString kTitle = QStringLiteral("新手的第一篇文章");
 const QString kHeading = QStringLiteral("岚拓拓上手记");
+const QString kTopic = QStringLiteral("写作");
+const QString kTaskTitle = QStringLiteral("每天一篇新手指南");
 const QStringList kParagraphs {QStringLiteral("第一段写给第一次打开岚拓拓的人，先从一篇短文开始。"),
                                QStringLiteral("第二段说发布：同一篇文章可以一次发到知乎和今日头条。"),
                                QStringLiteral("第三段是结尾，写完就去看发布记录。")};
@@ -235,6 +247,39 @@ protected:
         });
     }
 
+    // Whether the back end holds a 知乎 post of the walk's article with a topic bound.
+    static bool zhihuTopicsStored()
+    {
+        return road().backend().withState([](backend::Json& state) {
+            const backend::Json* posts = nullptr;
+            const auto pointer = backend::Json::json_pointer("/pending_posts/posts/zhihu");
+            if (state.contains(pointer))
+                posts = &state[pointer];
+            if (!posts || !posts->is_object())
+                return false;
+            for (const auto& [id, post] : posts->items()) {
+                const std::string topics = post.value("bind_topics", std::string());
+                if (post.value("name", std::string()) == kTitle.toStdString() && topics.find(kTopic.toStdString()) != std::string::npos)
+                    return true;
+            }
+            return false;
+        });
+    }
+
+    // Whether the back end holds an ended publish run of the work titled `title`.
+    static bool publishJobCompleted(const QString& title)
+    {
+        return road().backend().withState([&](backend::Json& state) {
+            const auto pointer = backend::Json::json_pointer("/publish_jobs/jobs");
+            if (!state.contains(pointer) || !state[pointer].is_array())
+                return false;
+            const backend::Json& jobs = state[pointer];
+            return std::any_of(jobs.begin(), jobs.end(), [&](const backend::Json& job) {
+                return job.value("status", std::string()) == "complete" && job.value("title", std::string()) == title.toStdString();
+            });
+        });
+    }
+
     // 账号管理 lists the bound accounts; 创作发布 then offers them.
     void seeAccountsThenReturn(std::initializer_list<const char*> platforms)
     {
@@ -357,8 +402,12 @@ TEST_F(MainRoad, polishesAParagraphWithAI)
     editor::EditorWidget* editor = editorWidget();
     ASSERT_NE(editor, nullptr) << "the walk needs the article of the leg before";
     step("select a paragraph");
+    // The bold words' toolbar still floats over the paragraphs below them: the selection is
+    // let go first (an arrow key), as a user does before selecting elsewhere.
+    key(Qt::Key_Right);
+    ROAD_WAIT(!editor->floatingToolbar() || !editor->floatingToolbar()->isVisible(), "the floating toolbar going away with the selection");
     const int target = 2;
-    const QString before = blockText(editor, target);
+    const QStringList before = topLevelTexts(editor);
     tripleClick(editor->viewport(), pointIn(editor, target, 3));
     ROAD_WAIT(editor->floatingToolbar() && editor->floatingToolbar()->isVisible(), "the floating toolbar over the selected paragraph");
     picture(QStringLiteral("floating-toolbar"));
@@ -377,7 +426,22 @@ TEST_F(MainRoad, polishesAParagraphWithAI)
 
     step("replace with the AI's text");
     click(replace);
-    ROAD_WAIT(!topLevelTexts(editor).contains(before) && !hasBlockOfType(editor, QStringLiteral("ai_assistant")),
+    // "替换" offers what to replace with: the polished content alone.
+    // The menu paints its rows: "仅内容" is found among its options.
+    ROAD_FIND(menu, waitForName(QStringLiteral("aiOptionSubmenu")), "the menu of \"替换\"");
+    auto* options = qobject_cast<editor::ai::AIOptionPanel*>(menu);
+    ASSERT_NE(options, nullptr) << "step \"" << road().step() << "\": the menu of \"替换\" is no option panel";
+    std::optional<std::size_t> contentOnly;
+    for (std::size_t i = 0; i < options->options().size(); ++i) {
+        if (options->options()[i].label == QStringLiteral("仅内容"))
+            contentOnly = i;
+    }
+    ASSERT_TRUE(contentOnly) << "step \"" << road().step() << "\": the menu of \"替换\" offers no \"仅内容\"";
+    picture(QStringLiteral("ai-replace-menu"));
+    click(options, options->rowRect(*contentOnly).center());
+    // The polished text may keep the paragraph's words: what shows the replacement is an
+    // article other than before, with the AI block gone.
+    ROAD_WAIT(topLevelTexts(editor) != before && !hasBlockOfType(editor, QStringLiteral("ai_assistant")),
               "the polished text in place of the paragraph");
     picture(QStringLiteral("ai-replaced"));
 }
@@ -397,18 +461,68 @@ TEST_F(MainRoad, publishesTheArticleToZhihuAndToutiao)
         return;
     picture(QStringLiteral("accounts-chosen"));
 
+    step("知乎 topic");
+    // 知乎 takes an article only with a topic: typed into the panel's topic field, picked from
+    // the offers of the site's topic search.
+    ROAD_FIND(zhihuPanel, waitForName(QStringLiteral("zhihuSettingsPanel")), "the 知乎 settings panel");
+    QWidget* topics = nullptr;
+    waitFor([&] {
+        for (QWidget* w : zhihuPanel->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->objectName().startsWith(QLatin1String("topic"))
+                && std::strcmp(w->metaObject()->className(), "ltt::publish::MultiSelectField") == 0)
+                return (topics = w) != nullptr;
+        }
+        return false;
+    });
+    ASSERT_NE(topics, nullptr) << "step \"" << road().step() << "\": found no topic field on the 知乎 panel";
+    ASSERT_TRUE(scrollIntoSight(topics)) << "step \"" << road().step() << "\": the topic field did not scroll into sight";
+    ROAD_FIND(topicEdit, topics->findChild<QLineEdit*>(), "the topic field's text field");
+    click(topicEdit);
+    ROAD_WAIT(topicEdit->hasFocus(), "the topic field taking the keyboard");
+    type(kTopic);
+    QAbstractItemView* offers = nullptr;
+    QModelIndex offered;
+    ROAD_WAIT(([&] {
+                  for (QWidget* w : QApplication::topLevelWidgets()) {
+                      auto* view = qobject_cast<QAbstractItemView*>(w);
+                      if (!view || !view->isVisible() || !view->model())
+                          continue;
+                      const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, kTopic, 1, Qt::MatchExactly);
+                      if (!hits.isEmpty()) {
+                          offers = view;
+                          offered = hits.front();
+                          return true;
+                      }
+                  }
+                  return false;
+              }()),
+              "the topic search offering " << kTopic.toStdString());
+    picture(QStringLiteral("zhihu-topic-offers"));
+    click(offers->viewport(), offers->visualRect(offered).center());
+    ROAD_WAIT(zhihuTopicsStored(), "the chosen topic stored with the 知乎 post");
+    picture(QStringLiteral("zhihu-topic-chosen"));
+
     step("publish the article");
     ROAD_FIND(publish, waitForName(QStringLiteral("publishButton")), "the publish button");
     click(publish->findChild<QWidget*>() ? publish->findChild<QWidget*>() : publish);
-    ROAD_WAIT(publishedOn("zhihu") && publishedOn("toutiao"), "both sites receiving the article", kLongPatienceMs);
+    waitFor([] { return (publishedOn("zhihu") && publishedOn("toutiao")) || road().badToastWaiting(); }, kLongPatienceMs);
+    ROAD_WAIT(publishedOn("zhihu") && publishedOn("toutiao"), "both sites receiving the article", 0);
     picture(QStringLiteral("published"));
 
     step("发布记录");
+    // The history lists a run once it has ended, after the sites took the work.
+    ROAD_WAIT(publishJobCompleted(kTitle), "the publish run of the article ending", kLongPatienceMs);
     ROAD_FIND(history, waitForText(QStringLiteral("发布记录")), "\"发布记录\" in the header");
     click(history);
-    ROAD_WAIT(widgetShowing(demoAccountName("zhihu")) && widgetShowing(demoAccountName("toutiao")),
-              "both accounts in 发布记录");
+    ROAD_FIND(page, waitForName(QStringLiteral("routePage:/history")), "the page 发布记录");
+    ROAD_WAIT(childShowing(page, kTitle), "the article's row in 发布记录");
     picture(QStringLiteral("publish-history"));
+    step("发布记录 查看");
+    ROAD_FIND(details, childShowing(page, QStringLiteral("查看")), "\"查看\" of the article's row");
+    click(details);
+    ROAD_WAIT(widgetShowing(demoAccountName("zhihu")) && widgetShowing(demoAccountName("toutiao")),
+              "both accounts in the run's details");
+    picture(QStringLiteral("publish-history-details"));
 }
 
 TEST_F(MainRoad, runsAnInstantCreationToItsEnd)
@@ -417,10 +531,23 @@ TEST_F(MainRoad, runsAnInstantCreationToItsEnd)
     step("即时创作");
     ROAD_FIND(entry, waitForText(QStringLiteral("即时创作")), "\"即时创作\" in the header");
     click(entry);
-    ROAD_FIND(topic, waitForName(QStringLiteral("creationTopic")), "the topic field of 即时创作");
+    // The page's input is the virtual-human creation panel: its topic field and its send button.
+    ROAD_FIND(panel, ([] {
+                  QWidget* found = nullptr;
+                  waitFor([&] { return (found = widgetOfClass("ltt::creation::CreationInputPanel")) != nullptr; });
+                  return found;
+              }()),
+              "the creation input panel of 即时创作");
+    ROAD_FIND(topic, panel->findChild<QPlainTextEdit*>(), "the topic field of 即时创作");
     picture(QStringLiteral("instant-creation"));
-    fillIn(topic, QStringLiteral("新手如何在一周内写出第一篇爆文"));
-    ROAD_FIND(send, widgetNamed(QStringLiteral("creationSend")), "the send button of 即时创作");
+    click(topic);
+    ROAD_WAIT(topic->hasFocus(), "the topic field taking the keyboard");
+    type(QStringLiteral("新手如何在一周内写出第一篇爆文"));
+    AppIconButton* send = nullptr;
+    for (AppIconButton* button : panel->findChildren<AppIconButton*>(Qt::FindDirectChildrenOnly))
+        send = button;
+    ASSERT_NE(send, nullptr) << "step \"" << road().step() << "\": found no send button of 即时创作";
+    ROAD_WAIT(send->isEnabled(), "the send button taking the typed topic");
     click(send);
     step("instant creation running");
     ROAD_WAIT(widgetOfClass("ltt::market::ResultOutputCard"), "the finished creation's result card", kLongPatienceMs);
@@ -452,10 +579,15 @@ TEST_F(MainRoad, plansATask)
     picture(QStringLiteral("task-editor"));
 
     step("创建任务");
-    fillIn(title, QStringLiteral("每天一篇新手指南"));
+    fillIn(title, kTaskTitle);
     ROAD_FIND(create, waitForText(QStringLiteral("创建")), "\"创建\" of the task editor");
     click(create);
-    ROAD_WAIT(widgetNamed(QStringLiteral("calendarTaskChip")), "the planned task on the calendar");
+    // A demo task is planned already: the walk's own is the chip that bears its title.
+    const auto ownChip = [] {
+        const auto chips = widgetsNamed(QStringLiteral("calendarTaskChip"));
+        return std::any_of(chips.begin(), chips.end(), [](QWidget* chip) { return chip->toolTip() == kTaskTitle; });
+    };
+    ROAD_WAIT(ownChip(), "the planned task " << kTaskTitle.toStdString() << " on the calendar");
     picture(QStringLiteral("task-planned"));
 }
 
@@ -476,7 +608,16 @@ TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
     step("pick the video");
     answerNextFileDialog(video);
     click(pick);
-    ROAD_FIND(capture, waitForName(QStringLiteral("captureCoverButton")), "\"截取封面\" once the video is in");
+    // "截取封面" lies under the picture of the video, below the fold of the column.
+    QWidget* capture = nullptr;
+    waitFor([&] {
+        const auto found = mainWindow()->findChildren<QWidget*>(QStringLiteral("captureCoverButton"));
+        const auto shown = std::find_if(found.begin(), found.end(), [](QWidget* w) { return w->isVisible(); });
+        capture = shown == found.end() ? nullptr : *shown;
+        return capture != nullptr;
+    });
+    ASSERT_NE(capture, nullptr) << "step \"" << road().step() << "\": found no \"截取封面\" once the video is in";
+    ASSERT_TRUE(scrollIntoSight(capture)) << "step \"" << road().step() << "\": \"截取封面\" did not scroll into sight";
     picture(QStringLiteral("video-picked"));
 
     step("截取封面");
@@ -500,8 +641,9 @@ TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
     step("publish the video");
     ROAD_FIND(publish, waitForName(QStringLiteral("publishButton")), "the publish button");
     click(publish->findChild<QWidget*>() ? publish->findChild<QWidget*>() : publish);
-    ROAD_WAIT(!road().sites().douyin().createdForms().empty() && !road().sites().shipinhao().posts().empty(),
-              "both video sites receiving the work", kLongPatienceMs);
+    const auto videoPublished = [] { return !road().sites().douyin().createdForms().empty() && !road().sites().shipinhao().posts().empty(); };
+    waitFor([&] { return videoPublished() || road().badToastWaiting(); }, kLongPatienceMs);
+    ROAD_WAIT(videoPublished(), "both video sites receiving the work", 0);
     picture(QStringLiteral("video-published"));
 }
 

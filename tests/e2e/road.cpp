@@ -18,7 +18,12 @@
 #include "support/test_paths.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QAbstractItemView>
+#include <QPushButton>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -31,6 +36,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -72,7 +78,8 @@ std::vector<QWidget*> visibleWindows()
     return windows;
 }
 
-// Shown, and not scrolled or clipped out of sight by what holds it.
+} // namespace
+
 bool reallyVisible(const QWidget* w)
 {
     if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
@@ -85,8 +92,6 @@ bool reallyVisible(const QWidget* w)
     }
     return true;
 }
-
-} // namespace
 
 Road& Road::instance()
 {
@@ -152,6 +157,8 @@ void Road::start()
     QApplication::setApplicationName(QStringLiteral("lantuotuo"));
     QApplication::setApplicationDisplayName(QStringLiteral("岚拓拓"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The walk answers Qt's own file dialog; a desktop's dialog in another process is out of its reach.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     setCurrentIntegrationMode(IntegrationMode::integrationTest);
     installFeatures();
     installRelaunchHandler();
@@ -208,6 +215,12 @@ std::vector<RecordedToast> Road::takeBadToasts()
             bad.push_back(toast);
     }
     return bad;
+}
+
+bool Road::badToastWaiting() const
+{
+    return std::any_of(m_toasts.begin() + std::ptrdiff_t(m_toastsTaken), m_toasts.end(),
+                       [](const RecordedToast& toast) { return toast.kind == ToastKind::error || toast.kind == ToastKind::warning; });
 }
 
 QStringList Road::takeRefusals()
@@ -404,6 +417,31 @@ void tripleClick(QWidget* widget, QPoint pos)
     QTest::mouseClick(window, Qt::LeftButton, {}, at, 10);
 }
 
+bool scrollIntoSight(QWidget* widget)
+{
+    if (!widget)
+        return false;
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = widget->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea*>(w);
+    if (!area)
+        return reallyVisible(widget);
+    QWidget* viewport = area->viewport();
+    // In sight once its middle is: that is where a click lands.
+    const auto centre = [&] { return widget->mapTo(viewport, widget->rect().center()); };
+    const auto inSight = [&] { return reallyVisible(widget) && viewport->rect().contains(centre()); };
+    // A notch at a time, down while the widget lies below the middle of the viewport, up while above.
+    for (int notch = 0; notch < 60 && !inSight(); ++notch) {
+        const int direction = centre().y() > viewport->height() / 2 ? -1 : 1;
+        const QPointF at = QPointF(viewport->rect().center());
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QApplication::processEvents();
+    }
+    return inSight();
+}
+
 void hover(QWidget* widget, QPoint pos)
 {
     if (!widget)
@@ -456,8 +494,19 @@ void answerNextFileDialog(const QString& path)
             dialog->activateWindow();
             name->setFocus();
             name->selectAll();
-            QTest::keyClicks(name, path);
-            QTest::keyClick(name, Qt::Key_Return);
+            // The path arrives whole, as pasted: typed key by key, the field's completer pops up
+            // at the first "/" and takes the keys that follow.
+            QInputMethodEvent paste;
+            paste.setCommitString(path);
+            QApplication::sendEvent(name, &paste);
+            if (QCompleter* completer = name->completer(); completer && completer->popup())
+                completer->popup()->hide();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+            if (open && open->isEnabled())
+                QTest::mouseClick(open, Qt::LeftButton);
+            else
+                QTest::keyClick(name, Qt::Key_Return);
             return;
         }
     });

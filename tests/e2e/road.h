@@ -55,6 +55,9 @@ public:
     // Every warning or error toast since the last call, with the step it came in.
     std::vector<RecordedToast> takeBadToasts();
     const std::vector<RecordedToast>& toasts() const { return m_toasts; }
+    // Whether a warning or error toast came since the last takeBadToasts(): a wait for success
+    // ends on it, since the toast already says it failed.
+    bool badToastWaiting() const;
     // What the stand-ins refused since the last call, one line each.
     QStringList takeRefusals();
 
@@ -117,6 +120,11 @@ T* upTo(QWidget* widget)
 void click(QWidget* widget, QPoint pos = QPoint(-1, -1), Qt::KeyboardModifiers modifiers = {});
 // Three quick clicks at one place (the editor selects the block under them).
 void tripleClick(QWidget* widget, QPoint pos);
+// Whether `widget` is shown and not scrolled or clipped out of sight by what holds it.
+bool reallyVisible(const QWidget* widget);
+// Turns the mouse wheel over the scroll area that holds `widget` until the widget is in sight,
+// as a user scrolls to a field below the fold; answers whether it came into sight.
+bool scrollIntoSight(QWidget* widget);
 // The pointer moved over `pos` of `widget` (hover menus).
 void hover(QWidget* widget, QPoint pos = QPoint(-1, -1));
 // Text typed into the focused widget: Latin letters as key presses, anything else committed
