@@ -22,6 +22,7 @@
 #include "editor/view/floating_toolbar.h"
 #include "platforms/browser_cookie.h"
 #include "platforms/cookie_sync.h"
+#include "publish/cover_from_video_dialog.h"
 #include "shell/kit/buttons.h"
 #include "shell/main_window.h"
 
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -609,20 +611,34 @@ TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
     answerNextFileDialog(video);
     click(pick);
     // "截取封面" lies under the picture of the video, below the fold of the column.
-    QWidget* capture = nullptr;
+    // The page builds its column anew once the video is stored: the button is looked for until
+    // one stays and scrolls into sight.
+    QPointer<QWidget> capture;
     waitFor([&] {
         const auto found = mainWindow()->findChildren<QWidget*>(QStringLiteral("captureCoverButton"));
         const auto shown = std::find_if(found.begin(), found.end(), [](QWidget* w) { return w->isVisible(); });
         capture = shown == found.end() ? nullptr : *shown;
-        return capture != nullptr;
+        return capture && scrollIntoSight(capture) && capture;
     });
-    ASSERT_NE(capture, nullptr) << "step \"" << road().step() << "\": found no \"截取封面\" once the video is in";
-    ASSERT_TRUE(scrollIntoSight(capture)) << "step \"" << road().step() << "\": \"截取封面\" did not scroll into sight";
+    ASSERT_TRUE(capture && reallyVisible(capture)) << "step \"" << road().step() << "\": found no \"截取封面\" in sight once the video is in";
     picture(QStringLiteral("video-picked"));
 
     step("截取封面");
+    ASSERT_TRUE(capture) << "step \"" << road().step() << "\": \"截取封面\" went away";
     click(capture);
-    ROAD_FIND(confirm, waitForText(QStringLiteral("确定")), "\"确定\" of 封面编辑");
+    QWidget* coverDialog = nullptr;
+    waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("封面编辑") && w->windowHandle() && w->windowHandle()->isExposed())
+                return (coverDialog = w) != nullptr;
+        }
+        return false;
+    });
+    ASSERT_NE(coverDialog, nullptr) << "step \"" << road().step() << "\": found no dialog 封面编辑";
+    ROAD_FIND(confirm, childShowing(coverDialog, QStringLiteral("确定")), "\"确定\" of 封面编辑");
+    // "确定" takes the cover once the crop box shows a frame of the video.
+    auto* content = coverDialog->findChild<publish::CoverFromVideoDialog*>();
+    ROAD_WAIT(content && !content->croppedCover().isEmpty(), "a frame of the video in the crop box of 封面编辑");
     picture(QStringLiteral("cover-from-video"));
     click(confirm);
     ROAD_WAIT(!widgetShowing(QStringLiteral("封面编辑")), "封面编辑 closing after \"确定\"");

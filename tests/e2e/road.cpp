@@ -403,6 +403,9 @@ void click(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers)
     if (!widget)
         return;
     const auto [window, at] = inWindow(widget, pos);
+    // A window not yet (or no longer) on screen takes no click.
+    if (!window)
+        return;
     QTest::mouseMove(window, at);
     QTest::mouseClick(window, Qt::LeftButton, modifiers, at);
 }
@@ -417,21 +420,23 @@ void tripleClick(QWidget* widget, QPoint pos)
     QTest::mouseClick(window, Qt::LeftButton, {}, at, 10);
 }
 
-bool scrollIntoSight(QWidget* widget)
+bool scrollIntoSight(QWidget* target)
 {
+    // A page may build its content anew while it scrolls: then the widget is gone, and so is the answer.
+    QPointer<QWidget> widget(target);
     if (!widget)
         return false;
-    QAbstractScrollArea* area = nullptr;
-    for (QWidget* w = widget->parentWidget(); w && !area; w = w->parentWidget())
-        area = qobject_cast<QAbstractScrollArea*>(w);
-    if (!area)
+    QAbstractScrollArea* found = nullptr;
+    for (QWidget* w = widget->parentWidget(); w && !found; w = w->parentWidget())
+        found = qobject_cast<QAbstractScrollArea*>(w);
+    if (!found)
         return reallyVisible(widget);
-    QWidget* viewport = area->viewport();
+    QPointer<QWidget> viewport(found->viewport());
     // In sight once its middle is: that is where a click lands.
     const auto centre = [&] { return widget->mapTo(viewport, widget->rect().center()); };
-    const auto inSight = [&] { return reallyVisible(widget) && viewport->rect().contains(centre()); };
+    const auto inSight = [&] { return widget && viewport && reallyVisible(widget) && viewport->rect().contains(centre()); };
     // A notch at a time, down while the widget lies below the middle of the viewport, up while above.
-    for (int notch = 0; notch < 60 && !inSight(); ++notch) {
+    for (int notch = 0; notch < 60 && widget && viewport && !inSight(); ++notch) {
         const int direction = centre().y() > viewport->height() / 2 ? -1 : 1;
         const QPointF at = QPointF(viewport->rect().center());
         QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction), Qt::NoButton, Qt::NoModifier,
