@@ -624,22 +624,35 @@ TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
     picture(QStringLiteral("video-picked"));
 
     step("截取封面");
-    ASSERT_TRUE(capture) << "step \"" << road().step() << "\": \"截取封面\" went away";
-    click(capture);
+    // Clicked again while the page builds its column anew under the pointer; a second click
+    // only raises the dialog the first one opened.
     QWidget* coverDialog = nullptr;
-    waitFor([&] {
+    const auto findCoverDialog = [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && w->windowTitle() == QStringLiteral("封面编辑") && w->windowHandle() && w->windowHandle()->isExposed())
                 return (coverDialog = w) != nullptr;
         }
         return false;
+    };
+    waitFor([&] {
+        if (findCoverDialog())
+            return true;
+        const auto found = mainWindow()->findChildren<QWidget*>(QStringLiteral("captureCoverButton"));
+        const auto shown = std::find_if(found.begin(), found.end(), [](QWidget* w) { return w->isVisible(); });
+        capture = shown == found.end() ? nullptr : *shown;
+        if (capture && scrollIntoSight(capture) && capture)
+            click(capture);
+        return findCoverDialog();
     });
     ASSERT_NE(coverDialog, nullptr) << "step \"" << road().step() << "\": found no dialog 封面编辑";
     ROAD_FIND(confirm, childShowing(coverDialog, QStringLiteral("确定")), "\"确定\" of 封面编辑");
+    const QPointer<QWidget> guardedConfirm(confirm);
     // "确定" takes the cover once the crop box shows a frame of the video.
-    auto* content = coverDialog->findChild<publish::CoverFromVideoDialog*>();
-    ROAD_WAIT(content && !content->croppedCover().isEmpty(), "a frame of the video in the crop box of 封面编辑");
+    const QPointer<publish::CoverFromVideoDialog> content = coverDialog->findChild<publish::CoverFromVideoDialog*>();
+    ROAD_WAIT(!guardedConfirm || (content && !content->croppedCover().isEmpty()), "a frame of the video in the crop box of 封面编辑");
     picture(QStringLiteral("cover-from-video"));
+    // The dialog may have gone with the column the page built anew.
+    ASSERT_TRUE(guardedConfirm) << "step \"" << road().step() << "\": 封面编辑 closed before \"确定\"";
     click(confirm);
     ROAD_WAIT(!widgetShowing(QStringLiteral("封面编辑")), "封面编辑 closing after \"确定\"");
     picture(QStringLiteral("cover-set"));
