@@ -1,4 +1,5 @@
 #include "shell/kit/toasts.h"
+#include "shell/kit/toast_observer.h"
 
 #include "core/logging.h"
 #include "shell/kit/app_text.h"
@@ -265,6 +266,12 @@ private:
     Spinner* m_spinner;
 };
 
+ToastObserver& toastObserver()
+{
+    static ToastObserver observer;
+    return observer;
+}
+
 std::vector<QPointer<LoadingDialog>>& loadingDialogs()
 {
     static std::vector<QPointer<LoadingDialog>> open;
@@ -273,8 +280,15 @@ std::vector<QPointer<LoadingDialog>>& loadingDialogs()
 
 } // namespace
 
+void setToastObserver(ToastObserver observer)
+{
+    toastObserver() = std::move(observer);
+}
+
 void showToast(const QWidget* context, ToastKind kind, const QString& message, int seconds)
 {
+    if (const ToastObserver observer = toastObserver())
+        observer(kind, message);
     Overlay* overlay = Overlay::forContext(context);
     if (!overlay) {
         logInfo(QStringLiteral("[Toast] %1").arg(message));

@@ -4,6 +4,7 @@
 #include "shell/kit/popover.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
+#include "shell/kit/toast_observer.h"
 #include "shell/kit/toasts.h"
 #include "core/logging.h"
 #include "support/spin.h"
@@ -515,6 +516,22 @@ TEST(Toasts, WithoutAnyWindowTheMessageGoesToTheLogAndNothingOpens)
     QFile log(logFile);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("[Toast] 无窗口")));
+}
+
+TEST(Toasts, TheObserverHearsEveryToastShownOrOnlyLoggedUntilItIsRemoved)
+{
+    std::vector<std::pair<ToastKind, QString>> heard;
+    setToastObserver([&heard](ToastKind kind, const QString& message) { heard.emplace_back(kind, message); });
+    {
+        Window w;
+        showWarningToast(&w.window, QStringLiteral("警告"));
+    }
+    Overlay::setDefaultWindow(nullptr);
+    showErrorToast(QStringLiteral("无窗口的错误"));
+    setToastObserver({});
+    showSuccessToast(QStringLiteral("没人听"));
+    EXPECT_EQ(heard, (std::vector<std::pair<ToastKind, QString>> {{ToastKind::warning, QStringLiteral("警告")},
+                                                                  {ToastKind::error, QStringLiteral("无窗口的错误")}}));
 }
 
 TEST(LoadingDialog, HideClosesOnlyTheLoadingDialogAndNothingWhenNoneIsOpen)
