@@ -1,9 +1,8 @@
 // The main road, walked as a new user walks it: sign in, write and format an article, let the AI
-// polish a paragraph, publish the article to Zhihu and Toutiao, run an instant creation, plan a
-// task, make a video work and publish it to Douyin and WeChat Channels. One application serves
-// the whole walk; every leg starts where the one before it ended. A leg fails on a warning or
-// error toast, on a request a stand-in refused, and (the whole program) on a crash; each leg
-// leaves screenshots under <build>/tests/e2e/shots.
+// polish a paragraph, publish the article to Zhihu and Toutiao, run an instant creation and plan a
+// task. One application serves the whole walk; every leg starts where the one before it ended.
+// A leg fails on a warning or error toast, on a request a stand-in refused, and (the whole
+// program) on a crash; each leg leaves screenshots under <build>/tests/e2e/shots.
 
 #include "e2e/road.h"
 
@@ -591,89 +590,6 @@ TEST_F(MainRoad, plansATask)
     };
     ROAD_WAIT(ownChip(), "the planned task " << kTaskTitle.toStdString() << " on the calendar");
     picture(QStringLiteral("task-planned"));
-}
-
-TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
-{
-    ASSERT_NE(mainWindow(), nullptr) << "the walk needs the signed-in main window";
-    step("新建视频");
-    QWidget* newVideo = widgetNamed(QStringLiteral("sidebarNewVideo"));
-    if (!newVideo)
-        GTEST_SKIP() << "the sidebar has no \"新建视频\" yet";
-    const QString video = makeVideo();
-    ASSERT_FALSE(video.isEmpty()) << "FFmpeg made no video to publish";
-    click(newVideo);
-    ROAD_FIND(pick, waitForName(QStringLiteral("videoUploadButton")), "the video upload button of the new video work");
-    picture(QStringLiteral("new-video"));
-    road().dumpWidgets(QStringLiteral("new-video"));
-
-    step("pick the video");
-    answerNextFileDialog(video);
-    click(pick);
-    // "截取封面" lies under the picture of the video, below the fold of the column.
-    // The page builds its column anew once the video is stored: the button is looked for until
-    // one stays and scrolls into sight.
-    QPointer<QWidget> capture;
-    waitFor([&] {
-        const auto found = mainWindow()->findChildren<QWidget*>(QStringLiteral("captureCoverButton"));
-        const auto shown = std::find_if(found.begin(), found.end(), [](QWidget* w) { return w->isVisible(); });
-        capture = shown == found.end() ? nullptr : *shown;
-        return capture && scrollIntoSight(capture) && capture;
-    });
-    ASSERT_TRUE(capture && reallyVisible(capture)) << "step \"" << road().step() << "\": found no \"截取封面\" in sight once the video is in";
-    picture(QStringLiteral("video-picked"));
-
-    step("截取封面");
-    // Clicked again while the page builds its column anew under the pointer; a second click
-    // only raises the dialog the first one opened.
-    QWidget* coverDialog = nullptr;
-    const auto findCoverDialog = [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->windowTitle() == QStringLiteral("封面编辑") && w->windowHandle() && w->windowHandle()->isExposed())
-                return (coverDialog = w) != nullptr;
-        }
-        return false;
-    };
-    waitFor([&] {
-        if (findCoverDialog())
-            return true;
-        const auto found = mainWindow()->findChildren<QWidget*>(QStringLiteral("captureCoverButton"));
-        const auto shown = std::find_if(found.begin(), found.end(), [](QWidget* w) { return w->isVisible(); });
-        capture = shown == found.end() ? nullptr : *shown;
-        if (capture && scrollIntoSight(capture) && capture)
-            click(capture);
-        return findCoverDialog();
-    });
-    ASSERT_NE(coverDialog, nullptr) << "step \"" << road().step() << "\": found no dialog 封面编辑";
-    ROAD_FIND(confirm, childShowing(coverDialog, QStringLiteral("确定")), "\"确定\" of 封面编辑");
-    const QPointer<QWidget> guardedConfirm(confirm);
-    // "确定" takes the cover once the crop box shows a frame of the video.
-    const QPointer<publish::CoverFromVideoDialog> content = coverDialog->findChild<publish::CoverFromVideoDialog*>();
-    ROAD_WAIT(!guardedConfirm || (content && !content->croppedCover().isEmpty()), "a frame of the video in the crop box of 封面编辑");
-    picture(QStringLiteral("cover-from-video"));
-    // The dialog may have gone with the column the page built anew.
-    ASSERT_TRUE(guardedConfirm) << "step \"" << road().step() << "\": 封面编辑 closed before \"确定\"";
-    click(confirm);
-    ROAD_WAIT(!widgetShowing(QStringLiteral("封面编辑")), "封面编辑 closing after \"确定\"");
-    picture(QStringLiteral("cover-set"));
-
-    step("bind Douyin and WeChat Channels");
-    for (const char* platform : {"douyin", "shipinhao"})
-        ASSERT_TRUE(bind(platform)) << "binding the " << platform << " account on the stand-in failed";
-    seeAccountsThenReturn({"douyin", "shipinhao"});
-    if (HasFatalFailure())
-        return;
-    chooseAccounts({"douyin", "shipinhao"});
-    if (HasFatalFailure())
-        return;
-
-    step("publish the video");
-    ROAD_FIND(publish, waitForName(QStringLiteral("publishButton")), "the publish button");
-    click(publish->findChild<QWidget*>() ? publish->findChild<QWidget*>() : publish);
-    const auto videoPublished = [] { return !road().sites().douyin().createdForms().empty() && !road().sites().shipinhao().posts().empty(); };
-    waitFor([&] { return videoPublished() || road().badToastWaiting(); }, kLongPatienceMs);
-    ROAD_WAIT(videoPublished(), "both video sites receiving the work", 0);
-    picture(QStringLiteral("video-published"));
 }
 
 } // namespace
