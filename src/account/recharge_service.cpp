@@ -20,6 +20,17 @@ ApiError unreadable(const QString& what)
     return ApiError(ErrorCode::Internal, translate(QStringLiteral("recharge.unreadableAnswer"), {what}));
 }
 
+// The order's status as both the status query and the cancellation answer it.
+Result<RechargeOrderStatus> orderStatusOf(const Result<ApiResponse>& answer)
+{
+    if (!answer.ok())
+        return answer.error();
+    const auto status = tryFromWire<RechargeOrderStatus>(jsonString(answer->data, "status"));
+    if (!status)
+        return unreadable(QStringLiteral("status"));
+    return *status;
+}
+
 } // namespace
 
 std::optional<RechargePackage> RechargePackage::fromJson(const Json& json)
@@ -69,24 +80,14 @@ QCoro::Task<Result<RechargeOrderStatus>> RechargeService::orderStatus(QString or
 {
     const QueryParams query = orderQuery(orderId);
     const Result<ApiResponse> answer = co_await apiClient().get(QString::fromLatin1(AccountEndpoints::kRechargeOrderStatus), query);
-    if (!answer.ok())
-        co_return answer.error();
-    const auto status = tryFromWire<RechargeOrderStatus>(jsonString(answer->data, "status"));
-    if (!status)
-        co_return unreadable(QStringLiteral("status"));
-    co_return *status;
+    co_return orderStatusOf(answer);
 }
 
 QCoro::Task<Result<RechargeOrderStatus>> RechargeService::cancelOrder(QString orderId) const
 {
     const Json body = {{"order_id", toStd(orderId)}};
     const Result<ApiResponse> answer = co_await apiClient().post(QString::fromLatin1(AccountEndpoints::kCancelRechargeOrder), body);
-    if (!answer.ok())
-        co_return answer.error();
-    const auto status = tryFromWire<RechargeOrderStatus>(jsonString(answer->data, "status"));
-    if (!status)
-        co_return unreadable(QStringLiteral("status"));
-    co_return *status;
+    co_return orderStatusOf(answer);
 }
 
 QString formatYuan(double amount)
