@@ -116,7 +116,8 @@ TEST_F(StudioDetailPageTest, aRefusedFirstLoadShowsTheErrorViewAndRetrySelectsAg
     openPage();
     ASSERT_TRUE(ltt::test::spinUntil([&] { return m_detail->shownCase() == StudioDetailPage::Case::error; }));
     EXPECT_TRUE(m_detail->shownError().endsWith(QStringLiteral("服务暂不可用")));
-    EXPECT_TRUE(buttonWithText(m_detail, QStringLiteral("重试")));
+    // The error view joins the page's layout and shows on the next turn of the event loop.
+    EXPECT_TRUE(ltt::test::spinUntil([&] { return buttonWithText(m_detail, QStringLiteral("重试")) != nullptr; }));
     for (const QString& t : toastTexts())
         EXPECT_FALSE(t.contains(QStringLiteral("服务暂不可用"))) << t.toStdString();
 
