@@ -12,6 +12,7 @@
 #include "account_fixture.h"
 #include "core/user_bloc.h"
 #include "shell/kit/buttons.h"
+#include "support/network_quiet.h"
 #include "support/view_lifecycle.h"
 
 #include <QTimer>
@@ -41,10 +42,10 @@ protected:
     std::string leftovers(const OpenAndClose& run) { return leftoversOf(run).join(QStringLiteral("; ")).toStdString(); }
     // A poll that has stopped asks nothing more over several of its intervals. A request sent
     // just before the stop may reach the stand-in late on a loaded machine, so the count is
-    // taken once that has had its time.
+    // taken once no request is under way.
     void expectNoMoreRequests(const char* path)
     {
-        test::spinFor(150);
+        ASSERT_TRUE(test::waitForNetworkQuiet());
         const std::size_t asked = requestCount(path);
         test::spinFor(150);
         EXPECT_EQ(requestCount(path), asked) << path;

@@ -5,6 +5,7 @@
 #include "core/user_bloc.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/toasts.h"
+#include "support/network_quiet.h"
 
 #include <QPointer>
 #include <QTest>
@@ -67,7 +68,7 @@ TEST_F(RechargeDialogTest, openingAsksForThePackagesOnceAndShowsTheEmptyCodeArea
     EXPECT_EQ(dialog->packageCards().size(), 2u);
     EXPECT_EQ(dialog->selectedPackage(), 0);
     EXPECT_EQ(dialog->veilText(), translate(QStringLiteral("recharge.choosePrompt")));
-    test::spinFor(100);
+    ASSERT_TRUE(test::waitForNetworkQuiet());
     EXPECT_EQ(requestCount(kOrder), 0u);
 
     QTest::mouseClick(dialog->veilButton(), Qt::LeftButton);
@@ -78,7 +79,7 @@ TEST_F(RechargeDialogTest, openingAsksForThePackagesOnceAndShowsTheEmptyCodeArea
     EXPECT_TRUE(dialog->qrCode()->text().startsWith(QStringLiteral("weixin://")));
     // The package whose code is on screen is not ordered twice.
     QTest::mouseClick(dialog->packageCards()[0], Qt::LeftButton);
-    test::spinFor(100);
+    ASSERT_TRUE(test::waitForNetworkQuiet());
     EXPECT_EQ(requestCount(kOrder), 1u);
     EXPECT_EQ(requestCount(kInfo), 1u);
 }
@@ -102,9 +103,9 @@ TEST_F(RechargeDialogTest, aPaidOrderRefreshesThePointsSaysSoAndCloses)
     EXPECT_EQ(toasts.front().kind, ToastKind::success);
     EXPECT_EQ(toasts.front().message, translate(QStringLiteral("recharge.paySuccess")));
 
-    test::spinFor(50);
+    ASSERT_TRUE(test::waitForNetworkQuiet());
     const std::size_t polls = requestCount(kStatus);
-    test::spinFor(150);
+    test::spinFor(150); // several poll intervals
     EXPECT_EQ(requestCount(kStatus), polls);
 }
 
@@ -114,9 +115,9 @@ TEST_F(RechargeDialogTest, closingTheDialogStopsThePaymentPoll)
     ASSERT_TRUE(waitForRequests(kStatus, 2));
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(test::spinUntil([] { return ModalPanel::openPanels().empty(); }));
-    test::spinFor(50);
+    ASSERT_TRUE(test::waitForNetworkQuiet());
     const std::size_t polls = requestCount(kStatus);
-    test::spinFor(200);
+    test::spinFor(200); // several poll intervals
     EXPECT_EQ(requestCount(kStatus), polls);
 }
 

@@ -99,17 +99,18 @@ TEST_F(SignInPageTest, leavingTheScreenStopsThePoll)
     ASSERT_TRUE(waitForRequests(kStatus, 2));
     screen->hide();
     EXPECT_FALSE(screen->page()->pollTimer()->isActive());
-    test::spinFor(60);
+    // A check sent before the hide reaches the back end before its answer ends it.
+    ASSERT_TRUE(test::spinUntil([&] { return !screen->page()->qrBloc()->isChecking(); }));
     const std::size_t asked = requestCount(kStatus);
-    test::spinFor(200);
+    test::spinFor(200); // several poll intervals
     EXPECT_EQ(requestCount(kStatus), asked);
 
     // Gone for good (another route): no request afterwards either.
     screen->show();
     ASSERT_TRUE(waitForRequests(kStatus, asked + 1));
-    delete screen;
-    test::spinFor(60);
+    ASSERT_TRUE(test::spinUntil([&] { return !screen->page()->qrBloc()->isChecking(); }));
     const std::size_t afterDelete = requestCount(kStatus);
+    delete screen;
     test::spinFor(200);
     EXPECT_EQ(requestCount(kStatus), afterDelete);
 }

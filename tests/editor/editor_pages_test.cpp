@@ -194,11 +194,15 @@ public:
     std::vector<std::vector<OptionAction>> requests;
 };
 
+// Moves the pointer over `view` and answers the action list shown once the editor has handled the
+// move: over a block it sets the text cursor, in the same step that shows a block's actions.
 QWidget* hoverOver(EditorWidget& editor, BlockView& view)
 {
+    editor.viewport()->setCursor(Qt::WaitCursor);
     const QPointF inside = editor.documentToViewport(QRectF(view.rect().center(), QSizeF(1, 1))).topLeft();
     QTest::mouseMove(editor.viewport(), inside.toPoint());
-    test::spinUntil([&] { return editor.viewport()->findChild<QWidget*>(QStringLiteral("fakeActionList")) != nullptr; }, 500);
+    EXPECT_TRUE(test::spinUntil([&] { return editor.viewport()->cursor().shape() != Qt::WaitCursor; }))
+        << "the editor never handled the pointer's move";
     return editor.viewport()->findChild<QWidget*>(QStringLiteral("fakeActionList"));
 }
 

@@ -1,6 +1,7 @@
 #include "accounts_fixture.h"
 
 #include "platforms/platform_bloc.h"
+#include "support/network_quiet.h"
 #include "support/udp_collector.h"
 
 #include <QSignalSpy>
@@ -154,14 +155,19 @@ TEST_F(AccountsTest, deleteReloadsTheGivenQueryOrWithoutOneThePageAtFiftyAndARef
     EXPECT_EQ(itemIds(bloc.state()).back(), QStringLiteral("31"));
     EXPECT_EQ(listQueries().back(), "page=2&size=10&platform=&username=acc&invalid=");
 
+    handled.clear();
     bloc.add(platform_event::DeletePlatform {"22", 0});
-    ASSERT_TRUE(spinUntil([&] { return listQueries().size() == 2; }));
+    // The delete's answer and the reload it starts each end a handler; both end before the
+    // refused delete below, so its handler is the only one counted there.
+    ASSERT_TRUE(spinUntil([&] { return handled.count() >= 2; }));
+    ASSERT_EQ(listQueries().size(), 2u);
     EXPECT_EQ(listQueries().back(), "page=0&size=50&platform=null&username=null&invalid=null");
 
     const std::size_t before = listQueries().size();
     handled.clear();
     bloc.add(platform_event::DeletePlatform {"no-such-id", 0});
-    ASSERT_TRUE(spinUntil([&] { return handled.count() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return handled.count() >= 1; }));
+    ASSERT_TRUE(waitForNetworkQuiet());
     EXPECT_EQ(listQueries().size(), before);
 }
 

@@ -12,6 +12,7 @@
 #include "shell/points_badge.h"
 #include "shell/user_menu.h"
 #include "support/backend_test.h"
+#include "support/hand_animation_clock.h"
 
 #include <QEnterEvent>
 #include <QTemporaryDir>
@@ -35,23 +36,25 @@ TEST(PointsText, noDecimalsAndHalvesRoundUp)
 
 TEST(PointsCounter, countsFromThePreviousBalanceAndIgnoresAnEqualOne)
 {
+    test::HandAnimationClock clock;
     PointsCounter counter;
     counter.setPoints(100);
     EXPECT_EQ(counter.restarts(), 1);
     EXPECT_TRUE(counter.isRunning());
-    test::spinFor(250);
+    clock.advanceBy(PointsMetrics::kCountMs / 2);
     EXPECT_GT(counter.value(), 0);
     EXPECT_LT(counter.value(), 100);
-    ASSERT_TRUE(test::spinUntil([&] { return !counter.isRunning(); }));
+    clock.advanceBy(PointsMetrics::kCountMs);
+    EXPECT_FALSE(counter.isRunning());
     EXPECT_EQ(counter.value(), 100);
     counter.setPoints(100);
     EXPECT_EQ(counter.restarts(), 1);
     EXPECT_FALSE(counter.isRunning());
     counter.setPoints(40);
     EXPECT_EQ(counter.restarts(), 2);
-    test::spinFor(30);
+    clock.advanceBy(PointsMetrics::kCountMs / 10);
     EXPECT_GT(counter.value(), 40);
-    EXPECT_LE(counter.value(), 100);
+    EXPECT_LT(counter.value(), 100);
 }
 
 class HeaderBarTest : public test::BackendTest {

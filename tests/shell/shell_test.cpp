@@ -47,6 +47,7 @@ TEST(AppearanceSettingsCubit, SetGridViewEmitsResetsTheFormatsAndStoresJson)
     EXPECT_EQ(cubit.state().themeMode, ThemeMode::dark);
     EXPECT_EQ(cubit.state().menuOffset, -70);
     QSignalSpy emitted(&cubit, &StateHolderBase::stateChanged);
+    QSignalSpy saved(&cubit, &AppearanceSettingsCubit::saved);
 
     cubit.setGridView(false);
     ASSERT_EQ(emitted.count(), 1);
@@ -55,8 +56,7 @@ TEST(AppearanceSettingsCubit, SetGridViewEmitsResetsTheFormatsAndStoresJson)
     EXPECT_EQ(cubit.state().timeFormat, UserTimeFormatEntity::TwelveHour);
     EXPECT_TRUE(cubit.state().timezoneId.isEmpty());
 
-    QSignalSpy saved(&cubit, &AppearanceSettingsCubit::saved);
-    ASSERT_TRUE(saved.wait(1000)); // the save runs after the event
+    ASSERT_TRUE(test::spinUntil([&] { return saved.count() > 0; })); // the save runs after the event
     const auto stored = parseJson(s.store->value(QStringLiteral("settings.appearance")));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ((*stored)["isGridView"], false);

@@ -3,6 +3,7 @@
 #include "local-backend/creator_data_stand_in.h"
 #include "platforms/data_overview.h"
 #include "support/backend_test.h"
+#include "support/network_quiet.h"
 
 #include <gtest/gtest.h>
 
@@ -146,11 +147,24 @@ TEST_F(DataCollectionTest, aDouyinStatusCodeIsARefusalButAUserWithoutItsKeysIsNo
     EXPECT_TRUE(lines().contains(QStringLiteral("DouyinRunner【42】: getUserInfo failed: 用户未登录")));
 
     m_backend.clearRequests();
+    // Logged in again after the refusal marked the account, so the next pass probes it.
+    m_backend.withState([](backend::Json& state) {
+        for (backend::Json& account : backend::PlatformAccountRoutes::accountsOf(state, backend::LocalBackend::kDemoUserId))
+            account["is_invalid"] = false;
+    });
     Json user = CreatorDataStandIn::douyinDemoUser("71000000001");
     user.erase("region");
     m_sites.statistics().queueAnswer(CreatorDataStandIn::kDouyinUserInfoPath, Json {{"status_code", 0}, {"user", user}});
+    const auto asked = [&] {
+        std::size_t n = 0;
+        for (const auto& r : m_sites.requests("douyin"))
+            n += r.path == CreatorDataStandIn::kDouyinUserInfoPath;
+        return n;
+    };
+    const std::size_t askedBefore = asked();
     runPass();
-    spinFor(200);
+    ASSERT_TRUE(waitForNetworkQuiet());
+    EXPECT_EQ(asked(), askedBefore + 1) << "the pass read the user without its keys";
     EXPECT_TRUE(invalidMarks().empty());
     EXPECT_TRUE(homeReports().empty());
 }

@@ -7,6 +7,7 @@
 #include "support/backend_test.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -108,11 +109,13 @@ TEST(SettingsImageCacheCubit, MeasuresASecondAfterItStartsAndAgainAfterClearing)
     QTemporaryDir data;
     const QString folder = ImageCacheFolder::inDataDirectory(data.path()).path();
     writeFile(folder + QStringLiteral("/x.jpg"), 2048);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     SettingsImageCacheCubit cubit(folderOf(data.path()), 200);
     EXPECT_EQ(cubit.state(), SettingsImageCacheState::initial());
-    test::spinFor(100);
-    EXPECT_EQ(cubit.state(), SettingsImageCacheState::initial());
     ASSERT_TRUE(test::spinUntil([&] { return cubit.state().size.has_value(); }));
+    // A loaded machine only makes the wait longer; a coarse timer may fire 5 % early.
+    EXPECT_GE(sinceStart.elapsed(), 190);
     EXPECT_EQ(cubit.state(), SettingsImageCacheState::didReceivedSize(2048));
     EXPECT_EQ(cubit.state().toString(), QStringLiteral("SettingsImageCacheState.didReceivedSize(size: 2048)"));
 

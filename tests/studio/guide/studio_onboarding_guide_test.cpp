@@ -9,6 +9,7 @@
 #include "studio/studios/ui/guide/guide_page.h"
 #include "studio/studios/ui/guide/guide_top_actions.h"
 #include "studio/studios/ui/guide/studio_onboarding_guide.h"
+#include "support/hand_animation_clock.h"
 #include "support/spin.h"
 
 #include <QFile>
@@ -181,10 +182,14 @@ TEST_F(GuideTest, aMoveTakesItsTimeAndChangesThePageHalfWay)
     ASSERT_TRUE(guide);
     std::vector<double> positions;
     QObject::connect(guide, &StudioOnboardingGuide::pageChanged, guide, [&](int) { positions.push_back(guide->position()); });
+    // Frame by frame on a clock of the test's own, so a loaded machine cannot skip the middle.
+    ltt::test::HandAnimationClock clock;
     click(guide->nextButton());
     EXPECT_TRUE(guide->isMoving());
     EXPECT_EQ(guide->currentPage(), 0);
-    ASSERT_TRUE(spinUntil([&] { return !guide->isMoving(); }));
+    for (int frame = 0; guide->isMoving() && frame < 1000; ++frame)
+        clock.advanceBy(16);
+    ASSERT_FALSE(guide->isMoving());
     EXPECT_EQ(guide->currentPage(), 1);
     EXPECT_DOUBLE_EQ(guide->position(), 1.0);
     ASSERT_EQ(positions.size(), 1u);

@@ -5,6 +5,7 @@
 #include "local-backend/studio_routes.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/toast_observer.h"
 #include "studio/tasks/board/task_list_view.h"
 #include "studio/tasks/board/task_preview_panel.h"
 #include "studio/tasks/wizard/task_creation_view.h"
@@ -291,16 +292,31 @@ TEST(GlobalTaskBoardCounts, theServersCountsWinWhenPresent)
 
 class GlobalTaskSelectionTest : public GlobalTaskBoardTest {
 protected:
+    void SetUp() override
+    {
+        GlobalTaskBoardTest::SetUp();
+        // Counted as they are asked for: a toast on screen may already have expired on a slow run.
+        setToastObserver([this](ToastKind, const QString& message) {
+            m_deletedToasts += message == QStringLiteral("任务已删除");
+        });
+    }
+    void TearDown() override
+    {
+        setToastObserver({});
+        GlobalTaskBoardTest::TearDown();
+    }
     void confirmDelete(const QString& id)
     {
-        const qsizetype before = toasts().count(QStringLiteral("任务已删除"));
+        const int before = m_deletedToasts;
         m_board->handleTaskAction(id, TaskAction::delete_);
         TaskConfirmDialog* dialog = openDialog();
         ASSERT_TRUE(qobject_cast<DeleteTaskDialog*>(dialog));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        ASSERT_TRUE(spinUntil([&] { return toasts().count(QStringLiteral("任务已删除")) > before; }));
+        ASSERT_TRUE(spinUntil([&] { return m_deletedToasts > before; }));
     }
     QString selectedId() const { return m_board->selectedTask() ? m_board->selectedTask()->id : QString(); }
+
+    int m_deletedToasts = 0;
 };
 
 TEST_F(GlobalTaskSelectionTest, aDeleteSelectsTheNeighbourOrKeepsTheOtherSelection)
