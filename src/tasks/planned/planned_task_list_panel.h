@@ -19,7 +19,7 @@ struct TaskListPanelInputs {
 
 struct TaskActionCallbacks {
     std::function<void(const PlannedTask&)> onSelect;
-    std::function<void(const PlannedTask&)> onUpdate;
+    TaskRequest onUpdate;
     std::function<void(const PlannedTask&)> onRemove;
     std::function<bool(const PlannedTask&)> mayDelete;
     std::function<void()> onShowExecutionPanel;
