@@ -167,8 +167,7 @@ QCoro::Task<> runPixabaySearch(InstantCreationPageState* target, const char* pat
 
 void showSavedCreation(InstantCreationPageState& page, const QdwIMAiRagCreation& creation)
 {
-    page.clearCreationError();
-    page.resetCreationView(creation.originalTheme.value_or(QString()));
+    page.resetForSavedCreation(creation.originalTheme.value_or(QString()), creation.id);
     if (creation.optimizeContexts) {
         try {
             page.applyContextsPayload(*creation.optimizeContexts);
