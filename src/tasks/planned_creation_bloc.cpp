@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <qcoro/qcorosignal.h>
+
 #include <algorithm>
 
 namespace ltt::tasks {
@@ -59,6 +61,12 @@ bool containsId(const std::vector<PlannedTask>& tasks, const QString& id)
 
 PlannedCreationBloc::PlannedCreationBloc(QObject* parent) : Bloc(PlannedCreationState {}, parent) {}
 
+PlannedCreationBloc::~PlannedCreationBloc()
+{
+    // A request still waiting must not wait for ever on a store that is gone.
+    close();
+}
+
 Json PlannedCreationBloc::createBody(const PlannedTask& task)
 {
     return requestBody(task, false);
@@ -104,9 +112,35 @@ void PlannedCreationBloc::onEvent(const PlannedCreationEvent& event)
         });
         return;
     }
-    m_queue.push_back(event);
+    m_queue.push_back({event, nullptr});
     if (!m_inFlight)
         drain();
+}
+
+QCoro::Task<Status> PlannedCreationBloc::request(PlannedCreationEvent event)
+{
+    auto answer = std::make_shared<PlannedRequestAnswer>();
+    if (isClosed())
+        co_return ApiError(ErrorCode::Internal, QStringLiteral("任务存储已关闭"));
+    logInfo(textForm(event));
+    m_queue.push_back({std::move(event), answer});
+    if (!m_inFlight)
+        drain();
+    // Answered once, by drain or by close: the object lives as long as this wait.
+    if (!answer->status)
+        co_await qCoro(answer.get(), &PlannedRequestAnswer::answered);
+    co_return *answer->status;
+}
+
+void PlannedCreationBloc::close()
+{
+    const ApiError closedStore(ErrorCode::Internal, QStringLiteral("任务存储已关闭"));
+    Bloc::close();
+    if (const std::shared_ptr<PlannedRequestAnswer> answering = std::exchange(m_answering, nullptr))
+        answering->give(closedStore);
+    for (QueuedRequest& waiting : std::exchange(m_queue, {}))
+        if (waiting.answer)
+            waiting.answer->give(closedStore);
 }
 
 QCoro::Task<> PlannedCreationBloc::drain()
@@ -114,8 +148,11 @@ QCoro::Task<> PlannedCreationBloc::drain()
     QPointer<PlannedCreationBloc> self(this);
     m_inFlight = true;
     while (!m_queue.empty()) {
-        PlannedCreationEvent next = std::move(m_queue.front());
+        QueuedRequest queued = std::move(m_queue.front());
         m_queue.pop_front();
+        PlannedCreationEvent& next = queued.event;
+        m_answering = queued.answer;
+        m_failure.reset();
         if (auto* load = std::get_if<planned_creation_event::LoadTasksByMonth>(&next)) {
             co_await loadMonth(std::move(*load));
         } else if (auto* create = std::get_if<planned_creation_event::CreateTask>(&next)) {
@@ -127,6 +164,12 @@ QCoro::Task<> PlannedCreationBloc::drain()
         }
         if (!self || isClosed())
             co_return;
+        if (const std::shared_ptr<PlannedRequestAnswer> answering = std::exchange(m_answering, nullptr)) {
+            if (m_failure)
+                answering->give(ApiError(ErrorCode::Internal, *m_failure));
+            else
+                answering->give(okStatus());
+        }
     }
     m_inFlight = false;
     Q_EMIT settled();
@@ -196,6 +239,7 @@ QCoro::Task<> PlannedCreationBloc::loadMonth(planned_creation_event::LoadTasksBy
 
 void PlannedCreationBloc::fail(const QString& message)
 {
+    m_failure = message;
     update([&](PlannedCreationState& s) {
         s.hasError = true;
         s.errorMessage = message;

@@ -13,18 +13,45 @@
 #include <qcoro/qcorotask.h>
 
 #include <deque>
+#include <memory>
+#include <optional>
 
 namespace ltt::tasks {
+
+// The answer to one request queued through PlannedCreationBloc::request, given once.
+class PlannedRequestAnswer : public QObject {
+    Q_OBJECT
+public:
+    std::optional<Status> status;
+    void give(Status answer)
+    {
+        if (status)
+            return;
+        status = std::move(answer);
+        Q_EMIT answered();
+    }
+
+Q_SIGNALS:
+    void answered();
+};
 
 class PlannedCreationBloc : public Bloc<PlannedCreationEvent, PlannedCreationState> {
     Q_OBJECT
 public:
     explicit PlannedCreationBloc(QObject* parent = nullptr);
+    ~PlannedCreationBloc() override;
 
     bool isRequestInFlight() const { return m_inFlight; }
     bool isSettled() const { return !m_inFlight && m_queue.empty(); }
     // The registry disposes it on a relaunch.
     void dispose() { close(); }
+    // Answers every request still waiting with a refusal.
+    void close() override;
+
+    // A create, update or delete queued as add() queues it, answered once it has had its turn:
+    // success when the back end took it, else the refusal (its text is the state's errorMessage
+    // too). Editors wait for it before they close.
+    [[nodiscard]] QCoro::Task<Status> request(PlannedCreationEvent event);
 
     // The request bodies, keys in the order the back end reads them.
     static Json createBody(const PlannedTask& task);
@@ -50,7 +77,14 @@ private:
     void failLogged(const QString& logPrefix, const QString& failedPrefix, const QString& error);
     static void notifyRunnerToRefresh();
 
-    std::deque<PlannedCreationEvent> m_queue;
+    struct QueuedRequest {
+        PlannedCreationEvent event;
+        std::shared_ptr<PlannedRequestAnswer> answer; // none for a plain add()
+    };
+    std::deque<QueuedRequest> m_queue;
+    std::shared_ptr<PlannedRequestAnswer> m_answering; // of the request in flight
+    // The refusal of the request in flight, as fail() states it.
+    std::optional<QString> m_failure;
     bool m_inFlight = false;
 };
 

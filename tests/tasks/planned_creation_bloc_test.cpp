@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 namespace ltt::tasks::test {
 namespace {
 
@@ -101,6 +106,44 @@ TEST_F(PlannedCreationBlocTest, aRefusedUpdateLeavesTheListsAndNamesTheServersMe
     EXPECT_TRUE(state.errorMessage->contains(QString::fromUtf8(backend::TaskRoutes::kNoSuchTask)));
     ASSERT_EQ(state.tasks.size(), 1u);
     EXPECT_EQ(state.tasks.front().title, QStringLiteral("kept"));
+}
+
+// Each request is answered once it has had its turn, in the queue's order, with the refusal's
+// text; one still waiting when the store closes is answered a refusal instead of waiting for ever.
+TEST_F(PlannedCreationBlocTest, queuedRequestsAreAnsweredInTurnAndAClosedStoreAnswersTheRestRefused)
+{
+    addTask("kept", at(9));
+    m_store.add(planned_creation_event::LoadTasksByMonth {QStringLiteral("2024-05"), std::nullopt, std::nullopt});
+    std::vector<std::string> answers;
+    const auto ask = [&](PlannedCreationEvent event, std::string name) -> QCoro::Task<> {
+        QCoro::Task<Status> asked = m_store.request(std::move(event));
+        const Status answer = co_await std::move(asked);
+        answers.push_back(name + (answer.ok() ? ": ok" : ": " + answer.error().message.toStdString()));
+    };
+    PlannedTask missing = draft(QStringLiteral("gone"), at(12));
+    missing.id = QStringLiteral("77");
+    (void)ask(planned_creation_event::CreateTask {draft(QStringLiteral("new"), at(15))}, "create");
+    (void)ask(planned_creation_event::UpdateTask {missing}, "update");
+    ASSERT_TRUE(spinUntil([&] { return answers.size() == 2; }));
+    ASSERT_EQ(answers.front(), "create: ok");
+    EXPECT_EQ(answers.back().rfind("update: 更新任务失败: ", 0), 0u) << answers.back();
+    EXPECT_NE(answers.back().find(backend::TaskRoutes::kNoSuchTask), std::string::npos);
+
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    m_backend.route("POST", "/api/v1/ai/tasks/create", [released](const backend::Call&) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!*released && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return backend::Reply::fail(1, "late");
+    });
+    (void)ask(planned_creation_event::CreateTask {draft(QStringLiteral("in flight"), at(16))}, "in flight");
+    (void)ask(planned_creation_event::CreateTask {draft(QStringLiteral("waiting"), at(17))}, "waiting");
+    ASSERT_TRUE(spinUntil([&] { return m_backend.requests("/api/v1/ai/tasks/create").size() == 2; }));
+    m_store.close();
+    *released = true;
+    ASSERT_TRUE(spinUntil([&] { return answers.size() == 4; }));
+    EXPECT_EQ(answers[2], "in flight: 任务存储已关闭");
+    EXPECT_EQ(answers[3], "waiting: 任务存储已关闭");
 }
 
 } // namespace

@@ -170,6 +170,7 @@ TEST_F(MemorySectionTest, renamingOffersTheBaseAndSendsItWithTheFixedExtension)
     ASSERT_TRUE(waitForRequests(kEditPath, 1));
     EXPECT_EQ(m_backend.requests(kEditPath).front().json(), (backend::Json {{"id", resource["id"]}, {"file_name", "季度报告.pdf"}}));
     ASSERT_TRUE(test::spinUntil([&] { return toastShown(QStringLiteral("名称修改成功")); }));
+    EXPECT_TRUE(test::spinUntil([&] { return !openDialog<MemoryRenameDialog>(); }));
     ASSERT_TRUE(test::spinUntil([&] {
         const auto& docs = section->bloc()->state().documents;
         return !docs.empty() && docs.front()->displayName() == QStringLiteral("季度报告.pdf");
@@ -180,9 +181,15 @@ TEST_F(MemorySectionTest, renamingOffersTheBaseAndSendsItWithTheFixedExtension)
     ASSERT_TRUE(renamed);
     hover(renamed);
     click(renamed->renameButton());
-    openDialog<MemoryRenameDialog>()->field()->lineEdit()->setText(QStringLiteral("别名"));
-    click(openDialog<MemoryRenameDialog>()->saveButton());
-    EXPECT_TRUE(test::spinUntil([&] { return toastShown(QStringLiteral("修改失败: 资源被占用")); }));
+    QPointer<MemoryRenameDialog> refused = openDialog<MemoryRenameDialog>();
+    ASSERT_TRUE(refused);
+    refused->field()->lineEdit()->setText(QStringLiteral("别名"));
+    click(refused->saveButton());
+    ASSERT_TRUE(test::spinUntil([&] { return toastShown(QStringLiteral("修改失败: 资源被占用")); }));
+    // The dialog used to close as the request went out: a refusal lost the typed name.
+    ASSERT_TRUE(test::spinUntil([&] { return refused && !refused->isSaving(); }));
+    EXPECT_EQ(openDialog<MemoryRenameDialog>(), refused.data());
+    EXPECT_EQ(refused->field()->text(), QStringLiteral("别名"));
 }
 
 TEST_F(MemorySectionTest, aRefusedDeletionKeepsTheCardAndAnAcceptedOneRemovesIt)

@@ -36,6 +36,8 @@ struct CreationConfigField {
     // The categories of multiOptions in order; the values of one category (empty when unknown).
     [[nodiscard]] QStringList categories() const;
     [[nodiscard]] std::vector<Json> categoryItems(const QString& category) const;
+
+    friend bool operator==(const CreationConfigField&, const CreationConfigField&) = default;
 };
 
 using CreationConfigFields = std::vector<CreationConfigField>;

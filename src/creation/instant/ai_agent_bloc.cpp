@@ -56,6 +56,15 @@ void AIAgentBloc::onEvent(const AIAgentEvent& event)
                 update([](AIAgentState& s) { s.openRagCreation.reset(); });
             else if constexpr (std::is_same_v<E, ai_agent_event::FetchAndUpdateOpenRagCreation>)
                 fetchAndUpdateOpenRagCreation(e.id);
+            else if constexpr (std::is_same_v<E, ai_agent_event::ReplaceOpenRagCreation>)
+                update([&](AIAgentState& s) {
+                    const QdwIMAiRagCreation& changed = e.ragCreation;
+                    std::replace_if(
+                        s.ragCreations.begin(), s.ragCreations.end(), [&](const QdwIMAiRagCreation& c) { return c.id == changed.id; },
+                        changed);
+                    if (s.openRagCreation && s.openRagCreation->id == changed.id)
+                        s.openRagCreation = changed;
+                });
             else if constexpr (std::is_same_v<E, ai_agent_event::InsertRagCreationAtStart>)
                 update([&](AIAgentState& s) { s.ragCreations.insert(s.ragCreations.begin(), e.ragCreation); });
             else if constexpr (std::is_same_v<E, ai_agent_event::DeleteRagCreation>)

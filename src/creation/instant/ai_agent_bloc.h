@@ -45,6 +45,14 @@ struct FetchAndUpdateOpenRagCreation {
     LTT_FIELDS_NAMED("AIAgentEvent.fetchAndUpdateOpenRagCreation", id)
     friend bool operator==(const FetchAndUpdateOpenRagCreation&, const FetchAndUpdateOpenRagCreation&) = default;
 };
+// The page's copy of the open creation after an action changed it (charts, media, score): the
+// holder keeps it too, open and in the list, so that its next state does not bring back the
+// copy from before the action.
+struct ReplaceOpenRagCreation {
+    QdwIMAiRagCreation ragCreation;
+    LTT_FIELDS_NAMED("AIAgentEvent.replaceOpenRagCreation", ragCreation)
+    friend bool operator==(const ReplaceOpenRagCreation&, const ReplaceOpenRagCreation&) = default;
+};
 struct InsertRagCreationAtStart {
     QdwIMAiRagCreation ragCreation;
     LTT_FIELDS_NAMED("AIAgentEvent.insertRagCreationAtStart", ragCreation)
@@ -59,7 +67,8 @@ struct DeleteRagCreation {
 
 using AIAgentEvent = std::variant<ai_agent_event::LoadRagCreations, ai_agent_event::OpenRagCreation,
                                   ai_agent_event::ClearOpenRagCreation, ai_agent_event::FetchAndUpdateOpenRagCreation,
-                                  ai_agent_event::InsertRagCreationAtStart, ai_agent_event::DeleteRagCreation>;
+                                  ai_agent_event::ReplaceOpenRagCreation, ai_agent_event::InsertRagCreationAtStart,
+                                  ai_agent_event::DeleteRagCreation>;
 
 class AIAgentBloc : public Bloc<AIAgentEvent, AIAgentState> {
     Q_OBJECT

@@ -85,8 +85,30 @@ void raiseCount(std::optional<qint64> QdwIMAiRagCreation::*count, InstantCreatio
 struct ChartAction {
     const char* path;
     std::vector<ChartRecord> InstantCreationPageData::*list;
+    std::optional<QString> QdwIMAiRagCreation::*text;
     std::optional<qint64> QdwIMAiRagCreation::*count;
 };
+
+// The record on the page after an action: the history holder keeps the same copy, else its next
+// state (a page of the list loaded, another row deleted) brings the old one back and the paid
+// results vanish.
+void keepHistoryInStep(InstantCreationPageState& page)
+{
+    AIAgentBloc* agent = page.agent();
+    const std::optional<QdwIMAiRagCreation>& shown = page.data().openCreation;
+    if (agent && shown && agent->state().openRagCreation && agent->state().openRagCreation->id == shown->id)
+        agent->add(ai_agent_event::ReplaceOpenRagCreation {*shown});
+}
+
+// The action's result in the page's copy of the record: its count raised and, when it was read,
+// its text as the back end answered it.
+void keepActionResult(InstantCreationPageData& d, std::optional<QString> QdwIMAiRagCreation::*text,
+                      std::optional<qint64> QdwIMAiRagCreation::*count, const std::optional<QString>& answered)
+{
+    raiseCount(count, d);
+    if (d.openCreation && answered)
+        (*d.openCreation).*text = *answered;
+}
 
 // The common start of the four actions: the creation open in the history holder is asked about;
 // none when there is none (after the toast) or the page has gone meanwhile.
@@ -119,11 +141,13 @@ QCoro::Task<> runChartAction(InstantCreationPageState* target, ChartAction actio
             std::vector<ChartRecord> charts = readCharts(*data);
             page->update([&](InstantCreationPageData& d) {
                 d.*action.list = std::move(charts);
-                raiseCount(action.count, d);
+                keepActionResult(d, action.text, action.count, data);
             });
+            keepHistoryInStep(*page);
         } catch (const std::exception& error) {
             logError(QStringLiteral("图表数据无法解析"), error);
-            page->update([&](InstantCreationPageData& d) { raiseCount(action.count, d); });
+            page->update([&](InstantCreationPageData& d) { keepActionResult(d, action.text, action.count, std::nullopt); });
+            keepHistoryInStep(*page);
             Q_EMIT page->errorToast(answerMessageOr(answer, kChartRenderFailedText));
         }
         if (UserBloc* points = page->userBloc())
@@ -135,7 +159,8 @@ QCoro::Task<> runChartAction(InstantCreationPageState* target, ChartAction actio
 
 template <typename T>
 QCoro::Task<> runPixabaySearch(InstantCreationPageState* target, const char* path, std::vector<T> (*read)(const QString&),
-                               std::vector<T> InstantCreationPageData::*list, std::optional<qint64> QdwIMAiRagCreation::*count)
+                               std::vector<T> InstantCreationPageData::*list, std::optional<QString> QdwIMAiRagCreation::*text,
+                               std::optional<qint64> QdwIMAiRagCreation::*count)
 {
     QPointer<InstantCreationPageState> page(target);
     try {
@@ -152,12 +177,13 @@ QCoro::Task<> runPixabaySearch(InstantCreationPageState* target, const char* pat
             std::vector<T> found = read(*data);
             page->update([&](InstantCreationPageData& d) {
                 d.*list = std::move(found);
-                raiseCount(count, d);
+                keepActionResult(d, text, count, data);
             });
         } catch (const std::exception& error) {
             logError(QStringLiteral("Pixabay 数据无法解析"), error);
-            page->update([&](InstantCreationPageData& d) { raiseCount(count, d); });
+            page->update([&](InstantCreationPageData& d) { keepActionResult(d, text, count, std::nullopt); });
         }
+        keepHistoryInStep(*page);
     } catch (const std::exception& error) {
         logError(QStringLiteral("获取 Pixabay 数据失败"), error);
     }
@@ -167,8 +193,7 @@ QCoro::Task<> runPixabaySearch(InstantCreationPageState* target, const char* pat
 
 void showSavedCreation(InstantCreationPageState& page, const QdwIMAiRagCreation& creation)
 {
-    page.clearCreationError();
-    page.resetCreationView(creation.originalTheme.value_or(QString()));
+    page.resetForSavedCreation(creation.originalTheme.value_or(QString()), creation.id);
     if (creation.optimizeContexts) {
         try {
             page.applyContextsPayload(*creation.optimizeContexts);
@@ -229,25 +254,26 @@ bool checkOpenCreation(InstantCreationPageState& page)
 
 QCoro::Task<> createCharts(InstantCreationPageState* page)
 {
-    return runChartAction(page, {kCreateChartsPath, &InstantCreationPageData::charts, &QdwIMAiRagCreation::chartsCreateCount});
+    return runChartAction(page, {kCreateChartsPath, &InstantCreationPageData::charts, &QdwIMAiRagCreation::charts,
+                                 &QdwIMAiRagCreation::chartsCreateCount});
 }
 
 QCoro::Task<> createScoreCharts(InstantCreationPageState* page)
 {
-    return runChartAction(page, {kCreateScoreChartsPath, &InstantCreationPageData::scoreCharts,
+    return runChartAction(page, {kCreateScoreChartsPath, &InstantCreationPageData::scoreCharts, &QdwIMAiRagCreation::scoreCharts,
                                  &QdwIMAiRagCreation::scoreChartsCreateCount});
 }
 
 QCoro::Task<> searchPixabayImages(InstantCreationPageState* page)
 {
     return runPixabaySearch(page, kPixabayImagesPath, &readPixabayImages, &InstantCreationPageData::pixabayImages,
-                            &QdwIMAiRagCreation::pixabaySearchCount);
+                            &QdwIMAiRagCreation::pixabayImages, &QdwIMAiRagCreation::pixabaySearchCount);
 }
 
 QCoro::Task<> searchPixabayVideos(InstantCreationPageState* page)
 {
     return runPixabaySearch(page, kPixabayVideosPath, &readPixabayVideos, &InstantCreationPageData::pixabayVideos,
-                            &QdwIMAiRagCreation::pixabaySearchVideoCount);
+                            &QdwIMAiRagCreation::pixabayVideos, &QdwIMAiRagCreation::pixabaySearchVideoCount);
 }
 
 QCoro::Task<> addCreationAttachment(InstantCreationPageState* target, ReferenceImage picture)
@@ -352,6 +378,7 @@ void applyDetectedScore(InstantCreationPageState& page, qint64 score)
     if (!page.data().openCreation)
         return;
     page.update([&](InstantCreationPageData& d) { d.openCreation->aiScore = score; });
+    keepHistoryInStep(page);
     if (AIAgentBloc* agent = page.agent())
         agent->add(ai_agent_event::FetchAndUpdateOpenRagCreation {page.data().openCreation->id});
 }

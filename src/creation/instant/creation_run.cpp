@@ -132,6 +132,17 @@ QCoro::Task<> submitCreation(InstantCreationPageState* pagePointer, QString topi
             throw RunFailure(kRunFailedPrefix + status.error.message);
         if (!run.receivedKnownMessage)
             throw RunFailure(kRunFailedPrefix + kNoKnownMessageCause);
+        // A stream that ended without "workflow_finished" leaves the live view typing: it ends
+        // with the stream.
+        if (handler->isCurrent())
+            page->closeChunkStream();
+        if (!callbacks.onSuccess && !run.createdId && !run.errorText) {
+            // The text stays on screen, finished; the user learns that no record of it was kept.
+            const QString text = kRunFailedPrefix + kNoCallRecordCause;
+            logError(QString::fromUtf8("submitCreation failed: ") + text);
+            if (handler->isCurrent())
+                Q_EMIT page->errorToast(text);
+        }
         if (callbacks.onSuccess) {
             // An "Err:" block fails a planned task even when a call record came along.
             if (run.errorText)

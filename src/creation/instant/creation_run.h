@@ -19,7 +19,8 @@ extern const QString kNoCallRecordCause;   // "未收到创作记录"
 extern const QString kNoKnownMessageCause; // "未收到有效的创作数据"
 
 // Completes when the run has ended. A failure without an "Err:" block becomes the page's error
-// text ("处理请求失败: " + cause, with its toast) while the page shows this run. Raises nothing
+// text ("处理请求失败: " + cause, with its toast) while the page shows this run. On the route's
+// page a stream that ends without the run's record ends the live view and says so in a toast. Raises nothing
 // but a failure of the onError callback itself, after the points balance was refreshed.
 // Destroying the page ends the run without a callback.
 QCoro::Task<> submitCreation(InstantCreationPageState* page, QString topic, CreationRequest request = {});

@@ -60,7 +60,7 @@ CreationStreamHandler::CreationStreamHandler(InstantCreationPageState* page, qui
 
 bool CreationStreamHandler::isCurrent() const
 {
-    return m_page && m_page->viewSerial() == m_serial;
+    return m_page && m_page->ownsView(m_serial);
 }
 
 void CreationStreamHandler::handleCreationStreamLine(const QString& raw)
@@ -159,6 +159,7 @@ void CreationStreamHandler::handleRagCreation(const QString& payload)
     try {
         const QdwIMAiRagCreation created = QdwIMAiRagCreation::fromJson(parseCreationJson(payload, "the creation"));
         m_record->createdId = created.id;
+        m_page->noteRunRecord(m_serial, created.id);
         AIAgentBloc* agent = m_page->agent();
         if (!agent)
             return;

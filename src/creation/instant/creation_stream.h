@@ -68,7 +68,7 @@ public:
     // "ImageData:" or "CallRecord:" payload; a bad "RagCreation:" is only logged.
     void handleCreationStreamLine(const QString& message);
 
-    // The page is there and still shows this run's view.
+    // The page is there and its view is still this run's (its own record opened in it counts).
     bool isCurrent() const;
     bool isMounted() const { return !m_page.isNull(); }
     const CreationRunRecord& record() const { return *m_record; }

@@ -72,13 +72,41 @@ quint64 InstantCreationPageState::resetCreationView(const QString& topic)
         d.charts.clear();
         d.scoreCharts.clear();
         d.initialTopic.clear();
+        // A new view starts without the error or the pro run of the one before: a late "Err:"
+        // of an earlier run, or a pro run whose view was taken, left them behind.
+        d.errorText.clear();
+        d.isProRunning = false;
     });
     renewChunkStream();
-    return ++m_viewSerial;
+    m_viewOwner = ++m_viewSerial;
+    m_ownerRecordId.reset();
+    return m_viewSerial;
+}
+
+void InstantCreationPageState::resetForSavedCreation(const QString& topic, const QString& creationId)
+{
+    const bool runsOwnRecord = m_viewOwner != 0 && m_ownerRecordId == creationId;
+    const quint64 owner = m_viewOwner;
+    const bool pro = m_data.isProRunning;
+    resetCreationView(topic);
+    if (!runsOwnRecord)
+        return;
+    m_viewOwner = owner;
+    m_ownerRecordId = creationId;
+    if (pro)
+        update([](InstantCreationPageData& d) { d.isProRunning = true; });
+}
+
+void InstantCreationPageState::noteRunRecord(quint64 runSerial, const QString& creationId)
+{
+    if (ownsView(runSerial))
+        m_ownerRecordId = creationId;
 }
 
 void InstantCreationPageState::clearCreationError()
 {
+    m_viewOwner = 0;
+    m_ownerRecordId.reset();
     update([](InstantCreationPageData& d) {
         d.errorText.clear();
         d.isCreating = false;
@@ -87,6 +115,8 @@ void InstantCreationPageState::clearCreationError()
 
 void InstantCreationPageState::clearOpenCreationView()
 {
+    m_viewOwner = 0;
+    m_ownerRecordId.reset();
     update([](InstantCreationPageData& d) {
         d.openCreation.reset();
         d.textChunks.clear();

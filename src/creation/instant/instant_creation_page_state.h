@@ -2,9 +2,11 @@
 
 // The model of one instant-creation page: what the stream messages, the actions and the history
 // change, and what the page's views rebuild from. Fields change only through update(), which
-// announces every change with changed(). A view reset starts a new serial: a run remembers the
-// serial of its own reset, and after a later one (another creation opened, a new submit) its
-// messages no longer reach the page.
+// announces every change with changed(). A view reset starts a new serial, and the view belongs
+// to the run whose submit reset it: its messages reach the page while it owns the view, also
+// once its own record has opened in it. Another creation opened, a new submit, or a return to
+// the input panel ("再次创作", "返回创作", the history letting the creation go) takes the view
+// from it: the run then only fills the history.
 
 #include "core/stream.h"
 #include "creation/instant/creation_record.h"
@@ -101,10 +103,19 @@ public:
 
     // The serial of the view on screen; resetCreationView answers the new one.
     quint64 viewSerial() const { return m_viewSerial; }
+    // Whether the run whose reset answered `runSerial` owns the view on screen.
+    bool ownsView(quint64 runSerial) const { return runSerial != 0 && runSerial == m_viewOwner; }
+    // The run's own record has come: opening it keeps the view the run's.
+    void noteRunRecord(quint64 runSerial, const QString& creationId);
 
-    // isCreating, the topic, the lists emptied, no call record, not finished, no initial
-    // topic; then a new chunk feed. Answers the new view serial.
+    // isCreating, the topic, the lists emptied, no call record, no error, not finished, no pro
+    // run, no initial topic; then a new chunk feed. Answers the new view serial, which owns the
+    // view.
     quint64 resetCreationView(const QString& topic);
+    // The same for a stored creation opened on the page: the run whose own record it is keeps
+    // the view (and its pro flag); any other creation takes it from the run.
+    void resetForSavedCreation(const QString& topic, const QString& creationId);
+    // Both go back to the input panel, which belongs to no run.
     void clearCreationError();
     void clearOpenCreationView();
 
@@ -141,6 +152,8 @@ private:
     InstantCreationPageData m_data;
     std::shared_ptr<ChunkFeed> m_chunkFeed;
     quint64 m_viewSerial = 0;
+    quint64 m_viewOwner = 0; // the serial of the run that owns the view; 0 for none
+    std::optional<QString> m_ownerRecordId;
     std::function<void()> m_cancelRun;
 };
 

@@ -20,6 +20,15 @@ QString SaveTemplate::toString() const
 
 } // namespace template_event
 
+namespace {
+
+ApiError closedStoreFailure()
+{
+    return ApiError(ErrorCode::Internal, QStringLiteral("the template store was closed"));
+}
+
+} // namespace
+
 AIArticleTemplateBloc::AIArticleTemplateBloc(ArticleTemplateService service, QObject* parent)
     : Bloc(AIArticleTemplateState {}, parent), m_service(std::move(service))
 {
@@ -46,11 +55,11 @@ void AIArticleTemplateBloc::onEvent(const AIArticleTemplateEvent& event)
             } else if constexpr (std::is_same_v<K, e::SelectTemplate>) {
                 update([&](AIArticleTemplateState& s) { s.selectedTemplate = kind.chosen; });
             } else if constexpr (std::is_same_v<K, e::CopyTemplate>) {
-                copy(kind);
+                (void)copyTemplate(kind);
             } else if constexpr (std::is_same_v<K, e::DeleteTemplate>) {
                 remove(kind.templateId);
             } else if constexpr (std::is_same_v<K, e::SaveTemplate>) {
-                save(kind.saved);
+                (void)saveTemplate(kind.saved);
             }
         },
         event);
@@ -137,13 +146,14 @@ QCoro::Task<> AIArticleTemplateBloc::loadUser(template_event::LoadUserTemplates 
     Q_EMIT requestFinished();
 }
 
-QCoro::Task<> AIArticleTemplateBloc::copy(template_event::CopyTemplate event)
+QCoro::Task<Result<ArticleTemplatePtr>> AIArticleTemplateBloc::copyTemplate(template_event::CopyTemplate event)
 {
     QPointer<AIArticleTemplateBloc> self(this);
-    const Result<ArticleTemplatePtr> made =
-        co_await m_service.copyArticleTemplate(event.templateId, event.name, event.description);
+    QCoro::Task<Result<ArticleTemplatePtr>> copying =
+        m_service.copyArticleTemplate(event.templateId, event.name, event.description);
+    const Result<ArticleTemplatePtr> made = co_await std::move(copying);
     if (!self || isClosed())
-        co_return;
+        co_return closedStoreFailure();
     if (made.ok()) {
         update([&](AIArticleTemplateState& s) { s.userTemplates.insert(s.userTemplates.begin(), *made); });
     } else {
@@ -155,6 +165,7 @@ QCoro::Task<> AIArticleTemplateBloc::copy(template_event::CopyTemplate event)
         });
     }
     Q_EMIT requestFinished();
+    co_return made;
 }
 
 QCoro::Task<> AIArticleTemplateBloc::remove(QString templateId)
@@ -180,13 +191,14 @@ QCoro::Task<> AIArticleTemplateBloc::remove(QString templateId)
     Q_EMIT requestFinished();
 }
 
-QCoro::Task<> AIArticleTemplateBloc::save(ArticleTemplatePtr tpl)
+QCoro::Task<Result<ArticleTemplatePtr>> AIArticleTemplateBloc::saveTemplate(ArticleTemplatePtr tpl)
 {
     QPointer<AIArticleTemplateBloc> self(this);
     update([](AIArticleTemplateState& s) { s.isLoadingUser = true; });
-    const Result<ArticleTemplatePtr> saved = co_await m_service.saveArticleTemplate(tpl);
+    QCoro::Task<Result<ArticleTemplatePtr>> saving = m_service.saveArticleTemplate(tpl);
+    const Result<ArticleTemplatePtr> saved = co_await std::move(saving);
     if (!self || isClosed())
-        co_return;
+        co_return closedStoreFailure();
     if (saved.ok()) {
         update([&](AIArticleTemplateState& s) {
             const auto held = std::find_if(s.userTemplates.begin(), s.userTemplates.end(),
@@ -206,6 +218,7 @@ QCoro::Task<> AIArticleTemplateBloc::save(ArticleTemplatePtr tpl)
         });
     }
     Q_EMIT requestFinished();
+    co_return saved;
 }
 
 } // namespace ltt::templates

@@ -107,6 +107,12 @@ public:
 
     const ArticleTemplateService& service() const { return m_service; }
 
+    // What saveTemplate and copyTemplate do, answered, for the dialogs that stay open until the
+    // request is known to have succeeded: the saved or copied template, or the failure that the
+    // state shows too. A store closed meanwhile answers a failure.
+    [[nodiscard]] QCoro::Task<Result<ArticleTemplatePtr>> saveTemplate(ArticleTemplatePtr tpl);
+    [[nodiscard]] QCoro::Task<Result<ArticleTemplatePtr>> copyTemplate(template_event::CopyTemplate event);
+
 Q_SIGNALS:
     // After the request of an event has ended, however it ended (not for dropped events).
     void requestFinished();
@@ -117,9 +123,7 @@ protected:
 private:
     QCoro::Task<> loadSystem(template_event::LoadSystemTemplates event);
     QCoro::Task<> loadUser(template_event::LoadUserTemplates event);
-    QCoro::Task<> copy(template_event::CopyTemplate event);
     QCoro::Task<> remove(QString templateId);
-    QCoro::Task<> save(ArticleTemplatePtr tpl);
 
     ArticleTemplateService m_service;
 };

@@ -709,14 +709,14 @@ void TaskEditorSections::refreshForms()
             [this](const Json& options) { m_model->onConfigChanged(options); },
             [this](const Json& categories) { m_model->onCategoryChanged(categories); }, c.card, m_column);
         m_layout->insertWidget(formsAt, m_configForm);
-        m_shownFieldCount = state.configFields.size();
+        m_shownFields = state.configFields;
         m_shownOptions = state.selectedOptions;
         m_shownCategories = state.selectedCategories;
     } else if (m_configForm
-               && (m_shownFieldCount != state.configFields.size() || m_shownOptions != state.selectedOptions
+               && (m_shownFields != state.configFields || m_shownOptions != state.selectedOptions
                    || m_shownCategories != state.selectedCategories)) {
-        // The form rebuilds all its controls: only for values it does not show yet.
-        m_shownFieldCount = state.configFields.size();
+        // The form keeps its controls for the same fields and moves only those whose value changed.
+        m_shownFields = state.configFields;
         m_shownOptions = state.selectedOptions;
         m_shownCategories = state.selectedCategories;
         m_configForm->setValues(state.configFields, state.selectedOptions, state.selectedCategories);

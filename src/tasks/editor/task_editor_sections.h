@@ -6,6 +6,7 @@
 // model's state and sends every change to the model's handlers; the picture settings panel
 // opens over the window from here.
 
+#include "creation/input/creation_config_field.h"
 #include "creation/input/image_generation_settings.h"
 #include "virtual_humans/virtual_human.h"
 
@@ -161,7 +162,7 @@ private:
     std::optional<QString> m_lastSubDomainId;
     std::optional<QString> m_lastTrackId;
     QString m_shownHumanId;
-    std::size_t m_shownFieldCount = 0;
+    creation::CreationConfigFields m_shownFields;
     Json m_shownOptions;
     Json m_shownCategories;
     std::shared_ptr<const virtual_humans::VirtualHuman> m_shownDomainHuman;

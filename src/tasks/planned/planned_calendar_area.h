@@ -41,7 +41,7 @@ struct CalendarAreaDeps {
     std::shared_ptr<PlannedCreationBloc> store;
     platforms::PlatformBloc* accounts = nullptr; // the page's, outlives the area
     TaskActionCallbacks actions;
-    std::function<void(const PlannedTask&)> onCreate;
+    TaskRequest onCreate;
     std::function<void(bool)> onFocusedMonthIsCurrentChanged;
 };
 

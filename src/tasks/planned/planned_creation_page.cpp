@@ -112,7 +112,7 @@ PlannedCreationPage::PlannedCreationPage(std::optional<QVariantMap> extra, Plann
     row->setSpacing(12);
     TaskActionCallbacks actions;
     actions.onSelect = [this](const PlannedTask& t) { requestTaskSelection(t); };
-    actions.onUpdate = [this](const PlannedTask& t) { requestTaskUpdate(t); };
+    actions.onUpdate = [this](PlannedTask t) { return requestTaskUpdate(std::move(t)); };
     actions.onRemove = [this](const PlannedTask& t) { requestTaskRemoval(t); };
     actions.mayDelete = [this](const PlannedTask& t) { return mayDeleteTask(t); };
     actions.onShowExecutionPanel = [this] {
@@ -188,16 +188,27 @@ bool PlannedCreationPage::mayDeleteTask(const PlannedTask& task)
     return true;
 }
 
-void PlannedCreationPage::requestTaskCreation(const PlannedTask& task)
+namespace {
+
+// The store outlives the page: the answer may come after the page has gone.
+QCoro::Task<Status> askPlannedStore(std::shared_ptr<PlannedCreationBloc> store, PlannedCreationEvent event)
 {
-    if (m_store)
-        m_store->add(planned_creation_event::CreateTask {task});
+    if (!store)
+        co_return ApiError(ErrorCode::Internal, QStringLiteral("任务存储不可用"));
+    QCoro::Task<Status> asked = store->request(std::move(event));
+    co_return co_await std::move(asked);
 }
 
-void PlannedCreationPage::requestTaskUpdate(const PlannedTask& task)
+} // namespace
+
+QCoro::Task<Status> PlannedCreationPage::requestTaskCreation(PlannedTask task)
 {
-    if (m_store)
-        m_store->add(planned_creation_event::UpdateTask {task});
+    return askPlannedStore(m_store, planned_creation_event::CreateTask {std::move(task)});
+}
+
+QCoro::Task<Status> PlannedCreationPage::requestTaskUpdate(PlannedTask task)
+{
+    return askPlannedStore(m_store, planned_creation_event::UpdateTask {std::move(task)});
 }
 
 void PlannedCreationPage::requestTaskRemoval(const PlannedTask& task)
@@ -343,14 +354,14 @@ void PlannedCreationPage::rebuildCard()
     deps.store = m_store;
     deps.accounts = m_accounts.get();
     deps.actions.onSelect = [this](const PlannedTask& t) { requestTaskSelection(t); };
-    deps.actions.onUpdate = [this](const PlannedTask& t) { requestTaskUpdate(t); };
+    deps.actions.onUpdate = [this](PlannedTask t) { return requestTaskUpdate(std::move(t)); };
     deps.actions.onRemove = [this](const PlannedTask& t) { requestTaskRemoval(t); };
     deps.actions.mayDelete = [this](const PlannedTask& t) { return mayDeleteTask(t); };
     deps.actions.onShowExecutionPanel = [this] {
         if (m_deps.expandRunnerPanel)
             m_deps.expandRunnerPanel();
     };
-    deps.onCreate = [this](const PlannedTask& t) { requestTaskCreation(t); };
+    deps.onCreate = [this](PlannedTask t) { return requestTaskCreation(std::move(t)); };
     deps.onFocusedMonthIsCurrentChanged = [this](bool current) {
         m_focusedMonthIsCurrent = current;
         rebuild();

@@ -9,6 +9,7 @@
 #include "shell/route_extra_receiver.h"
 #include "tasks/planned/planned_route_extra.h"
 #include "tasks/planned/planned_runner_link.h"
+#include "tasks/planned/task_request.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -58,8 +59,9 @@ public:
     void pressErrorBack();
     const PlannedRouteRequest& routeRequest() const { return m_route; }
 
-    void requestTaskCreation(const PlannedTask& task);
-    void requestTaskUpdate(const PlannedTask& task);
+    // Both answer once the store has tried the request.
+    [[nodiscard]] QCoro::Task<Status> requestTaskCreation(PlannedTask task);
+    [[nodiscard]] QCoro::Task<Status> requestTaskUpdate(PlannedTask task);
     void requestTaskRemoval(const PlannedTask& task);
     void requestTaskSelection(const PlannedTask& task);
     // False, with the warning toast, for the task the runner executes now.

@@ -10,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace ltt::tasks::planned {
@@ -52,6 +54,33 @@ protected:
 private:
     std::function<void()> m_onTap;
 };
+
+// Shows the widgets of a refilled list at once: left to the layout they would show only on the
+// next turn, after a layout pass that finds the list empty and scrolls it back to the top.
+void showTaskRows(QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            widget->show();
+        else if (QLayout* inner = item->layout())
+            showTaskRows(inner);
+    }
+}
+
+// Takes every item out of `layout`, nested rows included; widgets are hidden and deleted later.
+void emptyTaskRows(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            emptyTaskRows(inner);
+        }
+        delete item;
+    }
+}
 
 } // namespace
 
@@ -109,21 +138,30 @@ void PlannedTaskListPanel::tapTask(const QString& taskId)
 
 void PlannedTaskListPanel::rebuild()
 {
+    rebuildOverview();
+    rebuildList();
+}
+
+void PlannedTaskListPanel::rebuildOverview()
+{
     auto* column = static_cast<QVBoxLayout*>(layout());
-    // A row's own tap may rebuild the panel: the old parts go once the event has returned.
-    for (QWidget* old : {m_overview, m_list}) {
-        if (!old)
-            continue;
-        column->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    m_rows.clear();
-    m_shown.clear();
     const QColor primary = appColors().primary;
     const QDateTime now = QDateTime::currentDateTime();
     const TaskOverviewCounts counts = taskOverviewCounts(m_inputs.tasks, now);
-
+    const QString key = QStringList {QString::number(counts.total), QString::number(counts.today), QString::number(counts.upcoming),
+                                     QString::number(counts.completed), taskListFilterLabel(m_filter), QString::number(int(m_expanded)),
+                                     QString::number(int(m_inputs.focusedMonthIsCurrent)), primary.name(QColor::HexArgb),
+                                     appColors().card.name(QColor::HexArgb)}
+                            .join(QLatin1Char(','));
+    if (m_overview && key == m_overviewKey)
+        return;
+    m_overviewKey = key;
+    // A tap on one of its rows may be what rebuilds it: the old part goes once the event has returned.
+    if (m_overview) {
+        column->removeWidget(m_overview);
+        m_overview->hide();
+        m_overview->deleteLater();
+    }
     m_overview = new QWidget(this);
     m_overview->setObjectName(QStringLiteral("planOverview"));
     m_overview->setStyleSheet(QStringLiteral("#planOverview { background: %1; border: 1px solid %2; border-radius: 12px; }")
@@ -202,112 +240,189 @@ void PlannedTaskListPanel::rebuild()
         overview->addWidget(row);
     }
     column->insertWidget(0, m_overview);
+}
 
-    m_list = new QWidget(this);
-    auto* listColumn = new QVBoxLayout(m_list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(8);
-    auto* heading = new QHBoxLayout;
+void PlannedTaskListPanel::rebuildList()
+{
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    const QColor primary = appColors().primary;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    const std::vector<TaskDayGroup> groups = groupTasksByDay(filterPanelTasks(m_inputs.tasks, m_filter, now), today);
+
+    QStringList shown;
+    QString key = taskListFilterLabel(m_filter) + QLatin1Char('\x1e') + today.toString(Qt::ISODate) + QLatin1Char('\x1e')
+                  + primary.name(QColor::HexArgb) + appColors().card.name(QColor::HexArgb);
+    for (const TaskDayGroup& group : groups) {
+        shown << group.label;
+        key += QLatin1Char('\x1e') + group.label;
+        for (const PlannedTask& task : group.tasks) {
+            const QString time = taskTimeLabel(task.scheduledTime, today);
+            shown << task.title << time;
+            key += QLatin1Char('\x1f') + task.id + QLatin1Char('\x1f') + task.title + QLatin1Char('\x1f') + time
+                   + QLatin1Char('\x1f') + taskStatusLabel(task.status);
+        }
+    }
+    if (groups.empty())
+        shown << QStringLiteral("暂无") + taskListFilterLabel(m_filter);
+    m_shown = shown;
+    if (m_list && key == m_listKey)
+        return;
+    m_listKey = key;
+
+    if (!m_list) {
+        m_list = new QWidget(this);
+        auto* listColumn = new QVBoxLayout(m_list);
+        listColumn->setContentsMargins(0, 0, 0, 0);
+        listColumn->setSpacing(8);
+        // One scroll area for the panel's life: a refill keeps where the user had scrolled to.
+        m_scroll = new QScrollArea(m_list);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        m_scroll->viewport()->setAutoFillBackground(false);
+        m_items = new QWidget;
+        auto* itemsColumn = new QVBoxLayout(m_items);
+        itemsColumn->setContentsMargins(0, 0, 6, 0);
+        itemsColumn->setSpacing(6);
+        m_scroll->setWidget(m_items);
+        m_items->setAutoFillBackground(false);
+        listColumn->addWidget(m_scroll, 1);
+        // New rows settle their heights over a few layout passes; the place the user had
+        // scrolled to is taken up again as the range grows back, until the user scrolls.
+        QScrollBar* bar = m_scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+            if (m_keptScroll < 0)
+                return;
+            bar->setValue(m_keptScroll);
+            if (maximum >= m_keptScroll)
+                m_keptScroll = -1;
+        });
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_keptScroll = -1; });
+        column->insertWidget(1, m_list, 1);
+    }
+    auto* listColumn = static_cast<QVBoxLayout*>(m_list->layout());
+    for (QWidget** old : {&m_listHeading, &m_emptyView}) {
+        if (!*old)
+            continue;
+        listColumn->removeWidget(*old);
+        (*old)->hide();
+        (*old)->deleteLater();
+        *old = nullptr;
+    }
+    auto* itemsColumn = static_cast<QVBoxLayout*>(m_items->layout());
+    if (m_keptScroll < 0)
+        m_keptScroll = m_scroll->verticalScrollBar()->value();
+    // A row's own tap may lead here: the old rows go once the event has returned.
+    emptyTaskRows(itemsColumn);
+    m_rows.clear();
+
+    m_listHeading = new QWidget(m_list);
+    auto* heading = new QHBoxLayout(m_listHeading);
+    heading->setContentsMargins(0, 0, 0, 0);
     heading->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/list.svg"), 14, appColors().secondaryText,
-                                   IconBlendMode::srcIn, m_list));
-    heading->addWidget(plannedText(QStringLiteral("任务列表"), 14, 600, m_list));
-    auto* rule = new QWidget(m_list);
+                                   IconBlendMode::srcIn, m_listHeading));
+    heading->addWidget(plannedText(QStringLiteral("任务列表"), 14, 600, m_listHeading));
+    auto* rule = new QWidget(m_listHeading);
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(appColors().divider.name(QColor::HexArgb)));
     heading->addWidget(rule, 1);
-    auto* filterChip = new TintedPill(taskListFilterLabel(m_filter), primary, 11, m_list);
+    auto* filterChip = new TintedPill(taskListFilterLabel(m_filter), primary, 11, m_listHeading);
     filterChip->setObjectName(QStringLiteral("listFilterChip"));
     heading->addWidget(filterChip);
-    listColumn->addLayout(heading);
+    listColumn->insertWidget(0, m_listHeading);
 
-    const QDate today = now.date();
-    const std::vector<TaskDayGroup> groups = groupTasksByDay(filterPanelTasks(m_inputs.tasks, m_filter, now), today);
     if (groups.empty()) {
-        const QString empty = QStringLiteral("暂无") + taskListFilterLabel(m_filter);
-        m_shown << empty;
-        listColumn->addStretch(1);
-        listColumn->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/calendar.svg"), 32, appColors().hint,
-                                          IconBlendMode::srcIn, m_list),
-                              0, Qt::AlignHCenter);
-        auto* none = plannedText(empty, 13, 400, m_list, appColors().hint);
+        m_scroll->hide();
+        m_emptyView = new QWidget(m_list);
+        auto* emptyColumn = new QVBoxLayout(m_emptyView);
+        emptyColumn->setContentsMargins(0, 0, 0, 0);
+        emptyColumn->addStretch(1);
+        emptyColumn->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/calendar.svg"), 32, appColors().hint,
+                                           IconBlendMode::srcIn, m_emptyView),
+                               0, Qt::AlignHCenter);
+        auto* none = plannedText(shown.front(), 13, 400, m_emptyView, appColors().hint);
         none->setObjectName(QStringLiteral("taskListEmpty"));
-        listColumn->addWidget(none, 0, Qt::AlignHCenter);
-        listColumn->addStretch(2);
-    } else {
-        auto* scroll = new QScrollArea(m_list);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll->viewport()->setAutoFillBackground(false);
-        auto* items = new QWidget;
-        auto* itemsColumn = new QVBoxLayout(items);
-        itemsColumn->setContentsMargins(0, 0, 6, 0);
-        itemsColumn->setSpacing(6);
-        for (const TaskDayGroup& group : groups) {
-            m_shown << group.label;
-            auto* groupHead = new QHBoxLayout;
-            auto* bar = new QWidget(items);
-            bar->setFixedSize(3, 14);
-            bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(primary.name()));
-            groupHead->addWidget(bar);
-            groupHead->addWidget(plannedText(group.label, 13, 600, items));
-            auto* line = new QWidget(items);
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(appColors().divider.name(QColor::HexArgb)));
-            groupHead->addWidget(line, 1);
-            groupHead->addWidget(new TintedPill(QString::number(group.tasks.size()), primary, 10, items));
-            itemsColumn->addLayout(groupHead);
-            for (const PlannedTask& task : group.tasks) {
-                const bool isToday = task.scheduledTime.date() == today;
-                const QColor statusColor = taskStatusColor(task.status);
-                auto* row = new TapRow({}, items);
-                row->setObjectName(QStringLiteral("taskRow:") + task.id);
-                row->fill = appColors().card;
-                row->border = isToday ? withAlpha(primary, 0.6) : appColors().border;
-                row->setOnTap([this, task, row] {
-                    if (m_callbacks.onSelect)
-                        m_callbacks.onSelect(task);
-                    TaskPanelInputs inputs;
-                    inputs.task = task;
-                    inputs.virtualHumans = m_inputs.virtualHumans;
-                    inputs.accounts = m_inputs.publishAccounts;
-                    inputs.onUpdate = m_callbacks.onUpdate;
-                    inputs.onDelete = m_callbacks.onRemove;
-                    inputs.mayDelete = m_callbacks.mayDelete;
-                    inputs.onShowExecutionPanel = m_callbacks.onShowExecutionPanel;
-                    if (row->isVisible())
-                        inputs.anchorRect = QRectF(row->mapTo(row->window(), QPoint(0, 0)), QSizeF(row->size()));
-                    showTaskPanel(new TaskPanel(std::move(inputs)), this);
-                });
-                auto* rowColumn = new QVBoxLayout(row);
-                rowColumn->setContentsMargins(10, 8, 10, 8);
-                rowColumn->setSpacing(4);
-                auto* first = new QHBoxLayout;
-                auto* dot = new QWidget(row);
-                dot->setFixedSize(8, 8);
-                dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(statusColor.name()));
-                first->addWidget(dot);
-                first->addWidget(plannedText(task.title, 13, 500, row, std::nullopt, 2), 1);
-                first->addWidget(new TintedPill(taskStatusLabel(task.status), statusColor, 10, row));
-                rowColumn->addLayout(first);
-                auto* second = new QHBoxLayout;
-                second->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/clock.svg"), 12, appColors().secondaryText,
-                                              IconBlendMode::srcIn, row));
-                const QString time = taskTimeLabel(task.scheduledTime, today);
-                second->addWidget(plannedText(time, 11, 400, row, appColors().secondaryText), 1);
-                rowColumn->addLayout(second);
-                itemsColumn->addWidget(row);
-                m_rows[task.id] = row;
-                m_shown << task.title << time;
-            }
-        }
-        itemsColumn->addStretch(1);
-        scroll->setWidget(items);
-        items->setAutoFillBackground(false);
-        listColumn->addWidget(scroll, 1);
+        emptyColumn->addWidget(none, 0, Qt::AlignHCenter);
+        emptyColumn->addStretch(2);
+        listColumn->addWidget(m_emptyView, 1);
+        return;
     }
-    column->insertWidget(1, m_list, 1);
+    m_scroll->show();
+    for (const TaskDayGroup& group : groups) {
+        auto* groupHead = new QHBoxLayout;
+        auto* bar = new QWidget(m_items);
+        bar->setFixedSize(3, 14);
+        bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(primary.name()));
+        groupHead->addWidget(bar);
+        groupHead->addWidget(plannedText(group.label, 13, 600, m_items));
+        auto* line = new QWidget(m_items);
+        line->setFixedHeight(1);
+        line->setStyleSheet(QStringLiteral("background: %1;").arg(appColors().divider.name(QColor::HexArgb)));
+        groupHead->addWidget(line, 1);
+        groupHead->addWidget(new TintedPill(QString::number(group.tasks.size()), primary, 10, m_items));
+        itemsColumn->addLayout(groupHead);
+        for (const PlannedTask& task : group.tasks) {
+            const bool isToday = task.scheduledTime.date() == today;
+            const QColor statusColor = taskStatusColor(task.status);
+            auto* row = new TapRow({}, m_items);
+            row->setObjectName(QStringLiteral("taskRow:") + task.id);
+            row->fill = appColors().card;
+            row->border = isToday ? withAlpha(primary, 0.6) : appColors().border;
+            row->setOnTap([this, id = task.id, row] { openTaskPanel(id, row); });
+            auto* rowColumn = new QVBoxLayout(row);
+            rowColumn->setContentsMargins(10, 8, 10, 8);
+            rowColumn->setSpacing(4);
+            auto* first = new QHBoxLayout;
+            auto* dot = new QWidget(row);
+            dot->setFixedSize(8, 8);
+            dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(statusColor.name()));
+            first->addWidget(dot);
+            first->addWidget(plannedText(task.title, 13, 500, row, std::nullopt, 2), 1);
+            first->addWidget(new TintedPill(taskStatusLabel(task.status), statusColor, 10, row));
+            rowColumn->addLayout(first);
+            auto* second = new QHBoxLayout;
+            second->addWidget(new SvgIcon(QStringLiteral("assets/icons/planned/clock.svg"), 12, appColors().secondaryText,
+                                          IconBlendMode::srcIn, row));
+            second->addWidget(plannedText(taskTimeLabel(task.scheduledTime, today), 11, 400, row, appColors().secondaryText), 1);
+            rowColumn->addLayout(second);
+            itemsColumn->addWidget(row);
+            m_rows[task.id] = row;
+        }
+    }
+    itemsColumn->addStretch(1);
+    showTaskRows(itemsColumn);
+}
+
+void PlannedTaskListPanel::openTaskPanel(const QString& taskId, QWidget* row)
+{
+    const auto found = std::find_if(m_inputs.tasks.begin(), m_inputs.tasks.end(), [&](const PlannedTask& t) { return t.id == taskId; });
+    if (found == m_inputs.tasks.end())
+        return;
+    const PlannedTask task = *found;
+    TaskPanelInputs inputs;
+    inputs.task = task;
+    inputs.virtualHumans = m_inputs.virtualHumans;
+    inputs.accounts = m_inputs.publishAccounts;
+    inputs.onUpdate = m_callbacks.onUpdate;
+    inputs.onDelete = m_callbacks.onRemove;
+    inputs.mayDelete = m_callbacks.mayDelete;
+    inputs.onShowExecutionPanel = m_callbacks.onShowExecutionPanel;
+    // The row's place is taken before the selection goes out: what the page does with it may
+    // change the list.
+    if (row->isVisible())
+        inputs.anchorRect = QRectF(row->mapTo(row->window(), QPoint(0, 0)), QSizeF(row->size()));
+    QPointer<PlannedTaskListPanel> self(this);
+    if (m_callbacks.onSelect)
+        m_callbacks.onSelect(task);
+    if (self)
+        showTaskPanel(new TaskPanel(std::move(inputs)), this);
+}
+
+QScrollArea* PlannedTaskListPanel::listScrollArea() const
+{
+    return m_scroll && !m_scroll->isHidden() ? m_scroll : nullptr;
 }
 
 } // namespace ltt::tasks::planned

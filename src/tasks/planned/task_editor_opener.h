@@ -5,6 +5,7 @@
 // one installed, asking for the editor logs a warning and opens nothing.
 
 #include "platforms/platform_entity.h"
+#include "tasks/planned/task_request.h"
 #include "tasks/planned_task.h"
 #include "virtual_humans/virtual_human.h"
 
@@ -20,24 +21,24 @@ namespace ltt::tasks::planned {
 
 // A new task on `day`: the editor builds its form for that day (today: now plus ten minutes,
 // another day: that day at the current time of day) with `initialTitle`, offers `accounts` and
-// `virtualHumans`, and on submit hands the task made from the form to `onCreate` and answers
-// true at once. No delete action.
+// `virtualHumans`, and on submit hands the task made from the form to `onCreate`, closing only
+// once that has answered a success. No delete action.
 struct NewTaskEditorRequest {
     QDateTime day;
     std::optional<QString> initialTitle;
     std::vector<platforms::PlatformEntity> accounts;
     virtual_humans::VirtualHumanList virtualHumans;
-    std::function<void(const PlannedTask&)> onCreate;
+    TaskRequest onCreate;
 };
 
 // A stored task: the editor builds its form from `task`, offers `accounts` and `virtualHumans`;
-// on submit hands the edited task to `onUpdate`, and its delete action calls `onDelete` with the
-// task as it was given (both answer true).
+// on submit hands the edited task to `onUpdate` and closes once that answered a success; its
+// delete action calls `onDelete` with the task as it was given and closes at once.
 struct ExistingTaskEditorRequest {
     PlannedTask task;
     std::vector<platforms::PlatformEntity> accounts;
     virtual_humans::VirtualHumanList virtualHumans;
-    std::function<void(const PlannedTask&)> onUpdate;
+    TaskRequest onUpdate;
     std::function<void(const PlannedTask&)> onDelete;
 };
 

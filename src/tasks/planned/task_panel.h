@@ -6,6 +6,7 @@
 // callbacks; it never talks to the back end.
 
 #include "platforms/platform_entity.h"
+#include "tasks/planned/task_request.h"
 #include "tasks/planned_task.h"
 #include "virtual_humans/virtual_human.h"
 
@@ -24,7 +25,7 @@ struct TaskPanelInputs {
     PlannedTask task;
     virtual_humans::VirtualHumanList virtualHumans;
     std::vector<platforms::PlatformEntity> accounts;
-    std::function<void(const PlannedTask&)> onUpdate;
+    TaskRequest onUpdate;
     std::function<void(const PlannedTask&)> onDelete;
     std::optional<QRectF> anchorRect; // window coordinates; none in dialog mode
     std::function<void()> onShowExecutionPanel;
@@ -42,6 +43,7 @@ class TaskPanel : public QWidget {
     Q_OBJECT
 public:
     explicit TaskPanel(TaskPanelInputs inputs, QWidget* parent = nullptr);
+    const PlannedTask& task() const { return m_inputs.task; }
     bool isAnchored() const { return m_inputs.anchorRect.has_value(); }
     const std::optional<QRectF>& anchorRect() const { return m_inputs.anchorRect; }
     // The header actions shown, by tooltip ("编辑任务", …, "删除", "关闭").

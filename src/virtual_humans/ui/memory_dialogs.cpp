@@ -192,8 +192,7 @@ void MemorySegmentPreviewDialog::render()
 
 // --- MemoryRenameDialog ----------------------------------------------------------------------------
 
-MemoryRenameDialog::MemoryRenameDialog(const QString& base, const QString& extension,
-                                       std::function<void(const QString&)> onSave, QWidget* parent)
+MemoryRenameDialog::MemoryRenameDialog(const QString& base, const QString& extension, SaveName onSave, QWidget* parent)
     : MemoryDialogFrame(parent), m_extension(extension), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("memoryRenameDialog"));
@@ -224,7 +223,7 @@ MemoryRenameDialog::MemoryRenameDialog(const QString& base, const QString& exten
     o.decoration.minimumHeight = 40;
     o.initialText = base;
     o.autofocus = true;
-    o.onSubmit = [this] { save(); };
+    o.onSubmit = [this] { (void)save(); };
     m_field = new KitTextField(o, this);
     m_field->lineEdit()->setMaxLength(MM::kNameLimit);
     fieldRow->addWidget(m_field, 1);
@@ -278,7 +277,7 @@ MemoryRenameDialog::MemoryRenameDialog(const QString& base, const QString& exten
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = new AppButton(ButtonSize::medium, ButtonType::outline, QStringLiteral("取消"), [this] { closeModalPanel(this); }, this);
-    m_save = new AppButton(ButtonSize::medium, ButtonType::primary, QStringLiteral("保存"), [this] { save(); }, this);
+    m_save = new AppButton(ButtonSize::medium, ButtonType::primary, QStringLiteral("保存"), [this] { (void)save(); }, this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -305,20 +304,40 @@ void MemoryRenameDialog::validate()
     m_field->setError(!m_error->text().isEmpty());
 }
 
-void MemoryRenameDialog::save()
+void MemoryRenameDialog::setSaving(bool saving)
 {
+    m_saving = saving;
+    m_save->setLoading(saving);
+    m_cancel->setEnabled(!saving);
+    m_field->setEnabled(!saving);
+}
+
+QCoro::Task<> MemoryRenameDialog::save()
+{
+    if (m_saving)
+        co_return;
     const QString name = m_field->text().trimmed();
     if (name.isEmpty()) {
         m_error->setText(QStringLiteral("名称不能为空"));
-        return;
+        co_return;
     }
     if (name.size() > MM::kNameLimit) {
         m_error->setText(QStringLiteral("名称不能超过100个字符"));
-        return;
+        co_return;
     }
-    if (m_onSave)
-        m_onSave(name);
-    closeModalPanel(this);
+    if (!m_onSave) {
+        closeModalPanel(this);
+        co_return;
+    }
+    QPointer<MemoryRenameDialog> self(this);
+    setSaving(true);
+    QCoro::Task<bool> sending = m_onSave(name);
+    const bool saved = co_await std::move(sending);
+    if (!self)
+        co_return;
+    setSaving(false);
+    if (saved)
+        closeModalPanel(this);
 }
 
 // --- the card's actions ----------------------------------------------------------------------------
@@ -331,35 +350,47 @@ void showMemorySegmentPreview(MemoryDocumentCard* card)
     openModalPanel(new MemorySegmentPreviewDialog(bloc, card->document()->id, card->document()->displayName()), card);
 }
 
+namespace {
+
+// Sends the new name; the answer says whether it was taken. The card may go meanwhile (a reload
+// of the list): the toasts then go to the window.
+QCoro::Task<bool> sendMemoryName(QPointer<MemoryDocumentCard> card, QPointer<QWidget> window, QString resourceId, QString fileName)
+{
+    const ApiClient client = apiClient();
+    QCoro::Task<Result<ApiResponse>> sent = client.post(kEditResourcePath, editResourceBody(resourceId, fileName));
+    const Result<ApiResponse> result = co_await std::move(sent);
+    const QWidget* toastContext = card ? static_cast<QWidget*>(card.data()) : window.data();
+    if (!result.ok()) {
+        logError(QStringLiteral("[MemoryDocumentCard] 修改记忆文档名称失败"), result.error().message);
+        const QString shown = result.error().isTransportFailure() ? AppException(result.error().message).textForm() : result.error().message;
+        if (toastContext)
+            showErrorToast(toastContext, QStringLiteral("修改失败: ") + shown);
+        co_return false;
+    }
+    if (toastContext)
+        showSuccessToast(toastContext, QStringLiteral("名称修改成功"));
+    if (card)
+        if (const std::shared_ptr<MemoryBloc> bloc = card->bloc())
+            bloc->add(memory_event::Refresh {});
+    co_return true;
+}
+
+} // namespace
+
 QCoro::Task<> renameMemoryDocument(QPointer<MemoryDocumentCard> card)
 {
     if (!card)
         co_return;
     const MemoryDocumentPtr document = card->document();
     const MemoryNameParts parts = splitMemoryName(document->displayName());
-    auto answer = std::make_shared<QString>();
-    auto* dialog = new MemoryRenameDialog(parts.base, parts.extension, [answer](const QString& name) { *answer = name; });
+    const QString resourceId = document->resourceId();
+    QPointer<QWidget> window = card->window();
+    auto* dialog = new MemoryRenameDialog(parts.base, parts.extension, [card, window, resourceId, extension = parts.extension](QString name) {
+        return sendMemoryName(card, window, resourceId, name + extension);
+    });
     co_await showModalPanel(dialog, card);
-    if (answer->isEmpty() || !card) {
-        if (card)
-            Q_EMIT card->actionFinished();
-        co_return;
-    }
-    const ApiClient client = apiClient();
-    QCoro::Task<Result<ApiResponse>> sent = client.post(kEditResourcePath, editResourceBody(document->resourceId(), *answer + parts.extension));
-    const Result<ApiResponse> result = co_await std::move(sent);
-    if (!card)
-        co_return;
-    if (result.ok()) {
-        showSuccessToast(card, QStringLiteral("名称修改成功"));
-        if (const std::shared_ptr<MemoryBloc> bloc = card->bloc())
-            bloc->add(memory_event::Refresh {});
-    } else {
-        logError(QStringLiteral("[MemoryDocumentCard] 修改记忆文档名称失败"), result.error().message);
-        const QString shown = result.error().isTransportFailure() ? AppException(result.error().message).textForm() : result.error().message;
-        showErrorToast(card, QStringLiteral("修改失败: ") + shown);
-    }
-    Q_EMIT card->actionFinished();
+    if (card)
+        Q_EMIT card->actionFinished();
 }
 
 QCoro::Task<> confirmDeleteMemoryDocument(QPointer<MemoryDocumentCard> card)

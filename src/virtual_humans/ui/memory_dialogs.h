@@ -18,6 +18,7 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace ltt {
+class AppButton;
 class AppText;
 class KitTextField;
 } // namespace ltt
@@ -67,12 +68,14 @@ private:
 };
 
 // "编辑名称": the base of the name in a field of at most 100 characters, the extension fixed
-// beside it; "保存" hands the trimmed base to `onSave` and closes.
+// beside it; "保存" hands the trimmed base to `onSave` and closes once it answers that the
+// name was taken; a refused rename leaves the dialog open with the typed name.
 class MemoryRenameDialog : public MemoryDialogFrame {
     Q_OBJECT
 public:
-    MemoryRenameDialog(const QString& base, const QString& extension, std::function<void(const QString&)> onSave,
-                       QWidget* parent = nullptr);
+    using SaveName = std::function<QCoro::Task<bool>(QString name)>;
+
+    MemoryRenameDialog(const QString& base, const QString& extension, SaveName onSave, QWidget* parent = nullptr);
 
     KitTextField* field() const { return m_field; }
     QString errorText() const;
@@ -80,18 +83,21 @@ public:
     QString extensionText() const { return m_extension; }
     QWidget* saveButton() const { return m_save; }
     QWidget* cancelButton() const { return m_cancel; }
-    void save();
+    bool isSaving() const { return m_saving; }
+    QCoro::Task<> save();
 
 private:
     void validate();
+    void setSaving(bool saving);
 
     KitTextField* m_field;
     AppText* m_error;
     AppText* m_counter;
     QString m_extension;
-    QWidget* m_save;
-    QWidget* m_cancel;
-    std::function<void(const QString&)> m_onSave;
+    AppButton* m_save;
+    AppButton* m_cancel;
+    SaveName m_onSave;
+    bool m_saving = false;
 };
 
 // The card's three actions. Each reads the holder from the card and does nothing once the card

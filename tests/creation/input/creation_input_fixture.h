@@ -8,9 +8,13 @@
 #include "virtual_humans/memory_fixture.h"
 #include "virtual_humans/virtual_human.h"
 
+#include "support/slider_drag.h"
+
 #include <QTest>
 
 namespace ltt::creation::test {
+
+using ltt::test::SliderDrag;
 
 using virtual_humans::CreationDomain;
 using virtual_humans::CreationSubDomain;

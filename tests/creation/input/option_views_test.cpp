@@ -58,6 +58,64 @@ TEST_F(ConfigFormTest, everyActionReportsACopyWithOneKeySetAndLeavesTheGivenMaps
     EXPECT_EQ(given, options);
 }
 
+// The owners hand every change straight back; the form used to build all its controls anew for
+// each, replacing the slider under the pointer and the chip being tapped.
+TEST_F(ConfigFormTest, changesHandedBackKeepEveryControlAndMoveOnlyWhatChanged)
+{
+    Json options = parseJson(QByteArray(R"({"model":"V3","length":200,"style":"严谨"})")).value();
+    Json categories = Json::object();
+    CreationConfigForm* form = nullptr;
+    form = host(new CreationConfigForm(
+        sampleFields(), options, categories,
+        [&](const Json& map) {
+            options = map;
+            form->setValues(sampleFields(), options, categories);
+        },
+        [&](const Json& map) {
+            categories = map;
+            form->setValues(sampleFields(), options, categories);
+        }));
+    QPointer<QSlider> slider = form->slider(QStringLiteral("length"));
+    QPointer<AppSelect> select = form->dropdown(QStringLiteral("model"));
+    const std::vector<AppChip*> styles = form->valueChips(QStringLiteral("style"));
+    const std::vector<AppChip*> platforms = form->categoryChips(QStringLiteral("platform"));
+    ASSERT_TRUE(slider && select);
+    ASSERT_EQ(styles.size(), 2u);
+    ASSERT_EQ(form->valueChips(QStringLiteral("platform")).size(), 2u);
+
+    {
+        SliderDrag drag(slider);
+        drag.moveTo(3);
+        ASSERT_TRUE(slider);
+        EXPECT_EQ(form->slider(QStringLiteral("length")), slider.data());
+        EXPECT_TRUE(slider->isSliderDown());
+        EXPECT_EQ(options["length"], 800);
+        drag.moveTo(5);
+        ASSERT_TRUE(slider);
+        EXPECT_EQ(slider->value(), 5);
+        EXPECT_EQ(options["length"], 1200);
+    }
+    tap(styles.at(1));
+    EXPECT_EQ(form->valueChips(QStringLiteral("style")), styles);
+    EXPECT_FALSE(styles[0]->isSelected());
+    EXPECT_TRUE(styles[1]->isSelected());
+    select->choose(QStringLiteral("R1"));
+    ASSERT_TRUE(select);
+    EXPECT_EQ(form->dropdown(QStringLiteral("model")), select.data());
+    EXPECT_EQ(select->value(), QStringLiteral("R1"));
+
+    // Another category keeps its chips and shows the values of the new one.
+    tap(platforms.at(1));
+    EXPECT_EQ(form->categoryChips(QStringLiteral("platform")), platforms);
+    EXPECT_TRUE(platforms[1]->isSelected());
+    ASSERT_EQ(form->valueChips(QStringLiteral("platform")).size(), 1u);
+    EXPECT_EQ(form->valueChips(QStringLiteral("platform"))[0]->label(), QStringLiteral("微头条"));
+    EXPECT_TRUE(form->valueChips(QStringLiteral("platform"))[0]->isSelected());
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->value(), 5);
+    EXPECT_EQ(options, parseJson(QByteArray(R"({"model":"R1","length":1200,"style":"幽默","platform":"微头条"})")).value());
+}
+
 TEST_F(ConfigFormTest, aStaleCategoryShowsNoValuesAndACategoryTapRepairsBothMaps)
 {
     CreationConfigForm* form = makeForm(parseJson(QByteArray(R"({"platform":"旧值"})")).value(),

@@ -5,6 +5,8 @@
 #include "creation/input/image_generation_settings.h"
 #include "creation/input/ui/creation_domain_picker.h"
 #include "creation/input/ui/creation_input_panel.h"
+#include "creation/input/ui/creation_config_form.h"
+#include "creation/input/ui/creation_preview.h"
 #include "shell/kit/app_chip.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/lottie_view.h"
@@ -15,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 
 namespace ltt::creation::test {
 namespace {
@@ -56,6 +59,75 @@ TEST_F(VirtualHumanPanelTest, loadsTheCardFillsTheDefaultsAndEstimatesTheModeLiv
     EXPECT_EQ(panel->pointsEstimate(), 3); // the "pro" rule: 500 a point
     EXPECT_EQ(stored(QStringLiteral("rag_web_search_enabled")), QStringLiteral("true"));
     EXPECT_EQ(stored(QStringLiteral("rag_creation_mode")), QStringLiteral("pro"));
+}
+
+// Every stored option change used to build the whole form anew: the slider under the pointer
+// was replaced at its first step, so the length could not be dragged.
+TEST_F(VirtualHumanPanelTest, theLengthSliderStaysUnderThePointerWhileDraggedAndTheEstimateFollows)
+{
+    openWith(twoHumans());
+    ASSERT_TRUE(spinUntil([&] { return panel->configFields().size() == 6; }));
+    settle();
+    QPointer<QSlider> slider = panel->configForm()->slider(QStringLiteral("content_length"));
+    ASSERT_TRUE(slider);
+    ASSERT_EQ(slider->value(), 2); // 500 to 5000 in 9 steps: 1500
+    {
+        SliderDrag drag(slider);
+        ASSERT_TRUE(slider->isSliderDown());
+        drag.moveTo(6);
+        settle();
+        ASSERT_TRUE(slider) << "the stored change replaced the slider being dragged";
+        EXPECT_EQ(panel->configForm()->slider(QStringLiteral("content_length")), slider.data());
+        EXPECT_TRUE(slider->isSliderDown());
+        EXPECT_EQ(slider->value(), 6);
+        EXPECT_EQ(panel->optionValues()["content_length"], 3500);
+        EXPECT_EQ(panel->pointsEstimate(), 4);
+
+        drag.moveTo(8);
+        settle();
+        ASSERT_TRUE(slider);
+        EXPECT_EQ(slider->value(), 8);
+        EXPECT_EQ(panel->optionValues()["content_length"], 4500);
+    }
+    settle();
+    ASSERT_TRUE(slider);
+    EXPECT_FALSE(slider->isSliderDown());
+    EXPECT_EQ(slider->value(), 8);
+    EXPECT_EQ(storedJson(stored(kOptionsKey))["content_length"], 4500);
+    EXPECT_EQ(panel->pointsEstimate(), 5);
+    EXPECT_EQ(m_backend.requests(backend::CreationConfigRoutes::kPath).size(), 1u) << "no second look-up of the card";
+}
+
+// The preview was built anew on every keystroke of the topic, its persona animation restarting.
+TEST_F(VirtualHumanPanelTest, typingTheTopicKeepsFocusAndCaretAndLeavesThePreviewCardsAlone)
+{
+    openWith(twoHumans());
+    ASSERT_TRUE(spinUntil([&] { return panel->configFields().size() == 6; }));
+    settle();
+    QPlainTextEdit* topic = panel->inputPanel()->topicField();
+    panel->activateWindow();
+    topic->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return topic->hasFocus(); }));
+    QPointer<LottieView> avatar = panel->preview()->findChild<LottieView*>();
+    ASSERT_TRUE(avatar);
+    const int builds = panel->preview()->cardBuilds();
+
+    QTest::keyClicks(topic, QStringLiteral("night run"));
+    settle();
+    EXPECT_TRUE(topic->hasFocus());
+    EXPECT_EQ(topic->toPlainText(), QStringLiteral("night run"));
+    EXPECT_EQ(topic->textCursor().position(), 9);
+    EXPECT_EQ(panel->preview()->cardBuilds(), builds);
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(avatar->isVisibleTo(panel.get()));
+
+    // Another tone changes the options card alone.
+    tap(panel->configForm()->valueChips(QStringLiteral("tone")).at(1));
+    settle();
+    EXPECT_EQ(panel->preview()->cardBuilds(), builds + 1);
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(avatar->isVisibleTo(panel.get()));
+    EXPECT_TRUE(panel->preview()->configLines().contains(QStringLiteral("文风: 幽默")));
 }
 
 TEST_F(VirtualHumanPanelTest, aStoredOptionOfADroppedFieldIsPrunedAndStoredAgainItsCategoryKept)

@@ -194,6 +194,37 @@ TEST_F(CreationActionsTest, madeChartsReplaceTheItemAndReloadThePoints)
     EXPECT_TRUE(toasts->isEmpty());
 }
 
+// Only the page's copy of the record used to take an action's result: the next state of the
+// history holder (a page of the list, another row deleted) brought the old copy back, the paid
+// results vanished and "AI 图表" was offered again.
+TEST_F(CreationActionsTest, paidResultsOutliveTheNextHistoryEventAndJoinTheHistory)
+{
+    openStored("pro");
+    Json other = {{"id", "900"}, {"creation_mode", "normal"}, {"original_theme", "旧的"}};
+    CreationRoutes::putCreation(m_backend, backend::LocalBackend::kDemoUserId, other);
+    agent->add(ai_agent_event::LoadRagCreations {});
+    ASSERT_TRUE(spinUntil([&] { return agent->state().ragCreations.size() == 2; }));
+
+    awaitAction(createCharts(page.get()));
+    awaitAction(searchPixabayImages(page.get()));
+    ASSERT_EQ(page->data().charts.size(), 5u);
+    ASSERT_FALSE(page->data().pixabayImages.empty());
+
+    agent->add(ai_agent_event::DeleteRagCreation {QStringLiteral("900")});
+    ASSERT_TRUE(spinUntil([&] { return agent->state().ragCreations.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->data().charts.size(), 5u);
+    EXPECT_FALSE(page->data().pixabayImages.empty());
+    EXPECT_EQ(count(&QdwIMAiRagCreation::chartsCreateCount), 1);
+    EXPECT_EQ(count(&QdwIMAiRagCreation::pixabaySearchCount), 1);
+    const std::vector<SideColumnEntry> entries = sideColumnEntries(page->data(), false);
+    EXPECT_EQ(std::find(entries.begin(), entries.end(), E::createCharts), entries.end()) << "AI 图表 offered again";
+    ASSERT_TRUE(agent->state().openRagCreation);
+    EXPECT_EQ(agent->state().openRagCreation, page->data().openCreation);
+    EXPECT_EQ(agent->state().ragCreations.front().chartsCreateCount, 1);
+    EXPECT_TRUE(agent->state().ragCreations.front().charts.has_value());
+}
+
 TEST_F(CreationActionsTest, undecodableChartsRaiseTheCountAndSayTheyCannotBeDrawn)
 {
     openStored();

@@ -1,5 +1,7 @@
 #include "instant_creation_fixture.h"
 
+#include "creation/instant/creation_actions.h"
+
 #include <gtest/gtest.h>
 
 namespace ltt::creation::test {
@@ -180,6 +182,106 @@ TEST_F(CreationRunTest, aRunWhoseViewWasReplacedLeavesThePageAloneAndOnlyFillsTh
     EXPECT_EQ(agent->state().ragCreations.front().id, QStringLiteral("1003"));
     ltt::test::spinFor(50);
     EXPECT_TRUE(requestsOf(AIAgentBloc::kDetailPath).empty());
+}
+
+// The run's own record opening on the page used to take the view from the run: an "Err:" or an
+// unreadable block after it was dropped without a word.
+TEST_F(CreationRunTest, aFailureAfterTheRunsOwnRecordOpenedStillReachesThePage)
+{
+    agent->subscribe(page.get(), [this](const AIAgentState& state) { onAgentStateChanged(*page, state); });
+    struct Row {
+        const char* name;
+        std::string late;
+        QString shown;
+    };
+    const std::vector<Row> rows = {
+        {"an error block", "Err: 额度用尽", QString::fromUtf8(" 额度用尽")},
+        {"an unreadable block", "data: {", QString::fromUtf8("处理请求失败: the workflow event is not JSON")},
+    };
+    int id = 1010;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string creationId = std::to_string(++id);
+        Json kept = Json::parse(creationBlock(creationId, false, "").substr(std::string("RagCreation: ").size()));
+        kept["call_record"] = Json::parse(callRecordBlock().substr(std::string("CallRecord: ").size()));
+        CreationRoutes::putCreation(m_backend, backend::LocalBackend::kDemoUserId, kept);
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        m_backend.route("POST", kCreationStreamPath, [=, this](const Call&) {
+            Reply reply = Reply::stream({chunkBlock("正文") + "\n\n", callRecordBlock() + "\n\n",
+                                         creationBlock(creationId, false, "") + "\n\n", row.late + "\n\n"});
+            reply.holdAt = 3;
+            reply.releaseWhen = [release] { return release->load(); };
+            return reply;
+        });
+        toasts->clear();
+        bool ended = false;
+        [](InstantCreationPageState* p, bool& flag) -> QCoro::Task<> {
+            co_await submitCreation(p, QStringLiteral("t"));
+            flag = true;
+        }(page.get(), ended);
+        const bool opened = ltt::test::spinUntil([&] {
+            return page->data().openCreation && page->data().openCreation->id == QString::fromStdString(creationId) && page->data().isFinished;
+        });
+        ASSERT_TRUE(opened);
+        *release = true;
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return ended; }));
+        EXPECT_EQ(page->data().errorText, row.shown);
+        EXPECT_TRUE(page->data().isCreating);
+        ASSERT_EQ(toasts->count(), 1);
+        EXPECT_EQ(toasts->at(0).at(0).toString(), row.shown);
+        // What "返回创作" does.
+        page->clearCreationError();
+        agent->add(ai_agent_event::ClearOpenRagCreation {});
+    }
+}
+
+// A route page's run that ended without its record left the live view typing for ever.
+TEST_F(CreationRunTest, aRoutePagesRunWithoutARecordEndsItsLiveViewAndSaysSo)
+{
+    scriptBlocks({chunkBlock("只有文字")});
+    run(QStringLiteral("t"));
+    EXPECT_TRUE(page->chunkFeed()->isClosed());
+    EXPECT_EQ(page->data().textChunks.size(), 1u);
+    EXPECT_TRUE(page->data().errorText.isEmpty()) << "the text stays on screen";
+    ASSERT_EQ(toasts->count(), 1);
+    EXPECT_EQ(toasts->at(0).at(0).toString(), QString::fromUtf8("处理请求失败: 未收到创作记录"));
+}
+
+// A creation opened from the history during a web-search run used to leave the pro flag set, so
+// later normal creations showed the pro column.
+TEST_F(CreationRunTest, aCreationOpenedDuringAProRunTakesTheProFlagWithTheView)
+{
+    agent->subscribe(page.get(), [this](const AIAgentState& state) { onAgentStateChanged(*page, state); });
+    keepCreation("1020", false, "");
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    m_backend.route("POST", kCreationStreamPath, [release, this](const Call&) {
+        Reply reply = Reply::stream({chunkBlock("搜索中") + "\n\n", creationBlock("1021", false, "") + "\n\n"});
+        reply.holdAt = 1;
+        reply.releaseWhen = [release] { return release->load(); };
+        return reply;
+    });
+    bool ended = false;
+    CreationRequest pro;
+    pro.creationMode = QStringLiteral("pro");
+    [](InstantCreationPageState* p, CreationRequest r, bool& flag) -> QCoro::Task<> {
+        co_await submitCreation(p, QStringLiteral("联网话题"), std::move(r));
+        flag = true;
+    }(page.get(), pro, ended);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !page->data().textChunks.empty(); }));
+    ASSERT_TRUE(page->data().isProRunning);
+
+    agent->add(ai_agent_event::OpenRagCreation {QStringLiteral("1020")});
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return page->data().openCreation && page->data().openCreation->id == QStringLiteral("1020"); }));
+    EXPECT_FALSE(page->data().isProRunning);
+    *release = true;
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return ended; }));
+    EXPECT_FALSE(page->data().isProRunning);
+    EXPECT_EQ(page->data().openCreation->id, QStringLiteral("1020")) << "the run's record only joins the history";
+
+    scriptBlocks({chunkBlock("普通"), creationBlock("1022", false, "")});
+    keepCreation("1022", false, "");
+    run(QStringLiteral("普通话题"));
+    EXPECT_FALSE(page->data().isProRunning);
 }
 
 TEST_F(CreationRunTest, theDemoCreationOfTheLocalBackEndRunsToItsOpenedRecord)

@@ -8,6 +8,7 @@
 #include "creation/templates/ui/template_text_input.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/toasts.h"
 
 
 namespace ltt::templates::picker_test {
@@ -120,8 +121,8 @@ TEST_F(TemplateDetailTest, anUntouchedCopySendsTheProposedNameClosesEverythingAn
     EXPECT_EQ(form->descriptionInput()->text(), source->description);
     m_backend.clearRequests();
     click(form->confirmButton());
-    EXPECT_TRUE(ModalPanel::openPanels().empty());
     ASSERT_TRUE(spinUntil([&] { return requests("article-templates/copy") == 1 && delays.size() == 1; }));
+    EXPECT_TRUE(ModalPanel::openPanels().empty());
     const Json body = m_backend.requests("/api/v1/article-templates/copy")[0].json();
     EXPECT_EQ(body, Json({{"template_id", source->id.toStdString()},
                           {"name", source->name.toStdString() + " 副本"},
@@ -133,6 +134,39 @@ TEST_F(TemplateDetailTest, anUntouchedCopySendsTheProposedNameClosesEverythingAn
     settle();
     EXPECT_EQ(requests("user-article-templates"), 1u);
     EXPECT_EQ(picker->userCards().size(), 2);
+}
+
+// The copy dialog used to close as the copy went out: a refused copy lost the typed name.
+TEST_F(TemplateDetailTest, aRefusedCopyKeepsTheDialogOpenWithTheTypedTextsAndSaysWhy)
+{
+    TemplateDetailDialog* details = openDetails(false);
+    ASSERT_TRUE(details);
+    click(details->copyButton());
+    QPointer<CopyTemplateDialog> form = shown<CopyTemplateDialog>();
+    ASSERT_TRUE(form);
+    type(form->nameInput(), QStringLiteral("我的改写"));
+    type(form->descriptionInput(), QStringLiteral("换个角度"));
+    backend::TemplateRoutes::refuse(m_backend, "article-templates/copy", "名称已存在");
+    click(form->confirmButton());
+    ASSERT_TRUE(spinUntil([&] { return requests("article-templates/copy") == 1 && form && !form->isCopying(); }));
+    EXPECT_TRUE(spinUntil([&] {
+        for (const ShownToast& toast : shownToasts())
+            if (toast.kind == ToastKind::error && toast.message.contains(QStringLiteral("名称已存在")))
+                return true;
+        return false;
+    }));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(shown<CopyTemplateDialog>(), form.data());
+    EXPECT_FALSE(form->copied());
+    EXPECT_EQ(form->nameInput()->text(), QStringLiteral("我的改写"));
+    EXPECT_EQ(form->descriptionInput()->text(), QStringLiteral("换个角度"));
+    EXPECT_TRUE(delays.empty());
+
+    backend::TemplateRoutes::refuse(m_backend, "article-templates/copy", "");
+    click(form->confirmButton());
+    ASSERT_TRUE(spinUntil([&] { return ModalPanel::openPanels().empty() && delays.size() == 1; }));
+    EXPECT_EQ(requests("article-templates/copy"), 2u);
+    EXPECT_EQ(m_backend.requests("/api/v1/article-templates/copy").back().json()["name"], "我的改写");
 }
 
 TEST_F(TemplateDetailTest, cancellingTheCopyLeavesNoDialogAndSendsNothing)

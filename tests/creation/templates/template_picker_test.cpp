@@ -4,6 +4,7 @@
 
 #include "creation/templates/ui/template_editor.h"
 #include "creation/templates/ui/template_picker_metrics.h"
+#include "shell/kit/toasts.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "support/view_lifecycle.h"
@@ -334,7 +335,8 @@ TEST_P(PickerSave, savingSendsTheTemplateClosesTheEditorAndReloadsAfter100msOnly
     editor->controller()->descriptionField()->setText(QStringLiteral("每周一篇"));
     m_backend.clearRequests();
     click(editor->saveButton());
-    EXPECT_TRUE(panel.isNull() || panel->isClosed());
+    // The editor goes once the store has the template.
+    ASSERT_TRUE(spinUntil([&] { return panel.isNull() || panel->isClosed(); }));
     ASSERT_EQ(delays, std::vector<int>({100}));
     settle();
     ASSERT_EQ(paths(), std::vector<std::string>({"/api/v1/create-article-templates"}));
@@ -351,6 +353,42 @@ TEST_P(PickerSave, savingSendsTheTemplateClosesTheEditorAndReloadsAfter100msOnly
 }
 
 INSTANTIATE_TEST_SUITE_P(Shown, PickerSave, ::testing::Bool());
+
+// The editor used to close as the save went out: a refused save lost the whole template.
+TEST_F(TemplatePickerTest, aRefusedSaveKeepsTheEditorOpenWithTheTypedTemplateAndSaysWhy)
+{
+    PickerHost& h = open();
+    click(h.picker->newTemplateCard());
+    QPointer<ModalPanel> panel = topPanel();
+    ASSERT_TRUE(panel);
+    auto* editor = panel->findChild<TemplateEditor*>();
+    ASSERT_TRUE(editor);
+    editor->controller()->nameField()->setText(QStringLiteral("新的周报"));
+    editor->controller()->descriptionField()->setText(QStringLiteral("每周一篇"));
+    backend::TemplateRoutes::refuse(m_backend, "create-article-templates", "名称已存在");
+    m_backend.clearRequests();
+    click(editor->saveButton());
+    ASSERT_TRUE(spinUntil([&] { return paths().size() == 1 && !store->state().isLoadingUser; }));
+    ASSERT_TRUE(spinUntil([&] {
+        for (const ShownToast& toast : shownToasts())
+            if (toast.kind == ToastKind::error && toast.message == QStringLiteral("保存模版失败"))
+                return true;
+        return false;
+    }));
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isClosed());
+    EXPECT_EQ(editor->controller()->nameField()->text(), QStringLiteral("新的周报"));
+    EXPECT_EQ(editor->controller()->descriptionField()->text(), QStringLiteral("每周一篇"));
+    EXPECT_TRUE(delays.empty());
+
+    backend::TemplateRoutes::refuse(m_backend, "create-article-templates", "");
+    click(editor->saveButton());
+    ASSERT_TRUE(spinUntil([&] { return panel.isNull() || panel->isClosed(); }));
+    EXPECT_EQ(paths(), std::vector<std::string>({"/api/v1/create-article-templates", "/api/v1/create-article-templates"}));
+    EXPECT_EQ(delays, std::vector<int>({100}));
+    settle();
+    EXPECT_EQ(names(h.picker->userCards()), QStringList({"新的周报"}));
+}
 
 } // namespace
 } // namespace ltt::templates::picker_test

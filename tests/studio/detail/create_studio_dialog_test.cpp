@@ -2,6 +2,8 @@
 
 #include "studio/studios/ui/detail/create_studio_dialog.h"
 
+#include <QPointer>
+
 namespace ltt::studio::test {
 namespace {
 
@@ -96,16 +98,53 @@ TEST_F(CreateStudioDialogTest, anEditKeepsTheStudiosOtherSettingsAndSendsNoCover
     EXPECT_TRUE(m_handed[0].settings.allowMemberInvites);
 }
 
-TEST_F(CreateStudioDialogTest, aRefusedEditClosesAndShowsTheRefusalOnceWithoutCallingBack)
+// A refused create or edit used to close the dialog and drop the typed name and description.
+TEST_F(CreateStudioDialogTest, aRefusalKeepsTheDialogOpenWithWhatWasTypedAndASecondTryCloses)
 {
-    refuse("PUT", studioPath(), "名称已被使用");
-    CreateStudioDialog* dialog = open(studio());
-    click(dialog->submitButton());
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return !openDialog<CreateStudioDialog>(); }));
-    const QString shown = QStringLiteral("操作失败: Exception: 更新工作室失败: Exception: 名称已被使用");
-    EXPECT_EQ(toastTexts().count(shown), 1);
-    EXPECT_TRUE(m_handed.empty());
-    EXPECT_FALSE(m_page->managementCubit().state().errorMessage);
+    struct Row {
+        const char* name;
+        bool editing;
+        const char* method;
+        QString shown;
+    };
+    const Row rows[] = {
+        {"create", false, "POST", QStringLiteral("操作失败: Exception: 创建工作室失败: Exception: 名称已被使用")},
+        {"edit", true, "PUT", QStringLiteral("操作失败: Exception: 更新工作室失败: Exception: 名称已被使用")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_handed.clear();
+        const std::string path = row.editing ? studioPath() : std::string(StudioApiServiceImpl::kStudiosPath);
+        refuse(row.method, path, "名称已被使用");
+        QPointer<CreateStudioDialog> dialog = open(row.editing ? std::optional<Studio>(studio()) : std::nullopt);
+        dialog->nameField()->setText(QStringLiteral("改过的名字"));
+        dialog->descriptionField()->setText(QStringLiteral("一段改过的工作室介绍文字"));
+        click(dialog->submitButton());
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return toastTexts().count(row.shown) == 1; }));
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return dialog && !dialog->isSubmitting(); }));
+        EXPECT_EQ(openDialog<CreateStudioDialog>(), dialog.data());
+        EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("改过的名字"));
+        EXPECT_EQ(dialog->descriptionField()->text(), QStringLiteral("一段改过的工作室介绍文字"));
+        EXPECT_TRUE(m_handed.empty());
+        EXPECT_FALSE(m_page->managementCubit().state().errorMessage);
+
+        // The back end takes the same request now, answering the studio as it was sent.
+        m_backend.route(row.method, path, [this](const backend::Call& call) {
+            Json stored;
+            for (const Json& s : backend::StudioRoutes::studios(m_backend))
+                if (s.value("id", std::string()) == kStudioId)
+                    stored = s;
+            for (const auto& [key, value] : call.body.items())
+                stored[key] = value;
+            return backend::Reply::ok(stored);
+        });
+        click(dialog->submitButton());
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return !m_handed.empty(); }));
+        EXPECT_TRUE(ltt::test::spinUntil([&] { return !openDialog<CreateStudioDialog>(); }));
+        EXPECT_EQ(m_handed[0].name, QStringLiteral("改过的名字"));
+        EXPECT_EQ(sent(row.method, path).size(), 2u);
+        EXPECT_EQ(sent(row.method, path).back().json()["description"], "一段改过的工作室介绍文字");
+    }
 }
 
 TEST_F(CreateStudioDialogTest, aDialogClosedDuringItsSubmitCallsNothingBack)

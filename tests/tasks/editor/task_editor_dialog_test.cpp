@@ -4,12 +4,15 @@
 #include "core/user_bloc.h"
 #include "creation/templates/ai_article_template_bloc.h"
 #include "creation/input/creation_panel_keys.h"
+#include "creation/input/ui/creation_config_form.h"
+#include "local-backend/creation_config_routes.h"
 #include "creation/input/ui/image_generation_settings_dialog.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/theme.h"
 #include "shell/settings/toggle_switch.h"
 #include "support/backend_test.h"
+#include "support/slider_drag.h"
 #include "support/spin.h"
 #include "tasks/editor/task_editor_parts.h"
 #include "tasks/editor/task_editor_sections.h"
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 
@@ -259,6 +263,36 @@ TEST_F(TaskEditorDialogTest, ChoosingAVirtualHumanInTheOpenListClosesItAndShowsT
     EXPECT_FALSE(sections->isVirtualHumanListExpanded());
     ASSERT_NE(sections->summaryCard(), nullptr);
     EXPECT_TRUE(sections->switchesRow()->isVisibleTo(dialog));
+}
+
+// Each stored option change built the editor's option form anew and replaced the slider under
+// the pointer at its first step.
+TEST_F(TaskEditorDialogTest, TheLengthSliderStaysUnderThePointerWhileDragged)
+{
+    TaskEditorDialog* dialog = open(newTask());
+    TaskEditorSections* sections = dialog->sections();
+    if (!dialog->model()->form().virtualHuman)
+        dialog->model()->onVirtualHumanSelected(oneHuman().front());
+    ASSERT_TRUE(spinUntil([&] { return sections->configForm() && sections->configForm()->slider(QStringLiteral("content_length")); }));
+    QPointer<QSlider> slider = sections->configForm()->slider(QStringLiteral("content_length"));
+    sections->ensureWidgetVisible(slider);
+    ASSERT_TRUE(spinUntil([&] { return slider && slider->isVisible() && slider->width() > 100; }));
+    const auto requestsBefore = m_backend.requests(backend::CreationConfigRoutes::kPath).size();
+    {
+        ltt::test::SliderDrag drag(slider);
+        drag.moveTo(6);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(slider) << "the stored change replaced the slider being dragged";
+        EXPECT_EQ(sections->configForm()->slider(QStringLiteral("content_length")), slider.data());
+        EXPECT_TRUE(slider->isSliderDown());
+        EXPECT_EQ(dialog->model()->state().selectedOptions["content_length"], 3500);
+        drag.moveTo(7);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(slider);
+        EXPECT_EQ(slider->value(), 7);
+    }
+    EXPECT_EQ(dialog->model()->state().selectedOptions["content_length"], 4000);
+    EXPECT_EQ(m_backend.requests(backend::CreationConfigRoutes::kPath).size(), requestsBefore);
 }
 
 // A template store that records what it is asked and answers with the lists the test sets.

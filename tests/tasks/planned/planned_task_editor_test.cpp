@@ -10,8 +10,11 @@
 #include "support/spin.h"
 #include "tasks/editor/task_editor_dialog.h"
 #include "tasks/editor/task_editor_sections.h"
+#include "tasks/planned_creation_bloc.h"
+#include "shell/kit/toasts.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,7 +67,10 @@ TEST_F(PlannedTaskEditorTest, aNewTaskForADayIsEditedInTheEditorAndHandedBackAsA
     const QDate day = QDate::currentDate().addDays(2);
     std::vector<PlannedTask> created;
     openNewTaskEditor(&m_window, NewTaskEditorRequest {QDateTime(day, QTime(0, 0)), QStringLiteral("周末"), {account}, {},
-                                                       [&created](const PlannedTask& task) { created.push_back(task); }});
+                                                       [&created](PlannedTask task) -> QCoro::Task<Status> {
+                                                           created.push_back(task);
+                                                           co_return okStatus();
+                                                       }});
 
     TaskEditorDialog* dialog = openedDialog();
     ASSERT_NE(dialog, nullptr);
@@ -79,6 +85,66 @@ TEST_F(PlannedTaskEditorTest, aNewTaskForADayIsEditedInTheEditorAndHandedBackAsA
     EXPECT_EQ(created.front().title, QStringLiteral("周末 hike"));
     EXPECT_EQ(created.front().scheduledTime.toLocalTime().date(), day);
     EXPECT_TRUE(spinUntil([&] { return ModalPanel::openPanels().empty(); }));
+}
+
+// The editor used to be told "done" before the store had tried, so it was closed when the
+// refusal arrived and everything typed was lost.
+TEST_F(PlannedTaskEditorTest, theEditorClosesOnlyOnceTheStoreTookTheTaskAndKeepsTheTypedTaskOnARefusal)
+{
+    struct Row {
+        const char* name;
+        bool existing;
+        const char* path;
+    };
+    const Row rows[] = {{"a new task", false, "/api/v1/ai/tasks/create"}, {"a stored task", true, "/api/v1/ai/tasks/task-9/update"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlannedCreationBloc store;
+        const TaskRequest create = [&store](PlannedTask task) { return store.request(planned_creation_event::CreateTask {std::move(task)}); };
+        const TaskRequest change = [&store](PlannedTask task) { return store.request(planned_creation_event::UpdateTask {std::move(task)}); };
+        m_backend.route("POST", row.path, [](const backend::Call&) { return backend::Reply::fail(1, "标题重复"); });
+        if (row.existing) {
+            PlannedTask task;
+            task.id = QStringLiteral("task-9");
+            task.title = QStringLiteral("旧标题");
+            task.scheduledTime = QDateTime::currentDateTime().addDays(1);
+            openExistingTaskEditor(&m_window, ExistingTaskEditorRequest {task, {}, {}, change, {}});
+        } else {
+            openNewTaskEditor(&m_window, NewTaskEditorRequest {QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)), std::nullopt, {}, {},
+                                                               create});
+        }
+        TaskEditorDialog* dialog = openedDialog();
+        ASSERT_NE(dialog, nullptr);
+        QPointer<TaskEditorDialog> shown(dialog);
+        dialog->sections()->titleField()->setText(QStringLiteral("新的标题"));
+        QTest::keyClicks(dialog->sections()->titleField(), " A");
+        ASSERT_TRUE(dialog->footer()->submitButton()->isEnabled());
+        QTest::mouseClick(dialog->footer()->submitButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] {
+            return store.isSettled() && m_backend.requests(row.path).size() == 1 && (!shown || !shown->model()->state().isSaving);
+        }));
+        ASSERT_TRUE(shown) << "a refused task closed its editor";
+        EXPECT_FALSE(ModalPanel::openPanels().empty());
+        EXPECT_EQ(dialog->sections()->titleField()->text(), QStringLiteral("新的标题 A"));
+        EXPECT_TRUE(spinUntil([&] {
+            for (const ShownToast& toast : shownToasts(&m_window))
+                if (toast.kind == ToastKind::error && toast.message.contains(QStringLiteral("标题重复")))
+                    return true;
+            return false;
+        }));
+
+        m_backend.route("POST", row.path, [](const backend::Call& call) {
+            backend::Json task = call.body;
+            task["id"] = "task-9";
+            task["status"] = "scheduled";
+            return backend::Reply::ok(task);
+        });
+        QTest::mouseClick(dialog->footer()->submitButton(), Qt::LeftButton);
+        EXPECT_TRUE(spinUntil([&] { return ModalPanel::openPanels().empty(); }));
+        ASSERT_EQ(m_backend.requests(row.path).size(), 2u);
+        EXPECT_EQ(m_backend.requests(row.path).back().json()["title"], "新的标题 A");
+        store.close();
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "tasks/ui/execution_result_text.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -227,6 +229,53 @@ TEST_F(PlannedViewsTest, listPanelGroupsGreysAndSaysWhenNothingMatches)
     EXPECT_FALSE(panel.isFilterEnabled(TaskListFilter::thisWeek));
     panel.setFilter(TaskListFilter::today);
     EXPECT_EQ(panel.filter(), TaskListFilter::thisMonth);
+}
+
+// Every store update used to build the list anew: it jumped back to the top, and the selection
+// that a tap sends (the page answers it with a store update) hid the tapped row before its place
+// was taken, so the first tap opened the panel unanchored.
+TEST_F(PlannedViewsTest, aStoreUpdateKeepsTheListWhereItWasAndATapOpensThePanelBesideItsRow)
+{
+    const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+    std::vector<PlannedTask> shown;
+    for (int i = 0; i < 30; ++i)
+        shown.push_back(viewTaskAt(QString::number(i), noon.addSecs(i * 60)));
+    PlannedTaskListPanel* list = nullptr;
+    int selections = 0;
+    TaskActionCallbacks callbacks;
+    callbacks.onSelect = [&](const PlannedTask&) {
+        ++selections;
+        list->setInputs({shown, true, {}, {}});
+    };
+    PlannedTaskListPanel panel(callbacks, &m_window);
+    list = &panel;
+    panel.setFixedHeight(700);
+    panel.show();
+    panel.setInputs({shown, true, {}, {}});
+    ASSERT_TRUE(panel.listScrollArea());
+    QScrollBar* bar = panel.listScrollArea()->verticalScrollBar();
+    ASSERT_TRUE(spinUntil([&] { return bar->maximum() > 300; }));
+    bar->setValue(bar->maximum());
+    const int bottom = bar->value();
+
+    panel.setInputs({shown, true, {}, {}});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel.listScrollArea());
+    EXPECT_EQ(panel.listScrollArea()->verticalScrollBar(), bar);
+    EXPECT_EQ(bar->value(), bottom);
+
+    shown.back().status = TaskStatus::completed;
+    panel.setInputs({shown, true, {}, {}});
+
+    EXPECT_TRUE(spinUntil([&] { return bar->value() == bottom && bar->maximum() == bottom; }))
+        << "a changed task keeps the list where the user had scrolled to, not " << bar->value();
+
+    panel.tapTask(QStringLiteral("29"));
+    EXPECT_EQ(selections, 1);
+    TaskPanel* opened = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (opened = openContent<TaskPanel>()) != nullptr; }));
+    EXPECT_TRUE(opened->isAnchored());
+    EXPECT_EQ(opened->task().status, TaskStatus::completed);
 }
 
 TEST_F(PlannedViewsTest, guidePagesButtonsAndNarrowLayout)

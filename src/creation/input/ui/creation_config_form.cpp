@@ -94,10 +94,14 @@ CreationConfigForm::CreationConfigForm(CreationConfigFields fields, Json selecte
 
 void CreationConfigForm::setValues(CreationConfigFields fields, Json selectedOptions, Json selectedCategories)
 {
+    const bool sameFields = fields == m_fields;
     m_fields = std::move(fields);
     m_options = std::move(selectedOptions);
     m_categories = std::move(selectedCategories);
-    rebuild();
+    if (sameFields)
+        refresh();
+    else
+        rebuild();
 }
 
 bool CreationConfigForm::isExpanded() const
@@ -117,10 +121,13 @@ void CreationConfigForm::rebuild()
     m_summary.clear();
     m_valueChips.clear();
     m_categoryChips.clear();
+    m_shownItems.clear();
     m_dropdowns.clear();
     m_switches.clear();
     m_sliders.clear();
+    m_refreshers.clear();
     const bool expanded = isExpanded();
+    m_shownExpanded = expanded;
     m_box->setExpanded(expanded);
     if (expanded) {
         for (const CreationConfigField& field : m_fields)
@@ -128,10 +135,39 @@ void CreationConfigForm::rebuild()
                 m_box->body()->addWidget(block);
         return;
     }
+    rebuildSummary();
+}
+
+void CreationConfigForm::refresh()
+{
+    if (isExpanded() != m_shownExpanded) {
+        rebuild();
+        return;
+    }
+    if (!isExpanded()) {
+        rebuildSummary();
+        return;
+    }
+    for (const std::function<void()>& follow : m_refreshers)
+        follow();
+}
+
+void CreationConfigForm::rebuildSummary()
+{
+    std::vector<std::pair<QString, QString>> summary;
     for (const CreationConfigField& field : m_fields)
         if (const Json* value = storedOption(m_options, field.key))
             if (const QString shown = creationOptionText(*value, &field); !shown.isEmpty())
-                m_summary.emplace_back(field.title, shown);
+                summary.emplace_back(field.title, shown);
+    if (summary == m_summary && (m_summaryArea || summary.empty()))
+        return;
+    m_summary = std::move(summary);
+    if (m_summaryArea) {
+        m_box->body()->removeWidget(m_summaryArea);
+        m_summaryArea->hide();
+        m_summaryArea->deleteLater();
+        m_summaryArea = nullptr;
+    }
     if (m_summary.empty())
         return;
     auto* area = new TapArea([] {}, m_box);
@@ -158,52 +194,77 @@ QWidget* CreationConfigForm::fieldBlock(const CreationConfigField& field)
     const auto title = [&](QWidget* parent) {
         return topics::topicText(field.title, [] { return appColors().text; }, 13, 700, parent);
     };
+    const auto textOf = [](const Json* value) -> std::optional<QString> {
+        if (value && value->is_string())
+            return toQString(value->get<std::string>());
+        return std::nullopt;
+    };
 
     if (field.type == QLatin1String("dropdown")) {
         column->addWidget(title(block));
         OptionList options;
         for (const QString& option : field.options.value_or(QStringList {}))
             options.append({option, option});
-        std::optional<QString> value;
-        if (stored && stored->is_string())
-            value = toQString(stored->get<std::string>());
-        auto* select = new AppSelect(options, value, [this, key](std::optional<QString> chosen) {
+        auto* select = new AppSelect(options, textOf(stored), [this, key](std::optional<QString> chosen) {
             if (chosen)
                 reportOption(key, toStd(*chosen));
         }, AppSelectOptions {}, block);
         select->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_dropdowns[key] = select;
         column->addWidget(select);
+        m_refreshers.push_back([this, key, select, textOf] {
+            const std::optional<QString> value = textOf(storedOption(m_options, key));
+            if (select->selectedValue() != value)
+                select->setValue(value.value_or(QString()));
+        });
     } else if (field.type == QLatin1String("slider")) {
         const double min = field.min.value_or(0);
         const double max = field.max.value_or(1);
-        const double shown = stored && stored->is_number() ? stored->get<double>() : min;
+        const auto shownOf = [min](const Json* value) { return value && value->is_number() ? value->get<double>() : min; };
+        const double shown = shownOf(stored);
         auto* row = new QHBoxLayout;
         row->addWidget(title(block));
         row->addStretch(1);
-        row->addWidget(topics::topicText(QString::number(qint64(std::trunc(shown))), [] { return appColors().primary; },
-                                         13, 700, block));
+        AppText* label = topics::topicText(QString::number(qint64(std::trunc(shown))), [] { return appColors().primary; }, 13, 700, block);
+        row->addWidget(label);
         column->addLayout(row);
         auto* slider = new QSlider(Qt::Horizontal, block);
         // The slider counts in steps of (max - min) / divisions, or in whole units without them.
         const int steps = field.divisions && *field.divisions > 0 ? int(*field.divisions) : std::max(1, int(std::ceil(max - min)));
+        const auto valueAt = [min, max, steps](int position) { return qint64(std::trunc(min + (max - min) * position / steps)); };
+        const auto positionOf = [min, max, steps](double value) {
+            return max > min ? int(std::lround((value - min) / (max - min) * steps)) : 0;
+        };
         slider->setRange(0, steps);
-        slider->setValue(max > min ? int(std::lround((shown - min) / (max - min) * steps)) : 0);
-        connect(slider, &QSlider::valueChanged, this, [this, key, min, max, steps](int position) {
-            reportOption(key, qint64(std::trunc(min + (max - min) * position / steps)));
-        });
+        slider->setValue(positionOf(shown));
+        connect(slider, &QSlider::valueChanged, this, [this, key, valueAt](int position) { reportOption(key, valueAt(position)); });
         m_sliders[key] = slider;
         column->addWidget(slider);
+        m_refreshers.push_back([this, key, slider, label, shownOf, valueAt, positionOf] {
+            const double value = shownOf(storedOption(m_options, key));
+            label->setText(QString::number(qint64(std::trunc(value))));
+            // The handle stays where the user holds it, and where it already stands for the value:
+            // the stored whole number may map back to a neighbouring step.
+            if (slider->isSliderDown() || double(valueAt(slider->value())) == value)
+                return;
+            const QSignalBlocker quiet(slider);
+            slider->setValue(positionOf(value));
+        });
     } else if (field.type == QLatin1String("switch")) {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(12, 8, 12, 8);
         row->addWidget(title(block));
         row->addStretch(1);
-        auto* toggle = new settings::ToggleSwitch(stored && stored->is_boolean() && stored->get<bool>(),
-                                                  [this, key](bool value) { reportOption(key, value); }, block);
+        const auto isOn = [](const Json* value) { return value && value->is_boolean() && value->get<bool>(); };
+        auto* toggle = new settings::ToggleSwitch(isOn(stored), [this, key](bool value) { reportOption(key, value); }, block);
         m_switches[key] = toggle;
         row->addWidget(toggle);
         column->addLayout(row);
+        m_refreshers.push_back([this, key, toggle, isOn] {
+            const bool on = isOn(storedOption(m_options, key));
+            if (toggle->value() != on)
+                toggle->setValue(on);
+        });
     } else if (field.type == QLatin1String("tag")) {
         column->addWidget(title(block));
         auto* chips = new QWidget(block);
@@ -211,44 +272,72 @@ QWidget* CreationConfigForm::fieldBlock(const CreationConfigField& field)
         wrap->setContentsMargins(0, 0, 0, 0);
         for (const QString& option : field.options.value_or(QStringList {})) {
             auto* chip = new AppChip(option, [this, key, option] { reportOption(key, toStd(option)); }, chips);
-            chip->setSelected(stored && stored->is_string() && toQString(stored->get<std::string>()) == option);
+            chip->setSelected(textOf(stored) == option);
             m_valueChips[key].push_back(chip);
             wrap->addWidget(chip);
         }
         column->addWidget(chips);
+        m_refreshers.push_back([this, key, options = field.options.value_or(QStringList {}), textOf] {
+            const std::optional<QString> value = textOf(storedOption(m_options, key));
+            const std::vector<AppChip*>& shown = m_valueChips[key];
+            for (std::size_t i = 0; i < shown.size() && i < std::size_t(options.size()); ++i)
+                shown[i]->setSelected(value == options[qsizetype(i)]);
+        });
     } else if (field.type == QLatin1String("multi_tag")) {
         column->addWidget(title(block));
-        const QStringList categories = field.categories();
-        std::optional<QString> current;
-        if (const Json* category = storedOption(m_categories, key); category && category->is_string())
-            current = toQString(category->get<std::string>());
-        else if (!categories.isEmpty())
-            current = categories.front();
         QHBoxLayout* categoryRow = nullptr;
         column->addWidget(sidewaysRow(block, &categoryRow));
-        for (const QString& category : categories) {
+        for (const QString& category : field.categories()) {
             auto* chip = new AppChip(category, [this, field, category] { chooseCategory(field, category); });
-            chip->setSelected(current == category);
             m_categoryChips[key].push_back(chip);
             categoryRow->addWidget(chip);
         }
         categoryRow->addStretch(1);
         QHBoxLayout* valueRow = nullptr;
         column->addWidget(sidewaysRow(block, &valueRow));
-        if (current) {
-            for (const Json& item : field.categoryItems(*current)) {
-                auto* chip = new AppChip(valueText(item), [this, key, item] { reportOption(key, item); });
-                chip->setSelected(stored && *stored == item);
-                m_valueChips[key].push_back(chip);
-                valueRow->addWidget(chip);
-            }
-        }
         valueRow->addStretch(1);
+        fillCategoryValues(field, valueRow);
+        m_refreshers.push_back([this, field, valueRow] { fillCategoryValues(field, valueRow); });
     } else {
         delete block;
         return nullptr;
     }
     return block;
+}
+
+void CreationConfigForm::fillCategoryValues(const CreationConfigField& field, QHBoxLayout* row)
+{
+    const QString key = field.key;
+    const QStringList categories = field.categories();
+    std::optional<QString> current;
+    if (const Json* category = storedOption(m_categories, key); category && category->is_string())
+        current = toQString(category->get<std::string>());
+    else if (!categories.isEmpty())
+        current = categories.front();
+    const std::vector<AppChip*>& categoryChips = m_categoryChips[key];
+    for (std::size_t i = 0; i < categoryChips.size() && i < std::size_t(categories.size()); ++i)
+        categoryChips[i]->setSelected(current == categories[qsizetype(i)]);
+
+    const std::vector<Json> items = current ? field.categoryItems(*current) : std::vector<Json> {};
+    std::vector<AppChip*>& valueChips = m_valueChips[key];
+    std::vector<Json>& shownItems = m_shownItems[key];
+    if (shownItems != items || valueChips.size() != items.size()) {
+        for (AppChip* chip : valueChips) {
+            row->removeWidget(chip);
+            chip->hide();
+            chip->deleteLater();
+        }
+        valueChips.clear();
+        for (const Json& item : items) {
+            auto* chip = new AppChip(valueText(item), [this, key, item] { reportOption(key, item); }, row->parentWidget());
+            row->insertWidget(int(valueChips.size()), chip);
+            valueChips.push_back(chip);
+        }
+        shownItems = items;
+    }
+    const Json* stored = storedOption(m_options, key);
+    for (std::size_t i = 0; i < valueChips.size(); ++i)
+        valueChips[i]->setSelected(stored && *stored == items[i]);
 }
 
 void CreationConfigForm::reportOption(const QString& key, Json value)

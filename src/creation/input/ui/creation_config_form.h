@@ -2,7 +2,9 @@
 
 // The box "创作配置": one control per option field the back end defines, or, collapsed, a
 // summary of the chosen values. It owns no values: every action copies the map concerned, sets
-// one key in the copy and hands the copy over; the owner rebuilds the form with what it keeps.
+// one key in the copy and hands the copy over; the owner hands back what it keeps. New values
+// for the same fields update the controls in place, so a slider being dragged or a chip being
+// tapped is never replaced under the pointer; only other fields build the controls anew.
 
 #include "creation/input/creation_config_field.h"
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QSlider;
 
 namespace ltt {
@@ -37,7 +40,8 @@ public:
                        OptionMapCallback onOptionsChanged, OptionMapCallback onCategoriesChanged,
                        std::optional<QColor> backgroundColor = std::nullopt, QWidget* parent = nullptr);
 
-    // The owner's new maps (and fields); rebuilds.
+    // The owner's new maps (and fields): the shown controls follow the maps; other fields, or
+    // their first arrival, build the controls anew.
     void setValues(CreationConfigFields fields, Json selectedOptions, Json selectedCategories);
     // Rebuilds from the shared expansion flag, for a form whose flag another screen flipped.
     void rebuild();
@@ -55,6 +59,10 @@ public:
 
 private:
     QWidget* fieldBlock(const CreationConfigField& field);
+    // Brings every shown control (or the summary) to the maps held now.
+    void refresh();
+    void rebuildSummary();
+    void fillCategoryValues(const CreationConfigField& field, QHBoxLayout* row);
     void reportOption(const QString& key, Json value);
     void chooseCategory(const CreationConfigField& field, const QString& category);
 
@@ -68,9 +76,14 @@ private:
     std::vector<std::pair<QString, QString>> m_summary;
     std::map<QString, std::vector<AppChip*>> m_valueChips;
     std::map<QString, std::vector<AppChip*>> m_categoryChips;
+    // The items the value chips of each multi_tag field stand for, in order.
+    std::map<QString, std::vector<Json>> m_shownItems;
     std::map<QString, AppSelect*> m_dropdowns;
     std::map<QString, settings::ToggleSwitch*> m_switches;
     std::map<QString, QSlider*> m_sliders;
+    bool m_shownExpanded = true;
+    // One per field block, each bringing its controls to the maps held now.
+    std::vector<std::function<void()>> m_refreshers;
 };
 
 } // namespace ltt::creation

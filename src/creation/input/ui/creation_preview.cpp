@@ -91,6 +91,7 @@ CreationPreview::CreationPreview(CreationPreviewInputs inputs, QWidget* parent) 
     m_cards->setSpacing(kPreviewCardGap);
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
+    m_cards->addStretch(1);
     rebuild();
 }
 
@@ -116,13 +117,11 @@ QWidget* CreationPreview::card(const QString& icon, const QString& title, QWidge
     column->addLayout(header);
     content->setParent(frame);
     column->addWidget(content);
-    m_cardTitles.push_back(title);
     return frame;
 }
 
 void CreationPreview::rebuild()
 {
-    clearLayout(m_cards);
     m_cardTitles.clear();
     m_configLines.clear();
     m_badges.clear();
@@ -130,7 +129,91 @@ void CreationPreview::rebuild()
     m_templateIcon.clear();
     m_configDivider = false;
 
-    if (const virtual_humans::VirtualHumanPtr& human = m_inputs.virtualHuman) {
+    if (m_inputs.virtualHuman)
+        m_cardTitles.push_back(QStringLiteral("虚拟人"));
+    if (m_inputs.domain) {
+        m_cardTitles.push_back(QStringLiteral("创作领域"));
+        m_domainChips.push_back(m_inputs.domain->name);
+        if (m_inputs.subDomain)
+            m_domainChips.push_back(m_inputs.subDomain->name);
+        if (m_inputs.track)
+            m_domainChips.push_back(m_inputs.track->name);
+    }
+    if (!m_inputs.configFields.empty()) {
+        m_cardTitles.push_back(QStringLiteral("创作配置"));
+        const Json& values = m_inputs.configValues;
+        if (values.is_object()) {
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                const CreationConfigField* field = findConfigField(m_inputs.configFields, toQString(it.key()));
+                const QString title = field ? field->title : toQString(it.key());
+                m_configLines.push_back(title + QStringLiteral(": ") + creationOptionText(it.value(), field));
+            }
+        }
+        const std::pair<bool, QString> features[] = {{m_inputs.memoryEnabled, QStringLiteral("记忆已启用")},
+                                                     {m_inputs.webSearchEnabled, QStringLiteral("联网搜索已启用")},
+                                                     {m_inputs.imageGenerationEnabled, QStringLiteral("图片生成已启用")}};
+        for (const auto& [on, text] : features)
+            if (on)
+                m_badges.push_back(text);
+        m_configDivider = !m_badges.isEmpty() && !m_configLines.isEmpty();
+    }
+    if (const templates::ArticleTemplatePtr& chosen = m_inputs.articleTemplate) {
+        m_cardTitles.push_back(QStringLiteral("创作模板"));
+        m_templateIcon = chosen->icon.isEmpty() ? QStringLiteral("📝") : chosen->icon;
+    }
+
+    int at = 0;
+    for (int i = 0; i < cardCount; ++i) {
+        const Card which = Card(i);
+        const QString key = keyOf(which);
+        if (key != m_shownKeys[i] || (!key.isEmpty() && !m_shown[i])) {
+            if (m_shown[i]) {
+                m_cards->removeWidget(m_shown[i]);
+                m_shown[i]->hide();
+                m_shown[i]->deleteLater();
+                m_shown[i] = nullptr;
+            }
+            m_shownKeys[i] = key;
+            if (!key.isEmpty()) {
+                m_shown[i] = buildCard(which);
+                m_cards->insertWidget(at, m_shown[i]);
+                ++m_cardBuilds;
+            }
+        }
+        if (m_shown[i])
+            ++at;
+    }
+}
+
+QString CreationPreview::keyOf(Card which) const
+{
+    const QChar cut(0x1f);
+    switch (which) {
+    case humanCard:
+        if (const virtual_humans::VirtualHumanPtr& human = m_inputs.virtualHuman)
+            return QStringList {human->id, human->name, human->title, human->animation}.join(cut);
+        return {};
+    case domainCard:
+        return m_domainChips.join(cut);
+    case configCard:
+        if (m_inputs.configFields.empty())
+            return {};
+        return QStringLiteral("config") + cut + m_configLines.join(cut) + cut + m_badges.join(cut);
+    case templateCard:
+        if (const templates::ArticleTemplatePtr& chosen = m_inputs.articleTemplate)
+            return QString::number(quintptr(chosen.get())) + cut + chosen->id;
+        return {};
+    case cardCount:
+        break;
+    }
+    return {};
+}
+
+QWidget* CreationPreview::buildCard(Card which)
+{
+    switch (which) {
+    case humanCard: {
+        const virtual_humans::VirtualHumanPtr& human = m_inputs.virtualHuman;
         auto* content = new QWidget;
         auto* row = new QHBoxLayout(content);
         row->setContentsMargins(0, 0, 0, 0);
@@ -141,25 +224,17 @@ void CreationPreview::rebuild()
         if (!human->title.isEmpty())
             names->addWidget(previewText(human->title, [] { return appColors().secondaryText; }, 12, 400, content));
         row->addLayout(names, 1);
-        m_cards->addWidget(card(QStringLiteral("assets/icons/creation/person.svg"), QStringLiteral("虚拟人"), content));
+        return card(QStringLiteral("assets/icons/creation/person.svg"), QStringLiteral("虚拟人"), content);
     }
-    if (m_inputs.domain) {
+    case domainCard: {
         auto* content = new QWidget;
         auto* wrap = new WrapLayout(8, 8, content);
         wrap->setContentsMargins(0, 0, 0, 0);
-        wrap->addWidget(chip(m_inputs.domain->name, true, content));
-        m_domainChips.push_back(m_inputs.domain->name);
-        if (m_inputs.subDomain) {
-            wrap->addWidget(chip(m_inputs.subDomain->name, false, content));
-            m_domainChips.push_back(m_inputs.subDomain->name);
-        }
-        if (m_inputs.track) {
-            wrap->addWidget(chip(m_inputs.track->name, false, content));
-            m_domainChips.push_back(m_inputs.track->name);
-        }
-        m_cards->addWidget(card(QStringLiteral("assets/icons/creation/domain.svg"), QStringLiteral("创作领域"), content));
+        for (qsizetype i = 0; i < m_domainChips.size(); ++i)
+            wrap->addWidget(chip(m_domainChips[i], i == 0, content));
+        return card(QStringLiteral("assets/icons/creation/domain.svg"), QStringLiteral("创作领域"), content);
     }
-    if (!m_inputs.configFields.empty()) {
+    case configCard: {
         auto* content = new QWidget;
         auto* lines = new QVBoxLayout(content);
         lines->setContentsMargins(0, 0, 0, 0);
@@ -169,28 +244,19 @@ void CreationPreview::rebuild()
             for (auto it = values.begin(); it != values.end(); ++it) {
                 const CreationConfigField* field = findConfigField(m_inputs.configFields, toQString(it.key()));
                 const QString title = field ? field->title : toQString(it.key());
-                const QString value = creationOptionText(it.value(), field);
                 auto* row = new QHBoxLayout;
                 row->addWidget(previewText(title, [] { return appColors().secondaryText; }, 12, 400, content));
                 row->addStretch(1);
-                row->addWidget(previewText(value, [] { return appColors().primary; }, 12, 700, content));
+                row->addWidget(previewText(creationOptionText(it.value(), field), [] { return appColors().primary; }, 12, 700, content));
                 lines->addLayout(row);
-                m_configLines.push_back(title + QStringLiteral(": ") + value);
             }
         }
-        const std::vector<std::pair<bool, QString>> features = {{m_inputs.memoryEnabled, QStringLiteral("记忆已启用")},
-                                                                {m_inputs.webSearchEnabled, QStringLiteral("联网搜索已启用")},
-                                                                {m_inputs.imageGenerationEnabled, QStringLiteral("图片生成已启用")}};
-        const bool anyOn = m_inputs.memoryEnabled || m_inputs.webSearchEnabled || m_inputs.imageGenerationEnabled;
-        if (anyOn && !m_configLines.isEmpty()) {
+        if (m_configDivider) {
             auto* rule = previewFrame(0, false, false, content);
             rule->setFixedHeight(1);
             lines->addWidget(rule);
-            m_configDivider = true;
         }
-        for (const auto& [on, text] : features) {
-            if (!on)
-                continue;
+        for (const QString& text : m_badges) {
             auto* row = new QHBoxLayout;
             row->setSpacing(6);
             auto* glyph = new SvgIcon(QStringLiteral("assets/icons/creation/feature_on.svg"), 14, std::nullopt, IconBlendMode::srcIn, content);
@@ -199,70 +265,70 @@ void CreationPreview::rebuild()
             row->addWidget(previewText(text, [] { return appColors().text; }, 12, 400, content));
             row->addStretch(1);
             lines->addLayout(row);
-            m_badges.push_back(text);
         }
-        m_cards->addWidget(card(QStringLiteral("assets/icons/creation/config.svg"), QStringLiteral("创作配置"), content));
+        return card(QStringLiteral("assets/icons/creation/config.svg"), QStringLiteral("创作配置"), content);
     }
-    if (const templates::ArticleTemplatePtr& chosen = m_inputs.articleTemplate) {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        auto* top = previewFrame(8, false, false, content);
-        auto* topRow = new QHBoxLayout(top);
-        topRow->setContentsMargins(10, 10, 10, 10);
-        topRow->setSpacing(10);
-        m_templateIcon = chosen->icon.isEmpty() ? QStringLiteral("📝") : chosen->icon;
-        auto* iconBox = previewFrame(6, true, false, top);
-        iconBox->setFixedSize(32, 32);
-        auto* iconRow = new QHBoxLayout(iconBox);
-        iconRow->setContentsMargins(0, 0, 0, 0);
-        AppText* iconText = previewText(m_templateIcon, [] { return appColors().text; }, 16, 400, iconBox);
-        iconText->setAlignment(Qt::AlignCenter);
-        iconRow->addWidget(iconText);
-        topRow->addWidget(iconBox, 0, Qt::AlignTop);
-        auto* names = new QVBoxLayout;
-        names->addWidget(previewText(chosen->name, [] { return appColors().text; }, 13, 700, top));
-        names->addWidget(previewText(chosen->description, [] { return appColors().secondaryText; }, 12, 400, top, 4));
-        topRow->addLayout(names, 1);
-        column->addWidget(top);
-        column->addWidget(previewText(QStringLiteral("文章结构"), [] { return appColors().text; }, 13, 700, content));
-        int number = 0;
-        for (const templates::TemplateSection& section : chosen->sections) {
-            ++number;
-            auto* head = new QHBoxLayout;
-            head->setSpacing(8);
-            auto* numberBox = previewFrame(6, true, false, content);
-            numberBox->setFixedSize(24, 24);
-            auto* numberRow = new QHBoxLayout(numberBox);
-            numberRow->setContentsMargins(0, 0, 0, 0);
-            AppText* numberText = previewText(QString::number(number), [] { return appColors().primary; }, 12, 700, numberBox);
-            numberText->setAlignment(Qt::AlignCenter);
-            numberRow->addWidget(numberText);
-            head->addWidget(numberBox);
-            head->addWidget(previewText(section.title, [] { return appColors().primary; }, 13, 700, content), 1);
-            column->addLayout(head);
-            const auto indented = [&](QWidget* widget) {
-                auto* row = new QHBoxLayout;
-                row->setContentsMargins(32, 0, 0, 0);
-                row->addWidget(widget, 1);
-                column->addLayout(row);
-            };
-            if (!section.description.isEmpty())
-                indented(previewText(section.description, [] { return appColors().secondaryText; }, 12, 400, content, 0));
-            for (const templates::TemplateKeyPoint& point : section.points) {
-                auto* line = new QWidget(content);
-                auto* row = new QHBoxLayout(line);
-                row->setContentsMargins(0, 0, 0, 0);
-                row->setSpacing(6);
-                row->addWidget(previewText(QStringLiteral("•"), [] { return appColors().primary; }, 12, 700, line));
-                row->addWidget(previewText(point.title, [] { return appColors().text; }, 12, 400, line), 1);
-                indented(line);
-            }
+    case templateCard:
+    case cardCount:
+        break;
+    }
+    const templates::ArticleTemplatePtr& chosen = m_inputs.articleTemplate;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* top = previewFrame(8, false, false, content);
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(10, 10, 10, 10);
+    topRow->setSpacing(10);
+    auto* iconBox = previewFrame(6, true, false, top);
+    iconBox->setFixedSize(32, 32);
+    auto* iconRow = new QHBoxLayout(iconBox);
+    iconRow->setContentsMargins(0, 0, 0, 0);
+    AppText* iconText = previewText(m_templateIcon, [] { return appColors().text; }, 16, 400, iconBox);
+    iconText->setAlignment(Qt::AlignCenter);
+    iconRow->addWidget(iconText);
+    topRow->addWidget(iconBox, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    names->addWidget(previewText(chosen->name, [] { return appColors().text; }, 13, 700, top));
+    names->addWidget(previewText(chosen->description, [] { return appColors().secondaryText; }, 12, 400, top, 4));
+    topRow->addLayout(names, 1);
+    column->addWidget(top);
+    column->addWidget(previewText(QStringLiteral("文章结构"), [] { return appColors().text; }, 13, 700, content));
+    int number = 0;
+    for (const templates::TemplateSection& section : chosen->sections) {
+        ++number;
+        auto* head = new QHBoxLayout;
+        head->setSpacing(8);
+        auto* numberBox = previewFrame(6, true, false, content);
+        numberBox->setFixedSize(24, 24);
+        auto* numberRow = new QHBoxLayout(numberBox);
+        numberRow->setContentsMargins(0, 0, 0, 0);
+        AppText* numberText = previewText(QString::number(number), [] { return appColors().primary; }, 12, 700, numberBox);
+        numberText->setAlignment(Qt::AlignCenter);
+        numberRow->addWidget(numberText);
+        head->addWidget(numberBox);
+        head->addWidget(previewText(section.title, [] { return appColors().primary; }, 13, 700, content), 1);
+        column->addLayout(head);
+        const auto indented = [&](QWidget* widget) {
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(32, 0, 0, 0);
+            row->addWidget(widget, 1);
+            column->addLayout(row);
+        };
+        if (!section.description.isEmpty())
+            indented(previewText(section.description, [] { return appColors().secondaryText; }, 12, 400, content, 0));
+        for (const templates::TemplateKeyPoint& point : section.points) {
+            auto* line = new QWidget(content);
+            auto* row = new QHBoxLayout(line);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(6);
+            row->addWidget(previewText(QStringLiteral("•"), [] { return appColors().primary; }, 12, 700, line));
+            row->addWidget(previewText(point.title, [] { return appColors().text; }, 12, 400, line), 1);
+            indented(line);
         }
-        m_cards->addWidget(card(QStringLiteral("assets/icons/creation/template.svg"), QStringLiteral("创作模板"), content));
     }
-    m_cards->addStretch(1);
+    return card(QStringLiteral("assets/icons/creation/template.svg"), QStringLiteral("创作模板"), content);
 }
 
 } // namespace ltt::creation

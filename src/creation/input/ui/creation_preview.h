@@ -2,7 +2,9 @@
 
 // "创作预览": the read-only column that sums up what the next creation will use: the virtual
 // human, the domain path, the chosen option values with the features switched on, and the
-// template with its structure. It has no state; the owner rebuilds it with its choices.
+// template with its structure. It has no state of its own; new choices from the owner rebuild
+// only the cards whose content they change, so the persona's animation plays on while the
+// topic is typed or an option moves.
 
 #include "creation/input/creation_config_field.h"
 #include "creation/templates/article_template.h"
@@ -46,12 +48,21 @@ public:
     QStringList domainChips() const { return m_domainChips; }
     QString templateIconText() const { return m_templateIcon; }
 
+    // How often a card was built, in the order above (tests see what a change rebuilt).
+    int cardBuilds() const { return m_cardBuilds; }
+
 private:
+    enum Card { humanCard, domainCard, configCard, templateCard, cardCount };
     void rebuild();
     QWidget* card(const QString& icon, const QString& title, QWidget* content);
+    QWidget* buildCard(Card which);
+    QString keyOf(Card which) const;
 
     CreationPreviewInputs m_inputs;
     QVBoxLayout* m_cards;
+    QWidget* m_shown[cardCount] = {};
+    QString m_shownKeys[cardCount];
+    int m_cardBuilds = 0;
     QStringList m_cardTitles;
     QStringList m_configLines;
     QStringList m_badges;

@@ -1313,8 +1313,8 @@ void VirtualHumanCreationPanel::rebuildVirtualHumanColumn()
 
 void VirtualHumanCreationPanel::rebuildMiddleColumn()
 {
-    if (m_fields.size() != m_formFieldCount || m_options != m_formOptions || m_categories != m_formCategories) {
-        m_formFieldCount = m_fields.size();
+    if (m_fields != m_formFields || m_options != m_formOptions || m_categories != m_formCategories) {
+        m_formFields = m_fields;
         m_formOptions = m_options;
         m_formCategories = m_categories;
         m_form->setValues(m_fields, m_options, m_categories);

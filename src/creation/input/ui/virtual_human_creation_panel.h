@@ -276,7 +276,7 @@ private:
     // What the config form holds now.
     Json m_formOptions;
     Json m_formCategories;
-    std::size_t m_formFieldCount = 0;
+    CreationConfigFields m_formFields;
 };
 
 } // namespace ltt::creation

@@ -347,7 +347,12 @@ void InstantCreationPage::rebuildBody()
             m_panel = panelFactory() ? panelFactory()(panelArgs, m_bodyHost) : new PlainCreationPanel(panelArgs, m_bodyHost);
             m_bodyLayout->addWidget(m_panel);
         } else if (shows == BodyShows::error) {
-            m_errorView = makeErrorView(d.errorText, [this] { m_state->clearCreationError(); }, m_bodyHost);
+            m_errorView = makeErrorView(d.errorText, [this] {
+                m_state->clearCreationError();
+                // As for "再次创作": a creation the history still held open would come back over
+                // the panel with its next state, taking the view from the next run.
+                m_agent->add(ai_agent_event::ClearOpenRagCreation {});
+            }, m_bodyHost);
             m_bodyLayout->addWidget(m_errorView);
         } else {
             m_outputScroll = new QScrollArea(m_bodyHost);

@@ -12,6 +12,7 @@
 #include "shell/kit/scroll_frame.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
+#include "shell/kit/toasts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -314,23 +315,39 @@ CopyTemplateDialog::CopyTemplateDialog(ArticleTemplatePtr tpl, std::shared_ptr<A
     buttons->addStretch(1);
     m_cancel = new AppButton(ButtonSize::medium, ButtonType::outline, QStringLiteral("取消"), [this] { closeModalPanel(this); }, body());
     buttons->addWidget(m_cancel);
-    m_confirm = new AppButton(ButtonSize::medium, ButtonType::primary, QStringLiteral("确定"), [this] { confirm(); }, body());
+    m_confirm = new AppButton(ButtonSize::medium, ButtonType::primary, QStringLiteral("确定"), [this] { (void)confirm(); }, body());
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
 }
 
-void CopyTemplateDialog::confirm()
+QCoro::Task<> CopyTemplateDialog::confirm()
 {
+    if (m_copying)
+        co_return;
     // As the template editor does, a field of nothing but white space counts as empty; the
     // texts that pass go out as typed.
     const bool noName = isBlankText(m_name.text());
     const bool noDescription = isBlankText(m_description.text());
     m_nameInput->setError(noName ? std::optional<QString>(QStringLiteral("请输入模板名称")) : std::nullopt);
     m_descriptionInput->setError(noDescription ? std::optional<QString>(QStringLiteral("请输入模板描述")) : std::nullopt);
-    if (noName || noDescription)
-        return;
-    if (m_store)
-        m_store->add(template_event::CopyTemplate {m_tpl->id, m_name.text(), m_description.text()});
+    if (noName || noDescription || !m_store)
+        co_return;
+    QPointer<CopyTemplateDialog> self(this);
+    m_copying = true;
+    m_confirm->setLoading(true);
+    m_cancel->setEnabled(false);
+    const template_event::CopyTemplate asked {m_tpl->id, m_name.text(), m_description.text()};
+    QCoro::Task<Result<ArticleTemplatePtr>> copying = m_store->copyTemplate(asked);
+    const Result<ArticleTemplatePtr> made = co_await std::move(copying);
+    if (!self)
+        co_return;
+    m_copying = false;
+    m_confirm->setLoading(false);
+    m_cancel->setEnabled(true);
+    if (!made.ok()) {
+        showErrorToast(this, made.error().message);
+        co_return;
+    }
     m_copied = true;
     closeModalPanel(this);
 }

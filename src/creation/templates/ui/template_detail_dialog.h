@@ -118,7 +118,10 @@ public:
     TemplateTextInput* descriptionInput() const { return m_descriptionInput; }
     AppButton* confirmButton() const { return m_confirm; }
     AppButton* cancelButton() const { return m_cancel; }
-    void confirm();
+    bool isCopying() const { return m_copying; }
+    // Checks the texts and asks the store for the copy; the dialog closes once the copy is made
+    // and stays open with the typed texts when it is refused.
+    QCoro::Task<> confirm();
 
 private:
     ArticleTemplatePtr m_tpl;
@@ -126,6 +129,7 @@ private:
     TemplateTextField m_name;
     TemplateTextField m_description;
     bool m_copied = false;
+    bool m_copying = false;
     TemplateTextInput* m_nameInput;
     TemplateTextInput* m_descriptionInput;
     AppButton* m_confirm;

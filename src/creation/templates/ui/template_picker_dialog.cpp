@@ -14,6 +14,7 @@
 #include "shell/kit/painting.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
+#include "shell/kit/toasts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -193,18 +194,46 @@ void TemplatePickerDialog::reloadUserTemplatesLater()
     });
 }
 
+namespace {
+
+// The editor stays open until the store has the template: a refusal leaves everything typed in
+// it, with the reason said over it, for the user to mend and save again.
+QCoro::Task<> saveFromTemplateEditor(std::shared_ptr<AIArticleTemplateBloc> store, std::shared_ptr<QPointer<ModalPanel>> editorPanel,
+                                     std::shared_ptr<bool> saving, std::function<void()> reloadLater, ArticleTemplatePtr tpl)
+{
+    *saving = true;
+    QCoro::Task<Result<ArticleTemplatePtr>> sent = store->saveTemplate(std::move(tpl));
+    const Result<ArticleTemplatePtr> saved = co_await std::move(sent);
+    *saving = false;
+    const QPointer<ModalPanel> panel = *editorPanel;
+    if (!saved.ok()) {
+        if (panel && !panel->isClosed())
+            showErrorToast(panel, saved.error().message);
+        co_return;
+    }
+    if (panel)
+        panel->close();
+    reloadLater();
+}
+
+} // namespace
+
 ModalPanel* TemplatePickerDialog::openTemplateEditorDialog(ArticleTemplatePtr tpl)
 {
     QPointer<TemplatePickerDialog> self(this);
     auto editorPanel = std::make_shared<QPointer<ModalPanel>>();
+    auto saving = std::make_shared<bool>(false);
     const std::shared_ptr<AIArticleTemplateBloc> store = m_store;
+    const std::function<void()> reloadLater = [self] {
+        if (self)
+            self->reloadUserTemplatesLater();
+    };
     TemplateEditor::Inputs inputs {std::move(tpl), m_params.domainId, subDomainIdOf(m_params), trackIdOf(m_params),
-                                   [self, store, editorPanel](ArticleTemplatePtr saved) {
-                                       store->add(template_event::SaveTemplate {std::move(saved)});
-                                       if (*editorPanel)
-                                           (*editorPanel)->close();
-                                       if (self)
-                                           self->reloadUserTemplatesLater();
+                                   [store, editorPanel, saving, reloadLater](ArticleTemplatePtr saved) {
+                                       // A second "保存" while the first is under way would save twice.
+                                       if (*saving)
+                                           return;
+                                       saveFromTemplateEditor(store, editorPanel, saving, reloadLater, std::move(saved));
                                    }};
     ModalPanel* panel = openTemplateEditor(this, std::move(inputs), m_store, m_points);
     *editorPanel = panel;

@@ -61,8 +61,8 @@ public:
     // Clears the system list when neither a sub-domain nor a track is chosen: a domain alone
     // has no recommendations.
     void reloadSystemTemplates();
-    // The editor for `tpl`, or for a new template when none; its save reaches the store and the
-    // own list is reloaded 100 ms later.
+    // The editor for `tpl`, or for a new template when none; its save reaches the store, and
+    // only once the store has it does the editor close and the own list reload 100 ms later.
     ModalPanel* openTemplateEditorDialog(ArticleTemplatePtr tpl);
     ModalPanel* openTemplateDetailDialog(ArticleTemplatePtr tpl);
 

@@ -8,6 +8,10 @@
 #include "support/tool_tip.h"
 
 #include <QMenu>
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -156,6 +160,50 @@ TEST_F(InstantCreationPageTest, createAgainFillsThePanelAndCtrlKReturnsToItKeepi
     EXPECT_EQ(page->sideColumn(), nullptr);
 }
 
+// "再次创作" during a run used to leave the run in charge of the page: what it streamed next
+// went onto the page behind the input panel, its record replaced the panel and the topic being
+// typed, and a late "Err:" left an error that the next submit opened on.
+TEST_F(InstantCreationPageTest, createAgainDuringARunHandsThePageBackAndTheRunOnlyFillsTheHistory)
+{
+    const auto block = [](const std::string& text) {
+        return "data: " + Json {{"event", "text_chunk"}, {"task_id", "t1"}, {"data", {{"text", text}}}}.dump() + "\n\n";
+    };
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const Json record = {{"id", "1030"}, {"original_theme", "城市夜跑"}};
+    m_backend.route("POST", kCreationStreamPath, [=](const backend::Call&) {
+        backend::Reply reply = backend::Reply::stream({block("正文"), block("迟到的文字"), "Err: 额度用尽\n\n", "RagCreation: " + record.dump() + "\n\n"});
+        reply.holdAt = 1;
+        reply.releaseWhen = [release] { return release->load(); };
+        return reply;
+    });
+    makePage();
+    ASSERT_TRUE(submit);
+    submit(QStringLiteral("城市夜跑"), {});
+    ASSERT_TRUE(spinUntil([&] { return page->bodyShows() == InstantCreationPage::BodyShows::output && !page->state()->data().textChunks.empty(); }));
+
+    page->createAgain();
+    ASSERT_TRUE(spinUntil([&] { return page->bodyShows() == InstantCreationPage::BodyShows::panel && page->panel(); }));
+    EXPECT_EQ(panelTopic, QStringLiteral("城市夜跑"));
+    QPointer<QWidget> typing = page->panel();
+    *release = true;
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& history = page->agent()->state().ragCreations;
+        return !history.empty() && history.front().id == QStringLiteral("1030");
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->bodyShows(), InstantCreationPage::BodyShows::panel);
+    EXPECT_EQ(page->panel(), typing.data());
+    EXPECT_TRUE(page->state()->data().textChunks.empty());
+    EXPECT_TRUE(page->state()->data().errorText.isEmpty());
+
+    backend::CreationRoutes::install(m_backend);
+    backend::CreationRoutes::scriptNextAnswer(m_backend, {block("新的")});
+    submit(QStringLiteral("城市骑行"), {});
+    ASSERT_TRUE(spinUntil([&] { return !page->state()->data().textChunks.empty(); }));
+    EXPECT_EQ(page->bodyShows(), InstantCreationPage::BodyShows::output);
+    EXPECT_TRUE(page->state()->data().errorText.isEmpty());
+}
+
 TEST_F(InstantCreationPageTest, theSideColumnsItemsRunTheirActionsAndQuotedPicturesShowAboveTheText)
 {
     storeCreation("pro");
@@ -194,6 +242,38 @@ TEST_F(InstantCreationPageTest, anErrorOfTheRunShowsTheErrorViewWhoseButtonGoesB
     ASSERT_NE(back, nullptr);
     click(back);
     EXPECT_TRUE(spinUntil([&] { return page->bodyShows() == InstantCreationPage::BodyShows::panel; }));
+}
+
+// "返回创作" left the history holding the failed run's record open: its next state brought the
+// record back over the panel and took the view from the next run.
+TEST_F(InstantCreationPageTest, backFromTheErrorOfARunWhoseRecordOpenedLeavesTheNextRunItsView)
+{
+    storeCreation("normal", "1040");
+    const auto block = [](const std::string& text) {
+        return "data: " + Json {{"event", "text_chunk"}, {"task_id", "t1"}, {"data", {{"text", text}}}}.dump() + "\n\n";
+    };
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    m_backend.route("POST", kCreationStreamPath, [=](const backend::Call&) {
+        backend::Reply reply = backend::Reply::stream({block("正文"), "RagCreation: {\"id\": \"1040\"}\n\n", "Err: 额度用尽\n\n"});
+        reply.holdAt = 2;
+        reply.releaseWhen = [release] { return release->load(); };
+        return reply;
+    });
+    makePage();
+    submit(QStringLiteral("城市夜跑"), {});
+    ASSERT_TRUE(spinUntil([&] { return page->state()->data().openCreation && page->state()->data().isFinished; }));
+    *release = true;
+    ASSERT_TRUE(spinUntil([&] { return page->bodyShows() == InstantCreationPage::BodyShows::error && page->errorView(); }));
+    click(page->errorView()->findChild<QWidget*>(QStringLiteral("creationErrorBack")));
+    ASSERT_TRUE(spinUntil([&] { return page->bodyShows() == InstantCreationPage::BodyShows::panel && !page->agent()->state().openRagCreation; }));
+
+    backend::CreationRoutes::install(m_backend);
+    backend::CreationRoutes::scriptNextAnswer(m_backend, {block("新的"), block("更多")});
+    submit(QStringLiteral("城市骑行"), {});
+    ASSERT_TRUE(spinUntil([&] { return page->state()->data().textChunks.size() == 2; }));
+    EXPECT_EQ(page->state()->data().topic, QStringLiteral("城市骑行"));
+    EXPECT_FALSE(page->state()->data().openCreation);
+    EXPECT_EQ(page->bodyShows(), InstantCreationPage::BodyShows::output);
 }
 
 TEST_F(InstantCreationPageTest, anEmbeddedRunBuiltAsTheRunnerBuildsItReportsOnceWithoutEitherColumn)

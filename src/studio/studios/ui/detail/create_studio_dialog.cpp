@@ -366,23 +366,26 @@ QCoro::Task<> CreateStudioDialog::submit()
     }
     if (!stillShown())
         co_return;
-    closeModalPanel(self);
-    if (answered) {
-        if (!editing)
-            writeConsoleLine(QStringLiteral("[CreateStudioDialog] 触发创建回调，工作室ID: ") + answered->id);
-        if (onUpdated)
-            onUpdated(*answered);
-        showSuccessToast(window, editing ? QStringLiteral("工作室更新成功") : QStringLiteral("工作室创建成功"));
-    } else {
+    if (!answered) {
         if (!editing)
             writeConsoleLine(QStringLiteral("[CreateStudioDialog] 跳过创建回调: onStudioUpdated=true, createdStudio=false"));
         // The refusal's text is in the management state; no page listener hears of it (the
-        // page's own state did not change), so it is shown here once and cleared.
+        // page's own state did not change), so it is shown here once and cleared. The dialog
+        // stays open with everything typed, for the user to mend and send again.
         const std::optional<QString> error = management ? management->state().errorMessage : std::nullopt;
-        showErrorToast(window, QStringLiteral("操作失败: ") + error.value_or(QStringLiteral("未知错误")));
+        showErrorToast(self, QStringLiteral("操作失败: ") + error.value_or(QStringLiteral("未知错误")));
         if (management)
             management->clearError();
+        self->setSubmitting(false);
+        co_return;
     }
+    closeModalPanel(self);
+    if (!editing)
+        writeConsoleLine(QStringLiteral("[CreateStudioDialog] 触发创建回调，工作室ID: ") + answered->id);
+    if (onUpdated)
+        onUpdated(*answered);
+    if (window)
+        showSuccessToast(window, editing ? QStringLiteral("工作室更新成功") : QStringLiteral("工作室创建成功"));
     if (self)
         self->setSubmitting(false);
 }

@@ -2,7 +2,7 @@
 
 // The dialog that creates a studio (from the studio home) or edits one (from the detail page).
 // It checks its fields, hands them to the opener's management holder and closes once the call
-// returned, whatever its outcome.
+// has succeeded; a refusal is said over it and leaves everything typed in place.
 
 #include "studio/studios/studio.h"
 
