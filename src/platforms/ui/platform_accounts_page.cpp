@@ -14,6 +14,7 @@
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
+#include "shell/kit/toasts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -354,8 +355,10 @@ PlatformAccountsTable::PlatformAccountsTable(PlatformBloc* bloc, QWidget* parent
     m_stack->addWidget(m_emptyState);
     m_stack->addWidget(m_tableBox);
 
-    if (m_bloc)
+    if (m_bloc) {
         m_bloc->subscribe(this, [this](const PlatformState& state) { rebuild(state); });
+        connect(m_bloc, &PlatformBloc::deleteRefused, this, [this](const QString& message) { showErrorToast(this, message); });
+    }
     rebuild(m_bloc ? m_bloc->state() : PlatformState {});
 }
 
@@ -423,6 +426,14 @@ bool PlatformAccountsTable::showsSpinner() const
 void PlatformAccountsTable::rebuild(const PlatformState& state)
 {
     m_check->setLoading(state.checkLoginStatus);
+    // The outcome of a check, once as it ends: whether anything was written back, and why not.
+    if (m_checking && !state.checkLoginStatus) {
+        if (state.checkLoginStatusFailed)
+            showErrorToast(this, state.checkLoginStatusMsg);
+        else
+            showSuccessToast(this, state.checkLoginStatusMsg);
+    }
+    m_checking = state.checkLoginStatus;
     if (!state.paginationResult) {
         m_stack->setCurrentWidget(m_spinnerBox);
         return;
@@ -437,9 +448,17 @@ void PlatformAccountsTable::rebuild(const PlatformState& state)
             logWarn(QStringLiteral("[PlatformAccountsTable] an account that cannot be read: ") + account.error().message);
     }
     m_totalPages = int(std::max<qint64>(1, (page.total + kAccountsPageSize - 1) / kAccountsPageSize));
+    // The page shown is gone (its last account deleted): the last page that exists takes its
+    // place, and the table stays meanwhile instead of saying no account is bound.
+    const bool pageGone = rows.isEmpty() && m_currentPage > m_totalPages;
+    if (pageGone) {
+        m_currentPage = m_totalPages;
+        if (m_bloc)
+            m_bloc->add(currentQuery());
+    }
 
     const bool noFilter = m_search->text().isEmpty() && (!m_status || m_status->isEmpty());
-    if (rows.isEmpty() && noFilter) {
+    if (rows.isEmpty() && noFilter && !pageGone) {
         m_stack->setCurrentWidget(m_emptyState);
         return;
     }
@@ -457,7 +476,7 @@ void PlatformAccountsTable::rebuild(const PlatformState& state)
         m_rowsLayout->insertWidget(index++, view);
     }
     m_pager->setPages(m_totalPages, std::min(m_currentPage, m_totalPages));
-    m_pager->parentWidget()->setVisible(!rows.isEmpty());
+    m_pager->parentWidget()->setVisible(!rows.isEmpty() || pageGone);
 }
 
 // --- page ----------------------------------------------------------------------------------

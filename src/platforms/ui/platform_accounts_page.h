@@ -95,6 +95,7 @@ private:
     std::optional<QString> m_status = QString();
     int m_currentPage = 1;
     int m_totalPages = 1;
+    bool m_checking = false;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_spinnerBox = nullptr;
     QWidget* m_emptyState = nullptr;
