@@ -172,10 +172,13 @@ QCoro::Task<> PlatformBloc::paginate(platform_event::Pagination event)
         = co_await fetchUserPlatforms(event.page, kAccountsPageSize, QString(), event.username, event.invalid);
     if (!self)
         co_return;
-    if (loaded.ok())
+    if (loaded.ok()) {
         update([&](PlatformState& s) { s.paginationResult = loaded.value(); });
-    else
+    } else {
         logError(QStringLiteral("加载平台账号失败"), loaded.error().message);
+        // Without a page the table would wait for one for ever; with one it keeps showing it.
+        update([](PlatformState& s) { s.errorMessage = translate(QStringLiteral("network.requestFailed")); });
+    }
     Q_EMIT eventHandled();
 }
 

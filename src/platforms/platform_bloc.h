@@ -69,7 +69,7 @@ using PlatformEvent = std::variant<platform_event::Initial, platform_event::Pagi
 
 struct PlatformState {
     std::optional<PagedResponse> paginationResult;
-    QString errorMessage;      // set by a failed initial load, never cleared
+    QString errorMessage;      // set by a failed load, never cleared
     bool checkLoginStatus = false;
     QString checkLoginStatusMsg;
     bool checkLoginStatusFailed = false; // the last check's outcome wrote nothing back

@@ -286,6 +286,24 @@ PlatformAccountsTable::PlatformAccountsTable(PlatformBloc* bloc, QWidget* parent
                                         appColors().secondaryText, Qt::AlignCenter));
     emptyColumn->addStretch();
 
+    // A first page that could not be loaded: what went wrong and another try, not a spinner
+    // that never ends.
+    m_errorBox = new QWidget(this);
+    auto* errorColumn = new QVBoxLayout(m_errorBox);
+    errorColumn->setSpacing(12);
+    errorColumn->addStretch();
+    m_errorText = ellipsisText(QString(), 14, m_errorBox, 400, appColors().secondaryText, Qt::AlignCenter);
+    errorColumn->addWidget(m_errorText);
+    m_retry = new AppButton(ButtonSize::medium, ButtonType::primary, translate(QStringLiteral("platform.loginBrowser.retry")),
+                            [this] {
+                                m_stack->setCurrentWidget(m_spinnerBox);
+                                reloadCurrentPage();
+                            },
+                            m_errorBox);
+    m_retry->setFixedWidth(M::kRetryWidth);
+    errorColumn->addWidget(centred(m_retry, m_errorBox));
+    errorColumn->addStretch();
+
     m_tableBox = new QWidget(this);
     auto* column = new QVBoxLayout(m_tableBox);
     column->setContentsMargins(M::kPadding, M::kPadding, M::kPadding, M::kPadding);
@@ -352,12 +370,18 @@ PlatformAccountsTable::PlatformAccountsTable(PlatformBloc* bloc, QWidget* parent
     column->addWidget(centred(m_pager, m_tableBox));
 
     m_stack->addWidget(m_spinnerBox);
+    m_stack->addWidget(m_errorBox);
     m_stack->addWidget(m_emptyState);
     m_stack->addWidget(m_tableBox);
 
     if (m_bloc) {
         m_bloc->subscribe(this, [this](const PlatformState& state) { rebuild(state); });
         connect(m_bloc, &PlatformBloc::deleteRefused, this, [this](const QString& message) { showErrorToast(this, message); });
+        // A failed retry leaves the state as it was: no new state, but the spinner must go.
+        connect(m_bloc, &PlatformBloc::eventHandled, this, [this] {
+            if (m_bloc && !m_bloc->state().paginationResult)
+                rebuild(m_bloc->state());
+        });
     }
     rebuild(m_bloc ? m_bloc->state() : PlatformState {});
 }
@@ -423,6 +447,16 @@ bool PlatformAccountsTable::showsSpinner() const
     return m_stack->currentWidget() == m_spinnerBox;
 }
 
+bool PlatformAccountsTable::showsLoadError() const
+{
+    return m_stack->currentWidget() == m_errorBox;
+}
+
+QString PlatformAccountsTable::loadErrorText() const
+{
+    return m_errorText->text();
+}
+
 void PlatformAccountsTable::rebuild(const PlatformState& state)
 {
     m_check->setLoading(state.checkLoginStatus);
@@ -435,7 +469,8 @@ void PlatformAccountsTable::rebuild(const PlatformState& state)
     }
     m_checking = state.checkLoginStatus;
     if (!state.paginationResult) {
-        m_stack->setCurrentWidget(m_spinnerBox);
+        m_errorText->setText(state.errorMessage);
+        m_stack->setCurrentWidget(state.errorMessage.isEmpty() ? m_spinnerBox : m_errorBox);
         return;
     }
     const PagedResponse& page = *state.paginationResult;

@@ -150,6 +150,24 @@ TEST_F(AccountsPageTest, withoutAccountsOrFiltersThePageShowsTheEmptyState)
     m_page->grab().save(QStringLiteral("/tmp/ltt_accounts_empty.png"));
 }
 
+TEST_F(AccountsPageTest, aFirstPageThatCannotBeLoadedSaysSoAndLoadsAgainOnRetry)
+{
+    seedNumberedAccounts(2);
+    m_backend.route("GET", "/api/v1/user-platforms", [](const backend::Call&) { return backend::Reply::text(500, ""); });
+    openPage();
+    ASSERT_TRUE(spinUntil([&] { return m_handled->count() == 1 && table().showsLoadError(); }));
+    EXPECT_EQ(table().loadErrorText(), translate(QStringLiteral("network.requestFailed")));
+
+    // Refused again: the spinner of the retry gives way to the same failure.
+    tap(table().retryButton());
+    EXPECT_TRUE(table().showsSpinner());
+    ASSERT_TRUE(spinUntil([&] { return m_handled->count() == 2 && table().showsLoadError(); }));
+
+    backend::PlatformAccountRoutes::install(m_backend);
+    tap(table().retryButton());
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=", {"acc01", "acc02"}); }));
+}
+
 TEST_F(AccountsPageTest, deleteOnPageThreeReloadsThatPageWithTheFiltersKept)
 {
     seedNumberedAccounts(31);
