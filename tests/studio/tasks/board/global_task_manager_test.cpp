@@ -293,12 +293,14 @@ class GlobalTaskSelectionTest : public GlobalTaskBoardTest {
 protected:
     void confirmDelete(const QString& id)
     {
-        const qsizetype before = toasts().count(QStringLiteral("任务已删除"));
+        // An earlier case's toast may run out meanwhile and hide the new one from a count.
+        dismissToasts(m_window.get(), QStringLiteral("任务已删除"));
+        ASSERT_TRUE(spinUntil([&] { return !toasts().contains(QStringLiteral("任务已删除")); }));
         m_board->handleTaskAction(id, TaskAction::delete_);
         TaskConfirmDialog* dialog = openDialog();
         ASSERT_TRUE(qobject_cast<DeleteTaskDialog*>(dialog));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        ASSERT_TRUE(spinUntil([&] { return toasts().count(QStringLiteral("任务已删除")) > before; }));
+        ASSERT_TRUE(spinUntil([&] { return toasts().contains(QStringLiteral("任务已删除")); }));
     }
     QString selectedId() const { return m_board->selectedTask() ? m_board->selectedTask()->id : QString(); }
 };
