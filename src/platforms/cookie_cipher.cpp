@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/user_session.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <openssl/crypto.h>
@@ -60,6 +61,17 @@ ApiError cipherError(const QString& message)
     return ApiError(ErrorCode::Internal, message);
 }
 
+// A deployment or session fault, logged once per kind: every cookie of every account meets it.
+ApiError keyFault(const QString& message)
+{
+    static QSet<QString> reported;
+    if (!reported.contains(message)) {
+        reported.insert(message);
+        logError(QStringLiteral("[CookieCipher] ") + message);
+    }
+    return ApiError(ErrorCode::InvalidEncryptSecret, message);
+}
+
 // Fails for a key whose length no AES variant takes.
 Result<std::unique_ptr<CookieKey>> cookieKey()
 {
@@ -68,7 +80,7 @@ Result<std::unique_ptr<CookieKey>> cookieKey()
         return text.error();
     auto key = std::make_unique<CookieKey>(text.value().toUtf8());
     if (!key->cipher())
-        return cipherError(QStringLiteral("the cookie key is %1 bytes long; AES needs 16, 24 or 32").arg(key->size()));
+        return keyFault(QStringLiteral("the cookie key is %1 bytes long; AES needs 16, 24 or 32").arg(key->size()));
     return key;
 }
 
@@ -106,7 +118,7 @@ Result<QString> cookieKeyText()
 {
     const std::optional<QString> uuid = storedUserId();
     if (!uuid)
-        return cipherError(QString::fromUtf8(kMissingUserKeyMessage));
+        return keyFault(QString::fromUtf8(kMissingUserKeyMessage));
     QString piece;
     try {
         piece = AppConfig::instance().value(kCookieKeyPieceSetting);
@@ -116,13 +128,15 @@ Result<QString> cookieKeyText()
         const QString message = QStringLiteral("%1 must be %2 lower-case hexadecimal digits")
                                     .arg(QLatin1String(kCookieKeyPieceSetting))
                                     .arg(kCookieKeyPieceLength);
-        // A deployment fault, reported once; the value itself is part of a key and never shown.
-        static bool reported = false;
-        if (!std::exchange(reported, true))
-            logError(QStringLiteral("[CookieCipher] ") + message);
-        return cipherError(message);
+        // The value itself is part of a key and never shown.
+        return keyFault(message);
     }
     return *uuid + piece;
+}
+
+bool isCookieKeyFault(const ApiError& error)
+{
+    return error.code == ErrorCode::InvalidEncryptSecret;
 }
 
 Result<QString> encryptCookies(const QString& plain)

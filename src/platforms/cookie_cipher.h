@@ -39,6 +39,11 @@ bool isValidCookieKeyPiece(const QString& piece);
 // setting when the piece is absent or not 13 lower-case hexadecimal digits.
 [[nodiscard]] Result<QString> cookieKeyText();
 
+// A failure of this machine's key (no signed-in user, a missing or malformed piece, a key whose
+// length no AES variant takes), as opposed to a stored text that is damaged or was made with
+// another key: it says nothing about the account, whose cookies may be perfectly good.
+bool isCookieKeyFault(const ApiError& error);
+
 // A new random IV for every call.
 [[nodiscard]] Result<QString> encryptCookies(const QString& plain);
 // Fails on a missing key, text that is not Base64, a cipher text of another key or with damaged

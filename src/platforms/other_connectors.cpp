@@ -117,11 +117,13 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchBilibili(Connector conne
                                                {QStringLiteral("Referer"), creatorSiteOrigin(CreatorSite::bilibiliMember) + QLatin1Char('/')}},
                                               1);
     const Json answer = co_await getAnswer(CreatorSite::bilibiliApi, QStringLiteral("/x/web-interface/nav"), headers, QStringLiteral("bilibili"));
-    readAnswerRecord(answer, kBilibiliRecord, "Bilibili navigation info");
+    // The code first: a logged-out answer carries only a sliver of the logged-in record.
+    readAnswerRecord(answer, "code:i message:s?", "Bilibili navigation info");
     if (answer["code"] != 0) {
-        logConnectorFailure(jsonText(Json {{"code", answer["code"]}, {"message", answer["message"]}}));
+        logConnectorFailure(jsonText(Json {{"code", answer["code"]}, {"message", jsonMember(answer, "message")}}));
         co_return std::nullopt;
     }
+    readAnswerRecord(answer, kBilibiliRecord, "Bilibili navigation info");
     const Json& data = answer["data"];
     co_return detail::authorizedUser(connector, cookies, requiredText(data, "uname"), requiredText(data, "face"),
                                      QString::number(requiredInteger(data, "mid")));
@@ -210,11 +212,13 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchNetease(Connector connec
     const QString micros = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
     const Json answer = co_await getAnswer(CreatorSite::neteaseMedia, QStringLiteral("/wemedia/navinfo.do?_=") + micros, headers,
                                            QStringLiteral("netease"));
-    readAnswerRecord(answer, kNeteaseRecord, "NetEase navigation info");
+    // The code first: a logged-out answer comes without the navigation data.
+    readAnswerRecord(answer, "code:i? msg:s?", "NetEase navigation info");
     if (jsonInt(answer, "code", 0) != 1) {
         logConnectorFailure(jsonString(answer, "msg"));
         co_return std::nullopt;
     }
+    readAnswerRecord(answer, kNeteaseRecord, "NetEase navigation info");
     const Json& data = answer["data"];
     co_return detail::authorizedUser(connector, cookies, requiredText(data, "tname"), requiredText(data, "icon"), requiredText(data, "userId"));
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
 namespace ltt::platforms {
@@ -77,6 +78,11 @@ std::optional<QList<BrowserCookie>> decryptCookieListOrNone(const QString& store
 
 QCoro::Task<LoginCheckOutcome> checkPlatformLoginOutcome(PlatformEntity account)
 {
+    if (!account.cookie.isEmpty()) {
+        const Result<QList<BrowserCookie>> read = decryptCookieList(account.cookie);
+        if (!read.ok() && isCookieKeyFault(read.error()))
+            co_return LoginCheckOutcome::keyFault;
+    }
     const std::optional<QList<BrowserCookie>> cookies = decryptCookieListOrNone(account.cookie);
     if (!cookies)
         co_return LoginCheckOutcome::loggedOut;
@@ -166,10 +172,13 @@ QCoro::Task<> PlatformBloc::paginate(platform_event::Pagination event)
         = co_await fetchUserPlatforms(event.page, kAccountsPageSize, QString(), event.username, event.invalid);
     if (!self)
         co_return;
-    if (loaded.ok())
+    if (loaded.ok()) {
         update([&](PlatformState& s) { s.paginationResult = loaded.value(); });
-    else
+    } else {
         logError(QStringLiteral("加载平台账号失败"), loaded.error().message);
+        // Without a page the table would wait for one for ever; with one it keeps showing it.
+        update([](PlatformState& s) { s.errorMessage = translate(QStringLiteral("network.requestFailed")); });
+    }
     Q_EMIT eventHandled();
 }
 
@@ -178,13 +187,20 @@ QCoro::Task<> PlatformBloc::deletePlatform(platform_event::DeletePlatform event)
     QPointer<PlatformBloc> self(this);
     Json body = Json::object();
     body["id"] = toStd(event.id);
-    const Result<ApiResponse> answer = co_await apiClient().post(kDeleteUserPlatformPath, std::move(body));
+    auto deleting = apiClient().post(kDeleteUserPlatformPath, std::move(body));
+    const Result<ApiResponse> answer = co_await std::move(deleting);
     if (!self)
         co_return;
-    if (answer.ok())
+    if (answer.ok()) {
         reload(event.page, event.reload);
-    else
+    } else {
         logError(QStringLiteral("删除平台账号失败"), answer.error().message);
+        const ApiError& error = answer.error();
+        // An expired login's body and an empty-bodied 5xx are no message for the user.
+        const bool shown = !error.isUnauthorized() && !error.message.trimmed().isEmpty();
+        if (!isClosed())
+            Q_EMIT deleteRefused(shown ? QStringLiteral("删除账号失败: ") + error.message : QStringLiteral("删除账号失败, 请重试~"));
+    }
     Q_EMIT eventHandled();
 }
 
@@ -215,6 +231,18 @@ QCoro::Task<> PlatformBloc::validateLoginStatus(platform_event::ValidateLoginSta
         outcomes.push_back(co_await std::move(check));
     if (!self)
         co_return;
+    // This machine's key is at fault, not the accounts: writing "invalid" for every one of them
+    // would wrongly mark the whole page, and "valid" would be a guess.
+    if (std::find(outcomes.begin(), outcomes.end(), LoginCheckOutcome::keyFault) != outcomes.end()) {
+        logError(QStringLiteral("validateLoginStatus: the cookies cannot be decrypted with this machine's key; no account status was written"));
+        update([](PlatformState& s) {
+            s.checkLoginStatus = false;
+            s.checkLoginStatusMsg = QString::fromUtf8(kCheckKeyFaultMessage);
+            s.checkLoginStatusFailed = true;
+        });
+        Q_EMIT eventHandled();
+        co_return;
+    }
 
     Json invalid = Json::array();
     Json valid = Json::array();
@@ -235,7 +263,8 @@ QCoro::Task<> PlatformBloc::validateLoginStatus(platform_event::ValidateLoginSta
 
     Json body = Json::object();
     body["user_cookie_update_batch"] = std::move(batch);
-    const Result<ApiResponse> answer = co_await apiClient().post(kUpdateCookiePath, std::move(body));
+    auto posting = apiClient().post(kUpdateCookiePath, std::move(body));
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!self)
         co_return;
     if (!answer.ok()) {
@@ -243,11 +272,13 @@ QCoro::Task<> PlatformBloc::validateLoginStatus(platform_event::ValidateLoginSta
         update([](PlatformState& s) {
             s.checkLoginStatus = false;
             s.checkLoginStatusMsg = QStringLiteral("更新账号状态失败, 请重试~");
+            s.checkLoginStatusFailed = true;
         });
     } else {
         update([&](PlatformState& s) {
             s.checkLoginStatus = false;
             s.checkLoginStatusMsg = QStringLiteral("账号状态检查完成，有效 %1 个，失效 %2 个").arg(validCount).arg(invalidCount);
+            s.checkLoginStatusFailed = false;
         });
         reload(event.page, event.reload);
     }

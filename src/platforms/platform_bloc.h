@@ -69,11 +69,12 @@ using PlatformEvent = std::variant<platform_event::Initial, platform_event::Pagi
 
 struct PlatformState {
     std::optional<PagedResponse> paginationResult;
-    QString errorMessage;      // set by a failed initial load, never cleared
+    QString errorMessage;      // set by a failed load, never cleared
     bool checkLoginStatus = false;
     QString checkLoginStatusMsg;
+    bool checkLoginStatusFailed = false; // the last check's outcome wrote nothing back
 
-    LTT_FIELDS(PlatformState, paginationResult, errorMessage, checkLoginStatus, checkLoginStatusMsg)
+    LTT_FIELDS(PlatformState, paginationResult, errorMessage, checkLoginStatus, checkLoginStatusMsg, checkLoginStatusFailed)
     friend bool operator==(const PlatformState&, const PlatformState&) = default;
 };
 
@@ -108,8 +109,12 @@ std::optional<QList<BrowserCookie>> decryptCookieListOrNone(const QString& store
 
 // What a login check found. A site that could not be asked (no answer, an unexpected status, an
 // unreadable answer, no signing script) says nothing about the cookies: such an account keeps
-// the status it has.
-enum class LoginCheckOutcome { loggedIn, loggedOut, couldNotCheck };
+// the status it has. Nor does this machine's own key fault (cookie_cipher.h): the cookies were
+// never read, so no site was asked.
+enum class LoginCheckOutcome { loggedIn, loggedOut, couldNotCheck, keyFault };
+
+inline constexpr const char* kCheckKeyFaultMessage =
+    "账号状态检查未完成：本机无法解密账号的登录信息（密钥配置有误），账号状态未作更改";
 
 [[nodiscard]] QCoro::Task<LoginCheckOutcome> checkPlatformLoginOutcome(PlatformEntity account);
 // True only while the platform still recognises the account's cookies (the publish validation
@@ -128,6 +133,8 @@ public:
 Q_SIGNALS:
     // After each handler has ended, whatever it did (tests and screens that wait for an answer).
     void eventHandled();
+    // A delete the back end did not carry out, with the text to show; the account stays listed.
+    void deleteRefused(const QString& message);
 
 protected:
     void onEvent(const PlatformEvent& event) override;

@@ -101,11 +101,15 @@ QCoro::Task<> TaskRunnerController::refreshTasks(bool forceRefresh)
     auto service = m_service;
     if (forceRefresh)
         showRunnerMessage(QStringLiteral("正在刷新任务列表..."));
-    co_await service->refreshTaskList(forceRefresh);
+    const bool reloaded = co_await service->refreshTaskList(forceRefresh);
     if (!self)
         co_return;
-    if (forceRefresh)
+    // A failed reload must not end on the green "updated"; the service's own text for repeated
+    // failures, shown already, is the more telling one and stays.
+    if (forceRefresh && reloaded)
         showRunnerMessage(QStringLiteral("任务列表已更新"));
+    else if (forceRefresh && !service->state().statusMessage)
+        showRunnerMessage(kRefreshFailedMessage);
     notifyIfAlive();
 }
 

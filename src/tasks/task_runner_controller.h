@@ -29,6 +29,7 @@ class TaskRunnerController : public QObject {
 public:
     static constexpr qint64 kMessageMs = 3'000;
     static constexpr qint64 kStartupRefreshMs = 500;
+    static inline const QString kRefreshFailedMessage = QStringLiteral("刷新任务列表失败，请稍后再试");
 
     // Takes TaskRunnerService from the service registry (creating it on first use) unless given.
     explicit TaskRunnerController(std::shared_ptr<TaskRunnerService> service = {});

@@ -306,10 +306,12 @@ QCoro::Task<> TaskRunnerService::resendUnsentReports()
 
 // --- reload --------------------------------------------------------------------------------
 
-QCoro::Task<> TaskRunnerService::refreshTaskList(bool forceRefresh)
+QCoro::Task<bool> TaskRunnerService::refreshTaskList(bool forceRefresh)
 {
-    if ((m_refreshing && !forceRefresh) || (m_state.isRunning && !forceRefresh) || m_disposed)
-        co_return;
+    if (m_disposed)
+        co_return false;
+    if ((m_refreshing && !forceRefresh) || (m_state.isRunning && !forceRefresh))
+        co_return true;
     auto keep = shared_from_this();
     m_refreshing = true;
     if (!m_state.isRunning && !m_unsentReports.empty())
@@ -319,11 +321,11 @@ QCoro::Task<> TaskRunnerService::refreshTaskList(bool forceRefresh)
     auto list = co_await fetchTodayTasks();
     if (m_disposed) {
         m_refreshing = false;
-        co_return;
+        co_return false;
     }
     if (generation != m_refreshGeneration) {
         logInfo(QStringLiteral("丢弃过期的任务列表应答"));
-        co_return;
+        co_return true;
     }
     if (list.ok()) {
         const auto next = earliestScheduledTime(list.value());
@@ -338,6 +340,7 @@ QCoro::Task<> TaskRunnerService::refreshTaskList(bool forceRefresh)
         change({.statusMessage = message, .isLoading = false});
     }
     m_refreshing = false;
+    co_return list.ok();
 }
 
 QCoro::Task<Result<std::vector<PlannedTask>>> TaskRunnerService::fetchTodayTasks()

@@ -63,8 +63,9 @@ public:
 
     // Reloads today's tasks unless a reload is already on its way or a task runs (unless forced).
     // A failed request keeps the list and the timer and counts the failure; nobody signed in
-    // empties the list.
-    QCoro::Task<> refreshTaskList(bool forceRefresh = false);
+    // empties the list. False when this reload failed or the service went; a skipped reload and
+    // one overtaken by a newer reload (which reports for itself) give true.
+    QCoro::Task<bool> refreshTaskList(bool forceRefresh = false);
     // One request for the day's tasks; unreadable items are skipped. Nobody signed in: empty.
     [[nodiscard]] QCoro::Task<Result<std::vector<PlannedTask>>> fetchTodayTasks();
     void scheduleNextTaskTimer();

@@ -28,6 +28,11 @@ std::optional<qint64> integerOf(const QString& trimmed)
 
 } // namespace
 
+QString refusalMessage(const ApiError& error, const QString& fallback)
+{
+    return error.isUnauthorized() || error.message.trimmed().isEmpty() ? fallback : error.message;
+}
+
 Result<CreationDomainOptions> creationDomainOptionsFromJson(const Json& data)
 {
     if (!data.is_array())

@@ -39,6 +39,10 @@ using CreationDomainOptions = std::vector<CreationDomainOptionPtr>;
 Result<CreationDomainOptions> creationDomainOptionsFromJson(const Json& data);
 // GET the domain list with the stored user's token; a refusal fails with "Failed to load domains".
 [[nodiscard]] QCoro::Task<Result<CreationDomainOptions>> loadCreationDomainOptions();
+// The text a refused persona request shows after "Exception: ": the back end's message, or
+// `fallback` where it gave none to show (a refusal without "msg", an empty-bodied 5xx, an expired
+// login, whose body is no message for the user).
+QString refusalMessage(const ApiError& error, const QString& fallback);
 // The `id` of every option, in the given order.
 Json domainIdsJson(const CreationDomainOptions& options);
 // The names joined with ","; none for no option.

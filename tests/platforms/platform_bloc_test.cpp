@@ -127,6 +127,57 @@ TEST_F(AccountsTest, checkPostsInvalidAccountsFirstLeavesUncheckableOnesAloneAnd
     EXPECT_FALSE(storedAccount("14").value("is_invalid", true));
 }
 
+TEST_F(AccountsTest, aFaultOfThisMachinesKeyIsNoLogoutAndTheCheckWritesNothingBack)
+{
+    seedNumberedAccounts(3);
+    PlatformBloc bloc;
+    QSignalSpy handled(&bloc, &PlatformBloc::eventHandled);
+    bloc.add(platform_event::Initial {});
+    ASSERT_TRUE(spinUntil([&] { return handled.count() == 1; }));
+    const Result<PlatformEntity> first = PlatformEntity::fromJson(bloc.state().paginationResult->items.at(0));
+    ASSERT_TRUE(first.ok());
+    const std::optional<UserProfile> signedIn = loadStoredUser();
+    ASSERT_TRUE(signedIn);
+    const QString goodPiece = AppConfig::instance().value(kCookieKeyPieceSetting);
+
+    struct Row {
+        const char* what;
+        std::function<void()> breakKey;
+    };
+    const Row rows[] = {
+        {"no key piece", [] { AppConfig::instance().set(QString::fromLatin1(kCookieKeyPieceSetting), QString()); }},
+        {"a malformed key piece", [] { AppConfig::instance().set(QString::fromLatin1(kCookieKeyPieceSetting), QStringLiteral("3C9D1E7A5B2F4")); }},
+        {"a key of another length",
+         [&] {
+             UserProfile other = *signedIn;
+             other.uuid = QStringLiteral("5b0e6a2c-4f1d-4c8e-9a57-6d3c2b1e0f11");
+             ASSERT_TRUE(storeUser(other).ok());
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        AppConfig::instance().set(QString::fromLatin1(kCookieKeyPieceSetting), goodPiece);
+        ASSERT_TRUE(storeUser(*signedIn).ok());
+        ASSERT_EQ(awaitTask(checkPlatformLoginOutcome(first.value()), 20'000), LoginCheckOutcome::loggedIn);
+        row.breakKey();
+        m_sites.clearRequests();
+        EXPECT_EQ(awaitTask(checkPlatformLoginOutcome(first.value()), 20'000), LoginCheckOutcome::keyFault);
+
+        m_backend.clearRequests();
+        handled.clear();
+        bloc.add(platform_event::ValidateLoginStatus {0});
+        ASSERT_TRUE(spinUntil([&] { return handled.count() == 1; }, 20'000));
+        EXPECT_FALSE(bloc.state().checkLoginStatus);
+        EXPECT_TRUE(bloc.state().checkLoginStatusFailed);
+        EXPECT_EQ(bloc.state().checkLoginStatusMsg, QString::fromUtf8(kCheckKeyFaultMessage));
+        EXPECT_TRUE(m_backend.requests("/api/v1/update-cookie").empty());
+        EXPECT_TRUE(m_sites.requests().empty());
+        EXPECT_TRUE(listQueries().empty());
+    }
+    for (const char* id : {"1", "2"})
+        EXPECT_FALSE(storedAccount(QString::fromLatin1(id)).value("is_invalid", true)) << id;
+}
+
 TEST_F(AccountsTest, checkIsBusyUntilEveryAccountAnsweredAndARefusedPostSaysSo)
 {
     seedNumberedAccounts(3);

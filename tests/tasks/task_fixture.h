@@ -28,8 +28,23 @@ inline QCoro::Task<> finishInto(QCoro::Task<> task, std::shared_ptr<bool> done)
     *done = true;
 }
 
+inline QCoro::Task<> finishInto(QCoro::Task<bool> task, std::shared_ptr<bool> done)
+{
+    (void)co_await std::move(task);
+    *done = true;
+}
+
 // Drives a task without a value to its end on the event loop.
 inline void awaitDone(QCoro::Task<>&& task)
+{
+    auto done = std::make_shared<bool>(false);
+    finishInto(std::move(task), done);
+    if (!spinUntil([&] { return *done; }))
+        throw std::runtime_error("task did not finish in time");
+}
+
+// The same for a task whose value the test does not read.
+inline void awaitDone(QCoro::Task<bool>&& task)
 {
     auto done = std::make_shared<bool>(false);
     finishInto(std::move(task), done);

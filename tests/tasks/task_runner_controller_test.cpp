@@ -61,6 +61,33 @@ TEST_F(TaskRunnerControllerTest, runningAnUnknownTaskNowShowsTheErrorAndStillRef
     EXPECT_TRUE(spinUntil([&] { return monthLoads("2024-05") == 1; }));
 }
 
+TEST_F(TaskRunnerControllerTest, aForcedRefreshEndsOnUpdatedOnlyWhenTheListCameElseOnItsFailure)
+{
+    awaitDone(m_controller->refreshTasks(true));
+    EXPECT_EQ(m_controller->runnerMessage(), QStringLiteral("任务列表已更新"));
+
+    struct Row {
+        const char* what;
+        backend::Reply reply;
+        QString shown;
+    };
+    const QString failed = TaskRunnerController::kRefreshFailedMessage;
+    const Row rows[] = {
+        {"a refusal", backend::Reply::fail(1, "busy"), failed},
+        {"a 5xx with an empty body", backend::Reply::text(500, ""), failed},
+        {"malformed JSON", backend::Reply::text(200, "{\"code\":0,", "application/json"), failed},
+        // The fourth failure in a row: the service's own word on it stays.
+        {"a refusal once more", backend::Reply::fail(1, "busy"), QStringLiteral("获取任务列表多次失败，请检查网络连接")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_backend.route("GET", "/api/v1/ai/today-tasks", [reply = row.reply](const backend::Call&) { return reply; });
+        awaitDone(m_controller->refreshTasks(true));
+        EXPECT_EQ(m_controller->runnerMessage(), row.shown);
+        EXPECT_TRUE(m_controller->isRunnerMessageVisible());
+    }
+}
+
 TEST_F(TaskRunnerControllerTest, aCalendarOnAnotherMonthOnlyForgetsTodaysMonth)
 {
     addTask("may", at(11));

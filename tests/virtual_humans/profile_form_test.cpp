@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,42 @@ TEST_F(ProfileFormTest, aRefusedUpdateShowsItsMessageAndCancelOnlyReloads)
     ASSERT_TRUE(test::spinUntil([&] { return requestCount(kListPath) > lists && !m_list->state().isLoading; }));
     EXPECT_EQ(m_list->state().selectedIndex, 2);
     EXPECT_EQ(requestCount(kUpdatePath), 1u);
+}
+
+TEST_F(ProfileFormTest, onlyASuccessfulCreateSaysSoAndReloadsEveryFailureKeepsWhatWasTyped)
+{
+    // Success first: every later row replaces the back end's own create.
+    std::vector<test::RefusedAnswer> rows = test::refusedAnswers();
+    rows.insert(rows.begin(), {"success", Reply(), std::nullopt});
+    for (const test::RefusedAnswer& row : rows) {
+        SCOPED_TRACE(row.what);
+        const bool succeeds = std::string_view(row.what) == "success";
+        if (!succeeds)
+            m_backend.route("POST", kCreatePath, [reply = row.reply](const backend::Call&) { return reply; });
+        auto* form = ready(new VirtualHumanCreateForm);
+        fillIn(form);
+        QSignalSpy finished(form, &VirtualHumanProfileForm::saveFinished);
+        const std::size_t creates = requestCount(kCreatePath);
+        const std::size_t lists = requestCount(kListPath);
+        click(form->saveButton());
+        ASSERT_TRUE(test::spinUntil([&] { return finished.size() == 1; }));
+
+        ASSERT_EQ(requestCount(kCreatePath), creates + 1);
+        EXPECT_EQ(lastBody(kCreatePath)["name"], "苏晴");
+        const std::vector<ShownToast> toasts = shownToasts(m_window.get());
+        ASSERT_FALSE(toasts.empty());
+        if (succeeds) {
+            EXPECT_EQ(toasts.front().message, QStringLiteral("虚拟人创建成功"));
+            EXPECT_TRUE(test::spinUntil([&] { return requestCount(kListPath) > lists && !m_list->state().isLoading; }));
+        } else {
+            EXPECT_EQ(toasts.front().kind, ToastKind::error);
+            EXPECT_EQ(toasts.front().message, QStringLiteral("Exception: ") + row.message.value_or(QStringLiteral("创建虚拟人失败")));
+            EXPECT_EQ(requestCount(kListPath), lists);
+            EXPECT_EQ(form->nameField()->text(), QStringLiteral(" 苏晴 "));
+            EXPECT_FALSE(form->isSaving());
+        }
+        delete form;
+    }
 }
 
 TEST_F(ProfileFormTest, theAvatarArrowsFollowTheStrip)

@@ -8,6 +8,27 @@
 
 namespace ltt::test {
 
+// The back end's ways of not doing what a persona screen asked, each with the message the user
+// is to read after "Exception: " (none: the screen's own failure text).
+struct RefusedAnswer {
+    const char* what;
+    backend::Reply reply;
+    std::optional<QString> message;
+};
+
+inline std::vector<RefusedAnswer> refusedAnswers()
+{
+    using backend::Reply;
+    return {
+        {"a refusal with a message", Reply::fail(1, "名称已存在"), QStringLiteral("名称已存在")},
+        {"a refusal without one", Reply::text(200, R"({"code":1,"data":null})", "application/json"), std::nullopt},
+        {"an expired login", Reply::unauthorized(), std::nullopt},
+        {"a 5xx with an empty body", Reply::text(500, ""), std::nullopt},
+        // The decoder hands on the unreadable text itself.
+        {"malformed JSON", Reply::text(200, R"({"code":0,)", "application/json"), QStringLiteral(R"({"code":0,)")},
+    };
+}
+
 class VirtualHumanTest : public AccountTest {
 protected:
     static constexpr const char* kListPath = "/api/v1/ai/virtual-humans";

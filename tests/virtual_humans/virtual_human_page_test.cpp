@@ -205,26 +205,31 @@ TEST_F(VirtualHumanPageTest, cancellingOrTappingOutsideTheQuestionDeletesNothing
     }
 }
 
-TEST_F(VirtualHumanPageTest, confirmingSendsOnlyTheIdAndARefusalKeepsTheList)
+TEST_F(VirtualHumanPageTest, confirmingSendsOnlyTheIdAndEveryFailureShowsItsTextAndKeepsTheList)
 {
     VirtualHumanPage* page = showPage();
-    m_backend.route("POST", kDeletePath, [](const backend::Call&) { return Reply::fail(5, "虚拟人正被工作室使用"); });
-    VirtualHumanDetailView* view = open(page, 3);
-    ASSERT_TRUE(view);
-    const VirtualHumanList before = page->bloc()->state().virtualHumans;
-    QSignalSpy finished(view, &VirtualHumanDetailView::deletionFinished);
-    QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
-    auto* prompt = qobject_cast<DangerConfirmPrompt*>(test::topPanel()->content());
-    ASSERT_TRUE(prompt);
-    QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::spinUntil([&] { return finished.size() == 1; }));
-    ASSERT_EQ(m_backend.requests(kDeletePath).size(), 1u);
-    EXPECT_EQ(m_backend.requests(kDeletePath)[0].json(), (Json {{"id", "vh-own-1"}}));
-    ASSERT_FALSE(shownToasts().empty());
-    EXPECT_EQ(shownToasts().front().message, QStringLiteral("Exception: 虚拟人正被工作室使用"));
-    EXPECT_EQ(shownToasts().front().kind, ToastKind::error);
-    EXPECT_EQ(page->bloc()->state().virtualHumans, before);
-    EXPECT_EQ(page->bloc()->state().selectedIndex, 3);
+    for (const test::RefusedAnswer& row : test::refusedAnswers()) {
+        SCOPED_TRACE(row.what);
+        m_backend.route("POST", kDeletePath, [reply = row.reply](const backend::Call&) { return reply; });
+        m_backend.clearRequests();
+        VirtualHumanDetailView* view = open(page, 3);
+        ASSERT_TRUE(view);
+        const VirtualHumanList before = page->bloc()->state().virtualHumans;
+        QSignalSpy finished(view, &VirtualHumanDetailView::deletionFinished);
+        QTest::mouseClick(view->deleteButton(), Qt::LeftButton);
+        auto* prompt = qobject_cast<DangerConfirmPrompt*>(test::topPanel()->content());
+        ASSERT_TRUE(prompt);
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::spinUntil([&] { return finished.size() == 1; }));
+        ASSERT_EQ(m_backend.requests(kDeletePath).size(), 1u);
+        EXPECT_EQ(m_backend.requests(kDeletePath)[0].json(), (Json {{"id", "vh-own-1"}}));
+        ASSERT_FALSE(shownToasts().empty());
+        EXPECT_EQ(shownToasts().front().message, QStringLiteral("Exception: ") + row.message.value_or(QStringLiteral("删除虚拟人失败")));
+        EXPECT_EQ(shownToasts().front().kind, ToastKind::error);
+        EXPECT_EQ(requestCount(kListPath), 0u);
+        EXPECT_EQ(page->bloc()->state().virtualHumans, before);
+        EXPECT_EQ(page->bloc()->state().selectedIndex, 3);
+    }
 }
 
 TEST_F(VirtualHumanPageTest, aDeletionReloadsTheListAndEndsOnTheCreateEntry)

@@ -326,18 +326,18 @@ Answer refusalAnswer(const std::string& platform)
         return json({{"errno", 110}, {"errmsg", "未登录"}});
     if (platform == "acfun")
         return {401, "", "text/plain"};
+    // As the sites answer a logged-out visitor: Bilibili keeps only a few keys of its data, NetEase
+    // sends none.
     if (platform == "bilibili")
-        return json({{"code", -101}, {"message", "账号未登录"}, {"data", bilibiliData(false, {"", "", "0"})}});
+        return json({{"code", -101}, {"message", "账号未登录"}, {"ttl", 1}, {"data", {{"isLogin", false}, {"wbi_img", {{"img_url", ""}, {"sub_url", ""}}}}}});
     if (platform == "miaopai")
         return json({{"code", 0}, {"msg", "未登录"}, {"data", nullptr}});
     if (platform == "pinduoduo")
         return json({{"success", false}, {"errorCode", 40001}, {"error_msg", "会话已过期"}, {"result", nullptr}});
     if (platform == "souhuhao")
         return json({{"code", 10001}, {"msg", "未登录"}, {"success", false}});
-    if (platform == "wangyi") {
-        Json data = neutralFields(kNeteaseFields);
-        return json({{"code", 0}, {"msg", "未登录"}, {"data", data}});
-    }
+    if (platform == "wangyi")
+        return json({{"code", 0}, {"msg", "未登录"}, {"data", nullptr}});
     if (platform == "weibo")
         return page("<html><script>\nwindow.$CONFIG = {\"code\": 0, \"msg\": \"\"};\n</script></html>");
     if (platform == "weixin")

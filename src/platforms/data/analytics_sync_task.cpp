@@ -12,6 +12,7 @@
 #include "platforms/data/xhs_runner.h"
 #include "platforms/data/zhihu_runner.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace ltt::data {
@@ -46,7 +47,15 @@ std::vector<TaskGroup> groupTasks(const Json& tasks)
         throw std::invalid_argument("tasks is not a list");
     std::vector<TaskGroup> groups;
     for (const Json& entry : tasks) {
-        RunnerTask task = RunnerTask::fromJson(entry);
+        std::optional<RunnerTask> read;
+        try {
+            read = RunnerTask::fromJson(entry);
+        } catch (const std::exception& error) {
+            // One entry the back end got wrong must not cost every other account its report.
+            logDebug(QStringLiteral("syncAllData() -- 跳过无法读取的任务: ") + exceptionText(error));
+            continue;
+        }
+        RunnerTask task = std::move(*read);
         auto group = std::find_if(groups.begin(), groups.end(), [&](const TaskGroup& g) { return g.platformId == task.platformId; });
         if (group == groups.end())
             groups.push_back(TaskGroup {task.platformId, {std::move(task)}});
@@ -137,8 +146,15 @@ QCoro::Task<> syncAllData()
         if (!platforms.is_array())
             throw std::invalid_argument("platforms is not a list");
         for (const Json& entry : platforms) {
-            const RunnerAccount account = RunnerAccount::fromJson(entry);
-            auto running = runAccount(account, groups);
+            std::optional<RunnerAccount> account;
+            try {
+                account = RunnerAccount::fromJson(entry);
+            } catch (const std::exception& error) {
+                // Skipped, not fatal: the accounts after it would go unreported every hour.
+                logDebug(QStringLiteral("syncAllData() -- 跳过无法读取的账号: ") + redactSecrets(exceptionText(error)));
+                continue;
+            }
+            auto running = runAccount(*account, groups);
             co_await std::move(running);
         }
     } catch (const std::exception& caught) {

@@ -212,7 +212,9 @@ QCoro::Task<RunnerResult> KuaishouRunner::getUserInfo(QString cookie)
             logged["code"] = nullptr;
             logged["msg"] = message;
         } else {
-            result.code = code.get<qint64>();
+            // Only 1 is a login; a "result" of 0 would read as the frame's success code.
+            const qint64 site = code.get<qint64>();
+            result.code = site == 0 ? -1 : site;
             result.msg = message.is_string() ? toQString(message.get<std::string>()) : QString();
             result.refused = true;
             logged["code"] = code;

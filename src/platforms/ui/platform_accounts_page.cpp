@@ -14,6 +14,7 @@
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
+#include "shell/kit/toasts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -285,6 +286,24 @@ PlatformAccountsTable::PlatformAccountsTable(PlatformBloc* bloc, QWidget* parent
                                         appColors().secondaryText, Qt::AlignCenter));
     emptyColumn->addStretch();
 
+    // A first page that could not be loaded: what went wrong and another try, not a spinner
+    // that never ends.
+    m_errorBox = new QWidget(this);
+    auto* errorColumn = new QVBoxLayout(m_errorBox);
+    errorColumn->setSpacing(12);
+    errorColumn->addStretch();
+    m_errorText = ellipsisText(QString(), 14, m_errorBox, 400, appColors().secondaryText, Qt::AlignCenter);
+    errorColumn->addWidget(m_errorText);
+    m_retry = new AppButton(ButtonSize::medium, ButtonType::primary, translate(QStringLiteral("platform.loginBrowser.retry")),
+                            [this] {
+                                m_stack->setCurrentWidget(m_spinnerBox);
+                                reloadCurrentPage();
+                            },
+                            m_errorBox);
+    m_retry->setFixedWidth(M::kRetryWidth);
+    errorColumn->addWidget(centred(m_retry, m_errorBox));
+    errorColumn->addStretch();
+
     m_tableBox = new QWidget(this);
     auto* column = new QVBoxLayout(m_tableBox);
     column->setContentsMargins(M::kPadding, M::kPadding, M::kPadding, M::kPadding);
@@ -351,11 +370,19 @@ PlatformAccountsTable::PlatformAccountsTable(PlatformBloc* bloc, QWidget* parent
     column->addWidget(centred(m_pager, m_tableBox));
 
     m_stack->addWidget(m_spinnerBox);
+    m_stack->addWidget(m_errorBox);
     m_stack->addWidget(m_emptyState);
     m_stack->addWidget(m_tableBox);
 
-    if (m_bloc)
+    if (m_bloc) {
         m_bloc->subscribe(this, [this](const PlatformState& state) { rebuild(state); });
+        connect(m_bloc, &PlatformBloc::deleteRefused, this, [this](const QString& message) { showErrorToast(this, message); });
+        // A failed retry leaves the state as it was: no new state, but the spinner must go.
+        connect(m_bloc, &PlatformBloc::eventHandled, this, [this] {
+            if (m_bloc && !m_bloc->state().paginationResult)
+                rebuild(m_bloc->state());
+        });
+    }
     rebuild(m_bloc ? m_bloc->state() : PlatformState {});
 }
 
@@ -420,11 +447,30 @@ bool PlatformAccountsTable::showsSpinner() const
     return m_stack->currentWidget() == m_spinnerBox;
 }
 
+bool PlatformAccountsTable::showsLoadError() const
+{
+    return m_stack->currentWidget() == m_errorBox;
+}
+
+QString PlatformAccountsTable::loadErrorText() const
+{
+    return m_errorText->text();
+}
+
 void PlatformAccountsTable::rebuild(const PlatformState& state)
 {
     m_check->setLoading(state.checkLoginStatus);
+    // The outcome of a check, once as it ends: whether anything was written back, and why not.
+    if (m_checking && !state.checkLoginStatus) {
+        if (state.checkLoginStatusFailed)
+            showErrorToast(this, state.checkLoginStatusMsg);
+        else
+            showSuccessToast(this, state.checkLoginStatusMsg);
+    }
+    m_checking = state.checkLoginStatus;
     if (!state.paginationResult) {
-        m_stack->setCurrentWidget(m_spinnerBox);
+        m_errorText->setText(state.errorMessage);
+        m_stack->setCurrentWidget(state.errorMessage.isEmpty() ? m_spinnerBox : m_errorBox);
         return;
     }
     const PagedResponse& page = *state.paginationResult;
@@ -437,9 +483,17 @@ void PlatformAccountsTable::rebuild(const PlatformState& state)
             logWarn(QStringLiteral("[PlatformAccountsTable] an account that cannot be read: ") + account.error().message);
     }
     m_totalPages = int(std::max<qint64>(1, (page.total + kAccountsPageSize - 1) / kAccountsPageSize));
+    // The page shown is gone (its last account deleted): the last page that exists takes its
+    // place, and the table stays meanwhile instead of saying no account is bound.
+    const bool pageGone = rows.isEmpty() && m_currentPage > m_totalPages;
+    if (pageGone) {
+        m_currentPage = m_totalPages;
+        if (m_bloc)
+            m_bloc->add(currentQuery());
+    }
 
     const bool noFilter = m_search->text().isEmpty() && (!m_status || m_status->isEmpty());
-    if (rows.isEmpty() && noFilter) {
+    if (rows.isEmpty() && noFilter && !pageGone) {
         m_stack->setCurrentWidget(m_emptyState);
         return;
     }
@@ -457,7 +511,7 @@ void PlatformAccountsTable::rebuild(const PlatformState& state)
         m_rowsLayout->insertWidget(index++, view);
     }
     m_pager->setPages(m_totalPages, std::min(m_currentPage, m_totalPages));
-    m_pager->parentWidget()->setVisible(!rows.isEmpty());
+    m_pager->parentWidget()->setVisible(!rows.isEmpty() || pageGone);
 }
 
 // --- page ----------------------------------------------------------------------------------

@@ -18,6 +18,7 @@ class QStackedLayout;
 
 namespace ltt {
 class AppButton;
+class AppText;
 class AppPager;
 class AppSelect;
 class SearchBox;
@@ -40,6 +41,7 @@ struct PlatformAccountsMetrics {
     static constexpr int kPadding = 16;
     static constexpr int kSearchWidth = 220;
     static constexpr int kSelectWidth = 140;
+    static constexpr int kRetryWidth = 120;
     // The status dots keep their meaning in both themes.
     static constexpr QColor kValidDot = QColor(0x4C, 0xAF, 0x50);
     static constexpr QColor kInvalidDot = QColor(0xF4, 0x43, 0x36);
@@ -84,6 +86,10 @@ public:
     QList<PlatformAccountRowView*> rows() const;
     bool showsEmptyState() const;
     bool showsSpinner() const;
+    // No page could be loaded: the failure's text and "重试".
+    bool showsLoadError() const;
+    AppButton* retryButton() const { return m_retry; }
+    QString loadErrorText() const;
 
 private:
     void rebuild(const PlatformState& state);
@@ -95,8 +101,12 @@ private:
     std::optional<QString> m_status = QString();
     int m_currentPage = 1;
     int m_totalPages = 1;
+    bool m_checking = false;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_spinnerBox = nullptr;
+    QWidget* m_errorBox = nullptr;
+    AppText* m_errorText = nullptr;
+    AppButton* m_retry = nullptr;
     QWidget* m_emptyState = nullptr;
     QWidget* m_tableBox = nullptr;
     SearchBox* m_search = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <qcoro/qcorosignal.h>
+
 namespace ltt::studio {
 
 namespace {
@@ -33,6 +35,13 @@ StudioListCubit::StudioListCubit(std::shared_ptr<StudioApiServiceImpl> service, 
 
 QCoro::Task<> StudioListCubit::load(bool refresh)
 {
+    // A second reader of the shared list (the task wizard while the board's sidebar reloads it)
+    // waits for the load under way: emptying the list here would show it no studio at all.
+    if (const std::shared_ptr<detail::StudioListLoadRun> running = m_run) {
+        auto settled = qCoro(running.get(), &detail::StudioListLoadRun::settled);
+        co_await std::move(settled);
+        co_return;
+    }
     if (refresh && !isClosed())
         emitState(state().copyWith({.items = std::vector<Studio> {}, .page = 0, .hasMore = true, .isLoadingMore = false}));
     if (state().isLoading || !(refresh || state().hasMore))
@@ -60,7 +69,13 @@ QCoro::Task<> StudioListCubit::load(bool refresh)
         next.errorMessage.reset();
         emitState(std::move(next));
     };
+    QPointer<StudioListCubit> self(this);
+    const auto run = std::make_shared<detail::StudioListLoadRun>();
+    m_run = run;
     (void)co_await safeExecute<GenerationPage>(operation, onPage);
+    if (self && self->m_run == run)
+        self->m_run.reset();
+    Q_EMIT run->settled();
 }
 
 QCoro::Task<> StudioListCubit::loadMore()

@@ -14,12 +14,22 @@
 
 namespace ltt::studio {
 
+namespace detail {
+// One load() of the list; settled() once when it has ended, whatever its outcome.
+class StudioListLoadRun : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void settled();
+};
+} // namespace detail
+
 class StudioListCubit : public BaseCubit<StudioListState> {
     Q_OBJECT
 public:
     explicit StudioListCubit(std::shared_ptr<StudioApiServiceImpl> service, QObject* parent = nullptr);
 
-    // Refused while loading; without refresh also when no more pages exist.
+    // While another load runs, completes when that one has (the list it brings is the answer):
+    // it neither empties the list nor asks again. Without refresh refused when no more pages exist.
     [[nodiscard]] QCoro::Task<> load(bool refresh = false);
     [[nodiscard]] QCoro::Task<> refresh() { return load(true); }
     // Only when nothing loads and more pages exist; no loading flag, a failure keeps the grid.
@@ -29,6 +39,7 @@ public:
 private:
     std::shared_ptr<StudioApiServiceImpl> m_service;
     std::shared_ptr<quint64> m_generation = std::make_shared<quint64>(0);
+    std::shared_ptr<detail::StudioListLoadRun> m_run;
 };
 
 } // namespace ltt::studio

@@ -260,6 +260,7 @@ void HotArticleCreationView::startPublishing()
 void HotArticleCreationView::onAutoPublishFinished(bool success, const QStringList& messages)
 {
     m_publishCompleted = true;
+    m_publishSucceeded = success;
     m_publishMessages = messages;
     Q_EMIT publishReported();
     const TaskRunnerState& state = m_controller.state();
@@ -396,7 +397,7 @@ QWidget* HotArticleCreationView::buildPublishing()
     auto follow = [this, progress, column, chip, messages, lines](const publish::PublishIIState& state) {
         progress->setVisible(state.isPublishing);
         column->setVisible(!state.isPublishing);
-        chip->setVisible(m_publishCompleted);
+        chip->setVisible(showsPublishedChip());
         messages->setVisible(!m_publishMessages.isEmpty());
         lines->setText(m_publishMessages.join(QLatin1Char('\n')));
     };

@@ -65,6 +65,8 @@ public:
     bool showsPublish() const { return m_showPublish && m_createdView; }
     const std::optional<workspace::ViewEntity>& createdView() const { return m_createdView; }
     bool publishCompleted() const { return m_publishCompleted; }
+    // The "已发布" chip: only a report of success earns it.
+    bool showsPublishedChip() const { return m_publishCompleted && m_publishSucceeded; }
     const QStringList& publishMessages() const { return m_publishMessages; }
     const QStringList& errors() const { return m_errors; }
     const std::shared_ptr<publish::PublishIIBloc>& publishBloc() const { return m_publish; }
@@ -99,6 +101,7 @@ private:
     bool m_showPublish = false;
     std::optional<workspace::ViewEntity> m_createdView;
     bool m_publishCompleted = false;
+    bool m_publishSucceeded = false;
     QStringList m_publishMessages;
     QStringList m_errors;
     std::shared_ptr<publish::PublishIIBloc> m_publish;

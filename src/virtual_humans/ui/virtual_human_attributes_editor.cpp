@@ -544,7 +544,7 @@ QCoro::Task<> runPropertyFillIn(QPointer<VirtualHumanAttributesEditor> editor)
         if (editor)
             hideGenerationOverlay(editor->m_overlay);
         if (reply && !reply->ok()) {
-            failure = AppException(reply->error().message).textForm();
+            failure = AppException(refusalMessage(reply->error(), QStringLiteral("AI生成虚拟人物属性失败"))).textForm();
         } else if (reply) {
             // Read before anything is replaced: an unreadable answer must not empty the profile.
             Result<VirtualHumanProperty> read = readFillInAnswer(reply->value().data);

@@ -19,6 +19,7 @@
 #include "virtual_humans/ui/profile_section_views.h"
 #include "virtual_humans/ui/virtual_human_metrics.h"
 #include "virtual_humans/ui/virtual_human_page_parts.h"
+#include "virtual_humans/virtual_human_making.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -185,7 +186,9 @@ QCoro::Task<> deleteSimpleVirtualHuman(QPointer<VirtualHumanDetailView> view)
             Q_EMIT view->deletionFinished();
         co_return;
     }
-    QString failure;
+    const QString failedLine = QStringLiteral("删除虚拟人失败");
+    // Decided by the answer: a refusal without "msg" and an empty-bodied 5xx carry no text.
+    std::optional<QString> failure;
     if (const std::optional<UserProfile> user = loadStoredUser(); !user || user->token.isEmpty()) {
         failure = QStringLiteral("用户未登录");
     } else {
@@ -193,11 +196,11 @@ QCoro::Task<> deleteSimpleVirtualHuman(QPointer<VirtualHumanDetailView> view)
         QCoro::Task<Result<ApiResponse>> sent = client.post(kDeletePath, deleteBody(id));
         const Result<ApiResponse> answer = co_await std::move(sent);
         if (!answer.ok())
-            failure = answer.error().message;
+            failure = refusalMessage(answer.error(), failedLine);
     }
-    if (!failure.isNull()) {
-        logError(QStringLiteral("删除虚拟人失败"), failure);
-        showErrorToast(AppException(failure).textForm());
+    if (failure) {
+        logError(failedLine, *failure);
+        showErrorToast(AppException(*failure).textForm());
     } else {
         showSuccessToast(QStringLiteral("虚拟人删除成功"));
         if (view) {

@@ -370,7 +370,9 @@ QCoro::Task<> runProfileSave(QPointer<VirtualHumanProfileForm> form)
         co_return;
     }
     form->m_saving = true;
-    QString failure;
+    const QString failedLine = edit ? QStringLiteral("更新虚拟人失败") : QStringLiteral("创建虚拟人失败");
+    // Decided by the answer: a refusal without "msg" and an empty-bodied 5xx carry no text.
+    std::optional<QString> failure;
     if (const std::optional<UserProfile> user = loadStoredUser(); !user || user->token.isEmpty()) {
         failure = QStringLiteral("用户未登录");
     } else {
@@ -379,13 +381,13 @@ QCoro::Task<> runProfileSave(QPointer<VirtualHumanProfileForm> form)
             client.post(QString::fromLatin1(edit ? kUpdateSimplePath : kCreateSimplePath), body.value());
         const Result<ApiResponse> answer = co_await std::move(sent);
         if (!answer.ok())
-            failure = answer.error().message;
+            failure = refusalMessage(answer.error(), failedLine);
     }
-    if (!failure.isNull()) {
-        logError(edit ? QStringLiteral("更新虚拟人失败") : QStringLiteral("创建虚拟人失败"), failure);
+    if (failure) {
+        logError(failedLine, *failure);
         if (form) {
             form->m_saving = false;
-            showErrorToast(form, AppException(failure).textForm());
+            showErrorToast(form, AppException(*failure).textForm());
             Q_EMIT form->saveFinished();
         }
         co_return;

@@ -84,11 +84,24 @@ TEST_F(DataCollectionTest, anAccountWithoutTasksIsLoggedAndTheNextOneStillRuns)
     EXPECT_EQ(homeReports()[0]["platform_id"], 8);
 }
 
+TEST_F(DataCollectionTest, anEntryThatDoesNotReadIsSkippedWithItsLineAndTheAccountsAfterItStillReport)
+{
+    const std::string blob = bindDouyin("42");
+    answerTasks(Json {{"tasks", Json::array({Json {{"type", "account"}}, Json {{"platformId", 42}, {"type", "account"}}})},
+                      {"platforms", Json::array({Json {{"platformId", 1}, {"platform", "douyin"}}, platformEntry(42, "douyin", blob)})}});
+    runPass();
+    EXPECT_TRUE(anyLineStartsWith(QStringLiteral("syncAllData() -- 跳过无法读取的任务: RunnerTask: platformId")));
+    EXPECT_TRUE(anyLineStartsWith(QStringLiteral("syncAllData() -- 跳过无法读取的账号: RunnerAccount: platformUsername is missing")));
+    EXPECT_FALSE(anyLineStartsWith(QStringLiteral("syncAllData() -- 数据上报失败")));
+    ASSERT_EQ(homeReports().size(), 1u);
+    EXPECT_EQ(homeReports()[0]["platform_id"], 42);
+}
+
 TEST_F(DataCollectionTest, anUnreadableTasksAnswerEndsThePassWithItsFailureLine)
 {
-    answerTasks(Json {{"tasks", Json::array()}, {"platforms", Json::array({Json {{"platformId", 1}, {"platform", "douyin"}}})}});
+    answerTasks(Json {{"tasks", Json::array()}, {"platforms", "not a list"}});
     runPass();
-    EXPECT_TRUE(anyLineStartsWith(QStringLiteral("syncAllData() -- 数据上报失败: RunnerAccount: platformUsername is missing")));
+    EXPECT_TRUE(anyLineStartsWith(QStringLiteral("syncAllData() -- 数据上报失败: platforms is not a list")));
 }
 
 struct ProbeCase {

@@ -284,6 +284,7 @@ TEST_P(KuaishouProbeTest, onlyARefusalMarksTheCookieInvalid)
 
 const SiteProbeCase kKuaishouProbeCases[] = {
     {"resultNotOne", [](FakeCreatorSites& s) { s.kuaishouData().queueAnswer(KuaishouDataStandIn::kCurrentAccountPath, Json {{"result", 109}, {"message", "未登录"}}); }, true},
+    {"resultZero", [](FakeCreatorSites& s) { s.kuaishouData().queueAnswer(KuaishouDataStandIn::kCurrentAccountPath, Json {{"result", 0}, {"message", "未登录"}}); }, true},
     {"unauthorized", [](FakeCreatorSites& s) { s.kuaishouData().queueAnswer(KuaishouDataStandIn::kCurrentAccountPath, 401, ""); }, true},
     {"outage", [](FakeCreatorSites& s) { s.kuaishouData().queueAnswer(KuaishouDataStandIn::kCurrentAccountPath, 502, "<html>502</html>"); }, false},
     {"mistypedResult", [](FakeCreatorSites& s) { s.kuaishouData().queueAnswer(KuaishouDataStandIn::kCurrentAccountPath, Json {{"result", "1"}}); }, false},

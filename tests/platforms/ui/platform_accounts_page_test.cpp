@@ -10,6 +10,7 @@
 #include "shell/kit/overlay.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
+#include "shell/kit/toasts.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -149,6 +150,24 @@ TEST_F(AccountsPageTest, withoutAccountsOrFiltersThePageShowsTheEmptyState)
     m_page->grab().save(QStringLiteral("/tmp/ltt_accounts_empty.png"));
 }
 
+TEST_F(AccountsPageTest, aFirstPageThatCannotBeLoadedSaysSoAndLoadsAgainOnRetry)
+{
+    seedNumberedAccounts(2);
+    m_backend.route("GET", "/api/v1/user-platforms", [](const backend::Call&) { return backend::Reply::text(500, ""); });
+    openPage();
+    ASSERT_TRUE(spinUntil([&] { return m_handled->count() == 1 && table().showsLoadError(); }));
+    EXPECT_EQ(table().loadErrorText(), translate(QStringLiteral("network.requestFailed")));
+
+    // Refused again: the spinner of the retry gives way to the same failure.
+    tap(table().retryButton());
+    EXPECT_TRUE(table().showsSpinner());
+    ASSERT_TRUE(spinUntil([&] { return m_handled->count() == 2 && table().showsLoadError(); }));
+
+    backend::PlatformAccountRoutes::install(m_backend);
+    tap(table().retryButton());
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=", {"acc01", "acc02"}); }));
+}
+
 TEST_F(AccountsPageTest, deleteOnPageThreeReloadsThatPageWithTheFiltersKept)
 {
     seedNumberedAccounts(31);
@@ -192,6 +211,126 @@ TEST_F(AccountsPageTest, oneKeyCheckIsBusyWhileTheChecksRunAndReloadsTheCurrentP
     EXPECT_EQ(listQueries().size(), 1u);
     EXPECT_TRUE(table().rows().at(1)->row().isInvalid);
     EXPECT_FALSE(table().rows().at(2)->row().isInvalid); // acc03 was invalid and is logged in again
+}
+
+TEST_F(AccountsPageTest, deletingTheOnlyAccountOfTheLastPageGoesBackToThePageBefore)
+{
+    seedNumberedAccounts(21);
+    openPage();
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=") && table().totalPages() == 3; }));
+    tap(pageButton(table().pager(), 3));
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=2&size=10&platform=&username=&invalid=", {"acc21"}); }));
+
+    m_backend.clearRequests();
+    m_handled->clear();
+    tap(table().rows().front()->deleteButton());
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=1&size=10&platform=&username=&invalid=") && shownNames(table()).size() == 10; }));
+    EXPECT_EQ(shownNames(table()).front(), QStringLiteral("acc11"));
+    EXPECT_EQ(table().currentPage(), 2);
+    EXPECT_EQ(table().totalPages(), 2);
+    EXPECT_FALSE(table().showsEmptyState());
+    EXPECT_TRUE(spinUntil([&] { return table().pager()->isVisibleTo(m_page.get()); }));
+    EXPECT_EQ(listQueries(), (std::vector<std::string> {"page=2&size=10&platform=&username=&invalid=",
+                                                        "page=1&size=10&platform=&username=&invalid="}));
+}
+
+// What the back end may answer to a check's outcome, and what the page then shows.
+TEST_F(AccountsPageTest, aCheckSaysWhatBecameOfItsOutcomeWhateverTheBackEndAnswers)
+{
+    seedNumberedAccounts(3);
+    auto gate = std::make_shared<CheckGate>();
+    gate->release();
+    auto outcome = std::make_shared<LoginCheckOutcome>(LoginCheckOutcome::loggedIn);
+    openPage(new PlatformBloc(gatedCheck(gate, [outcome](const PlatformEntity& account) {
+        return account.id == QLatin1String("2") && *outcome == LoginCheckOutcome::loggedIn ? LoginCheckOutcome::loggedOut : *outcome;
+    })));
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid="); }));
+
+    const QString refused = QStringLiteral("更新账号状态失败, 请重试~");
+    struct Row {
+        const char* what;
+        std::optional<backend::Reply> reply; // none: the back end's own
+        LoginCheckOutcome outcome;
+        QString toast;
+        bool posted;
+    };
+    const Row rows[] = {
+        {"success", std::nullopt, LoginCheckOutcome::loggedIn, QStringLiteral("账号状态检查完成，有效 2 个，失效 1 个"), true},
+        {"a refusal with a message", backend::Reply::fail(5, "busy"), LoginCheckOutcome::loggedIn, refused, true},
+        {"a refusal without one", backend::Reply::text(200, R"({"code":5})", "application/json"), LoginCheckOutcome::loggedIn, refused, true},
+        {"an expired login", backend::Reply::unauthorized(), LoginCheckOutcome::loggedIn, refused, true},
+        {"a 5xx with an empty body", backend::Reply::text(500, ""), LoginCheckOutcome::loggedIn, refused, true},
+        {"malformed JSON", backend::Reply::text(200, R"({"code":0,)", "application/json"), LoginCheckOutcome::loggedIn, refused, true},
+        {"this machine's key at fault", std::nullopt, LoginCheckOutcome::keyFault, QString::fromUtf8(kCheckKeyFaultMessage), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.reply)
+            m_backend.route("POST", "/api/v1/update-cookie", [reply = *row.reply](const backend::Call&) { return reply; });
+        *outcome = row.outcome;
+        m_backend.clearRequests();
+        m_handled->clear();
+        tap(table().checkButton());
+        const bool succeeded = std::string_view(row.what) == "success";
+        // The check's own end, and for a success the reload it asks for.
+        ASSERT_TRUE(spinUntil([&] {
+            return m_handled->count() == (succeeded ? 2 : 1) && !table().checkButton()->isLoading()
+                && !shownToasts(m_page.get()).empty() && shownToasts(m_page.get()).front().message == row.toast;
+        }));
+        EXPECT_EQ(shownToasts(m_page.get()).front().kind, succeeded ? ToastKind::success : ToastKind::error);
+        const auto posts = m_backend.requests("/api/v1/update-cookie");
+        ASSERT_EQ(posts.size(), row.posted ? 1u : 0u);
+        if (row.posted)
+            EXPECT_EQ(posts[0].json(), (Json {{"user_cookie_update_batch",
+                                               {{{"id", "2"}, {"is_invalid", true}},
+                                                {{"id", "1"}, {"is_invalid", false}},
+                                                {{"id", "3"}, {"is_invalid", false}}}}}));
+        dismissToasts(m_page.get(), row.toast);
+        ASSERT_TRUE(spinUntil([&] { return shownToasts(m_page.get()).empty(); }));
+        // A failure reloads nothing: the handler ended long ago, and so would have its reload.
+        EXPECT_EQ(listQueries().size(), succeeded ? 1u : 0u);
+        EXPECT_EQ(m_handled->count(), succeeded ? 2 : 1);
+    }
+}
+
+TEST_F(AccountsPageTest, aRefusedDeleteKeepsTheRowAndSaysSo)
+{
+    seedNumberedAccounts(2);
+    openPage();
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=", {"acc01", "acc02"}); }));
+    const QString retry = QStringLiteral("删除账号失败, 请重试~");
+    struct Row {
+        const char* what;
+        backend::Reply reply;
+        std::optional<QString> toast; // none: the unreadable answer's text after the lead
+    };
+    const Row rows[] = {
+        {"a refusal with a message", backend::Reply::fail(3, "账号正在发布中"), QStringLiteral("删除账号失败: 账号正在发布中")},
+        {"a refusal without one", backend::Reply::text(200, R"({"code":3})", "application/json"), retry},
+        {"an expired login", backend::Reply::unauthorized(), retry},
+        {"a 5xx with an empty body", backend::Reply::text(500, ""), retry},
+        {"malformed JSON", backend::Reply::text(200, R"({"code":0,)", "application/json"), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_backend.route("POST", "/api/v1/delete-user-platform", [reply = row.reply](const backend::Call&) { return reply; });
+        m_backend.clearRequests();
+        m_handled->clear();
+        tap(table().rows().front()->deleteButton());
+        ASSERT_TRUE(spinUntil([&] { return settled() && m_handled->count() == 1 && !shownToasts(m_page.get()).empty(); }));
+        const ShownToast shown = shownToasts(m_page.get()).front();
+        EXPECT_EQ(shown.kind, ToastKind::error);
+        if (row.toast)
+            EXPECT_EQ(shown.message, *row.toast);
+        else
+            EXPECT_TRUE(shown.message.startsWith(QStringLiteral("删除账号失败: "))) << shown.message.toStdString();
+        ASSERT_EQ(m_backend.requests("/api/v1/delete-user-platform").size(), 1u);
+        EXPECT_EQ(m_backend.requests("/api/v1/delete-user-platform")[0].json(), (Json {{"id", "1"}}));
+        EXPECT_TRUE(listQueries().empty());
+        EXPECT_EQ(shownNames(table()), (QStringList {"acc01", "acc02"}));
+        dismissToasts(m_page.get(), shown.message);
+        ASSERT_TRUE(spinUntil([&] { return shownToasts(m_page.get()).empty(); }));
+    }
 }
 
 TEST_F(AccountsPageTest, reLoginIsSeededWithTheStoredCookiesAndATileOpensAnUnseededLogin)

@@ -185,12 +185,49 @@ TEST_F(MembersPanelTest, aRefusedRemovalKeepsTheDialogOpenAndASuccessfulOneClose
     EXPECT_FALSE(dialog->isBusy());
     EXPECT_EQ(members().state().members.size(), 2u);
     EXPECT_EQ(members().state().errorMessage, "删除虚拟人失败: 没有删除该成员的权限");
+    EXPECT_TRUE(spinUntil([&] { return toastTexts().contains(QStringLiteral("移除失败：没有删除该成员的权限")); }));
 
     m_backend.route("DELETE", membersPath() + "/" + first.id.toStdString(), [](const Call&) { return Reply::ok(nullptr); });
     click(dialog->confirmButton());
     ASSERT_TRUE(spinUntil([&] { return openDialog<RemoveMemberDialog>() == nullptr; }));
     EXPECT_EQ(members().state().members.size(), 1u);
     EXPECT_TRUE(spinUntil([&] { return panel->listView()->tiles().size() == 1; }));
+}
+
+TEST_F(MembersPanelTest, aRefusedStatusChangeKeepsTheDialogOpenAndSaysWhy)
+{
+    MembersPanel* panel = showPanel();
+    const StudioMember first = members().state().members[0];
+    struct Row {
+        const char* what;
+        Reply reply;
+        QString toast;
+    };
+    const Row rows[] = {
+        {"a refusal with a message", Reply::fail(1, "成员已被锁定"), QStringLiteral("更新成员状态失败: 更新虚拟成员状态失败: 成员已被锁定")},
+        // Without a message the service's operation text stands in for it.
+        {"a refusal without one", Reply::text(200, R"({"code":1})", "application/json"),
+         QStringLiteral("更新成员状态失败: 更新虚拟成员状态失败: 更新虚拟成员状态失败")},
+        {"a 5xx with an empty body", Reply::text(500, ""), QStringLiteral("更新成员状态失败: 更新虚拟成员状态失败: 更新虚拟成员状态失败")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_backend.route("PUT", membersPath() + "/" + first.id.toStdString() + "/status", [reply = row.reply](const Call&) { return reply; });
+        panel->listView()->tiles()[0]->chooseMenuEntry("config");
+        ASSERT_TRUE(spinUntil([&] { return openDialog<MemberStatusDialog>() != nullptr; }));
+        MemberStatusDialog* dialog = openDialog<MemberStatusDialog>();
+        click(dialog->optionRow(AIStudioMemberStatus::offline));
+        click(dialog->confirmButton());
+        ASSERT_TRUE(spinUntil([&] { return !toastTexts().isEmpty() && !dialog->isBusy(); }));
+        EXPECT_EQ(toastTexts(), QStringList {row.toast}) << toastTexts().join(u'|').toStdString();
+        EXPECT_EQ(openDialog<MemberStatusDialog>(), dialog);
+        EXPECT_FALSE(toastTexts().contains(QStringLiteral("成员更新成功")));
+        EXPECT_EQ(members().state().members[0].status, AIStudioMemberStatus::online);
+        click(dialog->cancelButton());
+        ASSERT_TRUE(spinUntil([&] { return openDialog<MemberStatusDialog>() == nullptr; }));
+        dismissToasts(m_window.get(), row.toast);
+        ASSERT_TRUE(spinUntil([&] { return toastTexts().isEmpty(); }));
+    }
 }
 
 class VirtualHumanDialogTest : public MembersViewTest {

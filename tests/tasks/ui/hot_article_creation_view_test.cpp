@@ -140,6 +140,23 @@ TEST_F(HotArticleTest, anEmptyTextFailsTheRunAtOnceAndCreatesNoArticle)
     EXPECT_TRUE(m_backend.requests("/api/v1/create-workspace-view").empty());
 }
 
+TEST_F(HotArticleTest, thePublishedChipShowsOnlyAfterASuccessfulReport)
+{
+    runUntilCreating({QStringLiteral("acc-1")});
+    HotArticleCreationView* view = open(QStringLiteral("正文"));
+    ASSERT_TRUE(spinUntil([&] { return view->showsPublish(); }));
+    QWidget* chip = view->findChild<QWidget*>(QStringLiteral("publishedChip"));
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->isHidden());
+    view->onAutoPublishFinished(false, {QStringLiteral("发布验证未通过")});
+    EXPECT_TRUE(view->publishCompleted());
+    EXPECT_FALSE(view->showsPublishedChip());
+    EXPECT_TRUE(chip->isHidden());
+    view->onAutoPublishFinished(true, {QStringLiteral("发布完成")});
+    EXPECT_TRUE(view->showsPublishedChip());
+    EXPECT_FALSE(chip->isHidden());
+}
+
 TEST_F(HotArticleTest, aPublishReportCompletesOnlyOnSuccessAndAFailedOneFailsTheRunWithItsMessages)
 {
     runUntilCreating({QStringLiteral("acc-1")});

@@ -7,6 +7,7 @@
 #include "shell/kit/studio_palette.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
+#include "shell/kit/toasts.h"
 #include "studio/members/member_display.h"
 #include "studio/members/ui/member_view_parts.h"
 #include "studio/studios/ai_studio_cubit.h"
@@ -22,6 +23,18 @@ namespace ltt::studio {
 namespace {
 
 const QColor kDanger(0xFF, 0x3B, 0x30);
+
+// A refused change, said where the user pressed for it; a dialog closed meanwhile by a tap
+// outside leaves the window to say it.
+void showMemberRefusal(QWidget* dialog, QString text)
+{
+    // Raised failures nest their lead; the user reads the messages.
+    text.remove(QStringLiteral("Exception: "));
+    if (dialog)
+        showErrorToast(dialog, text);
+    else
+        showErrorToast(text);
+}
 
 QWidget* divider()
 {
@@ -244,8 +257,12 @@ QCoro::Task<> MemberStatusDialog::confirm()
     QPointer self(this);
     // Held here: the dialog may close (a barrier tap) while the request runs.
     const std::function<void()> onUpdated = m_onUpdated;
+    const QPointer<VirtualMemberCubit> cubit = m_cubit;
     const Status changed = co_await m_cubit->updateMemberStatus(m_member.studioId, m_member.id, m_chosen);
     if (!changed.ok()) {
+        // The list has jumped back; without a word the user could not tell why.
+        const std::optional<QString> held = cubit ? cubit->state().errorMessage : std::nullopt;
+        showMemberRefusal(self, held.value_or(QStringLiteral("更新成员状态失败: ") + changed.error().message));
         if (self)
             self->setBusy(false);
         co_return;
@@ -314,6 +331,8 @@ QCoro::Task<> RemoveMemberDialog::confirm()
     const QString studioId = m_member.studioId;
     const Status removed = co_await page->memberCubit().removeMember(studioId, m_member.id);
     if (!removed.ok()) {
+        // The member is back in the list; the refusal says why.
+        showMemberRefusal(self, QStringLiteral("移除失败：") + removed.error().message);
         if (self)
             self->setBusy(false);
         co_return;

@@ -104,9 +104,11 @@ GlobalTaskManager::GlobalTaskManager(AIStudioCubit& studioCubit, QuickCreateTask
     });
     m_fade->start();
 
+    // Set before the first load, whose state rebuilds the page: a board built for a hand-over
+    // would make its sidebar reload the shared studio list only to be thrown away at once.
+    m_quickCreate = quickCreate;
     (void)loadInitialTasks();
 
-    m_quickCreate = quickCreate;
     if (m_quickCreate.showDialog)
         QTimer::singleShot(0, this, [this] { showQuickCreateTask(); });
     line(QStringLiteral("Init - Global selected task ID: ") + heldIdText());

@@ -437,7 +437,7 @@ QCoro::Task<> TaskCreationView::createTask()
     m_createRunning = true;
     applyState(m_state.copyWith({.isLoading = true}));
     QPointer<TaskCreationView> self(this);
-    QString failure;
+    std::optional<QString> failure;
     try {
         const QDateTime now = m_inputs.clock ? m_inputs.clock() : QDateTime::currentDateTime();
         CreateGlobalTaskRequest request = taskRequestFromForm(m_state.data, now);
@@ -451,8 +451,8 @@ QCoro::Task<> TaskCreationView::createTask()
     if (!self)
         co_return;
     m_createRunning = false;
-    if (!failure.isEmpty())
-        showErrorToast(this, QStringLiteral("创建任务失败: ") + failure);
+    if (failure)
+        showErrorToast(this, QStringLiteral("创建任务失败: ") + *failure);
     applyState(m_state.copyWith({.isLoading = false}));
 }
 

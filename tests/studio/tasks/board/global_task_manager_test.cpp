@@ -594,6 +594,17 @@ TEST_F(GlobalTaskQuickCreateTest, aCreatedTaskShowsTheStudioItWasCreatedFor)
     }
 }
 
+TEST_F(GlobalTaskQuickCreateTest, aBoardHandedATopicOpensTheWizardWithoutBuildingASidebarFirst)
+{
+    open({true, QStringLiteral("上手指南"), std::nullopt});
+    ASSERT_TRUE(spinUntil([&] { return m_board->creationView() != nullptr; }));
+    EXPECT_FALSE(m_board->sidebar());
+    // The tasks have been listed since: a sidebar's reload of the studios would have gone out first.
+    EXPECT_TRUE(m_backend.requests(StudioApiServiceImpl::kStudiosPath).empty());
+    EXPECT_TRUE(m_studios->listCubit().state().items.empty());
+    EXPECT_FALSE(m_studios->listCubit().state().isLoading);
+}
+
 TEST_F(GlobalTaskQuickCreateTest, aRefusedCreateKeepsTheWizardAndItsInput)
 {
     open({true, QStringLiteral("上手指南"), QStringLiteral("写给新用户")});

@@ -4,11 +4,15 @@
 
 #include "task_wizard_fixture.h"
 
+#include "core/api_client.h"
 #include "studio/capabilities/capability_type_icon.h"
 #include "studio/studios/generation/studio_generation_form.h"
 #include "support/scoped_zone.h"
 
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 #include <qcorosignal.h>
 
@@ -94,6 +98,37 @@ TEST_F(TaskWizardTest, nextWithoutStudiosLoadsTheFirstPageWithASpinnerThenMovesA
     EXPECT_TRUE(m_view->isPageMoving());
     ASSERT_TRUE(spinUntil([&] { return m_view->state().currentStep == 1 && !m_view->isPageMoving(); }));
     EXPECT_EQ(studioListRequests(), 1u);
+}
+
+TEST_F(TaskWizardTest, nextWhileTheSharedListReloadsWaitsForThatLoadInsteadOfReadingTheEmptiedList)
+{
+    auto listing = ltt::test::awaitTask(tokenApiClient(demoToken()).get(QString::fromLatin1(kStudiosPath)));
+    ASSERT_TRUE(listing.ok());
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    m_backend.route("GET", kStudiosPath, [released, data = listing->data](const backend::Call&) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!*released && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return backend::Reply::ok(data);
+    });
+    m_backend.clearRequests();
+    open();
+    typeValidTexts();
+    // What the board's sidebar does when it is built: a refresh of the shared list, still out.
+    QCoro::Task<> sidebar = m_page->listCubit().refresh();
+    ASSERT_TRUE(spinUntil([&] { return studioListRequests() == 1; }));
+
+    click(header()->nextButton());
+    EXPECT_TRUE(m_view->state().isLoadingStudios);
+    EXPECT_EQ(m_view->studioStep()->view(), TaskStudioStep::View::loading);
+    EXPECT_EQ(m_view->state().currentStep, 0);
+
+    *released = true;
+    ASSERT_TRUE(spinUntil([&] { return m_view->state().currentStep == 1 && !m_view->isPageMoving(); }));
+    EXPECT_EQ(m_view->studioStep()->view(), TaskStudioStep::View::grid);
+    EXPECT_EQ(m_view->studioStep()->cards().size(), 3u);
+    EXPECT_EQ(studioListRequests(), 1u);
+    finish(std::move(sidebar));
 }
 
 TEST_F(TaskWizardTest, theSelectionAfterALoadIsTheInitialIdElseTheChosenElseTheFirst)
