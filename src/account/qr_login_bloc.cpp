@@ -33,7 +33,7 @@ QCoro::Task<void> QrLoginBloc::fetch(QString sceneId)
         });
         co_return;
     }
-    m_lifetimeMs = qint64(ticket->expiresIn) * 1000;
+    m_lifetimeMs = ticket->expiresIn > 0 ? qint64(ticket->expiresIn) * 1000 : m_fallbackLifetimeMs;
     m_codeAge.start();
     update([&](QrLoginState& s) {
         s.content = ticket->content;
@@ -45,7 +45,7 @@ QCoro::Task<void> QrLoginBloc::check()
 {
     if (m_checking || !state().isPollable())
         co_return;
-    if (m_lifetimeMs > 0 && m_codeAge.isValid() && m_codeAge.elapsed() >= m_lifetimeMs) {
+    if (m_codeAge.isValid() && m_codeAge.elapsed() >= m_lifetimeMs) {
         update([](QrLoginState& s) { s.phase = QrLoginPhase::expired; });
         co_return;
     }

@@ -57,8 +57,12 @@ class QrLoginBloc : public Bloc<QrLoginEvent, QrLoginState> {
 public:
     explicit QrLoginBloc(SignInService service = {}, QObject* parent = nullptr);
 
+    // The lifetime of a code the back end gave none: without one the page would poll it for ever.
+    static constexpr qint64 kFallbackLifetimeMs = 5 * 60 * 1000;
+
     // A status request is on its way (a poll tick then does nothing).
     bool isChecking() const { return m_checking; }
+    void setFallbackLifetimeMs(qint64 milliseconds) { m_fallbackLifetimeMs = milliseconds; }
 
 protected:
     void onEvent(const QrLoginEvent& event) override;
@@ -70,7 +74,8 @@ private:
     SignInService m_service;
     bool m_checking = false;
     QElapsedTimer m_codeAge;   // since the current code arrived
-    qint64 m_lifetimeMs = 0;   // 0: the back end gave none
+    qint64 m_lifetimeMs = 0;
+    qint64 m_fallbackLifetimeMs = kFallbackLifetimeMs;
 
 };
 

@@ -372,6 +372,7 @@ QCoro::Task<void> RechargeDialog::createOrder()
     m_orderId = order->orderId;
     m_qr->setText(order->codeUrl);
     showPayment();
+    m_orderAge.start();
     m_pollTimer->start();
 }
 
@@ -379,6 +380,11 @@ QCoro::Task<void> RechargeDialog::poll()
 {
     if (m_pollBusy || m_orderId.isEmpty())
         co_return;
+    if (m_orderAge.isValid() && m_orderAge.elapsed() >= m_orderWaitMs) {
+        stopPaymentPolling();
+        co_await expireOrder();
+        co_return;
+    }
     m_pollBusy = true;
     const quint64 serial = m_orderSerial;
     const QString orderId = m_orderId;
@@ -405,6 +411,26 @@ QCoro::Task<void> RechargeDialog::poll()
         showVeil(translate(QStringLiteral("recharge.orderClosed")), translate(QStringLiteral("recharge.reorder")));
         break;
     }
+}
+
+QCoro::Task<void> RechargeDialog::expireOrder()
+{
+    const quint64 serial = m_orderSerial;
+    const QString orderId = m_orderId;
+    logWarn(QStringLiteral("[Recharge] order %1 still unpaid after its wait; closing it").arg(orderId));
+    QPointer<RechargeDialog> self(this);
+    const Result<RechargeOrderStatus> closed = co_await m_service.cancelOrder(orderId);
+    if (!self || serial != m_orderSerial || m_paid)
+        co_return;
+    // Paid in the last moment: the cancel's answer says so.
+    if (closed.ok() && closed.value() == RechargeOrderStatus::paid) {
+        paid();
+        co_return;
+    }
+    if (!closed.ok())
+        logWarn(QStringLiteral("[Recharge] order %1 could not be closed: %2").arg(orderId, closed.error().message));
+    m_orderId.clear();
+    showVeil(translate(QStringLiteral("recharge.orderClosed")), translate(QStringLiteral("recharge.reorder")));
 }
 
 void RechargeDialog::closeUnpaidOrder()

@@ -4,11 +4,13 @@
 // the chosen one, and the payment poll. An order is made when the user asks for a code (the
 // code button, or another package); the unpaid order it replaces is closed. A paid order stops
 // the poll, refreshes the header's points holder, closes the dialog and says so in a toast; an
-// order left unpaid for 10 minutes is closed by the back end and the dialog offers a new one.
-// Closing the dialog stops the poll.
+// order left unpaid for 10 minutes is closed by the back end and the dialog offers a new one;
+// one the back end still calls pending after kOrderWaitMs is closed by the dialog itself, so
+// that its poll ends. Closing the dialog stops the poll.
 
 #include "account/recharge_service.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,6 +37,8 @@ class QrCodeView;
 class RechargeDialog : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kOrderWaitMs = 12 * 60 * 1000;
+
     explicit RechargeDialog(std::shared_ptr<UserBloc> userBloc, RechargeService service = {}, QWidget* parent = nullptr);
     ~RechargeDialog() override;
 
@@ -61,6 +65,7 @@ public:
     AppButton* veilButton() const { return m_veilButton; }
     QString packagesMessage() const;
     QTimer* pollTimer() const { return m_pollTimer; }
+    void setOrderWaitMs(int milliseconds) { m_orderWaitMs = milliseconds; }
 
     // Closes the panel that holds the dialog (the close button, a paid order).
     void closeDialog();
@@ -75,6 +80,8 @@ private:
     // The order on screen, unpaid, is closed when another one replaces it.
     void closeUnpaidOrder();
     QCoro::Task<void> cancelOrder(QString orderId);
+    // The order outlived its wait: it is closed here, or found paid after all.
+    QCoro::Task<void> expireOrder();
     void markChosenPackage();
     void showPackages();
     void showPayment();
@@ -97,6 +104,8 @@ private:
     quint64 m_orderSerial = 0; // answers of an earlier order are dropped
     bool m_pollBusy = false;
     QTimer* m_pollTimer;
+    QElapsedTimer m_orderAge;
+    int m_orderWaitMs = kOrderWaitMs;
 
     AppText* m_balance;
     QStackedWidget* m_packageArea;

@@ -32,9 +32,11 @@ LTT_ENUM(StreamOutcome, running, completed, failed, cancelled)
 
 struct StreamStatus {
     StreamOutcome outcome = StreamOutcome::running;
-    // For a failure: "Failed to load data" for a status other than 200, the transport error for
-    // a request that could not be sent or read, the body text for an expired login, "The
-    // response is not valid UTF-8" for a body that is not.
+    // For a failure: the refusal of a body that is the back end's envelope with a code other
+    // than 0 (its "msg", empty when it has none), whatever the status; "Failed to load data" for
+    // any other status than 200; the transport error for a request that could not be sent or
+    // read; the body text for an expired login; "The response is not valid UTF-8" for a body
+    // that is not.
     ApiError error;
 
     bool isFinished() const { return outcome != StreamOutcome::running; }
@@ -99,6 +101,7 @@ public:
 
     // POSTs as post() does and delivers the body cut at every blank line ("\n\n"), each piece
     // without its separator; the text after the last blank line is no piece (StreamListener::onTail).
+    // A body that is a refusing envelope alone delivers nothing and ends as failed.
     StreamHandle postStream(QString path, Json body, StreamListener listener) const;
 
     // The one decoder of both clients. HTTP 401 sends the unauthorized event and gives

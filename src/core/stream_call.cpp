@@ -9,8 +9,31 @@
 namespace ltt::detail {
 
 namespace {
+
 const QString kFailedToLoadData = QStringLiteral("Failed to load data");
+
+// The refusal a body stands for when it is the back end's envelope with a code other than 0
+// (a refused generation is answered so, with status 200, instead of a stream).
+std::optional<ApiError> envelopeRefusal(const QString& text)
+{
+    const std::optional<Json> envelope = parseJson(text.trimmed());
+    if (!envelope || !envelope->is_object())
+        return std::nullopt;
+    const Json& code = jsonMember(*envelope, "code");
+    if (!code.is_number() || code.get<double>() == 0)
+        return std::nullopt;
+    ApiResponse response;
+    response.msg = jsonOptString(*envelope, "msg");
+    response.data = jsonMember(*envelope, "data");
+    return ApiError::fromResponse(response, ErrorCode::Internal);
 }
+
+bool mayBeEnvelope(const QString& piece)
+{
+    return piece.trimmed().startsWith(QLatin1Char('{'));
+}
+
+} // namespace
 
 StreamCall::StreamCall(StreamListener listener, QUrl url) : m_listener(std::move(listener)), m_url(std::move(url)) {}
 
@@ -48,6 +71,8 @@ void StreamCall::onReadyRead()
     QStringList pieces;
     const bool wellFormed = m_splitter.feed(m_reply->readAll(), pieces);
     deliver(pieces);
+    if (!wellFormed)
+        releaseHeldPiece();
     if (!wellFormed && !isFinished()) {
         logDebug(QStringLiteral("【流式请求 %1】响应不是有效的 UTF-8 文本，已停止读取").arg(redactUrl(m_url)));
         finish(StreamStatus {StreamOutcome::failed,
@@ -84,7 +109,9 @@ void StreamCall::onFinished()
     }
     if (status != 200) {
         logDebug(QStringLiteral("%1 (HTTP %2, %3)").arg(kFailedToLoadData, QString::number(status), address));
-        finish(StreamStatus {StreamOutcome::failed, ApiError(ErrorCode::Internal, kFailedToLoadData)});
+        // As with every other call, an envelope in the body decides over the status.
+        const std::optional<ApiError> refusal = envelopeRefusal(QString::fromUtf8(reply.readAll()));
+        finish(StreamStatus {StreamOutcome::failed, refusal.value_or(ApiError(ErrorCode::Internal, kFailedToLoadData))});
         return;
     }
 
@@ -93,12 +120,29 @@ void StreamCall::onFinished()
     if (isFinished())
         return;
     if (reply.error() != QNetworkReply::NoError) {
+        releaseHeldPiece();
+        if (isFinished())
+            return;
         const ApiError error(ErrorCode::TransportFailure, safeErrorText(reply));
         logDebug(QStringLiteral("【流式请求 %1】读取响应失败：%2").arg(address, error.message));
         finish(StreamStatus {StreamOutcome::failed, error});
         return;
     }
     const QString tail = m_splitter.pending();
+    if (!m_deliveredAny) {
+        const bool onlyHeld = m_heldPiece && tail.trimmed().isEmpty();
+        if (onlyHeld || !m_heldPiece) {
+            if (std::optional<ApiError> refusal = envelopeRefusal(onlyHeld ? *m_heldPiece : tail)) {
+                logDebug(QStringLiteral("【流式请求 %1】请求被拒绝：%2").arg(address, refusal->message));
+                m_heldPiece.reset();
+                finish(StreamStatus {StreamOutcome::failed, *refusal});
+                return;
+            }
+        }
+    }
+    releaseHeldPiece();
+    if (isFinished())
+        return;
     if (!tail.isEmpty() && m_listener.onTail)
         callSafely("onTail", [&] { m_listener.onTail(tail); });
     // The tail's consumer may have cancelled the stream.
@@ -110,14 +154,31 @@ void StreamCall::onFinished()
 void StreamCall::deliver(const QStringList& pieces)
 {
     for (const QString& piece : pieces) {
-        // A consumer may cancel from inside its callback.
-        if (isFinished())
-            return;
-        callSafely("onPiece", [&] {
-            if (m_listener.onPiece)
-                m_listener.onPiece(piece);
-        });
+        if (!m_deliveredAny && !m_heldPiece && mayBeEnvelope(piece)) {
+            m_heldPiece = piece;
+            continue;
+        }
+        releaseHeldPiece();
+        deliverPiece(piece);
     }
+}
+
+void StreamCall::releaseHeldPiece()
+{
+    if (std::optional<QString> held = std::exchange(m_heldPiece, std::nullopt))
+        deliverPiece(*held);
+}
+
+void StreamCall::deliverPiece(const QString& piece)
+{
+    // A consumer may cancel from inside its callback.
+    if (isFinished())
+        return;
+    m_deliveredAny = true;
+    callSafely("onPiece", [&] {
+        if (m_listener.onPiece)
+            m_listener.onPiece(piece);
+    });
 }
 
 void StreamCall::finish(StreamStatus status)

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <optional>
+
 class QNetworkReply;
 
 namespace ltt::detail {
@@ -35,6 +37,8 @@ private:
     void onReadyRead();
     void onFinished();
     void deliver(const QStringList& pieces);
+    void deliverPiece(const QString& piece);
+    void releaseHeldPiece();
     void finish(StreamStatus status);
     void callSafely(const char* what, const std::function<void()>& call);
 
@@ -44,6 +48,10 @@ private:
     std::shared_ptr<StreamCall> m_self;
     StreamSplitter m_splitter;
     StreamStatus m_status;
+    bool m_deliveredAny = false;
+    // A first piece that may be the back end's JSON envelope rather than a block of the stream:
+    // it is handed on once anything follows it.
+    std::optional<QString> m_heldPiece;
 };
 
 } // namespace ltt::detail

@@ -173,7 +173,10 @@ void AIMarketBloc::onFetchHistory(const QString& cardId)
             update([&](AIMarketState& s) { s.hasMoreHistory[cardId] = cached.size() >= std::size_t(kHistoryPageSize); });
         return;
     }
-    update([](AIMarketState& s) { s.isLoadingHistory = true; });
+    update([&](AIMarketState& s) {
+        s.isLoadingHistory = true;
+        s.historyErrors.erase(cardId);
+    });
     try {
         (void)requestHistoryPage(tokenApiClient(marketToken()), cardId, 0, QStringLiteral("获取历史记录失败"),
                                  [](AIMarketState& s, const QString& card, std::vector<QdwIMAiCardCallRecord> records) {
@@ -181,7 +184,7 @@ void AIMarketBloc::onFetchHistory(const QString& cardId)
                                      s.historyCache[card] = std::move(records);
                                  });
     } catch (const std::exception& error) {
-        failHistory(QString::fromUtf8(error.what()));
+        failHistory(cardId, QString::fromUtf8(error.what()));
     }
 }
 
@@ -194,7 +197,10 @@ void AIMarketBloc::onLoadMoreHistory(const QString& cardId)
 {
     if (!entryOf(state().hasMoreHistory, cardId) || state().isLoadingHistory)
         return;
-    update([](AIMarketState& s) { s.isLoadingHistory = true; });
+    update([&](AIMarketState& s) {
+        s.isLoadingHistory = true;
+        s.historyErrors.erase(cardId);
+    });
     try {
         const TokenApiClient client = tokenApiClient(marketToken());
         const std::vector<QdwIMAiCardCallRecord> cached = entryOf(state().historyCache, cardId);
@@ -216,7 +222,7 @@ void AIMarketBloc::onLoadMoreHistory(const QString& cardId)
                                      list.insert(list.end(), records.begin(), records.end());
                                  });
     } catch (const std::exception& error) {
-        failHistory(QString::fromUtf8(error.what()));
+        failHistory(cardId, QString::fromUtf8(error.what()));
     }
 }
 
@@ -231,7 +237,7 @@ QCoro::Task<> AIMarketBloc::requestHistoryPage(TokenApiClient client, QString ca
         if (!self)
             co_return;
         if (!answer.ok()) {
-            failHistory(failureText);
+            failHistory(cardId, failureText);
             co_return;
         }
         std::vector<QdwIMAiCardCallRecord> records = callRecordsFromJson(answer.value().data);
@@ -239,18 +245,19 @@ QCoro::Task<> AIMarketBloc::requestHistoryPage(TokenApiClient client, QString ca
             s.hasMoreHistory[cardId] = records.size() == std::size_t(kHistoryPageSize);
             take(s, cardId, std::move(records));
             s.isLoadingHistory = false;
-            s.errorMessage.reset();
+            s.historyErrors.erase(cardId);
         });
     } catch (const std::exception& error) {
         if (self)
-            failHistory(QString::fromUtf8(error.what()));
+            failHistory(cardId, QString::fromUtf8(error.what()));
     }
 }
 
-void AIMarketBloc::failHistory(const QString& message)
+void AIMarketBloc::failHistory(const QString& cardId, const QString& message)
 {
+    // The card's panel shows it where its history goes; the categories stay as they are.
     update([&](AIMarketState& s) {
-        s.errorMessage = message;
+        s.historyErrors[cardId] = message;
         s.isLoadingHistory = false;
     });
 }
@@ -268,15 +275,22 @@ QCoro::Task<> AIMarketBloc::onDeleteHistoryRecord(QString cardId, QString record
         const QString path = QString::fromLatin1(kDeleteHistoryPath);
         const Json body = Json {{"id", toStd(recordId)}};
         const Result<ApiResponse> answer = co_await client.post(path, body);
-        if (!self || !answer.ok())
+        if (!self)
             co_return;
+        if (!answer.ok()) {
+            marketConsole(QStringLiteral("删除记录失败: ") + answer.error().message);
+            Q_EMIT deleteFailed(cardId, recordId, answer.error().isUnauthorized() ? QString() : answer.error().message);
+            co_return;
+        }
         if (state().historyCache.contains(cardId))
             update([&](AIMarketState& s) { removeRecord(s.historyCache, cardId, recordId); });
         if (state().currentConversation.contains(cardId))
             update([&](AIMarketState& s) { removeRecord(s.currentConversation, cardId, recordId); });
-    } catch (const std::exception&) {
-        if (self)
-            update([](AIMarketState& s) { s.errorMessage = QStringLiteral("删除记录失败"); });
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        marketConsole(QStringLiteral("删除记录失败: ") + QString::fromUtf8(error.what()));
+        Q_EMIT deleteFailed(cardId, recordId, QString::fromUtf8(error.what()));
     }
 }
 
@@ -316,6 +330,7 @@ void AIMarketBloc::handle(const AddPendingTask& event)
     update([&](AIMarketState& s) {
         s.pendingTasks[event.cardId] = event.taskId;
         s.isTaskPolling[event.cardId] = true;
+        s.unfetchedTasks.erase(event.cardId);
     });
     startPendingTaskPolling(event.cardId, event.taskId);
 }
@@ -323,6 +338,7 @@ void AIMarketBloc::handle(const AddPendingTask& event)
 void AIMarketBloc::startPendingTaskPolling(const QString& cardId, const QString& taskId)
 {
     cancelPollTimer(cardId);
+    m_pollCounts[cardId] = 0;
     QTimer* timer = makeTimer(kPollIntervalMs);
     connect(timer, &QTimer::timeout, this, [this, cardId, taskId] { add(PollPendingTask {cardId, taskId}); });
     m_pollTimers[cardId] = timer;
@@ -345,17 +361,45 @@ void AIMarketBloc::handle(const RemovePendingTask& event)
     update([&](AIMarketState& s) {
         s.pendingTasks.erase(event.cardId);
         s.isTaskPolling[event.cardId] = false;
+        s.unfetchedTasks.erase(event.cardId);
     });
+}
+
+void AIMarketBloc::handle(const RetryPendingTask& event)
+{
+    const QString taskId = entryOf(state().unfetchedTasks, event.cardId);
+    if (taskId.isEmpty())
+        return;
+    update([&](AIMarketState& s) { s.isConversationLoading[event.cardId] = true; });
+    handle(AddPendingTask {event.cardId, taskId});
 }
 
 void AIMarketBloc::handle(const PollPendingTask& event)
 {
-    if (event.taskId.isEmpty() || !entryOf(state().isTaskPolling, event.cardId))
+    if (event.taskId.isEmpty() || !entryOf(state().isTaskPolling, event.cardId) ||
+        entryOf(state().pendingTasks, event.cardId) != event.taskId)
         return;
     // A poll that outlasts the interval would overlap the next one and could add the record twice.
-    if (m_pollsWaiting.contains(event.cardId))
+    if (m_pollsWaiting.contains(event.taskId))
         return;
+    // The bound counts polls asked; each ends within its call's time-out.
+    if (++m_pollCounts[event.cardId] > m_maxPendingPolls) {
+        giveUpPendingTask(event.cardId, event.taskId);
+        return;
+    }
     (void)onPollPendingTask(event.cardId, event.taskId);
+}
+
+void AIMarketBloc::giveUpPendingTask(const QString& cardId, const QString& taskId)
+{
+    marketConsole(QStringLiteral("轮询任务超时: cardId=") + cardId + QStringLiteral(", taskId=") + taskId);
+    cancelPollTimer(cardId);
+    update([&](AIMarketState& s) {
+        s.pendingTasks.erase(cardId);
+        s.isTaskPolling[cardId] = false;
+        s.isConversationLoading[cardId] = false;
+        s.unfetchedTasks[cardId] = taskId;
+    });
 }
 
 QCoro::Task<> AIMarketBloc::onPollPendingTask(QString cardId, QString taskId)
@@ -364,7 +408,7 @@ QCoro::Task<> AIMarketBloc::onPollPendingTask(QString cardId, QString taskId)
     const std::optional<UserProfile> user = loadStoredUser();
     if (!user || user->token.isEmpty())
         co_return;
-    m_pollsWaiting.insert(cardId);
+    m_pollsWaiting.insert(taskId);
     try {
         const TokenApiClient client = tokenApiClient(user->token);
         const QString path = QString::fromLatin1(kTaskRecordPath);
@@ -372,7 +416,13 @@ QCoro::Task<> AIMarketBloc::onPollPendingTask(QString cardId, QString taskId)
         const Result<ApiResponse> answer = co_await client.post(path, body);
         if (!self)
             co_return;
-        m_pollsWaiting.erase(cardId);
+        m_pollsWaiting.erase(taskId);
+        // Stopped, given up or replaced by a new generation meanwhile: the answer is of a task
+        // the card no longer waits for, and would end the card's current run.
+        if (entryOf(state().pendingTasks, cardId) != taskId || !entryOf(state().isTaskPolling, cardId)) {
+            marketConsole(QStringLiteral("忽略已结束的挂起任务结果: ") + taskId);
+            co_return;
+        }
         if (!answer.ok()) {
             marketConsole(QStringLiteral("轮询任务状态失败: ") + answer.error().message);
             co_return;
@@ -385,7 +435,7 @@ QCoro::Task<> AIMarketBloc::onPollPendingTask(QString cardId, QString taskId)
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        m_pollsWaiting.erase(cardId);
+        m_pollsWaiting.erase(taskId);
         marketConsole(QStringLiteral("轮询任务状态异常: ") + QString::fromUtf8(error.what()));
     }
 }

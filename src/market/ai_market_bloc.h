@@ -3,7 +3,11 @@
 // The one event/state holder of the AI market page: categories and the card search, and per card
 // the history pages, the records of this visit, the flags of a running generation with its task
 // id, and the pending tasks (generations left running when the user opened another card), each
-// polled every 5 s until its call record arrives.
+// polled every 5 s until its call record arrives, at most kMaxPendingPolls times: a task whose
+// record does not come by then becomes the card's unfetched task, which the user may poll again.
+// A poll's answer counts only while its task is still the card's pending one. A failed history
+// request is kept per card, beside the categories' error; a refused delete is told by
+// deleteFailed.
 
 #include "core/api_client.h"
 #include "core/state_holder.h"
@@ -28,6 +32,8 @@ public:
     static constexpr const char* kTaskRecordPath = "/api/v1/llm/ai-get-task-record";
     static constexpr int kHistoryPageSize = 10;
     static constexpr int kPollIntervalMs = 5000;
+    // Ten minutes at the interval.
+    static constexpr int kMaxPendingPolls = 120;
 
     // Starts loading the categories at once.
     explicit AIMarketBloc(QObject* parent = nullptr);
@@ -37,6 +43,11 @@ public:
 
     // The card's poll timer, if it has one (tests drive it by hand).
     QTimer* pollTimer(const QString& cardId) const;
+    void setMaxPendingPolls(int polls) { m_maxPendingPolls = polls; }
+
+Q_SIGNALS:
+    // The back end kept the record: `message` is its refusal, empty when it gave none.
+    void deleteFailed(const QString& cardId, const QString& recordId, const QString& message);
 
 protected:
     void onEvent(const AIMarketEvent& event) override;
@@ -57,6 +68,7 @@ private:
     void handle(const ai_market_event::PollPendingTask& event);
     void handle(const ai_market_event::AddPendingTask& event);
     void handle(const ai_market_event::RemovePendingTask& event);
+    void handle(const ai_market_event::RetryPendingTask& event);
 
     QCoro::Task<> onFetchCategories();
     void onFetchHistory(const QString& cardId);
@@ -67,15 +79,19 @@ private:
     // One history request; a refused answer puts `failureText` in the state's errorMessage.
     QCoro::Task<> requestHistoryPage(TokenApiClient client, QString cardId, qint64 beforeId, QString failureText,
                                      HistoryPageTaker take);
-    void failHistory(const QString& message);
+    void failHistory(const QString& cardId, const QString& message);
     QCoro::Task<> onDeleteHistoryRecord(QString cardId, QString recordId);
     QCoro::Task<> onPollPendingTask(QString cardId, QString taskId);
 
     void startPendingTaskPolling(const QString& cardId, const QString& taskId);
     void cancelPollTimer(const QString& cardId);
 
+    void giveUpPendingTask(const QString& cardId, const QString& taskId);
+
     std::map<QString, QTimer*> m_pollTimers;
-    // Cards whose poll waits for its answer: their ticks are skipped meanwhile.
+    std::map<QString, int> m_pollCounts;
+    int m_maxPendingPolls = kMaxPendingPolls;
+    // Tasks whose poll waits for its answer: their ticks are skipped meanwhile.
     std::set<QString> m_pollsWaiting;
 };
 

@@ -22,7 +22,7 @@ struct AIMarketState {
     std::vector<AICategory> categories;       // shown: all, or the one the filter chose
     std::vector<AICategory> originCategories; // all, as last loaded
     std::vector<AICard> searchedResultCards;
-    std::optional<QString> errorMessage;
+    std::optional<QString> errorMessage; // of the categories: the home view and the card list show it
     bool isLoadingHistory = false; // one flag for all cards
     PerCard<std::vector<QdwIMAiCardCallRecord>> historyCache; // newest first, older pages appended
     PerCard<bool> hasMoreHistory;
@@ -37,11 +37,15 @@ struct AIMarketState {
     PerCard<bool> isLoadingMoreHistory;
     PerCard<QString> pendingTasks; // generations left running when the user opened another card
     PerCard<bool> isTaskPolling;
+    // Why the card's last history request failed; its panel shows it with a retry.
+    PerCard<QString> historyErrors;
+    // The pending task whose record the polls did not bring in time; its panel offers to ask again.
+    PerCard<QString> unfetchedTasks;
 
     LTT_FIELDS(AIMarketState, isLoading, isSearching, categories, originCategories, searchedResultCards, errorMessage,
                isLoadingHistory, historyCache, hasMoreHistory, historyPage, currentConversation,
                isConversationLoading, isConversationCompleted, conversationTaskIds, previousScrollOffset,
-               previousHistoryLength, isLoadingMoreHistory, pendingTasks, isTaskPolling)
+               previousHistoryLength, isLoadingMoreHistory, pendingTasks, isTaskPolling, historyErrors, unfetchedTasks)
     friend bool operator==(const AIMarketState&, const AIMarketState&) = default;
 };
 
@@ -135,6 +139,12 @@ struct RemovePendingTask {
     LTT_MARKET_EVENT(removePendingTask, cardId)
     friend bool operator==(const RemovePendingTask&, const RemovePendingTask&) = default;
 };
+// Polls the card's unfetched task again, as a pending task of a running generation.
+struct RetryPendingTask {
+    QString cardId;
+    LTT_MARKET_EVENT(retryPendingTask, cardId)
+    friend bool operator==(const RetryPendingTask&, const RetryPendingTask&) = default;
+};
 #undef LTT_MARKET_EVENT
 } // namespace ai_market_event
 
@@ -145,6 +155,6 @@ using AIMarketEvent =
                  ai_market_event::AddCurrentConversation, ai_market_event::SetConversationLoading,
                  ai_market_event::SetTaskId, ai_market_event::SetConversationCompleted,
                  ai_market_event::PollPendingTask, ai_market_event::AddPendingTask,
-                 ai_market_event::RemovePendingTask>;
+                 ai_market_event::RemovePendingTask, ai_market_event::RetryPendingTask>;
 
 } // namespace ltt::market

@@ -133,6 +133,9 @@ QCoro::Task<> CardGenerationControl::submitCardForm(Json inputs)
 
     const quint64 serial = ++m_submitSerial;
     m_reading.cancel();
+    // The poll of a generation left running earlier would end this one with its own record.
+    if (m_bloc && (m_bloc->state().pendingTasks.contains(m_card.id) || m_bloc->state().unfetchedTasks.contains(m_card.id)))
+        send(RemovePendingTask {m_card.id});
     replaceHandler();
     const QString requestText = requestTextOf(inputs);
     m_pendingRequestText = requestText;
@@ -180,8 +183,11 @@ QCoro::Task<> CardGenerationControl::submitCardForm(Json inputs)
     m_pendingRequestText.clear();
     // A refused or broken request yields no block: without this the generation would just stop.
     // An expired login has its own message, and an "Err:" block was shown already.
-    if (failed && !status.error.isUnauthorized() && !m_handler->hasShownError())
-        showErrorToast(m_panel.data(), QStringLiteral("处理请求失败: ") + status.error.message);
+    if (failed && !status.error.isUnauthorized() && !m_handler->hasShownError()) {
+        const QString text = QStringLiteral("处理请求失败");
+        showErrorToast(m_panel.data(),
+                       status.error.message.isEmpty() ? text : text + QStringLiteral(": ") + status.error.message);
+    }
 }
 
 QCoro::Task<> CardGenerationControl::stopCardGeneration()
@@ -209,6 +215,9 @@ QCoro::Task<> CardGenerationControl::stopCardGeneration()
     if (!self || !isMounted())
         co_return;
     if (answer.ok()) {
+        // A stopped task leaves no record to poll for.
+        if (m_bloc && m_bloc->state().pendingTasks.contains(m_card.id))
+            send(RemovePendingTask {m_card.id});
         send(SetConversationLoading {m_card.id, false});
         refreshPoints();
         scheduleScrollToBottom();

@@ -51,11 +51,32 @@ void GenerationStreamHandler::handleStreamLine(const QString& raw, bool mounted)
 
 void GenerationStreamHandler::onStreamError(const QString& line)
 {
-    const QString message = line.mid(4).trimmed();
+    failGeneration(line.mid(4).trimmed());
+}
+
+void GenerationStreamHandler::failGeneration(const QString& message)
+{
     if (m_bloc)
         m_bloc->add(SetConversationLoading {m_cardId, false});
     m_shownError = true;
     showErrorToast(m_toastContext.data(), message);
+}
+
+void GenerationStreamHandler::finishWorkflow(const Json& data)
+{
+    std::optional<QString> failure;
+    try {
+        const editor::ai::WorkflowEvent event = editor::ai::parseWorkflowEvent(data);
+        if (const auto* finished = std::get_if<editor::ai::WorkflowFinishedEvent>(&event))
+            failure = editor::ai::workflowFailure(finished->data);
+    } catch (const std::exception& error) {
+        // The end needs none of its fields: an unreadable one still ends the generation.
+        marketConsole(QStringLiteral("解析事件失败: ") + errorText(error));
+    }
+    if (failure)
+        failGeneration(*failure);
+    else
+        endGeneration();
 }
 
 void GenerationStreamHandler::onStreamData(const QString& line)
@@ -145,6 +166,10 @@ template <typename Event>
 void GenerationStreamHandler::handleTrackedOutput(const QString& eventName, const Json& data, QStringView outputName,
                                                   QStringView endName)
 {
+    if (eventName == endName && endName == u"workflow_finished") {
+        finishWorkflow(data);
+        return;
+    }
     if (eventName == outputName) {
         const std::optional<Event> output = parseStreamEvent<Event>(data);
         if (!output)
@@ -182,7 +207,7 @@ void WorkflowStreamHandler::handleEvent(const QString& eventName, const Json& da
             throw MarketDecodeError("the event is no workflow start");
         sendTaskId(started->taskId);
     } else if (eventName == u"workflow_finished") {
-        endGeneration();
+        finishWorkflow(data);
     }
 }
 

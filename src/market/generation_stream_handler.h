@@ -66,6 +66,9 @@ protected:
 
     void sendTaskId(const QString& taskId);
     void endGeneration();
+    // "workflow_finished": a run that reports its failure ends as an "Err:" block does, with the
+    // error shown; any other ends the generation.
+    void finishWorkflow(const Json& data);
 
     // The workflow event of the wanted kind, or none (with a console line) when the object is
     // another kind or does not decode.
@@ -77,6 +80,7 @@ protected:
     void handleTrackedOutput(const QString& eventName, const Json& data, QStringView outputName, QStringView endName);
 
 private:
+    void failGeneration(const QString& message);
     void onStreamError(const QString& line);
     void onStreamData(const QString& line);
     void onCallRecordLine(const QString& line);
@@ -100,7 +104,8 @@ protected:
     void handleEvent(const QString& eventName, const Json& data, bool mounted) override;
 };
 
-// "text_chunk" events; a task id is sent when it changes, "workflow_finished" ends the generation.
+// "text_chunk" events; a task id is sent when it changes, "workflow_finished" ends the generation
+// (as a failure when it reports one).
 class LongTextStreamHandler : public GenerationStreamHandler {
     Q_OBJECT
 public:
@@ -110,7 +115,8 @@ protected:
     void handleEvent(const QString& eventName, const Json& data, bool mounted) override;
 };
 
-// "text_chunk" events; every "workflow_started" sends its task id, "workflow_finished" ends it.
+// "text_chunk" events; every "workflow_started" sends its task id, "workflow_finished" ends it (as
+// a failure when it reports one).
 class WorkflowStreamHandler : public GenerationStreamHandler {
     Q_OBJECT
 public:

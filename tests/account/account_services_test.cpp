@@ -1,5 +1,6 @@
 #include "account/credential_rules.h"
 #include "account/feedback_service.h"
+#include "account/qr_login_bloc.h"
 #include "account/recharge_service.h"
 #include "account/sign_in_service.h"
 #include "account/sign_up_service.h"
@@ -96,6 +97,23 @@ TEST_F(AccountServicesTest, qrSceneGoesFromWaitingToScannedToConfirmedWithAToken
     EXPECT_EQ(confirmed->status, QrScanStatus::confirmed);
     ASSERT_TRUE(confirmed->user);
     EXPECT_EQ(m_backend.userForToken(confirmed->user->token.toStdString()), demoUserId());
+}
+
+TEST_F(AccountServicesTest, aCodeTheBackEndGaveNoLifetimeExpiresAfterTheFallbackOneSoItsPollEnds)
+{
+    m_backend.route("GET", "/api/v1/login-qrcode", [](const backend::Call&) { return backend::Reply::ok({{"content", "scene"}}); },
+                    backend::Access::Open);
+    QrLoginBloc bloc;
+    bloc.setFallbackLifetimeMs(300);
+    bloc.add(QrLoginEvent::fetchQRCode(QStringLiteral("s-1")));
+    ASSERT_TRUE(test::spinUntil([&] { return bloc.state().phase == QrLoginPhase::waiting; }));
+    // What the page's poll timer does, until the code is dead.
+    ASSERT_TRUE(test::spinUntil([&] {
+        if (!bloc.isChecking())
+            bloc.add(QrLoginEvent::checkStatus());
+        return bloc.state().phase == QrLoginPhase::expired;
+    }));
+    EXPECT_FALSE(bloc.state().isPollable());
 }
 
 TEST_F(AccountServicesTest, aConfirmedSceneWithoutATokenIsAFailure)

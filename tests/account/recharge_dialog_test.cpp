@@ -1,3 +1,4 @@
+#include "account/account_endpoints.h"
 #include "account/qr_code_view.h"
 #include "account/recharge_dialog.h"
 #include "account_fixture.h"
@@ -135,6 +136,23 @@ TEST_F(RechargeDialogTest, aClosedOrderOffersANewOne)
     EXPECT_TRUE(dialog->veilText().isEmpty());
     EXPECT_TRUE(dialog->isPolling());
     EXPECT_EQ(requestCount(kOrder), 2u);
+}
+
+TEST_F(RechargeDialogTest, anOrderTheBackEndKeepsPendingPastItsWaitIsClosedAndANewOneOffered)
+{
+    // A back end that never closes the order by itself.
+    m_backend.route("GET", kStatus, [](const backend::Call&) { return backend::Reply::ok({{"status", "pending"}}); });
+    RechargeDialog* dialog = openWithCode();
+    const QString first = dialog->orderId();
+    ASSERT_TRUE(test::spinUntil([&] { return requestCount(kStatus) >= 2; }));
+    dialog->setOrderWaitMs(0);
+    ASSERT_TRUE(test::spinUntil([&] { return !dialog->veilText().isEmpty(); }));
+    EXPECT_EQ(dialog->veilText(), translate(QStringLiteral("recharge.orderClosed")));
+    EXPECT_FALSE(dialog->isPolling());
+    const auto cancels = m_backend.requests(AccountEndpoints::kCancelRechargeOrder);
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].json(), (backend::Json {{"order_id", first.toStdString()}}));
+    EXPECT_FALSE(dialog->veilButton()->isHidden());
 }
 
 TEST_F(RechargeDialogTest, choosingAnotherPackageOrdersItAndClosesTheUnpaidOrderItReplaces)

@@ -13,6 +13,12 @@ namespace {
 using backend::Call;
 using backend::Reply;
 
+Reply withStatus(Reply reply, int status)
+{
+    reply.status = status;
+    return reply;
+}
+
 // What a consumer saw of one stream.
 struct Seen {
     QStringList pieces;
@@ -175,6 +181,41 @@ TEST_F(PostStreamTest, theTailIsHandedOnlyWhenTheBodyEndedCleanlyWithTextAfterTh
         EXPECT_EQ(seen.pieces, QStringList {QStringLiteral("a")});
         EXPECT_EQ(seen.tails, c.tails);
         EXPECT_EQ(seen.ends.front().ok(), !c.dropped);
+    }
+}
+
+TEST_F(PostStreamTest, aRefusingEnvelopeInsteadOfAStreamEndsAsFailedWithItsMessageAndDeliversNothing)
+{
+    struct Case {
+        const char* name;
+        Reply reply;
+        QStringList pieces;
+        QStringList tails;
+        StreamOutcome outcome;
+        QString message;
+    };
+    const std::string refusal = R"({"code":1,"msg":"积分不足","data":null})";
+    const std::vector<Case> cases {
+        {"200, the envelope alone", Reply::stream({refusal}), {}, {}, StreamOutcome::failed, QStringLiteral("积分不足")},
+        {"200, the envelope and a blank line", Reply::stream({refusal + "\n\n"}), {}, {}, StreamOutcome::failed,
+         QStringLiteral("积分不足")},
+        {"200, a refusal without a message", Reply::stream({R"({"code":7})"}), {}, {}, StreamOutcome::failed, QString()},
+        {"500 with the envelope", withStatus(Reply::fail(1, "服务繁忙"), 500), {}, {}, StreamOutcome::failed,
+         QStringLiteral("服务繁忙")},
+        {"a first JSON piece that blocks follow", Reply::stream({"{\"n\":1}\n\n", "data: x\n\n", "rest"}),
+         {QStringLiteral("{\"n\":1}"), QStringLiteral("data: x")}, {QStringLiteral("rest")}, StreamOutcome::completed, {}},
+        {"a succeeding envelope", Reply::stream({R"({"code":0,"msg":"ok"})"}), {}, {QStringLiteral(R"({"code":0,"msg":"ok"})")},
+         StreamOutcome::completed, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve(c.reply);
+        const Seen seen = run();
+        EXPECT_EQ(seen.pieces, c.pieces);
+        EXPECT_EQ(seen.tails, c.tails);
+        EXPECT_TRUE(seen.errors.isEmpty());
+        EXPECT_EQ(seen.ends.front().outcome, c.outcome);
+        EXPECT_EQ(seen.ends.front().error.message, c.message);
     }
 }
 

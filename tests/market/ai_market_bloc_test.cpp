@@ -4,6 +4,8 @@
 #include "local-backend/ai_writing_routes.h"
 #include "market_fixture.h"
 
+#include <QSignalSpy>
+
 #include <atomic>
 
 namespace ltt::market {
@@ -108,24 +110,28 @@ TEST_F(MarketBlocTest, aShortOrUnnumberedHistoryAsksNoFurtherPage)
     EXPECT_EQ(state().historyCache.at(QStringLiteral("c1")).size(), 9u);
 }
 
-TEST_F(MarketBlocTest, historyFailuresKeepThePagesAndASuccessClearsTheMessage)
+TEST_F(MarketBlocTest, aHistoryFailureStaysWithItsCardAndLeavesTheCategoriesAlone)
 {
     test::RecordingMarketBloc& bloc = makeBloc();
+    const std::vector<AICategory> categories = state().categories;
     answerHistoryPages({page(120, 10)});
     bloc.send(FetchHistory {QStringLiteral("c1")});
     waitForHistory(1);
     m_backend.route("POST", MarketRoutes::kHistoryPath, [](const backend::Call&) { return backend::Reply::fail(1, "busy"); });
     bloc.send(LoadMoreHistory {QStringLiteral("c1")});
     waitForHistory(2);
-    EXPECT_EQ(state().errorMessage, QStringLiteral("加载更多历史记录失败"));
+    EXPECT_EQ(state().historyErrors.at(QStringLiteral("c1")), QStringLiteral("加载更多历史记录失败"));
     EXPECT_EQ(state().historyCache.at(QStringLiteral("c1")).size(), 10u);
     bloc.send(FetchHistory {QStringLiteral("c9")});
     waitForHistory(3);
-    EXPECT_EQ(state().errorMessage, QStringLiteral("获取历史记录失败"));
+    EXPECT_EQ(state().historyErrors.at(QStringLiteral("c9")), QStringLiteral("获取历史记录失败"));
+    EXPECT_FALSE(state().errorMessage) << "the home view and the card list read this one";
+    EXPECT_EQ(state().categories, categories);
     answerHistoryPages({page(50, 2)});
     bloc.send(FetchHistory {QStringLiteral("c9")});
     waitForHistory(4);
-    EXPECT_FALSE(state().errorMessage);
+    EXPECT_FALSE(state().historyErrors.contains(QStringLiteral("c9")));
+    EXPECT_EQ(state().historyErrors.at(QStringLiteral("c1")), QStringLiteral("加载更多历史记录失败"));
 }
 
 TEST_F(MarketBlocTest, aDeleteRemovesTheRecordFromHistoryAndConversationOnlyWhenTheServerDid)
@@ -138,9 +144,10 @@ TEST_F(MarketBlocTest, aDeleteRemovesTheRecordFromHistoryAndConversationOnlyWhen
     ASSERT_EQ(state().historyCache.at(QStringLiteral("c1")).size(), 2u);
     bloc.send(AddCurrentConversation {QStringLiteral("c1"), historyRecord(7)});
 
+    QSignalSpy refused(&bloc, &AIMarketBloc::deleteFailed);
     bloc.send(DeleteHistoryRecord {QStringLiteral("c1"), QStringLiteral("404")});
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return m_backend.requests(MarketRoutes::kDeletePath).size() == 1; }));
-    ltt::test::spinFor(50);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return refused.count() == 1; }));
+    EXPECT_EQ(refused.front(), (QVariantList {QStringLiteral("c1"), QStringLiteral("404"), QStringLiteral("记录不存在")}));
     EXPECT_EQ(state().historyCache.at(QStringLiteral("c1")).size(), 2u);
     EXPECT_FALSE(state().errorMessage);
 
@@ -152,7 +159,10 @@ TEST_F(MarketBlocTest, aDeleteRemovesTheRecordFromHistoryAndConversationOnlyWhen
 
     ASSERT_TRUE(clearStoredUser().ok());
     bloc.send(DeleteHistoryRecord {QStringLiteral("c1"), QStringLiteral("8")});
-    EXPECT_EQ(state().errorMessage, QStringLiteral("删除记录失败"));
+    ASSERT_EQ(refused.count(), 2);
+    EXPECT_EQ(refused.back()[1], QStringLiteral("8"));
+    EXPECT_FALSE(state().errorMessage);
+    EXPECT_EQ(state().historyCache.at(QStringLiteral("c1")).size(), 1u);
 }
 
 class MarketPendingTest : public MarketBlocTest {
@@ -260,6 +270,67 @@ TEST_F(MarketPendingTest, aTickWhileThePollWaitsIsSkipped)
     ASSERT_TRUE(ltt::test::spinUntil([&] { return polls() == 2; }));
 }
 
+TEST_F(MarketPendingTest, aTaskWhoseRecordNeverComesIsGivenUpAndCanBeAskedForAgain)
+{
+    test::RecordingMarketBloc& bloc = makeBloc();
+    bloc.setMaxPendingPolls(3);
+    startRunning(bloc);
+    bloc.send(AddPendingTask {QStringLiteral("c1"), QStringLiteral("t1")});
+    test::ConsoleLines console;
+    const auto answered = [&] {
+        const QStringList lines = console.lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const QString& line) { return line.startsWith(QStringLiteral("轮询任务状态失败: ")); });
+    };
+    for (int poll = 1; poll <= 3; ++poll) {
+        test::tick(bloc.pollTimer(QStringLiteral("c1")));
+        // Each answer (no record yet) has come back before the next tick.
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return answered() == poll; }));
+    }
+    test::tick(bloc.pollTimer(QStringLiteral("c1")));
+    EXPECT_EQ(polls(), 3u);
+    EXPECT_EQ(bloc.pollTimer(QStringLiteral("c1")), nullptr);
+    EXPECT_FALSE(state().pendingTasks.contains(QStringLiteral("c1")));
+    EXPECT_FALSE(state().isConversationLoading.at(QStringLiteral("c1")));
+    EXPECT_EQ(state().unfetchedTasks.at(QStringLiteral("c1")), QStringLiteral("t1"));
+
+    // Asked again, the task is pending once more; its record then finishes the card.
+    backend::AIWritingRoutes::putTaskRecord(m_backend, "t1", historyRecordJson(40));
+    bloc.send(RetryPendingTask {QStringLiteral("c1")});
+    EXPECT_TRUE(state().isConversationLoading.at(QStringLiteral("c1")));
+    EXPECT_FALSE(state().unfetchedTasks.contains(QStringLiteral("c1")));
+    test::tick(bloc.pollTimer(QStringLiteral("c1")));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !state().currentConversation.empty(); }));
+    EXPECT_EQ(m_backend.requests(AIMarketBloc::kTaskRecordPath).back().body, R"({"task_id":"t1"})");
+    EXPECT_FALSE(state().isConversationLoading.at(QStringLiteral("c1")));
+}
+
+TEST_F(MarketPendingTest, theAnswerOfAPollForATaskTheCardNoLongerWaitsForChangesNothing)
+{
+    test::RecordingMarketBloc& bloc = makeBloc();
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const Json record = historyRecordJson(31);
+    m_backend.route("POST", AIMarketBloc::kTaskRecordPath, [release, record](const backend::Call&) {
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return backend::Reply::ok(record);
+    });
+    startRunning(bloc);
+    bloc.send(AddPendingTask {QStringLiteral("c1"), QStringLiteral("t1")});
+    test::tick(bloc.pollTimer(QStringLiteral("c1")));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return polls() == 1; }));
+    // Stopped meanwhile, and a new generation of the card runs.
+    bloc.send(RemovePendingTask {QStringLiteral("c1")});
+    bloc.send(SetConversationLoading {QStringLiteral("c1"), true});
+    bloc.send(SetTaskId {QStringLiteral("c1"), QStringLiteral("t2")});
+    test::ConsoleLines console;
+    *release = true;
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return console.contains(QStringLiteral("忽略已结束的挂起任务结果: t1")); }));
+    EXPECT_TRUE(state().isConversationLoading.at(QStringLiteral("c1")));
+    EXPECT_FALSE(state().currentConversation.contains(QStringLiteral("c1")));
+    EXPECT_FALSE(state().isConversationCompleted.contains(QStringLiteral("c1")));
+}
+
 TEST_F(MarketPendingTest, closingCancelsEveryTimerAndEmitsNothingMore)
 {
     test::RecordingMarketBloc& bloc = makeBloc();
@@ -285,8 +356,8 @@ TEST(MarketValues, eventsAndTheStateNameThemselvesAndTheirFields)
     EXPECT_EQ(textForm(AIMarketEvent {FetchCategories {}}), QStringLiteral("AIMarketEvent.fetchCategories()"));
     const QString state = textForm(AIMarketState {});
     EXPECT_TRUE(state.startsWith(QStringLiteral("AIMarketState(isLoading: false, isSearching: false, categories: []")));
-    EXPECT_TRUE(state.endsWith(QStringLiteral("pendingTasks: {}, isTaskPolling: {})")));
-    EXPECT_EQ(state.count(QStringLiteral(": ")), 19);
+    EXPECT_TRUE(state.endsWith(QStringLiteral("pendingTasks: {}, isTaskPolling: {}, historyErrors: {}, unfetchedTasks: {})")));
+    EXPECT_EQ(state.count(QStringLiteral(": ")), 21);
 }
 
 } // namespace

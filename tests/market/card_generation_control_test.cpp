@@ -166,6 +166,100 @@ TEST_F(GenerationControlTest, aStreamThatFailsAtOnceStillEndsTheCardAndSaysSo)
     EXPECT_EQ(toasts().filter(QStringLiteral("处理请求失败")).size(), 1);
 }
 
+TEST_F(GenerationControlTest, eachAnswerOfTheBackEndEndsTheGenerationAsItSays)
+{
+    using backend::Reply;
+    struct Case {
+        const char* name;
+        Reply reply;
+        QString toast; // the newest toast, or none
+        bool listed;   // its call record joined the conversation
+    };
+    const Json record = MarketRoutes::callRecord("91", MarketRoutes::kWorkflowCardId, "写代码");
+    const auto started = dataBlock({{"event", "workflow_started"}, {"task_id", "t1"}, {"data", {{"created_at", 1}}}});
+    const auto finished = [](const std::string& status, const std::string& error) {
+        return dataBlock({{"event", "workflow_finished"},
+                          {"task_id", "t1"},
+                          {"data", {{"status", status}, {"error", error}, {"created_at", 1}, {"finished_at", 1}}}});
+    };
+    Reply cutOff = Reply::stream({started, "data: {\"event\":\"text_ch"}, 5);
+    cutOff.dropAfterChunks = true;
+    const std::vector<Case> cases {
+        {"success", Reply::stream({started, finished("succeeded", ""), "CallRecord: " + record.dump()}), {}, true},
+        {"a refusal with a message", Reply::stream({R"({"code":1,"msg":"积分不足","data":null})"}),
+         QStringLiteral("处理请求失败: 积分不足"), false},
+        {"a refusal without one", Reply::stream({R"({"code":1})"}), QStringLiteral("处理请求失败"), false},
+        {"an expired login", Reply::unauthorized(), {}, false},
+        {"a 5xx with an empty body", Reply::text(503, ""), QStringLiteral("处理请求失败: Failed to load data"), false},
+        {"malformed JSON in a block", Reply::stream({started, "data: {\"event\":\n\n"}), {}, false},
+        {"a stream that ends early", cutOff, QStringLiteral("处理请求失败: "), false},
+        {"a run that finished failed", Reply::stream({started, finished("failed", "模型繁忙"), "CallRecord: " + record.dump()}),
+         QStringLiteral("模型繁忙"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bloc->close();
+        makeBloc();
+        // A window of its own: it shows this case's toasts only.
+        QWidget window;
+        window.show();
+        m_panel = &window;
+        m_backend.clearRequests();
+        m_backend.route("POST", MarketRoutes::kGenerationPath, [reply = c.reply](const backend::Call&) { return reply; });
+        controlFor(MarketRoutes::kWorkflowCardId);
+        submit(Json {{"done", "写代码"}});
+        ASSERT_EQ(generations().size(), 1u);
+        EXPECT_EQ(generations()[0].json()["card_id"], MarketRoutes::kWorkflowCardId);
+        EXPECT_EQ(generations()[0].json()["raw_text"], "写代码");
+        EXPECT_FALSE(running(MarketRoutes::kWorkflowCardId));
+        QStringList shown;
+        for (const ShownToast& toast : shownToasts(&window))
+            shown << toast.message;
+        if (c.toast.isEmpty()) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_FALSE(shown.isEmpty());
+            if (c.toast.endsWith(u' '))
+                EXPECT_TRUE(shown.front().startsWith(c.toast)) << shown.front().toStdString();
+            else
+                EXPECT_EQ(shown.front(), c.toast);
+        }
+        EXPECT_EQ(state().currentConversation.contains(QStringLiteral("market-card-workflow")), c.listed);
+        m_control.reset();
+    }
+}
+
+TEST_F(GenerationControlTest, aStopOrANewSubmitEndsThePollOfAGenerationLeftRunningEarlier)
+{
+    const QString card = QStringLiteral("market-card-workflow");
+    const auto leftRunning = [&] {
+        m_bloc->send(SetConversationLoading {card, true});
+        m_bloc->send(SetTaskId {card, QStringLiteral("t-old")});
+        m_bloc->send(AddPendingTask {card, QStringLiteral("t-old")});
+        ASSERT_NE(m_bloc->pollTimer(card), nullptr);
+    };
+    leftRunning();
+    m_backend.route("POST", MarketRoutes::kStopWorkflowPath, [](const backend::Call&) { return backend::Reply::ok(nullptr); });
+    CardGenerationControl& control = controlFor(MarketRoutes::kWorkflowCardId);
+    QCoro::Task<> stop = control.stopCardGeneration();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return stop.isReady(); }));
+    EXPECT_EQ(m_backend.requests(MarketRoutes::kStopWorkflowPath).back().json()["task_id"], "t-old");
+    EXPECT_EQ(m_bloc->pollTimer(card), nullptr);
+    EXPECT_FALSE(state().pendingTasks.contains(card));
+    EXPECT_FALSE(running(MarketRoutes::kWorkflowCardId));
+
+    // Left running again and not stopped: the new generation's own run, not the old poll, ends it.
+    leftRunning();
+    m_bloc->send(SetConversationLoading {card, false});
+    MarketRoutes::scriptNextAnswer(m_backend, {dataBlock({{"event", "text_chunk"}, {"data", {{"text", "new"}}}})}, 50);
+    QCoro::Task<> run = control.submitCardForm(Json {{"done", "二"}});
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !generations().empty(); }));
+    EXPECT_EQ(m_bloc->pollTimer(card), nullptr);
+    EXPECT_FALSE(state().pendingTasks.contains(card));
+    EXPECT_TRUE(running(MarketRoutes::kWorkflowCardId));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return run.isReady(); }));
+}
+
 TEST_F(GenerationControlTest, stoppingNeedsATaskIdAndTakesThePathOfTheRenderMode)
 {
     CardGenerationControl& control = controlFor(MarketRoutes::kCompletionCardId);

@@ -181,6 +181,37 @@ TEST_F(StreamHandlerTest, eachKindEndsOnItsOwnEventAndTheCallRecordJoinsTheConve
     }
 }
 
+TEST_F(StreamHandlerTest, aWorkflowThatFinishesFailedStopsTheCardWithItsErrorShown)
+{
+    const auto finished = [](const std::string& status, const std::string& error) {
+        return Json {{"event", "workflow_finished"},
+                     {"task_id", "t1"},
+                     {"data", {{"status", status}, {"error", error}, {"created_at", 1}, {"finished_at", 1}}}};
+    };
+    struct Case {
+        const char* mode;
+        Json end;
+        QString toast;
+    };
+    const std::vector<Case> cases {
+        {"longtext", finished("failed", "额度已用完"), QStringLiteral("额度已用完")},
+        {"workflow", finished("failed", ""), QStringLiteral("生成失败")},
+        {nullptr, finished("succeeded", " 节点超时 "), QStringLiteral("节点超时")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode ? c.mode : "none");
+        makeBloc();
+        m_bloc->send(SetConversationLoading {QStringLiteral("c1"), true});
+        auto handler = handlerOf(c.mode);
+        feed(*handler, {dataBlock(chunkJson("t1", "半")), dataBlock(c.end)});
+        ASSERT_FALSE(toasts().isEmpty());
+        EXPECT_EQ(toasts().front(), c.toast);
+        EXPECT_EQ(running(), false);
+        EXPECT_EQ(completed(), std::nullopt);
+        EXPECT_TRUE(handler->hasShownError());
+    }
+}
+
 TEST_F(StreamHandlerTest, aClosedHandlerDropsOutputButStillSendsStateAndAnUnmountedOneDoesNothing)
 {
     auto handler = handlerOf("completion");

@@ -146,7 +146,15 @@ void CreationStreamHandler::handleData(const QString& payload)
         m_page->update([&](InstantCreationPageData& d) { d.textChunks.push_back(*chunk); });
         m_page->requestScrollToEnd();
         m_page->chunkFeed()->add(*chunk);
-    } else if (std::holds_alternative<editor::ai::WorkflowFinishedEvent>(event)) {
+    } else if (const auto* finished = std::get_if<editor::ai::WorkflowFinishedEvent>(&event)) {
+        // A run that reports its failure at its end is told as an "Err:" block is.
+        if (const std::optional<QString> failure = editor::ai::workflowFailure(finished->data)) {
+            m_record->errorText = *failure;
+            if (isCurrent()) {
+                Q_EMIT m_page->errorToast(*failure);
+                m_page->update([&](InstantCreationPageData& d) { d.errorText = *failure; });
+            }
+        }
         if (isCurrent())
             m_page->closeChunkStream();
     }

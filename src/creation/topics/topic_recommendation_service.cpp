@@ -182,7 +182,11 @@ void TopicRecommendationService::handleTopicDataEvent(TopicRequest& request, con
                     topicStateOf(TopicRecommendationStatus::streaming, request.topics, request.key, split.reasoning));
                 request.remember(request.topics, split.reasoning);
             }
-        } else if (std::holds_alternative<WorkflowFinishedEvent>(decoded)) {
+        } else if (const auto* finished = std::get_if<WorkflowFinishedEvent>(&decoded)) {
+            if (const std::optional<QString> failure = workflowFailure(finished->data)) {
+                failTopicStream(request, *failure);
+                return;
+            }
             const ThinkingSplit split = splitThinkingText(request.answer);
             request.stream.add(
                 topicStateOf(TopicRecommendationStatus::completed, request.topics, request.key, split.reasoning));
@@ -218,7 +222,9 @@ void TopicRecommendationService::failTopicStream(TopicRequest& request, const QS
     logError(QStringLiteral("话题推荐请求出错: ") + error);
     // What this request cached while it streamed is a broken answer, not a result to serve later.
     request.cache->dropWrittenBy(request.key, request.serial);
-    request.stream.add(TopicRecommendationState::failed(kTopicFailurePrefix + error, request.key));
+    // A refusal without a message of its own leaves the prefix alone, without its colon.
+    request.stream.add(TopicRecommendationState::failed(
+        error.isEmpty() ? kTopicFailurePrefix.chopped(2) : kTopicFailurePrefix + error, request.key));
     request.stream.close();
 }
 

@@ -272,8 +272,10 @@ Json errorImageAttributes(const QString& message)
 
 Json regenerateImageAttributes()
 {
-    return Json {{"status", "idle"},  {"resultImageUrl", nullptr}, {"thumbnailUrl", nullptr},
-                 {"id", nullptr},     {"progress", nullptr},       {"errorMessage", nullptr}};
+    // "generating" without a task id, as the form's own start writes it: an idle block would
+    // show the form again, whose "生成" would start a second paid task beside this one.
+    return Json {{"status", "generating"}, {"resultImageUrl", nullptr}, {"thumbnailUrl", nullptr},
+                 {"id", nullptr},          {"progress", nullptr},       {"errorMessage", nullptr}};
 }
 
 std::optional<QString> resultImageUrl(const Json& attributes)

@@ -125,8 +125,13 @@ struct QdwIMAiRagCreationImage {
 [[nodiscard]] Json taskStartedImageAttributes(const QString& taskId, qint64 nowMs);
 [[nodiscard]] Json completedImageAttributes(const QString& url);
 [[nodiscard]] Json errorImageAttributes(const QString& message);
-// "重新生成": back to idle, the task, its result and its error cleared (null).
+// "重新生成": generating a new task, the old task, its result and its error cleared (null).
 [[nodiscard]] Json regenerateImageAttributes();
+
+// The errors a block shows when its task cannot end otherwise.
+inline constexpr const char* kMissingPictureText = "图片已生成但未返回地址，请重新生成";
+inline constexpr const char* kImageTimedOutText = "图片生成超时，请重新生成";
+inline constexpr const char* kImageInterruptedText = "图片生成已中断，请重新生成";
 
 // The "resultImageUrl" of a node; none when absent or not a text (an empty text counts).
 [[nodiscard]] std::optional<QString> resultImageUrl(const Json& attributes);

@@ -45,9 +45,12 @@ void AIImagePollLoop::begin()
             const Json* attributes = pollLoopAttributes(m_state, m_node);
             if (!attributes)
                 return;
-            if (parseAIImageStatus(jsonMember(*attributes, "status")) == AIImageStatus::generating &&
-                !jsonString(*attributes, "id").isEmpty())
+            if (parseAIImageStatus(jsonMember(*attributes, "status")) != AIImageStatus::generating)
+                return;
+            if (!jsonString(*attributes, "id").isEmpty())
                 startTimer();
+            else if (!m_service->isCreatingTask(m_node))
+                m_service->markImageNodeError(m_state, m_node, QString::fromUtf8(kImageInterruptedText));
         } catch (const std::exception& error) {
             aiConsole(QStringLiteral("初始化轮询时出错: ") + QString::fromUtf8(error.what()));
         }
@@ -71,11 +74,15 @@ void AIImagePollLoop::onNodeUpdated(NodeId node, const Json& attributes)
 void AIImagePollLoop::startTimer()
 {
     stopTimer();
+    m_polls = 0;
     m_timer = new QTimer(this);
     m_timer->setInterval(m_intervalMs);
-    // Ticks are not serialised: one still waiting for its answer runs beside the next, and the
-    // service lets the first decided answer stand.
-    connect(m_timer, &QTimer::timeout, this, [this] { (void)tick(); });
+    // A tick while the previous poll still waits for its answer is skipped: the bound counts
+    // polls that were asked, and every call ends within its own time-out.
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (!m_waiting)
+            (void)tick();
+    });
     m_timer->start();
     QTimer::singleShot(0, this, [this] { (void)tick(); });
 }
@@ -100,9 +107,17 @@ QCoro::Task<> AIImagePollLoop::tick()
             co_return;
         }
         const std::shared_ptr<AIImageService> service = m_service;
+        if (++m_polls > m_maxPolls) {
+            aiConsole(QStringLiteral("轮询次数已达上限，停止轮询"));
+            stopTimer();
+            service->markImageNodeError(m_state, m_node, QString::fromUtf8(kImageTimedOutText));
+            co_return;
+        }
+        m_waiting = true;
         co_await service->applyImagePollResult(m_state, m_node);
         if (!self)
             co_return;
+        m_waiting = false;
         const Json* after = pollLoopAttributes(m_state, m_node);
         if (after && parseAIImageStatus(jsonMember(*after, "status")) == AIImageStatus::completed)
             refreshPointsAfterImage();

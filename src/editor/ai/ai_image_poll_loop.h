@@ -2,8 +2,11 @@
 
 // The poll loop of a generating picture block: while the node is "generating" with a task id,
 // its task is polled at once and then every interval, until the node leaves "generating", the
-// id goes missing or the loop ends with its card. A block reopened while generating resumes.
-// A completed picture refreshes the points balance.
+// id goes missing or the loop ends with its card. A block reopened while generating resumes;
+// one reopened while its task was still being created (it has no id, and nobody creates it
+// now) shows that it was interrupted. A task still running after kMaxPolls polls ends in the
+// block's error, from which the user generates again. A completed picture refreshes the points
+// balance.
 
 #include "editor/core/node.h"
 #include "models/json.h"
@@ -30,6 +33,8 @@ class AIImagePollLoop : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollIntervalMs = 3000;
+    // Five minutes at the interval.
+    static constexpr int kMaxPolls = 100;
 
     // `refreshPoints` answers whether the balance could be asked to refresh.
     AIImagePollLoop(QPointer<EditorState> state, NodeId node, std::shared_ptr<AIImageService> service,
@@ -41,6 +46,7 @@ public:
     void begin();
     [[nodiscard]] bool isPolling() const { return m_timer != nullptr; }
     void setInterval(int milliseconds) { m_intervalMs = milliseconds; }
+    void setMaxPolls(int polls) { m_maxPolls = polls; }
 
 private:
     void onNodeUpdated(NodeId node, const Json& attributes);
@@ -55,6 +61,9 @@ private:
     std::function<bool()> m_refreshPoints;
     QTimer* m_timer = nullptr;
     int m_intervalMs = kPollIntervalMs;
+    int m_maxPolls = kMaxPolls;
+    int m_polls = 0;
+    bool m_waiting = false;
 };
 
 } // namespace ltt::editor::ai

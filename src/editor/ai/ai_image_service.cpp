@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <stdexcept>
@@ -102,6 +103,16 @@ QCoro::Task<> AIImageService::startImageGeneration(QPointer<EditorState> state, 
     const Node* target = state ? state->document().nodeById(node) : nullptr;
     if (!target)
         co_return;
+    if (m_creating.contains(node)) {
+        aiConsole(QStringLiteral("⚠️ 图片任务正在创建，忽略重复请求"));
+        co_return;
+    }
+    m_creating.insert(node);
+    // Ends the creating mark on every way out, unless the service has gone meanwhile.
+    const auto created = qScopeGuard([self, node] {
+        if (self)
+            self->m_creating.remove(node);
+    });
     try {
         const AIImageRequest request = imageRequestFromNode(target->attributes());
         if (request.prompt.trimmed().isEmpty()) {
@@ -184,8 +195,11 @@ QCoro::Task<> AIImageService::applyImagePollResult(QPointer<EditorState> state, 
     // A tick that overlapped another may find the task decided already: the first answer stays.
     if (parseAIImageStatus(state->document().nodeById(node)->attribute("status")) != AIImageStatus::generating)
         co_return;
-    if (result.status == AIImageStatus::completed && result.imageUrl)
+    if (result.status == AIImageStatus::completed && result.imageUrl && !result.imageUrl->isEmpty())
         updateImageNodeAttributes(state, node, completedImageAttributes(*result.imageUrl));
+    else if (result.status == AIImageStatus::completed)
+        // Polling on would ask about a finished task for ever.
+        markImageNodeError(state, node, QString::fromUtf8(kMissingPictureText));
     else if (result.status == AIImageStatus::error)
         markImageNodeError(state, node, result.errorMessage.value_or(QStringLiteral("任务执行出错")));
 }

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <qcorotask.h>
@@ -44,8 +45,11 @@ public:
     void notifyNodeUpdated(NodeId node, const Json& attributes);
 
     // Creates the node's picture task; never throws. A blank prompt, a refused or failed create
-    // and a missing task id end in the node's error state.
+    // and a missing task id end in the node's error state. Nothing while the node's task is
+    // being created already: a second paid task would start.
     [[nodiscard]] QCoro::Task<> startImageGeneration(QPointer<EditorState> state, NodeId node);
+    // Whether the node's task is being created: its block shows "generating" without a task id.
+    [[nodiscard]] bool isCreatingTask(NodeId node) const { return m_creating.contains(node); }
     // Throws std::runtime_error without a signed-in user; every other failure is an error result.
     [[nodiscard]] QCoro::Task<AIImageTaskResult> createImageGenerationTask(AIImageRequest request);
     // Never throws: a refused poll keeps the task generating, a failed one is an error result.
@@ -78,6 +82,7 @@ private:
 
     FolderPicker m_folderPicker;
     Clock m_clock;
+    QSet<NodeId> m_creating;
 };
 
 // Removes the block in one undo step; a refusal is a console line.

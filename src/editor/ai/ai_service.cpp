@@ -167,7 +167,9 @@ void AIService::endRun(RunContext& context, const StreamStatus& status)
         return;
     if (!status.ok()) {
         // A refused or broken request is a failure, never a finished run with an empty result.
-        failAIRun(context.state, context.node, QString::fromUtf8("处理请求失败: ") + status.error.message);
+        const QString prefix = QString::fromUtf8("处理请求失败");
+        failAIRun(context.state, context.node,
+                  status.error.message.isEmpty() ? prefix : prefix + QString::fromUtf8(": ") + status.error.message);
         return;
     }
     applyNodeAttributes(context.state, context.node, runFinishedAttributes());
@@ -224,7 +226,12 @@ void AIService::handleDataBlock(RunContext& context, const QString& payload)
         } else if (const auto* chunk = std::get_if<TextChunkEvent>(&event)) {
             context.accumulated += chunk->text;
             applyNodeAttributes(context.state, context.node, Json {{"resultText", toStd(context.accumulated)}});
-        } else if (std::holds_alternative<WorkflowFinishedEvent>(event)) {
+        } else if (const auto* finished = std::get_if<WorkflowFinishedEvent>(&event)) {
+            if (const std::optional<QString> failure = workflowFailure(finished->data)) {
+                aiConsole(QString::fromUtf8("AI服务错误: ") + *failure);
+                failAIRun(context.state, context.node, *failure);
+                return;
+            }
             applyNodeAttributes(context.state, context.node, runFinishedAttributes());
             m_runningTasks.remove(context.node);
         }

@@ -56,12 +56,14 @@ void AIAssistantPoller::startAIAssistantPolling(QPointer<EditorState> state, Nod
         aiConsole(QString::fromUtf8("无法开始轮询：任务ID为空"));
         return;
     }
+    m_polls = 0;
     m_timer = new QTimer(this);
     m_timer->setInterval(m_intervalMs);
-    // Polls are not awaited: one that outlasts the interval overlaps the next, and both look
-    // at isCompleted before they write.
+    // A tick while the previous poll still waits is skipped: the bound counts polls that were
+    // asked, and every call ends within its own time-out.
     connect(m_timer, &QTimer::timeout, this, [this, id = *taskId, state, node] {
-        (void)pollAIAssistantTask(id, state, node);
+        if (!m_waiting)
+            (void)pollAIAssistantTask(id, state, node);
     });
     m_timer->start();
     (void)pollAIAssistantTask(*taskId, state, node);
@@ -86,6 +88,11 @@ QCoro::Task<> AIAssistantPoller::pollAIAssistantTask(QString taskId, QPointer<Ed
         cancelPollTimer();
         co_return;
     }
+    if (m_timer && ++m_polls > m_maxPolls) {
+        aiConsole(QString::fromUtf8("【轮询结束】") + nodeLabel(node) + QString::fromUtf8(" 超过轮询次数上限"));
+        failResumedRun(*state, node, QString::fromUtf8(kTimedOutText));
+        co_return;
+    }
     try {
         const std::optional<UserProfile> user = loadStoredUser();
         if (!user || user->token.isEmpty())
@@ -93,9 +100,11 @@ QCoro::Task<> AIAssistantPoller::pollAIAssistantTask(QString taskId, QPointer<Ed
         const TokenApiClient client(user->token);
         // Built apart: GCC 12 cannot keep a string literal's array inside a co_await expression.
         const Json body = taskIdBody(taskId);
+        m_waiting = true;
         const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kTaskRecordPath), body);
         if (!self)
             co_return;
+        m_waiting = false;
         const QString data = answer.ok() ? toQString(answer.value().data.dump()) : QString();
         aiConsole(QString::fromUtf8("【轮询结果】") + nodeLabel(node) + QString::fromUtf8(", response: ") +
                   (answer.ok() ? QString::fromUtf8("null") : QString::number(int(answer.error().code))) +
@@ -103,7 +112,7 @@ QCoro::Task<> AIAssistantPoller::pollAIAssistantTask(QString taskId, QPointer<Ed
                   QString::fromUtf8(", ") + data);
         if (answer.ok() && !answer.value().data.is_null()) {
             const QdwIMAiCardCallRecord record = cardCallRecordFromJson(answer.value().data);
-            if (record.hasEnded() && state) {
+            if ((record.hasEnded() || record.hasFailed()) && state) {
                 applyTaskRecord(*state, node, record);
                 cancelPollTimer();
                 co_return;
@@ -120,19 +129,31 @@ void AIAssistantPoller::applyTaskRecord(EditorState& state, NodeId node, const Q
     const Node* target = state.document().nodeById(node);
     if (!target || jsonBool(target->attributes(), "isCompleted"))
         return;
+    QString result;
+    std::optional<QString> failure;
     try {
         const std::optional<Json> events = parseJson(record.rawResponse);
         if (!events || !events->is_array())
             throw EventDecodeError("raw_response is not a JSON list");
-        QString result;
         for (const Json& element : *events) {
-            if (jsonString(element, "event") != u"text_chunk")
+            const QString name = jsonString(element, "event");
+            if (name != u"text_chunk" && name != u"workflow_finished")
                 continue;
             const WorkflowEvent event = parseWorkflowEvent(element);
             if (const auto* chunk = std::get_if<TextChunkEvent>(&event))
                 result += chunk->text;
+            else if (const auto* finished = std::get_if<WorkflowFinishedEvent>(&event))
+                failure = workflowFailure(finished->data);
         }
-        Json attributes = runFinishedAttributes();
+    } catch (const std::exception& error) {
+        aiConsole(QString::fromUtf8("更新节点任务结果时出错: ") + QString::fromUtf8(error.what()));
+        failResumedRun(state, node, QString::fromUtf8(kUnreadableText));
+        return;
+    }
+    if (record.hasFailed() && !failure)
+        failure = QString::fromUtf8(kWorkflowFailedText);
+    try {
+        Json attributes = failure ? runFailedAttributes(*failure) : runFinishedAttributes();
         attributes["resultText"] = toStd(result);
         attributes["validGenerateChars"] = record.validGenerateChars;
         attributes["finalDeductionPower"] = record.finalDeductionPower;
@@ -146,6 +167,19 @@ void AIAssistantPoller::applyTaskRecord(EditorState& state, NodeId node, const Q
     } catch (const std::exception& error) {
         aiConsole(QString::fromUtf8("更新节点任务结果时出错: ") + QString::fromUtf8(error.what()));
     }
+}
+
+void AIAssistantPoller::failResumedRun(EditorState& state, NodeId node, const QString& message)
+{
+    cancelPollTimer();
+    const Node* target = state.document().nodeById(node);
+    if (!target || jsonBool(target->attributes(), "isCompleted"))
+        return;
+    Transaction transaction = state.transaction();
+    transaction.updateNode(*target, runFailedAttributes(message)).setRecordInHistory(false);
+    const ApplyResult applied = state.apply(std::move(transaction));
+    if (!applied.isApplied())
+        aiConsole(QString::fromUtf8("更新节点任务结果时出错: ") + applied.error());
 }
 
 } // namespace ltt::editor::ai

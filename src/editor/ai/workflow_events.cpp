@@ -345,6 +345,15 @@ Json cardCallRecordToJson(const QdwIMAiCardCallRecord& record)
                  {"created_at", toStd(record.createdAt)}};
 }
 
+std::optional<QString> workflowFailure(const WorkflowFinishedData& data)
+{
+    if (!data.error.trimmed().isEmpty())
+        return data.error.trimmed();
+    if (data.status == u"failed")
+        return QString::fromUtf8(kWorkflowFailedText);
+    return std::nullopt;
+}
+
 ThinkingSplit splitThinkingText(const QString& text)
 {
     const auto blocks = allMatches(completeBlockPattern(), text);

@@ -102,6 +102,11 @@ struct WorkflowFinishedData {
     friend bool operator==(const WorkflowFinishedData&, const WorkflowFinishedData&) = default;
 };
 
+// What a finished run reports of its failure: its error text, or kWorkflowFailedText for a
+// "failed" status without one; none for a run that succeeded or was stopped.
+inline constexpr const char* kWorkflowFailedText = "生成失败";
+[[nodiscard]] std::optional<QString> workflowFailure(const WorkflowFinishedData& data);
+
 // The four events that wrap their content in "data", beside the task and run ids; each is
 // named in text forms by its content's kEventTypeName.
 template <typename Data>
@@ -199,6 +204,8 @@ struct QdwIMAiCardCallRecord {
     QString createdAt;
 
     [[nodiscard]] bool hasEnded() const { return status == u"succeeded" || status == u"stopped"; }
+    // A task the back end gave up on: polling it further finds nothing new.
+    [[nodiscard]] bool hasFailed() const { return status == u"failed"; }
 
     LTT_FIELDS(QdwIMAiCardCallRecord, id, userId, cardId, status, theme, like, validGenerateChars,
                finalDeductionPower, rawRequest, rawResponse, createdAt)

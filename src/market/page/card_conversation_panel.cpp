@@ -64,6 +64,12 @@ QColor amber()
     return isDarkTheme() ? QColor(0xFB, 0xBF, 0x24) : QColor(0xD9, 0x77, 0x06);
 }
 
+// The colour of a failure line.
+QColor failureRed()
+{
+    return isDarkTheme() ? QColor(0xF8, 0x71, 0x71) : QColor(0xDC, 0x26, 0x26);
+}
+
 QWidget* paddedItem(QWidget* child, int horizontal, int vertical)
 {
     auto* box = new QWidget;
@@ -111,6 +117,40 @@ QWidget* processingLine(const AICard& card)
     style.color = appColors().hint;
     const QString hint = card.processingHintText.value_or(QString());
     row->addWidget(new AppText(hint.isEmpty() ? QStringLiteral("处理中...") : hint, style, box), 1);
+    return paddedItem(box, ConversationMetrics::kSideSpace, 8);
+}
+
+// A failure where the failed thing is shown, with the way to ask again.
+QWidget* retryLine(const QString& objectName, const QString& title, const QString& hint, std::function<void()> retry)
+{
+    const QColor error = failureRed();
+    auto* box = new ConversationBox([error] { return withAlpha(error, 0.06); }, [error] { return withAlpha(error, 0.5); },
+                                    nullptr);
+    box->setObjectName(objectName);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(10);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    AppText::Options titleStyle;
+    titleStyle.fontSize = 14;
+    titleStyle.fontWeight = 500;
+    titleStyle.color = error;
+    titleStyle.maxLines = 3;
+    auto* titleText = new AppText(title, titleStyle, box);
+    titleText->setObjectName(objectName + QStringLiteral("Text"));
+    lines->addWidget(titleText);
+    if (!hint.isEmpty()) {
+        AppText::Options hintStyle;
+        hintStyle.fontSize = 12;
+        hintStyle.color = appColors().hint;
+        lines->addWidget(new AppText(hint, hintStyle, box));
+    }
+    row->addLayout(lines, 1);
+    auto* again = new AppButton(ButtonSize::small, ButtonType::outline, QStringLiteral("重试"), {}, box);
+    again->setObjectName(objectName + QStringLiteral("Retry"));
+    again->setOnTap(std::move(retry));
+    row->addWidget(again, 0, Qt::AlignVCenter);
     return paddedItem(box, ConversationMetrics::kSideSpace, 8);
 }
 
@@ -186,8 +226,17 @@ CardConversationPanel::CardConversationPanel(MarketRenderMode variant, CardPanel
         send(SetConversationLoading {m_inputs.card.id, true});
         QTimer::singleShot(0, this, [this] { showInfoToast(this, QString::fromUtf8(kRestoringToast)); });
     }
-    if (m_inputs.bloc)
+    if (m_inputs.bloc) {
         m_inputs.bloc->subscribe(this, [this](const AIMarketState&) { render(); });
+        // The record stays in the list; the user may press its delete again.
+        connect(m_inputs.bloc, &AIMarketBloc::deleteFailed, this,
+                [this](const QString& cardId, const QString&, const QString& message) {
+                    if (cardId != m_inputs.card.id)
+                        return;
+                    const QString text = QStringLiteral("删除记录失败");
+                    showErrorToast(this, message.isEmpty() ? text : text + QStringLiteral(": ") + message);
+                });
+    }
     attachHandler(m_control->streamHandler());
 }
 
@@ -340,6 +389,8 @@ void CardConversationPanel::render()
     const bool running = entryOf(state.isConversationLoading, id);
     const bool pending = state.pendingTasks.contains(id);
     const bool loadingHistory = state.isLoadingHistory;
+    const QString historyError = entryOf(state.historyErrors, id);
+    const bool unfetched = state.unfetchedTasks.contains(id);
     m_input->setGenerating(running);
 
     while (QLayoutItem* item = m_items->takeAt(0))
@@ -370,7 +421,21 @@ void CardConversationPanel::render()
         addTransient(m_welcome);
     };
 
-    if (m_historyShown && !history.empty() && !loadingHistory) {
+    const bool showsHistoryError = !historyError.isEmpty() && !loadingHistory;
+    if (showsHistoryError) {
+        const QPointer<CardConversationPanel> self(this);
+        addTransient(retryLine(QStringLiteral("historyError"), historyError, {}, [self] {
+            if (!self || !self->m_inputs.bloc)
+                return;
+            const QString& card = self->m_inputs.card.id;
+            // The first page again when none came, else the page that failed.
+            if (entryOf(self->m_inputs.bloc->state().historyCache, card).empty())
+                self->send(FetchHistory {card});
+            else
+                self->send(LoadMoreHistory {card});
+        }));
+    }
+    if (m_historyShown && !history.empty() && !loadingHistory && historyError.isEmpty()) {
         if (hasMore) {
             AppButton::Options options;
             options.text = QStringLiteral("加载更多历史");
@@ -432,7 +497,8 @@ void CardConversationPanel::render()
     }
     if (QWidget* generating = generatingItem(kind))
         m_items->addWidget(generating);
-    if (m_items->count() == 0) {
+    // The card still introduces itself under a failed history.
+    if (m_items->count() == int(showsHistoryError)) {
         if (loadingHistory) {
             auto* spinner = new QWidget;
             spinner->setObjectName(QStringLiteral("historySpinner"));
@@ -443,6 +509,15 @@ void CardConversationPanel::render()
         } else {
             welcome();
         }
+    }
+    const bool showsUnfetched = unfetched && !running;
+    if (showsUnfetched) {
+        const QPointer<CardConversationPanel> self(this);
+        addTransient(retryLine(QStringLiteral("unfetchedResult"), QStringLiteral("未能获取上次的生成结果"),
+                               QStringLiteral("它可能仍在生成中，稍后可重试，或在历史记录中查看"), [self] {
+                                   if (self)
+                                       self->send(RetryPendingTask {self->m_inputs.card.id});
+                               }));
     }
     for (auto& [key, view] : m_records) {
         view->hide();

@@ -60,6 +60,13 @@ CardListColumn::CardListColumn(AIMarketBloc* bloc, std::function<void(const AICa
     messageStyle.maxLines = 4;
     m_message = new AppText(QString(), messageStyle, body);
     bodyLayout->addWidget(m_message, 0, Qt::AlignCenter);
+    const QPointer<AIMarketBloc> retryTarget(bloc);
+    m_retry = new AppButton(ButtonSize::small, ButtonType::outline, QStringLiteral("重试"), [retryTarget] {
+        if (retryTarget)
+            retryTarget->add(ai_market_event::FetchCategories {});
+    }, body);
+    m_retry->setObjectName(QStringLiteral("cardListRetry"));
+    bodyLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
     m_listArea = new QWidget;
     m_list = new QVBoxLayout(m_listArea);
     m_list->setContentsMargins(4, 0, 0, 8);
@@ -88,6 +95,7 @@ void CardListColumn::render(const AIMarketState& state)
     m_spinner->setVisible(state.isLoading);
     m_message->setVisible(!state.isLoading && state.errorMessage.has_value());
     m_message->setText(state.errorMessage.value_or(QString()));
+    m_retry->setVisible(!state.isLoading && state.errorMessage.has_value());
     m_scroll->setVisible(!state.isLoading && !state.errorMessage);
     std::vector<AICard> cards = categoryCards(state);
     if (m_built && cards == m_cards)

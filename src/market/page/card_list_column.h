@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace ltt {
 class AppIconButton;
+class AppButton;
 class AppText;
 } // namespace ltt
 
@@ -35,6 +36,7 @@ public:
     const std::vector<MarketListRow*>& rows() const { return m_rows; }
     const std::vector<AICard>& cards() const { return m_cards; }
     AppText* messageText() const { return m_message; }
+    AppButton* retryButton() const { return m_retry; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -49,6 +51,7 @@ private:
     AppIconButton* m_back;
     QWidget* m_spinner;
     AppText* m_message;
+    AppButton* m_retry;
     QWidget* m_scroll;
     QWidget* m_listArea;
     QVBoxLayout* m_list;

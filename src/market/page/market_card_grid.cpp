@@ -62,8 +62,21 @@ MarketCardGrid::MarketCardGrid(AIMarketBloc* bloc, std::function<void(const AICa
     errorStyle.textAlign = Qt::AlignCenter;
     errorStyle.maxLines = 4;
     errorStyle.fontSize = 15;
-    m_error = new AppText(QString(), errorStyle, this);
+    m_errorBox = new QWidget(this);
+    auto* errorColumn = new QVBoxLayout(m_errorBox);
+    errorColumn->addStretch(1);
+    m_error = new AppText(QString(), errorStyle, m_errorBox);
     m_error->setObjectName(QStringLiteral("marketError"));
+    errorColumn->addWidget(m_error);
+    errorColumn->addSpacing(16);
+    const QPointer<AIMarketBloc> retryTarget(bloc);
+    m_retry = new AppButton(ButtonSize::medium, ButtonType::outline, QStringLiteral("重试"), [retryTarget] {
+        if (retryTarget)
+            retryTarget->add(ai_market_event::FetchCategories {});
+    }, m_errorBox);
+    m_retry->setObjectName(QStringLiteral("marketRetry"));
+    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
 
     m_tileArea = new QWidget(this);
     auto* stack = new QStackedLayout(m_tileArea);
@@ -98,7 +111,7 @@ void MarketCardGrid::render(const AIMarketState& state)
     const Mode previous = m_mode;
     m_mode = state.isLoading ? Mode::loading : state.errorMessage ? Mode::error : Mode::content;
     m_spinner->setVisible(m_mode == Mode::loading);
-    m_error->setVisible(m_mode == Mode::error);
+    m_errorBox->setVisible(m_mode == Mode::error);
     m_error->setText(state.errorMessage.value_or(QString()));
     const bool content = m_mode == Mode::content;
     m_banner->setVisible(content);
@@ -141,7 +154,7 @@ void MarketCardGrid::placeLayers()
 {
     const QRect all = rect();
     m_spinner->setGeometry(all);
-    m_error->setGeometry(all.adjusted(48, 0, -48, 0));
+    m_errorBox->setGeometry(all.adjusted(48, 0, -48, 0));
     m_banner->setGeometry(16, 8, std::max(0, width() - 32), m_banner->height());
     m_tileArea->setGeometry(0, MarketHomeMetrics::kTileAreaTop, width(),
                             std::max(0, height() - MarketHomeMetrics::kTileAreaTop));

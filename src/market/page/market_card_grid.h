@@ -1,6 +1,6 @@
 #pragma once
 
-// The market's home view: a spinner while the categories load, the error when they failed,
+// The market's home view: a spinner while the categories load, the error with "重试" when they failed,
 // otherwise the banner, the tiles of the listed cards (or the empty state) and the search bar,
 // layered over a decorative background. It redraws from each state of the market's holder and
 // hands a tapped card to the page.
@@ -17,6 +17,7 @@ class QPainter;
 
 
 namespace ltt {
+class AppButton;
 class AppText;
 class ScrollFrame;
 } // namespace ltt
@@ -41,6 +42,8 @@ public:
     CardGridLayout* grid() const { return m_grid; }
     QWidget* emptyState() const { return m_empty; }
     AppText* errorText() const { return m_error; }
+    // Loads the categories again; shown with the error.
+    AppButton* retryButton() const { return m_retry; }
     const std::vector<AICard>& tileCards() const { return m_cards; }
 
 protected:
@@ -60,7 +63,9 @@ private:
     bool m_tilesBuilt = false;
 
     QWidget* m_spinner;
+    QWidget* m_errorBox;
     AppText* m_error;
+    AppButton* m_retry;
     MarketBanner* m_banner;
     QWidget* m_tileArea;
     ScrollFrame* m_scroll;

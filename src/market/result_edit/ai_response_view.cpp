@@ -114,24 +114,27 @@ void AIResponseView::rebuildContent()
 
 QWidget* AIResponseView::buildRecordContent(const RecordResponse& response)
 {
-    const QString mode = m_card.renderMode.value_or(QString());
     const RecordResponseEvents& events = response.events;
     QWidget* view = nullptr;
     try {
-        if (mode == u"workflow") {
+        // The same reading of the mode as the card's panel and stream: a card without one (or
+        // with another) streams as a workflow, so its records are workflow records.
+        switch (renderModeOf(m_card)) {
+        case MarketRenderMode::workflow:
             if (!events.finished)
                 return recordMessage(QStringLiteral("无内容"));
             view = new WorkflowResultView(*events.finished, m_record);
-        } else if (mode == u"longtext") {
+            break;
+        case MarketRenderMode::longtext:
             if (events.chunks.empty())
                 return recordMessage(QStringLiteral("无内容"));
             view = new LongTextOutput(ResultInputs {events.chunks, m_record, std::nullopt}, m_services, 16);
-        } else if (mode == u"completion") {
+            break;
+        case MarketRenderMode::completion:
             if (events.messages.empty())
                 return recordMessage(QStringLiteral("无内容"));
             view = new CompletionResultCard(events.messages, m_record);
-        } else {
-            return recordMessage(QStringLiteral("未知渲染类型"));
+            break;
         }
     } catch (const std::exception& error) {
         delete view;

@@ -118,11 +118,12 @@ ResultEditDialog::ResultEditDialog(ResultInputs inputs, ResultViewServices servi
     m_loadingView = new QWidget(m_body);
     auto* loadingColumn = new QVBoxLayout(m_loadingView);
     loadingColumn->setAlignment(Qt::AlignCenter);
-    loadingColumn->addWidget(new Spinner(20, 2, std::nullopt, m_loadingView), 0, Qt::AlignHCenter);
-    auto* loadingText = new QLabel(QString::fromUtf8("正在加载编辑器..."), m_loadingView);
-    loadingText->setObjectName(QStringLiteral("resultEditLoading"));
-    loadingText->setFont(uiFont(13));
-    loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
+    m_loadingSpinner = new Spinner(20, 2, std::nullopt, m_loadingView);
+    loadingColumn->addWidget(m_loadingSpinner, 0, Qt::AlignHCenter);
+    m_loadingText = new QLabel(QString::fromUtf8("正在加载编辑器..."), m_loadingView);
+    m_loadingText->setObjectName(QStringLiteral("resultEditLoading"));
+    m_loadingText->setFont(uiFont(13));
+    loadingColumn->addWidget(m_loadingText, 0, Qt::AlignHCenter);
     m_body->addWidget(m_loadingView);
     m_editorArea = new QWidget(m_body);
     m_body->addWidget(m_editorArea);
@@ -205,10 +206,17 @@ QCoro::Task<void> ResultEditDialog::loadResultEditor()
         if (holdsReEdit()) {
             QString error;
             document = workspace::EditorDocumentJson::decode(*m_inputs.creation->reEditorText, &error);
-            if (!document)
-                throw std::runtime_error("the re-edited text is no editor document: " + error.toStdString());
-            saved = workspace::EditorDocumentJson::encode(*document);
-        } else {
+            if (document) {
+                saved = workspace::EditorDocumentJson::encode(*document);
+            } else {
+                // The card shows this dialog for as long as the revision exists: failing here
+                // would leave it loading for ever. The result it revised can still be edited,
+                // and saving replaces the unreadable revision; "还原修改" removes it.
+                editConsole(QString::fromUtf8("读取修改内容失败: ") + error);
+                showErrorToast(this, QString::fromUtf8(kUnreadableRevisionText));
+            }
+        }
+        if (!document) {
             const creation::CreationOutput output =
                 creation::buildCreationOutput(m_inputs.textChunks, m_inputs.creation, m_inputs.callRecord);
             QCoro::Task<editor::Document> making = creation::aiResultToDocument(output.text, m_inputs.creation);
@@ -273,6 +281,10 @@ QCoro::Task<void> ResultEditDialog::loadResultEditor()
             co_return;
         setLoading(false);
         setGraphicsEffect(nullptr);
+        // A dialog that stays (the card shows it while a revision exists) says so in place of
+        // its loading line.
+        m_loadingSpinner->hide();
+        m_loadingText->setText(QString::fromUtf8("编辑器加载失败"));
         showErrorToast(this, QString::fromUtf8("编辑器加载失败"));
         Q_EMIT operationFinished();
         if (m_onClose)

@@ -44,6 +44,9 @@ private:
 class ResultEditDialog : public QWidget {
     Q_OBJECT
 public:
+    // Shown when the stored revision is no editor document: the original result opens instead.
+    static constexpr const char* kUnreadableRevisionText = "修改内容无法读取，已载入原始结果";
+
     ResultEditDialog(ResultInputs inputs, ResultViewServices services, std::function<void()> onClose,
                      QWidget* parent = nullptr);
     ~ResultEditDialog() override;
@@ -102,6 +105,8 @@ private:
     QWidget* m_historySlot = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_loadingView = nullptr;
+    QWidget* m_loadingSpinner = nullptr;
+    QLabel* m_loadingText = nullptr;
     QWidget* m_editorArea = nullptr;
     editor::DocumentEditor* m_editor = nullptr;
     QLabel* m_badge = nullptr;

@@ -77,6 +77,24 @@ TEST_F(InstantCreationTest, aLaterContextsMessageReplacesTheWebPicturesAndAWorkf
     EXPECT_TRUE(page->chunkFeed()->isClosed());
 }
 
+TEST_F(InstantCreationTest, aRunThatFinishedFailedOrARefusingAnswerShowsItsError)
+{
+    const Json failed = {{"event", "workflow_finished"}, {"task_id", "t1"},
+                         {"data", {{"status", "failed"}, {"error", "模型超时"}, {"created_at", 1}, {"finished_at", 2}}}};
+    scriptBlocks({chunkBlock("前"), "data: " + failed.dump()});
+    run(QStringLiteral("t"));
+    EXPECT_EQ(page->data().errorText, QStringLiteral("模型超时"));
+    ASSERT_FALSE(toasts->isEmpty());
+    EXPECT_EQ(toasts->back().at(0).toString(), QStringLiteral("模型超时"));
+    EXPECT_TRUE(page->chunkFeed()->isClosed());
+    page->clearCreationError();
+
+    CreationRoutes::scriptNextAnswer(m_backend, {R"({"code":1,"msg":"积分不足"})"}, 5);
+    run(QStringLiteral("t"));
+    EXPECT_EQ(page->data().errorText, QStringLiteral("处理请求失败: 积分不足"));
+    EXPECT_TRUE(page->data().textChunks.empty());
+}
+
 TEST_F(InstantCreationTest, aMalformedPayloadEndsTheReadingButABadCreationRecordIsOnlyLogged)
 {
     const std::vector<std::string> malformed = {"Contexts: [{", "RequestID: x:y", "data: [1]", "ImageData: [{\"url\":\"u\"}]",

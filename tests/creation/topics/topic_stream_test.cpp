@@ -98,6 +98,32 @@ TEST_F(TopicStreamTest, aRefusedRequestEndsInAnErrorInsteadOfWaitingForever)
     EXPECT_TRUE(log.text().contains(QStringLiteral("话题推荐请求出错: Failed to load data")));
 }
 
+TEST_F(TopicStreamTest, aRunThatFinishedFailedOrARefusingAnswerEndsInTheirError)
+{
+    const std::string failedEnd =
+        "data: " + Json {{"event", "workflow_finished"}, {"data", {{"status", "failed"}, {"error", "模型超时"}, {"created_at", 1}, {"finished_at", 1}}}}.dump() + "\n\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> answer;
+        QString error;
+    };
+    const std::vector<Case> cases {
+        {"finished failed", {startedEvent() + chunkEvent(numberedTopics(2)) + failedEnd}, QStringLiteral("获取话题推荐失败: 模型超时")},
+        {"a refusal with a message", {R"({"code":1,"msg":"积分不足"})"}, QStringLiteral("获取话题推荐失败: 积分不足")},
+        {"a refusal without one", {R"({"code":1})"}, QStringLiteral("获取话题推荐失败")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->clearTopicCache(key);
+        TopicRoutes::scriptNextAnswer(m_backend, c.answer);
+        loadAndWait();
+        EXPECT_EQ(notifier->state().status, S::error);
+        ASSERT_TRUE(notifier->state().error);
+        EXPECT_EQ(notifier->state().error->message, c.error);
+        EXPECT_FALSE(service->cachedTopics(writerContext()));
+    }
+}
+
 TEST_F(TopicStreamTest, aBrokenAnswerDropsWhatItCachedWhileAFinishedOneKeepsIt)
 {
     TopicRoutes::scriptNextAnswer(m_backend, wholeAnswer({numberedTopics(4)}));

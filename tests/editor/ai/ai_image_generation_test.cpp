@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace ltt::editor::ai {
@@ -266,6 +268,79 @@ TEST_F(AIImageTest, aFailedPictureOrAFailingPollEndsInTheInputCardsError)
         EXPECT_EQ(text("status"), "error") << row.message;
         EXPECT_EQ(text("errorMessage"), row.message);
     }
+}
+
+TEST_F(AIImageTest, eachAnswerOfThePollEndsThePictureAsItSaysAndNoAnswerPollsForEver)
+{
+    using backend::Reply;
+    struct Case {
+        const char* name;
+        Reply reply;
+        const char* status;
+        QString shown; // the picture's address, or the error the input card shows
+        std::size_t polls;
+    };
+    const QString timedOut = QString::fromUtf8(kImageTimedOutText);
+    const std::vector<Case> cases {
+        {"success", Reply::ok(statusList(Json::array({{{"status", "success"}, {"image_url", "u"}}}))), "completed",
+         QStringLiteral("u"), 1},
+        {"success without a picture", Reply::ok(statusList(Json::array({{{"status", "success"}, {"image_url", nullptr}}}))),
+         "error", QString::fromUtf8(kMissingPictureText), 1},
+        {"a failed picture", Reply::ok(statusList(Json::array({{{"status", "failed"}, {"error_msg", "内容违规"}}}))), "error",
+         QStringLiteral("内容违规"), 1},
+        {"a refusal with a message", Reply::fail(1, "任务不存在"), "error", timedOut, 3},
+        {"a refusal without one", Reply::text(200, R"({"code":1})", "application/json"), "error", timedOut, 3},
+        {"an expired login", Reply::unauthorized(), "error", timedOut, 3},
+        {"a 5xx with an empty body", Reply::text(502, ""), "error", timedOut, 3},
+        {"malformed JSON", Reply::text(200, R"({"code":0,"data":)", "application/json"), "error", timedOut, 3},
+        {"still processing", Reply::ok(statusList(Json::array({{{"status", "processing"}}}))), "error", timedOut, 3},
+    };
+    auto service = std::make_shared<AIImageService>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_backend.route("POST", AIImageRoutes::kPollPath, [reply = c.reply](const backend::Call&) { return reply; });
+        setAttributes(Json {{"prompt", "猫"}, {"status", "idle"}});
+        AIImagePollLoop loop(m_state.get(), m_node, service, [] { return true; });
+        loop.setInterval(20);
+        loop.setMaxPolls(3);
+        loop.begin();
+        m_backend.clearRequests();
+        finish(service->startImageGeneration(m_state.get(), m_node));
+        const QString taskId = text("id");
+        ASSERT_FALSE(taskId.isEmpty());
+        ASSERT_TRUE(test::spinUntil([&] { return text("status") != u"generating" && !loop.isPolling(); }));
+        EXPECT_EQ(text("status"), c.status);
+        EXPECT_EQ(text(c.status == std::string("completed") ? "resultImageUrl" : "errorMessage"), c.shown);
+        // The last poll sent may reach the back end after the bound was found.
+        EXPECT_TRUE(test::spinUntil([&] { return requestCount(AIImageRoutes::kPollPath) >= c.polls; }));
+        const auto polls = m_backend.requests(AIImageRoutes::kPollPath);
+        EXPECT_EQ(polls.size(), c.polls);
+        for (const auto& poll : polls)
+            EXPECT_EQ(poll.json(), (backend::Json {{"id", taskId.toStdString()}}));
+        EXPECT_EQ(requestCount(AIImageRoutes::kGeneratePath), 1u);
+    }
+}
+
+TEST_F(AIImageTest, aSecondStartWhileTheTaskIsBeingCreatedSendsNothing)
+{
+    std::atomic<bool> release = false;
+    m_backend.route("POST", AIImageRoutes::kGeneratePath, [&release](const backend::Call&) {
+        backend::Reply reply = backend::Reply::ok(Json {{"id", "held-task"}, {"image_id", "i"}, {"prompt", "猫"}, {"status", "pending"}});
+        reply.chunks = {reply.body};
+        reply.releaseWhen = [&release] { return release.load(); };
+        return reply;
+    });
+    setAttributes(Json {{"prompt", "猫"}});
+    AIImageService service;
+    QCoro::Task<> first = service.startImageGeneration(m_state.get(), m_node);
+    ASSERT_TRUE(test::spinUntil([&] { return requestCount(AIImageRoutes::kGeneratePath) == 1; }));
+    EXPECT_TRUE(service.isCreatingTask(m_node));
+    finish(service.startImageGeneration(m_state.get(), m_node));
+    release = true;
+    finish(std::move(first));
+    EXPECT_FALSE(service.isCreatingTask(m_node));
+    EXPECT_EQ(text("id"), "held-task");
+    EXPECT_EQ(requestCount(AIImageRoutes::kGeneratePath), 1u);
 }
 
 TEST_F(AIImageTest, aRefusedPollOrAnEmptyListKeepsTheTaskRunning)

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace ltt::editor::ai {
@@ -305,6 +307,44 @@ TEST_F(AIImageBlockTest, aBlockSavedWhileGeneratingPollsAgainAndAFailureShowsThe
 
     QTest::mouseClick(button(hosted(), QStringLiteral("aiImageClose")), Qt::LeftButton);
     EXPECT_TRUE(test::spinUntil([&] { return !m_state->document().nodeById(m_node); }));
+}
+
+TEST_F(AIImageBlockTest, regenerateShowsTheGeneratingCardWhileTheTaskIsCreatedSoNoSecondTaskCanStart)
+{
+    const std::string key = "ai-images/old.png";
+    ASSERT_TRUE(m_storage.putObject(key, AIImageRoutes::demoPicture(8, 8)));
+    setAttributes(Json {{"prompt", "猫"}, {"status", "completed"}, {"resultImageUrl", key}, {"id", "old-task"}});
+    std::atomic<bool> release = false;
+    m_backend.route("POST", AIImageRoutes::kGeneratePath, [&release](const backend::Call&) {
+        backend::Reply reply = backend::Reply::ok(Json {{"id", "new-task"}, {"image_id", "i"}, {"prompt", "猫"}, {"status", "pending"}});
+        reply.chunks = {reply.body};
+        reply.releaseWhen = [&release] { return release.load(); };
+        return reply;
+    });
+    openPage();
+    ASSERT_TRUE(test::spinUntil([&] { return shownCard<AIImageResultCard>() != nullptr; }));
+    QTest::mouseClick(button(shownCard<AIImageResultCard>(), QStringLiteral("aiImageAction_regenerate")), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return requestCount(AIImageRoutes::kGeneratePath) == 1; }));
+    // The block has left the result card: what it shows instead is what the user can press.
+    ASSERT_TRUE(test::spinUntil([&] { return hosted() && !shownCard<AIImageResultCard>() && hosted()->card(); }));
+    EXPECT_TRUE(shownCard<AIImageGeneratingCard>());
+    EXPECT_FALSE(shownCard<AIImageGeneratorDialog>());
+    release = true;
+    ASSERT_TRUE(test::spinUntil([&] { return text("id") == u"new-task"; }));
+    EXPECT_EQ(requestCount(AIImageRoutes::kGeneratePath), 1u);
+}
+
+TEST_F(AIImageBlockTest, aBlockReopenedWhileItsTaskWasBeingCreatedSaysSoInsteadOfSpinningForEver)
+{
+    setAttributes(Json {{"prompt", "猫"}, {"status", "generating"}});
+    openPage();
+    ASSERT_TRUE(test::spinUntil([&] { return shownCard<AIImageGeneratorDialog>() != nullptr; }));
+    EXPECT_EQ(text("status"), "error");
+    EXPECT_EQ(text("errorMessage"), QString::fromUtf8(kImageInterruptedText));
+    QLabel* message = hosted()->findChild<QLabel*>(QStringLiteral("aiImageErrorText"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), QString::fromUtf8(kImageInterruptedText));
+    EXPECT_EQ(requestCount(AIImageRoutes::kPollPath), 0u);
 }
 
 } // namespace

@@ -69,6 +69,16 @@ protected:
                "\n\n";
     }
 
+    static std::string finishedEvent(const std::string& status, const std::string& error)
+    {
+        return "data: " +
+               Json {{"event", "workflow_finished"},
+                     {"task_id", "t1"},
+                     {"data", {{"status", status}, {"error", error}, {"created_at", 1}, {"finished_at", 2}}}}
+                   .dump() +
+               "\n\n";
+    }
+
     QStringList toasts() const
     {
         QStringList texts;

@@ -70,6 +70,56 @@ TEST_F(AIRunTest, eachKindOfStreamEndsTheRunAsItSays)
     }
 }
 
+TEST_F(AIRunTest, eachAnswerOfTheBackEndEndsTheRunAsItSays)
+{
+    using backend::Reply;
+    struct Case {
+        const char* name;
+        Reply reply;
+        bool hasError;
+        QString errorMessage;
+        QString resultText;
+    };
+    Reply cutOff = Reply::stream({startedEvent("t1"), chunkEvent("写"), "data: {\"event\":\"text_ch"}, 5);
+    cutOff.dropAfterChunks = true;
+    const std::vector<Case> cases {
+        {"success", Reply::stream({startedEvent("t1"), chunkEvent("写好"), finishedEvent("succeeded", ""), kCallRecord}),
+         false, {}, QStringLiteral("写好")},
+        {"a refusal with a message", Reply::stream({R"({"code":1,"msg":"积分不足","data":null})"}), true,
+         QStringLiteral("处理请求失败: 积分不足"), {}},
+        {"a refusal without one", Reply::stream({R"({"code":1})"}), true, QStringLiteral("处理请求失败"), {}},
+        {"an expired login", Reply::unauthorized(), true,
+         QStringLiteral("处理请求失败: ") + QString::fromLatin1(backend::LocalBackend::kUnauthorizedBody), {}},
+        {"a 5xx with an empty body", Reply::text(503, ""), true, QStringLiteral("处理请求失败: Failed to load data"), {}},
+        {"malformed JSON in a block", Reply::stream({"data: {\"event\":\n\n", chunkEvent("续")}), false, {},
+         QStringLiteral("续")},
+        {"a stream that ends early", cutOff, true, QStringLiteral("处理请求失败: "), QStringLiteral("写")},
+        {"a run that finished failed", Reply::stream({chunkEvent("写"), finishedEvent("failed", " 模型超时 "), kCallRecord}),
+         true, QStringLiteral("模型超时"), QStringLiteral("写")},
+        {"a failed run without its error", Reply::stream({finishedEvent("failed", "")}), true, QStringLiteral("生成失败"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setAttributes(Json {{"isCompleted", false}, {"hasError", false}, {"errorMessage", nullptr}, {"resultText", ""}});
+        m_backend.clearRequests();
+        m_backend.route("POST", AIWritingRoutes::kWorkflowPath, [reply = c.reply](const backend::Call&) { return reply; });
+        runToEnd();
+        const auto sent = m_backend.requests(AIWritingRoutes::kWorkflowPath);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].json()["type"], "contentPolish");
+        EXPECT_EQ(sent[0].json()["selected_text"], "abc");
+        EXPECT_EQ(data().hasError, c.hasError);
+        const QString message = data().errorMessage.value_or(QString());
+        if (c.errorMessage.endsWith(u' '))
+            EXPECT_TRUE(message.startsWith(c.errorMessage)) << message.toStdString();
+        else
+            EXPECT_EQ(message, c.errorMessage);
+        EXPECT_EQ(data().resultText, c.resultText);
+        EXPECT_FALSE(data().isProcessing);
+        EXPECT_TRUE(data().isCompleted);
+    }
+}
+
 TEST_F(AIRunTest, aRefusedRequestFailsTheRunWithTheStreamsError)
 {
     m_backend.route("POST", AIWritingRoutes::kWorkflowPath, [](const backend::Call&) {

@@ -3,7 +3,9 @@
 
 #include "local-backend/ai_writing_routes.h"
 #include "market/form/card_config_form.h"
+#include "market/page/card_list_column.h"
 #include "market/page/conversation_pieces.h"
+#include "market/page/market_card_grid.h"
 #include "market/result_edit/ai_response_view.h"
 #include "market_page_fixture.h"
 #include "shell/kit/app_text.h"
@@ -70,10 +72,18 @@ protected:
                 words << QStringLiteral("live");
             else if (item->findChild<QWidget*>(QStringLiteral("processingView")))
                 words << QStringLiteral("processing");
+            else if (auto* error = item->findChild<AppText*>(QStringLiteral("historyErrorText")))
+                words << QStringLiteral("history-error:") + error->text();
+            else if (item->findChild<QWidget*>(QStringLiteral("unfetchedResult")))
+                words << QStringLiteral("unfetched");
             else
                 words << item->objectName();
         }
         return words;
+    }
+    AppButton* retry(const char* line) const
+    {
+        return panel()->findChild<AppButton*>(QString::fromLatin1(line) + QStringLiteral("Retry"));
     }
     static QStringList exchange(int id)
     {
@@ -221,6 +231,84 @@ TEST_F(CardPanelTest, aCardLeftRunningShowsTheRestoringBoxUntilThePolledRecordAr
     const QStringList items = shown();
     EXPECT_TRUE(items.contains(QStringLiteral("record:77"))) << items.join(u',').toStdString();
     EXPECT_FALSE(items.contains(QStringLiteral("restoring")));
+}
+
+TEST_F(CardPanelTest, aFailedHistoryIsShownWhereTheHistoryGoesWithARetryAndTheRestStays)
+{
+    m_backend.route("POST", MarketRoutes::kHistoryPath, [](const backend::Call&) { return backend::Reply::fail(1, "busy"); });
+    makePage();
+    m_page->openCard(longText());
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return pageState().historyErrors.contains(longText().id); }));
+    EXPECT_EQ(shown(), (QStringList {QStringLiteral("history-error:获取历史记录失败"), QStringLiteral("welcome")}));
+    // The card list and the home view stay as they were.
+    EXPECT_FALSE(m_page->cardList()->messageText()->isVisibleTo(m_page->cardList()));
+    EXPECT_FALSE(pageState().errorMessage);
+    m_page->grab().save(QStringLiteral("/tmp/market-history-error.png"));
+
+    answerHistoryPages({historyPage(120, 3, MarketRoutes::kLongTextCardId)});
+    ASSERT_NE(retry("historyError"), nullptr);
+    QTest::mouseClick(retry("historyError"), Qt::LeftButton);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !pageState().isLoadingHistory && pageState().historyCache.contains(longText().id); }));
+    EXPECT_EQ(m_backend.requests(MarketRoutes::kHistoryPath).size(), 2u);
+    EXPECT_EQ(shown(), QStringList {QStringLiteral("welcome")});
+    ASSERT_NE(panel()->welcomePanel()->cachedCountText(), nullptr);
+    EXPECT_EQ(panel()->welcomePanel()->cachedCountText()->text(), QStringLiteral("已缓存 3 条对话记录"));
+
+    m_page->switchToCard(std::nullopt);
+    EXPECT_EQ(m_page->grid()->mode(), MarketCardGrid::Mode::content);
+}
+
+TEST_F(CardPanelTest, aRefusedDeleteKeepsTheRecordAndSaysWhy)
+{
+    answerHistoryPages({historyPage(120, 2, MarketRoutes::kLongTextCardId)});
+    m_backend.route("POST", MarketRoutes::kDeletePath, [](const backend::Call&) { return backend::Reply::fail(1, "记录已锁定"); });
+    makePage();
+    openAndWaitForHistory(longText());
+    panel()->openHistory();
+    ASSERT_TRUE(shown().contains(QStringLiteral("record:120")));
+    AIResponseView* record = nullptr;
+    for (QWidget* item : panel()->items())
+        if (auto* view = qobject_cast<AIResponseView*>(item); view && view->record().id == u"120")
+            record = view;
+    ASSERT_NE(record, nullptr);
+    QTest::mouseClick(record->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return toasts().contains(QStringLiteral("删除记录失败: 记录已锁定")); }));
+    EXPECT_EQ(m_backend.requests(MarketRoutes::kDeletePath).back().json(), (backend::Json {{"id", "120"}}));
+    EXPECT_TRUE(shown().contains(QStringLiteral("record:120")));
+    EXPECT_FALSE(pageState().errorMessage);
+    EXPECT_EQ(m_page->grid()->mode(), MarketCardGrid::Mode::content);
+}
+
+TEST_F(CardPanelTest, aRunWhoseResultNeverComesSaysSoAndAsksAgainOnRetry)
+{
+    ASSERT_TRUE(m_storage->set(QString::fromLatin1(AIMarketPage::kSkipConfirmationKey), QStringLiteral("true")).ok());
+    answerHistoryPages({Json::array()});
+    makePage();
+    bloc().setMaxPendingPolls(1);
+    openAndWaitForHistory(longText());
+    markGenerating(longText(), QStringLiteral("task-lost"));
+    m_page->switchToCard(card(MarketRoutes::kCompletionCardId));
+    m_page->openCard(longText());
+    ASSERT_EQ(panel()->generatingView(), CardConversationPanel::GeneratingView::restoring);
+
+    test::ConsoleLines console;
+    test::tick(bloc().pollTimer(longText().id));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return console.contains(QStringLiteral("轮询任务状态失败: ")); }));
+    test::tick(bloc().pollTimer(longText().id));
+    EXPECT_EQ(m_backend.requests(AIMarketBloc::kTaskRecordPath).size(), 1u);
+    EXPECT_FALSE(entryOf(pageState().isConversationLoading, longText().id));
+    EXPECT_EQ(panel()->generatingView(), CardConversationPanel::GeneratingView::none);
+    EXPECT_TRUE(shown().contains(QStringLiteral("unfetched"))) << shown().join(u',').toStdString();
+    m_page->grab().save(QStringLiteral("/tmp/market-unfetched.png"));
+
+    backend::AIWritingRoutes::putTaskRecord(m_backend, "task-lost", historyRecordJson(78, MarketRoutes::kLongTextCardId));
+    ASSERT_NE(retry("unfetchedResult"), nullptr);
+    QTest::mouseClick(retry("unfetchedResult"), Qt::LeftButton);
+    EXPECT_EQ(panel()->generatingView(), CardConversationPanel::GeneratingView::restoring);
+    EXPECT_FALSE(shown().contains(QStringLiteral("unfetched")));
+    test::tick(bloc().pollTimer(longText().id));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return shown().contains(QStringLiteral("record:78")); }));
+    EXPECT_EQ(panel()->generatingView(), CardConversationPanel::GeneratingView::none);
 }
 
 TEST_F(CardPanelTest, theGeneratingViewFollowsTheVariantOnlyWhileTheCardRuns)

@@ -136,16 +136,25 @@ TEST_F(MarketHomeViewTest, anEmptyTileListShowsTheEmptyStateUnderBannerAndBar)
     EXPECT_EQ(m_page->grid()->banner()->countLine(), QStringLiteral("✍️写文章、找灵感、脚本创作等、发现 0 个创作场景"));
 }
 
-TEST_F(MarketHomeViewTest, aFailedLoadShowsOnlyItsMessage)
+TEST_F(MarketHomeViewTest, aFailedLoadShowsItsMessageWithARetryThatLoadsAgain)
 {
     m_backend.route("GET", test::MarketRoutes::kCategoriesPath,
                     [](const backend::Call&) { return backend::Reply::fail(1, "busy"); });
     makePage();
     MarketCardGrid* grid = m_page->grid();
     EXPECT_EQ(grid->mode(), MarketCardGrid::Mode::error);
-    EXPECT_TRUE(grid->errorText()->isVisible());
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return grid->errorText()->isVisible() && grid->retryButton()->isVisible(); }));
+    EXPECT_EQ(grid->errorText()->text(), QStringLiteral("Failed to load categories"));
     EXPECT_FALSE(grid->banner()->isVisible());
     EXPECT_FALSE(grid->searchBar()->isVisible());
+    m_page->grab().save(QStringLiteral("/tmp/market-categories-error.png"));
+
+    m_backend.route("GET", test::MarketRoutes::kCategoriesPath,
+                    [](const backend::Call&) { return backend::Reply::ok(test::MarketRoutes::demoCategories()); });
+    QTest::mouseClick(grid->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return grid->mode() == MarketCardGrid::Mode::content; }));
+    EXPECT_EQ(m_backend.requests(test::MarketRoutes::kCategoriesPath).size(), 2u);
+    EXPECT_FALSE(grid->tileCards().empty());
 }
 
 } // namespace

@@ -84,8 +84,9 @@ TEST_F(RecordViewTest, whatCannotBeShownIsSaidInPlaceOfTheOutput)
         {"completion", jsonText(chunksOnly), "无内容"},
         {"workflow", QStringLiteral("{}"), "数据格式错误: 响应非列表"},
         {"workflow", QStringLiteral("[{\"event\":"), "数据解析错误"},
-        {"poster", jsonText(chunksOnly), "未知渲染类型"},
-        {nullptr, jsonText(chunksOnly), "未知渲染类型"},
+        // Cards of another mode, or of none, stream as workflows: so are their records read.
+        {"poster", jsonText(chunksOnly), "无内容"},
+        {nullptr, jsonText(chunksOnly), "无内容"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(view(c.mode, c.raw)->messageText(), QString::fromUtf8(c.message)) << (c.mode ? c.mode : "none") << " "
@@ -110,6 +111,11 @@ TEST_F(RecordViewTest, eachRenderModeShowsItsViewKeyedByTheRecord)
     auto* longText = qobject_cast<LongTextOutput*>(view("longtext", events)->content());
     ASSERT_NE(longText, nullptr);
     EXPECT_EQ(longText->objectName(), QStringLiteral("content_501"));
+    for (const char* mode : {static_cast<const char*>(nullptr), "poster"}) {
+        auto* unnamed = qobject_cast<WorkflowResultView*>(view(mode, events, QStringLiteral("8"))->content());
+        ASSERT_NE(unnamed, nullptr) << (mode ? mode : "none");
+        EXPECT_EQ(unnamed->textRows(), QStringList {QStringLiteral("丙")});
+    }
 }
 
 TEST_F(RecordViewTest, aRecordIsReadAgainOnlyWhenItsIdOrRawResponseChanges)

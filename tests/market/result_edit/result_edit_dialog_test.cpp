@@ -198,6 +198,23 @@ TEST_F(ResultEditDialogTest, aReEditedCreationOpensInTheEditorAndRestoringShowsT
     EXPECT_TRUE(toastsOf(ToastKind::success).contains(QString::fromUtf8("已恢复原始内容")));
 }
 
+TEST_F(ResultEditDialogTest, aRevisionThatCannotBeReadOpensTheOriginalResultInsteadOfLoadingForEver)
+{
+    const QString broken = QStringLiteral(R"({"document":{"type":"page","children":[{"type":)");
+    ResultViewServices services;
+    services.agent = m_agent.get();
+    auto* card = place(new ResultOutputCard({{}, record(), creation(broken)}, services));
+    ResultEditDialog* d = card->editDialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return d->editorState() != nullptr && !d->isLoading(); }));
+    EXPECT_EQ(d->editorState()->document().nodeAtPath({0})->plainText(), QString::fromUtf8("标题"));
+    EXPECT_TRUE(toastsOf(ToastKind::error).contains(QString::fromUtf8(ResultEditDialog::kUnreadableRevisionText)));
+    // The revision can still be removed, or replaced by a save.
+    EXPECT_NE(d->findChild<QWidget*>(QStringLiteral("resultEditRestore")), nullptr);
+    type(*d->editorState(), QStringLiteral("新"));
+    EXPECT_TRUE(d->isChanged());
+}
+
 TEST_F(ResultEditDialogTest, aDoubleClickEditsInPlaceAndCancelGoesBackToTheOutput)
 {
     ResultViewServices services;

@@ -293,6 +293,7 @@ void TaskPreviewPanel::startTaskPolling()
         return;
     const QString taskId = m_currentTask.id;
     qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 启动任务轮询 - TaskId: ") + taskId;
+    m_unchangedPolls = 0;
     m_timer = new QTimer(this);
     m_timer->setInterval(m_pollIntervalMs);
     connect(m_timer, &QTimer::timeout, this, [this, taskId] {
@@ -340,10 +341,14 @@ QCoro::Task<> TaskPreviewPanel::pollTask(QString taskId)
     if (!self || m_disposed)
         co_return;
     m_pollInFlight = false;
+    const GlobalTask before = m_currentTask;
+    ++m_unchangedPolls;
     if (!answer.ok()) {
         logPollFailure(failureText(answer.error()));
     } else {
         const GlobalTask& task = *answer;
+        if (task.status != before.status || task.progressPercentage() != before.progressPercentage())
+            m_unchangedPolls = 0;
         qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 轮询成功 - Status: ") + enumInfo(task.status).label
                 + QStringLiteral(", Progress: ") + QString::number(task.progressPercentage(), 'f', 1)
                 + QStringLiteral("%");
@@ -365,6 +370,13 @@ QCoro::Task<> TaskPreviewPanel::pollTask(QString taskId)
             m_pulse->stop();
             m_pulse->setCurrentTime(0);
         }
+    }
+    if (m_timer && round == m_pollRound && m_unchangedPolls >= m_maxUnchangedPolls) {
+        logPollFailure(QStringLiteral("任务长时间没有变化，已停止轮询"));
+        stopTaskPolling();
+        m_pulse->stop();
+        m_pulse->setCurrentTime(0);
+        co_return;
     }
     if (m_pollWanted && m_timer && !m_pollInFlight)
         (void)pollTask(m_currentTask.id);

@@ -41,6 +41,9 @@ class TaskPreviewPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPollIntervalMs = 3000;
+    // A running task whose polls bring no change for half an hour is polled no more; the pulse
+    // stops, and showing the task again polls it afresh.
+    static constexpr int kMaxUnchangedPolls = 600;
     static constexpr int kSlideMs = 400;
     static constexpr int kFadeMs = 300;
     static constexpr int kPulseMs = 1500;
@@ -62,6 +65,7 @@ public:
     bool isPulsing() const;
     // For the local run and the tests: the poll period instead of 3 s.
     void setPollInterval(int ms);
+    void setMaxUnchangedPolls(int polls) { m_maxUnchangedPolls = polls; }
 
     void startTaskPolling();
     void stopTaskPolling();
@@ -92,6 +96,8 @@ private:
     bool m_pollInFlight = false;
     bool m_pollWanted = false; // polling (re)started while a poll waited
     quint64 m_pollRound = 0;   // counts stops: an answer of an earlier round is not the shown copy
+    int m_unchangedPolls = 0;
+    int m_maxUnchangedPolls = kMaxUnchangedPolls;
     bool m_disposed = false;
     QVariantAnimation* m_slide;
     QVariantAnimation* m_fade;

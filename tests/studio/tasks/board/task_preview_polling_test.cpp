@@ -131,6 +131,21 @@ TEST_F(TaskPreviewPollingTest, aRunningTaskIsReadAtOnceAndAtEveryTick)
     EXPECT_TRUE(panel->isPolling());
 }
 
+TEST_F(TaskPreviewPollingTest, aRunningTaskThatStopsChangingIsPolledNoMoreAfterTheBound)
+{
+    TaskPreviewPanel* panel = open(QStringLiteral("3"), 20);
+    panel->setMaxUnchangedPolls(3);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !panel->isPolling(); }));
+    EXPECT_EQ(reads("3"), 3u);
+    EXPECT_FALSE(panel->isPulsing());
+    EXPECT_EQ(activeTimers(panel), 0);
+    EXPECT_EQ(ConsoleLines::count(kFailed + QStringLiteral("任务长时间没有变化，已停止轮询")), 1);
+    // Shown again, it is polled afresh.
+    panel->updateTaskPolling();
+    EXPECT_TRUE(panel->isPolling());
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return reads("3") >= 4; }));
+}
+
 TEST_F(TaskPreviewPollingTest, tasksThatDoNotRunStartNoTimer)
 {
     for (const char* id : {"1", "2", "5", "6", "7", "8"}) {
