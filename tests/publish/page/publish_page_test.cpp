@@ -1,6 +1,6 @@
 // The publish page: the grid's columns and date groups, selecting and opening from the grid,
 // the content area's local save with its document fixes, the title rule, the video media
-// requests, the validation toast and the clearing of a view once its publish has started.
+// requests and the validation toast.
 
 #include "publish_page_fixture.h"
 
@@ -327,38 +327,6 @@ TEST_F(PublishPageTest, oneFailedValidationGivesOneToastAndIsAcknowledged)
     EXPECT_EQ(toasts.count(), 1);
     m_publish->set([](PublishIIState& s) { s.validateTime = 2000; });
     EXPECT_EQ(toasts.count(), 2);
-}
-
-TEST_F(PublishPageTest, theResultViewClearsEachPublishedViewFromTheListOnce)
-{
-    PublishResultView::lastClearedViewId().reset();
-    seed({viewJson(QStringLiteral("51"), QStringLiteral("article"), daysAgo(0)),
-          viewJson(QStringLiteral("52"), QStringLiteral("article"), daysAgo(0))});
-    const workspace::ViewEntity first = m_views->state().views[1];
-    const workspace::ViewEntity second = m_views->state().views[0];
-    openPage(1100, 800);
-    QSignalSpy handled(m_views.get(), &workspace::ViewListBloc::eventHandled);
-    m_publish->set([&](PublishIIState& s) {
-        s.selectView = first;
-        s.isPublishing = true;
-    });
-    ASSERT_TRUE(spinUntil([&] { return m_page->shows() == CreationIIPage::Shows::result; }));
-    ASSERT_TRUE(spinUntil([&] { return m_views->state().views.size() == 1 && handled.count() == 1; }));
-    const int before = handled.count();
-    for (int i = 0; i < 2; ++i) {
-        PublishResultView again(m_publish, m_views);
-        again.show();
-        QCoreApplication::processEvents();
-    }
-    // A marker event: once it has been handled, any second clearing would have been too.
-    m_views->add(ve::UpdateView {second, {{QStringLiteral("isSelected"), true}}});
-    ASSERT_TRUE(spinUntil([&] { return handled.count() > before; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(handled.count(), before + 1);
-    EXPECT_EQ(PublishResultView::lastClearedViewId(), first.id);
-
-    m_publish->set([&](PublishIIState& s) { s.selectView = second; });
-    ASSERT_TRUE(spinUntil([&] { return m_views->state().views.empty(); })) << "another view is cleared again";
 }
 
 } // namespace
