@@ -661,7 +661,7 @@ QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
         request = PublishJobRequest {Outcome::refused, message, {}};
     } else if (auto job = PublishJob::fromJson(answer->data); !job.ok()) {
         logError(QStringLiteral("创建发布任务失败"), job.error().message);
-        request = PublishJobRequest {Outcome::unreadable, {}, {}};
+        request = PublishJobRequest {Outcome::unreadable, translate(QStringLiteral("publish.jobUnreadable")), {}};
     } else if (isClosed()) {
         // Closed outright while the job was made: nothing will run it.
         closeUnpublishedJob(job.value().id);

@@ -33,7 +33,7 @@ struct PublishJobRequest {
         nothingToPublish, // no view, or no platform that suits it has a pending post; nothing was
                           // sent, and `message` names what the user has to choose first
         refused,          // the back end refused or could not be reached: `message` says why
-        unreadable,       // the answer held no job that could be read (logged)
+        unreadable,       // the answer held no job that could be read (logged); `message` says so
         alreadyRequested, // an earlier request of this holder is still under way
     };
     Outcome outcome = Outcome::sent;
