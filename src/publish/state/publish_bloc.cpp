@@ -635,6 +635,10 @@ QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
     if (stored.ok()) {
         if (auto read = workspace::ViewEntity::fromJson(stored->data); read.ok() && read.value().id == view.id) {
             view.name = read.value().name;
+            // The cover pictures as stored now too: the page keeps its side panel (and the view it
+            // selected) through a change of the view's pictures.
+            if (read.value().viewMedia)
+                view.viewMedia = read.value().viewMedia;
         }
     }
     QString cover;

@@ -461,11 +461,16 @@ TEST_F(PublishRunTest, aDoublePressAsksForOneJob)
 {
     fake<DouyinPublisher>("douyin");
     postOn("douyin", account("douyin"));
-    workspace::ViewEntity video = view("video");
-    video.viewMedia = std::vector<workspace::ViewMedia> {
-        {QStringLiteral("1"), {}, {}, {}, QStringLiteral("video"), QStringLiteral("/v.mp4"), {}, 0},
-        {QStringLiteral("2"), {}, {}, {}, QStringLiteral("image"), QStringLiteral("https://img/1.png"), {}, 1},
-        {QStringLiteral("3"), {}, {}, {}, QStringLiteral("image"), QStringLiteral("https://img/2.png"), {}, 2}};
+    const workspace::ViewEntity video = view("video");
+    // The job's cover is the view's first picture as stored.
+    for (const auto& [type, url] : {std::pair {"video", "/v.mp4"}, std::pair {"image", "https://img/1.png"}, std::pair {"image", "https://img/2.png"}}) {
+        ASSERT_TRUE(workspace::test::await(apiClient().post(QStringLiteral("/api/v1/user-workspace-view-add-media"),
+                                                            Json {{"view_id", "77"},
+                                                                  {"user_workspace_id", LocalBackend::kDemoWorkspaceId},
+                                                                  {"media_url", Json::array({url})},
+                                                                  {"media_type", type}}))
+                        .ok());
+    }
     open(video);
 
     auto first = m_bloc->requestPublishJob();
@@ -475,6 +480,26 @@ TEST_F(PublishRunTest, aDoublePressAsksForOneJob)
     ASSERT_TRUE(workspace::test::spinUntil([&] { return state().runOutcome == PublishRunOutcome::succeeded; }));
     ASSERT_EQ(requestsTo("/api/v1/create-publish-job").size(), 1u);
     EXPECT_EQ(requestsTo("/api/v1/create-publish-job")[0].json()["cover"], "https://img/1.png");
+}
+
+TEST_F(PublishRunTest, theJobTakesItsTitleAndCoverAsTheViewIsStoredWhenItIsAskedFor)
+{
+    fake<ZhihuPublisher>("zhihu");
+    postOn("zhihu", account("zhihu"));
+    open(view("article"));
+    // After the view was selected: renamed, and a cover picture added.
+    ASSERT_TRUE(workspace::test::await(apiClient().post(QStringLiteral("/api/v1/update-workspace-view"),
+                                                        Json {{"view_id", "77"}, {"name", "定稿"}}))
+                    .ok());
+    ASSERT_TRUE(workspace::test::await(apiClient().post(QStringLiteral("/api/v1/user-workspace-view-add-media"),
+                                                        Json {{"view_id", "77"},
+                                                              {"user_workspace_id", LocalBackend::kDemoWorkspaceId},
+                                                              {"media_url", Json::array({"covers/new.png"})},
+                                                              {"media_type", "image"}}))
+                    .ok());
+    publishOnce();
+    EXPECT_EQ(requestsTo("/api/v1/create-publish-job").back().json(),
+              Json::parse(R"({"view_id":"77","title":"定稿","cover":"covers/new.png"})"));
 }
 
 TEST_F(PublishRunTest, postsOfPlatformsThatDoNotSuitTheViewAskForNoJobAndSayWhatIsMissing)
