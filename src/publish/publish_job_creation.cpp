@@ -27,10 +27,11 @@ QCoro::Task<> createPublishJob(const QWidget* context, PublishIIBloc* bloc)
                                                          : request.message);
         break;
     case Outcome::refused:
-        showErrorToast(view, request.message);
+    case Outcome::unreadable:
+        if (!request.message.isEmpty())
+            showErrorToast(view, request.message);
         break;
     case Outcome::sent:
-    case Outcome::unreadable:
     case Outcome::alreadyRequested:
         break;
     }

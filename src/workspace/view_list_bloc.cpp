@@ -82,8 +82,10 @@ void ViewListBloc::onEvent(const ViewsEvent& event)
                 refreshView(kind);
             else if constexpr (std::is_same_v<Kind, views_event::UpdateView>)
                 updateView(kind);
-            else
+            else if constexpr (std::is_same_v<Kind, views_event::ClearAfterPublished>)
                 clearAfterPublished(kind);
+            else
+                returnUnpublished(kind);
         },
         event);
 }
@@ -276,6 +278,36 @@ QCoro::Task<> ViewListBloc::clearAfterPublished(views_event::ClearAfterPublished
     co_await removeView(event.viewEntity);
     if (self)
         Q_EMIT eventHandled();
+}
+
+void ViewListBloc::returnUnpublished(const views_event::ReturnUnpublished& event)
+{
+    const ViewEntity& view = event.viewEntity;
+    if (!indexOf(state().views, view.id)) {
+        // Newest first, as the pages come: before the first loaded view that is older. One older
+        // than every loaded view comes with a later page, unless there is none.
+        bool numeric = false;
+        const qint64 id = view.id.toLongLong(&numeric);
+        std::optional<std::size_t> at;
+        for (std::size_t i = 0; numeric && i < state().views.size() && !at; ++i) {
+            bool listedNumeric = false;
+            const qint64 listed = state().views[i].id.toLongLong(&listedNumeric);
+            if (listedNumeric && listed < id)
+                at = i;
+        }
+        if (!numeric)
+            at = 0;
+        if (!at && !state().hasMore)
+            at = state().views.size();
+        if (at) {
+            update([&](ViewsState& s) {
+                ViewEntity returned = view;
+                returned.isSelected = s.views.empty();
+                s.views.insert(s.views.begin() + std::ptrdiff_t(std::min(*at, s.views.size())), std::move(returned));
+            });
+        }
+    }
+    Q_EMIT eventHandled();
 }
 
 QCoro::Task<> ViewListBloc::removeView(ViewEntity view)

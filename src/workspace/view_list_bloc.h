@@ -59,6 +59,7 @@ private:
     QCoro::Task<> refreshView(views_event::RefreshView event);
     QCoro::Task<> updateView(views_event::UpdateView event);
     QCoro::Task<> clearAfterPublished(views_event::ClearAfterPublished event);
+    void returnUnpublished(const views_event::ReturnUnpublished& event);
 
     // Removes the view from the list with the selection rule, then its local row unless the
     // row holds edits not yet sent.

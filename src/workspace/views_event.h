@@ -67,10 +67,18 @@ struct ClearAfterPublished {
     friend bool operator==(const ClearAfterPublished&, const ClearAfterPublished&) = default;
 };
 
+// A view that left the list for its publish and went out nowhere: it takes its place among the
+// loaded views again.
+struct ReturnUnpublished {
+    ViewEntity viewEntity;
+    LTT_FIELDS_NAMED("ViewsEvent.returnUnpublished", viewEntity)
+    friend bool operator==(const ReturnUnpublished&, const ReturnUnpublished&) = default;
+};
+
 } // namespace views_event
 
 using ViewsEvent = std::variant<views_event::Initial, views_event::LoadViews, views_event::CreateView, views_event::CopyView,
                                 views_event::DeleteView, views_event::RefreshView, views_event::UpdateView,
-                                views_event::ClearAfterPublished>;
+                                views_event::ClearAfterPublished, views_event::ReturnUnpublished>;
 
 } // namespace ltt::workspace

@@ -178,6 +178,14 @@ TEST_F(PublishProgressPanelTest, thePublishButtonSaysWhyNoJobWasMade)
     workspace::test::await(createPublishJob(&window, m_bloc.get()));
     EXPECT_EQ(shownToasts(&window).front().kind, ToastKind::error);
     EXPECT_EQ(shownToasts(&window).front().message, QStringLiteral("今日发布次数已用完"));
+
+    // An answer without a job that can be read: the press is not left without a word.
+    m_backend.route("POST", "/api/v1/create-publish-job", [](const backend::Call&) { return backend::Reply::ok(Json {{"status", 3}}); });
+    workspace::test::await(createPublishJob(&window, m_bloc.get()));
+    ASSERT_FALSE(shownToasts(&window).empty());
+    EXPECT_EQ(shownToasts(&window).front().kind, ToastKind::error);
+    EXPECT_EQ(shownToasts(&window).front().message, translate(QStringLiteral("publish.jobUnreadable")));
+    EXPECT_EQ(m_bloc->state().runOutcome, PublishRunOutcome::none) << "no run started";
 }
 
 using PublishProgressGallery = PublishProgressPanelTest;

@@ -194,6 +194,33 @@ TEST_F(ViewListBlocTest, clearAfterPublishedRemovesWithoutRequestAndKeepsUnsentE
     EXPECT_EQ(localRow(QStringLiteral("102")), std::nullopt);
 }
 
+TEST_F(ViewListBlocTest, aViewThatWentOutNowhereReturnsToItsPlaceAndAnOlderOneWaitsForItsPage)
+{
+    seedViews(25);
+    handle({Initial {}});
+    ASSERT_EQ(state().views.size(), std::size_t(ViewListBloc::kPageSize));
+    handle({UpdateView {state().views[15], {{QStringLiteral("isSelected"), true}}}});
+    const ViewEntity returning = state().views[15];
+    ASSERT_EQ(returning.id, QStringLiteral("110"));
+    handle({ClearAfterPublished {returning}});
+    ASSERT_EQ(selectedId(), QStringLiteral("111"));
+    ASSERT_FALSE(ids().contains(QStringLiteral("110")));
+
+    handle({ReturnUnpublished {returning}, ReturnUnpublished {returning}});
+    EXPECT_EQ(ids().mid(14, 3), (QStringList {QStringLiteral("111"), QStringLiteral("110"), QStringLiteral("109")}));
+    EXPECT_EQ(ids().count(QStringLiteral("110")), 1) << "a second return adds nothing";
+    EXPECT_EQ(selectedId(), QStringLiteral("111")) << "the selection stays where it was";
+
+    // Older than every loaded view while more pages wait: its page brings it, once.
+    ViewEntity older = returning;
+    older.id = QStringLiteral("103");
+    handle({ReturnUnpublished {older}});
+    EXPECT_FALSE(ids().contains(QStringLiteral("103")));
+    handle({LoadViews {}});
+    EXPECT_EQ(ids().count(QStringLiteral("103")), 1);
+    EXPECT_EQ(ids().last(), QStringLiteral("101"));
+}
+
 TEST_F(ViewListBlocTest, aPublishedViewStaysOutOfTheListAfterARestart)
 {
     seedViews(3);

@@ -605,7 +605,11 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
 
     {
         std::unique_lock lock(m_mutex);
-        m_stallLifted.wait(lock, [&] { return m_stopping || !m_stalled.count(received.path); });
+        if (m_stalled.count(received.path)) {
+            ++m_held;
+            m_stallLifted.wait(lock, [&] { return m_stopping || !m_stalled.count(received.path); });
+            --m_held;
+        }
     }
 
     Answer answer;

@@ -120,6 +120,8 @@ public:
     // Requests for this site path (after the host) are held without an answer until the stall
     // is lifted or the stand-in stops: a site that accepted the connection and hangs.
     void setStalled(const std::string& path, bool on);
+    // The requests a stall holds right now.
+    int heldRequests() const { return m_held; }
 
     void setRecording(bool on);
     std::vector<Received> requests() const;
@@ -139,6 +141,7 @@ private:
     std::thread m_thread;
     std::atomic<int> m_port {-1};
     std::atomic<unsigned> m_loginSerial {0};
+    std::atomic<int> m_held {0};
 
     mutable std::mutex m_mutex;
     std::condition_variable m_stallLifted;

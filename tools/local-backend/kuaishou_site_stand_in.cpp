@@ -131,6 +131,8 @@ KuaishouSiteStandIn::Answer KuaishouSiteStandIn::upload(const std::string& path,
 KuaishouSiteStandIn::Answer KuaishouSiteStandIn::creator(const std::string& path, const std::string& rawQuery, const Headers& headers,
                                                          const std::string& body)
 {
+    if (m_signedOutPaths.count(path) > 0)
+        return ksReply(KsJson {{"result", 109}, {"message", kSignedOutMessage}});
     if (path == "/rest/cp/works/v2/video/pc/upload/cover/upload") {
         if (headerOf(headers, "cookie").find("userId=") == std::string::npos)
             return ksRefuse("no login cookie");
@@ -182,6 +184,15 @@ KuaishouSiteStandIn::Answer KuaishouSiteStandIn::creator(const std::string& path
                                                     {"workId", published ? "work-" + id : ""}}}}}}});
     }
     return ksRefuse("unknown path " + path);
+}
+
+void KuaishouSiteStandIn::setSignedOutAt(const std::string& path, bool on)
+{
+    std::lock_guard lock(m_mutex);
+    if (on)
+        m_signedOutPaths.insert(path);
+    else
+        m_signedOutPaths.erase(path);
 }
 
 void KuaishouSiteStandIn::queueFragmentResults(std::vector<int> results)

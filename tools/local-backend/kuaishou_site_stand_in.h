@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ public:
     void queueFragmentResults(std::vector<int> results);
     // The submit answers this instead of accepting the work.
     void setSubmitAnswer(std::optional<Json> answer);
+    // The creator-site path (upload arguments, cover upload, submit) answers as for cookies whose
+    // session has ended: status 200 and {"result": 109, "message": kSignedOutMessage}, without
+    // "data" or "currentTime".
+    static constexpr const char* kSignedOutMessage = "登录已失效，请重新登录";
+    void setSignedOutAt(const std::string& path, bool on);
     // The number of refreshes that answer "publishStatus" 1 before one answers 4 (-1: never).
     void setRefreshesBeforePublished(int count);
     // The pending works list holds no work with the submitted cover.
@@ -83,6 +89,7 @@ private:
     std::optional<Json> m_submitAnswer;
     int m_refreshesBeforePublished = 0;
     bool m_hideSubmitted = false;
+    std::set<std::string> m_signedOutPaths;
     long long m_serial = 1;
     std::map<std::string, std::string> m_fragmentBytes; // fragment id -> bytes, of the one upload at a time
     std::vector<Json> m_fragments;

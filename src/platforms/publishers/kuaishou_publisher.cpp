@@ -100,11 +100,11 @@ QCoro::Task<QString> ksUploadCover(const KuaishouSession& session, QString sourc
                                       {QStringLiteral("User-Agent"), desktop::browserFingerprint().userAgent}});
     const platforms::SiteResponse response = co_await std::move(posting);
     logDebug(QStringLiteral("uploadVideoCoverImage response: ") + redactSecrets(response.utf8Text()));
-    const Json answer = kuaishouRecord(ksJsonAnswer(response, "Failed to upload cover image: "),
-                                       {{"result", 'i', true}, {"message", 's', true}, {"data", 'o', true}});
+    const Json parsed = ksJsonAnswer(response, "Failed to upload cover image: ");
+    if (const std::optional<QString> refused = kuaishouRefusal(parsed))
+        throw AppException(*refused);
+    const Json answer = kuaishouRecord(parsed, {{"result", 'i', true}, {"message", 's', true}, {"data", 'o', true}});
     const Json data = kuaishouRecord(answer["data"], {{"coverKey", 's', true}, {"url", 's'}});
-    if (answer["result"].get<qint64>() != 1)
-        throw AppException(jsonText(answer));
     co_return toQString(data["coverKey"].get<std::string>());
 }
 
@@ -235,12 +235,12 @@ QCoro::Task<> ksRun(publish::ViewKuaishouEntity post, platforms::PlatformEntity 
         const platforms::SiteResponse response = co_await std::move(submitting);
         const Json parsed = ksJsonAnswer(response, "Failed to publish video: ");
         logDebug(QStringLiteral("publish response: ") + redactSecrets(response.utf8Text()));
-        const Json answer = kuaishouRecord(parsed, {{"result", 'i', true}, {"currentTime", 'i'}, {"message", 's', true}});
-        logDebug(QStringLiteral("【视频发布成功】 ") + jsonText(answer));
-        if (answer["result"].get<qint64>() != 1) {
-            report(100, failureReport(-1, jsonText(answer)));
+        if (const std::optional<QString> refused = kuaishouRefusal(parsed)) {
+            report(100, failureReport(-1, *refused));
             co_return;
         }
+        const Json answer = kuaishouRecord(parsed, {{"result", 'i', true}, {"currentTime", 'i'}, {"message", 's', true}});
+        logDebug(QStringLiteral("【视频发布成功】 ") + jsonText(answer));
         PublishResult result;
         auto finding = ksFindPublishedWork(session, answer, coverKey, result);
         co_await std::move(finding);

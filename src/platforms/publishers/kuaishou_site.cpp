@@ -176,6 +176,14 @@ QCoro::Task<> ksUploadFragments(KsFragmentPlan plan, QString path)
 
 } // namespace
 
+std::optional<QString> kuaishouRefusal(const Json& answer)
+{
+    const Json& result = jsonMember(answer, "result");
+    if (result.is_number() && std::trunc(result.get<double>()) == 1)
+        return std::nullopt;
+    return ksWithoutToken(answer);
+}
+
 Json kuaishouRecord(const Json& answer, std::initializer_list<KuaishouMember> members)
 {
     if (!answer.is_object())
@@ -368,12 +376,11 @@ QCoro::Task<Json> uploadKuaishouVideo(KuaishouSession session, QString path, Pub
                  + (logged ? ksWithoutToken(*logged) : redactSecrets(argsResponse.utf8Text())));
     }
     const Json argsAnswer = ksAnswer(argsResponse, "Failed to get upload args: ");
-    const Json args = kuaishouRecord(argsAnswer, {{"currentTime", 'i', true}, {"result", 'i', true}, {"data", 'o', true}, {"message", 's', true}});
-    if (args["result"].get<qint64>() != 1) {
-        const QString text = ksWithoutToken(args);
-        logError(QStringLiteral("获取上传参数失败：") + text);
-        throw AppException(text);
+    if (const std::optional<QString> refused = kuaishouRefusal(argsAnswer)) {
+        logError(QStringLiteral("获取上传参数失败：") + *refused);
+        throw AppException(*refused);
     }
+    const Json args = kuaishouRecord(argsAnswer, {{"currentTime", 'i', true}, {"result", 'i', true}, {"data", 'o', true}, {"message", 's', true}});
     const Json data = kuaishouRecord(args["data"], {{"token", 's', true}, {"rickonEndpoints", 'a'}, {"endPoints", 'a', true}});
     if (data["endPoints"].empty() || !data["endPoints"][0].is_string())
         throw AppException(QStringLiteral("RangeError: the upload arguments name no upload host"));

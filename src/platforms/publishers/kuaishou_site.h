@@ -44,6 +44,11 @@ struct KuaishouMember {
 // members left out. Raises KuaishouRecordError for a missing required or a mistyped member.
 [[nodiscard]] Json kuaishouRecord(const Json& answer, std::initializer_list<KuaishouMember> members);
 
+// The text of a refusal: the answer (without its upload token) when its "result" is not 1 or it
+// has none; none when the site accepted. A refusal is read before the members only an accepted
+// answer carries: a signed-out account's holds just "result" and the site's "message".
+[[nodiscard]] std::optional<QString> kuaishouRefusal(const Json& answer);
+
 // "kuaishou.web.cp.api_ph" of the Cookie header, or 32 hex digits of a new v4 UUID.
 [[nodiscard]] QString kuaishouApiPh(const QString& cookieHeader);
 

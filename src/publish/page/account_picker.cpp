@@ -374,12 +374,19 @@ void AccountPicker::build(const PublishIIState& state, const Look& look)
         m_body->hide();
         m_body->deleteLater();
     }
-    m_notice = m_tabs = m_accountRow = m_title = m_emptyHint = m_settings = m_restore = m_add = nullptr;
+    m_notice = m_tabs = m_accountRow = m_title = m_emptyHint = m_restore = m_add = nullptr;
+    m_body = nullptr;
+    showSettingsOf(state, look);
     m_body = new QWidget(this);
     auto* column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_column->addWidget(m_body);
+    m_column->insertWidget(0, m_body, m_settingsArea ? 0 : 1);
+    if (!m_bar) {
+        m_bar = new PublishBar(m_bloc, this);
+        m_column->addWidget(m_bar);
+    }
+    m_bar->setVisible(!look.shown.isEmpty());
 
     if (look.shown.isEmpty()) {
         m_notice = buildNotice();
@@ -425,25 +432,46 @@ void AccountPicker::build(const PublishIIState& state, const Look& look)
         lines->addStretch();
         m_emptyHint = empty;
         column->addWidget(empty, 1);
-    } else if (look.openPostId && !look.openPlatform.isEmpty()) {
-        const std::vector<PendingPost> posts = draftsOfPlatform(state, look.openPlatform);
-        const auto post = std::find_if(posts.begin(), posts.end(),
-                                       [&](const PendingPost& p) { return pendingPostId(p) == *look.openPostId; });
-        QWidget* panel = nullptr;
-        if (post != posts.end() && settingsPanelSlot())
-            panel = settingsPanelSlot()(SettingsPanelArgs {look.openPlatform, *post, m_view, m_bloc, nullptr});
-        if (!panel)
-            panel = new QWidget;
-        QScrollArea* scroll = seeThroughScroll(panel, true, m_body);
-        scroll->setObjectName(QStringLiteral("pickerSettingsScroll"));
-        m_settings = panel;
-        column->addWidget(scroll, 1);
-    } else {
+    } else if (!m_settingsArea) {
         column->addStretch(1);
     }
-    column->addWidget(new PublishBar(m_bloc, m_body));
     m_body->show();
     Q_EMIT rebuilt();
+}
+
+void AccountPicker::showSettingsOf(const PublishIIState& state, const Look& look)
+{
+    // The panel of the open post stays through every other change of the picker (a refusal
+    // shown or mended, another tab's count): it keeps what is typed in it, its loaded lists and
+    // its cover, and follows its post's stored changes itself.
+    std::optional<QString> key;
+    if (!look.shown.isEmpty() && !look.tabs.empty() && look.openPostId && !look.openPlatform.isEmpty())
+        key = look.openPlatform + QLatin1Char('/') + *look.openPostId;
+    if (key == m_settingsKey && (m_settingsArea || !key))
+        return;
+    if (m_settingsArea) {
+        m_column->removeWidget(m_settingsArea);
+        m_settingsArea->hide();
+        m_settingsArea->deleteLater();
+    }
+    m_settingsArea = nullptr;
+    m_settings = nullptr;
+    m_settingsKey = key;
+    if (!key)
+        return;
+    const std::vector<PendingPost> posts = draftsOfPlatform(state, look.openPlatform);
+    const auto post = std::find_if(posts.begin(), posts.end(), [&](const PendingPost& p) { return pendingPostId(p) == *look.openPostId; });
+    QWidget* panel = nullptr;
+    if (post != posts.end() && settingsPanelSlot())
+        panel = settingsPanelSlot()(SettingsPanelArgs {look.openPlatform, *post, m_view, m_bloc, nullptr});
+    if (!panel)
+        panel = new QWidget;
+    QScrollArea* scroll = seeThroughScroll(panel, true, this);
+    scroll->setObjectName(QStringLiteral("pickerSettingsScroll"));
+    m_settings = panel;
+    m_settingsArea = scroll;
+    // Before the publish bar; the new header goes above it.
+    m_column->insertWidget(0, scroll, 1);
 }
 
 QWidget* AccountPicker::buildNotice()

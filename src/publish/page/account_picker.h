@@ -99,6 +99,8 @@ private:
     struct Look;
     void onState(const PublishIIState& state);
     void build(const PublishIIState& state, const Look& look);
+    // Makes the settings panel of the open post, unless the one shown is for that post already.
+    void showSettingsOf(const PublishIIState& state, const Look& look);
     QWidget* buildNotice();
     QWidget* buildTabs(const Look& look);
     QWidget* buildAccountRow(const Look& look);
@@ -118,6 +120,9 @@ private:
     QWidget* m_title = nullptr;
     QWidget* m_emptyHint = nullptr;
     QWidget* m_settings = nullptr;
+    QWidget* m_settingsArea = nullptr;   // the scroll area around m_settings
+    std::optional<QString> m_settingsKey; // "platform/post id" of the panel shown
+    QWidget* m_bar = nullptr;
     QWidget* m_restore = nullptr;
     QWidget* m_add = nullptr;
 };

@@ -50,7 +50,8 @@ CreationIIPage::~CreationIIPage()
 {
     delete m_shown;
     m_shown = nullptr;
-    m_options.publish->close();
+    // A run under way outlives the page: the holder closes once it has recorded its outcome.
+    m_options.publish->closeWhenIdle();
 }
 
 void CreationIIPage::showEvent(QShowEvent* event)
@@ -80,6 +81,7 @@ void CreationIIPage::attach()
     m_options.content.views = m_options.views;
     m_options.content.appearance = m_options.appearance;
     m_options.content.publish = m_options.publish;
+    m_options.publish->setViewList(m_options.views);
     m_options.appearance->subscribe(this, [this](const AppearanceSettingsState&) { choose(); });
     choose();
 }
@@ -106,7 +108,7 @@ void CreationIIPage::choose()
     }
     switch (next) {
     case Shows::result:
-        m_shown = new PublishResultView(m_options.publish, m_options.views, this);
+        m_shown = new PublishResultView(m_options.publish, this);
         break;
     case Shows::grid:
         m_shown = new ViewGrid(m_options.views, [this](const workspace::ViewEntity& view) { openView(view); }, this);

@@ -1,6 +1,5 @@
 #include "publish/page/publish_bar.h"
 
-#include "core/logging.h"
 #include "core/translator.h"
 #include "publish/page/publish_page_metrics.h"
 #include "publish/publish_job_creation.h"
@@ -12,8 +11,6 @@
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
 #include "shell/navigation_history.h"
-#include "workspace/view_list_bloc.h"
-#include "workspace/views_event.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -86,15 +83,8 @@ void PublishBar::paintEvent(QPaintEvent*)
     p.fillRect(QRect(0, 0, width(), 1), appColors().divider);
 }
 
-std::optional<QString>& PublishResultView::lastClearedViewId()
-{
-    static std::optional<QString> id;
-    return id;
-}
-
-PublishResultView::PublishResultView(std::shared_ptr<PublishIIBloc> bloc, std::shared_ptr<workspace::ViewListBloc> views,
-                                     QWidget* parent)
-    : QWidget(parent), m_bloc(std::move(bloc)), m_views(std::move(views))
+PublishResultView::PublishResultView(std::shared_ptr<PublishIIBloc> bloc, QWidget* parent)
+    : QWidget(parent), m_bloc(std::move(bloc))
 {
     setObjectName(QStringLiteral("publishResultView"));
     auto* column = new QVBoxLayout(this);
@@ -107,28 +97,11 @@ PublishResultView::PublishResultView(std::shared_ptr<PublishIIBloc> bloc, std::s
     column->addWidget(new AppText(translate(QStringLiteral("platform.publish.result")), title, this));
     column->addWidget(new PublishProgressPanel(m_bloc.get(), this), 1);
     column->addWidget(new ViewDetailBar(this));
-    if (m_bloc)
-        m_bloc->subscribe(this, [this](const PublishIIState&) { clearOnce(); });
-    // After the first frame, as the view is built.
-    QTimer::singleShot(0, this, [this] { clearOnce(); });
 }
 
 void PublishResultView::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), appColors().surface);
-}
-
-void PublishResultView::clearOnce()
-{
-    if (!m_bloc || !m_bloc->state().selectView)
-        return;
-    const workspace::ViewEntity& view = *m_bloc->state().selectView;
-    if (lastClearedViewId() == view.id)
-        return;
-    lastClearedViewId() = view.id;
-    logDebug(QStringLiteral("【数据校验通过,开始执行发布并删除本地 View 作品数据】"));
-    if (m_views && !m_views->isClosed())
-        m_views->add(workspace::views_event::ClearAfterPublished {view});
 }
 
 GoBindAccountButton::GoBindAccountButton(QWidget* parent) : QWidget(parent)

@@ -13,11 +13,6 @@ namespace ltt {
 class AppButton;
 }
 
-namespace ltt::workspace {
-class ViewListBloc;
-struct ViewEntity;
-}
-
 namespace ltt::publish {
 
 class PublishIIBloc;
@@ -55,24 +50,19 @@ private:
     PublishButton* m_button;
 };
 
-// The run's progress: the title, the progress panel and the bar to the history. The first time
-// it is shown for a view it takes that view out of the workspace list.
+// The run's progress: the title, the progress panel and the bar to the history. It only shows
+// the run: the run itself takes its view out of the workspace list (and back, when it went out
+// nowhere), whether or not this view is still there.
 class PublishResultView : public QWidget {
     Q_OBJECT
 public:
-    PublishResultView(std::shared_ptr<PublishIIBloc> bloc, std::shared_ptr<workspace::ViewListBloc> views,
-                      QWidget* parent = nullptr);
-    // The id of the view last taken out of the list, for the whole process.
-    static std::optional<QString>& lastClearedViewId();
+    explicit PublishResultView(std::shared_ptr<PublishIIBloc> bloc, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void clearOnce();
-
     std::shared_ptr<PublishIIBloc> m_bloc;
-    std::shared_ptr<workspace::ViewListBloc> m_views;
 };
 
 // "emptyStates.goBindAccount", opening "/platform".

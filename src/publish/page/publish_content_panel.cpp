@@ -57,6 +57,15 @@ bool needsRebuild(const std::optional<workspace::ViewEntity>& a, const std::opti
     return a->id != b->id || !sameMedia(a->viewMedia, b->viewMedia);
 }
 
+// The editor and the side panel stand for the view and, through the player and the covers the
+// video panels take, for the view's video; its other media (cover pictures) only the cover and
+// media section shows.
+QString sideKeyOf(const workspace::ViewEntity& view)
+{
+    const auto video = videoMediaOf(view);
+    return view.id + QLatin1Char('\n') + view.viewType + QLatin1Char('\n') + (video ? video->mediaURL : QString());
+}
+
 QString pickVideoWithDialog(QWidget* parent)
 {
     return QFileDialog::getOpenFileName(parent, QString(), QString(),
@@ -208,11 +217,12 @@ void PublishContentPanel::onViews(const workspace::ViewsState& state)
         m_options.views->add(workspace::views_event::UpdateView {*selected, {{QStringLiteral("isSelected"), true}}});
     }
     const bool rebuild = needsRebuild(m_lastSelected, selected);
+    const bool sameView = m_lastSelected && selected && m_lastSelected->id == selected->id;
     m_lastSelected = selected;
     m_shown = selected;
     if (selected && selected->id != m_openedId && selected->id != m_openingId)
         open(*selected);
-    if (rebuild)
+    if (rebuild && !(sameView && replaceMediaSectionOnly()))
         build();
 }
 
@@ -250,40 +260,78 @@ void PublishContentPanel::build()
     ++m_builds;
     delete m_body;
     m_title = nullptr;
+    m_side = m_section = nullptr;
+    m_sectionColumn = nullptr;
+    m_sideKey.clear();
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("publishContentBody"));
     auto* layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (!m_shown || !m_state) {
+    const bool article = m_shown && m_state && m_shown->viewType == QLatin1String("article");
+    const bool video = m_shown && m_state && m_shown->viewType == QLatin1String("video");
+    if (!article && !video) {
         layout->addWidget(new NoViewPlaceholder(m_body));
-    } else if (m_shown->viewType == QLatin1String("article")) {
-        layout->addWidget(buildArticle(m_body));
-    } else if (m_shown->viewType == QLatin1String("video")) {
-        layout->addWidget(buildVideo(m_body));
     } else {
-        layout->addWidget(new NoViewPlaceholder(m_body));
+        auto* row = new QWidget(m_body);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        line->addWidget(article ? buildArticleColumn(row) : buildVideoColumn(row), 1);
+        m_sideKey = sideKeyOf(*m_shown);
+        const bool withAccounts = article && m_options.accountIds && !m_options.accountIds->isEmpty();
+        if (m_rightShown || withAccounts) {
+            m_side = sidePanel(article, row);
+            line->addWidget(m_side);
+        }
+        layout->addWidget(row);
     }
     this->layout()->addWidget(m_body);
     m_body->show();
 }
 
-QWidget* PublishContentPanel::buildArticle(QWidget* parent)
+bool PublishContentPanel::replaceMediaSectionOnly()
 {
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
-    auto* column = new QVBoxLayout;
+    if (!m_body || !m_shown || !m_state || m_sideKey.isEmpty() || sideKeyOf(*m_shown) != m_sideKey)
+        return false;
+    ++m_builds;
+    if (m_section) {
+        m_sectionColumn->removeWidget(m_section);
+        // The section's own request led here; it goes once that call is over.
+        m_section->hide();
+        m_section->deleteLater();
+        m_section = nullptr;
+    }
+    if (m_sectionColumn)
+        addMediaSection(m_sectionColumn, m_sectionColumn->parentWidget());
+    return true;
+}
+
+void PublishContentPanel::addMediaSection(QVBoxLayout* column, QWidget* parent)
+{
+    m_sectionColumn = column;
+    if (!m_bottomShown || !publishContentSlots().coverMediaSection)
+        return;
+    m_section = publishContentSlots().coverMediaSection({*m_state, *m_shown, m_options.views, m_options.documents, parent});
+    if (m_section) {
+        column->addWidget(m_section);
+        m_section->show();
+    }
+}
+
+QWidget* PublishContentPanel::buildArticleColumn(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* editor = new editor::DocumentEditor(*m_state, m_options.editor, row);
-    auto* toolbar = new editor::EditorToolbar(*m_state, m_shown->name, row);
+    auto* editor = new editor::DocumentEditor(*m_state, m_options.editor, box);
+    auto* toolbar = new editor::EditorToolbar(*m_state, m_shown->name, box);
     toolbar->setEditor(editor->editor());
     column->addWidget(toolbar);
     WorkTitleField::Options title;
     title.maxLength = PublishPageMetrics::kTitleLimit;
-    auto* field = new WorkTitleField(*m_shown, m_options.views, m_options.documents, title, row);
+    auto* field = new WorkTitleField(*m_shown, m_options.views, m_options.documents, title, box);
     // The title's first letter stands over the text's (the line edit keeps 2 px before its text).
     field->setContentsMargins(int(editor::EditorPageMetrics::kArticleLeftInset) - 2, 16, 24, 8);
     QPointer<editor::DocumentEditor> body(editor);
@@ -296,24 +344,13 @@ QWidget* PublishContentPanel::buildArticle(QWidget* parent)
     m_title = field;
     column->addWidget(field);
     column->addWidget(editor, 1);
-    if (m_bottomShown && publishContentSlots().coverMediaSection) {
-        if (QWidget* section = publishContentSlots().coverMediaSection({*m_state, *m_shown, m_options.views, m_options.documents, row}))
-            column->addWidget(section);
-    }
-    line->addLayout(column, 1);
-    const bool withAccounts = m_options.accountIds && !m_options.accountIds->isEmpty();
-    if (m_rightShown || withAccounts)
-        line->addWidget(sidePanel(true, row));
-    return row;
+    addMediaSection(column, box);
+    return box;
 }
 
-QWidget* PublishContentPanel::buildVideo(QWidget* parent)
+QWidget* PublishContentPanel::buildVideoColumn(QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
-    auto* scroll = new QScrollArea(row);
+    auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("publishVideoColumn"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -338,15 +375,9 @@ QWidget* PublishContentPanel::buildVideo(QWidget* parent)
     }
     preview->setMinimumHeight(560);
     column->addWidget(preview, 1);
-    if (m_bottomShown && publishContentSlots().coverMediaSection) {
-        if (QWidget* section = publishContentSlots().coverMediaSection({*m_state, *m_shown, m_options.views, m_options.documents, content}))
-            column->addWidget(section);
-    }
+    addMediaSection(column, content);
     scroll->setWidget(content);
-    line->addWidget(scroll, 1);
-    if (m_rightShown)
-        line->addWidget(sidePanel(false, row));
-    return row;
+    return scroll;
 }
 
 QWidget* PublishContentPanel::sidePanel(bool forArticle, QWidget* parent)

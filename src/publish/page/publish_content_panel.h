@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+class QVBoxLayout;
+
 namespace ltt {
 class AppearanceSettingsCubit;
 struct AppearanceSettingsState;
@@ -145,8 +147,16 @@ private:
     void onAppearance(const AppearanceSettingsState& state);
     QCoro::Task<> open(workspace::ViewEntity view);
     void build();
-    QWidget* buildArticle(QWidget* parent);
-    QWidget* buildVideo(QWidget* parent);
+    // The view's own column, left of the side panel: title, editor and cover section, or the
+    // video and its cover section.
+    QWidget* buildArticleColumn(QWidget* parent);
+    QWidget* buildVideoColumn(QWidget* parent);
+    // A change of the shown view's media other than its video: only the cover and media section
+    // shows it, so only the section is made anew; the editor and the side panel (the settings
+    // panel being worked in, its lookups and its cover) stay. False when the rest must go too.
+    bool replaceMediaSectionOnly();
+    // The cover and media section for the shown view, added to `column`; none without the slot.
+    void addMediaSection(QVBoxLayout* column, QWidget* parent);
     QWidget* sidePanel(bool forArticle, QWidget* parent);
     void onTransaction(const editor::TransactionEvent& event);
     QCoro::Task<> saveLoop();
@@ -167,6 +177,10 @@ private:
     QString m_openingId;
     QWidget* m_body = nullptr;
     WorkTitleField* m_title = nullptr; // inside m_body, reset with it
+    QWidget* m_side = nullptr;
+    QString m_sideKey; // what the column and side panel were made for: the view, its type, its video
+    QVBoxLayout* m_sectionColumn = nullptr; // the column the cover and media section ends
+    QWidget* m_section = nullptr;
     bool m_bottomShown = true;
     bool m_rightShown = true;
     bool m_attached = false;

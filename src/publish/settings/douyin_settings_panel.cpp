@@ -30,7 +30,8 @@ DouyinPanelLookups douyinSiteLookups()
 DouyinSettingsPanel::DouyinSettingsPanel(ViewDouyinEntity post, workspace::ViewEntity view, std::shared_ptr<PublishIIBloc> bloc,
                                          DouyinPanelOptions options, QWidget* parent)
     : SettingsPanelFrame(PendingPost(std::move(post)), std::move(view), std::move(bloc), std::move(options.send), parent),
-      m_lookups(options.lookups ? std::move(*options.lookups) : douyinSiteLookups())
+      m_lookups(options.lookups ? std::move(*options.lookups) : douyinSiteLookups()),
+      m_coverServices(std::move(options.cover))
 {
     setObjectName(QStringLiteral("douyinSettingsPanel"));
     logDebug(QStringLiteral("【初始化抖音发布组件】【抖音ViewID: ") + this->post().id + QStringLiteral("】"));
@@ -72,7 +73,7 @@ QWidget* DouyinSettingsPanel::buildBody()
         videoPanelTitleSettings(*this, translate(QStringLiteral("platform.publish.douyin.titleHintText")), 30), body);
     lines->addWidget(m_title);
     m_content = addVideoPanelContent(*this, ContentFieldPlatform::douyin, m_lookups.content, body, lines);
-    m_cover = addVideoPanelCover(*this, body, lines);
+    m_cover = addVideoPanelCover(*this, m_coverServices.get(), body, lines);
 
     LocationFieldSettings location;
     location.initialSelection = m_initial.location;

@@ -10,12 +10,15 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 namespace ltt::publishers {
 struct DouyinCollectionPage;
 }
 
 namespace ltt::publish {
+
+struct VideoCoverServices;
 
 class CollectionSelector;
 class PublishLocationField;
@@ -35,6 +38,7 @@ struct DouyinPanelLookups {
 struct DouyinPanelOptions {
     std::optional<SendViewUpdate> send;
     std::optional<DouyinPanelLookups> lookups;
+    std::shared_ptr<const VideoCoverServices> cover; // FFmpeg and the user's cloud space when none
 };
 
 class DouyinSettingsPanel : public SettingsPanelFrame {
@@ -64,6 +68,7 @@ private:
     QCoro::Task<DropdownLookup> loadCollections();
 
     DouyinPanelLookups m_lookups;
+    std::shared_ptr<const VideoCoverServices> m_coverServices;
     qint64 m_cursor = 0;
     DouyinInitialEntries m_initial;
     PublishTitleField* m_title = nullptr;

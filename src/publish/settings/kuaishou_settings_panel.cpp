@@ -44,7 +44,8 @@ KuaishouPanelLookups kuaishouSiteLookups()
 KuaishouSettingsPanel::KuaishouSettingsPanel(ViewKuaishouEntity post, workspace::ViewEntity view,
                                              std::shared_ptr<PublishIIBloc> bloc, KuaishouPanelOptions options, QWidget* parent)
     : SettingsPanelFrame(PendingPost(std::move(post)), std::move(view), std::move(bloc), std::move(options.send), parent),
-      m_lookups(options.lookups ? std::move(*options.lookups) : kuaishouSiteLookups())
+      m_lookups(options.lookups ? std::move(*options.lookups) : kuaishouSiteLookups()),
+      m_coverServices(std::move(options.cover))
 {
     setObjectName(QStringLiteral("kuaishouSettingsPanel"));
     m_initial = readKuaishouInitialEntries(this->post());
@@ -71,7 +72,7 @@ QWidget* KuaishouSettingsPanel::buildBody()
     QPointer<KuaishouSettingsPanel> self(this);
 
     m_content = addVideoPanelContent(*this, ContentFieldPlatform::kuaishou, m_lookups.content, body, lines);
-    m_cover = addVideoPanelCover(*this, body, lines);
+    m_cover = addVideoPanelCover(*this, m_coverServices.get(), body, lines);
 
     LocationFieldSettings location;
     location.initialSelection = m_initial.location;

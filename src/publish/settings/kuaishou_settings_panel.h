@@ -11,8 +11,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 namespace ltt::publish {
+
+struct VideoCoverServices;
 
 class CollectionSelector;
 class PublishLocationField;
@@ -35,6 +38,7 @@ struct KuaishouPanelLookups {
 struct KuaishouPanelOptions {
     std::optional<SendViewUpdate> send;
     std::optional<KuaishouPanelLookups> lookups;
+    std::shared_ptr<const VideoCoverServices> cover; // FFmpeg and the user's cloud space when none
 };
 
 class KuaishouSettingsPanel : public SettingsPanelFrame {
@@ -62,6 +66,7 @@ private:
     const ViewKuaishouEntity& post() const;
 
     KuaishouPanelLookups m_lookups;
+    std::shared_ptr<const VideoCoverServices> m_coverServices;
     KuaishouInitialEntries m_initial;
     SpecialContentField* m_content = nullptr;
     VideoCoverEditor* m_cover = nullptr;

@@ -52,7 +52,8 @@ ShipinhaoPanelLookups shipinhaoSiteLookups()
 ShipinhaoSettingsPanel::ShipinhaoSettingsPanel(ViewShipinhaoEntity post, workspace::ViewEntity view,
                                                std::shared_ptr<PublishIIBloc> bloc, ShipinhaoPanelOptions options, QWidget* parent)
     : SettingsPanelFrame(PendingPost(std::move(post)), std::move(view), std::move(bloc), std::move(options.send), parent),
-      m_lookups(options.lookups ? std::move(*options.lookups) : shipinhaoSiteLookups())
+      m_lookups(options.lookups ? std::move(*options.lookups) : shipinhaoSiteLookups()),
+      m_coverServices(std::move(options.cover))
 {
     setObjectName(QStringLiteral("shipinhaoSettingsPanel"));
     logDebug(QStringLiteral("【初始化视频号发布组件】【视频号ViewID: ") + this->post().id + QStringLiteral("】"));
@@ -123,7 +124,7 @@ QWidget* ShipinhaoSettingsPanel::buildBody()
     m_title = new PublishTitleField(videoPanelTitleSettings(*this, QStringLiteral("概括视频主要内容，字数建议6-16个字符"), 20), body);
     lines->addWidget(m_title);
     m_content = addVideoPanelContent(*this, ContentFieldPlatform::shipinhao, m_lookups.content, body, lines);
-    m_cover = addVideoPanelCover(*this, body, lines);
+    m_cover = addVideoPanelCover(*this, m_coverServices.get(), body, lines);
 
     LocationFieldSettings location;
     location.initialSelection = m_selections.location;

@@ -11,8 +11,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 namespace ltt::publish {
+
+struct VideoCoverServices;
 
 class CollectionSelector;
 class PublishLocationField;
@@ -34,6 +37,7 @@ struct ShipinhaoPanelLookups {
 struct ShipinhaoPanelOptions {
     std::optional<SendViewUpdate> send;
     std::optional<ShipinhaoPanelLookups> lookups;
+    std::shared_ptr<const VideoCoverServices> cover; // FFmpeg and the user's cloud space when none
 };
 
 class ShipinhaoSettingsPanel : public SettingsPanelFrame {
@@ -66,6 +70,7 @@ private:
     QCoro::Task<DropdownLookup> loadPage();
 
     ShipinhaoPanelLookups m_lookups;
+    std::shared_ptr<const VideoCoverServices> m_coverServices;
     int m_pageCursor = 1;
     ShipinhaoSelections m_selections;
     PublishTitleField* m_title = nullptr;

@@ -14,15 +14,19 @@
 
 namespace ltt::publish {
 
-VideoCoverEditor::Options videoPanelCoverOptions(const SettingsPanelFrame& frame)
+VideoCoverEditor::Options videoPanelCoverOptions(const SettingsPanelFrame& frame, const VideoCoverServices* services)
 {
     VideoCoverEditor::Options cover;
     cover.videoPath = firstViewMediaUrl(frame.view(), QLatin1String("video"));
     cover.cover = firstPostImage(frame.pendingPost());
     cover.title = QStringLiteral("封面");
     cover.baseHeight = 80;
-    if (ServiceRegistry::instance().isRegistered<workspace::CloudStorageService>())
+    if (services) {
+        cover.capture = services->capture;
+        cover.upload = services->upload;
+    } else if (ServiceRegistry::instance().isRegistered<workspace::CloudStorageService>()) {
         cover.upload = uploadNamedBytes(ServiceRegistry::instance().get<workspace::CloudStorageService>());
+    }
     const SendViewUpdate send = frame.sender();
     const PendingPostMediaOperations media(frame.pendingPost(), [send](const PendingPost& post) { send(post, Json::object()); });
     cover.onAdd = [media](QString key, QString url) -> QCoro::Task<std::optional<QString>> {
@@ -68,9 +72,10 @@ SpecialContentField* addVideoPanelContent(const SettingsPanelFrame& frame, Conte
     return content;
 }
 
-VideoCoverEditor* addVideoPanelCover(const SettingsPanelFrame& frame, QWidget* body, QVBoxLayout* lines)
+VideoCoverEditor* addVideoPanelCover(const SettingsPanelFrame& frame, const VideoCoverServices* services, QWidget* body,
+                                     QVBoxLayout* lines)
 {
-    auto* cover = new VideoCoverEditor(videoPanelCoverOptions(frame), body);
+    auto* cover = new VideoCoverEditor(videoPanelCoverOptions(frame, services), body);
     cover->setObjectName(QStringLiteral("cover") + pendingPostId(frame.pendingPost()));
     lines->addWidget(cover);
     return cover;

@@ -33,8 +33,16 @@ class SpecialContentField;
 [[nodiscard]] SpecialContentField* addVideoPanelContent(const SettingsPanelFrame& frame, ContentFieldPlatform platform,
                                                         std::optional<ContentFieldLookups> lookups, QWidget* body,
                                                         QVBoxLayout* lines);
-// The cover control, named "cover" with the post's id.
-[[nodiscard]] VideoCoverEditor* addVideoPanelCover(const SettingsPanelFrame& frame, QWidget* body, QVBoxLayout* lines);
+// What the cover control takes frames with and uploads them to.
+struct VideoCoverServices {
+    FrameCapture capture;
+    UploadNamedBytes upload;
+};
+
+// The cover control, named "cover" with the post's id; `services` none: FFmpeg and the user's
+// cloud space.
+[[nodiscard]] VideoCoverEditor* addVideoPanelCover(const SettingsPanelFrame& frame, const VideoCoverServices* services,
+                                                   QWidget* body, QVBoxLayout* lines);
 
 // What a picker reports, sent under `key`: its cleared choice and its chosen item's data. `before`
 // runs first on both (a paged picker starts its cursor over).
@@ -53,7 +61,8 @@ struct PickerReports {
 
 // "封面" with capture from the workspace view's first video; add, replace and remove are the
 // post's media calls, each followed by a reload of the post (an add only when it succeeded).
-[[nodiscard]] VideoCoverEditor::Options videoPanelCoverOptions(const SettingsPanelFrame& frame);
+[[nodiscard]] VideoCoverEditor::Options videoPanelCoverOptions(const SettingsPanelFrame& frame,
+                                                              const VideoCoverServices* services = nullptr);
 
 // Whether the post has a first account whose cookies a lookup can carry.
 [[nodiscard]] bool hasFirstAccount(const PendingPost& post);

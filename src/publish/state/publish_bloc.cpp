@@ -10,6 +10,8 @@
 #include "publish/state/publish_run.h"
 #include "publish/state/validation_notice.h"
 #include "workspace/document_push.h"
+#include "workspace/view_list_bloc.h"
+#include "workspace/views_event.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -118,6 +120,17 @@ QCoro::Task<> sendJobUpdate(Json body)
 void closeUnpublishedJob(const QString& jobId)
 {
     sendJobUpdate(Json {{"id", toStd(jobId)}, {"status", "cancelled"}});
+}
+
+// A view the run took out of the list, back into it (as the back end stores it) when it went out
+// nowhere.
+void returnToViewList(const std::weak_ptr<workspace::ViewListBloc>& list, bool takenOut, workspace::ViewEntity stored)
+{
+    const auto views = list.lock();
+    if (!takenOut || !views || views->isClosed())
+        return;
+    stored.isSelected = false;
+    views->add(workspace::views_event::ReturnUnpublished {std::move(stored)});
 }
 
 int positionOf(const std::vector<PendingPost>& drafts, const QString& id)
@@ -433,6 +446,8 @@ QCoro::Task<> PublishIIBloc::onClickPublish(publish_event::ClickPublish event)
         co_return;
     }
     m_running = true;
+    // Held to the run's end: its page may go while the publishers still post.
+    const std::shared_ptr<PublishIIBloc> keeper = weak_from_this().lock();
     QPointer<PublishIIBloc> self(this);
     change([](PublishIIState& next) {
         next.isLocked = true;
@@ -444,6 +459,7 @@ QCoro::Task<> PublishIIBloc::onClickPublish(publish_event::ClickPublish event)
         co_return;
     m_running = false;
     Q_EMIT eventHandled();
+    closeIfReleasedAndIdle();
 }
 
 QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
@@ -451,6 +467,8 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
     QPointer<PublishIIBloc> self(this);
     QString failure;
     bool completed = false;
+    bool takenOut = false; // of the workspace list, as the publishers start
+    std::optional<workspace::ViewEntity> published;
     try {
         if (!job)
             throw AppException(QStringLiteral("no publish job"));
@@ -473,6 +491,7 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
         if (!read.ok())
             throw AppException(QStringLiteral("the view could not be read: ") + read.error().message);
         const workspace::ViewEntity view = std::move(read).value();
+        published = view;
 
         // Only the posts made from this view: posts of a view that was selected before never
         // travel with it.
@@ -524,6 +543,11 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
             next.validatePass = true;
             next.isPublishing = true;
         });
+        if (const auto views = m_views.lock(); views && !views->isClosed()) {
+            logDebug(QStringLiteral("【数据校验通过,开始执行发布并删除本地 View 作品数据】"));
+            takenOut = true;
+            views->add(workspace::views_event::ClearAfterPublished {*selected});
+        }
 
         const PublishProgress onPublishProgress = [self, progress](const QString& accountId, double value, const ProgressReport& report) {
             const auto entry = progress->find(accountId);
@@ -547,14 +571,22 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
 
         completed = true;
         sendJobUpdate(jobUpdateBody(*job, view.id, state(), *progress));
-        auto marking = apiClient().post(QStringLiteral("/api/v1/update-workspace-view"),
-                                        Json {{"view_id", toStd(view.id)}, {"status", "published"}});
-        co_await std::move(marking);
-        if (!self)
-            co_return;
         const PublishRunOutcome outcome = outcomeOfProgress(*progress);
+        // A view that went out nowhere is no published view: it keeps its place among the
+        // works (the history still shows each account's failure).
+        const bool wentOut = someAccountPublished(*progress);
+        if (wentOut) {
+            auto marking = apiClient().post(QStringLiteral("/api/v1/update-workspace-view"),
+                                            Json {{"view_id", toStd(view.id)}, {"status", "published"}});
+            co_await std::move(marking);
+            if (!self)
+                co_return;
+        } else {
+            logInfo(QStringLiteral("【发布结束】no account published view %1; it stays unpublished").arg(view.id));
+            returnToViewList(m_views, takenOut, view);
+        }
         change([&](PublishIIState& next) {
-            next.publishSuccess = true;
+            next.publishSuccess = wentOut;
             next.runOutcome = outcome;
         });
         co_return;
@@ -564,6 +596,8 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
     logDebug(QStringLiteral("【发布异常】") + failure);
     if (job && !completed)
         closeUnpublishedJob(job->id);
+    if (published)
+        returnToViewList(m_views, takenOut, *published);
     if (!self)
         co_return;
     change([](PublishIIState& next) {
@@ -588,6 +622,8 @@ QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
                                      bound ? QStringLiteral("请先选择发布账号") : QStringLiteral("请先绑定可发布该作品的平台账号"), {}};
     }
     m_requestingJob = true;
+    // The press that asked for the job is a run already: its page may go before the job is made.
+    const std::shared_ptr<PublishIIBloc> keeper = weak_from_this().lock();
     QPointer<PublishIIBloc> self(this);
     // The title as stored now: the view was selected before the user may have renamed it (the
     // side panel is not made anew for a new name), and a job keeps the title it was made with.
@@ -599,6 +635,10 @@ QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
     if (stored.ok()) {
         if (auto read = workspace::ViewEntity::fromJson(stored->data); read.ok() && read.value().id == view.id) {
             view.name = read.value().name;
+            // The cover pictures as stored now too: the page keeps its side panel (and the view it
+            // selected) through a change of the view's pictures.
+            if (read.value().viewMedia)
+                view.viewMedia = read.value().viewMedia;
         }
     }
     QString cover;
@@ -616,21 +656,44 @@ QCoro::Task<PublishJobRequest> PublishIIBloc::requestPublishJob()
     if (!self)
         co_return PublishJobRequest {Outcome::refused, {}, {}};
     m_requestingJob = false;
+    PublishJobRequest request;
     if (!answer.ok()) {
         logError(QStringLiteral("创建发布任务失败"), answer.error().message);
         const QString message = answer.error().isTransportFailure() || answer.error().message.isEmpty()
             ? translate(QStringLiteral("network.requestFailed"))
             : answer.error().message;
-        co_return PublishJobRequest {Outcome::refused, message, {}};
-    }
-    auto job = PublishJob::fromJson(answer->data);
-    if (!job.ok()) {
+        request = PublishJobRequest {Outcome::refused, message, {}};
+    } else if (auto job = PublishJob::fromJson(answer->data); !job.ok()) {
         logError(QStringLiteral("创建发布任务失败"), job.error().message);
-        co_return PublishJobRequest {Outcome::unreadable, {}, {}};
+        request = PublishJobRequest {Outcome::unreadable, translate(QStringLiteral("publish.jobUnreadable")), {}};
+    } else if (isClosed()) {
+        // Closed outright while the job was made: nothing will run it.
+        closeUnpublishedJob(job.value().id);
+        request = PublishJobRequest {Outcome::refused, {}, {}};
+    } else {
+        auto sent = std::make_shared<const PublishJob>(std::move(job).value());
+        add(publish_event::ClickPublish {sent});
+        request = PublishJobRequest {Outcome::sent, {}, sent};
     }
-    auto sent = std::make_shared<const PublishJob>(std::move(job).value());
-    add(publish_event::ClickPublish {sent});
-    co_return PublishJobRequest {Outcome::sent, {}, sent};
+    closeIfReleasedAndIdle();
+    co_return request;
+}
+
+void PublishIIBloc::setViewList(std::weak_ptr<workspace::ViewListBloc> views)
+{
+    m_views = std::move(views);
+}
+
+void PublishIIBloc::closeWhenIdle()
+{
+    m_released = true;
+    closeIfReleasedAndIdle();
+}
+
+void PublishIIBloc::closeIfReleasedAndIdle()
+{
+    if (m_released && !m_running && !m_requestingJob && !isClosed())
+        close();
 }
 
 bool PublishIIBloc::claimValidationNotice(qint64 validateTime)

@@ -4,6 +4,11 @@
 // while earlier handlers still wait for the back end, and each handler reads the current state
 // afresh after every wait, so a handler that finishes later builds on the changes of one that
 // finished earlier. It shows no toasts: the page shows what the state holds.
+//
+// A publish run matters beyond its page: the posts go out whether or not the page is still
+// shown, so the run (and the job request before it) keeps the holder alive until the job
+// update, the view's mark and its place in the workspace list are done. The holder therefore
+// lives in a shared_ptr; a page that goes calls closeWhenIdle() and only stops listening.
 
 #include "core/state_holder.h"
 #include "publish/state/publish_event.h"
@@ -16,6 +21,7 @@
 
 namespace ltt::workspace {
 class UserDatabaseRegistry;
+class ViewListBloc;
 }
 
 namespace ltt::publish {
@@ -27,7 +33,7 @@ struct PublishJobRequest {
         nothingToPublish, // no view, or no platform that suits it has a pending post; nothing was
                           // sent, and `message` names what the user has to choose first
         refused,          // the back end refused or could not be reached: `message` says why
-        unreadable,       // the answer held no job that could be read (logged)
+        unreadable,       // the answer held no job that could be read (logged); `message` says so
         alreadyRequested, // an earlier request of this holder is still under way
     };
     Outcome outcome = Outcome::sent;
@@ -35,12 +41,20 @@ struct PublishJobRequest {
     std::shared_ptr<const PublishJob> job; // the job that was sent
 };
 
-class PublishIIBloc : public Bloc<PublishIIEvent, PublishIIState> {
+class PublishIIBloc : public Bloc<PublishIIEvent, PublishIIState>, public std::enable_shared_from_this<PublishIIBloc> {
     Q_OBJECT
 public:
     // The registry pushes unsent documents before pending posts are made; the one of the
     // service registry when none is given.
     explicit PublishIIBloc(std::shared_ptr<workspace::UserDatabaseRegistry> registry = {}, QObject* parent = nullptr);
+
+    // The window's list of workspace views: a run takes its view out of it when its publishers
+    // start, and puts it back when no account published it. None: the list is left alone.
+    void setViewList(std::weak_ptr<workspace::ViewListBloc> views);
+
+    // The owner has gone: closes now when nothing is under way, else once the run (or the job
+    // request) under way has recorded its outcome.
+    void closeWhenIdle();
 
     // "/api/v1/create-publish-job" for the selected view, then clickPublish with the job. One
     // request per holder is under way at a time, so a double press makes one job.
@@ -79,8 +93,11 @@ private:
     // Every change is a copy of the current state with `isLoading` false.
     template <typename Change>
     void change(Change&& apply);
+    void closeIfReleasedAndIdle();
 
     std::shared_ptr<workspace::UserDatabaseRegistry> m_registry;
+    std::weak_ptr<workspace::ViewListBloc> m_views;
+    bool m_released = false;
     // Held from an accepted click to the end of its run (isLocked only covers the validation),
     // so that a press while the publishers run never starts a second run of the same posts.
     bool m_running = false;

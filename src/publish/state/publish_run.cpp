@@ -1,5 +1,7 @@
 #include "publish/state/publish_run.h"
 
+#include <algorithm>
+
 
 namespace ltt::publish {
 
@@ -81,6 +83,12 @@ PublishRunOutcome outcomeOfProgress(const ProgressMap& progress)
             return PublishRunOutcome::accountsFailed;
     }
     return PublishRunOutcome::succeeded;
+}
+
+bool someAccountPublished(const ProgressMap& progress)
+{
+    return std::any_of(progress.begin(), progress.end(),
+                       [](const auto& account) { return jsonMember(account.second, "status") == Json("success"); });
 }
 
 Json jobUpdateBody(const PublishJob& job, const QString& viewId, const PublishIIState& state, const ProgressMap& progress)

@@ -35,6 +35,9 @@ void applyProgressReport(Json& entry, double progress, const ProgressReport& rep
 // "success"; none of the entries means nothing was published.
 [[nodiscard]] PublishRunOutcome outcomeOfProgress(const ProgressMap& progress);
 
+// Whether the entry of at least one account says "success": only then has the view gone out.
+[[nodiscard]] bool someAccountPublished(const ProgressMap& progress);
+
 // "id", "status": "complete", "publish_data" (the progress map as JSON text), then per platform
 // "<word>_view_id" (first pending post, left out when there is none) and "<word>_view_ids" of
 // the posts made from the published view `viewId`: a job never names another view's posts.

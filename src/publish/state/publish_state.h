@@ -28,7 +28,7 @@ struct PublishIIState {
     bool isLoading = false;      // false in every emitted state
     bool validatePass = false;
     bool isPublishing = false;   // never set back once a run has started its publishers
-    bool publishSuccess = false;
+    bool publishSuccess = false; // the run ended with the view marked published: an account published it
     qint64 validateTime = 0;     // ms since the epoch of the last failed validation
     std::optional<workspace::ViewEntity> selectView;
     std::map<QString, Json> validateErrors;      // pending-post id -> its publisher's error map

@@ -264,6 +264,41 @@ TEST_F(KuaishouPublishTest, aCoverAddressThatIsNotFoundFailsThePublishAfterTheUp
     EXPECT_TRUE(m_sites.kuaishou().submitted().empty());
 }
 
+TEST_F(KuaishouPublishTest, aSignedOutRefusalReportsTheSitesOwnMessageAtEachStep)
+{
+    const std::string signedOut = std::string(R"({"result":109,"message":")") + backend::KuaishouSiteStandIn::kSignedOutMessage + "\"}";
+    struct Row {
+        const char* path;
+        bool cover;
+        std::string response;
+    };
+    const std::vector<Row> rows {
+        {"/rest/cp/works/v2/video/pc/upload/pre", false, "Exception: " + signedOut},
+        {"/rest/cp/works/v2/video/pc/upload/cover/upload", true, "Exception: " + signedOut},
+        {"/rest/cp/works/v2/video/pc/submit", false, signedOut},
+    };
+    const QString cover = fileWith(QStringLiteral("cover.jpg"), QByteArray("\xff\xd8\xff\xe0jpeg", 8));
+    for (const Row& row : rows) {
+        m_reports.clear();
+        m_sites.kuaishou().setSignedOutAt(row.path, true);
+        publish(post(fileOf(QStringLiteral("a.mp4"), 64), row.cover ? cover : QString()));
+        m_sites.kuaishou().setSignedOutAt(row.path, false);
+        ASSERT_EQ(finalReports().size(), 1u) << row.path;
+        const ProgressReport& last = m_reports.back().report;
+        EXPECT_EQ(last.status, QStringLiteral("failed")) << row.path;
+        EXPECT_EQ(last.errorCode, -1) << row.path;
+        EXPECT_EQ(last.response, row.response) << row.path;
+        EXPECT_EQ(m_reports.back().percent, 100) << row.path;
+    }
+    EXPECT_TRUE(m_sites.kuaishou().submitted().empty()) << "no work was taken";
+    // The submit refusal of a signed-out account may even leave out its message.
+    m_reports.clear();
+    m_sites.kuaishou().setSubmitAnswer(backend::KuaishouSiteStandIn::Json {{"result", 109}});
+    publish(post(fileOf(QStringLiteral("b.mp4"), 64)));
+    EXPECT_EQ(m_reports.back().report.response, R"({"result":109})");
+    EXPECT_TRUE(markedPublishedAs("kuaishou"));
+}
+
 TEST_F(KuaishouPublishTest, aPostWithoutAccountSendsNothing)
 {
     publish::ViewKuaishouEntity unbound = post(fileOf(QStringLiteral("a.mp4"), 64));

@@ -10,6 +10,7 @@
 #include "publish/controls/platform_tab_icon.h"
 #include "publish/page/account_picker.h"
 #include "publish/page/account_selection_dialog.h"
+#include "publish/page/publish_bar.h"
 #include "publish/page/publish_content_panel.h"
 #include "publish/state/auto_publish.h"
 #include "publish/state/last_account_selection.h"
@@ -25,6 +26,8 @@
 
 #include <QDir>
 #include <QEnterEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace ltt::publish::test {
 namespace {
@@ -252,6 +255,65 @@ TEST_F(AccountPickerTest, tabsAvatarsAndBadgesFollowThePendingPostsAndTheirError
     m_recording->set([](PublishIIState& s) { s.openIndexPerPlatform[QStringLiteral("zhihu")] = 5; });
     EXPECT_EQ(m_picker->titleLine(), nullptr);
     EXPECT_EQ(m_picker->settingsPanel(), nullptr);
+}
+
+TEST_F(AccountPickerTest, theOpenPostsSettingsPanelStaysThroughRefusalsAndOtherPostsWhileItIsTypedIn)
+{
+    const auto first = bind("a1", "zhihu", "小岚");
+    const auto second = bind("a2", "zhihu", "阿拓");
+    const PendingPost open = post<ViewZhihuEntity>("zhihu", "a1");
+    const PendingPost other = post<ViewZhihuEntity>("zhihu", "a2");
+    // A panel made per post: a field that is typed in, and the count of panels made, which is
+    // the count of lookups and covers a real panel would start.
+    int made = 0;
+    settingsPanelSlot() = [&made](const SettingsPanelArgs& args) {
+        ++made;
+        auto* panel = new QWidget(args.parent);
+        panel->setObjectName(pendingPostId(args.post));
+        auto* field = new QLineEdit(panel);
+        field->setObjectName(QStringLiteral("typed"));
+        (new QVBoxLayout(panel))->addWidget(field);
+        return panel;
+    };
+    setState({first, second}, {open}, m_article, QStringLiteral("zhihu"));
+    show(m_article);
+    QWidget* panel = m_picker->settingsPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* field = panel->findChild<QLineEdit*>(QStringLiteral("typed"));
+    m_picker->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    field->setCursorPosition(1);
+
+    QSignalSpy rebuilt(m_picker.get(), &AccountPicker::rebuilt);
+    const std::vector<std::function<void(PublishIIState&)>> changes {
+        [&](PublishIIState& s) { s.validateErrors = {{pendingPostId(open), Json {{"title_length_error", "标题过长"}}}}; },
+        [&](PublishIIState& s) { putPendingPost(s, other); },
+        [&](PublishIIState& s) { s.validateErrors.clear(); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        m_recording->set(changes[i]);
+        ASSERT_EQ(rebuilt.count(), int(i + 1)) << "the picker drew the change";
+        EXPECT_EQ(m_picker->settingsPanel(), panel);
+        EXPECT_EQ(made, 1);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->text(), QStringLiteral("ab"));
+        EXPECT_EQ(field->cursorPosition(), 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_NE(m_picker->findChild<QWidget*>(QStringLiteral("pickerSettingsScroll")), nullptr);
+    const int barAt = m_picker->layout()->indexOf(m_picker->findChild<PublishBar*>());
+    EXPECT_EQ(m_picker->layout()->indexOf(m_picker->findChild<QWidget*>(QStringLiteral("pickerSettingsScroll"))), barAt - 1)
+        << "the settings stand between the accounts and the publish bar";
+
+    // Another post opened: its own panel.
+    m_recording->set([](PublishIIState& s) { s.openIndexPerPlatform[QStringLiteral("zhihu")] = 1; });
+    ASSERT_NE(m_picker->settingsPanel(), nullptr);
+    EXPECT_EQ(m_picker->settingsPanel()->objectName(), pendingPostId(other));
+    EXPECT_EQ(made, 2);
 }
 
 TEST_F(AccountPickerTest, aRefusedValidationNamesPlatformAccountAndFieldAndToastsOncePerClick)

@@ -1,9 +1,10 @@
 // The publish page: the grid's columns and date groups, selecting and opening from the grid,
 // the content area's local save with its document fixes, the title rule, the video media
-// requests, the validation toast and the clearing of a view once its publish has started.
+// requests and the validation toast.
 
 #include "publish_page_fixture.h"
 
+#include "core/api_client.h"
 #include "editor/core/block_types.h"
 #include "editor/core/editor_state.h"
 #include "editor/core/transaction.h"
@@ -23,6 +24,8 @@
 
 #include <QDateTime>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 
 namespace ltt::publish::test {
 namespace {
@@ -314,6 +317,65 @@ TEST_F(PublishPageTest, aCancelledVideoDialogSendsNothingAndAPickedVideoBecomesT
     ASSERT_TRUE(spinUntil([&] { return videoMediaOf(*panel->shownView())->mediaURL == QStringLiteral("/videos/other.mp4"); }));
 }
 
+TEST_F(PublishPageTest, aPictureJoiningTheArticlesMediaLeavesTheSidePanelBeingWorkedIn)
+{
+    seed({viewJson(QStringLiteral("51"), QStringLiteral("article"), daysAgo(0), QStringLiteral("正文")),
+          viewJson(QStringLiteral("52"), QStringLiteral("article"), daysAgo(0), QStringLiteral("另一篇"))});
+    handle(ve::UpdateView {m_views->state().views[1], {{QStringLiteral("isSelected"), true}}});
+    // A side panel with a field, counted: each one made is a settings panel made anew, with its
+    // lookups and covers.
+    int sides = 0;
+    publishContentSlots().sidePanel = [&sides](const PublishSidePanelArgs& args) {
+        ++sides;
+        auto* side = new QWidget(args.parent);
+        side->setObjectName(QStringLiteral("side:") + args.view.id);
+        auto* field = new QLineEdit(side);
+        field->setObjectName(QStringLiteral("sideField"));
+        (new QVBoxLayout(side))->addWidget(field);
+        return side;
+    };
+    const auto unslot = qScopeGuard([] { publishContentSlots().sidePanel = {}; });
+    openPage(1280, 800);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        field = m_page->findChild<QLineEdit*>(QStringLiteral("sideField"));
+        return panel->openedViewId() == QStringLiteral("51") && field;
+    }));
+    ASSERT_EQ(sides, 1);
+    m_page->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    field->setCursorPosition(1);
+
+    // What the cover section does: a picture joins the view's media, and the list reads the view again.
+    const int builds = panel->buildCount();
+    const workspace::ViewEntity shown = *panel->shownView();
+    auto* editor = panel->findChild<editor::DocumentEditor*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(workspace::test::await(apiClient().post(QStringLiteral("/api/v1/user-workspace-view-add-media"),
+                                                        Json {{"view_id", "51"},
+                                                              {"user_workspace_id", backend::LocalBackend::kDemoWorkspaceId},
+                                                              {"media_url", Json::array({"covers/1.png"})},
+                                                              {"media_type", "image"}}))
+                    .ok());
+    handle(ve::RefreshView {shown});
+    ASSERT_TRUE(spinUntil([&] { return panel->buildCount() > builds; })) << "the cover and media section shows the new media";
+    ASSERT_TRUE(panel->shownView()->viewMedia && !panel->shownView()->viewMedia->empty());
+    EXPECT_EQ(sides, 1);
+    EXPECT_EQ(m_page->findChild<QLineEdit*>(QStringLiteral("sideField")), field);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+    EXPECT_EQ(field->cursorPosition(), 1);
+    EXPECT_EQ(panel->findChild<editor::DocumentEditor*>(), editor) << "the editor and its caret stay too";
+
+    // Another view has a side panel of its own.
+    handle(ve::UpdateView {m_views->state().views[0], {{QStringLiteral("isSelected"), true}}});
+    ASSERT_TRUE(spinUntil([&] { return sides == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return m_page->findChild<QWidget*>(QStringLiteral("side:52")) != nullptr; }));
+}
+
 TEST_F(PublishPageTest, oneFailedValidationGivesOneToastAndIsAcknowledged)
 {
     PublishButton button(m_publish);
@@ -327,38 +389,6 @@ TEST_F(PublishPageTest, oneFailedValidationGivesOneToastAndIsAcknowledged)
     EXPECT_EQ(toasts.count(), 1);
     m_publish->set([](PublishIIState& s) { s.validateTime = 2000; });
     EXPECT_EQ(toasts.count(), 2);
-}
-
-TEST_F(PublishPageTest, theResultViewClearsEachPublishedViewFromTheListOnce)
-{
-    PublishResultView::lastClearedViewId().reset();
-    seed({viewJson(QStringLiteral("51"), QStringLiteral("article"), daysAgo(0)),
-          viewJson(QStringLiteral("52"), QStringLiteral("article"), daysAgo(0))});
-    const workspace::ViewEntity first = m_views->state().views[1];
-    const workspace::ViewEntity second = m_views->state().views[0];
-    openPage(1100, 800);
-    QSignalSpy handled(m_views.get(), &workspace::ViewListBloc::eventHandled);
-    m_publish->set([&](PublishIIState& s) {
-        s.selectView = first;
-        s.isPublishing = true;
-    });
-    ASSERT_TRUE(spinUntil([&] { return m_page->shows() == CreationIIPage::Shows::result; }));
-    ASSERT_TRUE(spinUntil([&] { return m_views->state().views.size() == 1 && handled.count() == 1; }));
-    const int before = handled.count();
-    for (int i = 0; i < 2; ++i) {
-        PublishResultView again(m_publish, m_views);
-        again.show();
-        QCoreApplication::processEvents();
-    }
-    // A marker event: once it has been handled, any second clearing would have been too.
-    m_views->add(ve::UpdateView {second, {{QStringLiteral("isSelected"), true}}});
-    ASSERT_TRUE(spinUntil([&] { return handled.count() > before; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(handled.count(), before + 1);
-    EXPECT_EQ(PublishResultView::lastClearedViewId(), first.id);
-
-    m_publish->set([&](PublishIIState& s) { s.selectView = second; });
-    ASSERT_TRUE(spinUntil([&] { return m_views->state().views.empty(); })) << "another view is cleared again";
 }
 
 } // namespace

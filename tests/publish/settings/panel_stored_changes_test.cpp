@@ -16,11 +16,13 @@
 #include "publish/settings/shipinhao_settings_panel.h"
 #include "publish/settings/special_content_field.h"
 #include "publish/settings/suggestion_list.h"
+#include "publish/settings/video_panel_parts.h"
 #include "publish/settings/zhihu_settings_panel.h"
 #include "publish/state/publish_bloc.h"
 #include "publish/state/publish_state.h"
 #include "shell/kit/text_fields.h"
 #include "support/spin.h"
+#include "workspace/cloud_storage_service.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -219,58 +221,113 @@ TEST_F(PanelStoredChangeTest, shipinhaoKeepsTheDescriptionBeingTypedThroughAStor
     expectTypingSurvivesAStoredChange(panel, post);
 }
 
-TEST_F(PanelStoredChangeTest, aMentionPickKeepsItsNameAndCaretWhenTheHolderStoresTheOlderDescription)
+TEST_F(PanelStoredChangeTest, aPickedMentionOrTopicKeepsItsNameAndTypingGoesOnWhenTheHolderStoresTheOlderDescription)
 {
-    ViewDouyinEntity post = postWithAccount<ViewDouyinEntity>("dy-2");
-    post.videoDesc = QStringLiteral("hi");
-    auto* panel = douyin(post);
-    SpecialContentField* content = panel->contentField();
-    lookups.content.mentions.answer = Json::array({test::douyinUser("2", "小红")});
-    content->setCaret(2);
-    typeDescription(content, QStringLiteral(" @xh"), 4);
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return content->suggestionList(SuggestionKind::mention) != nullptr; }));
-    content->pickSuggestion(SuggestionKind::mention, test::douyinUser("2", "小红"));
-    ASSERT_EQ(content->text(), QStringLiteral("hi @小红 "));
+    struct Row {
+        const char* name;
+        SuggestionKind kind;
+        const char* typed;
+        Json entry;
+        const char* written;
+        const char* key; // what the pick sent
+    };
+    const std::vector<Row> rows {
+        {"douyinMention", SuggestionKind::mention, " @xh", test::douyinUser("2", "小红"), "hi @小红 ", "ats"},
+        {"kuaishouTopic", SuggestionKind::topic, " #ri", Json {{"name", "日常"}, {"viewCount", 12}, {"id", 5}}, "hi #日常 ", "topics"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sent.data.clear();
+        (row.kind == SuggestionKind::mention ? lookups.content.mentions : lookups.content.topics).answer = Json::array({row.entry});
+        const bool douyinRow = row.kind == SuggestionKind::mention;
+        ViewDouyinEntity douyinPost = postWithAccount<ViewDouyinEntity>("dy-2");
+        ViewKuaishouEntity kuaishouPost = postWithAccount<ViewKuaishouEntity>("ks-3");
+        douyinPost.videoDesc = kuaishouPost.videoDesc = QStringLiteral("hi");
+        SpecialContentField* content = douyinRow ? douyin(douyinPost)->contentField() : kuaishou(kuaishouPost)->contentField();
+        content->setCaret(2);
+        typeDescription(content, QString::fromUtf8(row.typed), 4);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return content->suggestionList(row.kind) != nullptr; }));
+        content->pickSuggestion(row.kind, row.entry);
+        ASSERT_EQ(content->text(), QString::fromUtf8(row.written));
 
-    ASSERT_FALSE(sent.data.empty());
-    post.ats = QString::fromStdString(sent.data.back()["ats"].get<std::string>());
-    storeInHolder(*bloc, post);
-    EXPECT_EQ(panel->contentField(), content);
-    EXPECT_TRUE(content->textEdit()->hasFocus());
-    QTest::keyClicks(content->textEdit(), QStringLiteral("ok"));
-    EXPECT_EQ(content->text(), QStringLiteral("hi @小红 ok")) << "typing goes on after the inserted name";
+        // The holder's answer to the pick: the picked entries stored, the description as it was.
+        ASSERT_FALSE(sent.data.empty());
+        const QString picked = QString::fromStdString(sent.data.back()[row.key].get<std::string>());
+        if (douyinRow) {
+            douyinPost.ats = picked;
+            storeInHolder(*bloc, douyinPost);
+        } else {
+            kuaishouPost.topics = picked;
+            storeInHolder(*bloc, kuaishouPost);
+        }
+        EXPECT_EQ(content->state()->pendingPost(), douyinRow ? PendingPost(douyinPost) : PendingPost(kuaishouPost));
+        EXPECT_TRUE(content->textEdit()->hasFocus());
+        QTest::keyClicks(content->textEdit(), QStringLiteral("ok"));
+        EXPECT_EQ(content->text(), QString::fromUtf8(row.written) + QStringLiteral("ok")) << "typing goes on after the inserted name";
+        window.setFocus();
+        ASSERT_FALSE(sent.data.empty());
+        EXPECT_EQ(sent.data.back(), (Json {{content->state()->variant().textKey, toStd(QString::fromUtf8(row.written) + QStringLiteral("ok"))}}));
+    }
 }
 
-TEST_F(PanelStoredChangeTest, douyinCollectionsKeepTheirPagesThroughStoredChangesAndANewPostStartsAtTheFirst)
+// Lists that page keep their pages through stored changes of their post; another post lists
+// from the first page.
+TEST_F(PanelStoredChangeTest, collectionListsKeepTheirPagesThroughStoredChangesAndANewPostStartsAtTheFirstPage)
 {
-    ViewDouyinEntity post = postWithAccount<ViewDouyinEntity>("dy-3");
-    auto* panel = douyin(post);
-    CollectionSelector* selector = panel->collectionSelector();
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return selector->state().initialized && !selector->state().loading; }));
-    QCoro::waitFor(selector->loadNextCollectionPage());
-    ASSERT_EQ(selector->state().allItems.size(), 24u);
+    struct Row {
+        const char* name;
+        std::function<PendingPostPanel*()> make;
+        std::function<CollectionSelector*(PendingPostPanel*)> selector;
+        std::function<void()> storeAChange;
+        std::function<void(PendingPostPanel*)> openAnotherPost;
+        std::function<std::vector<qint64>()> asked;
+        std::vector<qint64> pagesAsked; // by the first two pages
+        qint64 firstPage;
+        QString firstItemId;
+    };
+    ViewDouyinEntity douyinPost = postWithAccount<ViewDouyinEntity>("dy-3");
+    ViewShipinhaoEntity shipinhaoPost = postWithAccount<ViewShipinhaoEntity>("sph-2");
+    const std::vector<Row> rows {
+        {"douyin", [&] { return douyin(douyinPost); },
+         [](PendingPostPanel* panel) { return static_cast<DouyinSettingsPanel*>(panel)->collectionSelector(); },
+         [&] {
+             douyinPost.allowSave = 1;
+             storeInHolder(*bloc, douyinPost);
+         },
+         [](PendingPostPanel* panel) { panel->setPendingPost(postWithAccount<ViewDouyinEntity>("dy-4")); },
+         [&] { return lookups.douyinCursors; }, {0, 12}, 0, QStringLiteral("1")},
+        {"shipinhao", [&] { return shipinhao(shipinhaoPost); },
+         [](PendingPostPanel* panel) { return static_cast<ShipinhaoSettingsPanel*>(panel)->collectionSelector(); },
+         [&] {
+             shipinhaoPost.immediatelyPublish = true;
+             storeInHolder(*bloc, shipinhaoPost);
+         },
+         [](PendingPostPanel* panel) { panel->setPendingPost(postWithAccount<ViewShipinhaoEntity>("sph-3")); },
+         [&] { return std::vector<qint64>(lookups.shipinhaoPages.begin(), lookups.shipinhaoPages.end()); }, {1, 2}, 1,
+         QStringLiteral("100")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PendingPostPanel* panel = row.make();
+        CollectionSelector* selector = row.selector(panel);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return selector->state().initialized && !selector->state().loading; }));
+        QCoro::waitFor(selector->loadNextCollectionPage());
+        const std::size_t loaded = selector->state().allItems.size();
+        ASSERT_GT(loaded, 12u);
+        ASSERT_EQ(row.asked(), row.pagesAsked);
 
-    post.allowSave = 1;
-    storeInHolder(*bloc, post);
-    EXPECT_EQ(panel->collectionSelector(), selector);
-    EXPECT_EQ(selector->state().allItems.size(), 24u);
-    EXPECT_EQ(lookups.douyinCursors, (std::vector<qint64> {0, 12}));
+        QSignalSpy rebuilt(panel, &PendingPostPanel::rebuilt);
+        row.storeAChange();
+        EXPECT_EQ(rebuilt.count(), 0);
+        EXPECT_EQ(row.selector(panel), selector);
+        EXPECT_EQ(selector->state().allItems.size(), loaded) << "both pages stay";
+        EXPECT_EQ(row.asked(), row.pagesAsked) << "nothing was asked again";
 
-    panel->setPendingPost(postWithAccount<ViewDouyinEntity>("dy-4"));
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return lookups.douyinCursors.size() == 3 && !panel->collectionSelector()->state().loading; }));
-    EXPECT_EQ(lookups.douyinCursors.back(), 0) << "another post lists its collections from the first page";
-    EXPECT_EQ(panel->collectionSelector()->state().allItems.front().id, QStringLiteral("1"));
-}
-
-TEST_F(PanelStoredChangeTest, shipinhaoAfterALoadMoreANewPostAsksPageOne)
-{
-    auto* panel = shipinhao(postWithAccount<ViewShipinhaoEntity>("sph-2"));
-    CollectionSelector* selector = panel->collectionSelector();
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return selector->state().initialized && !selector->state().loading; }));
-    QCoro::waitFor(selector->loadNextCollectionPage());
-    panel->setPendingPost(postWithAccount<ViewShipinhaoEntity>("sph-3"));
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return lookups.shipinhaoPages.size() == 3 && !panel->collectionSelector()->state().loading; }));
-    EXPECT_EQ(lookups.shipinhaoPages, (std::vector<int> {1, 2, 1}));
+        row.openAnotherPost(panel);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return row.asked().size() == 3 && !row.selector(panel)->state().loading; }));
+        EXPECT_EQ(row.asked().back(), row.firstPage) << "another post lists its collections from the first page";
+        EXPECT_EQ(row.selector(panel)->state().allItems.front().id, row.firstItemId);
+    }
 }
 
 TEST_F(PanelStoredChangeTest, anotherFirstAccountGetsNewControlsThatAskItsSite)
@@ -282,6 +339,63 @@ TEST_F(PanelStoredChangeTest, anotherFirstAccountGetsNewControlsThatAskItsSite)
     storeInHolder(*bloc, postWithAccount<ViewKuaishouEntity>("ks-2", "acc-2"));
     EXPECT_EQ(rebuilt.count(), 1);
     ASSERT_TRUE(ltt::test::spinUntil([&] { return lookups.kuaishouCollections == 2 && lookups.kuaishouDomains == 2; }));
+}
+
+// A post without a cover gets its video's first frame once: neither a stored change nor the
+// removal of a cover captures or uploads another one.
+TEST_F(PanelStoredChangeTest, theFirstFrameCoverIsTakenOnceAndNotAgainAfterAStoredChangeOrARemoval)
+{
+    workspace::ViewEntity video;
+    video.id = QStringLiteral("41");
+    video.viewType = QStringLiteral("video");
+    video.viewMedia = std::vector<workspace::ViewMedia> {
+        {QStringLiteral("1"), {}, {}, {}, QStringLiteral("video"), QStringLiteral("/videos/v.mp4"), {}, 0}};
+    int captures = 0;
+    int uploads = 0;
+    auto services = std::make_shared<VideoCoverServices>();
+    services->capture = [&captures](QString, int) -> QCoro::Task<QByteArray> {
+        ++captures;
+        co_return QByteArray("\xff\xd8\xff\xe0jpeg", 8);
+    };
+    // The cloud space refuses: each capture that got this far would be one more file there.
+    services->upload = [&uploads](QString, QByteArray) -> QCoro::Task<std::optional<workspace::UploadedFile>> {
+        ++uploads;
+        co_return std::nullopt;
+    };
+    const auto make = [&](const ViewDouyinEntity& post) {
+        return window.host(new DouyinSettingsPanel(post, video, bloc, DouyinPanelOptions {sent.sender(), lookups.douyin(), services}));
+    };
+
+    ViewDouyinEntity bare = postWithAccount<ViewDouyinEntity>("dy-5");
+    DouyinSettingsPanel* panel = make(bare);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return captures == 1 && uploads == 1; }));
+    bare.publicType = 1;
+    storeInHolder(*bloc, bare);
+    ASSERT_EQ(panel->pendingPost(), PendingPost(bare));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(captures, 1);
+    EXPECT_EQ(uploads, 1);
+
+    // A post whose cover the user removes: the post stored without it keeps the cover empty.
+    ViewDouyinEntity covered = postWithAccount<ViewDouyinEntity>("dy-6");
+    ViewDouyinMedia image;
+    image.id = QStringLiteral("m1");
+    image.mediaType = QStringLiteral("image");
+    image.mediaURL = QStringLiteral("covers/1.jpg");
+    covered.viewDouyinMedia = std::vector<ViewDouyinMedia> {image};
+    DouyinSettingsPanel* withCover = make(covered);
+    VideoCoverEditor* cover = withCover->coverField();
+    ASSERT_TRUE(cover->currentCover());
+    QCoro::waitFor(cover->removeCover());
+    ASSERT_FALSE(cover->currentCover());
+    covered.viewDouyinMedia = std::vector<ViewDouyinMedia> {};
+    storeInHolder(*bloc, covered);
+    ASSERT_EQ(withCover->pendingPost(), PendingPost(covered));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(withCover->coverField(), cover);
+    EXPECT_FALSE(cover->currentCover()) << "no first-frame cover comes back by itself";
+    EXPECT_EQ(captures, 1);
+    EXPECT_EQ(uploads, 1);
 }
 
 // ---- Zhihu ----

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        m_bloc = std::make_unique<PublishIIBloc>(m_registry);
+        m_bloc = std::make_shared<PublishIIBloc>(m_registry);
     }
     void TearDown() override
     {
@@ -85,7 +85,7 @@ protected:
         });
     }
 
-    std::unique_ptr<PublishIIBloc> m_bloc;
+    std::shared_ptr<PublishIIBloc> m_bloc;
 };
 
 } // namespace ltt::publish::test

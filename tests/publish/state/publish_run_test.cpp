@@ -5,6 +5,8 @@
 #include "publish/state/platform_grouping.h"
 #include "publish/state/publish_run.h"
 #include "publish_fixture.h"
+#include "workspace/view_list_bloc.h"
+#include "workspace/views_event.h"
 
 #include <QTimer>
 
@@ -216,9 +218,96 @@ TEST_F(PublishRunTest, aRunWithoutPublishersIsNoSuccess)
     handle({ClickPublish {jobWithId("8000")}});
     EXPECT_EQ(state().runOutcome, PublishRunOutcome::noPublishers);
     EXPECT_TRUE(state().validatePass);
-    EXPECT_TRUE(state().publishSuccess);
+    EXPECT_FALSE(state().publishSuccess);
     EXPECT_EQ(jobUpdate()["publish_data"], "{}");
+    EXPECT_TRUE(requestsTo("/api/v1/update-workspace-view").empty()) << "nothing went out: the view is not published";
 }
+
+// Whether the accounts' outcomes mark the view published and where the view stands in the
+// workspace list afterwards.
+struct OutcomeRow {
+    const char* name;
+    Script::Mode zhihu;
+    Script::Mode xhs;
+    bool marked;
+    PublishRunOutcome outcome;
+};
+
+class PublishOutcomeTest : public PublishRunTest, public ::testing::WithParamInterface<OutcomeRow> {
+protected:
+    void TearDown() override
+    {
+        if (m_views)
+            m_views->close();
+        PublishRunTest::TearDown();
+    }
+    std::shared_ptr<workspace::ViewListBloc> m_views;
+};
+
+TEST_P(PublishOutcomeTest, theViewIsMarkedPublishedOnlyWhenAnAccountPublishedItAndElseComesBackToTheList)
+{
+    const OutcomeRow& row = GetParam();
+    fake<ZhihuPublisher>("zhihu")->mode = row.zhihu;
+    fake<XhsPublisher>("xiaohongshu")->mode = row.xhs;
+    const std::string zhihu = account("zhihu");
+    const std::string xhs = account("xiaohongshu");
+    backend::WorkspaceRoutes::addView(m_backend, Json {{"id", "79"}, {"name", "较新"}, {"view_type", "article"}, {"version", "1"}});
+    const workspace::ViewEntity article = view("article");
+    backend::WorkspaceRoutes::addView(m_backend, Json {{"id", "75"}, {"name", "较早"}, {"view_type", "article"}, {"version", "1"}});
+    postOn("zhihu", zhihu);
+    postOn("xhs", xhs);
+    UserWorkspace workspace;
+    workspace.id = QString::fromLatin1(LocalBackend::kDemoWorkspaceId);
+    m_views = std::make_shared<workspace::ViewListBloc>(workspace, m_registry);
+    QSignalSpy listed(m_views.get(), &workspace::ViewListBloc::eventHandled);
+    m_views->add(workspace::views_event::Initial {});
+    ASSERT_TRUE(workspace::test::spinUntil([&] { return listed.count() == 1; }));
+    const auto ids = [&] {
+        QStringList out;
+        for (const workspace::ViewEntity& listedView : m_views->state().views)
+            out << listedView.id;
+        return out;
+    };
+    ASSERT_EQ(ids(), (QStringList {QStringLiteral("79"), QStringLiteral("77"), QStringLiteral("75")}));
+    m_bloc->setViewList(m_views);
+    open(article);
+
+    QStringList whilePublishing;
+    QObject::connect(m_bloc.get(), &PublishIIBloc::stateChanged, m_views.get(), [&] {
+        if (!state().publishCallbackData.empty() && state().runOutcome == PublishRunOutcome::none && whilePublishing.isEmpty())
+            whilePublishing = ids();
+    });
+    publishOnce();
+    EXPECT_EQ(whilePublishing, (QStringList {QStringLiteral("79"), QStringLiteral("75")})) << "the view leaves the list as its run starts";
+    EXPECT_EQ(state().runOutcome, row.outcome);
+    EXPECT_EQ(state().publishSuccess, row.marked);
+
+    // The job is completed with each account's result either way, and the history lists it.
+    const Json progress = Json::parse(jobUpdate()["publish_data"].get<std::string>());
+    EXPECT_EQ(progress[zhihu]["status"], row.zhihu == Script::Mode::succeed ? "success" : "failed");
+    EXPECT_EQ(progress[xhs]["status"], row.xhs == Script::Mode::succeed ? "success" : "failed");
+    EXPECT_TRUE(workspace::test::spinUntil([&] {
+        const auto history = workspace::test::await(apiClient().get(QStringLiteral("/api/v1/get-publish-jobs")));
+        return history.ok() && history.value().data["total"] == 1;
+    }));
+
+    EXPECT_EQ(requestsTo("/api/v1/update-workspace-view").size(), row.marked ? 1u : 0u);
+    EXPECT_EQ(backend::WorkspaceRoutes::view(m_backend, "77")->value("status", "") == "published", row.marked);
+    if (row.marked) {
+        EXPECT_EQ(ids(), (QStringList {QStringLiteral("79"), QStringLiteral("75")}));
+    } else {
+        EXPECT_EQ(ids(), (QStringList {QStringLiteral("79"), QStringLiteral("77"), QStringLiteral("75")}))
+            << "a view that went out nowhere is back in its place";
+        EXPECT_FALSE(m_views->state().views[1].selected());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, PublishOutcomeTest,
+    ::testing::Values(OutcomeRow {"everyAccountFailed", Script::Mode::fail, Script::Mode::raise, false, PublishRunOutcome::accountsFailed},
+                      OutcomeRow {"oneOfTwoFailed", Script::Mode::succeed, Script::Mode::fail, true, PublishRunOutcome::accountsFailed},
+                      OutcomeRow {"everyAccountPublished", Script::Mode::succeed, Script::Mode::succeed, true, PublishRunOutcome::succeeded}),
+    [](const ::testing::TestParamInfo<OutcomeRow>& info) { return std::string(info.param.name); });
 
 // Whether the back end holds no job that is still pending, once every job has been asked for.
 bool noJobLeftPending(LocalBackend& backend)
@@ -372,11 +461,16 @@ TEST_F(PublishRunTest, aDoublePressAsksForOneJob)
 {
     fake<DouyinPublisher>("douyin");
     postOn("douyin", account("douyin"));
-    workspace::ViewEntity video = view("video");
-    video.viewMedia = std::vector<workspace::ViewMedia> {
-        {QStringLiteral("1"), {}, {}, {}, QStringLiteral("video"), QStringLiteral("/v.mp4"), {}, 0},
-        {QStringLiteral("2"), {}, {}, {}, QStringLiteral("image"), QStringLiteral("https://img/1.png"), {}, 1},
-        {QStringLiteral("3"), {}, {}, {}, QStringLiteral("image"), QStringLiteral("https://img/2.png"), {}, 2}};
+    const workspace::ViewEntity video = view("video");
+    // The job's cover is the view's first picture as stored.
+    for (const auto& [type, url] : {std::pair {"video", "/v.mp4"}, std::pair {"image", "https://img/1.png"}, std::pair {"image", "https://img/2.png"}}) {
+        ASSERT_TRUE(workspace::test::await(apiClient().post(QStringLiteral("/api/v1/user-workspace-view-add-media"),
+                                                            Json {{"view_id", "77"},
+                                                                  {"user_workspace_id", LocalBackend::kDemoWorkspaceId},
+                                                                  {"media_url", Json::array({url})},
+                                                                  {"media_type", type}}))
+                        .ok());
+    }
     open(video);
 
     auto first = m_bloc->requestPublishJob();
@@ -386,6 +480,26 @@ TEST_F(PublishRunTest, aDoublePressAsksForOneJob)
     ASSERT_TRUE(workspace::test::spinUntil([&] { return state().runOutcome == PublishRunOutcome::succeeded; }));
     ASSERT_EQ(requestsTo("/api/v1/create-publish-job").size(), 1u);
     EXPECT_EQ(requestsTo("/api/v1/create-publish-job")[0].json()["cover"], "https://img/1.png");
+}
+
+TEST_F(PublishRunTest, theJobTakesItsTitleAndCoverAsTheViewIsStoredWhenItIsAskedFor)
+{
+    fake<ZhihuPublisher>("zhihu");
+    postOn("zhihu", account("zhihu"));
+    open(view("article"));
+    // After the view was selected: renamed, and a cover picture added.
+    ASSERT_TRUE(workspace::test::await(apiClient().post(QStringLiteral("/api/v1/update-workspace-view"),
+                                                        Json {{"view_id", "77"}, {"name", "定稿"}}))
+                    .ok());
+    ASSERT_TRUE(workspace::test::await(apiClient().post(QStringLiteral("/api/v1/user-workspace-view-add-media"),
+                                                        Json {{"view_id", "77"},
+                                                              {"user_workspace_id", LocalBackend::kDemoWorkspaceId},
+                                                              {"media_url", Json::array({"covers/new.png"})},
+                                                              {"media_type", "image"}}))
+                    .ok());
+    publishOnce();
+    EXPECT_EQ(requestsTo("/api/v1/create-publish-job").back().json(),
+              Json::parse(R"({"view_id":"77","title":"定稿","cover":"covers/new.png"})"));
 }
 
 TEST_F(PublishRunTest, postsOfPlatformsThatDoNotSuitTheViewAskForNoJobAndSayWhatIsMissing)
