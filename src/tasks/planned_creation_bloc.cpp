@@ -19,7 +19,9 @@ Json requestBody(const PlannedTask& task, bool forUpdate)
         body["id"] = toStd(task.id);
     body["title"] = toStd(task.title);
     body["scheduledTime"] = toStd(taskWireTime(task.scheduledTime));
-    body["virtualHumanId"] = task.virtualHumanId ? Json(toStd(*task.virtualHumanId)) : Json();
+    // A null persona in an update wipes the stored one; an update without a persona leaves it.
+    if (task.virtualHumanId || !forUpdate)
+        body["virtualHumanId"] = task.virtualHumanId ? Json(toStd(*task.virtualHumanId)) : Json();
     putCreationSettings(body, task);
     if (forUpdate)
         putTaskText(body, "memoryPrompt", task.memoryPrompt);

@@ -217,6 +217,33 @@ TEST_F(TaskEditorModelTest, SaveSubmitsTheTypedTitleAndReportsAThrownError)
     EXPECT_EQ(calls, 2);
 }
 
+TEST_F(TaskEditorModelTest, AStoredTaskKeepsItsVirtualHumanWhenTheListFailedToLoadAndANewTaskNeedsOne)
+{
+    m_humans.clear();
+    PlannedTask stored;
+    stored.id = QStringLiteral("task-1");
+    stored.title = QStringLiteral("已存任务");
+    stored.scheduledTime = m_now.addSecs(3600);
+    stored.virtualHumanId = QStringLiteral("vh-2");
+    std::vector<PlannedTask> submitted;
+    const TaskFormAction submit = [&](TaskForm form) -> QCoro::Task<bool> {
+        submitted.push_back(taskFromForm(form));
+        co_return true;
+    };
+    auto edited = open(taskFormFromTask(stored, m_humans, {}), submit);
+    EXPECT_FALSE(edited->form().virtualHuman);
+    edited->saveTask();
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted.front().virtualHumanId, QStringLiteral("vh-2"));
+
+    auto fresh = open(newTaskForm(m_now.date(), QStringLiteral("新任务"), {}, m_now), submit);
+    QSignalSpy errors(fresh.get(), &TaskEditorModel::errorShown);
+    fresh->saveTask();
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("请选择虚拟人"));
+    EXPECT_EQ(submitted.size(), 1u);
+}
+
 TEST_F(TaskEditorModelTest, DeleteRunsOnlyAfterTheConfirmation)
 {
     bool answer = false;
