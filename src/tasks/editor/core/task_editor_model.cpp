@@ -111,10 +111,15 @@ QDateTime TaskEditorModel::now() const
 
 void TaskEditorModel::close()
 {
+    endTemplateWaits();
+    StateHolderBase::close();
+}
+
+void TaskEditorModel::endTemplateWaits()
+{
     for (const QMetaObject::Connection& wait : m_templateWaits)
         QObject::disconnect(wait);
     m_templateWaits.clear();
-    StateHolderBase::close();
 }
 
 void TaskEditorModel::update(const std::function<void(TaskEditorState&)>& change)
@@ -496,6 +501,7 @@ void TaskEditorModel::onAccountToggled(const QString& accountId)
 
 void TaskEditorModel::onVirtualHumanSelected(const virtual_humans::VirtualHumanPtr& virtualHuman)
 {
+    endTemplateWaits();
     TaskFormChanges changes;
     changes.virtualHuman = virtualHuman;
     clearChoicesFrom(changes, ChoiceLevel::domain);
@@ -506,6 +512,7 @@ void TaskEditorModel::onVirtualHumanSelected(const virtual_humans::VirtualHumanP
 
 void TaskEditorModel::onDomainChanged(const std::optional<virtual_humans::CreationDomain>& domain)
 {
+    endTemplateWaits();
     TaskFormChanges changes;
     clearChoicesFrom(changes, domain ? ChoiceLevel::subDomain : ChoiceLevel::domain);
     if (domain) {
@@ -518,6 +525,7 @@ void TaskEditorModel::onDomainChanged(const std::optional<virtual_humans::Creati
 
 void TaskEditorModel::onSubDomainChanged(const std::optional<virtual_humans::CreationSubDomain>& subDomain)
 {
+    endTemplateWaits();
     TaskFormChanges changes;
     clearChoicesFrom(changes, subDomain ? ChoiceLevel::track : ChoiceLevel::subDomain);
     if (subDomain) {
@@ -530,6 +538,7 @@ void TaskEditorModel::onSubDomainChanged(const std::optional<virtual_humans::Cre
 
 void TaskEditorModel::onTrackChanged(const std::optional<virtual_humans::CreationTrack>& track)
 {
+    endTemplateWaits();
     TaskFormChanges changes;
     clearChoicesFrom(changes, track ? ChoiceLevel::chosenTemplate : ChoiceLevel::track);
     if (track) {
@@ -542,6 +551,7 @@ void TaskEditorModel::onTrackChanged(const std::optional<virtual_humans::Creatio
 
 void TaskEditorModel::onTemplateChanged(const templates::ArticleTemplatePtr& chosen)
 {
+    endTemplateWaits();
     TaskFormChanges changes;
     const templates::ArticleTemplatePtr& current = m_state.form.chosenTemplate;
     if (!chosen || (current && current->id == chosen->id)) {

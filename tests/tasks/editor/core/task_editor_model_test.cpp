@@ -100,6 +100,49 @@ TEST_F(TaskEditorModelTest, ANewTaskStartsFromTheLastInstantCreationChoices)
     EXPECT_EQ(model->form().chosenTemplate->id, QStringLiteral("tpl-2"));
 }
 
+TEST_F(TaskEditorModelTest, AChoiceMadeWhileTheLastTemplateWaitsEndsTheWait)
+{
+    m_store.set(QString::fromLatin1(creation::kLastVirtualHumanKey), QStringLiteral("vh-1"));
+    m_store.set(creation::lastDomainPrefKey(QStringLiteral("vh-1")), QStringLiteral("d2"));
+    m_store.set(creation::lastTemplatePrefKey(QStringLiteral("vh-1")), QStringLiteral("tpl-2"));
+    const auto picked = ScriptedTemplates::make(QStringLiteral("tpl-own"));
+    struct Case {
+        const char* name;
+        std::function<void(TaskEditorModel&)> act;
+        QString templateAfter; // empty: none
+    };
+    const Case cases[] = {
+        {"another domain", [&](TaskEditorModel& m) { m.onDomainChanged(m_humans[0]->domains[0]); }, {}},
+        {"a sub-domain", [&](TaskEditorModel& m) { m.onSubDomainChanged(m_humans[0]->domains[1].subDomains[0]); }, {}},
+        {"a track", [&](TaskEditorModel& m) { m.onTrackChanged(m_humans[0]->domains[1].subDomains[0].tracks[0]); }, {}},
+        {"another virtual human", [&](TaskEditorModel& m) { m.onVirtualHumanSelected(m_humans[1]); }, {}},
+        {"a template of the user's own", [&](TaskEditorModel& m) { m.onTemplateChanged(picked); }, QStringLiteral("tpl-own")},
+    };
+    for (const Case& c : cases) {
+        auto model = open(newTaskForm(m_now.date(), std::nullopt, {}, m_now));
+        ASSERT_TRUE(model->form().domain) << c.name;
+        QSignalSpy restored(model.get(), &TaskEditorModel::templateRestored);
+        c.act(*model);
+        m_templates->loaded({QStringLiteral("tpl-1"), QStringLiteral("tpl-2")});
+        EXPECT_EQ(restored.count(), 0) << c.name;
+        const auto& chosen = model->form().chosenTemplate;
+        EXPECT_EQ(chosen ? chosen->id : QString(), c.templateAfter) << c.name;
+        EXPECT_EQ(model->form().templateId.value_or(QString()), c.templateAfter) << c.name;
+    }
+}
+
+TEST_F(TaskEditorModelTest, AStoredTasksTemplateWaitEndsWhenTheUserChangesItsDomain)
+{
+    TaskForm stored = storedForm();
+    stored.domainId = QStringLiteral("d1");
+    stored.templateId = QStringLiteral("tpl-b");
+    auto model = open(stored);
+    model->onDomainChanged(m_humans[0]->domains[1]);
+    m_templates->loaded({QStringLiteral("tpl-a"), QStringLiteral("tpl-b")});
+    EXPECT_FALSE(model->form().chosenTemplate);
+    EXPECT_FALSE(taskFromForm(model->form()).templateId);
+}
+
 TEST_F(TaskEditorModelTest, HandlersResetTheLevelsBelowTheirOwn)
 {
     auto model = open(newTaskForm(m_now.date(), std::nullopt, {}, m_now));
