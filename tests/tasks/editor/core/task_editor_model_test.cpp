@@ -228,6 +228,33 @@ TEST_F(TaskEditorModelTest, ARefusedSchemaLoadShowsItsMessageAndEndsTheLoading)
     EXPECT_TRUE(errors.first().first().toString().startsWith(QStringLiteral("获取配置失败: ")));
 }
 
+TEST_F(TaskEditorModelTest, ACorruptSavedChoiceStillLoadsTheSchemaWithItsDefaults)
+{
+    signInDemoUser();
+    m_store.set(QString::fromLatin1(creation::kSelectedOptionsKey), QStringLiteral("{\"model\":"));
+    m_store.set(QString::fromLatin1(creation::kSelectedCategoriesKey), QStringLiteral("[]"));
+    auto model = open(newTaskForm(m_now.date(), std::nullopt, {}, m_now));
+    QSignalSpy errors(model.get(), &TaskEditorModel::errorShown);
+    ASSERT_TRUE(spinUntil([&] { return !model->state().isLoading; }));
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_FALSE(model->state().configFields.empty());
+    EXPECT_EQ(model->form().creationConfigs.value("content_length", Json()), 1500.0);
+}
+
+TEST_F(TaskEditorModelTest, AnAnswerWithoutTheOptionListKeepsTheTasksOwnOptions)
+{
+    signInDemoUser();
+    backend::CreationConfigRoutes::setConfig(m_backend, {{"fee_rate_rules", Json::array()}});
+    TaskForm stored = storedForm();
+    stored.creationConfigs = {{"model", "DeepSeek-R1"}, {"content_length", 3000.0}};
+    auto model = open(stored);
+    QSignalSpy errors(model.get(), &TaskEditorModel::errorShown);
+    ASSERT_TRUE(spinUntil([&] { return !model->state().isLoading; }));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.first().first().toString().startsWith(QStringLiteral("获取配置失败: ")));
+    EXPECT_EQ(taskFromForm(model->form()).creationConfigs, stored.creationConfigs);
+}
+
 TEST_F(TaskEditorModelTest, SaveSubmitsTheTypedTitleAndReportsAThrownError)
 {
     int calls = 0;
