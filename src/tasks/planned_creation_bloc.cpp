@@ -276,9 +276,22 @@ QCoro::Task<> PlannedCreationBloc::updateTask(PlannedTask task)
     const PlannedTask updated = std::move(stored).value();
     update([&](PlannedCreationState& s) {
         replaceById(s.tasks, updated);
-        const auto month = s.tasksByMonth.find(monthKey(updated.scheduledTime));
-        if (month != s.tasksByMonth.end() && containsId(month->second, updated.id))
-            replaceById(month->second, updated);
+        // A task moved to another month leaves the old month's list: a copy left there would
+        // show on its old day, and saving that copy would undo the move.
+        const QString newMonth = monthKey(updated.scheduledTime);
+        for (auto& [key, tasks] : s.tasksByMonth) {
+            if (key == newMonth)
+                continue;
+            std::erase_if(tasks, [&](const PlannedTask& t) { return t.id == updated.id; });
+        }
+        // An empty entry means "not loaded": the month is fetched whole when it is shown.
+        const auto month = s.tasksByMonth.find(newMonth);
+        if (month != s.tasksByMonth.end() && !month->second.empty()) {
+            if (containsId(month->second, updated.id))
+                replaceById(month->second, updated);
+            else
+                month->second.push_back(updated);
+        }
         s.isLoading = false;
     });
     notifyRunnerToRefresh();
