@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 
 namespace ltt::hotlists {
@@ -138,7 +139,11 @@ QCoro::Task<> IndexBloc::loadCollections(bool loadMore)
         s.isLoadingCollections = true;
         s.hasErrorCollections = false;
     });
-    const qint64 pageIndex = loadMore ? state().collectionsPage + 1 : 0;
+    // The page that holds the first favourite not yet shown; after deletions it may repeat some
+    // that are held, which the merge below skips.
+    const qint64 pageSize = QByteArray(kCollectionsPageSize).toLongLong();
+    const qint64 pageIndex =
+        loadMore ? qMax<qint64>(0, (state().collectionsPage + 1) * pageSize - state().collectionsRemoved) / pageSize : 0;
     const QueryParams query = {{QStringLiteral("page"), QString::number(pageIndex)},
                                {QStringLiteral("size"), QString::fromLatin1(kCollectionsPageSize)}};
     Result<HotCollectionPage> page = ApiError(ErrorCode::Internal, QString());
@@ -161,11 +166,17 @@ QCoro::Task<> IndexBloc::loadCollections(bool loadMore)
     self->update([&](IndexState& s) {
         if (!loadMore)
             s.collections.clear();
-        s.collections.insert(s.collections.end(), page->items.begin(), page->items.end());
+        const std::vector<HotCollectionPtr> held = s.collections;
+        for (const HotCollectionPtr& favourite : page->items) {
+            const bool shown = std::any_of(held.begin(), held.end(), [&](const HotCollectionPtr& h) { return h->id == favourite->id; });
+            if (!shown)
+                s.collections.push_back(favourite);
+        }
         s.isLoadingCollections = false;
         s.hasErrorCollections = false;
         s.hasMoreCollections = pageIndex < page->maxPage;
         s.collectionsPage = pageIndex;
+        s.collectionsRemoved = 0;
     });
 }
 
@@ -214,7 +225,8 @@ QCoro::Task<> IndexBloc::deleteCollection(QString id)
         co_return;
     }
     self->update([&](IndexState& s) {
-        std::erase_if(s.collections, [&](const HotCollectionPtr& favourite) { return favourite->id == id; });
+        if (std::erase_if(s.collections, [&](const HotCollectionPtr& favourite) { return favourite->id == id; }) > 0)
+            ++s.collectionsRemoved;
     });
     self->tell(true, QStringLiteral("删除成功"));
 }
