@@ -2,10 +2,10 @@
 
 #include "core/api_client.h"
 #include "core/logging.h"
+#include "models/paged_response.h"
 
 #include <QPointer>
 
-#include <algorithm>
 #include <exception>
 
 namespace ltt::hotlists {
@@ -139,11 +139,11 @@ QCoro::Task<> IndexBloc::loadCollections(bool loadMore)
         s.isLoadingCollections = true;
         s.hasErrorCollections = false;
     });
-    // The page that holds the first favourite not yet shown; after deletions it may repeat some
-    // that are held, which the merge below skips.
     const qint64 pageSize = QByteArray(kCollectionsPageSize).toLongLong();
-    const qint64 pageIndex =
-        loadMore ? qMax<qint64>(0, (state().collectionsPage + 1) * pageSize - state().collectionsRemoved) / pageSize : 0;
+    // Deletions made while the page is on its way count for the page after it.
+    const qint64 removedBefore = state().collectionsRemoved;
+    const NextPage asked = loadMore ? nextPageAfterRemovals(state().collectionsPage, pageSize, removedBefore) : NextPage {};
+    const qint64 pageIndex = asked.page;
     const QueryParams query = {{QStringLiteral("page"), QString::number(pageIndex)},
                                {QStringLiteral("size"), QString::fromLatin1(kCollectionsPageSize)}};
     Result<HotCollectionPage> page = ApiError(ErrorCode::Internal, QString());
@@ -166,17 +166,12 @@ QCoro::Task<> IndexBloc::loadCollections(bool loadMore)
     self->update([&](IndexState& s) {
         if (!loadMore)
             s.collections.clear();
-        const std::vector<HotCollectionPtr> held = s.collections;
-        for (const HotCollectionPtr& favourite : page->items) {
-            const bool shown = std::any_of(held.begin(), held.end(), [&](const HotCollectionPtr& h) { return h->id == favourite->id; });
-            if (!shown)
-                s.collections.push_back(favourite);
-        }
+        appendNotHeld(s.collections, page->items, asked);
         s.isLoadingCollections = false;
         s.hasErrorCollections = false;
         s.hasMoreCollections = pageIndex < page->maxPage;
         s.collectionsPage = pageIndex;
-        s.collectionsRemoved = 0;
+        s.collectionsRemoved -= removedBefore;
     });
 }
 
