@@ -160,33 +160,41 @@ CommandResult leaveCodeBlock(EditorWidget& editor)
     return CommandResult::handled;
 }
 
+namespace {
+
+ApplyResult insertIntoCodeBlock(EditorState& state, const QString& plainText, HistoryGrouping grouping)
+{
+    const Node* code = codeBlockAtSelection(state);
+    if (!code)
+        return ApplyResult::failure(QStringLiteral("the selection is not in a code block"));
+    const int offset = state.selection()->end.offset;
+    Transaction transaction = state.transaction();
+    transaction.insertText(*code, offset, plainText);
+    transaction.setSelectionAfter(Selection::collapsed(code->path(), offset + int(plainText.size())));
+    transaction.setHistoryGrouping(grouping);
+    return state.apply(std::move(transaction));
+}
+
+} // namespace
+
 CommandResult pasteInCodeBlock(EditorWidget& editor)
 {
     EditorState& state = editor.state();
     if (!codeBlockAtSelection(state) || !state.selection()->isWithinOneBlock())
         return CommandResult::ignored;
-    if (!state.selection()->isCollapsed()) {
-        Transaction deletion = state.transaction();
-        deletion.deleteSelection(*state.selection());
-        state.apply(std::move(deletion));
-        if (!state.selection())
-            return CommandResult::skipRemainingHandlers;
-    }
-    const std::optional<QString> text = clipboardService()->getData().plainText;
-    pasteIntoCodeBlock(state, text.value_or(QString()));
+    // Read first: a clipboard without text (a picture, nothing) must leave the selection standing.
+    const QString text = clipboardService()->getData().plainText.value_or(QString());
+    if (text.isEmpty())
+        return CommandResult::handled;
+    replaceSelectionWith(state, [&text](EditorState& target, HistoryGrouping grouping) {
+        return insertIntoCodeBlock(target, text, grouping);
+    });
     return CommandResult::handled;
 }
 
 bool pasteIntoCodeBlock(EditorState& state, const QString& plainText)
 {
-    const Node* code = codeBlockAtSelection(state);
-    if (!code || plainText.isEmpty())
-        return false;
-    const int offset = state.selection()->end.offset;
-    Transaction transaction = state.transaction();
-    transaction.insertText(*code, offset, plainText);
-    transaction.setSelectionAfter(Selection::collapsed(code->path(), offset + int(plainText.size())));
-    return state.apply(std::move(transaction)).isApplied();
+    return !plainText.isEmpty() && insertIntoCodeBlock(state, plainText, HistoryGrouping::startNew).isApplied();
 }
 
 CommandResult selectAllInCodeBlock(EditorWidget& editor)

@@ -4,6 +4,10 @@
 #include "models/json.h"
 #include "models/value_record.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 namespace ltt {
 
 // A page of a list as the back end answers it. Lists that page by before_id answer
@@ -28,5 +32,35 @@ struct PagedResponse {
                error, errorMessage)
     friend bool operator==(const PagedResponse&, const PagedResponse&) = default;
 };
+
+// The page to ask next of a list paged by number from which the application drops deleted
+// entries itself, without a reload. Each deletion moves every later entry a place up on the
+// server, so the page after the last one asked would skip the entries that crossed into the
+// held pages. `page` is the page holding the first entry not held yet; its first `held`
+// entries are held already.
+struct NextPage {
+    qint64 page = 0;
+    qint64 held = 0;
+};
+
+// `removed` entries were deleted since `lastPage` arrived (a negative count: entries added at
+// the head, which move the later ones a place down); pages count from `firstPage`.
+[[nodiscard]] constexpr NextPage nextPageAfterRemovals(qint64 lastPage, qint64 pageSize, qint64 removed, qint64 firstPage = 0)
+{
+    if (pageSize <= 0)
+        return {lastPage + 1, 0};
+    qint64 nextEntry = (lastPage - firstPage + 1) * pageSize - removed;
+    if (nextEntry < 0)
+        nextEntry = 0;
+    return {firstPage + nextEntry / pageSize, nextEntry % pageSize};
+}
+
+// Appends the entries of an answered page that are not held yet.
+template <typename T>
+void appendNotHeld(std::vector<T>& list, const std::vector<T>& page, const NextPage& asked)
+{
+    const auto from = page.begin() + std::ptrdiff_t(std::min<qint64>(asked.held, qint64(page.size())));
+    list.insert(list.end(), from, page.end());
+}
 
 } // namespace ltt

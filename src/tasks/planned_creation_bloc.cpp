@@ -21,7 +21,9 @@ Json requestBody(const PlannedTask& task, bool forUpdate)
         body["id"] = toStd(task.id);
     body["title"] = toStd(task.title);
     body["scheduledTime"] = toStd(taskWireTime(task.scheduledTime));
-    body["virtualHumanId"] = task.virtualHumanId ? Json(toStd(*task.virtualHumanId)) : Json();
+    // A null persona in an update wipes the stored one; an update without a persona leaves it.
+    if (task.virtualHumanId || !forUpdate)
+        body["virtualHumanId"] = task.virtualHumanId ? Json(toStd(*task.virtualHumanId)) : Json();
     putCreationSettings(body, task);
     if (forUpdate)
         putTaskText(body, "memoryPrompt", task.memoryPrompt);
@@ -318,9 +320,22 @@ QCoro::Task<> PlannedCreationBloc::updateTask(PlannedTask task)
     const PlannedTask updated = std::move(stored).value();
     update([&](PlannedCreationState& s) {
         replaceById(s.tasks, updated);
-        const auto month = s.tasksByMonth.find(monthKey(updated.scheduledTime));
-        if (month != s.tasksByMonth.end() && containsId(month->second, updated.id))
-            replaceById(month->second, updated);
+        // A task moved to another month leaves the old month's list: a copy left there would
+        // show on its old day, and saving that copy would undo the move.
+        const QString newMonth = monthKey(updated.scheduledTime);
+        for (auto& [key, tasks] : s.tasksByMonth) {
+            if (key == newMonth)
+                continue;
+            std::erase_if(tasks, [&](const PlannedTask& t) { return t.id == updated.id; });
+        }
+        // An empty entry means "not loaded": the month is fetched whole when it is shown.
+        const auto month = s.tasksByMonth.find(newMonth);
+        if (month != s.tasksByMonth.end() && !month->second.empty()) {
+            if (containsId(month->second, updated.id))
+                replaceById(month->second, updated);
+            else
+                month->second.push_back(updated);
+        }
         s.isLoading = false;
     });
     notifyRunnerToRefresh();

@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/user_session.h"
 #include "models/errors.h"
+#include "models/paged_response.h"
 
 #include <QPointer>
 
@@ -130,6 +131,7 @@ QCoro::Task<> MemoryBloc::load()
             s.documents = page->documents;
             s.currentPage = 1;
             s.hasMore = page->hasMore;
+            s.removedSincePage = 0;
         });
     }
     Q_EMIT requestFinished();
@@ -141,7 +143,9 @@ QCoro::Task<> MemoryBloc::loadNextPage()
         co_return;
     QPointer<MemoryBloc> self(this);
     update([](MemoryState& s) { s.isLoadingMore = true; });
-    const int next = state().currentPage + 1;
+    const int removedBefore = state().removedSincePage;
+    const NextPage asked = nextPageAfterRemovals(state().currentPage, kPageSize, removedBefore, 1);
+    const int next = int(asked.page);
     const Result<MemoryDocumentPage> page = co_await fetchDocumentsPage(next);
     if (!self || isClosed())
         co_return;
@@ -155,9 +159,10 @@ QCoro::Task<> MemoryBloc::loadNextPage()
     } else {
         update([&](MemoryState& s) {
             s.isLoadingMore = false;
-            s.documents.insert(s.documents.end(), page->documents.begin(), page->documents.end());
+            appendNotHeld(s.documents, page->documents, asked);
             s.currentPage = next;
             s.hasMore = page->hasMore;
+            s.removedSincePage -= removedBefore;
         });
     }
     Q_EMIT requestFinished();
@@ -207,7 +212,8 @@ QCoro::Task<> MemoryBloc::remove(QString documentId, MemoryDeletionDone done)
         fail(*failure);
     } else {
         update([&](MemoryState& s) {
-            std::erase_if(s.documents, [&](const MemoryDocumentPtr& d) { return d->id == documentId; });
+            if (std::erase_if(s.documents, [&](const MemoryDocumentPtr& d) { return d->id == documentId; }) > 0)
+                ++s.removedSincePage;
         });
     }
     if (done)

@@ -59,8 +59,11 @@ struct MemoryState {
     int currentPage = 1;
     bool hasMore = true;
     std::map<QString, MemorySegments> docSegments;
+    // Documents deleted since the last page arrived; the next page starts that many earlier.
+    int removedSincePage = 0;
 
-    LTT_FIELDS(MemoryState, documents, isLoading, isLoadingMore, hasError, errorMessage, currentPage, hasMore, docSegments)
+    LTT_FIELDS(MemoryState, documents, isLoading, isLoadingMore, hasError, errorMessage, currentPage, hasMore, docSegments,
+               removedSincePage)
     friend bool operator==(const MemoryState&, const MemoryState&) = default;
 };
 

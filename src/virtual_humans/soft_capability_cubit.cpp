@@ -1,5 +1,6 @@
 #include "virtual_humans/soft_capability_cubit.h"
 
+#include "models/paged_response.h"
 #include "shell/kit/toasts.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ QCoro::Task<> SoftCapabilityCubit::loadCapabilities()
             s.currentPage = int(page.page);
             s.hasMore = page.hasMore;
             s.totalCount = page.totalCount;
+            s.removedSincePage = 0;
         });
     };
     (void)co_await safeExecute<CapabilityPage>(operation, onPage);
@@ -77,20 +79,23 @@ QCoro::Task<> SoftCapabilityCubit::loadMore()
     if (!now.hasMore || now.isLoading || !now.virtualHumanId)
         co_return;
     const QString id = *now.virtualHumanId;
-    const int next = now.currentPage + 1;
+    const int removedBefore = now.removedSincePage;
+    const NextPage asked = nextPageAfterRemovals(now.currentPage, now.pageSize, removedBefore);
+    const int next = int(asked.page);
     change([](SoftCapabilityState& s) { s.isLoadingMore = true; });
     std::shared_ptr<CapabilityAPI> api = m_api;
     const std::function<QCoro::Task<Result<CapabilityPage>>()> operation = [api, id, next] {
         return api->listVirtualHumanCapabilities(id, SoftCapabilityQuery {next});
     };
-    const std::function<void(const CapabilityPage&)> onPage = [this](const CapabilityPage& page) {
+    const std::function<void(const CapabilityPage&)> onPage = [this, asked, removedBefore](const CapabilityPage& page) {
         change([&](SoftCapabilityState& s) {
-            s.capabilities.insert(s.capabilities.end(), page.capabilities.begin(), page.capabilities.end());
+            appendNotHeld(s.capabilities, page.capabilities, asked);
             refilter(s);
             s.currentPage = int(page.page);
             s.hasMore = page.hasMore;
             s.totalCount = page.totalCount;
             s.isLoadingMore = false;
+            s.removedSincePage -= removedBefore;
         });
     };
     const std::function<void(const QString&)> onFailure = [this](const QString&) {
@@ -114,6 +119,7 @@ QCoro::Task<bool> SoftCapabilityCubit::createCapability(CreateSoftCapabilityRequ
             s.capabilities.insert(s.capabilities.begin(), created);
             refilter(s);
             s.totalCount += 1;
+            --s.removedSincePage;
             s.isCreating = false;
         });
         showSuccessToast(QStringLiteral("创建能力成功"));
@@ -160,7 +166,8 @@ QCoro::Task<bool> SoftCapabilityCubit::deleteCapability(QString capabilityId)
     };
     const std::function<void(const std::monostate&)> onDeleted = [this, capabilityId](const std::monostate&) {
         change([&](SoftCapabilityState& s) {
-            std::erase_if(s.capabilities, [&](const SoftCapability& c) { return c.id == capabilityId; });
+            if (std::erase_if(s.capabilities, [&](const SoftCapability& c) { return c.id == capabilityId; }) > 0)
+                ++s.removedSincePage;
             refilter(s);
             s.totalCount -= 1;
             s.isDeleting = false;

@@ -32,10 +32,13 @@ struct SoftCapabilityState : BaseState {
     bool isDeleting = false;
     std::optional<CapabilityStatus> statusFilter;
     qint64 totalCount = 0;
+    // Abilities deleted since the last page arrived, less those created at the head: the next
+    // page starts that many places earlier.
+    int removedSincePage = 0;
 
     LTT_FIELDS(SoftCapabilityState, isLoading, errorMessage, virtualHumanId, virtualHumanName, filteredCapabilities,
                capabilities, currentPage, pageSize, hasMore, isLoadingMore, isCreating, isUpdating, isDeleting,
-               statusFilter, totalCount)
+               statusFilter, totalCount, removedSincePage)
     friend bool operator==(const SoftCapabilityState&, const SoftCapabilityState&) = default;
 };
 

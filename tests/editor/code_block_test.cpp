@@ -175,6 +175,24 @@ TEST_F(CodeBlockTest, ctrlASelectsTheBlocksTextAndPasteInsertsOnlyPlainText)
     EXPECT_EQ(textAt(Path{1}), QStringLiteral("aboldb")) << "an empty clipboard text changes nothing";
 }
 
+TEST_F(CodeBlockTest, ctrlVWithoutClipboardTextLeavesTheSelectedCodeStanding)
+{
+    auto clipboard = std::make_shared<HeldClipboard>();
+    clipboard->data.html = QStringLiteral("<p><img src=\"https://img.test/a.png\"></p>");
+    ServiceRegistry::instance().registerSingleton<ClipboardService>(clipboard);
+    openArticle(Json::array({code("keep me")}));
+    select(Selection::single(Path{0}, 0, 4));
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(textAt(Path{0}), QStringLiteral("keep me"));
+    EXPECT_EQ(state->selection(), Selection::single(Path{0}, 0, 4));
+
+    clipboard->data.plainText = QStringLiteral("save");
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(textAt(Path{0}), QStringLiteral("save me"));
+    (void)state->undo();
+    EXPECT_EQ(textAt(Path{0}), QStringLiteral("keep me")) << "the replacement is one undo step";
+}
+
 TEST(CodeHighlighting, spansOfACppSnippetKeepHighlightJsClassesAndItsText)
 {
     const QString code = fixtureText(QStringLiteral("highlight_cpp.txt"));

@@ -2,7 +2,9 @@
 
 #include "global_task_fixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 
 namespace ltt::studio::test {
 namespace {
@@ -100,6 +102,27 @@ TEST_F(GlobalTaskCubitTest, deletingAnUnlistedTaskSendsTheRequestAndChangesNothi
     EXPECT_EQ(awaitTask(cubit.deleteTask("2")), std::nullopt);
     EXPECT_EQ(cubit.state().items.size(), 7u);
     EXPECT_EQ(cubit.state().total, 7);
+}
+
+TEST_F(GlobalTaskCubitTest, theNextPageAfterADeletionSkipsNoTaskAndRepeatsNone)
+{
+    GlobalTaskApiService other;
+    for (int i = 0; i < 50; ++i) {
+        CreateGlobalTaskRequest request;
+        request.title = QStringLiteral("批量 %1").arg(i);
+        ASSERT_TRUE(awaitTask(other.createTask(request)).ok());
+    }
+    finish(cubit.loadTasks(true));
+    ASSERT_EQ(cubit.state().items.size(), 50u);
+    const qint64 total = cubit.state().total;
+    const QString gone = cubit.state().items[10].id;
+    EXPECT_EQ(awaitTask(cubit.deleteTask(gone)), std::nullopt);
+    for (int i = 0; i < 5 && cubit.state().hasMore; ++i)
+        finish(cubit.loadMore());
+    const std::vector<QString> ids = itemIds();
+    EXPECT_EQ(qint64(ids.size()), total - 1);
+    EXPECT_EQ(std::set<QString>(ids.begin(), ids.end()).size(), ids.size()) << "none repeated";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), gone), 0);
 }
 
 TEST_F(GlobalTaskCubitTest, applyFilterWithOnlyASearchDropsTheOtherCriteria)

@@ -64,6 +64,25 @@ TEST_F(PlannedCreationBlocTest, createAndUpdateBodiesCarryTheirKeysInOrder)
     EXPECT_NE(std::find(keys.begin(), keys.end(), "trackId"), keys.end());
 }
 
+TEST_F(PlannedCreationBlocTest, anUpdateWithoutAPersonaLeavesTheStoredOne)
+{
+    const Json added = addTask("kept", at(9));
+    m_backend.withState([&](backend::Json& state) {
+        for (auto& task : state["plannedTasks"][backend::LocalBackend::kDemoUserId])
+            task["virtualHumanId"] = "vh-7";
+    });
+    PlannedTask changed = draft(QStringLiteral("renamed"), at(11));
+    changed.id = toQString(added["id"].get<std::string>());
+    EXPECT_FALSE(PlannedCreationBloc::updateBody(changed).contains("virtualHumanId"));
+    m_store.add(planned_creation_event::UpdateTask {changed});
+    settle();
+    EXPECT_FALSE(m_store.state().hasError);
+    const auto stored = backend::TaskRoutes::task(m_backend, added["id"].get<std::string>());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value("title", std::string()), "renamed");
+    EXPECT_EQ(stored->value("virtualHumanId", Json()), "vh-7");
+}
+
 TEST_F(PlannedCreationBlocTest, aCreateSentWhileAMonthLoadsIsSentAfterItAndKept)
 {
     addTask("existing", at(9));

@@ -87,7 +87,7 @@ TEST_F(AttributesEditorTest, aWholeNumberFieldKeepsItsValueForTextThatIsNoIntege
     VirtualHumanAttributesEditor* e = editor(Variant::edit, storedProperty());
     QLineEdit* father = e->field(QStringLiteral("父亲年龄"));
     ASSERT_TRUE(father);
-    for (const char* text : {"45.5", "abc", ""}) {
+    for (const char* text : {"45.5", "abc"}) {
         father->setText(QString::fromLatin1(text));
         EXPECT_EQ(e->property().familyBackground.fatherAge, 60) << text;
     }
@@ -97,6 +97,50 @@ TEST_F(AttributesEditorTest, aWholeNumberFieldKeepsItsValueForTextThatIsNoIntege
     EXPECT_EQ(m_reported->familyBackground.fatherAge, 45);
     e->field(QStringLiteral("所属行业"))->setText(QStringLiteral(" 出版业 "));
     EXPECT_EQ(m_reported->career.industry, QStringLiteral(" 出版业 "));
+}
+
+TEST_F(AttributesEditorTest, aNumberDeletedCharacterByCharacterLeavesTheFieldUnset)
+{
+    struct Row {
+        const char* label;
+        const char* typed;
+        std::function<double(const VirtualHumanProperty&)> value;
+    };
+    const Row rows[] = {
+        {"父亲年龄", "45", [](const VirtualHumanProperty& p) { return double(p.familyBackground.fatherAge); }},
+        {"身高 (厘米)", "172.5", [](const VirtualHumanProperty& p) { return p.appearance.heightCm; }},
+    };
+    VirtualHumanAttributesEditor* e = editor(Variant::edit, storedProperty());
+    for (const Row& row : rows) {
+        QLineEdit* field = e->field(QString::fromUtf8(row.label));
+        ASSERT_TRUE(field) << row.label;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(row.typed));
+        ASSERT_TRUE(m_reported);
+        EXPECT_EQ(row.value(*m_reported), QString::fromLatin1(row.typed).toDouble()) << row.label;
+        for (qsizetype i = 0; i < QString::fromLatin1(row.typed).size(); ++i)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_TRUE(field->text().isEmpty()) << row.label;
+        EXPECT_EQ(row.value(*m_reported), 0.0) << row.label;
+        EXPECT_EQ(row.value(e->property()), 0.0) << row.label;
+    }
+
+    click(e->addKeyEventButton());
+    auto* dialog = openDialog<KeyEventDialog>();
+    ASSERT_TRUE(dialog);
+    dialog->titleField()->lineEdit()->insert(QStringLiteral("毕业"));
+    dialog->descriptionField()->lineEdit()->insert(QStringLiteral("离开校园"));
+    QLineEdit* year = dialog->yearField()->lineEdit();
+    year->selectAll();
+    QTest::keyClicks(year, QStringLiteral("2019"));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(year, Qt::Key_Backspace);
+    click(dialog->okButton());
+    EXPECT_TRUE(toastShown(QStringLiteral("请填写必要的信息(标题、描述和年份)")));
+    ASSERT_TRUE(test::topPanel()) << "the dialog closed with the first digit as the year";
+    EXPECT_EQ(test::topPanel()->content(), dialog);
+    EXPECT_TRUE(e->property().keyEvents.empty());
 }
 
 TEST_F(AttributesEditorTest, removingOneOfTwoEqualChipsLeavesOneAndAddingGoesThroughTheItemDialog)

@@ -73,6 +73,31 @@ TEST_F(MemoryBlocTest, aNextPageIsAppendedWithoutDeDuplicationAndOnlyAskedForWhi
     EXPECT_EQ(bloc->state(), before);
 }
 
+TEST_F(MemoryBlocTest, theNextPageAfterADeletionSkipsNoDocumentAndRepeatsNone)
+{
+    seedDocuments(45);
+    auto bloc = makeBloc();
+    run(*bloc, mev::InitialLoad {QString::fromLatin1(kPersona)});
+    ASSERT_EQ(bloc->state().documents.size(), 20u);
+    const QString gone = bloc->state().documents[4]->id;
+    std::optional<std::optional<QString>> deleted;
+    bloc->deleteDocument(gone, [&](const std::optional<QString>& failure) { deleted = failure; });
+    ASSERT_TRUE(test::spinUntil([&] { return deleted.has_value(); }));
+    ASSERT_EQ(*deleted, std::nullopt);
+    for (int i = 0; i < 5 && bloc->state().hasMore; ++i)
+        run(*bloc, mev::FetchNextPage {});
+    QStringList expected;
+    for (int n = 1; n <= 45; ++n)
+        if (QStringLiteral("doc-%1").arg(n) != gone)
+            expected << QStringLiteral("doc-%1").arg(n);
+    QStringList shown = ids(bloc->state());
+    EXPECT_EQ(shown.size(), 44);
+    shown.sort();
+    expected.sort();
+    EXPECT_EQ(shown, expected) << "each remaining document once";
+    EXPECT_FALSE(bloc->state().hasMore);
+}
+
 struct FailedPageRow {
     const char* name;
     Reply reply;

@@ -312,6 +312,62 @@ TEST_F(MemorySectionTest, theFirstFailedFileStopsTheBatchAndTheDialogKeepsItsSel
     EXPECT_FALSE(dialog->isUploading());
 }
 
+TEST_F(MemorySectionTest, aRetryAfterAPartlyFailedUploadSendsOnlyTheFilesStillMissing)
+{
+    auto refused = std::make_shared<std::string>("b.txt");
+    m_backend.route("POST", kCreatePath, [refused](const backend::Call& call) {
+        return call.body.value("file_name", std::string()) == *refused ? Reply::fail(1, "解析失败") : Reply::ok(backend::Json::object());
+    });
+    VirtualHumanMemorySection* section = showSection();
+    QSignalSpy closed(section->uploadCard(), &MemoryUploadCard::dialogClosed);
+    click(section->uploadCard()->uploadButton());
+    auto* dialog = openDialog<MemoryUploadDialog>();
+    ASSERT_TRUE(dialog);
+    dialog->addFiles({MemoryFile::fromPath(writeFile(QStringLiteral("a.txt"), "a")), MemoryFile::fromPath(writeFile(QStringLiteral("b.txt"), "b")),
+                      MemoryFile::fromPath(writeFile(QStringLiteral("c.txt"), "c"))});
+    QSignalSpy finished(dialog, &MemoryUploadDialog::uploadFinished);
+    const auto sentNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& request : m_backend.requests(kCreatePath))
+            names.push_back(request.json().value("file_name", std::string()));
+        return names;
+    };
+
+    click(dialog->uploadButton());
+    ASSERT_TRUE(test::spinUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(toastShown(QStringLiteral("上传失败")));
+    ASSERT_TRUE(dialog->selection());
+    ASSERT_EQ(dialog->selection()->size(), 2u);
+    EXPECT_EQ(dialog->selection()->front().name, QStringLiteral("b.txt"));
+    EXPECT_EQ(dialog->selectionHeader(), QStringLiteral("已选择 2 个文件"));
+
+    refused->clear();
+    click(dialog->uploadButton());
+    ASSERT_TRUE(test::spinUntil([&] { return !openDialog<MemoryUploadDialog>(); }));
+    EXPECT_EQ(sentNames(), (std::vector<std::string> {"a.txt", "b.txt", "b.txt", "c.txt"}));
+    ASSERT_TRUE(test::spinUntil([&] { return closed.count() == 1; }));
+    EXPECT_TRUE(closed.first().first().toBool());
+}
+
+TEST_F(MemorySectionTest, closingTheDialogAfterAPartlyFailedUploadStillRefreshesTheList)
+{
+    m_backend.route("POST", kCreatePath, [](const backend::Call& call) {
+        return call.body.value("file_name", std::string()) == "b.txt" ? Reply::fail(1, "解析失败") : Reply::ok(backend::Json::object());
+    });
+    VirtualHumanMemorySection* section = showSection();
+    QSignalSpy closed(section->uploadCard(), &MemoryUploadCard::dialogClosed);
+    click(section->uploadCard()->uploadButton());
+    auto* dialog = openDialog<MemoryUploadDialog>();
+    ASSERT_TRUE(dialog);
+    dialog->addFiles({MemoryFile::fromPath(writeFile(QStringLiteral("a.txt"), "a")), MemoryFile::fromPath(writeFile(QStringLiteral("b.txt"), "b"))});
+    QSignalSpy finished(dialog, &MemoryUploadDialog::uploadFinished);
+    click(dialog->uploadButton());
+    ASSERT_TRUE(test::spinUntil([&] { return finished.count() == 1; }));
+    click(dialog->cancelButton());
+    ASSERT_TRUE(test::spinUntil([&] { return closed.count() == 1; }));
+    EXPECT_TRUE(closed.first().first().toBool()) << "a.txt went up, so the list reloads";
+}
+
 TEST_F(MemorySectionTest, pastedTextGoesUpAsAFileOfItsOwnAndAnOversizedOneIsRefusedWithoutARequest)
 {
     VirtualHumanMemorySection* section = showSection();

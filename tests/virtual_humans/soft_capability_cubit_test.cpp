@@ -2,6 +2,8 @@
 
 #include "virtual_humans/soft_capability_cubit.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace ltt::virtual_humans {
@@ -100,6 +102,25 @@ TEST_F(SoftCapabilityCubitTest, pagesAppendUntilTheBackEndHasNoMore)
     const std::size_t sent = requestCount(kListPath);
     test::awaitDone(cubit.loadMore());
     EXPECT_EQ(requestCount(kListPath), sent);
+}
+
+TEST_F(SoftCapabilityCubitTest, theNextPageAfterADeletionAndACreationSkipsNoAbilityAndRepeatsNone)
+{
+    seedAbilities(45);
+    SoftCapabilityCubit cubit;
+    select(cubit);
+    ASSERT_EQ(cubit.state().capabilities.size(), 20u);
+    const QString gone = cubit.state().capabilities[3].id;
+    EXPECT_TRUE(test::awaitTask(cubit.deleteCapability(gone)));
+    EXPECT_TRUE(test::awaitTask(cubit.deleteCapability(cubit.state().capabilities[7].id)));
+    EXPECT_TRUE(test::awaitTask(cubit.createCapability(creation(QStringLiteral("新能力")))));
+    for (int i = 0; i < 5 && cubit.state().hasMore; ++i)
+        test::awaitDone(cubit.loadMore());
+    QStringList shown = ids(cubit.state().capabilities);
+    EXPECT_EQ(shown.size(), 44);
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size()) << "none repeated";
+    EXPECT_FALSE(shown.contains(gone));
+    EXPECT_FALSE(cubit.state().hasMore);
 }
 
 TEST_F(SoftCapabilityCubitTest, aFailedFirstPageLeavesOnlyTheErrorText)

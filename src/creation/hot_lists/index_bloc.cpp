@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/logging.h"
+#include "models/paged_response.h"
 
 #include <QPointer>
 
@@ -138,7 +139,11 @@ QCoro::Task<> IndexBloc::loadCollections(bool loadMore)
         s.isLoadingCollections = true;
         s.hasErrorCollections = false;
     });
-    const qint64 pageIndex = loadMore ? state().collectionsPage + 1 : 0;
+    const qint64 pageSize = QByteArray(kCollectionsPageSize).toLongLong();
+    // Deletions made while the page is on its way count for the page after it.
+    const qint64 removedBefore = state().collectionsRemoved;
+    const NextPage asked = loadMore ? nextPageAfterRemovals(state().collectionsPage, pageSize, removedBefore) : NextPage {};
+    const qint64 pageIndex = asked.page;
     const QueryParams query = {{QStringLiteral("page"), QString::number(pageIndex)},
                                {QStringLiteral("size"), QString::fromLatin1(kCollectionsPageSize)}};
     Result<HotCollectionPage> page = ApiError(ErrorCode::Internal, QString());
@@ -161,11 +166,12 @@ QCoro::Task<> IndexBloc::loadCollections(bool loadMore)
     self->update([&](IndexState& s) {
         if (!loadMore)
             s.collections.clear();
-        s.collections.insert(s.collections.end(), page->items.begin(), page->items.end());
+        appendNotHeld(s.collections, page->items, asked);
         s.isLoadingCollections = false;
         s.hasErrorCollections = false;
         s.hasMoreCollections = pageIndex < page->maxPage;
         s.collectionsPage = pageIndex;
+        s.collectionsRemoved -= removedBefore;
     });
 }
 
@@ -214,7 +220,8 @@ QCoro::Task<> IndexBloc::deleteCollection(QString id)
         co_return;
     }
     self->update([&](IndexState& s) {
-        std::erase_if(s.collections, [&](const HotCollectionPtr& favourite) { return favourite->id == id; });
+        if (std::erase_if(s.collections, [&](const HotCollectionPtr& favourite) { return favourite->id == id; }) > 0)
+            ++s.collectionsRemoved;
     });
     self->tell(true, QStringLiteral("删除成功"));
 }

@@ -33,12 +33,15 @@ struct IndexState {
     bool hasErrorCollections = false;
     bool hasMoreCollections = true;
     qint64 collectionsPage = 0;
+    // Favourites deleted since the last page arrived: each moved every later one a place up on
+    // the server, so the next page starts that many places earlier.
+    qint64 collectionsRemoved = 0;
 
     // The entry of a list, or none before its first page request.
     const HotPageEntry* pageEntry(const QString& name) const;
 
     LTT_FIELDS(IndexState, hotData, isLoading, hasError, paginationData, collections, isLoadingCollections,
-               hasErrorCollections, hasMoreCollections, collectionsPage)
+               hasErrorCollections, hasMoreCollections, collectionsPage, collectionsRemoved)
     friend bool operator==(const IndexState&, const IndexState&) = default;
 };
 

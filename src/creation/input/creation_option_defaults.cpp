@@ -6,6 +6,20 @@
 
 namespace ltt::creation {
 
+Result<CreationCardConfig> creationCardConfigFromJson(const Json& data)
+{
+    for (const char* key : {"config", "fee_rate_rules"})
+        if (!jsonMember(data, key).is_array())
+            return ApiError(ErrorCode::Internal, QStringLiteral("the configuration has no %1 list").arg(QLatin1String(key)));
+    Result<CreationConfigFields> fields = creationConfigFieldsFromJson(jsonMember(data, "config"));
+    if (!fields.ok())
+        return fields.error();
+    Result<CreationFeeRules> rules = creationFeeRulesFromJson(jsonMember(data, "fee_rate_rules"));
+    if (!rules.ok())
+        return rules.error();
+    return CreationCardConfig {std::move(fields).value(), std::move(rules).value()};
+}
+
 Json pruneCreationOptions(const CreationConfigFields& fields, const Json& options)
 {
     Json kept = Json::object();

@@ -4,12 +4,22 @@
 // the card no longer has are dropped, and fields without a value get their defaults.
 
 #include "creation/input/creation_config_field.h"
+#include "creation/input/creation_fee_rule.h"
 
 namespace ltt::creation {
 
 // The card whose options and prices the creation screens offer.
 inline constexpr const char* kCreationCardId = "1888081167047983104";
 inline constexpr const char* kCreationConfigPath = "/api/v1/rag/get-config";
+
+struct CreationCardConfig {
+    CreationConfigFields fields;
+    CreationFeeRules feeRules;
+};
+
+// The data of a successful configuration answer. Both lists must be there: an answer without
+// its fields would count every saved choice as unknown and prune them all.
+[[nodiscard]] Result<CreationCardConfig> creationCardConfigFromJson(const Json& data);
 
 // `options` without the keys that are no field's key; the order of the rest is kept.
 [[nodiscard]] Json pruneCreationOptions(const CreationConfigFields& fields, const Json& options);

@@ -182,20 +182,32 @@ std::optional<ImageSettingsValues> loadImageGenerationSettings(KeyValueStorage& 
             const auto it = map.find(key);
             return it == map.end() || it->is_null() ? nullptr : &*it;
         };
-        ImageSettingsValues values = current;
+        ImageSettingsValues fromStore;
         const Json* mode = member("image_generation_mode");
-        values.mode = mode ? toQString(mode->get<std::string>()) : kMainImageMode;
+        fromStore.mode = mode ? toQString(mode->get<std::string>()) : kMainImageMode;
         const Json* count = member("image_generation_count");
         if (count && !count->is_number_integer())
             throw std::runtime_error("image_generation_count is not an integer");
-        values.count = count ? count->get<int>() : 1;
+        fromStore.count = count ? count->get<int>() : 1;
         const Json* useSr = member("image_generation_use_sr");
-        values.useSuperResolution = useSr ? useSr->get<bool>() : false;
+        fromStore.useSuperResolution = useSr ? useSr->get<bool>() : false;
         const Json* resolution = member("image_generation_resolution");
-        values.resolution = resolution ? toQString(resolution->get<std::string>()) : QStringLiteral("square_512");
+        fromStore.resolution = resolution ? toQString(resolution->get<std::string>()) : QStringLiteral("square_512");
         if (const Json* engine = member("image_generation_engine"))
-            values.engine = engine->is_string() ? parseImageEngine(toQString(engine->get<std::string>()))
-                                                : ImageEngine::stepsCipher;
+            fromStore.engine = engine->is_string() ? parseImageEngine(toQString(engine->get<std::string>()))
+                                                   : ImageEngine::stepsCipher;
+        // The store only fills gaps: a value the task or the opener already holds is theirs.
+        ImageSettingsValues values = current;
+        if (!values.mode)
+            values.mode = fromStore.mode;
+        if (!values.count)
+            values.count = fromStore.count;
+        if (!values.useSuperResolution)
+            values.useSuperResolution = fromStore.useSuperResolution;
+        if (!values.resolution)
+            values.resolution = fromStore.resolution;
+        if (!values.engine)
+            values.engine = fromStore.engine;
         return values;
     } catch (const std::exception& error) {
         imageSettingsConsole(QStringLiteral("Error loading image settings from KV: ") + QString::fromUtf8(error.what()));

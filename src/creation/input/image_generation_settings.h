@@ -114,8 +114,9 @@ struct ImageSettingsValues {
 void saveImageGenerationSettings(const Json& settingsMap, KeyValueStorage& storage);
 void saveImageGenerationSettings(const Json& settingsMap);
 
-// The stored map read with defaults (mode, count, super-resolution, resolution; the engine
-// only when stored, else `current`'s). Nothing stored or an empty text: none, silently. A
+// `current` with its unset values filled from the stored map, read with defaults (mode, count,
+// super-resolution, resolution; the engine only when stored). Nothing stored or an empty text:
+// none, silently. A
 // failure (bad JSON, a value of the wrong type): none and "Error loading image settings from
 // KV: " with the error on the debug output.
 [[nodiscard]] std::optional<ImageSettingsValues> loadImageGenerationSettings(KeyValueStorage& storage,

@@ -95,9 +95,12 @@ QCoro::Task<> SelectField::loadSelectOptions()
     if (m_pending.empty() && m_settings.loadInitialSelection) {
         auto load = m_settings.loadInitialSelection();
         std::optional<SelectChoices> initial = co_await std::move(load);
-        if (!self || !initial)
+        if (!self)
             co_return;
-        m_pending = std::move(*initial);
+        // An unreadable earlier choice still shows the boxes, empty, so a new choice can
+        // replace it; without them the stored value could never be repaired.
+        if (initial)
+            m_pending = std::move(*initial);
     }
     m_levels.push_back(SelectOption {Json(""), QString(), *options});
     m_deepest = selectTreeDepth(options);

@@ -89,8 +89,11 @@ std::optional<SelectChoices> bjhStoredCategories(const std::optional<QString>& c
     if (!categorys)
         return choices;
     const std::optional<Json> stored = parseJson(*categorys);
-    if (!stored || !stored->is_object())
-        return std::nullopt;
+    if (!stored || !stored->is_object()) {
+        // Read as no choice, as the choice and reset updates read it: the boxes stay to fix it.
+        logWarn(QStringLiteral("BjhSettingsPanel: the stored category path is unreadable: ") + *categorys);
+        return choices;
+    }
     for (int level = 0; level < kCategoryLevels; ++level) {
         const Json& value = jsonMember(*stored, kCategoryKeys[level]);
         if (value.is_null())

@@ -19,7 +19,7 @@ class PublishTitleField;
 // value; none when none does.
 [[nodiscard]] std::optional<Json> bjhCategoryResetUpdate(const std::optional<QString>& categorys, int level);
 // The stored path as the category field's first selection: each level with a value, the value
-// as its label; none when the text is no JSON object.
+// as its label; no choice at all when the text is no JSON object.
 [[nodiscard]] std::optional<SelectChoices> bjhStoredCategories(const std::optional<QString>& categorys);
 
 struct BjhPanelLookups {

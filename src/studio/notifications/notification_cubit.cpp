@@ -1,5 +1,7 @@
 #include "studio/notifications/notification_cubit.h"
 
+#include "models/paged_response.h"
+
 #include <algorithm>
 
 namespace ltt::studio {
@@ -49,6 +51,7 @@ QCoro::Task<> NotificationCubit::loadNotifications(std::optional<bool> readFilte
     const std::function<void(const NotificationPage&)> onPage = [this, readFilter](const NotificationPage& page) {
         change([&](NotificationListState& s) {
             s.notifications = page.notifications;
+            s.removedSincePage = 0;
             s.currentPage = page.currentPage;
             s.totalCount = page.totalCount;
             s.hasMore = page.hasMore;
@@ -67,7 +70,9 @@ QCoro::Task<> NotificationCubit::loadMore()
     if (!state().hasMore || state().isLoadingMore)
         co_return;
     NotificationQuery query;
-    query.page = state().currentPage + 1;
+    const qint64 removedBefore = state().removedSincePage;
+    const NextPage asked = nextPageAfterRemovals(state().currentPage, state().pageSize, removedBefore, 1);
+    query.page = asked.page;
     query.isRead = state().readFilter;
     const quint64 listing = m_firstPageLoads;
     change([](NotificationListState& s) { s.isLoadingMore = true; });
@@ -75,13 +80,14 @@ QCoro::Task<> NotificationCubit::loadMore()
     const std::function<QCoro::Task<Result<NotificationPage>>()> operation = [service, query] {
         return service->fetchNotifications(query);
     };
-    const std::function<void(const NotificationPage&)> onPage = [this, listing](const NotificationPage& page) {
+    const std::function<void(const NotificationPage&)> onPage = [this, listing, asked, removedBefore](const NotificationPage& page) {
         if (listing != m_firstPageLoads) {
             change([](NotificationListState& s) { s.isLoadingMore = false; });
             return;
         }
         change([&](NotificationListState& s) {
-            s.notifications.insert(s.notifications.end(), page.notifications.begin(), page.notifications.end());
+            appendNotHeld(s.notifications, page.notifications, asked);
+            s.removedSincePage -= removedBefore;
             s.currentPage = page.currentPage;
             s.totalCount = page.totalCount;
             s.hasMore = page.hasMore;
@@ -113,8 +119,12 @@ QCoro::Task<> NotificationCubit::markAsRead(QStringList ids)
         const QDateTime now = QDateTime::currentDateTime();
         change([&](NotificationListState& s) {
             for (StudioNotification& n : s.notifications) {
-                if (ids.contains(n.id))
-                    n = n.markedRead(now);
+                if (!ids.contains(n.id))
+                    continue;
+                // The unread list on the server loses it, though the row stays here.
+                if (s.readFilter == false && !n.isRead)
+                    ++s.removedSincePage;
+                n = n.markedRead(now);
             }
             s.unreadCount -= ids.size();
         });
@@ -136,6 +146,10 @@ QCoro::Task<> NotificationCubit::deleteNotifications(QStringList ids)
     const std::function<void(const NotificationBatchResult&)> onRemoved = [this, ids, removedUnread](
                                                                               const NotificationBatchResult&) {
         change([&](NotificationListState& s) {
+            // Under the unread filter a read row had already left the server's list.
+            for (const StudioNotification& n : s.notifications)
+                if (ids.contains(n.id) && !(s.readFilter == false && n.isRead))
+                    ++s.removedSincePage;
             std::erase_if(s.notifications, [&](const StudioNotification& n) { return ids.contains(n.id); });
             s.totalCount -= ids.size();
             s.unreadCount -= removedUnread;

@@ -32,13 +32,16 @@ struct NotificationListState : BaseState {
     bool hasNewNotifications = false;
     // The newest id of the last unfiltered first page, which the unread poll asks about.
     std::optional<QString> lastNotificationId;
+    // Held notifications that left the query's list on the server since the last page arrived
+    // (deleted, or marked read under the unread filter): the next page starts that many earlier.
+    qint64 removedSincePage = 0;
 
     // What the centre lists: the loaded notifications whose read flag matches the filter.
     [[nodiscard]] std::vector<StudioNotification> visibleNotifications() const;
     bool isEmpty() const { return notifications.empty(); }
 
     LTT_FIELDS(NotificationListState, isLoading, errorMessage, notifications, currentPage, pageSize, totalCount,
-               hasMore, isLoadingMore, unreadCount, readFilter, hasNewNotifications, lastNotificationId)
+               hasMore, isLoadingMore, unreadCount, readFilter, hasNewNotifications, lastNotificationId, removedSincePage)
     friend bool operator==(const NotificationListState&, const NotificationListState&) = default;
 };
 

@@ -1,5 +1,7 @@
 #include "studio/tasks/global_task_cubit.h"
 
+#include "models/paged_response.h"
+
 #include <QPointer>
 
 namespace ltt::studio {
@@ -24,7 +26,8 @@ QCoro::Task<> GlobalTaskCubit::loadTasks(bool refresh)
     const GlobalTaskListState started = state();
     const quint64 serial = ++m_loadSerial;
     m_latestLoadRunning = true;
-    const GlobalTaskFilter filter = started.filter.value_or(GlobalTaskFilter {}).withPage(refresh ? 0 : started.page + 1);
+    const NextPage asked = refresh ? NextPage {} : nextPageAfterRemovals(started.page, started.pageSize, started.removedSincePage);
+    const GlobalTaskFilter filter = started.filter.value_or(GlobalTaskFilter {}).withPage(asked.page);
 
     setLoading(true);
     clearError();
@@ -46,9 +49,11 @@ QCoro::Task<> GlobalTaskCubit::loadTasks(bool refresh)
     GlobalTaskListState next = state();
     if (refresh) {
         next.items = page.tasks;
+        next.removedSincePage = 0;
     } else {
-        next.items = started.items;
-        next.items.insert(next.items.end(), page.tasks.begin(), page.tasks.end());
+        // The held list as it is now: a task deleted while the page was on its way stays gone.
+        appendNotHeld(next.items, page.tasks, asked);
+        next.removedSincePage -= started.removedSincePage;
     }
     next.page = page.page;
     next.pageSize = page.pageSize;
@@ -156,6 +161,8 @@ QCoro::Task<std::optional<QString>> GlobalTaskCubit::deleteTask(QString taskId)
             const auto before = qint64(s.items.size());
             std::erase_if(s.items, [&](const GlobalTask& t) { return t.id == taskId; });
             s.total += qint64(s.items.size()) - before;
+            if (qint64(s.items.size()) < before)
+                ++s.removedSincePage;
             s.errorMessage.reset();
         });
     };

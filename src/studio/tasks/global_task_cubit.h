@@ -26,9 +26,11 @@ struct GlobalTaskListState : PagedListState<GlobalTask> {
 
     std::optional<GlobalTaskFilter> filter;
     std::map<QString, qint64> statusCounts;
+    // Listed tasks deleted since the last page arrived: the next page starts that many earlier.
+    qint64 removedSincePage = 0;
 
     LTT_FIELDS(GlobalTaskListState, isLoading, errorMessage, items, page, pageSize, total, hasMore, isLoadingMore,
-               filter, statusCounts)
+               filter, statusCounts, removedSincePage)
     friend bool operator==(const GlobalTaskListState&, const GlobalTaskListState&) = default;
 };
 

@@ -107,7 +107,10 @@ KeyEventDialog::KeyEventDialog(QWidget* parent) : DialogPanel(attributeDialogBod
     m_year->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_year->setText(QStringLiteral("0"));
     connect(m_year, &KitTextField::textChanged, this, [this](const QString& text) {
-        if (const std::optional<qint64> whole = readWholeNumber(text))
+        // An emptied field holds no year, not the first digit of the one just deleted.
+        if (text.trimmed().isEmpty())
+            m_storedYear.clear();
+        else if (const std::optional<qint64> whole = readWholeNumber(text))
             m_storedYear = QString::number(*whole);
         else if (const std::optional<double> real = readRealNumber(text))
             m_storedYear = heightText(*real);

@@ -253,6 +253,17 @@ void MemoryUploadDialog::removeFile(int index)
     rebuild();
 }
 
+void MemoryUploadDialog::dropUploadedFile(const MemoryFile& file)
+{
+    if (m_selection) {
+        std::erase_if(*m_selection, [&](const MemoryFile& picked) { return picked.path == file.path; });
+        if (m_selection->empty())
+            m_selection.reset();
+    }
+    rebuild();
+    Q_EMIT fileUploaded(file.name);
+}
+
 void MemoryUploadDialog::setUploading(bool uploading)
 {
     m_uploading = uploading;
@@ -355,6 +366,8 @@ QCoro::Task<> uploadMemoryText(QPointer<MemoryUploadDialog> dialog)
                 succeeded = false;
                 break;
             }
+            if (dialog)
+                dialog->dropUploadedFile(file);
         }
     }
     if (raised) {
@@ -379,6 +392,8 @@ QCoro::Task<bool> showMemoryUploadDialog(const QWidget* context, QString virtual
     auto* dialog = new MemoryUploadDialog(std::move(virtualHumanId));
     auto done = std::make_shared<bool>(false);
     QObject::connect(dialog, &MemoryUploadDialog::uploaded, dialog, [done] { *done = true; });
+    // The list behind the dialog shows the files of a partial upload too.
+    QObject::connect(dialog, &MemoryUploadDialog::fileUploaded, dialog, [done] { *done = true; });
     QPointer<ModalPanel> panel = openModalPanel(dialog, context);
     // Dropped files are merged once the dialog is on the window, so a too-large one's toast has
     // a window to show on.

@@ -56,12 +56,15 @@ public:
 Q_SIGNALS:
     // After a successful upload, just before the dialog closes.
     void uploaded();
+    // Each time one picked file has gone up; it has left the selection by then.
+    void fileUploaded(const QString& name);
     // After each upload action has ended, however it ended.
     void uploadFinished();
 
 private:
     void rebuild();
     void setUploading(bool uploading);
+    void dropUploadedFile(const MemoryFile& file);
     friend QCoro::Task<> uploadMemoryText(QPointer<MemoryUploadDialog> dialog);
     friend void pickMemoryFiles(MemoryUploadDialog* dialog);
 
@@ -86,11 +89,12 @@ private:
 void pickMemoryFiles(MemoryUploadDialog* dialog);
 
 // The dialog's upload action for both tabs: the text as one file, or the files one by one,
-// stopping at the first that fails.
+// stopping at the first that fails. A file that went up leaves the selection, so a retry after
+// a failure sends only the files still missing.
 QCoro::Task<> uploadMemoryText(QPointer<MemoryUploadDialog> dialog);
 
 // Shows the dialog over the window of `context`, with `files` already picked when given;
-// true after a successful upload.
+// true once anything went up, also when the dialog was closed after a partial failure.
 [[nodiscard]] QCoro::Task<bool> showMemoryUploadDialog(const QWidget* context, QString virtualHumanId,
                                                        std::vector<MemoryFile> files = {});
 

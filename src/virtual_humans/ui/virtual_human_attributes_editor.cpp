@@ -350,7 +350,9 @@ void VirtualHumanAttributesEditor::addWholeNumberField(QVBoxLayout* rows, const 
     QLineEdit* edit = labelledLine(rows, label, value == 0 ? QString() : QString::number(value));
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(edit, &QLineEdit::textChanged, this, [this, ref](const QString& text) {
-        const std::optional<qint64> read = readWholeNumber(text);
+        // An emptied field is unset: keeping the last number read would save the first digit of
+        // a value deleted character by character.
+        const std::optional<qint64> read = text.trimmed().isEmpty() ? std::optional<qint64>(0) : readWholeNumber(text);
         if (!read)
             return;
         P next = m_property;
@@ -364,7 +366,7 @@ void VirtualHumanAttributesEditor::addHeightField(QVBoxLayout* rows)
     QLineEdit* edit = labelledLine(rows, QStringLiteral("身高 (厘米)"), heightText(m_property.appearance.heightCm));
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const std::optional<double> read = readRealNumber(text);
+        const std::optional<double> read = text.trimmed().isEmpty() ? std::optional<double>(0.0) : readRealNumber(text);
         if (!read)
             return;
         P next = m_property;

@@ -103,6 +103,31 @@ TEST_F(HotListsTest, loadMoreAsksForTheNextPageAndStopsAtTheLast)
     EXPECT_EQ(requestsOf("/api/v1/get-hot-collection").size(), 3u);
 }
 
+TEST_F(HotListsTest, loadMoreAfterADeleteSkipsNoFavouriteAndRepeatsNone)
+{
+    seedFavourites(25);
+    initAndSettle();
+    bloc->add(index_event::LoadCollections {true});
+    settle();
+    ASSERT_EQ(bloc->state().collections.size(), 20u);
+    const QString gone = bloc->state().collections[3]->title;
+    bloc->add(index_event::DeleteCollection {bloc->state().collections[3]->id});
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return notices->size() == 1; }));
+    for (int i = 0; i < 2; ++i) {
+        bloc->add(index_event::LoadCollections {true});
+        settle();
+    }
+    QStringList titles;
+    for (const HotCollectionPtr& favourite : bloc->state().collections)
+        titles << favourite->title;
+    QStringList expected;
+    for (int n = 25; n >= 1; --n)
+        if (QStringLiteral("收藏%1").arg(n) != gone)
+            expected << QStringLiteral("收藏%1").arg(n);
+    EXPECT_EQ(titles, expected) << "the favourite that crossed the page boundary is shown once";
+    EXPECT_FALSE(bloc->state().hasMoreCollections);
+}
+
 TEST_F(HotListsTest, aFailedFavouritesPageKeepsWhatIsHeld)
 {
     seedFavourites(12);

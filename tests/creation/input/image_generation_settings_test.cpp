@@ -93,6 +93,18 @@ TEST_F(ImageSettingsStoreTest, aSavedMapLoadsBackAndMissingValuesTakeTheDefaults
     EXPECT_EQ(*partial, (ImageSettingsValues {kMainImageMode, 1, true, ImageEngine::volcEngine, QStringLiteral("square_512")}));
 }
 
+TEST_F(ImageSettingsStoreTest, theStoredSettingsFillOnlyTheValuesATaskLeftUnset)
+{
+    store(QStringLiteral(R"({"image_generation_mode":"main_image","image_generation_count":1,"image_generation_use_sr":true,)"
+                         R"("image_generation_engine":"ImageEngine.stepsCipher","image_generation_resolution":"square_256"})"));
+    const ImageSettingsValues task = readImageGenerationSettingsMap(
+        Json {{"image_generation_mode", "custom_count"}, {"image_generation_count", 3},
+              {"image_generation_engine", "ImageEngine.volcEngine"}, {"image_generation_resolution", "volc_1_1"}});
+    const std::optional<ImageSettingsValues> filled = loadImageGenerationSettings(storage, task);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(*filled, (ImageSettingsValues {kCustomCountMode, 3, true, ImageEngine::volcEngine, QStringLiteral("volc_1_1")}));
+}
+
 TEST_F(ImageSettingsStoreTest, nothingOrAnEmptyTextLoadsNothingAndPrintsNothing)
 {
     ConsoleCapture console;

@@ -153,6 +153,24 @@ TEST_F(VirtualHumanPanelTest, aRefusedCardIsLoggedAndLeavesTheFormEmptyAndTheEst
     EXPECT_EQ(panel->pointsEstimate(), 0);
 }
 
+TEST_F(VirtualHumanPanelTest, anAnswerWithoutItsListsIsAFailureThatKeepsTheSavedChoices)
+{
+    const QString saved = QStringLiteral(R"({"model":"DeepSeek-R1","content_length":800.0})");
+    store(kOptionsKey, saved);
+    const Json seeded = backend::CreationConfigRoutes::seededConfig();
+    const Json answers[] = {Json {{"fee_rate_rules", seeded["fee_rate_rules"]}}, Json {{"config", seeded["config"]}, {"fee_rate_rules", nullptr}}};
+    for (const Json& answer : answers) {
+        collector.clear();
+        backend::CreationConfigRoutes::setConfig(m_backend, answer);
+        openWith(twoHumans());
+        ASSERT_TRUE(sawLine(QStringLiteral("获取配置失败: "))) << answer.dump();
+        settle();
+        EXPECT_TRUE(panel->configFields().empty()) << answer.dump();
+        EXPECT_EQ(panel->optionValues()["model"], "DeepSeek-R1") << answer.dump();
+        EXPECT_EQ(stored(kOptionsKey), saved) << answer.dump();
+    }
+}
+
 TEST_F(VirtualHumanPanelTest, theLocalBackEndRefusesAnotherCard)
 {
     const TokenApiClient client = tokenApiClient(demoToken());

@@ -282,7 +282,10 @@ struct SelectFixture : testing::Test {
     HostWindow window;
     std::vector<std::pair<QString, int>> events;
 
-    SelectField* make(SelectChoices restored)
+    SelectField* make(SelectChoices restored) { return start(std::move(restored)); }
+
+    // `none`: the earlier choice could not be read.
+    SelectField* start(std::optional<SelectChoices> restored)
     {
         SelectFieldSettings settings;
         settings.label = QStringLiteral("分类");
@@ -334,6 +337,17 @@ TEST_F(SelectFixture, anUnknownRestoredValueIsDroppedAndAnEmptyChildListIsALeaf)
     ASSERT_TRUE(ltt::test::spinUntil([&] { return field->shownLevels() == 2; }));
     field->levelBox(1)->pickOption({QStringLiteral("phone"), QStringLiteral("手机"), Json {{"value", "phone"}}});
     EXPECT_EQ(field->depth(), 1);
+}
+
+TEST_F(SelectFixture, anUnreadableEarlierChoiceStillShowsTheBoxesEmpty)
+{
+    SelectField* field = start(std::nullopt);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(field->shownLevels(), 1);
+    ASSERT_TRUE(field->levelBox(0)) << "no box to choose anew";
+    EXPECT_TRUE(field->levelBox(0)->box()->text().isEmpty());
+    field->levelBox(0)->pickOption({QStringLiteral("7"), QStringLiteral("生活"), Json {{"value", 7}}});
+    EXPECT_EQ(events, (std::vector<std::pair<QString, int>> {{"生活", 0}}));
 }
 
 TEST(SelectTreeTest, depthAndLevelSearch)

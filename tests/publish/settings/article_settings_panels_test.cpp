@@ -9,6 +9,8 @@
 #include "publish/controls/multi_select_field.h"
 #include "publish/controls/publish_time_field.h"
 #include "publish/controls/radio_group_field.h"
+#include "publish/controls/searchable_option_list.h"
+#include "publish/controls/select_field.h"
 #include "publish/image_picker_controller.h"
 #include "publish/page/account_picker.h"
 #include "publish/settings/article_settings_panels.h"
@@ -123,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         CategoryCase {"resettingAnEmptyPathSendsNothing", std::nullopt, 0, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BjhStoredCategories, eachStoredLevelIsSelectedAndAnUnreadableTextFails)
+TEST(BjhStoredCategories, eachStoredLevelIsSelectedAndAnUnreadableTextSelectsNothing)
 {
     const auto choices = bjhStoredCategories(QStringLiteral(R"({"cate_d1": "科技", "cate_d3": "手机"})"));
     ASSERT_TRUE(choices);
@@ -132,7 +134,10 @@ TEST(BjhStoredCategories, eachStoredLevelIsSelectedAndAnUnreadableTextFails)
     EXPECT_EQ(choices->at(2).label, QStringLiteral("手机"));
     EXPECT_FALSE(choices->count(1));
     EXPECT_TRUE(bjhStoredCategories(std::nullopt)->empty());
-    EXPECT_FALSE(bjhStoredCategories(QStringLiteral("{cate")));
+    for (const QString& unreadable : {QStringLiteral("{cate"), QStringLiteral("[1]")}) {
+        ASSERT_TRUE(bjhStoredCategories(unreadable)) << unreadable.toStdString();
+        EXPECT_TRUE(bjhStoredCategories(unreadable)->empty()) << unreadable.toStdString();
+    }
 }
 
 TEST_F(BjhSettingsPanelTest, bothCoverFieldsShowTheMediaInSortOrderAndTheTypeChoiceSendsItsNumber)
@@ -172,6 +177,23 @@ TEST_F(BjhSettingsPanelTest, aCategoryChoiceSendsTheLevelOnceAndAResetOnlyWhatIt
     panel.resetCategory(0);
     ASSERT_EQ(sent.data.size(), 2u);
     EXPECT_EQ(Json::parse(sent.data[1]["categorys"].get<std::string>()), Json::parse(R"({"cate_d1": null, "cate_d2": null, "cate_d3": null})"));
+}
+
+TEST_F(BjhSettingsPanelTest, anUnreadableStoredPathStillShowsTheBoxesAndAChoiceRepairsIt)
+{
+    post.id = QStringLiteral("b3");
+    post.categorys = QStringLiteral("{cate_d1: 科技");
+    BjhPanelLookups lookups;
+    lookups.categories = [](QString) -> QCoro::Task<std::optional<SelectOptions>> {
+        co_return SelectOptions {SelectOption {Json("科技"), QStringLiteral("科技"), std::nullopt}};
+    };
+    BjhSettingsPanel panel(settingsFor(post, sent), lookups);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return panel.categoryField()->isStarted(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.categoryField()->shownLevels(), 1);
+    panel.categoryField()->levelBox(0)->pickOption({QStringLiteral("科技"), QStringLiteral("科技"), Json {{"value", "科技"}}});
+    ASSERT_EQ(sent.data.size(), 1u);
+    EXPECT_EQ(Json::parse(sent.data[0]["categorys"].get<std::string>()), Json::parse(R"({"cate_d1": "科技", "cate_d2": null, "cate_d3": null})"));
 }
 
 // ---- Toutiao ----

@@ -1,5 +1,7 @@
 #include "notification_fixture.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace ltt::studio {
@@ -237,6 +239,35 @@ TEST_F(NotificationCubitTest, markingReadKeepsTheRowAndDropsItFromTheUnreadView)
     EXPECT_TRUE(after.notifications.front().readAt.has_value());
     EXPECT_EQ(after.visibleNotifications().size(), before.notifications.size() - 1);
     EXPECT_EQ(after.unreadCount, before.unreadCount - 1);
+}
+
+TEST_F(NotificationCubitTest, theNextPageAfterRowsLeftTheListSkipsNoneAndRepeatsNone)
+{
+    struct Row {
+        const char* name;
+        std::optional<bool> filter;
+        bool markRead; // else delete
+    };
+    const Row rows[] = {{"deleted from every notification", std::nullopt, false}, {"read in the unread list", false, true}};
+    for (const Row& row : rows) {
+        NotificationRoutes::clear(m_backend, demoUser());
+        addUnread(45);
+        finish(m_cubit->loadNotifications(row.filter));
+        ASSERT_EQ(m_cubit->state().notifications.size(), 20u) << row.name;
+        const QStringList leaving {m_cubit->state().notifications[2].id, m_cubit->state().notifications[9].id};
+        if (row.markRead)
+            finish(m_cubit->markAsRead(leaving));
+        else
+            finish(m_cubit->deleteNotifications(leaving));
+        for (int i = 0; i < 5 && m_cubit->state().hasMore; ++i)
+            finish(m_cubit->loadMore());
+        QStringList shown;
+        for (const StudioNotification& n : m_cubit->state().visibleNotifications())
+            shown << n.id;
+        EXPECT_EQ(shown.size(), 43) << row.name;
+        EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size()) << row.name << ": none repeated";
+        EXPECT_FALSE(shown.contains(leaving[0])) << row.name;
+    }
 }
 
 TEST_F(NotificationCubitTest, markAllReadsEveryRowAndSendsNothingAtZero)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,57 @@ TEST_F(PlannedCreationPageTest, aCachedMonthShowsAtOnce)
     ASSERT_TRUE(spinUntil([&] { return m_store->isSettled() && area->tasksByDay().empty(); }));
     area->goToToday();
     EXPECT_FALSE(area->tasksByDay().empty());
+}
+
+TEST_F(PlannedCreationPageTest, aTaskMovedToAnotherMonthLeavesTheOldMonthAndShowsInTheNewOne)
+{
+    const QDate today = QDate::currentDate();
+    const QDate thisMonth(today.year(), today.month(), 15);
+    const QDate nextMonth = thisMonth.addMonths(1);
+    const QDate newDay = nextMonth.addDays(5);
+    const QString moved = QString::fromStdString(addTask("搬到下月", QDateTime(thisMonth, QTime(10, 0))));
+    const QString staying = QString::fromStdString(addTask("下月原有", QDateTime(nextMonth, QTime(9, 0))));
+    openPage();
+    PlannedCalendarArea* area = m_page->calendarArea();
+    QSignalSpy settled(area, &PlannedCalendarArea::monthLoadSettled);
+    const auto show = [&](const QDate& day) {
+        const qsizetype before = settled.count();
+        area->changeFocusedMonth(day);
+        return spinUntil([&] { return settled.count() > before && m_store->isSettled(); });
+    };
+    const auto idsOn = [&](const QDate& day) {
+        QStringList ids;
+        const auto found = area->tasksByDay().find(day);
+        if (found != area->tasksByDay().end())
+            for (const PlannedTask& task : found->second)
+                ids << task.id;
+        return ids;
+    };
+    const auto monthHolds = [&](const QDate& day, const QString& id) {
+        const auto month = m_store->state().tasksByMonth.find(monthKey(QDateTime(day, QTime(12, 0))));
+        return month != m_store->state().tasksByMonth.end()
+               && std::any_of(month->second.begin(), month->second.end(), [&](const PlannedTask& t) { return t.id == id; });
+    };
+    ASSERT_TRUE(show(thisMonth));
+    ASSERT_TRUE(idsOn(thisMonth).contains(moved));
+    ASSERT_TRUE(show(nextMonth)); // both months are cached from here on
+    ASSERT_TRUE(show(thisMonth));
+
+    PlannedTask task = storedTask(moved);
+    task.scheduledTime = QDateTime(newDay, QTime(10, 0));
+    m_page->requestTaskUpdate(task);
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("/update") == 1 && m_store->isSettled(); }));
+    EXPECT_FALSE(idsOn(thisMonth).contains(moved));
+    EXPECT_FALSE(monthHolds(thisMonth, moved));
+    EXPECT_TRUE(monthHolds(newDay, moved));
+
+    ASSERT_TRUE(show(nextMonth));
+    EXPECT_EQ(idsOn(newDay), QStringList {moved});
+    EXPECT_EQ(idsOn(nextMonth), QStringList {staying});
+    ASSERT_TRUE(show(thisMonth));
+    EXPECT_FALSE(idsOn(thisMonth).contains(moved)) << "the old copy is gone from its old day";
+    for (const PlannedTask& shown : m_store->state().tasks)
+        EXPECT_NE(shown.id, moved) << "the old month's list no longer holds it";
 }
 
 TEST_F(PlannedCreationPageTest, theGuideShowsOnceAndSkippingMarksItShown)

@@ -64,9 +64,12 @@ TEST_F(PlannedTaskEditorTest, aNewTaskForADayIsEditedInTheEditorAndHandedBackAsA
     account.id = QStringLiteral("acc-1");
     account.platform = QStringLiteral("toutiao");
     account.platformUsername = QStringLiteral("头条号");
+    auto writer = std::make_shared<virtual_humans::VirtualHuman>();
+    writer->id = QStringLiteral("vh-1");
+    writer->name = QStringLiteral("林晓");
     const QDate day = QDate::currentDate().addDays(2);
     std::vector<PlannedTask> created;
-    openNewTaskEditor(&m_window, NewTaskEditorRequest {QDateTime(day, QTime(0, 0)), QStringLiteral("周末"), {account}, {},
+    openNewTaskEditor(&m_window, NewTaskEditorRequest {QDateTime(day, QTime(0, 0)), QStringLiteral("周末"), {account}, {writer},
                                                        [&created](PlannedTask task) -> QCoro::Task<Status> {
                                                            created.push_back(task);
                                                            co_return okStatus();
@@ -84,6 +87,7 @@ TEST_F(PlannedTaskEditorTest, aNewTaskForADayIsEditedInTheEditorAndHandedBackAsA
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created.front().title, QStringLiteral("周末 hike"));
     EXPECT_EQ(created.front().scheduledTime.toLocalTime().date(), day);
+    EXPECT_EQ(created.front().virtualHumanId, QStringLiteral("vh-1"));
     EXPECT_TRUE(spinUntil([&] { return ModalPanel::openPanels().empty(); }));
 }
 

@@ -643,19 +643,15 @@ QCoro::Task<> VirtualHumanCreationPanel::loadCreationConfig()
         logError(QStringLiteral("获取配置失败: ") + textForm(response.error()));
         co_return;
     }
-    const Json& data = response->data;
-    const Json noList = Json::array();
-    const Json& configList = data.is_object() && data.contains("config") ? data["config"] : noList;
-    const Json& ruleList = data.is_object() && data.contains("fee_rate_rules") ? data["fee_rate_rules"] : noList;
-    Result<CreationConfigFields> fields = creationConfigFieldsFromJson(configList.is_null() ? noList : configList);
-    Result<CreationFeeRules> rules = creationFeeRulesFromJson(ruleList.is_null() ? noList : ruleList);
-    if (!fields.ok() || !rules.ok()) {
-        logError(QStringLiteral("获取配置失败: ") + textForm(fields.ok() ? rules.error() : fields.error()));
+    // An unreadable answer is a failed one: the restored choices stay, neither pruned nor stored.
+    Result<CreationCardConfig> config = creationCardConfigFromJson(response->data);
+    if (!config.ok()) {
+        logError(QStringLiteral("获取配置失败: ") + textForm(config.error()));
         co_return;
     }
-    m_fields = std::move(fields).value();
+    m_fields = std::move(config.value().fields);
     rememberCreationConfigFields(m_fields);
-    m_feeRules = std::move(rules).value();
+    m_feeRules = std::move(config.value().feeRules);
     m_options = pruneCreationOptions(m_fields, m_options);
     redraw();
     applyCreationOptionDefaults(m_fields, m_options, m_categories);

@@ -5,7 +5,6 @@
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "core/user_session.h"
-#include "creation/input/creation_fee_rule.h"
 #include "creation/input/creation_option_defaults.h"
 #include "creation/input/creation_panel_keys.h"
 #include "creation/input/image_generation_settings.h"
@@ -111,10 +110,15 @@ QDateTime TaskEditorModel::now() const
 
 void TaskEditorModel::close()
 {
+    endTemplateWaits();
+    StateHolderBase::close();
+}
+
+void TaskEditorModel::endTemplateWaits()
+{
     for (const QMetaObject::Connection& wait : m_templateWaits)
         QObject::disconnect(wait);
     m_templateWaits.clear();
-    StateHolderBase::close();
 }
 
 void TaskEditorModel::update(const std::function<void(TaskEditorState&)>& change)
@@ -190,22 +194,20 @@ QCoro::Task<> TaskEditorModel::initTaskConfig()
     Json options = m_state.selectedOptions;
     Json categories = m_state.selectedCategories;
     if (m_inputs.initialForm.id.isEmpty()) {
-        if (const std::optional<QString> text = stored(QString::fromLatin1(creation::kSelectedOptionsKey)); text && !text->isEmpty()) {
-            Result<Json> decoded = decodeObject(*text, creation::kSelectedOptionsKey);
-            if (!decoded.ok()) {
-                failConfig(failedPrefix + decoded.error().message);
-                co_return;
-            }
-            options = std::move(decoded).value();
-        }
-        if (const std::optional<QString> text = stored(QString::fromLatin1(creation::kSelectedCategoriesKey)); text && !text->isEmpty()) {
-            Result<Json> decoded = decodeObject(*text, creation::kSelectedCategoriesKey);
-            if (!decoded.ok()) {
-                failConfig(failedPrefix + decoded.error().message);
-                co_return;
-            }
-            categories = std::move(decoded).value();
-        }
+        // A corrupt saved choice is only a lost suggestion: the schema still loads and the
+        // defaults fill in, so the editor stays usable.
+        const auto restore = [this](const char* key, Json& into) {
+            const std::optional<QString> text = stored(QString::fromLatin1(key));
+            if (!text || text->isEmpty())
+                return;
+            Result<Json> decoded = decodeObject(*text, key);
+            if (decoded.ok())
+                into = std::move(decoded).value();
+            else
+                logWarn(QStringLiteral("task editor: the saved creation choices are unreadable: ") + decoded.error().message);
+        };
+        restore(creation::kSelectedOptionsKey, options);
+        restore(creation::kSelectedCategoriesKey, categories);
         update([&](TaskEditorState& s) {
             s.selectedOptions = options;
             s.selectedCategories = categories;
@@ -230,25 +232,18 @@ QCoro::Task<> TaskEditorModel::initTaskConfig()
         co_return;
     }
 
-    const Json& data = response->data;
-    const Json& configList = jsonMember(data, "config");
-    const Json& ruleList = jsonMember(data, "fee_rate_rules");
-    Result<creation::CreationConfigFields> fields =
-        creation::creationConfigFieldsFromJson(configList.is_null() ? Json::array() : configList);
-    if (!fields.ok()) {
-        failConfig(failedPrefix + fields.error().message);
+    // An answer without its lists would prune the task's own option values as unknown.
+    Result<creation::CreationCardConfig> config = creation::creationCardConfigFromJson(response->data);
+    if (!config.ok()) {
+        failConfig(failedPrefix + config.error().message);
         co_return;
     }
-    if (Result<creation::CreationFeeRules> rules = creation::creationFeeRulesFromJson(ruleList.is_null() ? Json::array() : ruleList);
-        !rules.ok()) {
-        failConfig(failedPrefix + rules.error().message);
-        co_return;
-    }
+    const creation::CreationConfigFields fields = std::move(config.value().fields);
     // The values picked up since the load began (a control used meanwhile) are the newest.
-    options = creation::pruneCreationOptions(fields.value(), m_state.selectedOptions);
+    options = creation::pruneCreationOptions(fields, m_state.selectedOptions);
     categories = m_state.selectedCategories;
     update([&](TaskEditorState& s) {
-        s.configFields = fields.value();
+        s.configFields = fields;
         s.isLoading = false;
         s.selectedOptions = options;
         TaskFormChanges changes;
@@ -496,6 +491,7 @@ void TaskEditorModel::onAccountToggled(const QString& accountId)
 
 void TaskEditorModel::onVirtualHumanSelected(const virtual_humans::VirtualHumanPtr& virtualHuman)
 {
+    endTemplateWaits();
     TaskFormChanges changes;
     changes.virtualHuman = virtualHuman;
     clearChoicesFrom(changes, ChoiceLevel::domain);
@@ -506,6 +502,7 @@ void TaskEditorModel::onVirtualHumanSelected(const virtual_humans::VirtualHumanP
 
 void TaskEditorModel::onDomainChanged(const std::optional<virtual_humans::CreationDomain>& domain)
 {
+    endTemplateWaits();
     TaskFormChanges changes;
     clearChoicesFrom(changes, domain ? ChoiceLevel::subDomain : ChoiceLevel::domain);
     if (domain) {
@@ -518,6 +515,7 @@ void TaskEditorModel::onDomainChanged(const std::optional<virtual_humans::Creati
 
 void TaskEditorModel::onSubDomainChanged(const std::optional<virtual_humans::CreationSubDomain>& subDomain)
 {
+    endTemplateWaits();
     TaskFormChanges changes;
     clearChoicesFrom(changes, subDomain ? ChoiceLevel::track : ChoiceLevel::subDomain);
     if (subDomain) {
@@ -530,6 +528,7 @@ void TaskEditorModel::onSubDomainChanged(const std::optional<virtual_humans::Cre
 
 void TaskEditorModel::onTrackChanged(const std::optional<virtual_humans::CreationTrack>& track)
 {
+    endTemplateWaits();
     TaskFormChanges changes;
     clearChoicesFrom(changes, track ? ChoiceLevel::chosenTemplate : ChoiceLevel::track);
     if (track) {
@@ -542,6 +541,7 @@ void TaskEditorModel::onTrackChanged(const std::optional<virtual_humans::Creatio
 
 void TaskEditorModel::onTemplateChanged(const templates::ArticleTemplatePtr& chosen)
 {
+    endTemplateWaits();
     TaskFormChanges changes;
     const templates::ArticleTemplatePtr& current = m_state.form.chosenTemplate;
     if (!chosen || (current && current->id == chosen->id)) {

@@ -115,6 +115,9 @@ private:
     void failConfig(const QString& message);
     // Sets the template once the lists have loaded, then runs `then`.
     void waitForTemplates(std::function<QString()> wantedId, std::function<void()> then);
+    // A choice the user made at or above the template ends every restore still waiting: the
+    // lists that load next are those of the new choice, and the old wish does not belong there.
+    void endTemplateWaits();
 
     TaskEditorInputs m_inputs;
     TaskEditorServices m_services;

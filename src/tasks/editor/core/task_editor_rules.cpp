@@ -51,6 +51,8 @@ std::optional<QString> taskEditorValidationMessage(const TaskForm& form, const Q
         return kPastTimeMessage;
     if (titleText.trimmed().isEmpty())
         return kEmptyTitleMessage;
+    if (!form.virtualHuman && form.virtualHumanId.value_or(QString()).isEmpty())
+        return kNoVirtualHumanMessage;
     if (form.shouldPublish && form.targetAccountIds.isEmpty())
         return kNoAccountMessage;
     if (form.shouldPublish && publishMarks(form.targetAccountIds, form.availableAccounts).xiaohongshu

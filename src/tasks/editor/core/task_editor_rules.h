@@ -17,6 +17,7 @@ namespace ltt::tasks {
 
 inline const QString kPastTimeMessage = QStringLiteral("所选时间已过，请选择未来时间");
 inline const QString kEmptyTitleMessage = QStringLiteral("请输入任务标题");
+inline const QString kNoVirtualHumanMessage = QStringLiteral("请选择虚拟人");
 inline const QString kNoAccountMessage = QStringLiteral("请选择至少一个发布账号");
 inline const QString kXiaohongshuImagesMessage = QStringLiteral("发布到小红书必须要求进行图片生成");
 // A time this far behind now still passes the check.
@@ -30,7 +31,8 @@ inline constexpr int kAllowedLatenessSeconds = 60;
 // and the platforms are rebuilt.
 [[nodiscard]] TaskForm toggleAccount(const TaskForm& form, const QString& accountId);
 
-// The one message a save attempt shows, none when it may go on. The time comes first.
+// The one message a save attempt shows, none when it may go on. The time comes first; a task
+// needs a persona to run, so one without any is refused after the title.
 [[nodiscard]] std::optional<QString> taskEditorValidationMessage(const TaskForm& form, const QString& titleText,
                                                                  const QDateTime& now);
 

@@ -33,7 +33,7 @@ bool operator==(const TaskForm& a, const TaskForm& b)
     const QString noTemplate;
     const auto templateId = [&](const TaskForm& f) { return f.chosenTemplate ? f.chosenTemplate->id : noTemplate; };
     return a.id == b.id && a.title == b.title && a.scheduledTime == b.scheduledTime && a.virtualHuman == b.virtualHuman
-           && a.shouldPublish == b.shouldPublish && a.targetAccountIds == b.targetAccountIds
+           && a.virtualHumanId == b.virtualHumanId && a.shouldPublish == b.shouldPublish && a.targetAccountIds == b.targetAccountIds
            && a.targetPlatformIds == b.targetPlatformIds && a.availableAccounts == b.availableAccounts
            && a.isEditing == b.isEditing && a.templateId == b.templateId && a.domainId == b.domainId
            && a.subDomainId == b.subDomainId && a.trackId == b.trackId && a.creationConfigs == b.creationConfigs
@@ -94,6 +94,7 @@ TaskForm taskFormFromTask(const PlannedTask& task, const virtual_humans::Virtual
     form.id = task.id;
     form.title = task.title;
     form.scheduledTime = task.scheduledTime;
+    form.virtualHumanId = task.virtualHumanId;
     form.shouldPublish = task.shouldPublish;
     form.targetAccountIds = task.targetAccountIds;
     form.targetPlatformIds = task.targetPlatformIds;
@@ -128,8 +129,7 @@ PlannedTask taskFromForm(const TaskForm& form)
     task.scheduledTime = form.scheduledTime;
     task.status = TaskStatus::scheduled;
     task.progress = 0.0;
-    if (form.virtualHuman)
-        task.virtualHumanId = form.virtualHuman->id;
+    task.virtualHumanId = form.virtualHuman ? std::optional<QString>(form.virtualHuman->id) : form.virtualHumanId;
     task.shouldPublish = form.shouldPublish;
     task.targetPlatformIds = form.targetPlatformIds;
     task.targetAccountIds = form.targetAccountIds;

@@ -26,6 +26,9 @@ struct TaskForm {
     QString title;
     QDateTime scheduledTime;
     virtual_humans::VirtualHumanPtr virtualHuman;
+    // The stored task's persona id. A persona list that failed to load leaves `virtualHuman`
+    // none, and the task must not lose its persona by being saved then.
+    std::optional<QString> virtualHumanId;
     bool shouldPublish = false;
     QStringList targetAccountIds;
     QStringList targetPlatformIds;
@@ -97,7 +100,8 @@ struct TaskFormChanges {
 [[nodiscard]] TaskForm taskFormFromTask(const PlannedTask& task, const virtual_humans::VirtualHumanList& virtualHumans,
                                         PlatformAccounts availableAccounts);
 
-// The task to store: scheduled, nothing run yet.
+// The task to store: scheduled, nothing run yet. Its persona is the chosen one, else the stored
+// task's own.
 [[nodiscard]] PlannedTask taskFromForm(const TaskForm& form);
 
 } // namespace ltt::tasks

@@ -100,6 +100,49 @@ TEST_F(TaskEditorModelTest, ANewTaskStartsFromTheLastInstantCreationChoices)
     EXPECT_EQ(model->form().chosenTemplate->id, QStringLiteral("tpl-2"));
 }
 
+TEST_F(TaskEditorModelTest, AChoiceMadeWhileTheLastTemplateWaitsEndsTheWait)
+{
+    m_store.set(QString::fromLatin1(creation::kLastVirtualHumanKey), QStringLiteral("vh-1"));
+    m_store.set(creation::lastDomainPrefKey(QStringLiteral("vh-1")), QStringLiteral("d2"));
+    m_store.set(creation::lastTemplatePrefKey(QStringLiteral("vh-1")), QStringLiteral("tpl-2"));
+    const auto picked = ScriptedTemplates::make(QStringLiteral("tpl-own"));
+    struct Case {
+        const char* name;
+        std::function<void(TaskEditorModel&)> act;
+        QString templateAfter; // empty: none
+    };
+    const Case cases[] = {
+        {"another domain", [&](TaskEditorModel& m) { m.onDomainChanged(m_humans[0]->domains[0]); }, {}},
+        {"a sub-domain", [&](TaskEditorModel& m) { m.onSubDomainChanged(m_humans[0]->domains[1].subDomains[0]); }, {}},
+        {"a track", [&](TaskEditorModel& m) { m.onTrackChanged(m_humans[0]->domains[1].subDomains[0].tracks[0]); }, {}},
+        {"another virtual human", [&](TaskEditorModel& m) { m.onVirtualHumanSelected(m_humans[1]); }, {}},
+        {"a template of the user's own", [&](TaskEditorModel& m) { m.onTemplateChanged(picked); }, QStringLiteral("tpl-own")},
+    };
+    for (const Case& c : cases) {
+        auto model = open(newTaskForm(m_now.date(), std::nullopt, {}, m_now));
+        ASSERT_TRUE(model->form().domain) << c.name;
+        QSignalSpy restored(model.get(), &TaskEditorModel::templateRestored);
+        c.act(*model);
+        m_templates->loaded({QStringLiteral("tpl-1"), QStringLiteral("tpl-2")});
+        EXPECT_EQ(restored.count(), 0) << c.name;
+        const auto& chosen = model->form().chosenTemplate;
+        EXPECT_EQ(chosen ? chosen->id : QString(), c.templateAfter) << c.name;
+        EXPECT_EQ(model->form().templateId.value_or(QString()), c.templateAfter) << c.name;
+    }
+}
+
+TEST_F(TaskEditorModelTest, AStoredTasksTemplateWaitEndsWhenTheUserChangesItsDomain)
+{
+    TaskForm stored = storedForm();
+    stored.domainId = QStringLiteral("d1");
+    stored.templateId = QStringLiteral("tpl-b");
+    auto model = open(stored);
+    model->onDomainChanged(m_humans[0]->domains[1]);
+    m_templates->loaded({QStringLiteral("tpl-a"), QStringLiteral("tpl-b")});
+    EXPECT_FALSE(model->form().chosenTemplate);
+    EXPECT_FALSE(taskFromForm(model->form()).templateId);
+}
+
 TEST_F(TaskEditorModelTest, HandlersResetTheLevelsBelowTheirOwn)
 {
     auto model = open(newTaskForm(m_now.date(), std::nullopt, {}, m_now));
@@ -185,6 +228,33 @@ TEST_F(TaskEditorModelTest, ARefusedSchemaLoadShowsItsMessageAndEndsTheLoading)
     EXPECT_TRUE(errors.first().first().toString().startsWith(QStringLiteral("获取配置失败: ")));
 }
 
+TEST_F(TaskEditorModelTest, ACorruptSavedChoiceStillLoadsTheSchemaWithItsDefaults)
+{
+    signInDemoUser();
+    m_store.set(QString::fromLatin1(creation::kSelectedOptionsKey), QStringLiteral("{\"model\":"));
+    m_store.set(QString::fromLatin1(creation::kSelectedCategoriesKey), QStringLiteral("[]"));
+    auto model = open(newTaskForm(m_now.date(), std::nullopt, {}, m_now));
+    QSignalSpy errors(model.get(), &TaskEditorModel::errorShown);
+    ASSERT_TRUE(spinUntil([&] { return !model->state().isLoading; }));
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_FALSE(model->state().configFields.empty());
+    EXPECT_EQ(model->form().creationConfigs.value("content_length", Json()), 1500.0);
+}
+
+TEST_F(TaskEditorModelTest, AnAnswerWithoutTheOptionListKeepsTheTasksOwnOptions)
+{
+    signInDemoUser();
+    backend::CreationConfigRoutes::setConfig(m_backend, {{"fee_rate_rules", Json::array()}});
+    TaskForm stored = storedForm();
+    stored.creationConfigs = {{"model", "DeepSeek-R1"}, {"content_length", 3000.0}};
+    auto model = open(stored);
+    QSignalSpy errors(model.get(), &TaskEditorModel::errorShown);
+    ASSERT_TRUE(spinUntil([&] { return !model->state().isLoading; }));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.first().first().toString().startsWith(QStringLiteral("获取配置失败: ")));
+    EXPECT_EQ(taskFromForm(model->form()).creationConfigs, stored.creationConfigs);
+}
+
 TEST_F(TaskEditorModelTest, SaveSubmitsTheTypedTitleAndReportsAThrownError)
 {
     int calls = 0;
@@ -215,6 +285,33 @@ TEST_F(TaskEditorModelTest, SaveSubmitsTheTypedTitleAndReportsAThrownError)
     model->saveTask();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(calls, 2);
+}
+
+TEST_F(TaskEditorModelTest, AStoredTaskKeepsItsVirtualHumanWhenTheListFailedToLoadAndANewTaskNeedsOne)
+{
+    m_humans.clear();
+    PlannedTask stored;
+    stored.id = QStringLiteral("task-1");
+    stored.title = QStringLiteral("已存任务");
+    stored.scheduledTime = m_now.addSecs(3600);
+    stored.virtualHumanId = QStringLiteral("vh-2");
+    std::vector<PlannedTask> submitted;
+    const TaskFormAction submit = [&](TaskForm form) -> QCoro::Task<bool> {
+        submitted.push_back(taskFromForm(form));
+        co_return true;
+    };
+    auto edited = open(taskFormFromTask(stored, m_humans, {}), submit);
+    EXPECT_FALSE(edited->form().virtualHuman);
+    edited->saveTask();
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted.front().virtualHumanId, QStringLiteral("vh-2"));
+
+    auto fresh = open(newTaskForm(m_now.date(), QStringLiteral("新任务"), {}, m_now), submit);
+    QSignalSpy errors(fresh.get(), &TaskEditorModel::errorShown);
+    fresh->saveTask();
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("请选择虚拟人"));
+    EXPECT_EQ(submitted.size(), 1u);
 }
 
 TEST_F(TaskEditorModelTest, DeleteRunsOnlyAfterTheConfirmation)

@@ -108,6 +108,7 @@ struct ValidationCase {
     std::optional<bool> images;
     std::optional<QString> message;
     bool canSubmit;
+    std::optional<QString> virtualHumanId = QStringLiteral("vh-1");
 };
 
 TEST(ValidateTaskEditor, ShowsTheTimeFirstThenTheFirstContentMessage)
@@ -122,6 +123,8 @@ TEST(ValidateTaskEditor, ShowsTheTimeFirstThenTheFirstContentMessage)
         {"xiaohongshu without pictures", 60, QStringLiteral("标题"), true, xhs, false, kXiaohongshuImagesMessage, true},
         {"xiaohongshu with pictures", 60, QStringLiteral("标题"), true, xhs, true, std::nullopt, true},
         {"xiaohongshu chosen but not publishing", 60, QStringLiteral("标题"), false, xhs, std::nullopt, std::nullopt, true},
+        {"no virtual human", 60, QStringLiteral("标题"), false, {}, std::nullopt, kNoVirtualHumanMessage, true, std::nullopt},
+        {"an empty virtual human id", 60, QStringLiteral("标题"), false, {}, std::nullopt, kNoVirtualHumanMessage, true, QString()},
     };
     for (const ValidationCase& c : cases) {
         TaskForm form;
@@ -129,6 +132,7 @@ TEST(ValidateTaskEditor, ShowsTheTimeFirstThenTheFirstContentMessage)
         form.shouldPublish = c.publish;
         form.targetAccountIds = c.accounts;
         form.imageGenerationEnabled = c.images;
+        form.virtualHumanId = c.virtualHumanId;
         form.availableAccounts = {account(QStringLiteral("x1"), QStringLiteral("xiaohongshu"), true)};
         EXPECT_EQ(taskEditorValidationMessage(form, c.title, now), c.message) << c.name;
         EXPECT_EQ(canSubmitTask(c.title, form), c.canSubmit) << c.name;
