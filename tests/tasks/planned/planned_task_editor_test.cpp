@@ -107,15 +107,20 @@ TEST_F(PlannedTaskEditorTest, theEditorClosesOnlyOnceTheStoreTookTheTaskAndKeeps
         const TaskRequest create = [&store](PlannedTask task) { return store.request(planned_creation_event::CreateTask {std::move(task)}); };
         const TaskRequest change = [&store](PlannedTask task) { return store.request(planned_creation_event::UpdateTask {std::move(task)}); };
         m_backend.route("POST", row.path, [](const backend::Call&) { return backend::Reply::fail(1, "标题重复"); });
+        // A task needs a persona to be stored at all: the stored one carries its id, the new one is offered one.
         if (row.existing) {
             PlannedTask task;
             task.id = QStringLiteral("task-9");
             task.title = QStringLiteral("旧标题");
+            task.virtualHumanId = QStringLiteral("vh-1");
             task.scheduledTime = QDateTime::currentDateTime().addDays(1);
             openExistingTaskEditor(&m_window, ExistingTaskEditorRequest {task, {}, {}, change, {}});
         } else {
-            openNewTaskEditor(&m_window, NewTaskEditorRequest {QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)), std::nullopt, {}, {},
-                                                               create});
+            auto writer = std::make_shared<virtual_humans::VirtualHuman>();
+            writer->id = QStringLiteral("vh-1");
+            writer->name = QStringLiteral("林晓");
+            openNewTaskEditor(&m_window, NewTaskEditorRequest {QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)), std::nullopt, {},
+                                                               {writer}, create});
         }
         TaskEditorDialog* dialog = openedDialog();
         ASSERT_NE(dialog, nullptr);
