@@ -195,8 +195,7 @@ TEST_F(TaskWizardTest, aFailedLoadIsReportedTakenOffTheHolderAndLoadedAgainOnThe
     EXPECT_FALSE(m_page->listCubit().state().errorMessage);
     EXPECT_FALSE(m_view->state().isLoadingStudios);
     EXPECT_TRUE(m_view->state().studios.empty());
-    spinFor(400);
-    EXPECT_EQ(m_view->state().currentStep, 1);
+    EXPECT_TRUE(spinUntil([&] { return m_view->state().currentStep == 1 && !m_view->isPageMoving(); }));
 
     backend::StudioRoutes::install(m_backend);
     click(header()->previousButton());
