@@ -131,7 +131,8 @@ QCoro::Task<Result<ArticleTemplatePtr>> ArticleTemplateService::saveArticleTempl
 
 QCoro::Task<Status> ArticleTemplateService::deleteArticleTemplate(QString id) const
 {
-    const Result<ApiResponse> answer = co_await templatePost(QString::fromLatin1(kDeletePath), idBody(id));
+    auto posting = templatePost(QString::fromLatin1(kDeletePath), idBody(id));
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return nestedFailure(kDeleteFailed, answer.error());
     co_return okStatus();
@@ -140,8 +141,8 @@ QCoro::Task<Status> ArticleTemplateService::deleteArticleTemplate(QString id) co
 QCoro::Task<Result<ArticleTemplatePtr>> ArticleTemplateService::copyArticleTemplate(QString templateId, QString name,
                                                                                    QString description) const
 {
-    const Result<ApiResponse> answer =
-        co_await templatePost(QString::fromLatin1(kCopyPath), copyBody(templateId, name, description));
+    auto posting = templatePost(QString::fromLatin1(kCopyPath), copyBody(templateId, name, description));
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return nestedFailure(kCopyFailed, answer.error());
     Result<ArticleTemplatePtr> copy = readTemplateData(*answer);
@@ -153,8 +154,8 @@ QCoro::Task<Result<ArticleTemplatePtr>> ArticleTemplateService::copyArticleTempl
 QCoro::Task<Result<ArticleTemplatePtr>> ArticleTemplateService::generateArticleTemplate(QString content,
                                                                                        std::optional<QString> domainId) const
 {
-    const Result<ApiResponse> answer =
-        co_await templatePost(QString::fromLatin1(kGeneratePath), generateBody(content, domainId));
+    auto posting = templatePost(QString::fromLatin1(kGeneratePath), generateBody(content, domainId));
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return answer.error();
     co_return readTemplateData(*answer);
