@@ -34,10 +34,12 @@ QCoro::Task<Result<ApiResponse>> templateRequest(QString path, std::optional<Que
         co_return notSignedInError();
     if (query) {
         QCoro::Task<Result<ApiResponse>> asked = client->get(path, std::move(*query));
-        co_return co_await std::move(asked);
+        auto answer = co_await std::move(asked);
+        co_return answer;
     }
     QCoro::Task<Result<ApiResponse>> sent = client->post(path, std::move(body));
-    co_return co_await std::move(sent);
+    auto answer = co_await std::move(sent);
+    co_return answer;
 }
 
 QCoro::Task<Result<ApiResponse>> templateGet(QString path, QueryParams query)
