@@ -1,6 +1,7 @@
 # Thin wrapper around CMake: `make run` starts the application, `make test` builds and runs the tests.
 BUILD_DIR ?= build
 RELEASE_DIR ?= build-release
+ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 # The compiler cache lives in the user's cache folder (ccache's default), outside the checkout, so a
 # fresh clone of the same tree on the same machine, as CI makes, is served from it: paths under the
@@ -11,7 +12,7 @@ export CCACHE_SLOPPINESS = time_macros,include_file_mtime,include_file_ctime
 # Compiled-in resources carry this date instead of their files' times, which differ in every clone.
 export QT_RCC_SOURCE_DATE_OVERRIDE = 1
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test asan bench clean
 
 all: build
 
@@ -33,6 +34,20 @@ run: configure
 test: configure
 	@scripts/run-tests $(BUILD_DIR) $(JOBS)
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own:
+# a freed object reached by a late answer, or a temporary destroyed twice, stops the test that did it.
+# It costs several times a plain build and run, so CI leaves it out. Leaks are not reported by
+# default (Qt, fontconfig and the GL drivers keep allocations until the process ends); pass
+# ASAN_OPTIONS=detect_leaks=1 to see them.
+SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+ASAN_OPTIONS ?= detect_leaks=0
+$(ASAN_DIR)/build.ninja: CMakeLists.txt
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE)" >/dev/null
+
+asan: deps $(ASAN_DIR)/build.ninja
+	@ASAN_OPTIONS=$(ASAN_OPTIONS) UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_DIR) $(JOBS)
+
 # Benchmarks time an optimised build of their own; the Debug tree of `make test` is never timed.
 $(RELEASE_DIR)/build.ninja: CMakeLists.txt
 	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -42,4 +57,4 @@ bench: deps $(RELEASE_DIR)/build.ninja
 	@scripts/run-benchmarks $(RELEASE_DIR)
 
 clean:
-	@rm -rf $(BUILD_DIR) $(RELEASE_DIR)
+	@rm -rf $(BUILD_DIR) $(RELEASE_DIR) $(ASAN_DIR)

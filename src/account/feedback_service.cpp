@@ -41,7 +41,8 @@ std::optional<std::vector<FeedbackRow>> FeedbackRow::listFromJson(const Json& da
 
 QCoro::Task<Result<std::vector<FeedbackRow>>> FeedbackService::fetchFeedbacks() const
 {
-    const Result<ApiResponse> answer = co_await apiClient().get(QString::fromLatin1(AccountEndpoints::kFeedbacks));
+    auto getting = apiClient().get(QString::fromLatin1(AccountEndpoints::kFeedbacks));
+    const Result<ApiResponse> answer = co_await std::move(getting);
     // A refused envelope still carries its data; the list is read from it all the same.
     if (!answer.ok() && (answer.error().isTransportFailure() || answer.error().isUnauthorized()))
         co_return answer.error();
@@ -56,7 +57,8 @@ QCoro::Task<Result<std::vector<FeedbackRow>>> FeedbackService::fetchFeedbacks() 
 QCoro::Task<Status> FeedbackService::deleteFeedback(QString id) const
 {
     const Json body = {{"id", toStd(id)}};
-    const Result<ApiResponse> answer = co_await apiClient().post(QString::fromLatin1(AccountEndpoints::kDeleteFeedback), body);
+    auto posting = apiClient().post(QString::fromLatin1(AccountEndpoints::kDeleteFeedback), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return answer.error();
     co_return okStatus();
@@ -68,7 +70,8 @@ QCoro::Task<Status> FeedbackService::createFeedback(QString title, QString conte
     for (const QString& key : imageKeys)
         images.push_back(toStd(key));
     const Json body = {{"title", toStd(title.trimmed())}, {"content", toStd(content)}, {"images", images}};
-    const Result<ApiResponse> answer = co_await apiClient().post(QString::fromLatin1(AccountEndpoints::kCreateFeedback), body);
+    auto posting = apiClient().post(QString::fromLatin1(AccountEndpoints::kCreateFeedback), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return answer.error();
     co_return okStatus();

@@ -50,7 +50,8 @@ std::optional<RechargePackage> RechargePackage::fromJson(const Json& json)
 
 QCoro::Task<Result<std::vector<RechargePackage>>> RechargeService::fetchPackages() const
 {
-    const Result<ApiResponse> answer = co_await apiClient().get(QString::fromLatin1(AccountEndpoints::kRechargeInfo));
+    auto getting = apiClient().get(QString::fromLatin1(AccountEndpoints::kRechargeInfo));
+    const Result<ApiResponse> answer = co_await std::move(getting);
     if (!answer.ok())
         co_return answer.error();
     const Json& list = jsonMember(answer->data, "packages");
@@ -67,7 +68,8 @@ QCoro::Task<Result<std::vector<RechargePackage>>> RechargeService::fetchPackages
 QCoro::Task<Result<RechargeOrder>> RechargeService::createOrder(QString packageId) const
 {
     const Json body = {{"package_id", toStd(packageId)}};
-    const Result<ApiResponse> answer = co_await apiClient().post(QString::fromLatin1(AccountEndpoints::kCreateRechargeOrder), body);
+    auto posting = apiClient().post(QString::fromLatin1(AccountEndpoints::kCreateRechargeOrder), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return answer.error();
     RechargeOrder order {jsonIdText(answer->data, "order_id"), jsonString(answer->data, "code_url")};
@@ -79,14 +81,16 @@ QCoro::Task<Result<RechargeOrder>> RechargeService::createOrder(QString packageI
 QCoro::Task<Result<RechargeOrderStatus>> RechargeService::orderStatus(QString orderId) const
 {
     const QueryParams query = orderQuery(orderId);
-    const Result<ApiResponse> answer = co_await apiClient().get(QString::fromLatin1(AccountEndpoints::kRechargeOrderStatus), query);
+    auto getting = apiClient().get(QString::fromLatin1(AccountEndpoints::kRechargeOrderStatus), query);
+    const Result<ApiResponse> answer = co_await std::move(getting);
     co_return orderStatusOf(answer);
 }
 
 QCoro::Task<Result<RechargeOrderStatus>> RechargeService::cancelOrder(QString orderId) const
 {
     const Json body = {{"order_id", toStd(orderId)}};
-    const Result<ApiResponse> answer = co_await apiClient().post(QString::fromLatin1(AccountEndpoints::kCancelRechargeOrder), body);
+    auto posting = apiClient().post(QString::fromLatin1(AccountEndpoints::kCancelRechargeOrder), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     co_return orderStatusOf(answer);
 }
 

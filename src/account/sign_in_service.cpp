@@ -46,7 +46,8 @@ Result<UserProfile> signedInProfile(const Json& data)
 QCoro::Task<Result<QrCodeTicket>> SignInService::fetchQrCode(QString sceneId) const
 {
     const QueryParams query = sceneQuery(sceneId);
-    const Result<ApiResponse> answer = co_await anonymousClient().get(QString::fromLatin1(AccountEndpoints::kLoginQrCode), query);
+    auto getting = anonymousClient().get(QString::fromLatin1(AccountEndpoints::kLoginQrCode), query);
+    const Result<ApiResponse> answer = co_await std::move(getting);
     if (!answer.ok())
         co_return answer.error();
     QrCodeTicket ticket {jsonString(answer->data, "content"), int(jsonInt(answer->data, "expires_in"))};
@@ -58,7 +59,8 @@ QCoro::Task<Result<QrCodeTicket>> SignInService::fetchQrCode(QString sceneId) co
 QCoro::Task<Result<QrScanAnswer>> SignInService::fetchQrStatus(QString sceneId) const
 {
     const QueryParams query = sceneQuery(sceneId);
-    const Result<ApiResponse> answer = co_await anonymousClient().get(QString::fromLatin1(AccountEndpoints::kLoginQrCodeStatus), query);
+    auto getting = anonymousClient().get(QString::fromLatin1(AccountEndpoints::kLoginQrCodeStatus), query);
+    const Result<ApiResponse> answer = co_await std::move(getting);
     if (!answer.ok())
         co_return answer.error();
     QrScanAnswer scan;
@@ -79,7 +81,8 @@ QCoro::Task<Result<UserProfile>> SignInService::signInWithEmail(QString email, Q
     if (auto refused = CredentialRules::checkPassword(password))
         co_return *refused;
     Json body = {{"email", toStd(CredentialRules::normalizedEmail(email))}, {"password", toStd(password)}};
-    const Result<ApiResponse> answer = co_await anonymousClient().post(QString::fromLatin1(AccountEndpoints::kEmailLogin), body);
+    auto posting = anonymousClient().post(QString::fromLatin1(AccountEndpoints::kEmailLogin), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return answer.error();
     co_return signedInProfile(answer->data);

@@ -12,7 +12,8 @@ QCoro::Task<Status> SignUpService::sendCode(QString email) const
     if (auto refused = CredentialRules::checkEmail(email))
         co_return *refused;
     const Json body = {{"email", toStd(CredentialRules::normalizedEmail(email))}};
-    const Result<ApiResponse> answer = co_await tokenApiClient(QString()).post(QString::fromLatin1(AccountEndpoints::kEmailSendCode), body);
+    auto posting = tokenApiClient(QString()).post(QString::fromLatin1(AccountEndpoints::kEmailSendCode), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return answer.error();
     co_return okStatus();
@@ -27,7 +28,8 @@ QCoro::Task<Result<UserProfile>> SignUpService::signUp(QString email, QString co
     const Json body = {{"email", toStd(CredentialRules::normalizedEmail(email))},
                        {"code", toStd(code.trimmed())},
                        {"password", toStd(password)}};
-    const Result<ApiResponse> answer = co_await tokenApiClient(QString()).post(QString::fromLatin1(AccountEndpoints::kEmailRegister), body);
+    auto posting = tokenApiClient(QString()).post(QString::fromLatin1(AccountEndpoints::kEmailRegister), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return answer.error();
     co_return signedInProfile(answer->data);

@@ -29,7 +29,8 @@ QCoro::Task<Status> UserBloc::reload()
 {
     const quint64 serial = ++m_refreshSerial;
     QPointer<UserBloc> self(this);
-    const Result<ApiResponse> answer = co_await apiClient().get(QString::fromLatin1(kPowerPath));
+    auto getting = apiClient().get(QString::fromLatin1(kPowerPath));
+    const Result<ApiResponse> answer = co_await std::move(getting);
     // A failed reload keeps the badge's last value.
     if (!answer.ok()) {
         logDebug(QStringLiteral("【积分】刷新积分失败：%1").arg(answer.error().message));

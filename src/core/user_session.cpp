@@ -71,7 +71,8 @@ void UserProfileNotifier::publish(std::optional<UserProfile> profile)
 
 QCoro::Task<Result<UserProfile>> AuthService::fetchCurrentUser() const
 {
-    const Result<ApiResponse> answer = co_await apiClient().get(QStringLiteral("/api/v1/get-user"));
+    auto getting = apiClient().get(QStringLiteral("/api/v1/get-user"));
+    const Result<ApiResponse> answer = co_await std::move(getting);
     if (!answer.ok()) {
         if (!answer.error().isTransportFailure())
             co_return answer.error();

@@ -12,7 +12,8 @@ QCoro::Task<VersionCheckResult> checkAppVersion()
     if (AppConfig::instance().isLoaded())
         platform = AppConfig::instance().appPlatform();
     const Json body = {{"version", toStd(applicationVersion())}, {"platform", toStd(platform)}};
-    const Result<ApiResponse> answer = co_await apiClient().post(QStringLiteral("/api/v1/check-version"), body);
+    auto posting = apiClient().post(QStringLiteral("/api/v1/check-version"), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok()) {
         logDebug(QStringLiteral("【版本检查】失败：%1").arg(answer.error().message));
         co_return VersionCheckResult {applicationVersion(), false, QString(), false};

@@ -62,9 +62,10 @@ QString normalizeUserAgent(const QString& userAgent)
 
 QCoro::Task<Json> fetchNavigatorInfo(EmbeddedBrowserController& controller)
 {
-    const std::optional<Json> reported = co_await controller.executeScript(QStringLiteral(
+    auto running = controller.executeScript(QStringLiteral(
         "({userAgent: navigator.userAgent, platform: navigator.platform, language: navigator.language,"
         " appVersion: navigator.appVersion, vendor: navigator.vendor})"));
+    const std::optional<Json> reported = co_await std::move(running);
     Json info = Json::object();
     if (!reported || !reported->is_object())
         co_return info;

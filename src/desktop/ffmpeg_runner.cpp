@@ -202,17 +202,26 @@ QCoro::Task<std::vector<QByteArray>> FfmpegRunner::captureFrames(QString videoPa
 
 QCoro::Task<QString> prepareFfmpeg()
 {
-    co_return co_await FfmpegRunner().prepare();
+    FfmpegRunner runner;
+    auto preparing = runner.prepare();
+    auto program = co_await std::move(preparing);
+    co_return program;
 }
 
 QCoro::Task<QByteArray> captureVideoFrame(QString videoPath, int seconds)
 {
-    co_return co_await FfmpegRunner().captureFrame(std::move(videoPath), seconds);
+    FfmpegRunner runner;
+    auto capturing = runner.captureFrame(std::move(videoPath), seconds);
+    auto frame = co_await std::move(capturing);
+    co_return frame;
 }
 
 QCoro::Task<std::vector<QByteArray>> captureVideoFrames(QString videoPath, std::vector<int> seconds)
 {
-    co_return co_await FfmpegRunner().captureFrames(std::move(videoPath), std::move(seconds));
+    FfmpegRunner runner;
+    auto capturing = runner.captureFrames(std::move(videoPath), std::move(seconds));
+    auto frames = co_await std::move(capturing);
+    co_return frames;
 }
 
 } // namespace ltt::desktop

@@ -174,7 +174,9 @@ void HotKeyService::onGrabbedPress(int keysym, Qt::KeyboardModifiers modifiers)
 
 QCoro::Task<bool> registerHotKey(HotKey hotKey, std::function<void()> onKeyDown)
 {
-    co_return co_await HotKeyService::instance().registerHotKey(std::move(hotKey), std::move(onKeyDown));
+    auto registering = HotKeyService::instance().registerHotKey(std::move(hotKey), std::move(onKeyDown));
+    auto registered = co_await std::move(registering);
+    co_return registered;
 }
 
 } // namespace ltt::desktop

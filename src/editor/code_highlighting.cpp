@@ -184,7 +184,8 @@ private:
         co_await page->initialize();
         if (!self)
             co_return;
-        const std::optional<Json> loaded = co_await page->executeScript(source + QStringLiteral("\n;typeof hljs"));
+        auto running = page->executeScript(source + QStringLiteral("\n;typeof hljs"));
+        const std::optional<Json> loaded = co_await std::move(running);
         if (!self)
             co_return;
         const bool ready = loaded && loaded->is_string() && loaded->get<std::string>() == "object";

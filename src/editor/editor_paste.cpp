@@ -231,7 +231,8 @@ QCoro::Task<bool> pasteHtml(QPointer<EditorWidget> editor, QString html)
         }
         if (!storage)
             storage = cloudStorage();
-        const std::optional<QString> hosted = co_await rehostPicture(storage, QString::fromStdString(url.get<std::string>()));
+        auto rehosting = rehostPicture(storage, QString::fromStdString(url.get<std::string>()));
+        const std::optional<QString> hosted = co_await std::move(rehosting);
         if (hosted)
             ready.push_back(rehostedImageNode(*hosted));
         else

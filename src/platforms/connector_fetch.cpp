@@ -7,9 +7,14 @@ namespace ltt::platforms {
 
 QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchUser(Connector connector, QList<BrowserCookie> cookies)
 {
-    if (detail::isPublishingPlatform(connector.platform))
-        co_return co_await detail::fetchPublishingPlatformUser(std::move(connector), std::move(cookies));
-    co_return co_await detail::fetchOtherPlatformUser(std::move(connector), std::move(cookies));
+    if (detail::isPublishingPlatform(connector.platform)) {
+        auto fetching = detail::fetchPublishingPlatformUser(std::move(connector), std::move(cookies));
+        auto user = co_await std::move(fetching);
+        co_return user;
+    }
+    auto fetching = detail::fetchOtherPlatformUser(std::move(connector), std::move(cookies));
+    auto user = co_await std::move(fetching);
+    co_return user;
 }
 
 void logConnectorFailure(const QString& text, const QString& ending)

@@ -7,7 +7,8 @@ namespace ltt::platforms {
 
 QCoro::Task<Result<Json>> fetchDataOverview()
 {
-    const Result<ApiResponse> answer = co_await apiClient().get(QStringLiteral("/api/v1/data-analytics/overview"));
+    auto getting = apiClient().get(QStringLiteral("/api/v1/data-analytics/overview"));
+    const Result<ApiResponse> answer = co_await std::move(getting);
     if (!answer.ok())
         co_return ApiError(ErrorCode::Internal, QString::fromLatin1(kOverviewFailedMessage));
     co_return answer->data;

@@ -71,14 +71,17 @@ void requireOk(const SiteResponse& response, const QString& message)
 QCoro::Task<SiteResponse> ask(CreatorSite site, QString method, QString path, SiteHeaders headers)
 {
     const PlatformSiteClient client(creatorSiteOrigin(site));
-    co_return co_await client.send(std::move(method), std::move(path), {}, std::move(headers));
+    auto sending = client.send(std::move(method), std::move(path), {}, std::move(headers));
+    auto response = co_await std::move(sending);
+    co_return response;
 }
 
 // The GET of a site request: a status other than 200 raised as "Failed to load user info", the
 // body as JSON in its declared charset (or UTF-8).
 QCoro::Task<Json> getAnswer(CreatorSite site, QString path, SiteHeaders headers, QString what, bool utf8 = false)
 {
-    const SiteResponse response = co_await ask(site, QStringLiteral("GET"), std::move(path), std::move(headers));
+    auto asking = ask(site, QStringLiteral("GET"), std::move(path), std::move(headers));
+    const SiteResponse response = co_await std::move(asking);
     requireOk(response, kFailedToLoad);
     co_return detail::parseAnswer(utf8 ? response.utf8Text() : response.text(), what);
 }
@@ -91,8 +94,9 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchAcfun(Connector connecto
                                {QStringLiteral("Origin"), member},
                                {QStringLiteral("authority"), creatorSiteHost(CreatorSite::acfunMember)},
                                {QStringLiteral("content-type"), QStringLiteral("application/x-www-form-urlencoded")}};
-    const SiteResponse response = co_await ask(CreatorSite::acfunMember, QStringLiteral("POST"),
-                                               QStringLiteral("/common/api/getPersonalInfo"), headers);
+    auto asking = ask(CreatorSite::acfunMember, QStringLiteral("POST"),
+                      QStringLiteral("/common/api/getPersonalInfo"), headers);
+    const SiteResponse response = co_await std::move(asking);
     if (response.status == 401) {
         logConnectorFailure(QStringLiteral("用户未登录"));
         co_return std::nullopt;
@@ -116,7 +120,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchBilibili(Connector conne
     const SiteHeaders headers = withUserAgent({{QStringLiteral("cookie"), cookieHeaderValue(cookies)},
                                                {QStringLiteral("Referer"), creatorSiteOrigin(CreatorSite::bilibiliMember) + QLatin1Char('/')}},
                                               1);
-    const Json answer = co_await getAnswer(CreatorSite::bilibiliApi, QStringLiteral("/x/web-interface/nav"), headers, QStringLiteral("bilibili"));
+    auto answering = getAnswer(CreatorSite::bilibiliApi, QStringLiteral("/x/web-interface/nav"), headers, QStringLiteral("bilibili"));
+    const Json answer = co_await std::move(answering);
     // The code first: a logged-out answer carries only a sliver of the logged-in record.
     readAnswerRecord(answer, "code:i message:s?", "Bilibili navigation info");
     if (answer["code"] != 0) {
@@ -136,7 +141,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchMiaopai(Connector connec
                                {QStringLiteral("referer"), site + QStringLiteral("/statisinfo/video")},
                                {QStringLiteral("authority"), creatorSiteHost(CreatorSite::miaopaiCreator)},
                                {QStringLiteral("x-requested-with"), QStringLiteral("XMLHttpRequest")}};
-    const Json answer = co_await getAnswer(CreatorSite::miaopaiCreator, QStringLiteral("/profile/getInfo"), headers, QStringLiteral("miaopai"));
+    auto answering = getAnswer(CreatorSite::miaopaiCreator, QStringLiteral("/profile/getInfo"), headers, QStringLiteral("miaopai"));
+    const Json answer = co_await std::move(answering);
     const Json& code = jsonMember(answer, "code");
     if (code != 200)
         throw SiteRefusal(QStringLiteral("Request failed with status: ") + valueTextForm(jsonMember(answer, "msg")),
@@ -154,8 +160,9 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchPinduoduo(Connector conn
                                                {QStringLiteral("referer"), site + QStringLiteral("/n-creator/video/video-all-data")},
                                                {QStringLiteral("authority"), creatorSiteHost(CreatorSite::pinduoduoLive)}},
                                               3);
-    const Json answer = co_await getAnswer(CreatorSite::pinduoduoLive, QStringLiteral("/sprite/obs/anchor/info"), headers,
-                                           QStringLiteral("pinduoduo"));
+    auto answering = getAnswer(CreatorSite::pinduoduoLive, QStringLiteral("/sprite/obs/anchor/info"), headers,
+                               QStringLiteral("pinduoduo"));
+    const Json answer = co_await std::move(answering);
     readAnswerRecord(answer, "success:b? errorCode:i? error_msg:s?", "Pinduoduo anchor info");
     const qint64 errorCode = jsonInt(answer, "errorCode", 0);
     if (errorCode != 1000000)
@@ -178,7 +185,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchSohu(Connector connector
                                                {QStringLiteral("host"), creatorSiteHost(CreatorSite::sohuMedia)}},
                                               3, QStringLiteral("user-agent"));
     const QString path = QStringLiteral("/mpbp/bp/account/listV2?_=") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    const Json answer = co_await getAnswer(CreatorSite::sohuMedia, path, headers, QStringLiteral("sohu"), true);
+    auto answering = getAnswer(CreatorSite::sohuMedia, path, headers, QStringLiteral("sohu"), true);
+    const Json answer = co_await std::move(answering);
     if (!answer.is_object())
         throw SiteTransportError(QStringLiteral("sohu: the account list is not an object"));
     const Json& success = jsonMember(answer, "success");
@@ -210,8 +218,9 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchNetease(Connector connec
                                                {QStringLiteral("Host"), creatorSiteHost(CreatorSite::neteaseMedia)}},
                                               1);
     const QString micros = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
-    const Json answer = co_await getAnswer(CreatorSite::neteaseMedia, QStringLiteral("/wemedia/navinfo.do?_=") + micros, headers,
-                                           QStringLiteral("netease"));
+    auto answering = getAnswer(CreatorSite::neteaseMedia, QStringLiteral("/wemedia/navinfo.do?_=") + micros, headers,
+                               QStringLiteral("netease"));
+    const Json answer = co_await std::move(answering);
     // The code first: a logged-out answer comes without the navigation data.
     readAnswerRecord(answer, "code:i? msg:s?", "NetEase navigation info");
     if (jsonInt(answer, "code", 0) != 1) {
@@ -254,7 +263,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchWeibo(Connector connecto
     const SiteHeaders headers = withUserAgent({{QStringLiteral("referer"), site + QLatin1Char('/')}, {QStringLiteral("cookie"), cookie}}, 1);
     // A failed request is raised, not read as a page without a user: a network failure must
     // not mark the account invalid.
-    const SiteResponse response = co_await ask(CreatorSite::weiboMain, QStringLiteral("GET"), QStringLiteral("/"), headers);
+    auto asking = ask(CreatorSite::weiboMain, QStringLiteral("GET"), QStringLiteral("/"), headers);
+    const SiteResponse response = co_await std::move(asking);
     if (response.status != 200)
         throw SiteHttpError(kFailedToLoad + QStringLiteral(": ") + response.reasonPhrase, response.status, response.text());
     const std::optional<Json> config = weiboPageConfig(response.text());
@@ -320,8 +330,9 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchWeixin(Connector connect
 {
     const QString site = creatorSiteOrigin(CreatorSite::weixinPlatform);
     const SiteHeaders headers = withUserAgent({{QStringLiteral("referer"), site}, {QStringLiteral("cookie"), cookieHeaderValue(cookies)}}, 0);
-    const SiteResponse response = co_await ask(CreatorSite::weixinPlatform, QStringLiteral("GET"),
-                                               QStringLiteral("/cgi-bin/loginpage?url=%2Fcgi-bin%2Fhome"), headers);
+    auto asking = ask(CreatorSite::weixinPlatform, QStringLiteral("GET"),
+                      QStringLiteral("/cgi-bin/loginpage?url=%2Fcgi-bin%2Fhome"), headers);
+    const SiteResponse response = co_await std::move(asking);
     if (response.status != 200)
         throw SiteHttpError(QStringLiteral("Bad request exception: ") + response.reasonPhrase, response.status, response.text());
     const Json result = readWeixinLoginPage(response.text());
@@ -337,7 +348,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchWeixin(Connector connect
 QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchYidian(Connector connector, QList<BrowserCookie> cookies)
 {
     const SiteHeaders headers {{QStringLiteral("cookie"), cookieHeaderValue(cookies)}};
-    const SiteResponse response = co_await ask(CreatorSite::yidianMedia, QStringLiteral("GET"), QStringLiteral("/"), headers);
+    auto asking = ask(CreatorSite::yidianMedia, QStringLiteral("GET"), QStringLiteral("/"), headers);
+    const SiteResponse response = co_await std::move(asking);
     if (response.status != 200)
         throw SiteHttpError(QStringLiteral("Bad request: ") + response.reasonPhrase, response.status, response.text());
     const Json result = readYidianPage(response.text());
@@ -365,8 +377,11 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchOtherPlatformUser(Connec
         {QStringLiteral("yidianhao"), &fetchYidian},
     };
     for (const auto& [platform, fetch] : fetches) {
-        if (platform == connector.platform)
-            co_return co_await fetch(std::move(connector), std::move(cookies));
+        if (platform == connector.platform) {
+            auto fetching = fetch(std::move(connector), std::move(cookies));
+            auto user = co_await std::move(fetching);
+            co_return user;
+        }
     }
     co_return std::nullopt;
 }

@@ -168,8 +168,8 @@ QCoro::Task<> PlatformBloc::initial(std::optional<int> page)
 QCoro::Task<> PlatformBloc::paginate(platform_event::Pagination event)
 {
     QPointer<PlatformBloc> self(this);
-    const Result<PagedResponse> loaded
-        = co_await fetchUserPlatforms(event.page, kAccountsPageSize, QString(), event.username, event.invalid);
+    auto fetching = fetchUserPlatforms(event.page, kAccountsPageSize, QString(), event.username, event.invalid);
+    const Result<PagedResponse> loaded = co_await std::move(fetching);
     if (!self)
         co_return;
     if (loaded.ok()) {

@@ -142,7 +142,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchPublishingPlatformUser(C
 
     if (platform == QLatin1String("douyin")) {
         headers.append({QStringLiteral("Cookie"), cookie});
-        const Json answer = co_await askSite(*row, QStringLiteral("GET"), QStringLiteral("/web/api/media/user/info"), {}, headers);
+        auto asking = askSite(*row, QStringLiteral("GET"), QStringLiteral("/web/api/media/user/info"), {}, headers);
+        const Json answer = co_await std::move(asking);
         if (!isZero(jsonMember(answer, "status_code"))) {
             logConnectorFailure(jsonText(answer), QStringLiteral("}】"));
             co_return std::nullopt;
@@ -158,7 +159,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchPublishingPlatformUser(C
     }
     if (platform == QLatin1String("toutiao")) {
         headers.append({QStringLiteral("Cookie"), cookie});
-        const Json answer = co_await askSite(*row, QStringLiteral("GET"), QStringLiteral("/mp/agw/media/get_media_info"), {}, headers);
+        auto asking = askSite(*row, QStringLiteral("GET"), QStringLiteral("/mp/agw/media/get_media_info"), {}, headers);
+        const Json answer = co_await std::move(asking);
         if (!isZero(jsonMember(answer, "code"))) {
             logConnectorFailure(jsonText(answer), QStringLiteral("}】"));
             co_return std::nullopt;
@@ -181,7 +183,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchPublishingPlatformUser(C
         headers.append({QStringLiteral("X-t"), signature.value(QStringLiteral("X-t"))});
         headers.append({QStringLiteral("x-b3-traceid"), traceId()});
         headers.append({QStringLiteral("Cookie"), cookie});
-        const Json answer = co_await askSite(*row, QStringLiteral("GET"), path, {}, headers);
+        auto asking = askSite(*row, QStringLiteral("GET"), path, {}, headers);
+        const Json answer = co_await std::move(asking);
         const Json& success = jsonMember(answer, "success");
         if (answer.contains("error") || (success.is_boolean() && !success.get<bool>())) {
             logConnectorFailure(jsonText(answer));
@@ -197,8 +200,9 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchPublishingPlatformUser(C
     }
     if (platform == QLatin1String("zhihu")) {
         headers.append({QStringLiteral("Cookie"), cookie});
-        const Json answer = co_await askSite(*row, QStringLiteral("GET"), QStringLiteral("/api/v4/me?include=email,is_active,is_bind_phone"),
-                                             {}, headers);
+        auto asking = askSite(*row, QStringLiteral("GET"), QStringLiteral("/api/v4/me?include=email,is_active,is_bind_phone"),
+                              {}, headers);
+        const Json answer = co_await std::move(asking);
         if (answer.contains("error")) {
             logConnectorFailure(jsonText(answer));
             co_return std::nullopt;
@@ -218,8 +222,9 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchPublishingPlatformUser(C
                                           {QStringLiteral("pluginSessionId"), QString()},
                                           {QStringLiteral("scene"), QStringLiteral("7")},
                                           {QStringLiteral("reqScene"), QStringLiteral("7")}});
-        const Json answer = co_await askSite(*row, QStringLiteral("POST"), QStringLiteral("/cgi-bin/mmfinderassistant-bin/auth/auth_data"),
-                                             body, headers);
+        auto asking = askSite(*row, QStringLiteral("POST"), QStringLiteral("/cgi-bin/mmfinderassistant-bin/auth/auth_data"),
+                              body, headers);
+        const Json answer = co_await std::move(asking);
         if (!isZero(jsonMember(answer, "errCode"))) {
             logConnectorFailure(jsonText(answer), QStringLiteral("}】"));
             co_return std::nullopt;
@@ -233,8 +238,9 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchPublishingPlatformUser(C
     if (platform == QLatin1String("kuaishou")) {
         headers.append({QStringLiteral("Cookie"), cookie});
         headers.append({QStringLiteral("Content-Type"), form});
-        const Json answer = co_await askSite(*row, QStringLiteral("POST"), QStringLiteral("/rest/v2/creator/pc/authority/account/current"),
-                                             {}, headers);
+        auto asking = askSite(*row, QStringLiteral("POST"), QStringLiteral("/rest/v2/creator/pc/authority/account/current"),
+                              {}, headers);
+        const Json answer = co_await std::move(asking);
         logDebug(QStringLiteral("【Kuaishou 拉取用户信息: ") + jsonText(answer) + QStringLiteral("】"));
         const Json& data = jsonMember(answer, "data");
         if (isEmptyUser(data)) {
@@ -249,7 +255,8 @@ QCoro::Task<std::optional<AuthorizedPlatformUser>> fetchPublishingPlatformUser(C
     }
     // Baijiahao.
     headers.append({QStringLiteral("Cookie"), cookie});
-    const Json answer = co_await askSite(*row, QStringLiteral("GET"), QStringLiteral("/builder/app/appinfo"), {}, headers);
+    auto asking = askSite(*row, QStringLiteral("GET"), QStringLiteral("/builder/app/appinfo"), {}, headers);
+    const Json answer = co_await std::move(asking);
     if (!isZero(jsonMember(answer, "errno"))) {
         logConnectorFailure(jsonText(answer), QStringLiteral("}】"));
         co_return std::nullopt;

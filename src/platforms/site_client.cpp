@@ -509,7 +509,9 @@ QCoro::Task<SiteResponse> PlatformSiteClient::platformMultipartUpload(QString pa
     }
     if (!typeSet)
         sent.append({QStringLiteral("Content-Type"), QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary)});
-    co_return co_await send(QStringLiteral("POST"), std::move(path), std::move(body), std::move(sent), options);
+    auto sending = send(QStringLiteral("POST"), std::move(path), std::move(body), std::move(sent), options);
+    auto response = co_await std::move(sending);
+    co_return response;
 }
 
 PlatformSiteClient siteClientFor(const QString& baseUrl)

@@ -163,7 +163,8 @@ ImagePickerServices completeImagePickerServices(ImagePickerServices services)
             if (!storage)
                 co_return std::nullopt;
             auto upload = storage->uploadLocalFile(std::move(path), std::move(progress));
-            co_return co_await upload;
+            auto uploaded = co_await std::move(upload);
+            co_return uploaded;
         };
     }
     if (!services.cacheImage) {

@@ -23,7 +23,8 @@ UploadNamedBytes uploadNamedBytes(std::shared_ptr<workspace::CloudStorageService
 {
     return [service](QString fileName, QByteArray bytes) -> QCoro::Task<std::optional<workspace::UploadedFile>> {
         auto task = service->uploadToCloudSpace(std::move(fileName), std::move(bytes));
-        co_return co_await task;
+        auto uploaded = co_await std::move(task);
+        co_return uploaded;
     };
 }
 

@@ -313,7 +313,9 @@ std::vector<RouteDefinition> appRouterConfig()
 
 QCoro::Task<std::optional<QString>> startPathRedirect()
 {
-    const Result<UserProfile> user = co_await AuthService().fetchCurrentUser();
+    const AuthService auth {};
+    auto fetching = auth.fetchCurrentUser();
+    const Result<UserProfile> user = co_await std::move(fetching);
     if (user.ok())
         co_return QStringLiteral("/my");
     co_return std::nullopt;

@@ -212,7 +212,8 @@ QCoro::Task<> PlannedCreationBloc::loadMonth(planned_creation_event::LoadTasksBy
         co_return;
     }
     const QueryParams month {{QString::fromLatin1("month"), key}};
-    const auto answer = co_await client->get(QString::fromLatin1("/api/v1/ai/tasks"), month);
+    auto getting = client->get(QString::fromLatin1("/api/v1/ai/tasks"), month);
+    const auto answer = co_await std::move(getting);
     if (!self)
         co_return;
     std::optional<QString> error;
@@ -268,7 +269,8 @@ QCoro::Task<> PlannedCreationBloc::createTask(PlannedTask task)
     }
     const Json body = createBody(task);
     logInfo(QStringLiteral("创建任务参数: ") + jsonText(body));
-    const auto answer = co_await client->post(QStringLiteral("/api/v1/ai/tasks/create"), body);
+    auto posting = client->post(QStringLiteral("/api/v1/ai/tasks/create"), body);
+    const auto answer = co_await std::move(posting);
     if (!self)
         co_return;
     if (!answer.ok()) {
@@ -351,7 +353,8 @@ QCoro::Task<> PlannedCreationBloc::removeTask(QString taskId)
         failLogged(logged, failed, QStringLiteral("用户未登录，无法删除任务"));
         co_return;
     }
-    const auto answer = co_await client->post(taskApiPath(taskId, QStringLiteral("/delete")), Json::object());
+    auto posting = client->post(taskApiPath(taskId, QStringLiteral("/delete")), Json::object());
+    const auto answer = co_await std::move(posting);
     if (!self)
         co_return;
     if (!answer.ok()) {

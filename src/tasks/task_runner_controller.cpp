@@ -191,7 +191,8 @@ QCoro::Task<bool> TaskRunnerController::cancelPlannedTask(QString taskId)
             showRunnerMessage(QStringLiteral("只有待执行的任务可以取消"));
         } else {
             const QString title = found->title;
-            const bool accepted = co_await service->updateTaskStatus(taskId, QStringLiteral("cancelled"), std::nullopt);
+            auto updating = service->updateTaskStatus(taskId, QStringLiteral("cancelled"), std::nullopt);
+            const bool accepted = co_await std::move(updating);
             if (!self)
                 co_return accepted;
             if (!accepted) {

@@ -351,7 +351,8 @@ QCoro::Task<Result<std::vector<PlannedTask>>> TaskRunnerService::fetchTodayTasks
         logInfo(QStringLiteral("用户未登录，无法获取待处理任务"));
         co_return std::vector<PlannedTask> {};
     }
-    const auto answer = co_await client->get(QStringLiteral("/api/v1/ai/today-tasks"));
+    auto getting = client->get(QStringLiteral("/api/v1/ai/today-tasks"));
+    const auto answer = co_await std::move(getting);
     if (!answer.ok()) {
         logInfo(QStringLiteral("获取任务失败-API请求失败"));
         co_return answer.error();
@@ -381,7 +382,8 @@ QCoro::Task<bool> TaskRunnerService::deletePlannedTaskOnServer(QString taskId)
     if (!client) {
         writeConsoleLine(QStringLiteral("用户未登录，无法删除任务"));
     } else {
-        const auto answer = co_await client->post(taskApiPath(taskId, QStringLiteral("/delete")), Json::object());
+        auto posting = client->post(taskApiPath(taskId, QStringLiteral("/delete")), Json::object());
+        const auto answer = co_await std::move(posting);
         if (m_disposed)
             co_return false;
         if (answer.ok()) {

@@ -226,7 +226,9 @@ QCoro::Task<std::optional<UploadedFile>> CloudStorageService::uploadLocalFile(QS
         logError(QStringLiteral("上传文件失败"), QStringLiteral("cannot read ") + filePath);
         co_return std::nullopt;
     }
-    co_return co_await uploadToCloudSpace(filePath, *bytes, std::move(progress));
+    auto uploading = uploadToCloudSpace(filePath, *bytes, std::move(progress));
+    auto uploaded = co_await std::move(uploading);
+    co_return uploaded;
 }
 
 QCoro::Task<Result<QString>> CloudStorageService::getSignedObjectUrl(QString objectKey, qint64 expirySeconds)
@@ -348,7 +350,8 @@ QCoro::Task<Result<QString>> CloudStorageService::cacheRemoteImage(QString addre
             url = signedUrl.value();
         }
     }
-    const Result<QByteArray> body = co_await ImageCacheDownloader::fetch(QUrl(url));
+    auto fetching = ImageCacheDownloader::fetch(QUrl(url));
+    const Result<QByteArray> body = co_await std::move(fetching);
     if (!body.ok())
         co_return body.error();
     QSaveFile out(file);

@@ -46,7 +46,8 @@ QCoro::Task<Result<DocumentPushReport>> DocumentPush::push(std::shared_ptr<UserD
         const Json body {{"view_id", toStd(row.id)}, {"version", toStd(row.version)}, {"content", toStd(row.doc)},
                          {"name", toStd(row.name)}};
         const QString backend = AppConfig::instance().baseUrl();
-        auto answer = co_await apiClient().post(QStringLiteral("/api/v1/update-workspace-view"), body);
+        auto posting = apiClient().post(QStringLiteral("/api/v1/update-workspace-view"), body);
+        auto answer = co_await std::move(posting);
         if (!answer.ok()) {
             const ApiError& error = answer.error();
             if (error.isTransportFailure() || error.isUnauthorized()) {

@@ -104,7 +104,8 @@ QCoro::Task<std::optional<editor::Document>> DocumentService::mustOpenDocument(V
 QCoro::Task<Result<DocumentEntity>> DocumentService::fetchRemoteDocument(QString viewId)
 {
     const Json body {{"view_id", toStd(viewId)}};
-    auto answer = co_await apiClient().post(QStringLiteral("/api/v1/user-workspace-view"), body);
+    auto posting = apiClient().post(QStringLiteral("/api/v1/user-workspace-view"), body);
+    auto answer = co_await std::move(posting);
     if (!answer.ok())
         co_return answer.error();
     auto view = ViewEntity::fromJson(answer.value().data);

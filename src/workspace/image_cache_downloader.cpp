@@ -37,7 +37,9 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::download(QString address, 
         }
         url = signedUrl.value();
     }
-    co_return co_await fetch(QUrl(url), std::move(headers));
+    auto fetching = fetch(QUrl(url), std::move(headers));
+    auto fetched = co_await std::move(fetching);
+    co_return fetched;
 }
 
 QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHeaders headers)

@@ -132,7 +132,9 @@ QCoro::Task<> UserResourceBloc::reload()
 QCoro::Task<> UserResourceBloc::updateUserInfo()
 {
     QPointer<UserResourceBloc> self(this);
-    const Result<UserProfile> user = co_await AuthService().fetchCurrentUser();
+    const AuthService auth {};
+    auto fetching = auth.fetchCurrentUser();
+    const Result<UserProfile> user = co_await std::move(fetching);
     if (!self)
         co_return;
     if (user.ok()) {

@@ -100,7 +100,8 @@ QCoro::Task<> ViewListBloc::loadNextPage()
     m_loading = true;
     QPointer<ViewListBloc> self(this);
     const Json body {{"user_workspace_id", toStd(m_workspace.id)}, {"before_id", m_beforeId}, {"limit", kPageSize}};
-    auto answer = co_await apiClient().post(QStringLiteral("/api/v1/user-workspace-views-paginate"), body);
+    auto posting = apiClient().post(QStringLiteral("/api/v1/user-workspace-views-paginate"), body);
+    auto answer = co_await std::move(posting);
     if (!self)
         co_return;
     m_loading = false;
@@ -204,14 +205,17 @@ QCoro::Task<std::optional<ViewEntity>> ViewListBloc::createViewAndWait(views_eve
                      {"view_type", optionalText(event.viewType)},
                      {"content", optionalText(event.content)},
                      {"title", toStd(event.title)}};
-    co_return co_await addViewFromServer(QStringLiteral("/api/v1/create-workspace-view"), body,
-                                         event.content.has_value(), QStringLiteral("new"));
+    auto adding = addViewFromServer(QStringLiteral("/api/v1/create-workspace-view"), body,
+                                    event.content.has_value(), QStringLiteral("new"));
+    auto added = co_await std::move(adding);
+    co_return added;
 }
 
 QCoro::Task<> ViewListBloc::copyView(views_event::CopyView event)
 {
     const Json body {{"view_id", toStd(event.viewID)}};
-    (void)co_await addViewFromServer(QStringLiteral("/api/v1/copy-workspace-view"), body, true, QStringLiteral("copied"));
+    auto copying = addViewFromServer(QStringLiteral("/api/v1/copy-workspace-view"), body, true, QStringLiteral("copied"));
+    (void)co_await std::move(copying);
 }
 
 QCoro::Task<std::optional<ViewEntity>> ViewListBloc::addViewFromServer(QString path, Json body, bool hasContent,
@@ -261,7 +265,8 @@ QCoro::Task<> ViewListBloc::deleteView(views_event::DeleteView event)
 {
     QPointer<ViewListBloc> self(this);
     const Json body {{"view_id", toStd(event.viewEntity.id)}};
-    auto answer = co_await apiClient().post(QStringLiteral("/api/v1/delete-workspace-view"), body);
+    auto posting = apiClient().post(QStringLiteral("/api/v1/delete-workspace-view"), body);
+    auto answer = co_await std::move(posting);
     if (!self)
         co_return;
     if (answer.ok()) {
@@ -360,7 +365,8 @@ QCoro::Task<> ViewListBloc::refreshView(views_event::RefreshView event)
     if (!pushed.ok())
         logDebug(QStringLiteral("Error during sync: ") + pushed.error().message);
     const Json body {{"view_id", toStd(event.viewEntity.id)}};
-    auto answer = co_await apiClient().post(QStringLiteral("/api/v1/user-workspace-view"), body);
+    auto posting = apiClient().post(QStringLiteral("/api/v1/user-workspace-view"), body);
+    auto answer = co_await std::move(posting);
     if (!self)
         co_return;
     if (answer.ok()) {
@@ -396,7 +402,8 @@ QCoro::Task<> ViewListBloc::updateView(views_event::UpdateView event)
         const QString* newName = std::get_if<QString>(&name->second);
         if (newName) {
             const Json body {{"view_id", toStd(target.id)}, {"name", toStd(*newName)}};
-            auto answer = co_await apiClient().post(QStringLiteral("/api/v1/update-workspace-view"), body);
+            auto posting = apiClient().post(QStringLiteral("/api/v1/update-workspace-view"), body);
+            auto answer = co_await std::move(posting);
             if (!self)
                 co_return;
             if (answer.ok()) {

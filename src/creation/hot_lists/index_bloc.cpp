@@ -64,7 +64,8 @@ QCoro::Task<bool> IndexBloc::init()
     });
     Result<HotDataPtr> data = ApiError(ErrorCode::Internal, QString());
     try {
-        const Result<ApiResponse> reply = co_await apiClient().get(QString::fromLatin1(kHotDataPath));
+        auto getting = apiClient().get(QString::fromLatin1(kHotDataPath));
+        const Result<ApiResponse> reply = co_await std::move(getting);
         data = reply.ok() ? readHotData(reply->data) : Result<HotDataPtr>(reply.error());
     } catch (const std::exception& error) {
         data = ApiError(ErrorCode::Internal, QString::fromUtf8(error.what()));
@@ -106,7 +107,8 @@ QCoro::Task<> IndexBloc::fetchPage(index_event::FetchPage event)
                                {QStringLiteral("size"), QString::fromLatin1(kPageSize)}};
     Result<HotListPtr> page = ApiError(ErrorCode::Internal, QString());
     try {
-        const Result<ApiResponse> reply = co_await apiClient().get(QString::fromLatin1(kHotDataPath), query);
+        auto getting = apiClient().get(QString::fromLatin1(kHotDataPath), query);
+        const Result<ApiResponse> reply = co_await std::move(getting);
         if (!reply.ok()) {
             page = reply.error();
         } else if (Result<HotDataPtr> data = readHotData(reply->data); !data.ok()) {
@@ -148,7 +150,8 @@ QCoro::Task<> IndexBloc::loadCollections(bool loadMore)
                                {QStringLiteral("size"), QString::fromLatin1(kCollectionsPageSize)}};
     Result<HotCollectionPage> page = ApiError(ErrorCode::Internal, QString());
     try {
-        const Result<ApiResponse> reply = co_await apiClient().get(QString::fromLatin1(kCollectionsPath), query);
+        auto getting = apiClient().get(QString::fromLatin1(kCollectionsPath), query);
+        const Result<ApiResponse> reply = co_await std::move(getting);
         page = reply.ok() ? readHotCollectionPage(reply->data) : Result<HotCollectionPage>(reply.error());
     } catch (const std::exception& error) {
         page = ApiError(ErrorCode::Internal, QString::fromUtf8(error.what()));
@@ -183,7 +186,8 @@ QCoro::Task<> IndexBloc::addCollection(index_event::AddCollection event)
                      {"url", toStd(event.url)},           {"hot_value", event.hotValue}};
     Status outcome = okStatus();
     try {
-        const Result<ApiResponse> reply = co_await apiClient().post(QString::fromLatin1(kCreateCollectionPath), body);
+        auto posting = apiClient().post(QString::fromLatin1(kCreateCollectionPath), body);
+        const Result<ApiResponse> reply = co_await std::move(posting);
         if (!reply.ok())
             outcome = reply.error();
     } catch (const std::exception& error) {
@@ -206,7 +210,8 @@ QCoro::Task<> IndexBloc::deleteCollection(QString id)
     Status outcome = okStatus();
     try {
         const Json body {{"id", toStd(id)}};
-        const Result<ApiResponse> reply = co_await apiClient().post(QString::fromLatin1(kDeleteCollectionPath), body);
+        auto posting = apiClient().post(QString::fromLatin1(kDeleteCollectionPath), body);
+        const Result<ApiResponse> reply = co_await std::move(posting);
         if (!reply.ok())
             outcome = reply.error();
     } catch (const std::exception& error) {

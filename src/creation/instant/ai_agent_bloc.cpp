@@ -83,7 +83,8 @@ QCoro::Task<> AIAgentBloc::loadRagCreations()
         const qint64 beforeId = state().ragCreations.empty() ? 0 : beforeIdOf(state().ragCreations.back().id);
         const TokenApiClient client = historyClient();
         const Json body = {{"before_id", beforeId}};
-        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kHistoryPath), body);
+        auto posting = client.post(QString::fromLatin1(kHistoryPath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!self)
             co_return;
         m_loading = false;
@@ -116,7 +117,8 @@ QCoro::Task<> AIAgentBloc::openRagCreation(QString id)
     try {
         const TokenApiClient client = historyClient();
         const Json body = {{"id", toStd(id)}};
-        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kDetailPath), body);
+        auto posting = client.post(QString::fromLatin1(kDetailPath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!self || serial != m_openSerial || !answer.ok() || !answer->success)
             co_return;
         QdwIMAiRagCreation opened = QdwIMAiRagCreation::fromJson(answer->data);
@@ -132,7 +134,8 @@ QCoro::Task<> AIAgentBloc::fetchAndUpdateOpenRagCreation(QString id)
     try {
         const TokenApiClient client = historyClient();
         const Json body = {{"id", toStd(id)}};
-        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kDetailPath), body);
+        auto posting = client.post(QString::fromLatin1(kDetailPath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!self)
             co_return;
         if (!answer.ok() || !answer->success) {
@@ -160,7 +163,8 @@ QCoro::Task<> AIAgentBloc::deleteRagCreation(QString id)
     try {
         const TokenApiClient client = historyClient();
         const Json body = {{"id", toStd(id)}};
-        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kDeletePath), body);
+        auto posting = client.post(QString::fromLatin1(kDeletePath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!self || !answer.ok() || !answer->success)
             co_return;
         update([&](AIAgentState& s) { eraseById(s.ragCreations, id); });

@@ -118,7 +118,8 @@ QCoro::Task<std::optional<Result<ApiResponse>>> askAboutOpenCreation(QPointer<In
         co_return std::nullopt;
     const TokenApiClient client = requiredClient();
     const Json body = {{"id", toStd(*openHistoryCreationId(*page))}};
-    const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(path), body);
+    auto posting = client.post(QString::fromLatin1(path), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!page)
         co_return std::nullopt;
     co_return std::optional<Result<ApiResponse>>(answer);
@@ -285,7 +286,8 @@ QCoro::Task<> addCreationAttachment(InstantCreationPageState* target, ReferenceI
         const QString id = pageCreationId(*page);
         const TokenApiClient client = requiredClient();
         const Json body = {{"rag_creation_id", toStd(id)}, {"resource_type", "image"}, {"resource_url", toStd(picture.url)}};
-        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kAddAttachmentPath), body);
+        auto posting = client.post(QString::fromLatin1(kAddAttachmentPath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!page)
             co_return;
         if (!answer.ok() || !answer->success) {
@@ -310,7 +312,8 @@ QCoro::Task<> deleteCreationAttachment(InstantCreationPageState* target, QdwIMAi
         const QString id = pageCreationId(*page);
         const TokenApiClient client = requiredClient();
         const Json body = {{"rag_creation_id", toStd(id)}, {"id", toStd(attachment.id)}};
-        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kDeleteAttachmentPath), body);
+        auto posting = client.post(QString::fromLatin1(kDeleteAttachmentPath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!page || !answer.ok() || !answer->success)
             co_return;
         if (AIAgentBloc* agent = page->agent())
@@ -388,7 +391,8 @@ QCoro::Task<> postAIScore(QString creationId, qint64 score)
     try {
         const TokenApiClient client = requiredClient();
         const Json body = {{"id", toStd(creationId)}, {"score", std::to_string(score)}};
-        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kCreateAIScorePath), body);
+        auto posting = client.post(QString::fromLatin1(kCreateAIScorePath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!answer.ok())
             logError(QStringLiteral("更新 AI 评分失败: ") + answer.error().message);
     } catch (const std::exception& error) {

@@ -19,7 +19,9 @@ QCoro::Task<editor::Document> aiResultToDocument(QString text, std::optional<Qdw
     std::optional<editor::ai::AIResultPictures> pictures;
     if (creation)
         pictures = resultPicturesOf(*creation);
-    co_return co_await editor::ai::aiResultToDocument(std::move(text), std::move(pictures));
+    auto converting = editor::ai::aiResultToDocument(std::move(text), std::move(pictures));
+    auto document = co_await std::move(converting);
+    co_return document;
 }
 
 } // namespace ltt::creation

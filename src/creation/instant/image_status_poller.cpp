@@ -33,7 +33,8 @@ QCoro::Task<bool> checkImageStatuses(GeneratedImageMap images, QString creationI
         if (!client)
             throw std::runtime_error("no stored user or token");
         const Json body = {{"image_ids", ids}, {"rag_creation_id", toStd(creationId)}};
-        const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(kCheckImageStatusPath), body);
+        auto posting = client->post(QString::fromLatin1(kCheckImageStatusPath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!answer.ok() || !answer->success)
             co_return true;
         const Json& list = jsonMember(answer->data, "status_list");

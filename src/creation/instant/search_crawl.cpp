@@ -137,7 +137,8 @@ QCoro::Task<> crawlSearchContexts(SearchContextSource sources, qint64 n, QString
                 co_await fetch;
         }
         const Json body = {{"request_id", toStd(requestId)}, {"data", *data}};
-        const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(kReceiveCrawlingResultsPath), body);
+        auto posting = client->post(QString::fromLatin1(kReceiveCrawlingResultsPath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!answer.ok() && answer.error().isTransportFailure()) {
             logError(QString::fromUtf8("发送爬虫结果失败：") + answer.error().message);
             co_return;

@@ -34,10 +34,12 @@ QCoro::Task<Result<ApiResponse>> templateRequest(QString path, std::optional<Que
         co_return notSignedInError();
     if (query) {
         QCoro::Task<Result<ApiResponse>> asked = client->get(path, std::move(*query));
-        co_return co_await std::move(asked);
+        auto answer = co_await std::move(asked);
+        co_return answer;
     }
     QCoro::Task<Result<ApiResponse>> sent = client->post(path, std::move(body));
-    co_return co_await std::move(sent);
+    auto answer = co_await std::move(sent);
+    co_return answer;
 }
 
 QCoro::Task<Result<ApiResponse>> templateGet(QString path, QueryParams query)
@@ -131,7 +133,8 @@ QCoro::Task<Result<ArticleTemplatePtr>> ArticleTemplateService::saveArticleTempl
 
 QCoro::Task<Status> ArticleTemplateService::deleteArticleTemplate(QString id) const
 {
-    const Result<ApiResponse> answer = co_await templatePost(QString::fromLatin1(kDeletePath), idBody(id));
+    auto posting = templatePost(QString::fromLatin1(kDeletePath), idBody(id));
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return nestedFailure(kDeleteFailed, answer.error());
     co_return okStatus();
@@ -140,8 +143,8 @@ QCoro::Task<Status> ArticleTemplateService::deleteArticleTemplate(QString id) co
 QCoro::Task<Result<ArticleTemplatePtr>> ArticleTemplateService::copyArticleTemplate(QString templateId, QString name,
                                                                                    QString description) const
 {
-    const Result<ApiResponse> answer =
-        co_await templatePost(QString::fromLatin1(kCopyPath), copyBody(templateId, name, description));
+    auto posting = templatePost(QString::fromLatin1(kCopyPath), copyBody(templateId, name, description));
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return nestedFailure(kCopyFailed, answer.error());
     Result<ArticleTemplatePtr> copy = readTemplateData(*answer);
@@ -153,8 +156,8 @@ QCoro::Task<Result<ArticleTemplatePtr>> ArticleTemplateService::copyArticleTempl
 QCoro::Task<Result<ArticleTemplatePtr>> ArticleTemplateService::generateArticleTemplate(QString content,
                                                                                        std::optional<QString> domainId) const
 {
-    const Result<ApiResponse> answer =
-        co_await templatePost(QString::fromLatin1(kGeneratePath), generateBody(content, domainId));
+    auto posting = templatePost(QString::fromLatin1(kGeneratePath), generateBody(content, domainId));
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return answer.error();
     co_return readTemplateData(*answer);

@@ -142,7 +142,8 @@ QCoro::Task<AIImageTaskResult> AIImageService::createImageGenerationTask(AIImage
     const TokenApiClient client(imageServiceToken());
     const Json body = request.toJson();
     aiConsole(QStringLiteral("创建图片生成任务请求参数: ") + imageRequestText(body));
-    const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kGenerateImagesPath), body);
+    auto posting = client.post(QString::fromLatin1(kGenerateImagesPath), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok() && answer.error().isTransportFailure()) {
         aiConsole(QStringLiteral("创建任务错误: ") + answer.error().message);
         co_return AIImageTaskResult {AIImageStatus::error, std::nullopt, std::nullopt,
@@ -169,7 +170,8 @@ QCoro::Task<AIImageTaskResult> AIImageService::pollImageGenerationTask(QString t
     try {
         const TokenApiClient client(imageServiceToken());
         const Json body {{"id", toStd(taskId)}};
-        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kPollGenerateImagesPath), body);
+        auto posting = client.post(QString::fromLatin1(kPollGenerateImagesPath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!answer.ok() && answer.error().isTransportFailure())
             throw std::runtime_error(answer.error().message.toStdString());
         // A refused poll: the task counts as still running.

@@ -268,7 +268,8 @@ QCoro::Task<> AIService::stopAIGeneration(QPointer<EditorState> state, NodeId no
     const TokenApiClient client(user->token);
     // Built apart: GCC 12 cannot keep a string literal's array inside a co_await expression.
     const Json body = taskIdBody(*data.taskId);
-    const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kStopWorkflowPath), body);
+    auto posting = client.post(QString::fromLatin1(kStopWorkflowPath), body);
+    const Result<ApiResponse> answer = co_await std::move(posting);
     aiConsole(answer.ok() ? QString::fromUtf8("停止生成成功") : QString::fromUtf8("停止生成失败"));
 }
 

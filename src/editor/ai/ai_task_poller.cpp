@@ -101,7 +101,8 @@ QCoro::Task<> AIAssistantPoller::pollAIAssistantTask(QString taskId, QPointer<Ed
         // Built apart: GCC 12 cannot keep a string literal's array inside a co_await expression.
         const Json body = taskIdBody(taskId);
         m_waiting = true;
-        const Result<ApiResponse> answer = co_await client.post(QString::fromLatin1(kTaskRecordPath), body);
+        auto posting = client.post(QString::fromLatin1(kTaskRecordPath), body);
+        const Result<ApiResponse> answer = co_await std::move(posting);
         if (!self)
             co_return;
         m_waiting = false;

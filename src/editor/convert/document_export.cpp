@@ -213,7 +213,9 @@ QCoro::Task<ExportOutcome> exportFromToolbar(QWidget* context, int menuValue, co
         co_return ExportOutcome::failed;
     }
     const ExportFileType type = menuValue == 2 ? ExportFileType::pdf : ExportFileType::word;
-    co_return co_await exportDocument(context, *document, type, std::move(title), std::move(services));
+    auto exporting = exportDocument(context, *document, type, std::move(title), std::move(services));
+    auto outcome = co_await std::move(exporting);
+    co_return outcome;
 }
 
 } // namespace ltt::convert

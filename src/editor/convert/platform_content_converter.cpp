@@ -62,7 +62,8 @@ QCoro::Task<ConvertedBlock> PlatformContentConverter::convertBlock(const editor:
     const QString& type = node.type();
     if (type == blocks::kImage) {
         auto image = convertImage(node, std::move(headers));
-        co_return co_await std::move(image);
+        auto converted = co_await std::move(image);
+        co_return converted;
     }
     QString text;
     if (type == blocks::kParagraph)

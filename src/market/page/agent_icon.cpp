@@ -69,7 +69,9 @@ void AgentIconView::load()
     [](QPointer<AgentIconView> self, QString url, QSize bound) -> QCoro::Task<> {
         QImage picture;
         if (workspace::ImageCacheDownloader::isWebAddress(url)) {
-            const Result<QString> file = co_await workspace::webImageCache(QStringLiteral("market_icons"))->getSingleFile(url);
+            const auto cache = workspace::webImageCache(QStringLiteral("market_icons"));
+            auto getting = cache->getSingleFile(url);
+            const Result<QString> file = co_await std::move(getting);
             if (file.ok())
                 picture = readAgentPicture(file.value(), bound);
             else

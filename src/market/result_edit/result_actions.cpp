@@ -48,7 +48,8 @@ QCoro::Task<bool> sendResultFeedback(QString recordId, int like)
     Json body = Json::object();
     body["id"] = toStd(recordId);
     body["like"] = like;
-    const Result<ApiResponse> answer = co_await client->post(QString::fromLatin1(kLikeHistoryPath), std::move(body));
+    auto posting = client->post(QString::fromLatin1(kLikeHistoryPath), std::move(body));
+    const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok()) {
         logError(QStringLiteral("[ResultActionBar] feedback failed: ") + answer.error().message);
         co_return false;
@@ -90,7 +91,9 @@ QCoro::Task<QString> resultTextForCopy(QString text, std::optional<creation::Qdw
     std::optional<editor::ai::AIResultPictures> pictures;
     if (creation)
         pictures = creation::resultPicturesOf(*creation);
-    co_return co_await editor::ai::embedAttachmentImages(std::move(text), std::move(pictures), false);
+    auto embedding = editor::ai::embedAttachmentImages(std::move(text), std::move(pictures), false);
+    auto embedded = co_await std::move(embedding);
+    co_return embedded;
 }
 
 bool putResultOnClipboard(const QString& text)
@@ -123,7 +126,9 @@ QCoro::Task<Result<ApiResponse>> postReEditorText(std::optional<QString> creatio
     Json body = Json::object();
     body["id"] = creationId ? Json(toStd(*creationId)) : Json();
     body["re_editor_text"] = toStd(text);
-    co_return co_await client->post(QString::fromLatin1(kReEditorPath), std::move(body));
+    auto posting = client->post(QString::fromLatin1(kReEditorPath), std::move(body));
+    auto answer = co_await std::move(posting);
+    co_return answer;
 }
 
 QCoro::Task<bool> createArticleAndOpen(QWidget* context, DocumentJsonMaker makeDocumentJson, QString title)

@@ -82,7 +82,9 @@ QCoro::Task<bool> EditedResultActions::createArticleFromDocument()
             throw std::runtime_error("the edited document is gone");
         co_return content;
     };
-    co_return co_await createArticleAndOpen(this, std::move(make), m_theme);
+    auto creating = createArticleAndOpen(this, std::move(make), m_theme);
+    auto created = co_await std::move(creating);
+    co_return created;
 }
 
 ResultEditDialog::ResultEditDialog(ResultInputs inputs, ResultViewServices services, std::function<void()> onClose,

@@ -264,7 +264,8 @@ BjhPublishData buildBjhPublishData(const publish::ViewBjhEntity& draft, const QS
 QCoro::Task<QString> bjhDocumentToHtml(std::optional<QString> content)
 {
     auto converting = publish::baijiahaoContentHtml(std::move(content));
-    co_return co_await std::move(converting);
+    auto html = co_await std::move(converting);
+    co_return html;
 }
 
 QCoro::Task<QString> rewriteBjhContentImages(const BjhSiteClient& client, qint64 appId, QString html, std::vector<BjhSyncedImage>& synced,

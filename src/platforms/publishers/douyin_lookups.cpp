@@ -36,7 +36,8 @@ QCoro::Task<SiteResponse> dyLookupGet(QString path, SiteHeaders headers)
 {
     const platforms::PlatformSiteClient site = platforms::siteClientFor(douyinSiteOrigin());
     auto getting = site.platformGet(std::move(path), std::move(headers), lookupRequestOptions());
-    co_return co_await std::move(getting);
+    auto response = co_await std::move(getting);
+    co_return response;
 }
 
 QString dyUserAgent()

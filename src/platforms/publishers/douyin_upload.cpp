@@ -109,7 +109,8 @@ QCoro::Task<SiteResponse> signedSend(const UploadServiceTarget& target, QString 
         signV4Headers(method, host, path, sigV4CanonicalQuery(query), std::move(headers), body, key, QDateTime::currentDateTimeUtc());
     const platforms::PlatformSiteClient client = platforms::siteClientFor(origin);
     auto sending = client.send(method, path + QLatin1Char('?') + queryText(query), std::move(body), signedHeaders);
-    co_return co_await std::move(sending);
+    auto response = co_await std::move(sending);
+    co_return response;
 }
 
 QString douyinUserAgent()

@@ -49,7 +49,8 @@ QCoro::Task<SiteResponse> ksLookupPost(QString path, Json body, SiteHeaders head
 {
     const platforms::PlatformSiteClient site(kuaishouSiteOrigin());
     auto posting = site.platformPost(std::move(path), jsonBytes(body), std::move(headers), lookupRequestOptions());
-    co_return co_await std::move(posting);
+    auto response = co_await std::move(posting);
+    co_return response;
 }
 
 // The answer after status 200 as a JSON object; `failure` otherwise.

@@ -347,7 +347,8 @@ QCoro::Task<ShipinhaoOutcome> fetchShipinhaoAuthData(QString cookie, QString log
         auto posting = sphPost(QStringLiteral("auth/auth_data"), body, headers, [logTag](const Json& answer) {
             logDebug(sphTagged(logTag, QStringLiteral("] 请求用户信息, 响应数据: ") + jsonText(answer)));
         }, std::nullopt);
-        co_return co_await std::move(posting);
+        auto outcome = co_await std::move(posting);
+        co_return outcome;
     } catch (const std::exception& error) {
         logDebug(sphTagged(logTag, QStringLiteral("] 获取用户信息异常: ") + redactSecrets(exceptionText(error))));
         co_return ShipinhaoOutcome::failure(exceptionText(error));
@@ -369,7 +370,8 @@ QCoro::Task<ShipinhaoOutcome> fetchUploadParams(QString cookie, QString finderUs
                 answer["data"].erase("authKey");
             logDebug(sphTagged(logTag, QStringLiteral("] 请求上传认证参数, 响应数据: ") + jsonText(answer)));
         }, std::nullopt);
-        co_return co_await std::move(posting);
+        auto outcome = co_await std::move(posting);
+        co_return outcome;
     } catch (const std::exception& error) {
         logDebug(sphTagged(logTag, QStringLiteral("] 获取上传认证参数异常: ") + redactSecrets(exceptionText(error))));
         co_return ShipinhaoOutcome::failure(exceptionText(error));
@@ -544,7 +546,8 @@ QCoro::Task<ShipinhaoOutcome> uploadShipinhaoCover(ShipinhaoUpload upload, QStri
     part["PartNumber"] = 1;
     part["ETag"] = answer["ETag"];
     auto completing = sphComplete(upload, Json::array({part}), uploadId);
-    co_return co_await std::move(completing);
+    auto outcome = co_await std::move(completing);
+    co_return outcome;
 }
 
 QString shipinhaoMediaAddress(const QString& downloadUrl)
@@ -740,7 +743,8 @@ QCoro::Task<ShipinhaoOutcome> saveClipVideo(QString cookie, Json clipBody, QStri
         auto posting = sphPost(QStringLiteral("post/post_clip_video"), clipBody, headers, [logTag](const Json& answer) {
             logDebug(sphTagged(logTag, QStringLiteral("] 保存上传完成的视频信息, 响应数据: ") + jsonText(answer)));
         }, kShipinhaoInternal);
-        co_return co_await std::move(posting);
+        auto outcome = co_await std::move(posting);
+        co_return outcome;
     } catch (const std::exception& error) {
         logDebug(sphTagged(logTag, QStringLiteral("] 保存上传完成的视频信息异常: ") + redactSecrets(exceptionText(error))));
         co_return ShipinhaoOutcome::failure(QStringLiteral("保存上传完成的视频信息异常"));
@@ -758,7 +762,8 @@ QCoro::Task<ShipinhaoOutcome> submitShipinhaoPost(QString cookie, Json body, QSt
         auto posting = sphPost(QStringLiteral("post/post_create"), body, headers, [logTag, taskId](const Json& answer) {
             logDebug(sphTagged(logTag, QStringLiteral("] 视频号推送返回数据: ") + taskId + QStringLiteral(", ") + jsonText(answer)));
         }, std::nullopt);
-        co_return co_await std::move(posting);
+        auto outcome = co_await std::move(posting);
+        co_return outcome;
     } catch (const std::exception& error) {
         logDebug(sphTagged(logTag, QStringLiteral("] 视频号推送异常: ") + redactSecrets(exceptionText(error))));
         co_return ShipinhaoOutcome::failure(exceptionText(error));

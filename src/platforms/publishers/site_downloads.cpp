@@ -15,7 +15,8 @@ QCoro::Task<platforms::SiteResponse> getSiteAddress(QString address)
     if (url.hasQuery())
         path += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
     auto getting = host.platformGet(path.isEmpty() ? QStringLiteral("/") : path, {});
-    co_return co_await std::move(getting);
+    auto response = co_await std::move(getting);
+    co_return response;
 }
 
 QCoro::Task<std::optional<QByteArray>> readPictureBytes(QString source, bool fromAddress, QString notFound)

@@ -214,7 +214,8 @@ QCoro::Task<convert::ConvertedBlock> toutiaoDocumentToHtml(std::optional<QString
 {
     const convert::ToutiaoHtmlConverter converter(toutiaoImageUploads(headers, std::move(cache)));
     auto converting = publish::convertDocumentToPlatformContent(std::move(content), converter, convertHeaders(headers));
-    co_return co_await std::move(converting);
+    auto converted = co_await std::move(converting);
+    co_return converted;
 }
 
 QCoro::Task<Result<QString>> postToutiaoArticle(const ToutiaoSiteClient& client, QString path, QString body, platforms::SiteHeaders headers)
@@ -265,7 +266,8 @@ QCoro::Task<Result<QString>> createToutiaoDraft(const ToutiaoSiteClient& client,
         const ToutiaoArticle article = co_await std::move(building);
         logDebug(QStringLiteral("头条发布 body 组装：") + jsonText(article.form));
         auto posting = postToutiaoArticle(client, article.path, formEncode(article.form), std::move(headers));
-        co_return co_await std::move(posting);
+        auto draft = co_await std::move(posting);
+        co_return draft;
     } catch (const std::exception& error) {
         logDebug(QStringLiteral("创建头条草稿失败: ") + redactSecrets(QString::fromUtf8(error.what())));
     }

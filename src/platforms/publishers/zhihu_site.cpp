@@ -207,7 +207,8 @@ QCoro::Task<SiteResponse> putZhihuObject(QString address, Json uploadAnswer, QBy
     sent.append({QStringLiteral("Authorization"), QStringLiteral("OSS ") + accessId + QLatin1Char(':') + signature});
     const auto store = platforms::siteClientFor(platforms::creatorSiteOrigin(platforms::CreatorSite::zhihuPictureStore));
     auto putting = store.platformPut(QStringLiteral("/") + objectKey, std::move(bytes), std::move(sent));
-    co_return co_await std::move(putting);
+    auto response = co_await std::move(putting);
+    co_return response;
 }
 
 QCoro::Task<SiteResponse> uploadZhihuImage(QString address, SiteHeaders headers, ImageCache cache)
@@ -262,7 +263,8 @@ QCoro::Task<convert::ConvertedBlock> zhihuDocumentToHtml(std::optional<QString> 
 {
     const convert::ZhihuHtmlConverter converter(zhihuImageUploads(headers, std::move(cache)));
     auto converting = publish::convertDocumentToPlatformContent(std::move(content), converter, convertHeaders(headers));
-    co_return co_await std::move(converting);
+    auto converted = co_await std::move(converting);
+    co_return converted;
 }
 
 QCoro::Task<std::optional<QString>> createZhihuDraft(const ZhihuSiteClient& client, SiteHeaders headers)

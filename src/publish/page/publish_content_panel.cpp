@@ -482,7 +482,8 @@ QCoro::Task<> PublishContentPanel::pickAndAddVideo()
                {"user_workspace_id", toStd(view.userWorkspaceID)},
                {"media_url", Json::array({toStd(path)})},
                {"media_type", "video"}};
-    co_await postMedia(QStringLiteral("/api/v1/user-workspace-view-add-media"), std::move(body), view);
+    auto posting = postMedia(QStringLiteral("/api/v1/user-workspace-view-add-media"), std::move(body), view);
+    co_await std::move(posting);
 }
 
 QCoro::Task<> PublishContentPanel::onVideoChanged(QVariantMap info)
@@ -499,7 +500,8 @@ QCoro::Task<> PublishContentPanel::onVideoChanged(QVariantMap info)
                       {"height", info.value(QStringLiteral("height")).toLongLong()},
                       {"duration", info.value(QStringLiteral("duration")).toDouble()}};
     Json body {{"id", toStd(media->id)}, {"media_url", extra["path"]}, {"extra", extra.dump()}};
-    co_await postMedia(QStringLiteral("/api/v1/user-workspace-view-update-media"), std::move(body), view);
+    auto posting = postMedia(QStringLiteral("/api/v1/user-workspace-view-update-media"), std::move(body), view);
+    co_await std::move(posting);
 }
 
 QCoro::Task<> PublishContentPanel::postMedia(QString path, Json body, workspace::ViewEntity view)

@@ -76,13 +76,15 @@ std::optional<PlatformPublishConfig> platformConfigFromJson(const Json& data, co
 QCoro::Task<std::optional<ToutiaoPublishConfig>> fetchToutiaoPublishConfig()
 {
     auto fetching = fetchPublishConfig(QString::fromLatin1(kToutiaoConfigPath), toutiaoConfigKeys());
-    co_return co_await std::move(fetching);
+    auto config = co_await std::move(fetching);
+    co_return config;
 }
 
 QCoro::Task<std::optional<ZhihuPublishConfig>> fetchZhihuPublishConfig()
 {
     auto fetching = fetchPublishConfig(QString::fromLatin1(kZhihuConfigPath), zhihuConfigKeys());
-    co_return co_await std::move(fetching);
+    auto config = co_await std::move(fetching);
+    co_return config;
 }
 
 } // namespace ltt::publish

@@ -257,7 +257,8 @@ QCoro::Task<QString> baijiahaoContentHtml(std::optional<QString> content)
 {
     const convert::BaijiahaoHtmlConverter converter;
     auto converting = convertDocumentToPlatformText(std::move(content), converter);
-    co_return co_await std::move(converting);
+    auto html = co_await std::move(converting);
+    co_return html;
 }
 
 QCoro::Task<> validatePendingPost(ViewDouyinEntity draft, workspace::ViewEntity, Json& errors)

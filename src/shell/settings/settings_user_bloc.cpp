@@ -75,7 +75,8 @@ QCoro::Task<Status> SettingsUserBloc::sendUpdate(QString username, QString iconU
 QCoro::Task<Status> SettingsUserBloc::updateUserName(QString name)
 {
     QPointer<SettingsUserBloc> self = this;
-    const Status sent = co_await sendUpdate(name, QString(), QStringLiteral("renaming the user"));
+    auto sending = sendUpdate(name, QString(), QStringLiteral("renaming the user"));
+    const Status sent = co_await std::move(sending);
     if (sent.ok() && self && !self->isClosed())
         co_await fetchUser();
     co_return sent;
@@ -83,12 +84,16 @@ QCoro::Task<Status> SettingsUserBloc::updateUserName(QString name)
 
 QCoro::Task<Status> SettingsUserBloc::updateUserIcon(QString iconUrl)
 {
-    co_return co_await sendUpdate(QString(), iconUrl, QStringLiteral("changing the user icon"));
+    auto sending = sendUpdate(QString(), iconUrl, QStringLiteral("changing the user icon"));
+    auto sent = co_await std::move(sending);
+    co_return sent;
 }
 
 QCoro::Task<Status> SettingsUserBloc::removeUserIcon()
 {
-    co_return co_await sendUpdate(QString(), QString(), QStringLiteral("removing the user icon"));
+    auto sending = sendUpdate(QString(), QString(), QStringLiteral("removing the user icon"));
+    auto sent = co_await std::move(sending);
+    co_return sent;
 }
 
 } // namespace ltt::settings

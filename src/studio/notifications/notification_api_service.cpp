@@ -53,15 +53,16 @@ const TokenApiClient& NotificationApiService::ensureApiClient()
 QCoro::Task<Result<NotificationPage>> NotificationApiService::fetchNotifications(NotificationQuery query)
 {
     const TokenApiClient client = ensureApiClient();
-    const Result<ApiResponse> answer = co_await client.get(QString::fromLatin1(kBasePath), query.queryParameters());
+    auto getting = client.get(QString::fromLatin1(kBasePath), query.queryParameters());
+    const Result<ApiResponse> answer = co_await std::move(getting);
     co_return notificationRecordOf<NotificationPage>(QStringLiteral("获取通知列表失败: "), answer, readNotificationPage);
 }
 
 QCoro::Task<Result<NotificationBatchResult>> NotificationApiService::removeNotifications(NotificationIdsRequest request)
 {
     const TokenApiClient client = ensureApiClient();
-    const Result<ApiResponse> answer =
-        co_await client.post(QString::fromLatin1(kBasePath) + QStringLiteral("/delete"), request.toJson());
+    auto posting = client.post(QString::fromLatin1(kBasePath) + QStringLiteral("/delete"), request.toJson());
+    const Result<ApiResponse> answer = co_await std::move(posting);
     co_return notificationRecordOf<NotificationBatchResult>(QStringLiteral("删除通知失败: "), answer,
                                                            readNotificationBatchResult);
 }
@@ -69,8 +70,8 @@ QCoro::Task<Result<NotificationBatchResult>> NotificationApiService::removeNotif
 QCoro::Task<Result<NotificationBatchResult>> NotificationApiService::markNotificationsRead(NotificationIdsRequest request)
 {
     const TokenApiClient client = ensureApiClient();
-    const Result<ApiResponse> answer =
-        co_await client.post(QString::fromLatin1(kBasePath) + QStringLiteral("/mark-read"), request.toJson());
+    auto posting = client.post(QString::fromLatin1(kBasePath) + QStringLiteral("/mark-read"), request.toJson());
+    const Result<ApiResponse> answer = co_await std::move(posting);
     co_return notificationRecordOf<NotificationBatchResult>(QStringLiteral("标记通知已读失败: "), answer,
                                                            readNotificationBatchResult);
 }
@@ -78,8 +79,8 @@ QCoro::Task<Result<NotificationBatchResult>> NotificationApiService::markNotific
 QCoro::Task<Result<NotificationBatchResult>> NotificationApiService::markAllNotificationsRead()
 {
     const TokenApiClient client = ensureApiClient();
-    const Result<ApiResponse> answer =
-        co_await client.post(QString::fromLatin1(kBasePath) + QStringLiteral("/mark-all-as-read"), Json::object());
+    auto posting = client.post(QString::fromLatin1(kBasePath) + QStringLiteral("/mark-all-as-read"), Json::object());
+    const Result<ApiResponse> answer = co_await std::move(posting);
     co_return notificationRecordOf<NotificationBatchResult>(QStringLiteral("标记所有通知已读失败: "), answer,
                                                            readNotificationBatchResult);
 }
@@ -87,8 +88,9 @@ QCoro::Task<Result<NotificationBatchResult>> NotificationApiService::markAllNoti
 QCoro::Task<Result<NotificationUnreadCounts>> NotificationApiService::fetchUnreadCounts(NotificationCountsQuery query)
 {
     const TokenApiClient client = ensureApiClient();
-    const Result<ApiResponse> answer = co_await client.get(QString::fromLatin1(kBasePath) + QStringLiteral("/unread-count"),
-                                                           query.queryParameters());
+    auto getting = client.get(QString::fromLatin1(kBasePath) + QStringLiteral("/unread-count"),
+                              query.queryParameters());
+    const Result<ApiResponse> answer = co_await std::move(getting);
     co_return notificationRecordOf<NotificationUnreadCounts>(QStringLiteral("获取未读数量失败: "), answer,
                                                             readNotificationUnreadCounts);
 }

@@ -39,28 +39,32 @@ QCoro::Task<Result<StudioPage>> StudioApiServiceImpl::getStudios(qint64 page, qi
     const TokenApiClient client = ensureApiClient(m_client);
     const QueryParams query = {{QStringLiteral("page"), QString::number(page)},
                                {QStringLiteral("page_size"), QString::number(pageSize)}};
-    const auto answer = co_await client.get(QString::fromLatin1(kStudiosPath), query);
+    auto getting = client.get(QString::fromLatin1(kStudiosPath), query);
+    const auto answer = co_await std::move(getting);
     co_return recordOf<StudioPage>(QStringLiteral("获取工作室列表失败"), answer, StudioPage::fromJson, isJsonObject);
 }
 
 QCoro::Task<Result<Studio>> StudioApiServiceImpl::getStudio(QString studioId)
 {
     const TokenApiClient client = ensureApiClient(m_client);
-    const auto answer = co_await client.get(studioPath(studioId));
+    auto getting = client.get(studioPath(studioId));
+    const auto answer = co_await std::move(getting);
     co_return recordOf<Studio>(QStringLiteral("获取工作室详情失败"), answer, Studio::fromJson, isJsonObject);
 }
 
 QCoro::Task<Result<Studio>> StudioApiServiceImpl::createStudio(CreateStudioRequest request)
 {
     const TokenApiClient client = ensureApiClient(m_client);
-    const auto answer = co_await client.post(QString::fromLatin1(kStudiosPath), request.toJson());
+    auto posting = client.post(QString::fromLatin1(kStudiosPath), request.toJson());
+    const auto answer = co_await std::move(posting);
     co_return recordOf<Studio>(QStringLiteral("创建工作室失败"), answer, Studio::fromJson, isJsonObject);
 }
 
 QCoro::Task<Result<Studio>> StudioApiServiceImpl::updateStudio(QString studioId, UpdateStudioRequest request)
 {
     const TokenApiClient client = ensureApiClient(m_client);
-    const auto answer = co_await client.put(studioPath(studioId), request.toJson());
+    auto putting = client.put(studioPath(studioId), request.toJson());
+    const auto answer = co_await std::move(putting);
     co_return recordOf<Studio>(QStringLiteral("更新工作室失败"), answer, Studio::fromJson, isJsonObject);
 }
 
@@ -69,8 +73,9 @@ StudioApiServiceImpl::autoGenerateStudio(AutoGenerateStudioRequest request)
 {
     const QString operation = QStringLiteral("自动生成工作室失败");
     const TokenApiClient client = ensureApiClient(m_client);
-    const auto answer = co_await client.post(QString::fromLatin1(kStudiosPath) + QStringLiteral("/auto-generate"),
-                                             request.toJson(), kGenerationTransferTimeoutMs);
+    auto posting = client.post(QString::fromLatin1(kStudiosPath) + QStringLiteral("/auto-generate"),
+                               request.toJson(), kGenerationTransferTimeoutMs);
+    const auto answer = co_await std::move(posting);
     if (!answer.ok())
         co_return failedCall(operation, answer.error());
     if (!answer->success || answer->data.is_null())
@@ -181,7 +186,8 @@ QCoro::Task<Result<AvailableVirtualHumansPage>>
 VirtualHumanApiService::getAvailableVirtualHumans(qint64 page, std::optional<QString> searchText)
 {
     const TokenApiClient client = ensureApiClient(m_client);
-    const auto answer = co_await client.get(QString::fromLatin1(kAvailablePath), availableQuery(page, searchText));
+    auto getting = client.get(QString::fromLatin1(kAvailablePath), availableQuery(page, searchText));
+    const auto answer = co_await std::move(getting);
     co_return recordOf<AvailableVirtualHumansPage>(QStringLiteral("获取可用虚拟人失败"), answer,
                                                    AvailableVirtualHumansPage::fromJson, isJsonObject);
 }

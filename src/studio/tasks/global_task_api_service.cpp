@@ -43,21 +43,24 @@ QueryParams GlobalTaskApiService::listQuery(const GlobalTaskFilter& filter)
 QCoro::Task<Result<GlobalTaskPage>> GlobalTaskApiService::listTasks(GlobalTaskFilter filter)
 {
     const TokenApiClient client = ensureApiClient();
-    const auto answer = co_await client.get(QString::fromLatin1(kBasePath), listQuery(filter));
+    auto getting = client.get(QString::fromLatin1(kBasePath), listQuery(filter));
+    const auto answer = co_await std::move(getting);
     co_return recordOf<GlobalTaskPage>(QStringLiteral("获取全局任务列表失败"), answer, readGlobalTaskPage);
 }
 
 QCoro::Task<Result<GlobalTask>> GlobalTaskApiService::getTask(QString taskId)
 {
     const TokenApiClient client = ensureApiClient();
-    const auto answer = co_await client.get(taskPath(taskId));
+    auto getting = client.get(taskPath(taskId));
+    const auto answer = co_await std::move(getting);
     co_return recordOf<GlobalTask>(QStringLiteral("获取全局任务详情失败"), answer, readGlobalTask);
 }
 
 QCoro::Task<Result<GlobalTask>> GlobalTaskApiService::createTask(CreateGlobalTaskRequest request)
 {
     const TokenApiClient client = ensureApiClient();
-    const auto answer = co_await client.post(QString::fromLatin1(kBasePath), request.toJson());
+    auto posting = client.post(QString::fromLatin1(kBasePath), request.toJson());
+    const auto answer = co_await std::move(posting);
     co_return recordOf<GlobalTask>(QStringLiteral("创建全局任务失败"), answer, readGlobalTask);
 }
 
@@ -66,14 +69,16 @@ QCoro::Task<Status> GlobalTaskApiService::updateTaskStatus(QString taskId, Globa
     const TokenApiClient client = ensureApiClient();
     Json body = Json::object();
     body["status"] = toStd(toWire(status));
-    const auto answer = co_await client.put(taskPath(taskId, QStringLiteral("/status")), std::move(body));
+    auto putting = client.put(taskPath(taskId, QStringLiteral("/status")), std::move(body));
+    const auto answer = co_await std::move(putting);
     co_return statusOf(QStringLiteral("更新全局任务状态失败"), answer);
 }
 
 QCoro::Task<Status> GlobalTaskApiService::startTask(QString taskId)
 {
     const TokenApiClient client = ensureApiClient();
-    const auto answer = co_await client.post(taskPath(taskId, QStringLiteral("/start")), Json::object());
+    auto posting = client.post(taskPath(taskId, QStringLiteral("/start")), Json::object());
+    const auto answer = co_await std::move(posting);
     co_return statusOf(QStringLiteral("启动任务执行失败"), answer);
 }
 

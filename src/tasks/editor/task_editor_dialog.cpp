@@ -171,7 +171,8 @@ TaskEditorDialog::TaskEditorDialog(TaskEditorArgs args, QWidget* parent)
         QCoro::Task<bool> asking = askDangerConfirm(self, QStringLiteral("删除任务"),
                                                     QStringLiteral("确定要删除这个任务吗？此操作不可撤销。"),
                                                     QStringLiteral("取消"), QStringLiteral("删除"));
-        co_return co_await std::move(asking);
+        auto confirmed = co_await std::move(asking);
+        co_return confirmed;
     };
     m_model = new TaskEditorModel(std::move(inputs), std::move(services), this);
 

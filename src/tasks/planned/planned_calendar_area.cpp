@@ -72,7 +72,8 @@ protected:
 QCoro::Task<> askAndRemove(QPointer<QWidget> context, PlannedTask task, std::function<void(const PlannedTask&)> onRemove)
 {
     const QString message = QStringLiteral("确定要删除任务\"") + task.title + QStringLiteral("\"吗？");
-    const bool yes = co_await askDangerConfirm(context, QStringLiteral("确认删除"), message, QStringLiteral("取消"), QStringLiteral("删除"));
+    auto confirming = askDangerConfirm(context, QStringLiteral("确认删除"), message, QStringLiteral("取消"), QStringLiteral("删除"));
+    const bool yes = co_await std::move(confirming);
     if (yes && context && onRemove)
         onRemove(task);
 }

@@ -196,7 +196,8 @@ QCoro::Task<Status> askPlannedStore(std::shared_ptr<PlannedCreationBloc> store, 
     if (!store)
         co_return ApiError(ErrorCode::Internal, QStringLiteral("任务存储不可用"));
     QCoro::Task<Status> asked = store->request(std::move(event));
-    co_return co_await std::move(asked);
+    auto status = co_await std::move(asked);
+    co_return status;
 }
 
 } // namespace

@@ -48,7 +48,8 @@ QLabel* selectable(const QString& text, int size, QWidget* parent, bool mono = f
 QCoro::Task<> confirmAndDelete(QPointer<TaskPanel> panel, PlannedTask task, std::function<void(const PlannedTask&)> onDelete)
 {
     const QString message = QStringLiteral("确定要删除任务\"") + task.title + QStringLiteral("\"吗？");
-    const bool yes = co_await askDangerConfirm(panel, QStringLiteral("确认删除"), message, QStringLiteral("取消"), QStringLiteral("删除"));
+    auto confirming = askDangerConfirm(panel, QStringLiteral("确认删除"), message, QStringLiteral("取消"), QStringLiteral("删除"));
+    const bool yes = co_await std::move(confirming);
     if (!yes)
         co_return;
     if (panel)

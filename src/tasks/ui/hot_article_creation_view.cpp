@@ -207,7 +207,8 @@ Json coverTypeBody(const workspace::ViewEntity& view, int coverType)
 QCoro::Task<> HotArticleCreationView::attachImages(workspace::ViewEntity view, QStringList images)
 {
     const Json media = addMediaBody(view, images);
-    const Result<ApiResponse> added = co_await apiClient().post(QStringLiteral("/api/v1/user-workspace-view-add-media"), media);
+    auto adding = apiClient().post(QStringLiteral("/api/v1/user-workspace-view-add-media"), media);
+    const Result<ApiResponse> added = co_await std::move(adding);
     if (!added.ok() || !added.value().success) {
         // The article goes on to publishing with the cover it was created with.
         logWarn(kTag + QStringLiteral("the pictures of 文章:%1 were not added: %2")
@@ -217,8 +218,8 @@ QCoro::Task<> HotArticleCreationView::attachImages(workspace::ViewEntity view, Q
     writeConsoleLine(QStringLiteral("文章:") + view.name + QStringLiteral(" 添加图片 ") + QString::number(images.size())
                      + QStringLiteral(" 张成功"));
     const int coverType = images.size() < 3 ? 1 : 3;
-    const Result<ApiResponse> cover = co_await apiClient().post(QStringLiteral("/api/v1/update-workspace-view"),
-                                                                coverTypeBody(view, coverType));
+    auto updating = apiClient().post(QStringLiteral("/api/v1/update-workspace-view"), coverTypeBody(view, coverType));
+    const Result<ApiResponse> cover = co_await std::move(updating);
     if (cover.ok() && cover.value().success)
         writeConsoleLine(QStringLiteral("更新爆文封面类型成功 cover_type: ") + QString::number(coverType) + QStringLiteral(" "));
     else

@@ -318,9 +318,10 @@ QCoro::Task<> CapabilityManagementPage::deleteCapabilityWithConfirm(QString id)
     std::shared_ptr<SoftCapabilityCubit> holder = m_holder;
     const auto members = m_params.onMembersChanged;
     const auto abilities = m_params.onAbilitiesChanged;
-    const bool yes = co_await askDangerConfirm(this, QStringLiteral("确认删除"),
-                                               QStringLiteral("确定要删除这个能力吗？\n") + kDeleteWarning,
-                                               QStringLiteral("取消"), QStringLiteral("删除"));
+    auto confirming = askDangerConfirm(this, QStringLiteral("确认删除"),
+                                       QStringLiteral("确定要删除这个能力吗？\n") + kDeleteWarning,
+                                       QStringLiteral("取消"), QStringLiteral("删除"));
+    const bool yes = co_await std::move(confirming);
     if (!yes || !self)
         co_return;
     try {
@@ -381,8 +382,8 @@ QCoro::Task<> CapabilityManagementPage::updateSelectedCapabilityStatus(Capabilit
     const BatchStep step = [holder, status](const QString& id) {
         return holder->updateCapability(id, UpdateSoftCapabilityRequest::statusOnly(status));
     };
-    const std::optional<bool> everyOneSucceeded =
-        co_await runOverSelection(m_selected, step, QStringLiteral("批量状态更新失败"));
+    auto running = runOverSelection(m_selected, step, QStringLiteral("批量状态更新失败"));
+    const std::optional<bool> everyOneSucceeded = co_await std::move(running);
     // A run with refused items is no success: their own error toasts stand alone.
     if (self && everyOneSucceeded.value_or(false))
         showSuccessToast(self, QStringLiteral("批量状态更新成功"));
@@ -397,14 +398,16 @@ QCoro::Task<> CapabilityManagementPage::deleteSelectedCapabilities()
     const auto members = m_params.onMembersChanged;
     const auto abilities = m_params.onAbilitiesChanged;
     const QStringList ids = m_selected;
-    const bool yes = co_await askDangerConfirm(
+    auto confirming = askDangerConfirm(
         this, QStringLiteral("确认批量删除"),
         QStringLiteral("确定要删除选中的 %1 个能力吗？\n").arg(ids.size()) + kDeleteWarning, QStringLiteral("取消"),
         QStringLiteral("删除"));
+    const bool yes = co_await std::move(confirming);
     if (!yes || !self || self->m_selected != ids)
         co_return;
     const BatchStep step = [holder](const QString& id) { return holder->deleteCapability(id); };
-    const std::optional<bool> finished = co_await self->runOverSelection(ids, step, QStringLiteral("批量删除失败"));
+    auto running = self->runOverSelection(ids, step, QStringLiteral("批量删除失败"));
+    const std::optional<bool> finished = co_await std::move(running);
     if (!finished)
         co_return;
     if (members)

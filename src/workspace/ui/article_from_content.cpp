@@ -67,7 +67,9 @@ QCoro::Task<bool> createArticleFromContent(QWidget* card, QString content, QStri
         showErrorToast(card, noContentText());
         co_return false;
     }
-    co_return co_await createArticleFromMarkdown(card, std::move(content), std::move(title));
+    auto creating = createArticleFromMarkdown(card, std::move(content), std::move(title));
+    auto created = co_await std::move(creating);
+    co_return created;
 }
 
 QCoro::Task<bool> createArticleFromMarkdown(QWidget* card, QString content, QString title)

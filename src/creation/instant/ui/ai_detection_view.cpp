@@ -215,7 +215,8 @@ QCoro::Task<> AIDetectionView::onDetectionPageLoaded(int state)
             if (!self || !self->isOnScreen() || !webView)
                 break;
             logInfo(QStringLiteral("第 ") + QString::number(attempt) + QStringLiteral(" 次尝试获取结果"));
-            const std::optional<Json> value = co_await webView->executeScript(QStringLiteral("JSON.stringify(window.gptZeroResult)"));
+            auto running = webView->executeScript(QStringLiteral("JSON.stringify(window.gptZeroResult)"));
+            const std::optional<Json> value = co_await std::move(running);
             if (!self || !self->isOnScreen())
                 break;
             const QString text = value && value->is_string() ? toQString(value->get<std::string>())

@@ -166,7 +166,8 @@ QCoro::Task<MediaSaveOutcome> downloadImageToFolder(ReferenceImage image, QPoint
     SaveTexts texts {QStringLiteral("无法识别图片格式"), QStringLiteral("图片成功下载到: "), QStringLiteral("下载图片时出错：")};
     // Named first: GCC 12 destroys temporaries of a co_await expression twice.
     QCoro::Task<MediaSaveOutcome> saving = saveMediaToFolder(image.url, context, std::move(format), std::move(texts));
-    co_return co_await std::move(saving);
+    auto outcome = co_await std::move(saving);
+    co_return outcome;
 }
 
 QCoro::Task<MediaSaveOutcome> downloadVideoToFolder(PixabayVideo video, QPointer<QWidget> context)
@@ -180,7 +181,8 @@ QCoro::Task<MediaSaveOutcome> downloadVideoToFolder(PixabayVideo video, QPointer
     };
     SaveTexts texts {QStringLiteral("无法识别视频格式"), QStringLiteral("视频成功下载到: "), QStringLiteral("下载视频时出错：")};
     QCoro::Task<MediaSaveOutcome> saving = saveMediaToFolder(url, context, std::move(extension), std::move(texts));
-    co_return co_await std::move(saving);
+    auto outcome = co_await std::move(saving);
+    co_return outcome;
 }
 
 QCoro::Task<bool> syncImageToCloudSpace(ReferenceImage image, QPointer<QWidget> context)

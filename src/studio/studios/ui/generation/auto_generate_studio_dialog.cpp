@@ -96,7 +96,8 @@ QCoro::Task<Result<AutoGenerateStudioResponse>> sendStudioGeneration(AutoGenerat
 {
     StudioApiServiceImpl service;
     auto call = service.autoGenerateStudio(std::move(request));
-    co_return co_await std::move(call);
+    auto answer = co_await std::move(call);
+    co_return answer;
 }
 
 GenerationOverlay::GenerationOverlay(StudioFormTheme theme, QWidget* parent) : QWidget(parent), m_theme(std::move(theme))
