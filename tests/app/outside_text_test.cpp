@@ -66,14 +66,14 @@ const std::vector<OutsideTextField>& fields()
              return new virtual_humans::ProfileRow(QStringLiteral("人设"), outside);
          }},
         {"aiAssistantTitle", [](const QString& outside) -> QWidget* {
-             auto* header = new editor::AIAssistantHeader(true);
-             editor::ai::AIAssistantNodeData data;
+             auto* header = new ::ltt::editor::ai::AIAssistantHeader(true);
+             ::ltt::editor::ai::AIAssistantNodeData data;
              data.inputText = outside;
              header->setData(data);
              return header;
          }},
         {"aiImageCardText", [](const QString& outside) -> QWidget* {
-             return editor::ai::aiImageCardLabel(outside, Qt::black, 13, 400, nullptr);
+             return ::ltt::editor::ai::aiImageCardLabel(outside, Qt::black, 13, 400, nullptr);
          }},
         {"cardGreeting", [](const QString& outside) -> QWidget* {
              market::AICard card;
