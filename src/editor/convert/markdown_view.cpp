@@ -35,8 +35,6 @@ MarkdownView::MarkdownView(bool grows, QWidget* parent) : QTextBrowser(parent), 
     setVerticalScrollBarPolicy(grows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, grows ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
-    // The measuring copies of the document (heightForWidth) have no view to ask; they keep this.
-    document()->setResourceProvider([](const QUrl&) { return noPicture(); });
 }
 
 void MarkdownView::showMarkdown(const QString& markdown)
@@ -56,11 +54,16 @@ QVariant MarkdownView::loadResource(int, const QUrl&)
     return noPicture();
 }
 
-int MarkdownView::heightForWidth(int width) const
+int MarkdownView::documentHeightForWidth(int width) const
 {
-    std::unique_ptr<QTextDocument> doc(document()->clone());
+    std::unique_ptr<QTextDocument> doc(document()->clone(const_cast<MarkdownView*>(this)));
     doc->setTextWidth(width);
     return int(std::ceil(doc->size().height()));
+}
+
+int MarkdownView::heightForWidth(int width) const
+{
+    return documentHeightForWidth(width);
 }
 
 QSize MarkdownView::sizeHint() const

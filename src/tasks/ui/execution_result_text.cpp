@@ -199,11 +199,8 @@ int ExecutionResultText::heightForWidth(int width) const
 {
     if (!m_browser)
         return 0;
-    QTextDocument* doc = m_browser->document()->clone();
-    doc->setTextWidth(width);
-    const int height = int(std::ceil(doc->size().height()));
-    delete doc;
-    return height;
+    // Always the Markdown view made in the constructor.
+    return static_cast<const convert::MarkdownView*>(m_browser)->documentHeightForWidth(width);
 }
 
 QSize ExecutionResultText::sizeHint() const

@@ -39,7 +39,7 @@ QString redPictureAsData()
 
 struct PictureAddress {
     const char* name;
-    std::function<QString(const test::FileOpenWatch&)> address;
+    std::function<QString(const ltt::test::FileOpenWatch&)> address;
 };
 
 class MarkdownViewPictures : public testing::TestWithParam<PictureAddress> {};
@@ -48,7 +48,7 @@ class MarkdownViewPictures : public testing::TestWithParam<PictureAddress> {};
 // also not while it measures its height for a width.
 TEST_P(MarkdownViewPictures, areNeitherReadNorShown)
 {
-    test::FileOpenWatch file;
+    ltt::test::FileOpenWatch file;
     ASSERT_TRUE(file.isWatching());
     const QString markdown = QStringLiteral("前文\n\n![图](%1)\n\n![零](/dev/zero)\n\n后文").arg(GetParam().address(file));
     for (const bool grows : {true, false}) {
@@ -66,10 +66,10 @@ TEST_P(MarkdownViewPictures, areNeitherReadNorShown)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKindOfAddress, MarkdownViewPictures,
-    testing::Values(PictureAddress {"localPath", [](const test::FileOpenWatch& f) { return f.path(); }},
-                    PictureAddress {"fileUrl", [](const test::FileOpenWatch& f) { return QUrl::fromLocalFile(f.path()).toString(); }},
-                    PictureAddress {"data", [](const test::FileOpenWatch&) { return redPictureAsData(); }},
-                    PictureAddress {"http", [](const test::FileOpenWatch&) { return QStringLiteral("http://127.0.0.1:9/red.png"); }}),
+    testing::Values(PictureAddress {"localPath", [](const ltt::test::FileOpenWatch& f) { return f.path(); }},
+                    PictureAddress {"fileUrl", [](const ltt::test::FileOpenWatch& f) { return QUrl::fromLocalFile(f.path()).toString(); }},
+                    PictureAddress {"data", [](const ltt::test::FileOpenWatch&) { return redPictureAsData(); }},
+                    PictureAddress {"http", [](const ltt::test::FileOpenWatch&) { return QStringLiteral("http://127.0.0.1:9/red.png"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MarkdownView, renderedTextIsSelectedByDraggingThePointer)

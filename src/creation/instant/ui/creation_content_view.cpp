@@ -41,14 +41,7 @@ public:
         connect(document(), &QTextDocument::contentsChanged, this, [this] { updateGeometry(); });
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        QTextDocument* doc = document()->clone();
-        doc->setTextWidth(width);
-        const int height = int(doc->size().height()) + 4;
-        delete doc;
-        return height;
-    }
+    int heightForWidth(int width) const override { return documentHeightForWidth(width) + 4; }
     QSize sizeHint() const override { return {400, heightForWidth(width() > 0 ? width() : 400)}; }
 
 private:
