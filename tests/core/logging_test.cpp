@@ -79,8 +79,9 @@ TEST_F(LoggingTest, everyLevelKeepsOnlyHostAndPathOfAddressesAndNoEmailOrSecret)
     QString all = localLog();
     for (const QByteArray& datagram : m_collector.waitFor(2))
         all += QString::fromUtf8(datagram);
-    EXPECT_EQ(all.count(QStringLiteral("https://oss.example.com/u/1.png")), 4);
-    EXPECT_EQ(all.count(QStringLiteral("http://api.example.com/v1/x")), 4);
+    // Five lines: the error goes both to the file and to the collector.
+    EXPECT_EQ(all.count(QStringLiteral("https://oss.example.com/u/1.png")), 5);
+    EXPECT_EQ(all.count(QStringLiteral("http://api.example.com/v1/x")), 5);
     for (const char* secret : {"S1", "S2", "S3", "S4", "S5", "li@example.com"})
         EXPECT_FALSE(all.contains(QString::fromUtf8(secret))) << secret << " in " << all.toStdString();
 }
