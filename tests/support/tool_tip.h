@@ -24,8 +24,9 @@ inline QString labelAsRead(const QLabel* label)
 
 // The text a user reads in a widget's tooltip: the widget is asked for its tooltip as the pointer
 // asks for it, and the toolkit's tooltip label is read as it lays its text out.
-inline QString toolTipAsRead(QWidget* widget)
+inline QString toolTipAsRead(const QWidget* shown)
 {
+    auto* widget = const_cast<QWidget*>(shown); // asked as the pointer asks, which changes nothing
     QToolTip::hideText();
     const QPoint centre = widget->rect().center();
     QHelpEvent help(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
