@@ -6,7 +6,6 @@
 #include "core/logging.h"
 #include "core/translator.h"
 #include "shell/kit/app_text.h"
-#include "shell/kit/hover_tooltip.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/modal_panel.h"
@@ -35,7 +34,7 @@ public:
     PictureTile(const QString& path, std::function<void()> onRemove, QWidget* parent) : QWidget(parent)
     {
         setFixedSize(FeedbackMetrics::kPictureTile, FeedbackMetrics::kPictureTile);
-        setToolTip(plainToolTip(QFileInfo(path).fileName()));
+        setToolTip(QFileInfo(path).fileName());
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QSize size = reader.size();

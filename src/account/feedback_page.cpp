@@ -6,7 +6,6 @@
 #include "core/logging.h"
 #include "core/translator.h"
 #include "shell/kit/app_text.h"
-#include "shell/kit/hover_tooltip.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/modal_panel.h"
@@ -49,7 +48,7 @@ AppText* cellText(const QString& text, const FeedbackColumn& column, bool header
 {
     auto* label = new AppText(text, textLook(header ? 13 : 14, header ? 600 : 400, (column.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter));
     if (!header)
-        label->setToolTip(plainToolTip(text));
+        label->setToolTip(text);
     return label;
 }
 

@@ -7,6 +7,7 @@
 #include "core/relaunch.h"
 #include "core/service_registry.h"
 #include "desktop/browser_engine_setup.h"
+#include "shell/kit/rich_text.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -121,6 +122,7 @@ int runApplication(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("lantuotuo"));
     QApplication::setApplicationDisplayName(QStringLiteral("岚拓拓"));
     QApplication::setApplicationVersion(applicationVersion());
+    installPlainTextPolicy();
     // A relaunch closes the window before it opens the next; quitting is the window's decision.
     QApplication::setQuitOnLastWindowClosed(false);
     // libmpv refuses any other numeric locale.

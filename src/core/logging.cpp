@@ -53,6 +53,27 @@ QByteArray cutDatagram(QByteArray bytes)
     return bytes + marker;
 }
 
+// What a line may keep of the outside texts it quotes: the host and path of an address, none of
+// its query (signed links carry their signature there), user info or fragment; no e-mail address;
+// no value of a secret named in the text. Every line of the four levels goes through it, so a
+// caller that quotes a whole request or answer cannot leak what it holds.
+QString redactLine(const QString& text)
+{
+    static const QRegularExpression address(QStringLiteral(R"(\b[a-zA-Z][a-zA-Z0-9+.-]*://[^\s"'<>]+)"));
+    static const QRegularExpression email(QStringLiteral(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,})"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(last, match.capturedStart() - last);
+        out += redactUrl(match.captured());
+        last = match.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    out.replace(email, QStringLiteral("<e-mail>"));
+    return redactSecrets(out);
+}
+
 void sendOnOwnerThread(const QByteArray& datagram)
 {
     SinkState& s = state();
@@ -132,17 +153,17 @@ void sendLogLine(const QString& line)
 void logDebug(const QString& text, bool flag)
 {
     if (flag)
-        sendLogLine(colorizeLogLine(text, QStringLiteral("debug")));
+        sendLogLine(colorizeLogLine(redactLine(text), QStringLiteral("debug")));
 }
 
 void logInfo(const QString& text)
 {
-    writeLocal(QStringLiteral("info"), text);
+    writeLocal(QStringLiteral("info"), redactLine(text));
 }
 
 void logWarn(const QString& text)
 {
-    writeLocal(QStringLiteral("warn"), text);
+    writeLocal(QStringLiteral("warn"), redactLine(text));
 }
 
 void logError(const QString& message, const QString& error, const QString& stack)
@@ -152,6 +173,7 @@ void logError(const QString& message, const QString& error, const QString& stack
         line += QLatin1Char(' ') + error;
     if (!stack.isEmpty())
         line += QLatin1Char('\n') + stack;
+    line = redactLine(line);
     writeLocal(QStringLiteral("error"), line);
     sendLogLine(colorizeLogLine(line, QStringLiteral("error")));
 }
@@ -171,6 +193,9 @@ void writeConsoleLine(const QString& line)
 
 QString redactUrl(const QUrl& url)
 {
+    // An address without a host (javascript:, mailto:, data:) is all payload: only its scheme is kept.
+    if (url.host().isEmpty())
+        return url.scheme().isEmpty() ? QStringLiteral("<address>") : url.scheme() + QStringLiteral(":…");
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
 }
 

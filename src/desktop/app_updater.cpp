@@ -168,23 +168,22 @@ void AppUpdater::showOutcome(const UpdateCheckOutcome& outcome)
     auto* box = new QMessageBox;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(translate(QStringLiteral("updater.title")));
-    box->setTextFormat(Qt::RichText);
-    box->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    // The error and the feed's version and address are outside text, shown as they are written.
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!outcome.error.isEmpty()) {
         box->setIcon(QMessageBox::Warning);
-        box->setText(translate(QStringLiteral("updater.failed"), {outcome.error.toHtmlEscaped()}));
+        box->setText(translate(QStringLiteral("updater.failed"), {outcome.error}));
     } else if (outcome.newer) {
         box->setIcon(QMessageBox::Information);
-        QString text = translate(QStringLiteral("updater.newVersion"), {outcome.newer->version.toHtmlEscaped()});
-        if (!outcome.newer->downloadUrl.isEmpty()) {
-            const QString link = outcome.newer->downloadUrl.toString(QUrl::FullyEncoded).toHtmlEscaped();
-            text += QStringLiteral("<br>") + translate(QStringLiteral("updater.download"))
-                + QStringLiteral("<a href=\"%1\">%1</a>").arg(link);
-        }
+        QString text = translate(QStringLiteral("updater.newVersion"), {outcome.newer->version});
+        if (!outcome.newer->downloadUrl.isEmpty())
+            text += QLatin1Char('\n') + translate(QStringLiteral("updater.download"))
+                + outcome.newer->downloadUrl.toString(QUrl::FullyEncoded);
         box->setText(text);
     } else {
         box->setIcon(QMessageBox::Information);
-        box->setText(translate(QStringLiteral("updater.upToDate"), {outcome.currentVersion.toHtmlEscaped()}));
+        box->setText(translate(QStringLiteral("updater.upToDate"), {outcome.currentVersion}));
     }
     box->setStandardButtons(QMessageBox::Ok);
     box->open();

@@ -78,7 +78,7 @@ public:
 
 } // namespace
 
-BlockActionButton::BlockActionButton(const QString& icon, const QString& tooltip, std::function<void()> onTap,
+BlockActionButton::BlockActionButton(const QString& icon, const RichText& tooltip, std::function<void()> onTap,
                                      QWidget* parent)
     : QWidget(parent), m_onTap(std::move(onTap))
 {
@@ -86,9 +86,7 @@ BlockActionButton::BlockActionButton(const QString& icon, const QString& tooltip
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SvgIcon(icon, BlockActionMetrics::kButton, applicationTheme().iconColor, IconBlendMode::srcIn));
     setCursor(Qt::ArrowCursor);
-    HoverTooltip::Options options;
-    options.rich = true;
-    HoverTooltip::attach(this, tooltip, options);
+    HoverTooltip::attach(this, tooltip);
 }
 
 QSize BlockActionButton::sizeHint() const
@@ -199,9 +197,11 @@ BlockActionBar::BlockActionBar(const BlockActionListRequest& request, QWidget* p
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(BlockActionMetrics::kGap);
     row->addStretch();
-    const QString addTooltip = translate(QStringLiteral("blockActions.addBelowTooltip")) + QStringLiteral("<br>")
-        + translate(QStringLiteral("blockActions.addAboveCmd")) + QLatin1Char(' ')
-        + translate(QStringLiteral("blockActions.addAboveTooltip"));
+    RichText addTooltip;
+    addTooltip.text(translate(QStringLiteral("blockActions.addBelowTooltip")))
+        .lineBreak()
+        .text(translate(QStringLiteral("blockActions.addAboveCmd")) + QLatin1Char(' ')
+              + translate(QStringLiteral("blockActions.addAboveTooltip")));
     m_add = new BlockActionButton(QStringLiteral("assets/icons/16x/add.svg"), addTooltip, [this] {
         if (!m_editor)
             return;
@@ -215,8 +215,9 @@ BlockActionBar::BlockActionBar(const BlockActionListRequest& request, QWidget* p
     }, this);
     m_add->setObjectName(QStringLiteral("addBlockButton"));
     row->addWidget(m_add);
-    const QString optionTooltip = translate(QStringLiteral("document.plugins.optionAction.click"))
-        + translate(QStringLiteral("document.plugins.optionAction.toOpenMenu"));
+    RichText optionTooltip;
+    optionTooltip.text(translate(QStringLiteral("document.plugins.optionAction.click"))
+                       + translate(QStringLiteral("document.plugins.optionAction.toOpenMenu")));
     m_option = new BlockActionButton(QStringLiteral("assets/icons/16x/drag_element.svg"), optionTooltip,
                                      [this] { openMenu(); }, this);
     m_option->setObjectName(QStringLiteral("blockOptionButton"));

@@ -15,6 +15,7 @@
 
 namespace ltt {
 class DecoratedPopover;
+class RichText;
 class PopoverController;
 }
 
@@ -35,7 +36,7 @@ struct BlockActionMetrics {
 class BlockActionButton : public QWidget {
     Q_OBJECT
 public:
-    BlockActionButton(const QString& icon, const QString& tooltip, std::function<void()> onTap, QWidget* parent = nullptr);
+    BlockActionButton(const QString& icon, const RichText& tooltip, std::function<void()> onTap, QWidget* parent = nullptr);
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:

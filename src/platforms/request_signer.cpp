@@ -133,8 +133,8 @@ QCoro::Task<QMap<QString, QString>> signXhsRequest(QString path, std::optional<J
     const Json dataValue = data.value_or(Json());
     QList<Json> arguments {Json(toStd(path)), dataValue};
     const Json result = co_await requestSigner().sign(SigningScript::xiaohongshu, std::move(arguments));
-    logDebug(QStringLiteral("小红书签名：参数：[") + path + QStringLiteral("], [") + jsonText(dataValue) + QStringLiteral("] ,type:")
-             + kindName(result) + QStringLiteral(", value: ") + jsonText(result));
+    // The signed values are the request's credentials: the line names the kind of answer only.
+    logDebug(QStringLiteral("小红书签名：参数：[") + path + QStringLiteral("] ,type:") + kindName(result));
     QMap<QString, QString> values;
     if (!result.is_object())
         co_return values;

@@ -66,6 +66,26 @@ TEST_F(LoggingTest, sendLogLineKeepsBytesAndCutsOverlongLines)
     EXPECT_TRUE(QString::fromUtf8(received[1]).startsWith(QChar(0x4E2D))); // still valid UTF-8
 }
 
+// A caller that quotes a whole request or answer still leaks none of the secrets it holds.
+TEST_F(LoggingTest, everyLevelKeepsOnlyHostAndPathOfAddressesAndNoEmailOrSecret)
+{
+    const QString quoted = QStringLiteral(
+        R"(answer {"url": "https://oss.example.com/u/1.png?Signature=S1&OSSAccessKeyId=S2", "email": "li@example.com"} )"
+        R"(from http://u:S3@api.example.com/v1/x#S4 token=S5)");
+    logDebug(quoted);
+    logError(quoted);
+    logInfo(quoted);
+    logWarn(quoted);
+    QString all = localLog();
+    for (const QByteArray& datagram : m_collector.waitFor(2))
+        all += QString::fromUtf8(datagram);
+    // Five lines: the error goes both to the file and to the collector.
+    EXPECT_EQ(all.count(QStringLiteral("https://oss.example.com/u/1.png")), 5);
+    EXPECT_EQ(all.count(QStringLiteral("http://api.example.com/v1/x")), 5);
+    for (const char* secret : {"S1", "S2", "S3", "S4", "S5", "li@example.com"})
+        EXPECT_FALSE(all.contains(QString::fromUtf8(secret))) << secret << " in " << all.toStdString();
+}
+
 TEST(LoggingRedaction, secretsAndQueriesNeverReachALine)
 {
     EXPECT_EQ(redactUrl(QStringLiteral("https://h.test/api/v1/x?token=abc&b=2")), QStringLiteral("https://h.test/api/v1/x"));

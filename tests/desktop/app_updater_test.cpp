@@ -145,7 +145,8 @@ TEST(UpdateNotice, showsTheVersionAndTheDownloadLink)
             box = b;
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text().contains(QStringLiteral("9.0.0")));
-    EXPECT_TRUE(box->text().contains(QStringLiteral("href=\"https://dl.example.com/9.deb\"")));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("https://dl.example.com/9.deb")));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
     box->grab().save(QDir::temp().filePath(QStringLiteral("ltt-update-notice.png")));
     box->close();
 }

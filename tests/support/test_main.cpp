@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/app_paths.h"
 #include "desktop/browser_engine_setup.h"
+#include "shell/kit/rich_text.h"
 #include "support/test_paths.h"
 
 #include <QApplication>
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
 
     ltt::desktop::prepareForBrowserEngine();
     QApplication app(argc, argv);
+    ltt::installPlainTextPolicy();
     // The application's plug-ins are built beside its executable, not beside the test programs.
     QCoreApplication::addLibraryPath(ltt::test::buildPath(QStringLiteral("src/app")));
     ltt::setCurrentIntegrationMode(ltt::IntegrationMode::unitTest);

@@ -5,6 +5,7 @@
 #include "editor/ai/ai_node_data.h"
 #include "editor/core/document.h"
 #include "editor/core/editor_state.h"
+#include "shell/kit/rich_text.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 
@@ -283,9 +284,8 @@ AIImageGeneratorDialog::AIImageGeneratorDialog(QPointer<EditorState> state, Node
     QToolButton* close = aiImageCloseButton(m_state, m_node, palette.secondaryText);
     column->addWidget(aiImageCardHeader(QStringLiteral("生成AI图片"), close, this));
 
-    auto* promptTitle = aiImageCardLabel(QStringLiteral("提示词") + QStringLiteral("<span style='color:%1'> *</span>").arg(palette.error.name()),
-                                    palette.text, 13, 600, this);
-    promptTitle->setTextFormat(Qt::RichText);
+    auto* promptTitle = aiImageCardLabel(QString(), palette.text, 13, 600, this);
+    setRichText(promptTitle, RichText().text(QStringLiteral("提示词")).coloured(QStringLiteral(" *"), palette.error));
     column->addWidget(promptTitle);
     m_prompt = new QPlainTextEdit(this);
     m_prompt->setObjectName(QStringLiteral("aiImagePrompt"));

@@ -50,6 +50,13 @@ ExportServices withDefaults(ExportServices services)
             co_return co_await storage->getSignedObjectUrl(objectKey, workspace::CloudStorageService::kDefaultSignedUrlExpiry);
         };
     }
+    if (!services.ownObjectKey) {
+        services.ownObjectKey = [](const QString& address) -> std::optional<QString> {
+            if (const auto storage = service<workspace::CloudStorageService>())
+                return storage->ownObjectKey(address);
+            return std::nullopt;
+        };
+    }
     return services;
 }
 
@@ -61,15 +68,29 @@ void writeFileInPlace(const QString& path, const QByteArray& bytes)
         throw ExportError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
-QString objectKeyOf(const QString& address)
+// A picture address of another kind than a web address or an object key (data:, file:, blob:)
+// names no object of the user's storage.
+bool hasOtherScheme(const QString& address)
 {
-    if (!address.startsWith(QLatin1String("http://")) && !address.startsWith(QLatin1String("https://")))
-        return address;
+    const QUrl url(address);
+    return !url.scheme().isEmpty() && url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https");
+}
+
+QString keyWithoutLeadingSlashes(QString key)
+{
     // The key as stored; the signer encodes it for the address.
-    QString path = QUrl(address).path(QUrl::FullyDecoded);
-    while (path.startsWith(QLatin1Char('/')))
-        path.remove(0, 1);
-    return path;
+    while (key.startsWith(QLatin1Char('/')))
+        key.remove(0, 1);
+    return key;
+}
+
+// How a warning names a picture: its file name, without the address's query.
+QString pictureName(const QString& address)
+{
+    if (address.trimmed().isEmpty())
+        return QStringLiteral("（空地址）");
+    const QString name = QUrl(address).fileName();
+    return name.isEmpty() ? redactUrl(address).left(80) : name;
 }
 
 void collectImageNodes(editor::Node& node, std::vector<editor::Node*>& out)
@@ -112,20 +133,37 @@ QString exportFileName(const QString& title)
     return name.left(20);
 }
 
-QCoro::Task<void> signExportImages(editor::Document& document, ExportServices services)
+QString missingPicturesText(const QStringList& pictures)
+{
+    return QStringLiteral("以下图片无法导出：") + pictures.join(QStringLiteral("、"));
+}
+
+QCoro::Task<QStringList> signExportImages(editor::Document& document, ExportServices services)
 {
     services = withDefaults(std::move(services));
     std::vector<editor::Node*> images;
     collectImageNodes(document.root(), images);
+    QStringList missing;
     for (editor::Node* node : images) {
         const QString url = node->stringAttribute("url");
-        auto sign = services.signObjectUrl(objectKeyOf(url));
+        if (url.trimmed().isEmpty()) {
+            missing << pictureName(url);
+            continue;
+        }
+        const std::optional<QString> key = hasOtherScheme(url) ? std::nullopt : services.ownObjectKey(url);
+        if (!key)
+            continue;
+        auto sign = services.signObjectUrl(keyWithoutLeadingSlashes(*key));
         const Result<QString> signed_ = co_await std::move(sign);
-        if (!signed_.ok())
-            throw ExportError(QStringLiteral("signing a picture address failed: %1").arg(signed_.error().message));
+        if (!signed_.ok()) {
+            logWarn(QStringLiteral("[Export] a picture address was not signed: %1 %2").arg(redactUrl(url), signed_.error().message));
+            missing << pictureName(url);
+            continue;
+        }
         if (!node->setAttribute("url", signed_.value().toStdString()))
             throw ExportError(QStringLiteral("the picture of a live document cannot be signed"));
     }
+    co_return missing;
 }
 
 QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Document& document, ExportFileType type,
@@ -138,7 +176,12 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
         if (type == ExportFileType::none)
             throw ExportError(QStringLiteral("export not implemented"));
         editor::Document copy = document.clone();
-        co_await signExportImages(copy, services);
+        auto signing = signExportImages(copy, services);
+        const QStringList missing = co_await std::move(signing);
+        const auto warnOfMissing = [&view, &missing] {
+            if (!missing.isEmpty())
+                showWarningToast(view.data(), missingPicturesText(missing));
+        };
         const QString content = type == ExportFileType::json ? QString::fromUtf8(copy.toJsonText())
                                                              : editor::documentToMarkdown(copy);
         const QString suggested = exportFileName(title) + QLatin1Char('.') + exportFileExtension(type);
@@ -161,6 +204,7 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
 
         if (type == ExportFileType::json || type == ExportFileType::markdown) {
             writeFileInPlace(path, content.toUtf8());
+            warnOfMissing();
             co_return ExportOutcome::written;
         }
         if (type == ExportFileType::pdf) {
@@ -171,6 +215,7 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
             const QByteArray pdf = co_await std::move(conversion);
             writeFileInPlace(path, pdf);
             showSuccessToast(view.data(), kPdfExported);
+            warnOfMissing();
             co_return ExportOutcome::written;
         }
 
@@ -191,6 +236,7 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
             throw ExportError(QStringLiteral("the Word answer is no valid Base64"));
         writeFileInPlace(path, decoded.decoded);
         showSuccessToast(view.data(), kWordExported);
+        warnOfMissing();
         co_return ExportOutcome::written;
     } catch (const std::exception& e) {
         failure = exceptionText(e);

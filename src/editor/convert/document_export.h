@@ -9,10 +9,12 @@
 #include "models/api_result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -49,13 +51,21 @@ struct ExportServices {
     std::function<QCoro::Task<QString>(QString fileName)> ensureFont;
     // A signed address of an object key, valid 600 s. Default: the registry's CloudStorageService.
     std::function<QCoro::Task<Result<QString>>(QString objectKey)> signObjectUrl;
+    // The object key a picture address names in the user's own storage, none for any other
+    // address. Default: the registry's CloudStorageService (none for every web address without it).
+    std::function<std::optional<QString>(const QString& address)> ownObjectKey;
     // The pictures of https addresses in a PDF. Default: a GET through the run's network manager.
     PdfImageFetcher fetchImage;
 };
 
-// Replaces every image node's "url" by a signed address of its object key (the path of a web
-// address, else the text itself), one after another. Throws ExportError when signing fails.
-[[nodiscard]] QCoro::Task<void> signExportImages(editor::Document& document, ExportServices services = {});
+// Replaces the "url" of every image node that names an object of the user's own storage by a
+// signed address of it, one after another; any other address is kept as it is (a PDF fetches it
+// so). Answers the pictures that cannot be had: an empty address, or one whose signing failed
+// (kept unsigned).
+[[nodiscard]] QCoro::Task<QStringList> signExportImages(editor::Document& document, ExportServices services = {});
+
+// The warning that names the pictures an export could not include.
+[[nodiscard]] QString missingPicturesText(const QStringList& pictures);
 
 // Exports a copy of the document: the caller's document, live or not, is never changed. Every
 // failure is logged and shown once, as a toast on `context` ("导出失败：" + the server's message

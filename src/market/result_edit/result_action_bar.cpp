@@ -6,7 +6,6 @@
 #include "market/result_edit/result_actions.h"
 #include "market/result_edit/result_view_metrics.h"
 #include "shell/kit/buttons.h"
-#include "shell/kit/hover_tooltip.h"
 #include "shell/kit/popover.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
@@ -126,7 +125,7 @@ ResultActionBar::ResultActionBar(creation::QdwIMAiCardCallRecord record, QString
     palette.setColor(QPalette::WindowText, appColors().secondaryText);
     m_cost->setPalette(palette);
     if (m_record.validGenerateChars > 0)
-        m_cost->setToolTip(plainToolTip(costNoteTooltip()));
+        m_cost->setToolTip(costNoteTooltip());
     tailRow->addWidget(m_cost);
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);

@@ -112,7 +112,8 @@ bool openResultLink(const QString& address)
     const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
                      && !url.host().isEmpty();
     if (!web || !settings::openUrl(url)) {
-        logError(QString::fromUtf8("无法打开链接: ") + address.left(200));
+        // A link may carry a signed query: the line names its host and path only.
+        logError(QString::fromUtf8("无法打开链接: ") + redactUrl(address.trimmed()).left(200));
         return false;
     }
     return true;

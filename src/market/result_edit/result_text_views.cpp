@@ -87,68 +87,35 @@ QString resultMarkdownHtml(const QString& markdown)
     return convert::markdownToHtml(markdown, false);
 }
 
-MarkdownResultText::MarkdownResultText(const QString& markdown, QWidget* parent) : QTextBrowser(parent)
+MarkdownResultText::MarkdownResultText(const QString& markdown, QWidget* parent) : convert::MarkdownView(true, parent)
 {
     setObjectName(QStringLiteral("markdownResultText"));
-    setFrameShape(QFrame::NoFrame);
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;}"));
-    // Only links react to the pointer: the text itself is not for selecting.
-    setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     document()->setDocumentMargin(0);
     document()->setIndentWidth(M::kListIndent);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { openResultLink(url.toString()); });
-    m_markdown = markdown;
-    applyTheme();
+    setMarkdown(markdown);
     onThemeChanged(this, [this] { applyTheme(); });
 }
 
 void MarkdownResultText::setMarkdown(const QString& markdown)
 {
-    m_markdown = markdown;
-    applyTheme();
+    applyStyle();
+    showMarkdown(markdown);
 }
 
 void MarkdownResultText::applyTheme()
 {
+    applyStyle();
+    showMarkdown(markdown());
+}
+
+void MarkdownResultText::applyStyle()
+{
     document()->setDefaultFont(uiFont(M::kTextSize));
     document()->setDefaultStyleSheet(resultTextStyleSheet());
     paintTextColor(this, appColors().text);
-    setHtml(resultMarkdownHtml(m_markdown));
-    updateGeometry();
-}
-
-int MarkdownResultText::heightForWidth(int width) const
-{
-    QTextDocument* doc = document()->clone();
-    doc->setTextWidth(width);
-    const int height = int(std::ceil(doc->size().height()));
-    delete doc;
-    return height;
-}
-
-QSize MarkdownResultText::sizeHint() const
-{
-    const int w = width() > 0 ? width() : 400;
-    return QSize(w, heightForWidth(w));
-}
-
-QSize MarkdownResultText::minimumSizeHint() const
-{
-    return QSize(0, heightForWidth(width() > 0 ? width() : 400));
-}
-
-void MarkdownResultText::resizeEvent(QResizeEvent* event)
-{
-    QTextBrowser::resizeEvent(event);
-    const int wanted = heightForWidth(width());
-    if (wanted != height())
-        setFixedHeight(wanted);
 }
 
 void MarkdownResultText::mouseDoubleClickEvent(QMouseEvent* event)

@@ -4,11 +4,11 @@
 // model's reasoning apart, the parts of an instant creation's text with its generated pictures.
 
 #include "creation/instant/creation_output.h"
+#include "editor/convert/markdown_view.h"
 #include "models/json.h"
 
 #include <QString>
 #include <QLabel>
-#include <QTextBrowser>
 #include <QWidget>
 
 #include <functional>
@@ -26,27 +26,20 @@ namespace ltt::market {
 // text is not rendered.
 [[nodiscard]] QString resultMarkdownHtml(const QString& markdown);
 
-// Rendered Markdown that grows with its text; a link opens through openResultLink.
-class MarkdownResultText : public QTextBrowser {
+// Rendered Markdown that grows with its text, selectable; a link opens through openResultLink.
+class MarkdownResultText : public convert::MarkdownView {
     Q_OBJECT
 public:
     explicit MarkdownResultText(const QString& markdown, QWidget* parent = nullptr);
     void setMarkdown(const QString& markdown);
-    const QString& markdown() const { return m_markdown; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     // A double click belongs to the host (the output card edits on it).
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void applyTheme();
-    QString m_markdown;
+    void applyStyle();
 };
 
 // The text as it is, selectable.

@@ -131,7 +131,7 @@ QCoro::Task<> ksFindPublishedWork(const KuaishouSession& session, const Json& su
         std::function<QCoro::Task<Json>()> listing = [bodyBytes, body, cookie]() -> QCoro::Task<Json> {
             auto signing = fetchKuaishouSignature(QString::fromUtf8(bodyBytes));
             const QString signature = co_await std::move(signing);
-            logDebug(QStringLiteral("请求待发布数据: ") + jsonText(ksWithoutApiPh(body)) + QStringLiteral(", 签名: ") + signature);
+            logDebug(QStringLiteral("请求待发布数据: ") + jsonText(ksWithoutApiPh(body)));
             const platforms::PlatformSiteClient site(kuaishouSiteOrigin());
             auto posting = site.platformPost(QStringLiteral("/rest/cp/works/v2/video/pc/photo/list?__NS_sig3=")
                                                  + QString::fromLatin1(QUrl::toPercentEncoding(signature)),

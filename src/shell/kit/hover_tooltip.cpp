@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,7 +21,7 @@ class TooltipBubble : public QWidget {
 public:
     static constexpr int kShadow = 8;
 
-    TooltipBubble(const QString& message, bool rich)
+    TooltipBubble(const QString& message, const std::optional<RichText>& rich)
         : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     {
         setAttribute(Qt::WA_TranslucentBackground);
@@ -31,8 +30,10 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(kShadow + 10, kShadow + 6, kShadow + 10, kShadow + 6);
         auto* label = new QLabel(this);
-        label->setTextFormat(rich ? Qt::RichText : Qt::PlainText);
-        label->setText(message);
+        if (rich)
+            setRichText(label, *rich);
+        else
+            label->setText(message);
         label->setFont(uiFont(12));
         label->setWordWrap(message.size() > 40);
         label->setMaximumWidth(320);
@@ -60,9 +61,19 @@ protected:
 
 HoverTooltip* HoverTooltip::attach(QWidget* target, const QString& message, Options options)
 {
+    return attach(target, message, std::nullopt, options);
+}
+
+HoverTooltip* HoverTooltip::attach(QWidget* target, const RichText& message, Options options)
+{
+    return attach(target, message.html(), message, options);
+}
+
+HoverTooltip* HoverTooltip::attach(QWidget* target, QString message, std::optional<RichText> rich, Options options)
+{
     if (auto* existing = of(target))
         existing->deleteLater();
-    auto* tooltip = new HoverTooltip(target, message, options);
+    auto* tooltip = new HoverTooltip(target, std::move(message), std::move(rich), options);
     target->setProperty(kTooltipProperty, QVariant::fromValue(static_cast<QObject*>(tooltip)));
     return tooltip;
 }
@@ -72,8 +83,9 @@ HoverTooltip* HoverTooltip::of(const QWidget* target)
     return qobject_cast<HoverTooltip*>(target->property(kTooltipProperty).value<QObject*>());
 }
 
-HoverTooltip::HoverTooltip(QWidget* target, QString message, Options options)
-    : QObject(target), m_target(target), m_message(std::move(message)), m_options(options), m_rest(new QTimer(this))
+HoverTooltip::HoverTooltip(QWidget* target, QString message, std::optional<RichText> rich, Options options)
+    : QObject(target), m_target(target), m_message(std::move(message)), m_rich(std::move(rich)), m_options(options),
+      m_rest(new QTimer(this))
 {
     m_rest->setSingleShot(true);
     m_rest->setInterval(kRestMs);
@@ -83,6 +95,18 @@ HoverTooltip::HoverTooltip(QWidget* target, QString message, Options options)
 }
 
 void HoverTooltip::setMessage(const QString& message)
+{
+    m_rich.reset();
+    showMessage(message);
+}
+
+void HoverTooltip::setMessage(const RichText& message)
+{
+    m_rich = message;
+    showMessage(message.html());
+}
+
+void HoverTooltip::showMessage(const QString& message)
 {
     m_message = message;
     if (isShowing()) {
@@ -131,7 +155,7 @@ void HoverTooltip::show()
     if (m_message.isEmpty() || !m_target->isVisible())
         return;
     hide();
-    auto* bubble = new TooltipBubble(m_message, m_options.rich);
+    auto* bubble = new TooltipBubble(m_message, m_rich);
     bubble->adjustSize();
     const QRect anchor(m_target->mapToGlobal(QPoint(0, 0)), m_target->size());
     const int shadow = TooltipBubble::kShadow;
@@ -156,11 +180,6 @@ void HoverTooltip::hide()
         m_bubble->deleteLater();
         m_bubble = nullptr;
     }
-}
-
-QString plainToolTip(const QString& text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 } // namespace ltt

@@ -2,10 +2,14 @@
 
 // A tooltip that shows after the pointer has rested 300 ms on its widget; a tap dismisses it.
 
+#include "shell/kit/rich_text.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QTimer;
 
@@ -14,7 +18,6 @@ namespace ltt {
 struct HoverTooltipOptions {
     bool preferBelow = true;
     int showDurationMs = 0;  // how long it stays after a long press ends
-    bool rich = false;       // the message is styled (HTML) text
 };
 
 class HoverTooltip : public QObject {
@@ -26,9 +29,11 @@ public:
 
     // Attaches a tooltip to `target` (replacing one attached before); it lives as long as the target.
     static HoverTooltip* attach(QWidget* target, const QString& message, Options options = {});
+    static HoverTooltip* attach(QWidget* target, const RichText& message, Options options = {});
     static HoverTooltip* of(const QWidget* target);
 
     void setMessage(const QString& message);
+    void setMessage(const RichText& message);
     QString message() const { return m_message; }
     bool isShowing() const;
     // The tooltip window while it shows (for tests).
@@ -38,20 +43,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    HoverTooltip(QWidget* target, QString message, Options options);
+    HoverTooltip(QWidget* target, QString message, std::optional<RichText> rich, Options options);
+    static HoverTooltip* attach(QWidget* target, QString message, std::optional<RichText> rich, Options options);
+    void showMessage(const QString& message);
     void show();
     void hide();
 
     QWidget* m_target;
     QString m_message;
+    std::optional<RichText> m_rich;
     Options m_options;
     QTimer* m_rest;
     QPointer<QWidget> m_bubble;
 };
-
-// `text` made fit for QWidget::setToolTip so that it shows as it is written. Qt renders a
-// tooltip that looks like markup as rich text, and a file name or feedback from the back end
-// such as "<img src=…>" must be read, never rendered.
-QString plainToolTip(const QString& text);
 
 } // namespace ltt

@@ -4,6 +4,7 @@
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/modal_panel.h"
+#include "shell/kit/rich_text.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/wrap_layout.h"
@@ -226,11 +227,10 @@ TaskPanel::TaskPanel(TaskPanelInputs inputs, QWidget* parent) : QWidget(parent),
         logColumn->setContentsMargins(6, 6, 6, 6);
         logColumn->setSpacing(2);
         for (int i = 0; i < task.executionLogs.size(); ++i) {
-            auto* entry = selectable(QStringLiteral("<span style='color:grey'>%1. </span>%2")
-                                         .arg(i + 1)
-                                         .arg(runner::executionLogLineText(task.executionLogs[i]).toHtmlEscaped()),
-                                     11, logs, true);
-            entry->setTextFormat(Qt::RichText);
+            auto* entry = selectable(QString(), 11, logs, true);
+            setRichText(entry, RichText()
+                                   .coloured(QString::number(i + 1) + QStringLiteral(". "), QColor(Qt::gray))
+                                   .text(runner::executionLogLineText(task.executionLogs[i])));
             logColumn->addWidget(entry);
         }
         logScroll->setWidget(logs);

@@ -1,7 +1,7 @@
 #include "tasks/ui/execution_result_text.h"
 
 #include "core/logging.h"
-#include "editor/convert/html_to_pdf_converter.h"
+#include "editor/convert/markdown_view.h"
 #include "shell/kit/theme.h"
 
 #include <QTextBrowser>
@@ -169,11 +169,8 @@ ExecutionResultText::ExecutionResultText(std::optional<Json> result, bool darkMo
     column->setContentsMargins(0, 0, 0, 0);
     if (m_content.kind == ExecutionResultContent::Kind::nothing)
         return;
-    m_browser = new QTextBrowser(this);
-    m_browser->setFrameShape(QFrame::NoFrame);
-    m_browser->setOpenLinks(false);
-    m_browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* browser = new convert::MarkdownView(true, this);
+    m_browser = browser;
     m_browser->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_browser->setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;}"));
     m_browser->viewport()->setAutoFillBackground(false);
@@ -187,12 +184,13 @@ ExecutionResultText::ExecutionResultText(std::optional<Json> result, bool darkMo
         document->setDefaultFont(uiFont(style.bodySize));
         document->setDefaultStyleSheet(resultStyleSheet(style, darkMode));
         // HTML inside a created text is left out, never rendered.
-        m_browser->setHtml(convert::markdownToHtml(m_content.text, false));
+        browser->showMarkdown(m_content.text);
     } else {
         document->setDefaultFont(uiFont(style.plainSize));
         document->setDefaultStyleSheet(QStringLiteral("p{line-height:%1%;}").arg(qRound(style.plainLineHeight * 100)));
-        m_browser->setHtml(QStringLiteral("<p style=\"color:%1\">").arg(text.name()) + m_content.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-                           + QStringLiteral("</p>"));
+        browser->showRenderedHtml(QStringLiteral("<p style=\"color:%1\">").arg(text.name())
+                                  + m_content.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+                                  + QStringLiteral("</p>"));
     }
     column->addWidget(m_browser);
 }
@@ -201,11 +199,8 @@ int ExecutionResultText::heightForWidth(int width) const
 {
     if (!m_browser)
         return 0;
-    QTextDocument* doc = m_browser->document()->clone();
-    doc->setTextWidth(width);
-    const int height = int(std::ceil(doc->size().height()));
-    delete doc;
-    return height;
+    // Always the Markdown view made in the constructor.
+    return static_cast<const convert::MarkdownView*>(m_browser)->documentHeightForWidth(width);
 }
 
 QSize ExecutionResultText::sizeHint() const

@@ -9,6 +9,7 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/painting.h"
 #include "shell/kit/scroll_frame.h"
+#include "shell/kit/rich_text.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
@@ -37,11 +38,9 @@ Json editResourceBody(const QString& id, const QString& fileName)
     return Json {{"id", toStd(id)}, {"file_name", toStd(fileName)}};
 }
 
-QString segmentHtml(const QString& content)
+RichText segmentText(const QString& content)
 {
-    QString escaped = content.toHtmlEscaped();
-    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return QStringLiteral("<p align=\"justify\" style=\"line-height:150%\">") + escaped + QStringLiteral("</p>");
+    return RichText().text(content).inBlock({.lineHeightPercent = 150, .justify = true, .margins = true});
 }
 
 } // namespace
@@ -175,8 +174,8 @@ void MemorySegmentPreviewDialog::render()
         m_shown = entry->second;
         const AppColors& c = appColors();
         for (const MemorySegmentPtr& segment : m_shown) {
-            auto* box = new QLabel(segmentHtml(segment->content), m_list);
-            box->setTextFormat(Qt::RichText);
+            auto* box = new QLabel(m_list);
+            setRichText(box, segmentText(segment->content));
             box->setWordWrap(true);
             box->setTextInteractionFlags(Qt::TextSelectableByMouse);
             box->setFont(uiFont(14));

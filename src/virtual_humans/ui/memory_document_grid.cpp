@@ -2,7 +2,6 @@
 
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
-#include "shell/kit/hover_tooltip.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/painting.h"
 #include "shell/kit/scroll_frame.h"
@@ -87,7 +86,7 @@ MemoryDocumentCard::MemoryDocumentCard(MemoryDocumentPtr document, std::weak_ptr
     nameLook.overflow = TextOverflow::ellipsis;
     nameLook.textAlign = Qt::AlignCenter;
     m_name = new AppText(name, nameLook, this);
-    m_name->setToolTip(plainToolTip(name));
+    m_name->setToolTip(name);
     AppTextOptions dateLook;
     dateLook.fontSize = 12;
     dateLook.textAlign = Qt::AlignCenter;

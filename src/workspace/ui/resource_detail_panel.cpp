@@ -1,7 +1,6 @@
 #include "workspace/ui/resource_detail_panel.h"
 
 #include "shell/kit/app_text.h"
-#include "shell/kit/hover_tooltip.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/svg_icon.h"
@@ -272,7 +271,7 @@ void ResourceDetailPanel::buildSingle(const UserResourcePtr& resource)
     column->addSpacing(8);
 
     AppText* name = label(resource->file_name, M::kNameFontSize, 700, m_body);
-    name->setToolTip(plainToolTip(resource->file_name));
+    name->setToolTip(resource->file_name);
     column->addWidget(name);
     column->addSpacing(12);
     column->addWidget(infoLine(QStringLiteral("文件大小"), formatFileSize(resource->file_size), nullptr, m_body));

@@ -1,7 +1,6 @@
 #include "workspace/ui/resource_tile.h"
 
 #include "shell/kit/app_text.h"
-#include "shell/kit/hover_tooltip.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
@@ -42,7 +41,7 @@ ResourceTile::ResourceTile(UserResourcePtr resource, std::shared_ptr<ImageCacheM
     AppText::Options dateStyle = nameStyle;
     m_date = new AppText(formatResourceDate(m_resource->created_at), dateStyle, this);
     m_date->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setToolTip(plainToolTip(m_resource->file_name));
+    setToolTip(m_resource->file_name);
     auto applyTheme = [this] {
         m_name->setColor(appColors().text);
         m_date->setColor(appColors().hint);

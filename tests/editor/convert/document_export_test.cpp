@@ -81,6 +81,41 @@ TEST_F(ExportTest, imagesAreSignedOnACopyAndTheLiveDocumentStaysUnchanged)
     EXPECT_EQ(m_fonts.hits(), 2);
 }
 
+// Only the user's own storage addresses are signed; foreign and empty ones are kept as they are,
+// and a picture that cannot be had is named in the warning.
+TEST_F(ExportTest, onlyOwnStorageAddressesAreSignedAndMissingPicturesAreNamed)
+{
+    struct Case {
+        const char* url;
+        const char* exported;
+    };
+    const Case cases[] = {
+        {"https://cdn.example.invalid/own/p.png", "https://storage.invalid/own/p.png?security-token=t"},
+        {"own/key.png", "https://storage.invalid/own/key.png?security-token=t"},
+        {"https://elsewhere.example/foreign.png?sig=theirs", "https://elsewhere.example/foreign.png?sig=theirs"},
+        {"data:image/png;base64,AAAA", "data:image/png;base64,AAAA"},
+        {"", ""},
+        {"https://cdn.example.invalid/unsignable.png", "https://cdn.example.invalid/unsignable.png"},
+    };
+    std::vector<editor::NodePtr> blocks;
+    for (const Case& c : cases)
+        blocks.push_back(Node::create(QStringLiteral("image"), Json {{"url", c.url}}));
+    const Document document(Node::create(QStringLiteral("page"), Json::object(), std::move(blocks)));
+    const QString path = target(QStringLiteral("own.json"));
+    EXPECT_EQ(run(exportDocument(m_window.get(), document, ExportFileType::json, QStringLiteral("t"), services(path))),
+              ExportOutcome::written);
+
+    EXPECT_EQ(m_signedKeys, (std::vector<QString> {QStringLiteral("own/p.png"), QStringLiteral("own/key.png"),
+                                                   QStringLiteral("unsignable.png")}));
+    const auto written = Document::fromJsonText(readFileBytes(path));
+    ASSERT_TRUE(written);
+    const auto& shown = written->topLevelBlocks();
+    ASSERT_EQ(shown.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(shown[i]->stringAttribute("url"), QString::fromUtf8(cases[i].exported)) << cases[i].url;
+    EXPECT_EQ(toastTexts(), (std::vector<QString> {QStringLiteral("以下图片无法导出：（空地址）、unsignable.png")}));
+}
+
 TEST_F(ExportTest, markdownIsWrittenInPlaceOfTheChosenFile)
 {
     const QString path = target(QStringLiteral("a.md"));

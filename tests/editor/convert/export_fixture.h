@@ -101,7 +101,18 @@ protected:
         };
         s.signObjectUrl = [this](QString key) -> QCoro::Task<Result<QString>> {
             m_signedKeys.push_back(key);
+            if (key.contains(QStringLiteral("unsignable")))
+                co_return ApiError(ErrorCode::Internal, QStringLiteral("refused"));
             co_return QStringLiteral("https://storage.invalid/") + key + QStringLiteral("?security-token=t");
+        };
+        // The user's storage serves cdn.example.invalid; a text without a scheme is an object key.
+        s.ownObjectKey = [](const QString& address) -> std::optional<QString> {
+            const QUrl url(address);
+            if (url.scheme().isEmpty())
+                return address;
+            if (url.host() == QLatin1String("cdn.example.invalid"))
+                return url.path(QUrl::FullyDecoded);
+            return std::nullopt;
         };
         return s;
     }

@@ -6,6 +6,9 @@
 #include "market/result_edit/result_action_bar.h"
 #include "market/result_edit/result_text_views.h"
 
+#include <QApplication>
+#include <QTest>
+
 namespace ltt::market::test {
 namespace {
 
@@ -22,6 +25,19 @@ TEST(ResultMarkdown, rendersTheMarkdownButLeavesRawHtmlOut)
     EXPECT_FALSE(html.contains(QStringLiteral("<script")));
     EXPECT_TRUE(html.contains(QString::fromUtf8("<strong>粗</strong>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<table>")));
+}
+
+// The whole content of a result card can be selected with the pointer, the rendered answer too.
+TEST(ResultMarkdown, theRenderedAnswerIsSelectedByDraggingThePointer)
+{
+    MarkdownResultText view(QStringLiteral("一段可以选中的**结果**文字，拖动即可选中。"));
+    view.resize(400, 200);
+    view.show();
+    QApplication::processEvents();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(2, 8));
+    QTest::mouseMove(view.viewport(), QPoint(200, 8));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(200, 8));
+    EXPECT_TRUE(view.textCursor().hasSelection());
 }
 
 class CompletionResultCardTest : public ResultViewsTest {};

@@ -5,11 +5,15 @@
 #include "market/result_edit/result_action_bar.h"
 #include "market/result_edit/result_actions.h"
 #include "shell/settings/url_opener.h"
+#include "core/logging.h"
+#include "support/temp_data_dir.h"
 #include "support/tool_tip.h"
+#include "support/udp_collector.h"
 #include "workspace/editor_document_json.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 
 namespace ltt::market::test {
 namespace {
@@ -48,6 +52,39 @@ TEST(ResultLinks, onlyWebAddressesReachTheBrowser)
         EXPECT_EQ(openResultLink(QString::fromUtf8(address)), opens) << address;
     settings::setUrlOpener({});
     EXPECT_EQ(opened, (QStringList {QStringLiteral("https://example.com/a"), QStringLiteral("http://example.com")}));
+}
+
+// A refused link is logged at error level, to the local file and the collector; a signed link's
+// query, its user info and an e-mail address never reach either.
+TEST(ResultLinks, aRefusedLinkIsLoggedByHostAndPathOnly)
+{
+    ltt::test::TempDataDir dir;
+    const QString logFile = dir.file(QStringLiteral("logs/app.log"));
+    LogSink::setLocalFile(logFile);
+    ltt::test::UdpCollector collector;
+    settings::setUrlOpener([](const QUrl&) { return false; });
+    const char* links[] = {
+        "https://user:pw@bucket.example.com/results/a.docx?X-Amz-Signature=SIGNED0001&X-Amz-Credential=KEY0002#frag",
+        "ftp://files.example.com/out/b.pdf?token=SIGNED0003",
+        "mailto:writer@example.com?subject=SIGNED0004",
+    };
+    for (const char* link : links)
+        EXPECT_FALSE(openResultLink(QString::fromUtf8(link)));
+    settings::setUrlOpener({});
+    LogSink::flush();
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString local = QString::fromUtf8(file.readAll());
+    LogSink::setLocalFile(QString());
+    QString sent;
+    for (const QByteArray& datagram : collector.waitFor(3))
+        sent += QString::fromUtf8(datagram);
+    for (const QString& log : {local, sent}) {
+        EXPECT_TRUE(log.contains(QStringLiteral("https://bucket.example.com/results/a.docx"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("ftp://files.example.com/out/b.pdf"))) << log.toStdString();
+        for (const char* secret : {"SIGNED", "KEY0002", "pw@", "frag", "writer@"})
+            EXPECT_FALSE(log.contains(QString::fromUtf8(secret))) << secret << " in " << log.toStdString();
+    }
 }
 
 class ResultActionBarTest : public ResultViewsTest {

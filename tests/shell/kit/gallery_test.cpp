@@ -10,6 +10,7 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/painting.h"
 #include "shell/kit/popover.h"
+#include "shell/kit/rich_text.h"
 #include "shell/kit/scroll_frame.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
@@ -330,6 +332,40 @@ QWidget* panelsSection()
     return s;
 }
 
+// Every styled text the application shows, each built as its screen builds it, beside a label
+// given outside markup, which reads as written.
+QWidget* styledTextsSection()
+{
+    auto* s = new Section(QStringLiteral("样式文本 Styled texts"));
+    const auto add = [s](const QString& what, const std::function<void(QLabel*)>& fill) {
+        auto* r = s->row();
+        auto* caption = new AppText(what);
+        caption->setFixedWidth(220);
+        r->addWidget(caption, 0, Qt::AlignTop);
+        auto* label = new QLabel();
+        label->setWordWrap(true);
+        label->setMaximumWidth(420);
+        fill(label);
+        r->addWidget(label, 1);
+    };
+    const QString sample = QStringLiteral("第一行 <b>不加粗</b>\n第二行");
+    add(QStringLiteral("AI 图片提示词标题"), [](QLabel* l) {
+        setRichText(l, RichText().text(QStringLiteral("提示词")).coloured(QStringLiteral(" *"), QColor(0xF5, 0x3F, 0x3F)));
+    });
+    add(QStringLiteral("执行日志"), [](QLabel* l) {
+        setRichText(l, RichText().coloured(QStringLiteral("1. "), QColor(Qt::gray)).text(QStringLiteral("<发布> 成功")));
+    });
+    add(QStringLiteral("推理思考（行高）"), [sample](QLabel* l) { setRichText(l, RichText().text(sample).inBlock({160})); });
+    add(QStringLiteral("记忆片段（两端对齐）"), [sample](QLabel* l) {
+        setRichText(l, RichText().text(sample).inBlock({.lineHeightPercent = 150, .justify = true, .margins = true}));
+    });
+    add(QStringLiteral("块操作提示（换行）"), [](QLabel* l) {
+        setRichText(l, RichText().text(QStringLiteral("点击 在下方添加")).lineBreak().text(QStringLiteral("Alt+点击 在上方添加")));
+    });
+    add(QStringLiteral("外部文本（原样）"), [](QLabel* l) { l->setText(QStringLiteral("<b>x</b><img src=\"/dev/zero\">")); });
+    return s;
+}
+
 QWidget* buildGallery()
 {
     auto* page = new Fill([] { return appColors().windowBackground; });
@@ -341,7 +377,8 @@ QWidget* buildGallery()
     grid->addWidget(inputsSection(), 1, 0);
     grid->addWidget(choicesSection(), 2, 0);
     grid->addWidget(panelsSection(), 2, 1);
-    page->resize(1560, 1180);
+    grid->addWidget(styledTextsSection(), 3, 0, 1, 2);
+    page->resize(1560, 1520);
     return page;
 }
 

@@ -5,6 +5,7 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/toasts.h"
 #include "studio/knowledge/task_knowledge_cubit.h"
+#include "studio/knowledge/ui/artifact_dialog.h"
 #include "studio/knowledge/ui/task_knowledge_install.h"
 #include "support/backend_test.h"
 
@@ -211,7 +212,10 @@ TEST_F(TaskKnowledgePageTest, tapOnACardOpensItsDialogOverThePage)
     QSignalSpy opened(m_page.get(), &TaskKnowledgePage::artifactDialogOpened);
     m_page->openArtifactDialog(m_page->cubit()->state().artifacts.front());
     ASSERT_EQ(opened.count(), 1);
-    EXPECT_TRUE(test::shows(opened.at(0).at(0).value<QWidget*>(), m_page->cubit()->state().artifacts.front().name));
+    // Without a maker put in, the page opens the artifact's own detail dialog, headed by its name.
+    auto* header = opened.at(0).at(0).value<QWidget*>()->findChild<ArtifactDialogHeader*>();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->titleLabel()->text(), m_page->cubit()->state().artifacts.front().name);
 }
 
 TEST_F(TaskKnowledgePageTest, emptyContentViewSaysWhatWillShowThere)

@@ -5,12 +5,12 @@
 #include "creation/instant/ui/creation_view_parts.h"
 #include "creation/instant/ui/finished_creation_view.h"
 #include "creation/instant/ui/live_creation_view.h"
+#include "editor/convert/markdown_view.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/avatars.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/theme.h"
 
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace ltt::creation {
@@ -28,29 +28,20 @@ QString joinedChunkText(const std::vector<TextChunkEvent>& chunks)
 }
 
 // Read-only text that grows with its content, for the two fallbacks.
-class ReadOnlyCreationText : public QTextBrowser {
+class ReadOnlyCreationText : public convert::MarkdownView {
 public:
-    explicit ReadOnlyCreationText(QWidget* parent) : QTextBrowser(parent)
+    // It answers its height itself, also while the live text grows, so the view's own fixing of
+    // its height is not used.
+    explicit ReadOnlyCreationText(QWidget* parent) : convert::MarkdownView(false, parent)
     {
-        setReadOnly(true);
-        setFrameShape(QFrame::NoFrame);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setOpenLinks(false);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         onThemeChanged(this, [this] { applyTheme(); });
         applyTheme();
         connect(document(), &QTextDocument::contentsChanged, this, [this] { updateGeometry(); });
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        QTextDocument* doc = document()->clone();
-        doc->setTextWidth(width);
-        const int height = int(doc->size().height()) + 4;
-        delete doc;
-        return height;
-    }
+    int heightForWidth(int width) const override { return documentHeightForWidth(width) + 4; }
     QSize sizeHint() const override { return {400, heightForWidth(width() > 0 ? width() : 400)}; }
 
 private:
@@ -104,7 +95,7 @@ QWidget* makeFinishedFallback(InstantCreationPageState& page, QWidget* parent)
     const CreationOutput output =
         buildCreationOutput(data.textChunks, data.openCreation, data.callRecord.value_or(QdwIMAiCardCallRecord {}));
     auto* view = new ReadOnlyCreationText(parent);
-    view->setMarkdown(output.text);
+    view->showMarkdown(output.text);
     return view;
 }
 

@@ -5,6 +5,7 @@
 #include "shell/kit/app_text.h"
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/pressable_widget.h"
+#include "shell/kit/rich_text.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 
@@ -47,13 +48,9 @@ protected:
 };
 
 // Rich text is what gives a QLabel its line height; the text itself stays plain.
-QString reasoningMarkup(const QString& text)
+RichText reasoningMarkup(const QString& text)
 {
-    QString escaped = text.toHtmlEscaped();
-    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return QStringLiteral("<p style=\"line-height:%1%; margin:0\">%2</p>")
-        .arg(TopicAssistantMetrics::kReasoningPercentLineHeight)
-        .arg(escaped);
+    return RichText().text(text).inBlock({TopicAssistantMetrics::kReasoningPercentLineHeight});
 }
 
 } // namespace
@@ -83,7 +80,6 @@ CollapsibleTextSection::CollapsibleTextSection(const QString& title, const QStri
     bodyLayout->setContentsMargins(TopicAssistantMetrics::kAccentLineWidth + 10, 0, 0, 0);
     m_label = new QLabel(m_body);
     m_label->setWordWrap(true);
-    m_label->setTextFormat(Qt::RichText);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setFont(uiFont(13));
     bodyLayout->addWidget(m_label);
@@ -105,7 +101,7 @@ void CollapsibleTextSection::setExpanded(bool expanded)
 void CollapsibleTextSection::setText(const QString& text)
 {
     m_text = text;
-    m_label->setText(reasoningMarkup(text));
+    setRichText(m_label, reasoningMarkup(text));
 }
 
 void CollapsibleTextSection::restyle()

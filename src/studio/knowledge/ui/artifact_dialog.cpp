@@ -161,55 +161,19 @@ QSize dialogScreenSize(const QWidget* context)
 
 KnowledgeMarkdownView::KnowledgeMarkdownView(const QString& markdown, MarkdownSizes sizes,
                                              const KnowledgePalette& palette, bool grows, QWidget* parent)
-    : QTextBrowser(parent), m_markdown(markdown), m_grows(grows)
+    : convert::MarkdownView(grows, parent)
 {
     setObjectName(QStringLiteral("knowledgeMarkdown"));
-    setFrameShape(QFrame::NoFrame);
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(grows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    setSizePolicy(QSizePolicy::Expanding, grows ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;}"));
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
     document()->setDocumentMargin(0);
     document()->setDefaultFont(uiFont(sizes.paragraph));
     document()->setDefaultStyleSheet(markdownStyleSheet(sizes, palette));
     QPalette colours = this->palette();
     colours.setColor(QPalette::Text, palette.primaryText);
     setPalette(colours);
-    // The same rendering as the AI results: raw HTML inside a generated text is never rendered.
-    setHtml(convert::markdownToHtml(markdown, false));
+    showMarkdown(markdown);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { convert::openLinkInBrowser(url.toString()); });
-}
-
-int KnowledgeMarkdownView::heightForWidth(int width) const
-{
-    std::unique_ptr<QTextDocument> doc(document()->clone());
-    doc->setTextWidth(width);
-    return int(std::ceil(doc->size().height()));
-}
-
-QSize KnowledgeMarkdownView::sizeHint() const
-{
-    const int w = width() > 0 ? width() : 400;
-    return m_grows ? QSize(w, heightForWidth(w)) : QTextBrowser::sizeHint();
-}
-
-QSize KnowledgeMarkdownView::minimumSizeHint() const
-{
-    return m_grows ? QSize(0, heightForWidth(width() > 0 ? width() : 400)) : QSize(0, 48);
-}
-
-void KnowledgeMarkdownView::resizeEvent(QResizeEvent* event)
-{
-    QTextBrowser::resizeEvent(event);
-    if (!m_grows)
-        return;
-    const int wanted = heightForWidth(width());
-    if (wanted != height())
-        setFixedHeight(wanted);
 }
 
 QLabel* detailText(const QString& text, const QColor& colour, DetailTextStyle style)

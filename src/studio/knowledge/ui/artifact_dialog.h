@@ -5,11 +5,11 @@
 // its entrance, and the controls the type-specific bodies and the draft dialog share. Which body
 // an artifact gets is artifactDialogFor's choice.
 
+#include "editor/convert/markdown_view.h"
 #include "studio/knowledge/ui/knowledge_style.h"
 #include "studio/tasks/global_task.h"
 
 #include <QPointer>
-#include <QTextBrowser>
 #include <QWidget>
 
 #include <functional>
@@ -58,24 +58,11 @@ struct MarkdownSizes {
 
 // Markdown rendered as the AI results are, selectable, in the palette's colours. It grows with
 // its text unless it is to scroll inside its own box.
-class KnowledgeMarkdownView : public QTextBrowser {
+class KnowledgeMarkdownView : public convert::MarkdownView {
     Q_OBJECT
 public:
     KnowledgeMarkdownView(const QString& markdown, MarkdownSizes sizes, const KnowledgePalette& palette,
                           bool grows = true, QWidget* parent = nullptr);
-    const QString& markdown() const { return m_markdown; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return m_grows; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QString m_markdown;
-    bool m_grows;
 };
 
 // Wrapping plain text in a colour; `selectable` lets the user copy it.

@@ -16,6 +16,7 @@
 #include "studio/knowledge/knowledge_payloads.h"
 #include "studio/knowledge/knowledge_summary.h"
 #include "studio/knowledge/task_knowledge_cubit.h"
+#include "studio/knowledge/ui/artifact_dialog.h"
 #include "studio/knowledge/ui/knowledge_artifact_list.h"
 #include "studio/knowledge/ui/knowledge_overview_panel.h"
 #include "studio/knowledge/ui/knowledge_widgets.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStackedLayout>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace ltt::studio {
@@ -77,27 +77,6 @@ QWidget* noContentView(const KnowledgePalette& palette)
     column->addWidget(box, 0, Qt::AlignHCenter);
     column->addWidget(centred(knowledgeText(QStringLiteral("暂无内容"), palette.primaryText, {20, 700})));
     column->addWidget(centred(knowledgeText(QStringLiteral("执行任务后，将在此展示所有产出内容"), palette.secondaryText, {14})));
-    return view;
-}
-
-// Until the artifact dialogs fill the maker in: the artifact's name above its Markdown text.
-QWidget* plainArtifactView(const KnowledgeArtifact& artifact, const KnowledgePalette& palette)
-{
-    auto* view = new KnowledgeBox({palette.cardFill, withAlpha(artifactTypeColour(artifact.type), 0.3), 20, 20});
-    view->setMinimumSize(640, 480);
-    view->add(knowledgeText(artifact.name, palette.primaryText, {20, 700, 2}));
-    auto* text = new QTextBrowser;
-    text->setFrameShape(QFrame::NoFrame);
-    text->setOpenLinks(false);
-    try {
-        text->setMarkdown(buildArtifactMarkdownSection(artifact));
-    } catch (const std::exception& error) {
-        text->setPlainText(exceptionText(error));
-    }
-    view->add(text, 12);
-    auto* close = SizedSecondaryButton(QStringLiteral("关闭"), [view] { closeModalPanel(view); });
-    view->column()->addSpacing(12);
-    view->column()->addWidget(close, 0, Qt::AlignRight);
     return view;
 }
 
@@ -317,7 +296,7 @@ void TaskKnowledgePage::openArtifactDialog(const KnowledgeArtifact& artifact)
     const KnowledgePalette palette = KnowledgePalette::current();
     const auto& maker = artifactDialogMaker();
     QWidget* content = maker ? maker(m_cubit->state().artifacts, artifact, this, palette)
-                             : plainArtifactView(artifact, palette);
+                             : artifactDialogFor(m_cubit->state().artifacts, artifact, this, palette);
     openModalPanel(content, this);
     Q_EMIT artifactDialogOpened(content);
 }

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "editor/ai/workflow_events.h"
 #include "shell/kit/kit_widget.h"
+#include "shell/kit/rich_text.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "studio/streaming/streaming_chunk_source.h"
@@ -25,10 +26,9 @@ using M = StreamingTextMetrics;
 
 const QString kReasoningIcon = QStringLiteral("assets/icons/ai/reasoning.svg");
 
-QLabel* streamingLabel(Qt::TextFormat format, QWidget* parent)
+QLabel* streamingLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setTextFormat(format);
     label->setWordWrap(true);
     label->setFont(uiFont(M::kTextSize));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -56,11 +56,9 @@ protected:
     }
 };
 
-QString reasoningHtml(const QString& text)
+RichText reasoningRichText(const QString& text)
 {
-    QString body = text.toHtmlEscaped();
-    body.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return QStringLiteral("<div style=\"line-height:%1%;\">%2</div>").arg(qRound(M::kReasoningLineHeight * 100)).arg(body);
+    return RichText().text(text).inBlock({qRound(M::kReasoningLineHeight * 100)});
 }
 
 } // namespace
@@ -91,7 +89,7 @@ StreamingTextView::StreamingTextView(std::shared_ptr<StreamingChunkSource> sourc
     auto* icon = new SvgIcon(kReasoningIcon, M::kReasoningIconSize, M::amber(), IconBlendMode::srcIn, m_reasoningBox);
     icon->setFixedSize(M::kReasoningIconSize, M::kReasoningIconSize);
     header->addWidget(icon);
-    m_reasoningTitle = streamingLabel(Qt::PlainText, m_reasoningBox);
+    m_reasoningTitle = streamingLabel(m_reasoningBox);
     m_reasoningTitle->setWordWrap(false);
     m_reasoningTitle->setFont(uiFont(M::kTextSize, 600));
     m_reasoningTitle->setText(QStringLiteral("推理思考:"));
@@ -102,13 +100,13 @@ StreamingTextView::StreamingTextView(std::shared_ptr<StreamingChunkSource> sourc
     auto* line = new ReasoningLine(m_reasoningBox);
     auto* lineColumn = new QVBoxLayout(line);
     lineColumn->setContentsMargins(M::kReasoningIndent, 0, 0, 0);
-    m_reasoningLabel = streamingLabel(Qt::RichText, line);
+    m_reasoningLabel = streamingLabel(line);
     lineColumn->addWidget(m_reasoningLabel);
     reasoningColumn->addWidget(line);
     m_reasoningBox->hide();
     column->addWidget(m_reasoningBox);
 
-    m_contentLabel = streamingLabel(Qt::PlainText, this);
+    m_contentLabel = streamingLabel(this);
     column->addWidget(m_contentLabel);
     column->addStretch();
 
@@ -263,7 +261,7 @@ void StreamingTextView::setCompletionFlag()
 void StreamingTextView::rebuild()
 {
     m_reasoningBox->setVisible(!m_reasoningText.isEmpty());
-    m_reasoningLabel->setText(reasoningHtml(m_reasoningText));
+    setRichText(m_reasoningLabel, reasoningRichText(m_reasoningText));
     m_contentLabel->setText(m_currentChunk.isEmpty() ? m_contentText : m_contentText + QStringLiteral("..."));
     Q_EMIT rebuilt();
 }

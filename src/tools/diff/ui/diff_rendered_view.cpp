@@ -108,16 +108,12 @@ QString renderedTextStyleSheet(bool dark)
 }
 
 RenderedTextPane::RenderedTextPane(const QString& markdown, bool dark, QWidget* parent)
-    : QTextBrowser(parent), m_dark(dark)
+    : convert::MarkdownView(false, parent), m_dark(dark)
 {
     const ComparisonPalette& palette = comparisonPalette(dark);
     setObjectName(QStringLiteral("renderedTextPane"));
-    setFrameShape(QFrame::NoFrame);
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
     setViewportMargins(16, 12, 8, 12);
     viewport()->setAutoFillBackground(false);
     QPalette colours = this->palette();
@@ -135,7 +131,7 @@ RenderedTextPane::RenderedTextPane(const QString& markdown, bool dark, QWidget* 
                                 "<td style=\"padding-left:10px;color:%2;\">")
                      .arg(palette.blue.name(), palette.secondaryText.name()));
     html.replace(QStringLiteral("</blockquote>"), QStringLiteral("</td></tr></table>"));
-    setHtml(html);
+    showRenderedHtml(html);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         if (!url.isEmpty())
             openExternalLink(url.toString());

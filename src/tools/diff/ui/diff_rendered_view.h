@@ -3,9 +3,9 @@
 // Both chosen files rendered as Markdown side by side, instead of their diff. Each pane scrolls
 // on its own; its text can be selected, and its links open in the system's browser.
 
+#include "editor/convert/markdown_view.h"
 #include "tools/diff/diff_file_info.h"
 
-#include <QTextBrowser>
 #include <QWidget>
 
 namespace ltt::diff {
@@ -19,7 +19,7 @@ bool openExternalLink(const QString& address);
 // font on light grey, quotes with a bar in the accent colour.
 [[nodiscard]] QString renderedTextStyleSheet(bool dark);
 
-class RenderedTextPane : public QTextBrowser {
+class RenderedTextPane : public convert::MarkdownView {
     Q_OBJECT
 public:
     RenderedTextPane(const QString& markdown, bool dark, QWidget* parent = nullptr);

@@ -1,0 +1,44 @@
+#pragma once
+
+// Rendered Markdown of AI answers, drafts and crawled text. Raw HTML inside the text is left out,
+// and no picture is loaded for any address: a local path, a file: or data: address or a remote one
+// named by outside text would otherwise be read whole, on the UI thread, by the text engine.
+
+#include <QString>
+#include <QTextBrowser>
+
+namespace ltt::convert {
+
+class MarkdownView : public QTextBrowser {
+    Q_OBJECT
+public:
+    // A view that grows with its text lays it out at its width and asks for the height that takes;
+    // one that does not scrolls inside its own box.
+    explicit MarkdownView(bool grows = true, QWidget* parent = nullptr);
+
+    // Shows `markdown`, rendered; the text can be selected with the pointer and links open
+    // through anchorClicked only.
+    void showMarkdown(const QString& markdown);
+    // Shows HTML made by this code base from outside text (escaped or rendered from Markdown).
+    void showRenderedHtml(const QString& html);
+    const QString& markdown() const { return m_markdown; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_grows; }
+    int heightForWidth(int width) const override;
+    // The height the text takes at `width`, measured on a copy of the document that asks this view
+    // for its pictures (a copy without a view would read the files they name).
+    [[nodiscard]] int documentHeightForWidth(int width) const;
+
+    QVariant loadResource(int type, const QUrl& name) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString m_markdown;
+    bool m_grows;
+};
+
+} // namespace ltt::convert

@@ -1,0 +1,98 @@
+#include "editor/convert/markdown_view.h"
+#include "support/file_open_watch.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ltt::convert {
+namespace {
+
+bool showsRed(QWidget* view)
+{
+    const QImage shot = view->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor colour = shot.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() < 60 && colour.blue() < 60)
+                return true;
+        }
+    }
+    return false;
+}
+
+QString redPictureAsData()
+{
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+struct PictureAddress {
+    const char* name;
+    std::function<QString(const ltt::test::FileOpenWatch&)> address;
+};
+
+class MarkdownViewPictures : public testing::TestWithParam<PictureAddress> {};
+
+// An AI draft, a crawled page or an AI result names a picture; the view neither reads nor shows it,
+// also not while it measures its height for a width.
+TEST_P(MarkdownViewPictures, areNeitherReadNorShown)
+{
+    ltt::test::FileOpenWatch file;
+    ASSERT_TRUE(file.isWatching());
+    const QString markdown = QStringLiteral("前文\n\n![图](%1)\n\n![零](/dev/zero)\n\n后文").arg(GetParam().address(file));
+    for (const bool grows : {true, false}) {
+        auto view = std::make_unique<MarkdownView>(grows);
+        view->showMarkdown(markdown);
+        view->resize(400, 300);
+        view->show();
+        QApplication::processEvents();
+        EXPECT_GT(view->heightForWidth(300), 0);
+        EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("后文")));
+        EXPECT_FALSE(showsRed(view.get()));
+        EXPECT_FALSE(file.opened());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindOfAddress, MarkdownViewPictures,
+    testing::Values(PictureAddress {"localPath", [](const ltt::test::FileOpenWatch& f) { return f.path(); }},
+                    PictureAddress {"fileUrl", [](const ltt::test::FileOpenWatch& f) { return QUrl::fromLocalFile(f.path()).toString(); }},
+                    PictureAddress {"data", [](const ltt::test::FileOpenWatch&) { return redPictureAsData(); }},
+                    PictureAddress {"http", [](const ltt::test::FileOpenWatch&) { return QStringLiteral("http://127.0.0.1:9/red.png"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MarkdownView, renderedTextIsSelectedByDraggingThePointer)
+{
+    auto view = std::make_unique<MarkdownView>();
+    view->showMarkdown(QStringLiteral("一段可以选中的**结果**文字，拖动即可选中。"));
+    view->resize(400, 200);
+    view->show();
+    QApplication::processEvents();
+    QWidget* area = view->viewport();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(2, 8));
+    QTest::mouseMove(area, QPoint(200, 8));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(200, 8));
+    EXPECT_TRUE(view->textCursor().hasSelection());
+}
+
+TEST(MarkdownView, rawHtmlInTheTextIsLeftOut)
+{
+    MarkdownView view;
+    view.showMarkdown(QStringLiteral("<img src=\"/dev/zero\"><b>粗</b>\n\n正文"));
+    EXPECT_FALSE(view.toHtml().contains(QStringLiteral("dev/zero")));
+    EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("正文")));
+}
+
+} // namespace
+} // namespace ltt::convert
