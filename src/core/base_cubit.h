@@ -77,8 +77,9 @@ public:
     void clearError() { setError(std::nullopt); }
 
     // Runs `operation` guarded. Completes with its value, or none after a failure (a failed
-    // result or an exception), which sets the error text unless closed and reaches `onFailure`
-    // with its display text. Closed holders skip the success action and every state change.
+    // result or an exception), which sets the error text and reaches `onFailure` with its display
+    // text. A holder closed or destroyed meanwhile skips both actions and every state change: the
+    // actions capture the holder, and its page is gone. The caller still gets the value.
     template <typename T>
     [[nodiscard]] QCoro::Task<std::optional<T>> safeExecute(std::function<QCoro::Task<Result<T>>()> operation,
                                                            std::function<void(const T&)> onSuccess = {},
@@ -122,10 +123,11 @@ public:
             } else {
                 line(QStringLiteral("- 设置错误信息 #"));
                 setError(failure);
-            }
-            if (onFailure) {
-                line(QStringLiteral("- 调用错误回调 #"));
-                onFailure(failure);
+                // A listener of the error may have closed the holder.
+                if (onFailure && !closed()) {
+                    line(QStringLiteral("- 调用错误回调 #"));
+                    onFailure(failure);
+                }
             }
         }
         if (showLoading && !closed())

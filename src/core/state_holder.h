@@ -3,6 +3,25 @@
 // The base of the "bloc"/"cubit" state holders: one immutable state, new states emitted only
 // when they differ from the current one, nothing emitted after close(). A holder owns its timers
 // and subscriptions and stops them when it closes.
+//
+// Asynchronous steps and what they may outlive
+// --------------------------------------------
+// A page, dialog, popover or holder that starts work it does not finish at once (a coroutine, a
+// timer, a reply, a stream, a popover's callback) may be gone before the work is: users click
+// another sidebar entry while something loads, and the router deletes the page. Every such step
+// follows three rules.
+//  - It reaches what it may outlive only through a guard: a QPointer taken before the wait, a
+//    weak reference, or the holder's isClosed() checked after every co_await; a connect has the
+//    receiver as its context. A raw `this` in a late callback is a use after free waiting to
+//    happen (BaseCubit::safeExecute skips both actions once its holder is closed or gone).
+//  - It ends silently when its owner is gone: no toast (it would land on another page), no
+//    further request, no state change. Timers and polls stop when what they serve is hidden
+//    or gone.
+//  - A run whose result matters beyond one screen (publishing, task runs, uploads, AI image
+//    tasks) keeps what it needs alive itself (a shared_ptr holder) until its result is
+//    recorded; pages only listen to it, so leaving a page never loses a result.
+// A close step (a popover's onClose, a panel's dismissal) runs however its owner goes, also in
+// the owner's teardown, so it too reaches what it touches through guards only.
 
 #include "core/stream.h"
 

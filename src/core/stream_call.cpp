@@ -196,9 +196,18 @@ void StreamCall::finish(StreamStatus status)
             m_listener.onDone(m_status);
     });
     Q_EMIT ended();
-    // Let go of the self-reference only after this call has returned to the event loop.
-    if (m_self)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [keep = std::move(m_self)] {}, Qt::QueuedConnection);
+    // The listener's captures often hold a handle of this very call (to cancel it from a piece):
+    // kept after the end, the call and all its listener holds would live as long as the process.
+    // Both go once this call has returned to the event loop, as a piece's callback may be running.
+    QPointer<StreamCall> call(this);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [call, keep = std::move(m_self)] {
+            // Taken out before it goes: dropping it may drop the last handle, and this call with it.
+            const StreamListener released = call ? std::exchange(call->m_listener, StreamListener {}) : StreamListener {};
+            Q_UNUSED(released);
+        },
+        Qt::QueuedConnection);
 }
 
 void StreamCall::callSafely(const char* what, const std::function<void()>& call)

@@ -38,7 +38,7 @@ void collectInto(const NodeList& nodes, const QRegularExpression& pattern, std::
 
 } // namespace
 
-DocumentSearch::DocumentSearch(EditorState& state, QObject* parent) : QObject(parent), m_state(state) {}
+DocumentSearch::DocumentSearch(EditorState& state, QObject* parent) : QObject(parent), m_state(&state) {}
 
 QRegularExpression DocumentSearch::buildSearchPattern(const QString& query) const
 {
@@ -65,14 +65,18 @@ void DocumentSearch::findAndHighlight(const QString& query)
 
 void DocumentSearch::highlightAllMatches(const QRegularExpression& pattern, bool unhighlight)
 {
+    if (!m_state) {
+        setMatches({});
+        return;
+    }
     setMatches(pattern.pattern().isEmpty() ? std::vector<SearchMatch>()
-                                           : collectMatches(m_state.document().root().children(), pattern));
+                                           : collectMatches(m_state->document().root().children(), pattern));
     if (!m_matches.empty() && !unhighlight) {
         selectMatchIndex(m_selected);
         selectCurrentMatch();
         return;
     }
-    m_state.updateSelection(std::nullopt, SelectionReason::searchHighlight, searchSelectionInfo(false));
+    m_state->updateSelection(std::nullopt, SelectionReason::searchHighlight, searchSelectionInfo(false));
 }
 
 std::vector<SearchMatch> DocumentSearch::collectMatches(const NodeList& nodes, const QRegularExpression& pattern) const
@@ -90,12 +94,12 @@ void DocumentSearch::selectMatchIndex(int index)
 
 void DocumentSearch::selectCurrentMatch()
 {
-    if (m_selected < 0 || m_selected >= int(m_matches.size()))
+    if (!m_state || m_selected < 0 || m_selected >= int(m_matches.size()))
         return;
     const SearchMatch& match = m_matches[size_t(m_selected)];
     if (m_scrollToBlock && match.path.size() > 0)
         m_scrollToBlock(match.path[0]);
-    m_state.updateSelection(Selection {Position {match.path, match.start}, Position {match.path, match.end}},
+    m_state->updateSelection(Selection {Position {match.path, match.start}, Position {match.path, match.end}},
                             SelectionReason::searchHighlight, searchSelectionInfo(true));
 }
 
@@ -115,13 +119,15 @@ void DocumentSearch::navigateToMatch(bool moveUp)
 
 bool DocumentSearch::replaceMatch(const SearchMatch& match, const QString& replacement)
 {
-    const Node* node = m_state.document().nodeAtPath(match.path);
+    if (!m_state)
+        return false;
+    const Node* node = m_state->document().nodeAtPath(match.path);
     if (!node || !node->hasText())
         return false;
-    Transaction transaction = m_state.transaction();
+    Transaction transaction = m_state->transaction();
     transaction.replaceText(*node, match.start, match.end - match.start, replacement);
     transaction.setHistoryGrouping(HistoryGrouping::startNew);
-    return m_state.apply(std::move(transaction)).isApplied();
+    return m_state->apply(std::move(transaction)).isApplied();
 }
 
 void DocumentSearch::replaceCurrentMatch(const QString& replacement)

@@ -8,6 +8,7 @@
 #include "editor/core/path.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QString>
 
@@ -27,6 +28,9 @@ struct SearchMatch {
     friend bool operator==(const SearchMatch&, const SearchMatch&) = default;
 };
 
+// The search lives in a panel of the window's overlay, which may outlast the editor state it
+// searches (a page replaces its state when another document opens): it holds the state through a
+// guard, and once the state is gone every operation finds nothing and changes nothing.
 class DocumentSearch : public QObject {
     Q_OBJECT
 public:
@@ -69,7 +73,7 @@ private:
     void setMatches(std::vector<SearchMatch> matches, bool notify = true);
     bool replaceMatch(const SearchMatch& match, const QString& replacement);
 
-    EditorState& m_state;
+    QPointer<EditorState> m_state;
     std::vector<SearchMatch> m_matches;
     int m_selected = 0;
     QRegularExpression m_pattern;

@@ -83,6 +83,16 @@ void showFindPanel(EditorWidget& editor)
     overlay->insert(panel);
     panel->place();
     QObject::connect(overlay, &Overlay::metricsChanged, panel, &FindPanelSurface::place);
+    // The panel sits in the window's overlay, not in the editor: it goes with the editor and the
+    // state it serves (a page deletes both when it opens another document).
+    const auto dismiss = [panel] {
+        if (currentPanel() == panel)
+            closeFindPanel();
+        else
+            panel->deleteLater();
+    };
+    QObject::connect(&editor, &QObject::destroyed, panel, dismiss);
+    QObject::connect(&editor.state(), &QObject::destroyed, panel, dismiss);
     currentPanel() = panel;
 }
 

@@ -194,10 +194,13 @@ public:
         align.offset = QPoint(0, 10);
         align.margin = {};
         align.windowPadding = {};
-        align.onClose = [this] { alignClosed(); };
+        // Also run when the block is removed while the popover is open (an undo right after the
+        // insertion): the controls are half gone then, so it reaches the editor alone.
+        align.onClose = [editor = m_editor] { releaseAlignTapBlocker(editor); };
         m_alignPopover = new AppPopover(m_alignButton, [this] {
             return new ImageAlignBar([this](const QString& value) { chooseAlign(value); });
         }, align, m_alignButton);
+        connect(m_alignPopover, &Popover::closed, this, [this] { alignClosed(); });
         connect(m_alignPopover, &Popover::opened, this, [this] {
             m_keepMenuOpen = true;
             if (m_editor)
@@ -351,11 +354,15 @@ private:
             setImageAlign(m_editor->state(), *node, value);
         alignClosed();
     }
+    static void releaseAlignTapBlocker(const QPointer<EditorWidget>& editor)
+    {
+        if (editor)
+            editor->selectionService().unregisterGestureInterceptor(QStringLiteral("image-align"));
+    }
     void alignClosed()
     {
         m_keepMenuOpen = false;
-        if (m_editor)
-            m_editor->selectionService().unregisterGestureInterceptor(QStringLiteral("image-align"));
+        releaseAlignTapBlocker(m_editor);
         setHovered(m_hovered);
     }
     void copyLink()

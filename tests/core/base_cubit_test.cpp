@@ -3,6 +3,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -70,17 +71,36 @@ TEST(BaseCubit, aSuccessClearsTheErrorAndHoldsLoadingOnlyWhileItRuns)
     EXPECT_FALSE(cubit.state().isLoading);
 }
 
-TEST(BaseCubit, aClosedHolderSkipsTheSuccessActionAndTheErrorText)
+// Both actions capture the holder: once it is closed or gone, neither may run, whatever the
+// answer, and the caller still learns the outcome.
+TEST(BaseCubit, aHolderClosedOrDestroyedMidCallReachesNeitherAction)
 {
-    CountCubit cubit;
-    bool succeeded = false;
-    auto running = cubit.safeExecute<int>([] { return answerLater(1); }, [&](const int&) { succeeded = true; });
-    cubit.close();
-    EXPECT_EQ(test::awaitTask(std::move(running)), 1);
-    EXPECT_FALSE(succeeded);
-    auto failing = cubit.safeExecute<int>([] { return answerLater(ApiError(ErrorCode::Internal, QStringLiteral("x"))); });
-    EXPECT_FALSE(test::awaitTask(std::move(failing)).has_value());
-    EXPECT_FALSE(cubit.state().errorMessage.has_value());
+    struct Row {
+        const char* name;
+        bool destroy;
+        bool fails;
+    };
+    for (const Row& row : {Row {"closed, success", false, false}, Row {"closed, failure", false, true},
+                           Row {"destroyed, success", true, false}, Row {"destroyed, failure", true, true}}) {
+        SCOPED_TRACE(row.name);
+        auto* cubit = new CountCubit;
+        QPointer<CountCubit> alive(cubit);
+        int actions = 0;
+        const Result<int> answer = row.fails ? Result<int>(ApiError(ErrorCode::Internal, QStringLiteral("x"))) : Result<int>(1);
+        auto running = cubit->safeExecute<int>([answer] { return answerLater(answer); }, [&](const int&) { ++actions; },
+                                               [&](const QString&) { ++actions; });
+        if (row.destroy)
+            delete cubit;
+        else
+            cubit->close();
+        const std::optional<int> value = test::awaitTask(std::move(running));
+        EXPECT_EQ(value, row.fails ? std::nullopt : std::optional<int>(1));
+        EXPECT_EQ(actions, 0);
+        if (alive) {
+            EXPECT_FALSE(alive->state().errorMessage.has_value());
+            delete alive.data();
+        }
+    }
 }
 
 } // namespace

@@ -257,5 +257,37 @@ TEST_F(PostStreamTest, aConsumerMayCancelFromInsideItsPieceCallback)
     EXPECT_EQ(pieces, QStringList {QStringLiteral("a")});
 }
 
+// A consumer that cancels from a piece keeps a handle inside its own listener: once the stream
+// has ended, the call must let go of the listener, or the two keep each other (and all the
+// listener holds) alive for the life of the process.
+TEST_F(PostStreamTest, anEndedStreamLetsGoOfItsListenerAndWhatItHolds)
+{
+    struct Row {
+        const char* name;
+        Reply reply;
+        bool cancel;
+    };
+    const Row rows[] = {{"completed", Reply::stream({"a\n\n", "b\n\n"}, 5), false},
+                        {"failed", withStatus(Reply::text(500, "no"), 500), false},
+                        {"cancelled", Reply::stream(std::vector<std::string>(50, "piece\n\n"), 20), true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        serve(row.reply);
+        auto held = std::make_shared<QString>(QStringLiteral("the run's text"));
+        const std::weak_ptr<QString> watch = held;
+        auto self = std::make_shared<StreamHandle>();
+        *self = tokenApiClient(demoToken())
+                    .postStream(QString::fromLatin1(kPath), Json::object(),
+                                StreamListener {[held, self](const QString&) { Q_UNUSED(held); }, {}, {}, {}});
+        held.reset();
+        StreamHandle handle = *self;
+        if (row.cancel)
+            handle.cancel();
+        (void)test::awaitTask(handle.finished());
+        self.reset();
+        EXPECT_TRUE(test::spinUntil([&] { return watch.expired(); }));
+    }
+}
+
 } // namespace
 } // namespace ltt

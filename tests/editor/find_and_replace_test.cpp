@@ -150,5 +150,35 @@ TEST_F(FindAndReplaceTest, thePanelSearchesAsTheUserTypesAndEnterInTheReplaceFie
     EXPECT_TRUE(surface.isNull() || !surface->isVisible()) << "the panel is gone from the window";
 }
 
+// The panel lives in the window's overlay: a page that deletes its editor and state (another
+// document opened) must take the panel along, and a search left over must not reach the state.
+TEST_F(FindAndReplaceTest, thePanelGoesWithItsEditorAndASearchOutlivingItsStateChangesNothing)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    openArticle(Json::array({paragraph("cat and cat")}));
+    page->setParent(&window);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(openPanel(), nullptr);
+    QPointer<FindPanelSurface> surface(openFindPanel());
+    page.reset();
+    EXPECT_EQ(openFindPanel(), nullptr) << "the panel closed with its editor";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(surface.isNull());
+
+    auto own = std::make_unique<EditorState>(documentOf(Json::array({paragraph("cat")})));
+    DocumentSearch search(*own);
+    search.findAndHighlight(QStringLiteral("cat"));
+    ASSERT_EQ(search.matches().size(), 1u);
+    own.reset();
+    search.navigateToMatch();
+    search.replaceCurrentMatch(QStringLiteral("dog"));
+    search.replaceAllMatches(QStringLiteral("dog"));
+    search.findAndHighlight(QStringLiteral("cat"));
+    EXPECT_TRUE(search.matches().empty());
+}
+
 } // namespace
 } // namespace ltt::editor::testing

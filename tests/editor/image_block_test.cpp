@@ -110,6 +110,35 @@ TEST_F(ImageBlockTest, aBase64PictureShowsAtItsWidthAndTheAlignPopoverHoldsTheTa
     EXPECT_FALSE(state->selection().has_value());
 }
 
+// An undo right after the insertion removes the block while its alignment popover is open: the
+// popover's tap blocker used to stay, and the editor then ignored every press.
+TEST_F(ImageBlockTest, removingTheBlockWhileItsAlignPopoverIsOpenReleasesTheTapBlocker)
+{
+    const QString base64 = QString::fromLatin1(pngBytes(40, 20).toBase64());
+    open(PageKind::article, Json::array({Json {{"type", "image"}, {"data", {{"url", base64.toStdString()}, {"width", 300}}}},
+                                         Json {{"type", "paragraph"}, {"text", "after"}}}));
+    ASSERT_TRUE(test::spinUntil([&] { return imageView(Path {0})->look() == ImageBlock::Look::picture; }));
+    settle();
+    ImageBlock* view = imageView(Path {0});
+    ASSERT_TRUE(test::spinUntil([&] { return view->controls() != nullptr; }));
+    auto* controls = view->controls();
+    QEnterEvent enter(QPointF(5, 5), controls->mapToGlobal(QPointF(5, 5)), controls->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(controls, &enter);
+    auto* align = controls->findChild<QWidget*>(QStringLiteral("imageAlignButton"));
+    ASSERT_NE(align, nullptr);
+    QTest::mouseClick(align, Qt::LeftButton, {}, align->rect().center());
+    ASSERT_TRUE(test::spinUntil([&] { return editor().selectionService().hasInterceptor(QStringLiteral("image-align")); }));
+
+    ASSERT_TRUE(deleteImageBlock(*state, *node(Path {0})));
+    // The block's controls go on a later turn, as the event loop would run it.
+    EXPECT_TRUE(test::spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !editor().selectionService().hasInterceptor(QStringLiteral("image-align"));
+    }));
+    EXPECT_TRUE(editor().selectionService().allowsTap(QPointF(10, 10)));
+    EXPECT_EQ(PopoverManager::instance().openCount(), 0);
+}
+
 TEST_F(ImageBlockTest, unsupportedSourcesAndEmptyBlocksShowNoMenu)
 {
     open(PageKind::article, Json::array({Json {{"type", "image"}, {"data", {{"url", "QUJ"}}}},

@@ -227,6 +227,14 @@ TEST_F(GlobalTaskCubitTest, aStartRefreshesTheListAndAFailedOneCarriesNoPrefix)
                             [&](const GlobalTaskListState& s) { return s.errorMessage == outcome; }));
 }
 
+TEST_F(GlobalTaskCubitTest, aHolderClosedMidCallStillTellsThePageWhatWasRefused)
+{
+    refuse("start", "M");
+    QCoro::Task<std::optional<QString>> running = cubit.startTask("1");
+    cubit.close();
+    EXPECT_EQ(awaitTask(std::move(running)), "Exception: 启动任务执行失败: Exception: M");
+}
+
 TEST_F(GlobalTaskCubitTest, replaceTaskSwapsTheMatchingItemsInPlace)
 {
     finish(cubit.loadTasks(true));

@@ -152,7 +152,7 @@ TEST_F(StudioCubitTest, aHolderClosedMidCallEmitsNothing)
     EXPECT_FALSE(cubit.detailCubit().state().studio);
 }
 
-TEST_F(StudioCubitTest, aClosedHolderStillHandsItsFailureToTheFailureStepAndItsValueToTheCaller)
+TEST_F(StudioCubitTest, aClosedHolderSkipsItsFailureStepAndStillHandsItsValueToTheCaller)
 {
     std::atomic<bool> release {false};
     m_backend.route("GET", std::string(kPath) + "/held", [&](const Call&) {
@@ -176,7 +176,7 @@ TEST_F(StudioCubitTest, aClosedHolderStillHandsItsFailureToTheFailureStepAndItsV
     release = true;
     EXPECT_FALSE(ltt::test::awaitTask(std::move(failed)));
     const std::optional<Studio> value = ltt::test::awaitTask(std::move(answered));
-    EXPECT_EQ(failures, std::vector<QString> {"Exception: 获取工作室详情失败: Exception: M"});
+    EXPECT_TRUE(failures.empty());
     ASSERT_TRUE(value);
     EXPECT_EQ(value->id, backend::StudioRoutes::kDemoStudioId);
     EXPECT_FALSE(succeeded);

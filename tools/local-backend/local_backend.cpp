@@ -39,6 +39,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace ltt::backend {
 
@@ -381,6 +382,23 @@ void LocalBackend::route(const std::string& method, const std::string& path, Han
 {
     std::lock_guard lock(m_routesMutex);
     m_routes[{method, path}] = Route {std::move(handler), access};
+}
+
+void LocalBackend::holdAnswers(const std::string& method, const std::string& path, std::function<bool()> released,
+                               std::optional<std::string> refusal)
+{
+    std::lock_guard lock(m_routesMutex);
+    Route& route = m_routes[{method, path}];
+    // A route held again answers as it did before the first hold.
+    Handler answer = m_unheldHandlers.try_emplace({method, path}, route.handler).first->second;
+    route.handler = [answer, released = std::move(released), refusal = std::move(refusal)](const Call& call) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!released() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (refusal)
+            return Reply::fail(1, *refusal);
+        return answer ? answer(call) : Reply::text(404, "no such endpoint");
+    };
 }
 
 RecordedRequest LocalBackend::record(const httplib::Request& request)

@@ -140,6 +140,11 @@ public:
     // matches any one non-empty segment, handed to the handler as Call::pathParam(name); an exact
     // path wins over a pattern.
     void route(const std::string& method, const std::string& path, Handler handler, Access access = Access::Token);
+    // Holds every answer of the route registered as `method` and `path` until `released` answers
+    // true (at most 10 s), then answers as the route did, or refuses with `refusal` when given: a
+    // slow back end, for tests that leave a page while it waits.
+    void holdAnswers(const std::string& method, const std::string& path, std::function<bool()> released,
+                     std::optional<std::string> refusal = std::nullopt);
 
     std::vector<RecordedRequest> requests() const;
     // The requests of one path, in order.
@@ -200,6 +205,7 @@ private:
 
     mutable std::mutex m_routesMutex;
     std::map<std::pair<std::string, std::string>, Route> m_routes;
+    std::map<std::pair<std::string, std::string>, Handler> m_unheldHandlers;
 
     mutable std::mutex m_requestsMutex;
     std::vector<RecordedRequest> m_requests;

@@ -121,6 +121,9 @@ QCoro::Task<> submitCreation(InstantCreationPageState* pagePointer, QString topi
         *streamRef = stream;
         page->setRunCanceller([streamRef] { streamRef->cancel(); });
         const StreamStatus status = co_await stream.finished();
+        // The listener holds this handle to cancel from a piece: the run lets go of it here, so
+        // the call and the run's text do not keep each other alive.
+        *streamRef = StreamHandle {};
         if (!page)
             throw PageGone {};
         page->setRunCanceller({});

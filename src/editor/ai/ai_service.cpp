@@ -58,6 +58,15 @@ struct AIService::RunContext {
 
 AIService::AIService(QObject* parent) : QObject(parent) {}
 
+AIService::~AIService()
+{
+    // A stream goes on by itself after its handles are dropped: a service that goes (the
+    // registry reset on a relaunch) ends its runs instead of letting them stream into nothing.
+    const QHash<NodeId, StreamHandle> running = std::exchange(m_subscriptions, {});
+    for (StreamHandle handle : running)
+        handle.cancel();
+}
+
 std::optional<QString> AIService::runningTask(NodeId node) const
 {
     const auto it = m_runningTasks.constFind(node);
@@ -287,7 +296,11 @@ QCoro::Task<> AIService::applyAIResult(QPointer<EditorState> state, NodeId node,
         showWarningToast(toastContext, QString::fromUtf8("提供的文本为空，无法应用"));
         co_return;
     }
-    const Document converted = co_await aiResultToDocument(text, std::nullopt);
+    QPointer<AIService> self(this);
+    auto converting = aiResultToDocument(text, std::nullopt);
+    const Document converted = co_await std::move(converting);
+    if (!self)
+        co_return;
     if (!state || !state->document().nodeById(node)) {
         aiConsole(QString::fromUtf8("应用AI结果失败: the block is gone"));
         co_return;

@@ -43,6 +43,7 @@ class AIService : public QObject {
     Q_OBJECT
 public:
     explicit AIService(QObject* parent = nullptr);
+    ~AIService() override;
 
     // The back end's task id of the node's run, from "workflow_started" until the run ends.
     [[nodiscard]] std::optional<QString> runningTask(NodeId node) const;

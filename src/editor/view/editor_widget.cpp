@@ -155,6 +155,12 @@ EditorWidget::~EditorWidget()
         state().lowerKeepFocus();
     // Views may hold widgets parented to the viewport; they go before the viewport does.
     m_layout.reset();
+    // So does every other widget on the viewport (hosted block widgets the views let go of later,
+    // handles, menus): their close steps reach this editor, which still stands only here.
+    const QList<QWidget*> placed = viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    std::vector<QPointer<QWidget>> guarded(placed.begin(), placed.end());
+    for (const QPointer<QWidget>& widget : guarded)
+        delete widget.data();
 }
 
 void EditorWidget::setEditorStyle(const EditorStyle& style)

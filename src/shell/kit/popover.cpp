@@ -260,7 +260,13 @@ Popover::Popover(QWidget* anchor, ContentBuilder builder, Options options, QWidg
 Popover::~Popover()
 {
     m_disposed = true;
+    // The close step runs however the popover goes: what its owner set up for the open popover
+    // (a tap blocker on the editor) is taken back also when the anchor's block is removed under it.
+    // No closed signal: its receivers may be going in the same teardown.
+    const bool wasOpen = isOpen();
     finishClose(false);
+    if (wasOpen && m_options.onClose)
+        m_options.onClose();
 }
 
 bool Popover::eventFilter(QObject* watched, QEvent* event)

@@ -97,6 +97,8 @@ struct PopoverOptions {
     int triggerActions = 1; // 1: a click on the anchor opens it; 0: only the controller does
     PopoverDirection direction = PopoverDirection::bottomWithCenterAligned;
     QMargins windowPadding;
+    // Runs when the open popover closes, also when it is destroyed while open: it then runs in
+    // the teardown of the popover's owner, so it reaches what it touches through guards only.
     std::function<void()> onClose;
     bool asBarrier = false;
     PopoverClickHandler clickHandler = PopoverClickHandler::listener;
@@ -204,6 +206,8 @@ struct AppPopoverOptions {
     int triggerActions = 1;
     BoxConstraints constraints {0, 240, 0, 600};
     QPoint offset;
+    // Runs when the open popover closes, also when it is destroyed while open: it then runs in
+    // the teardown of the popover's owner, so it reaches what it touches through guards only.
     std::function<void()> onClose;
     bool asBarrier = false;
     QMargins margin {6, 6, 6, 6};

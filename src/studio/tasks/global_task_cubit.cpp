@@ -6,6 +6,27 @@
 
 namespace ltt::studio {
 
+namespace {
+
+// The page that asked learns the failure also when the holder closed meanwhile: the guarded run
+// then skips its failure step, so the text is taken from the answer itself.
+QCoro::Task<Status> notingFailure(std::function<QCoro::Task<Status>()> operation,
+                                  std::shared_ptr<std::optional<QString>> failure)
+{
+    try {
+        QCoro::Task<Status> running = operation();
+        Status status = co_await std::move(running);
+        if (!status.ok())
+            *failure = failureDisplayText(status.error());
+        co_return status;
+    } catch (const std::exception& error) {
+        *failure = exceptionText(error);
+        throw;
+    }
+}
+
+} // namespace
+
 GlobalTaskCubit::GlobalTaskCubit(std::shared_ptr<GlobalTaskApiService> service, QObject* parent)
     : BaseCubit(GlobalTaskListState {}, parent),
       m_service(service ? std::move(service) : std::make_shared<GlobalTaskApiService>())
@@ -137,15 +158,14 @@ QCoro::Task<std::optional<QString>> GlobalTaskCubit::runGuarded(std::function<QC
         if (onSuccess)
             onSuccess();
     };
-    // The guarded run hands the failure over also when the holder went meanwhile.
-    const std::function<void(const QString&)> failed = [self, failure, onError](const QString& text) {
-        *failure = text;
-        if (self && onError)
+    const std::function<void(const QString&)> failed = [onError](const QString& text) {
+        if (onError)
             onError(text);
     };
+    const std::function<QCoro::Task<Status>()> noted = [operation, failure] { return notingFailure(operation, failure); };
     // The loading flag is this holder's own: a load started meanwhile owns it until it ends.
     setLoading(true);
-    QCoro::Task<std::optional<std::monostate>> run = safeExecute<std::monostate>(operation, succeeded, failed, false);
+    QCoro::Task<std::optional<std::monostate>> run = safeExecute<std::monostate>(noted, succeeded, failed, false);
     (void)co_await std::move(run);
     if (self)
         endGuardedRun();

@@ -4,12 +4,17 @@
 #include "ai_run_fixture.h"
 
 #include "core/app_config.h"
+#include "core/network.h"
 #include "core/user_bloc.h"
 #include "editor/ai/ai_operations.h"
 #include "editor/ai/ai_task_poller.h"
 #include "editor/core/block_types.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
+
+#include <atomic>
 
 namespace ltt::editor::ai {
 namespace {
@@ -68,6 +73,32 @@ TEST_F(AIRunTest, eachKindOfStreamEndsTheRunAsItSays)
         EXPECT_FALSE(data().isProcessing);
         EXPECT_TRUE(data().isCompleted);
     }
+}
+
+// A service goes with the registry on a relaunch: its runs must end with it instead of streaming
+// on into nothing until the back end is done.
+TEST_F(AIRunTest, aServiceThatGoesMidRunEndsItsStream)
+{
+    std::atomic<bool> released {false};
+    backend::Reply reply = backend::Reply::stream({startedEvent("t1"), chunkEvent("写"), chunkEvent("好")}, 5);
+    reply.holdAt = 2;
+    reply.releaseWhen = [&released] { return released.load(); };
+    m_backend.route("POST", AIWritingRoutes::kWorkflowPath, [reply](const backend::Call&) { return reply; });
+    const auto running = [] {
+        int n = 0;
+        for (const QNetworkReply* r : networkManager().findChildren<QNetworkReply*>())
+            n += r->isRunning() ? 1 : 0;
+        return n;
+    };
+    auto service = std::make_shared<AIService>();
+    QCoro::Task<> run = service->runAIOperation(m_state.get(), m_node);
+    ASSERT_TRUE(test::spinUntil([&] { return data().resultText == QStringLiteral("写"); }));
+    ASSERT_EQ(running(), 1);
+    service.reset();
+    // Well below the back end's own bound on the hold, after which the stream would end anyway.
+    EXPECT_TRUE(test::spinUntil([&] { return running() == 0; }, 3000));
+    released = true;
+    EXPECT_EQ(data().resultText, QStringLiteral("写")) << "nothing reached the block afterwards";
 }
 
 TEST_F(AIRunTest, eachAnswerOfTheBackEndEndsTheRunAsItSays)

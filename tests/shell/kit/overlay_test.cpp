@@ -116,6 +116,29 @@ TEST(Popover, ATapOnTheBarrierClosesAllPopoversAndCallsEachOnClose)
     EXPECT_FALSE(a->isOpen());
 }
 
+// Its owner registers things while it is open (a tap blocker on the editor): the close step must
+// run also when the popover goes with its anchor, or they stay behind.
+TEST(Popover, APopoverDestroyedWhileOpenRunsItsCloseStepOnceAndLeavesNothingInTheWindow)
+{
+    Window w;
+    int closes = 0;
+    auto* popover = new AppPopover(fixedBox(20, 20), [] { return fixedBox(80, 40); },
+                                   AppPopover::Options {.onClose = [&] { ++closes; }}, &w.window);
+    popover->show();
+    popover->open();
+    ASSERT_EQ(PopoverManager::instance().openCount(), 1);
+    delete popover;
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(PopoverManager::instance().openCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.window.findChild<TapArea*>(QStringLiteral("popoverBarrier")), nullptr);
+
+    auto* shut = new AppPopover(fixedBox(20, 20), [] { return fixedBox(80, 40); },
+                                AppPopover::Options {.onClose = [&] { ++closes; }}, &w.window);
+    delete shut;
+    EXPECT_EQ(closes, 1) << "one never opened has nothing to close";
+}
+
 TEST(Popover, TheClickThatLeavesAPopoverReachesWhatLiesUnderItUnlessItIsABarrier)
 {
     for (const bool asBarrier : {false, true}) {

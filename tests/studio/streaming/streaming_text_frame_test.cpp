@@ -35,6 +35,7 @@ TEST(StreamingTextFrame, theOutlineTurnsFromZeroToOneInThreeSecondsThenAgainFrom
 {
     auto timers = std::make_shared<test::FakeStreamingTimers>();
     StreamingTextFrame frame(new QWidget, false, 0, timers);
+    frame.show();
     std::vector<std::pair<qint64, double>> values;
     QObject::connect(&frame, &StreamingTextFrame::ticked, &frame, [&] { values.emplace_back(timers->now(), frame.value()); });
     EXPECT_EQ(frame.value(), 0.0);
@@ -58,10 +59,36 @@ TEST(StreamingTextFrame, itsTurningStopsWhenItIsReleased)
 {
     auto timers = std::make_shared<test::FakeStreamingTimers>();
     auto* frame = new StreamingTextFrame(new QWidget, std::nullopt, 0, timers);
+    frame->show();
     timers->advance(100);
     EXPECT_EQ(timers->pendingCount(), 1u);
     delete frame;
     EXPECT_EQ(timers->pendingCount(), 0u);
+}
+
+// A run's frame stays in a page the user has left: it must not repaint 60 times a second there.
+TEST(StreamingTextFrame, itTicksOnlyWhileShownAndGoesOnWhereTheClockSaysWhenShownAgain)
+{
+    auto timers = std::make_shared<test::FakeStreamingTimers>();
+    QWidget page;
+    auto* frame = new StreamingTextFrame(new QWidget, false, 0, timers, &page);
+    int ticks = 0;
+    QObject::connect(frame, &StreamingTextFrame::ticked, frame, [&] { ++ticks; });
+    timers->advance(100);
+    EXPECT_EQ(ticks, 0) << "never shown yet";
+    EXPECT_EQ(timers->pendingCount(), 0u);
+    page.show();
+    timers->advance(100);
+    EXPECT_GT(ticks, 0);
+    page.hide();
+    EXPECT_EQ(timers->pendingCount(), 0u);
+    const int hiddenAt = ticks;
+    timers->advance(1000);
+    EXPECT_EQ(ticks, hiddenAt);
+    page.show();
+    timers->advance(16);
+    EXPECT_EQ(ticks, hiddenAt + 1);
+    EXPECT_DOUBLE_EQ(frame->value(), double(timers->now() % 3000) / 3000);
 }
 
 TEST(StreamingTextFrame, paintsTheOutlineInTheColoursOfItsTheme)

@@ -48,17 +48,23 @@ QCoro::Task<> DetectionWebView::prepare(std::function<void()> rebuild)
         if (!m_controller)
             throw std::runtime_error("no embedded browser can be made");
         QPointer<desktop::EmbeddedBrowserController> controller(m_controller.get());
+        // The page and this holder may go while the blank page loads; the controller outlives
+        // them until its deferred deletion, so it is no sign that they still stand.
+        const std::weak_ptr<bool> alive = m_alive;
+        const auto gone = [&] { return alive.expired() || !controller; };
         if (!m_initialized) {
-            co_await controller->initialize();
-            if (!controller)
+            auto initializing = controller->initialize();
+            co_await std::move(initializing);
+            if (gone())
                 co_return;
             m_initialized = true;
         }
         const QString address = detectionPageUrl();
         if (address.isEmpty())
             throw std::runtime_error("DETECTION_PAGE_URL is not set");
-        co_await controller->loadUrl(address);
-        if (!controller)
+        auto loading = controller->loadUrl(address);
+        co_await std::move(loading);
+        if (gone())
             co_return;
         if (rebuild)
             rebuild();

@@ -14,6 +14,7 @@
 #include <qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ltt {
@@ -51,6 +52,7 @@ public:
 private:
     desktop::BrowserControllerPtr m_controller;
     bool m_initialized = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 struct AIDetectionViewMetrics {

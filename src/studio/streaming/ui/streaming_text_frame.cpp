@@ -23,7 +23,7 @@ StreamingTextFrame::StreamingTextFrame(QWidget* child, std::optional<bool> dark,
     layout->setSpacing(0);
     if (m_child)
         layout->addWidget(m_child);
-    m_nextTick = m_timers->singleShot(FrameMetrics::kFrameTickMs, [this] { tick(); });
+    scheduleTick();
 }
 
 StreamingTextFrame::~StreamingTextFrame()
@@ -37,11 +37,33 @@ double StreamingTextFrame::value() const
     return double(elapsed % FrameMetrics::kFrameTurnMs) / FrameMetrics::kFrameTurnMs;
 }
 
+void StreamingTextFrame::scheduleTick()
+{
+    if (!m_nextTick.isActive())
+        m_nextTick = m_timers->singleShot(FrameMetrics::kFrameTickMs, [this] { tick(); });
+}
+
 void StreamingTextFrame::tick()
 {
-    m_nextTick = m_timers->singleShot(FrameMetrics::kFrameTickMs, [this] { tick(); });
+    m_nextTick = Subscription();
+    // Made inside a page not shown yet: the first show starts it again.
+    if (!isVisible())
+        return;
+    scheduleTick();
     update();
     Q_EMIT ticked();
+}
+
+void StreamingTextFrame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleTick();
+}
+
+void StreamingTextFrame::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_nextTick.cancel();
 }
 
 void StreamingTextFrame::paintEvent(QPaintEvent*)

@@ -1,7 +1,9 @@
 #pragma once
 
 // A rounded box in the theme's surface colour around live text, with a thin gradient outline
-// that turns once every 3 seconds, without pause, from the frame's start to its release.
+// that turns once every 3 seconds, without pause, from the frame's start to its release. It ticks
+// only while shown: the outline's turn is read from the clock, so a frame shown again goes on
+// where the time says.
 
 #include "core/stream.h"
 
@@ -34,9 +36,12 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void tick();
+    void scheduleTick();
 
     QWidget* m_child;
     bool m_dark;

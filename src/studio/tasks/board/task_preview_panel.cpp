@@ -232,6 +232,25 @@ void TaskPreviewPanel::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+void TaskPreviewPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_resumeWhenShown && !m_disposed) {
+        m_resumeWhenShown = false;
+        resumeTaskPolling();
+    }
+}
+
+void TaskPreviewPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_disposed || !m_timer)
+        return;
+    stopTaskPolling();
+    m_pulse->stop();
+    m_resumeWhenShown = true;
+}
+
 void TaskPreviewPanel::setPollInterval(int ms)
 {
     m_pollIntervalMs = std::max(1, ms);
@@ -277,9 +296,14 @@ void TaskPreviewPanel::updateTaskPolling()
     stopTaskPolling();
     if (m_disposed)
         return;
+    resumeTaskPolling();
+}
+
+void TaskPreviewPanel::resumeTaskPolling()
+{
     if (isRunning(m_currentTask.status)) {
         startTaskPolling();
-        if (m_pulse->state() != QAbstractAnimation::Running)
+        if (isVisible() && m_pulse->state() != QAbstractAnimation::Running)
             m_pulse->start();
     } else {
         m_pulse->stop();
@@ -291,6 +315,12 @@ void TaskPreviewPanel::startTaskPolling()
 {
     if (m_disposed || m_currentTask.id.isEmpty())
         return;
+    // Made before it is shown, or kept hidden: one request per 3 s is allowed for a task on screen.
+    if (!isVisible()) {
+        m_resumeWhenShown = true;
+        return;
+    }
+    m_resumeWhenShown = false;
     const QString taskId = m_currentTask.id;
     qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 启动任务轮询 - TaskId: ") + taskId;
     m_unchangedPolls = 0;

@@ -3,7 +3,8 @@
 // The selected task in detail beside the task list: overview, execution status, executing studio,
 // points and history. While the shown task runs the panel reads it again every 3 s, shows the fresh
 // copy and hands it to the page's task list holder, so card and panel follow the work; it stops
-// when the task no longer runs, when the panel closes and when it goes.
+// when the task no longer runs, when the panel closes and when it goes, and pauses while the
+// panel is hidden (another segment or tab shown).
 //
 // At most one poll is in flight: a tick that finds one waiting is skipped, so a slow answer can
 // never land after a newer one. An answer for a task other than the one shown (the host selected
@@ -77,10 +78,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // Starts what a running task needs without the stop first.
+    void resumeTaskPolling();
     void rebuildSections();
     void placeFrame();
     QWidget* overviewSection(QWidget* parent);
@@ -99,6 +104,8 @@ private:
     int m_unchangedPolls = 0;
     int m_maxUnchangedPolls = kMaxUnchangedPolls;
     bool m_disposed = false;
+    // The page keeps hidden segments and tabs: polling waits for the panel to be shown again.
+    bool m_resumeWhenShown = false;
     QVariantAnimation* m_slide;
     QVariantAnimation* m_fade;
     QVariantAnimation* m_pulse;

@@ -146,6 +146,25 @@ TEST_F(TaskPreviewPollingTest, aRunningTaskThatStopsChangingIsPolledNoMoreAfterT
     ASSERT_TRUE(ltt::test::spinUntil([&] { return reads("3") >= 4; }));
 }
 
+// The studio home keeps both segments and the detail page its tabs: a panel in one not shown
+// must not keep asking, and asks again once it is shown.
+TEST_F(TaskPreviewPollingTest, aPanelOnAHiddenPagePollsNothingUntilItIsShownAgain)
+{
+    TaskPreviewPanel* panel = open(QStringLiteral("3"), 20);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return reads("3") >= 2; }));
+    m_host->hide();
+    EXPECT_FALSE(panel->isPolling());
+    EXPECT_FALSE(panel->isPulsing());
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !panel->isPollInFlight(); }));
+    const std::size_t before = reads("3");
+    ltt::test::spinFor(200);
+    EXPECT_EQ(reads("3"), before) << "ten ticks' time, and not one read";
+    m_host->show();
+    EXPECT_TRUE(panel->isPolling());
+    EXPECT_TRUE(panel->isPulsing());
+    EXPECT_TRUE(ltt::test::spinUntil([&] { return reads("3") >= before + 2; }));
+}
+
 TEST_F(TaskPreviewPollingTest, tasksThatDoNotRunStartNoTimer)
 {
     for (const char* id : {"1", "2", "5", "6", "7", "8"}) {
@@ -330,6 +349,7 @@ TEST_F(TaskPreviewPollingTest, failuresAreOnlyLoggedAndPollingGoesOn)
     EXPECT_EQ(panel->currentTask(), listed(QStringLiteral("3")));
 
     TaskPreviewPanel orphan({listed(QStringLiteral("3")), {}, {}, m_service});
+    orphan.show();
     EXPECT_EQ(ConsoleLines::lines().last(), kFailed + QStringLiteral("Exception: 未找到任务列表"));
 }
 

@@ -102,31 +102,34 @@ QCoro::Task<> SystemCapabilitySection::loadStudioSystemCapabilities()
     m_isLoading = true;
     rebuild();
     CapabilityAPI api;
-    const Result<SystemCapabilityCatalog> catalog = co_await api.getBuiltInSystemCapabilities();
+    // A section that went meanwhile (another studio or page shown) ends here without a word:
+    // its toast would land on whatever page is shown now.
+    auto asking = api.getBuiltInSystemCapabilities();
+    const Result<SystemCapabilityCatalog> catalog = co_await std::move(asking);
+    if (!self)
+        co_return;
     if (!catalog.ok()) {
-        showErrorToast(self ? self.data() : nullptr, QStringLiteral("加载系统能力失败：") + shownFailure(catalog.error()));
+        showErrorToast(this, QStringLiteral("加载系统能力失败：") + shownFailure(catalog.error()));
     } else {
-        if (self) {
-            self->m_capabilities = catalog->capabilities;
-            self->rebuild();
-        }
-        const Result<std::vector<StudioSystemCapabilityEnable>> enables = co_await api.getStudioSystemCapabilities(studioId);
+        m_capabilities = catalog->capabilities;
+        rebuild();
+        auto reading = api.getStudioSystemCapabilities(studioId);
+        const Result<std::vector<StudioSystemCapabilityEnable>> enables = co_await std::move(reading);
+        if (!self)
+            co_return;
         if (!enables.ok()) {
             writeConsoleLine(QStringLiteral("加载启用状态失败：") + shownFailure(enables.error()));
-            showErrorToast(self ? self.data() : nullptr,
-                           QStringLiteral("加载启用状态失败：") + shownFailure(enables.error()));
-        } else if (self) {
+            showErrorToast(this, QStringLiteral("加载启用状态失败：") + shownFailure(enables.error()));
+        } else {
             std::map<QString, StudioSystemCapabilityEnable> byCapability;
             for (const StudioSystemCapabilityEnable& e : *enables)
                 byCapability[e.systemCapabilityId] = e;
-            self->m_enables = std::move(byCapability);
-            self->rebuild();
+            m_enables = std::move(byCapability);
+            rebuild();
         }
     }
-    if (self) {
-        self->m_isLoading = false;
-        self->rebuild();
-    }
+    m_isLoading = false;
+    rebuild();
 }
 
 QCoro::Task<> SystemCapabilitySection::toggleCapability(QString capabilityId, std::optional<QString> enableId,
