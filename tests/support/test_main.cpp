@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "core/app_paths.h"
 #include "desktop/browser_engine_setup.h"
+#include "support/test_exit.h"
 #include "support/test_paths.h"
 
 #include <QApplication>
@@ -62,5 +63,5 @@ int main(int argc, char** argv)
     // Every test process gets a data folder of its own, removed at the end.
     QTemporaryDir dataDir;
     ltt::AppPaths::setDataDirectory(dataDir.path());
-    return RUN_ALL_TESTS();
+    return ltt::test::exitStatus(RUN_ALL_TESTS());
 }
