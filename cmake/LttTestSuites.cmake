@@ -93,9 +93,16 @@ function(ltt_write_suites suites all_cases group_cases labels)
     if(ran EQUAL 0)
       continue()
     endif()
+    # A suite only part of which is gallery keeps its name for the rest; its gallery cases are
+    # entries of their own.
     if(suite IN_LIST LTT_WRITTEN)
-      message(FATAL_ERROR "${LTT_PROGRAM}: the suite ${suite} is part gallery and part not; "
-        "GALLERY names whole suites")
+      foreach(full IN LISTS group_cases)
+        string(REGEX MATCH "^[^.]+" case_suite "${full}")
+        if(case_suite STREQUAL suite)
+          ltt_write_entry("${full}" "${full}" "${labels}" 1)
+        endif()
+      endforeach()
+      continue()
     endif()
     list(APPEND LTT_WRITTEN "${suite}")
     set(filter "${suite}.*")

@@ -12,7 +12,7 @@ inline constexpr int kAllSkippedStatus = 77;
 
 inline int exitStatus(int runResult)
 {
-    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     if (runResult == 0 && unit.successful_test_count() == 0 && unit.skipped_test_count() > 0)
         return kAllSkippedStatus;
     return runResult;
