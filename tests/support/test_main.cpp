@@ -20,8 +20,8 @@
 
 namespace {
 
-// CTest applies only the first ENVIRONMENT entry of a discovered test, so the headless defaults
-// are set here, before anything reads them.
+// The headless defaults are set here, before anything reads them, so that a program started by
+// hand runs as it does under CTest.
 void setHeadlessDefaults()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
