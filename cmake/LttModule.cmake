@@ -11,11 +11,11 @@ function(ltt_add_module name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# One test executable per tested folder, its cases registered one by one with CTest. GALLERY
-# names (as GoogleTest filters) the cases that only render screenshots: they still run, under the
-# label "gallery" instead of the executable's own, so they do not read as coverage.
+# One test executable per tested folder. GALLERY names (as GoogleTest filters) the suites that only
+# render screenshots: they still run, under the label "gallery" instead of the executable's own, so
+# they do not read as coverage. OWN_PROCESS names the cases that need a process of their own.
 function(ltt_add_tests name)
-  cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS;SOURCES;ENVIRONMENT;GALLERY" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS;SOURCES;ENVIRONMENT;GALLERY;OWN_PROCESS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -28,27 +28,48 @@ function(ltt_add_tests name)
   file(RELATIVE_PATH to_source ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
   file(RELATIVE_PATH to_build ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_BINARY_DIR})
   target_compile_definitions(${name} PRIVATE LTT_TEST_TO_SOURCE="${to_source}" LTT_TEST_TO_BUILD="${to_build}")
-  set(props "")
-  if(ARG_LABEL)
-    set(props LABELS ${ARG_LABEL})
-  endif()
-  if(ARG_ENVIRONMENT)
-    list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
-  endif()
-  if(NOT ARG_GALLERY)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      PROPERTIES ${props} TIMEOUT 120)
-    return()
-  endif()
+  ltt_add_gtest_suites(${name} LABEL ${ARG_LABEL} ENVIRONMENT ${ARG_ENVIRONMENT} GALLERY ${ARG_GALLERY}
+    OWN_PROCESS ${ARG_OWN_PROCESS})
+endfunction()
+
+# Registers a GoogleTest program with CTest as one entry per suite, listed from the program when
+# CTest starts (cmake/LttTestSuites.cmake): a process per case would start Qt thousands of times.
+function(ltt_add_gtest_suites target)
+  cmake_parse_arguments(ARG "" "" "LABEL;ENVIRONMENT;GALLERY;OWN_PROCESS" ${ARGN})
   list(JOIN ARG_GALLERY ":" gallery)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    TEST_FILTER "-${gallery}" PROPERTIES ${props} TIMEOUT 120)
-  set(gallery_props LABELS gallery)
-  if(ARG_ENVIRONMENT)
-    list(APPEND gallery_props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  list(JOIN ARG_OWN_PROCESS ":" own_process)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
+  set(tests_file "${base}_suites.cmake")
+  set(script "${PROJECT_SOURCE_DIR}/cmake/LttTestSuites.cmake")
+  set(program "$<TARGET_FILE:${target}>")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"if(EXISTS [==[${program}]==])
+  if(NOT EXISTS [==[${tests_file}]==]
+     OR NOT [==[${tests_file}]==] IS_NEWER_THAN [==[${program}]==]
+     OR NOT [==[${tests_file}]==] IS_NEWER_THAN [==[${script}]==]
+     OR NOT [==[${tests_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    cmake_policy(PUSH)
+    cmake_policy(VERSION 3.25)
+    set(LTT_PROGRAM [==[${program}]==])
+    set(LTT_WORK_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(LTT_CTEST_FILE [==[${tests_file}]==])
+    set(LTT_DISCOVERY_TIMEOUT 60)
+    set(LTT_CASE_TIMEOUT 120)
+    set(LTT_SUITE_TIMEOUT_PER_CASE 10)
+    set(LTT_LABELS [==[${ARG_LABEL}]==])
+    set(LTT_ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])
+    set(LTT_GALLERY [==[${gallery}]==])
+    set(LTT_OWN_PROCESS [==[${own_process}]==])
+    include([==[${script}]==])
+    ltt_discover_suites()
+    cmake_policy(POP)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    TEST_FILTER "${gallery}" PROPERTIES ${gallery_props} TIMEOUT 120)
+  include([==[${tests_file}]==])
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # Adds each listed folder that has a CMakeLists.txt. A module whose folder is not in the tree yet

@@ -17,8 +17,8 @@
 #include "core/user_bloc.h"
 #include "shell/kit/theme.h"
 #include "shell/root_app.h"
+#include "support/screenshots.h"
 
-#include <QDir>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -26,25 +26,26 @@
 namespace ltt::account {
 namespace {
 
-class AccountScreenshots : public test::AccountTest {
+class AccountScreenshots : public ltt::test::NamedFolderScreenshots<test::AccountTest> {
 protected:
+    AccountScreenshots()
+        : NamedFolderScreenshots("LTT_ACCOUNT_SCREENSHOTS")
+    {
+    }
+
     void SetUp() override
     {
-        m_folder = qEnvironmentVariable("LTT_ACCOUNT_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_ACCOUNT_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        test::AccountTest::SetUp();
+        NamedFolderScreenshots::SetUp();
+        if (IsSkipped())
+            return;
         applyApplicationStyle();
     }
 
     void save(QWidget* widget, const QString& name)
     {
         test::spinFor(400);
-        widget->grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+        widget->grab().save(shotPath(name));
     }
-
-    QString m_folder;
 };
 
 TEST_F(AccountScreenshots, accountPagesInBothThemes)

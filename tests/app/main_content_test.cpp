@@ -27,6 +27,7 @@
 #include "workspace/view_list_bloc.h"
 
 #include "desktop/run_to_end.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +81,7 @@ TEST_F(MainContentTest, theMainWindowShowsSidebarHeaderWithPointsAndTheHomePageA
     EXPECT_TRUE(test::spinUntil([&] { return homePage()->isVisible(); }));
 
     test::spinFor(800);
-    EXPECT_TRUE(m_window->grab().save(QDir::temp().filePath(QStringLiteral("ltt-main-window.png"))));
+    EXPECT_TRUE(m_window->grab().save(ltt::test::galleryFile(QStringLiteral("ltt-main-window.png"))));
 
     // The view list of the user's workspace is loaded, provided to the pages and behind the
     // frame's view commands.

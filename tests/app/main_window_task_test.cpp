@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "desktop/run_to_end.h"
+#include "support/screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST_F(MainWindowTaskTest, nobodySignedInOpensTheSignInWindow)
     ASSERT_NE(qobject_cast<SignInWindow*>(window), nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("岚拓拓"));
-    window->grab().save(QDir::temp().filePath(QStringLiteral("ltt-sign-in-window.png")));
+    window->grab().save(ltt::test::galleryFile(QStringLiteral("ltt-sign-in-window.png")));
 }
 
 TEST_F(MainWindowTaskTest, theMainWindowOpensAt1280By800WithoutStoredGeometry)

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 
 #include "desktop/run_to_end.h"
+#include "support/screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST(UpdateNotice, showsTheVersionAndTheDownloadLink)
     EXPECT_TRUE(box->text().contains(QStringLiteral("9.0.0")));
     EXPECT_TRUE(box->text().contains(QStringLiteral("https://dl.example.com/9.deb")));
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
-    box->grab().save(QDir::temp().filePath(QStringLiteral("ltt-update-notice.png")));
+    box->grab().save(ltt::test::galleryFile(QStringLiteral("ltt-update-notice.png")));
     box->close();
 }
 

@@ -2,6 +2,7 @@
 #include "desktop/run_to_end.h"
 #include "desktop/signal_waiter.h"
 #include "desktop/video_player_view.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QImage>
@@ -55,7 +56,7 @@ TEST(VideoPlayerView, rendersTheVideoThroughLibmpvIntoItsOpenGlWidget)
     ASSERT_GE(view.framesRendered(), 1);
 
     const QImage frame = view.grabFramebuffer();
-    frame.save(QDir::temp().filePath(QStringLiteral("ltt-video-view.png")));
+    frame.save(ltt::test::galleryFile(QStringLiteral("ltt-video-view.png")));
     int coloured = 0;
     for (int x = 5; x < frame.width(); x += 20) {
         const QColor c = frame.pixelColor(x, frame.height() / 4);

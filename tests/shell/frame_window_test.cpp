@@ -23,9 +23,9 @@
 #include "core/user_bloc.h"
 #include "shell/kit/theme.h"
 #include "support/backend_test.h"
+#include "support/screenshots.h"
 #include "support/view_lifecycle.h"
 
-#include <QDir>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
@@ -98,8 +98,7 @@ protected:
     void save(const QString& name)
     {
         test::spinFor(100);
-        const QString folder = QDir::current().absoluteFilePath(QStringLiteral("frame-screens"));
-        QDir().mkpath(folder);
+        const QString folder = ltt::test::galleryFolder(QStringLiteral("frame-screens"));
         ASSERT_TRUE(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 

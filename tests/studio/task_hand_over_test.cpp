@@ -27,7 +27,7 @@ TEST(QuickCreateTaskControllerTest, anEqualValueCallsNoListenerAndAnotherCallsEa
               QStringLiteral("QuickCreateTaskController(QuickCreateTaskData(showDialog: false, title: null, description: null))"));
 }
 
-TEST(GlobalTaskSelectionTest, aTaskIsFoundByIdAndAnEmptyListHasNoPosition)
+TEST(GlobalTaskSelectionRules, aTaskIsFoundByIdAndAnEmptyListHasNoPosition)
 {
     std::vector<GlobalTask> tasks(3);
     tasks[0].id = QStringLiteral("a");
@@ -46,7 +46,7 @@ TEST(GlobalTaskSelectionTest, aTaskIsFoundByIdAndAnEmptyListHasNoPosition)
     EXPECT_EQ(GlobalTaskSelectionState::selectedTaskId(), std::nullopt);
 }
 
-TEST(GlobalTaskSelectionTest, thePreviewPanelWidthFollowsTheWindowWithinItsBounds)
+TEST(GlobalTaskSelectionRules, thePreviewPanelWidthFollowsTheWindowWithinItsBounds)
 {
     const std::pair<int, int> cases[] = {{500, 280}, {800, 320}, {899, 359}, {900, 350}, {1100, 350},
                                          {1200, 400}, {1599, 400}, {1600, 420}, {2000, 420}};

@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "desktop/browser_engine_setup.h"
 #include "shell/kit/rich_text.h"
+#include "support/test_exit.h"
 #include "support/test_paths.h"
 
 #include <QApplication>
@@ -20,8 +21,8 @@
 
 namespace {
 
-// CTest applies only the first ENVIRONMENT entry of a discovered test, so the headless defaults
-// are set here, before anything reads them.
+// The headless defaults are set here, before anything reads them, so that a program started by
+// hand runs as it does under CTest.
 void setHeadlessDefaults()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -64,5 +65,5 @@ int main(int argc, char** argv)
     // Every test process gets a data folder of its own, removed at the end.
     QTemporaryDir dataDir;
     ltt::AppPaths::setDataDirectory(dataDir.path());
-    return RUN_ALL_TESTS();
+    return ltt::test::exitStatus(RUN_ALL_TESTS());
 }

@@ -32,11 +32,11 @@
 #include "virtual_humans/ui/virtual_human_profile_form.h"
 #include "virtual_humans/ui/virtual_humans_install.h"
 #include "local-backend/virtual_human_routes.h"
+#include "support/screenshots.h"
 #include <QPlainTextEdit>
 #include <QLineEdit>
 
 #include <QAbstractScrollArea>
-#include <QDir>
 #include <QScrollBar>
 #include <QTest>
 
@@ -45,25 +45,26 @@
 namespace ltt::virtual_humans {
 namespace {
 
-class VirtualHumanScreenshots : public test::VirtualHumanTest {
+class VirtualHumanScreenshots : public ltt::test::NamedFolderScreenshots<test::VirtualHumanTest> {
 protected:
+    VirtualHumanScreenshots()
+        : NamedFolderScreenshots("LTT_VIRTUAL_HUMAN_SCREENSHOTS")
+    {
+    }
+
     void SetUp() override
     {
-        m_folder = qEnvironmentVariable("LTT_VIRTUAL_HUMAN_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_VIRTUAL_HUMAN_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        test::VirtualHumanTest::SetUp();
+        NamedFolderScreenshots::SetUp();
+        if (IsSkipped())
+            return;
         applyApplicationStyle();
     }
 
     void save(QWidget* widget, const QString& name)
     {
         test::spinFor(400);
-        widget->grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+        widget->grab().save(shotPath(name));
     }
-
-    QString m_folder;
 };
 
 TEST_F(VirtualHumanScreenshots, gridAndProfileInBothThemes)

@@ -4,6 +4,7 @@
 #include "desktop/embedded_browser_controller.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/popover.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,15 +15,14 @@
 namespace ltt::hotlists::test {
 namespace {
 
-// Screenshots of the hot-list screens in both themes, under /tmp/hot_screens.
+// Screenshots of the hot-list screens in both themes, in the build's gallery/hot_screens.
 class HotListsGallery : public HotWindowTest {
 protected:
     void save(const QString& name)
     {
         // Covers come in over the loop; give them the turns they need.
         ltt::test::spinUntil([] { return false; }, 400);
-        const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("hot_screens"));
-        QDir().mkpath(folder);
+        const QString folder = ltt::test::galleryFolder(QStringLiteral("hot_screens"));
         const QString suffix = isDarkTheme() ? QStringLiteral("-dark") : QStringLiteral("-light");
         ASSERT_TRUE(window->grab().save(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png")));
     }

@@ -11,6 +11,7 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/popover.h"
 #include "shell/kit/toasts.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -198,7 +199,7 @@ TEST_F(HotWindowTest, hotListCardsInBothThemes)
         QCoreApplication::processEvents();
         const QPixmap shot = overview()->cards().front()->grab();
         ASSERT_FALSE(shot.isNull());
-        shot.save(brightness == Brightness::light ? QStringLiteral("/tmp/ltt_hot_card_light.png") : QStringLiteral("/tmp/ltt_hot_card_dark.png"));
+        shot.save(brightness == Brightness::light ? ltt::test::galleryFile(QStringLiteral("ltt_hot_card_light.png")) : ltt::test::galleryFile(QStringLiteral("ltt_hot_card_dark.png")));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/overlay.h"
 #include "shell/kit/theme.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -18,15 +19,14 @@
 namespace ltt::creation::test {
 namespace {
 
-// Screenshots of the option views in both themes, under /tmp/creation_input_screens.
+// Screenshots of the option views in both themes, in the build's gallery/creation_input_screens.
 class CreationInputGallery : public CreationInputTest {
 protected:
     void save(const QString& name)
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("creation_input_screens"));
-        QDir().mkpath(folder);
+        const QString folder = ltt::test::galleryFolder(QStringLiteral("creation_input_screens"));
         const QString suffix = ThemeController::instance().theme().isDark() ? QStringLiteral("-dark") : QStringLiteral("-light");
         ASSERT_TRUE(m_window->grab().save(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png")));
     }

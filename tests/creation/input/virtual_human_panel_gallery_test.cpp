@@ -2,6 +2,7 @@
 
 #include "creation/input/creation_panel_keys.h"
 #include "shell/kit/theme.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -9,8 +10,8 @@
 namespace ltt::creation::test {
 namespace {
 
-// Screenshots of the creation panel at two window sizes in both themes, under
-// /tmp/creation_input_screens.
+// Screenshots of the creation panel at two window sizes in both themes, in the
+// build's gallery/creation_input_screens.
 class VirtualHumanPanelGallery : public VirtualHumanPanelTest {};
 
 TEST_F(VirtualHumanPanelGallery, virtualHumanPanelAtTwoSizesInBothThemes)
@@ -18,8 +19,7 @@ TEST_F(VirtualHumanPanelGallery, virtualHumanPanelAtTwoSizesInBothThemes)
     store(lastDomainPrefKey(QStringLiteral("7")), QStringLiteral("d1"));
     store(lastSubDomainPrefKey(QStringLiteral("7")), QStringLiteral("s1"));
     store(lastTrackPrefKey(QStringLiteral("7")), QStringLiteral("t1"));
-    const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("creation_input_screens"));
-    QDir().mkpath(folder);
+    const QString folder = ltt::test::galleryFolder(QStringLiteral("creation_input_screens"));
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
         ThemeController::instance().setBrightness(brightness, false);
         for (const QSize size : {QSize(1280, 800), QSize(900, 700)}) {

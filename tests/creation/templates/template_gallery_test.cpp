@@ -12,9 +12,9 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/theme.h"
 #include "shell/root_app.h"
+#include "support/screenshots.h"
 
 #include <QAbstractScrollArea>
-#include <QDir>
 #include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -28,15 +28,18 @@
 namespace ltt::templates {
 namespace {
 
-class TemplateGallery : public test::AccountTest {
+class TemplateGallery : public ltt::test::NamedFolderScreenshots<test::AccountTest> {
 protected:
+    TemplateGallery()
+        : NamedFolderScreenshots("LTT_TEMPLATE_SCREENSHOTS")
+    {
+    }
+
     void SetUp() override
     {
-        m_folder = qEnvironmentVariable("LTT_TEMPLATE_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_TEMPLATE_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        AccountTest::SetUp();
+        NamedFolderScreenshots::SetUp();
+        if (IsSkipped())
+            return;
         m_window->resize(1280, 860);
         applyApplicationStyle();
         signInDemoUser();
@@ -44,16 +47,14 @@ protected:
     void TearDown() override
     {
         m_release = true;
-        if (!m_folder.isEmpty())
-            AccountTest::TearDown();
+        NamedFolderScreenshots::TearDown();
     }
     void save(const QString& name)
     {
         test::spinFor(350);
-        m_window->grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+        m_window->grab().save(shotPath(name));
     }
 
-    QString m_folder;
     std::atomic<bool> m_release {false};
 };
 

@@ -8,6 +8,7 @@
 #include "editor/view/document_layout.h"
 #include "editor/view/editor_widget.h"
 #include "shell/kit/theme.h"
+#include "support/screenshots.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -81,7 +82,7 @@ TEST_F(AIImageDialogTest, aBareNodeOpensWithHuoshanStandardAndDoubledSize)
     EXPECT_TRUE(chip(QStringLiteral("aiImageSuperResolutionSwitch"))->isChecked());
     EXPECT_EQ(form.promptField()->toPlainText(), "猫");
     EXPECT_TRUE(block().attribute("engineType").is_null()) << "opening the form writes nothing";
-    form.grab().save(QStringLiteral("/tmp/ai_image_form_huoshan.png"));
+    form.grab().save(ltt::test::galleryFile(QStringLiteral("ai_image_form_huoshan.png")));
 }
 
 TEST_F(AIImageDialogTest, everySizeCardShowsWholeInANarrowEditor)
@@ -115,7 +116,7 @@ TEST_F(AIImageDialogTest, everySizeCardShowsWholeInANarrowEditor)
         for (QAbstractButton* card : cards())
             EXPECT_TRUE(whole(card)) << card->objectName().toStdString() << " at " << width;
         EXPECT_EQ(cards().size(), 6) << width;
-        form->grab().save(QStringLiteral("/tmp/editor-ai-image-form-%1.png").arg(width));
+        form->grab().save(ltt::test::galleryFile(QStringLiteral("editor-ai-image-form-%1.png").arg(width)));
     }
 }
 
@@ -270,7 +271,7 @@ TEST_F(AIImageBlockTest, aPromptBecomesAPictureThatIsInsertedInPlaceOfTheBlock)
     // Chinese arrives committed by the input method, not as key presses.
     form->promptField()->setFocus();
     form->promptField()->insertPlainText(QStringLiteral("一只猫在阳光下"));
-    m_page->grab().save(QStringLiteral("/tmp/ai_image_block_form.png"));
+    m_page->grab().save(ltt::test::galleryFile(QStringLiteral("ai_image_block_form.png")));
 
     QTest::mouseClick(button(form, QStringLiteral("aiImageGenerate")), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return shownCard<AIImageResultCard>() != nullptr; }));
@@ -280,7 +281,7 @@ TEST_F(AIImageBlockTest, aPromptBecomesAPictureThatIsInsertedInPlaceOfTheBlock)
     EXPECT_EQ(result->imageSize(), QSize(512, 512));
     EXPECT_EQ(text("prompt"), "一只猫在阳光下");
     QCoreApplication::processEvents();
-    m_page->grab().save(QStringLiteral("/tmp/ai_image_block_result.png"));
+    m_page->grab().save(ltt::test::galleryFile(QStringLiteral("ai_image_block_result.png")));
 
     QTest::mouseClick(button(result, QStringLiteral("aiImageAction_insert")), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return !m_state->document().nodeById(m_node); }));
@@ -303,7 +304,7 @@ TEST_F(AIImageBlockTest, aBlockSavedWhileGeneratingPollsAgainAndAFailureShowsThe
     QLabel* message = hosted()->findChild<QLabel*>(QStringLiteral("aiImageErrorText"));
     ASSERT_TRUE(message);
     EXPECT_EQ(message->text(), "内容违规");
-    m_page->grab().save(QStringLiteral("/tmp/ai_image_block_error.png"));
+    m_page->grab().save(ltt::test::galleryFile(QStringLiteral("ai_image_block_error.png")));
 
     QTest::mouseClick(button(hosted(), QStringLiteral("aiImageClose")), Qt::LeftButton);
     EXPECT_TRUE(test::spinUntil([&] { return !m_state->document().nodeById(m_node); }));

@@ -1,6 +1,7 @@
 // Screenshots of the card form in both themes, for looking at.
 
 #include "card_form_fixture.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -28,9 +29,8 @@ protected:
     void shoot(const QString& name)
     {
         const QString dark = GetParam() == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
-        QDir().mkpath(QStringLiteral("/tmp/ltt-card-form"));
         ltt::test::spinFor(300);
-        EXPECT_TRUE(m_window->grab().save(QStringLiteral("/tmp/ltt-card-form/%1-%2.png").arg(name, dark)));
+        EXPECT_TRUE(m_window->grab().save(ltt::test::galleryFile(QStringLiteral("card-form/%1-%2.png").arg(name, dark))));
     }
     std::vector<AIConfig> everyKind()
     {

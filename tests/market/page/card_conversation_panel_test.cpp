@@ -12,6 +12,7 @@
 #include "shell/kit/buttons.h"
 
 #include "core/formatting.h"
+#include "support/screenshots.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -243,7 +244,7 @@ TEST_F(CardPanelTest, aFailedHistoryIsShownWhereTheHistoryGoesWithARetryAndTheRe
     // The card list and the home view stay as they were.
     EXPECT_FALSE(m_page->cardList()->messageText()->isVisibleTo(m_page->cardList()));
     EXPECT_FALSE(pageState().errorMessage);
-    m_page->grab().save(QStringLiteral("/tmp/market-history-error.png"));
+    m_page->grab().save(ltt::test::galleryFile(QStringLiteral("market-history-error.png")));
 
     answerHistoryPages({historyPage(120, 3, MarketRoutes::kLongTextCardId)});
     ASSERT_NE(retry("historyError"), nullptr);
@@ -299,7 +300,7 @@ TEST_F(CardPanelTest, aRunWhoseResultNeverComesSaysSoAndAsksAgainOnRetry)
     EXPECT_FALSE(entryOf(pageState().isConversationLoading, longText().id));
     EXPECT_EQ(panel()->generatingView(), CardConversationPanel::GeneratingView::none);
     EXPECT_TRUE(shown().contains(QStringLiteral("unfetched"))) << shown().join(u',').toStdString();
-    m_page->grab().save(QStringLiteral("/tmp/market-unfetched.png"));
+    m_page->grab().save(ltt::test::galleryFile(QStringLiteral("market-unfetched.png")));
 
     backend::AIWritingRoutes::putTaskRecord(m_backend, "task-lost", historyRecordJson(78, MarketRoutes::kLongTextCardId));
     ASSERT_NE(retry("unfetchedResult"), nullptr);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace ltt::market {
 namespace {
@@ -92,7 +92,8 @@ TEST(MarketHomeModel, typewriterTypesThenBlinksThenStandsWithoutCursor)
 
 TEST(MarketHomeModel, onlyCompiledInPicturesCountAsACardsLocalIcon)
 {
-    const QString file = QDir::temp().filePath(QStringLiteral("ltt-agent-icon.png"));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("agent-icon.png"));
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("not really a picture");
@@ -102,7 +103,6 @@ TEST(MarketHomeModel, onlyCompiledInPicturesCountAsACardsLocalIcon)
     for (const QString& icon : {file, QStringLiteral("/etc/hostname"), QStringLiteral("assets/../etc/hostname"),
                                 QStringLiteral("assets/icons/24x/missing.svg"), QString()})
         EXPECT_FALSE(agentIconResource(icon).has_value()) << icon.toStdString();
-    QFile::remove(file);
 }
 
 } // namespace

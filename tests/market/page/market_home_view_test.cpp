@@ -8,6 +8,7 @@
 #include "market_page_fixture.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -147,7 +148,7 @@ TEST_F(MarketHomeViewTest, aFailedLoadShowsItsMessageWithARetryThatLoadsAgain)
     EXPECT_EQ(grid->errorText()->text(), QStringLiteral("Failed to load categories"));
     EXPECT_FALSE(grid->banner()->isVisible());
     EXPECT_FALSE(grid->searchBar()->isVisible());
-    m_page->grab().save(QStringLiteral("/tmp/market-categories-error.png"));
+    m_page->grab().save(ltt::test::galleryFile(QStringLiteral("market-categories-error.png")));
 
     m_backend.route("GET", test::MarketRoutes::kCategoriesPath,
                     [](const backend::Call&) { return backend::Reply::ok(test::MarketRoutes::demoCategories()); });

@@ -1,6 +1,6 @@
 // Pictures of the market page for a look by eye: the grid, the open category menu, a card with
 // its history and live output, and the question before leaving a running card, in both themes
-// and at two window sizes. Written to /tmp/ltt-market-page.
+// and at two window sizes. Written to the build's gallery/market-page.
 
 #include "market/card_generation_control.h"
 #include "market/page/card_list_column.h"
@@ -10,6 +10,7 @@
 #include "market_page_fixture.h"
 #include "shell/kit/theme.h"
 #include "studio/streaming/ui/streaming_text_view.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QTest>
@@ -49,10 +50,9 @@ protected:
     {
         const QString theme = std::get<0>(GetParam()) == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
         const QSize size = std::get<1>(GetParam());
-        QDir().mkpath(QStringLiteral("/tmp/ltt-market-page"));
         ltt::test::spinFor(200);
         EXPECT_TRUE(m_window->grab().save(
-            QStringLiteral("/tmp/ltt-market-page/%1-%2-%3.png").arg(name, theme, QString::number(size.width()))));
+            ltt::test::galleryFile(QStringLiteral("market-page/%1-%2-%3.png").arg(name, theme, QString::number(size.width())))));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "market/result_edit/result_edit_dialog.h"
 #include "market/result_edit/result_output_card.h"
 #include "shell/kit/theme.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -19,9 +20,8 @@ protected:
     void shoot(QWidget* view, const QString& name)
     {
         const QString dark = GetParam() == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
-        QDir().mkpath(QStringLiteral("/tmp/ltt-result-views"));
         ltt::test::spinFor(150);
-        EXPECT_TRUE(view->grab().save(QStringLiteral("/tmp/ltt-result-views/%1-%2.png").arg(name, dark)));
+        EXPECT_TRUE(view->grab().save(ltt::test::galleryFile(QStringLiteral("result-views/%1-%2.png").arg(name, dark))));
     }
     void SetUp() override
     {

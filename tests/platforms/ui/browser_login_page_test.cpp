@@ -7,6 +7,7 @@
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/overlay.h"
 #include "support/login_save_test.h"
+#include "support/screenshots.h"
 #include "support/scripted_browser.h"
 #include "support/udp_collector.h"
 #include "support/view_lifecycle.h"
@@ -92,7 +93,7 @@ TEST_F(BrowserLoginPageTest, everyCheckThatFindsTheLoginSavesTheBrowsersCookiesA
     waitForTheSitesPage(*page);
     EXPECT_TRUE(saves().empty()) << "no login yet";
     EXPECT_TRUE(page->statusText().isEmpty()) << "the browser fills the page";
-    m_window->grab().save(QStringLiteral("/tmp/ltt-browser-login-page.png"));
+    m_window->grab().save(ltt::test::galleryFile(QStringLiteral("ltt-browser-login-page.png")));
 
     logIn(*page);
     ASSERT_TRUE(spinUntil([&] { return authorized >= 1; }, 30'000));
@@ -204,7 +205,7 @@ TEST_F(BrowserLoginPageTest, withoutABrowserThePageStaysOpenAndSaysSo)
     const QList<QByteArray> lines = collector.waitFor(2);
     EXPECT_EQ(linesWith(lines, "Error initializing webview: "), 1);
     ASSERT_TRUE(spinUntil([&] { return page->isVisible() && page->height() > 300; }));
-    page->grab().save(QStringLiteral("/tmp/ltt-browser-login-unavailable.png"));
+    page->grab().save(ltt::test::galleryFile(QStringLiteral("ltt-browser-login-unavailable.png")));
 }
 
 TEST_F(BrowserLoginPageTest, aPageThatFailsToLoadSaysSoInChineseAndOffersRetryAndClose)
@@ -227,7 +228,7 @@ TEST_F(BrowserLoginPageTest, aPageThatFailsToLoadSaysSoInChineseAndOffersRetryAn
     browser->failLoading(address);
     EXPECT_EQ(page->statusText(), QStringLiteral("登录页加载失败，请检查网络连接后重试"));
     ASSERT_TRUE(spinUntil([&] { return page->retryButton()->isVisible() && page->closeButton()->isVisible(); }));
-    page->grab().save(QStringLiteral("/tmp/ltt-browser-login-load-failed.png"));
+    page->grab().save(ltt::test::galleryFile(QStringLiteral("ltt-browser-login-load-failed.png")));
 
     const qsizetype loadsBefore = browser->operations.count(QStringLiteral("load ") + address);
     QTest::mouseClick(page->retryButton(), Qt::LeftButton);

@@ -2,6 +2,7 @@
 #include "shell/kit/app_text.h"
 #include "shell/kit/theme.h"
 #include "support/backend_test.h"
+#include "support/screenshots.h"
 
 #include <QSignalSpy>
 
@@ -57,8 +58,8 @@ TEST_F(DataOverviewCardTest, showsTheFiveStatisticsOfTheBackEndsOverviewInBothTh
         EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith(QStringLiteral("更新时间: ")); }));
         EXPECT_TRUE(texts.contains(QStringLiteral("登录 0")));
         EXPECT_TRUE(texts.contains(QStringLiteral("失效 0")));
-        card->grab().save(brightness == Brightness::light ? QStringLiteral("/tmp/ltt_overview_light.png")
-                                                          : QStringLiteral("/tmp/ltt_overview_dark.png"));
+        card->grab().save(brightness == Brightness::light ? ltt::test::galleryFile(QStringLiteral("ltt_overview_light.png"))
+                                                          : ltt::test::galleryFile(QStringLiteral("ltt_overview_dark.png")));
     }
     EXPECT_EQ(m_backend.requests("/api/v1/data-analytics/overview").size(), 2u);
 }

@@ -11,6 +11,7 @@
 #include "shell/kit/text_fields.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -147,7 +148,7 @@ TEST_F(AccountsPageTest, withoutAccountsOrFiltersThePageShowsTheEmptyState)
     openPage();
     ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid="); }));
     EXPECT_TRUE(table().showsEmptyState());
-    m_page->grab().save(QStringLiteral("/tmp/ltt_accounts_empty.png"));
+    m_page->grab().save(ltt::test::galleryFile(QStringLiteral("ltt_accounts_empty.png")));
 }
 
 TEST_F(AccountsPageTest, aFirstPageThatCannotBeLoadedSaysSoAndLoadsAgainOnRetry)
@@ -459,12 +460,12 @@ TEST_F(AccountsPageTest, screenshotsOfTwelveAccountsInMixedStatesInBothThemes)
         ASSERT_TRUE(spinUntil([&] { return !table().showsSpinner() && table().rows().size() == 10; }));
         QCoreApplication::processEvents();
         EXPECT_FALSE(m_page->grab().isNull());
-        m_page->grab().save(brightness == Brightness::light ? QStringLiteral("/tmp/ltt_accounts_light.png")
-                                                            : QStringLiteral("/tmp/ltt_accounts_dark.png"));
+        m_page->grab().save(brightness == Brightness::light ? ltt::test::galleryFile(QStringLiteral("ltt_accounts_light.png"))
+                                                            : ltt::test::galleryFile(QStringLiteral("ltt_accounts_dark.png")));
         // The column of platforms to bind, enlarged for a person to look at.
         const QPixmap column = m_page->tilesPanel()->grab();
-        column.scaled(column.size() * 2).save(brightness == Brightness::light ? QStringLiteral("/tmp/ltt_bind_column_light.png")
-                                                                              : QStringLiteral("/tmp/ltt_bind_column_dark.png"));
+        column.scaled(column.size() * 2).save(brightness == Brightness::light ? ltt::test::galleryFile(QStringLiteral("ltt_bind_column_light.png"))
+                                                                              : ltt::test::galleryFile(QStringLiteral("ltt_bind_column_dark.png")));
     }
 }
 

@@ -4,9 +4,8 @@
 // the theme's surface colour, and a fixture run once per theme.
 
 #include "shell/kit/theme.h"
-#include "support/test_paths.h"
+#include "support/screenshots.h"
 
-#include <QDir>
 #include <QPalette>
 #include <QWidget>
 
@@ -14,11 +13,7 @@
 
 namespace ltt::publish::test {
 
-inline QString galleryFile(const QString& name)
-{
-    QDir().mkpath(ltt::test::buildPath(QStringLiteral("gallery")));
-    return ltt::test::buildPath(QStringLiteral("gallery/") + name);
-}
+using ltt::test::galleryFile;
 
 class GalleryPage : public QWidget {
 public:

@@ -21,6 +21,7 @@
 #include "publish/page/view_list_panel.h"
 #include "shell/kit/app_text.h"
 #include "publish/page/work_title_field.h"
+#include "support/screenshots.h"
 
 #include <QDateTime>
 #include <QLineEdit>
@@ -152,7 +153,7 @@ TEST_F(PublishPageTest, aGridShownAtOnceDrawsFullCardsWithTheirTextAndRowsShowTh
         EXPECT_GT(card->height(), 100);
     }
     const QImage shot = m_page->grab().toImage();
-    shot.save(QStringLiteral("/tmp/pubflow-grid.png"));
+    shot.save(ltt::test::galleryFile(QStringLiteral("pubflow-grid.png")));
 
     m_appearance->setGridView(false);
     ASSERT_TRUE(spinUntil([&] { return m_page->shows() == CreationIIPage::Shows::list; }));

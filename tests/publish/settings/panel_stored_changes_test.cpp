@@ -21,6 +21,7 @@
 #include "publish/state/publish_bloc.h"
 #include "publish/state/publish_state.h"
 #include "shell/kit/text_fields.h"
+#include "support/screenshots.h"
 #include "support/spin.h"
 #include "workspace/cloud_storage_service.h"
 
@@ -492,7 +493,7 @@ TEST_F(ZhihuStoredChangeTest, theRefusedSettingsAreMarkedInTheirControlsUntilThe
     EXPECT_EQ(title->errorText(), QStringLiteral("标题长度需在2到100字之间"));
     EXPECT_TRUE(title->input()->hasError());
     EXPECT_TRUE(panel->coverField()->errorText().isEmpty()) << "the cover was not refused";
-    panel->grab().save(QStringLiteral("/tmp/pubfix-zhihu-refused.png"));
+    panel->grab().save(ltt::test::galleryFile(QStringLiteral("pubfix-zhihu-refused.png")));
 
     // The topic was picked: the holder dropped its refusal.
     PublishIIState mended = refused;

@@ -19,6 +19,7 @@
 #include "shell/settings/user_icons.h"
 
 #include "editor/view/standard_shortcuts.h"
+#include "support/screenshots.h"
 
 #include <QFile>
 #include <QPainter>
@@ -33,15 +34,18 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), appColors().windowBackground); }
 };
 
-class SettingsScreenshots : public test::SettingsTest {
+class SettingsScreenshots : public ltt::test::NamedFolderScreenshots<test::SettingsTest> {
 protected:
+    SettingsScreenshots()
+        : NamedFolderScreenshots("LTT_SETTINGS_SCREENSHOTS")
+    {
+    }
+
     void SetUp() override
     {
-        m_folder = qEnvironmentVariable("LTT_SETTINGS_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_SETTINGS_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        test::SettingsTest::SetUp();
+        NamedFolderScreenshots::SetUp();
+        if (IsSkipped())
+            return;
         applyApplicationStyle();
         host(new Backdrop);
         QDir().mkpath(dataFolder() + QStringLiteral("/tessmund_image_cache"));
@@ -53,7 +57,7 @@ protected:
     void save(const QString& name)
     {
         test::spinFor(450);
-        m_window->grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+        m_window->grab().save(shotPath(name));
     }
 
     SettingsDialog* open()
@@ -77,7 +81,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QString m_folder;
     ShortcutCatalogue m_catalogue {CommandShortcutGroups {{}, editor::copyCommandShortcuts(editor::standardCommandShortcuts())}};
 };
 
@@ -152,7 +155,7 @@ TEST_F(SettingsScreenshots, userIconsCloseUp)
         p.drawPixmap(8 + (i % columns) * (side + 8), 8 + (i / columns) * (side + 8),
                      renderSvgIcon(QStringLiteral("emoji/") + icons[i], QSize(side, side)));
     p.end();
-    sheet.save(QDir(m_folder).filePath(QStringLiteral("user-icons-closeup.png")));
+    sheet.save(shotPath(QStringLiteral("user-icons-closeup")));
 }
 
 } // namespace

@@ -7,32 +7,23 @@
 #include "studio/studios/ui/detail/studio_detail_page.h"
 #include "studio/studios/ui/detail/studio_settings_tab.h"
 #include "studio/studios/ui/detail/system_capability_section.h"
+#include "support/screenshots.h"
 
-#include <QDir>
 #include <QStackedLayout>
 
 namespace ltt::studio::test {
 namespace {
 
-class StudioDetailScreenshots : public DetailTest {
+class StudioDetailScreenshots : public ltt::test::NamedFolderScreenshots<DetailTest> {
 protected:
-    void SetUp() override
+    StudioDetailScreenshots()
+        : NamedFolderScreenshots("LTT_STUDIO_DETAIL_SCREENSHOTS")
     {
-        m_folder = qEnvironmentVariable("LTT_STUDIO_DETAIL_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_STUDIO_DETAIL_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        DetailTest::SetUp();
-    }
-    void TearDown() override
-    {
-        if (!m_folder.isEmpty())
-            DetailTest::TearDown();
     }
     void save(const QString& name)
     {
         ltt::test::spinFor(600);
-        m_window->grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+        m_window->grab().save(shotPath(name));
     }
     void closeDialogs()
     {
@@ -40,8 +31,6 @@ protected:
             panel->close();
         ltt::test::spinFor(400);
     }
-
-    QString m_folder;
 };
 
 TEST_F(StudioDetailScreenshots, pageDialogSettingsAndConfirmationsInBothThemes)

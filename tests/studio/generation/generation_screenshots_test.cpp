@@ -7,31 +7,21 @@
 #include "shell/kit/theme.h"
 #include "studio/studios/ui/generation/auto_generate_studio_entry_card.h"
 #include "studio/studios/ui/generation/studio_generation_result_dialog.h"
-
-#include <QDir>
+#include "support/screenshots.h"
 
 namespace ltt::studio::test {
 namespace {
 
-class GenerationScreenshots : public GenerationViewTest {
+class GenerationScreenshots : public ltt::test::NamedFolderScreenshots<GenerationViewTest> {
 protected:
-    void SetUp() override
+    GenerationScreenshots()
+        : NamedFolderScreenshots("LTT_GENERATION_SCREENSHOTS")
     {
-        m_folder = qEnvironmentVariable("LTT_GENERATION_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_GENERATION_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        GenerationViewTest::SetUp();
-    }
-    void TearDown() override
-    {
-        if (!m_folder.isEmpty())
-            GenerationViewTest::TearDown();
     }
     void save(QWidget* widget, const QString& name)
     {
         ltt::test::spinFor(500);
-        widget->grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+        widget->grab().save(shotPath(name));
     }
     void closeAll()
     {
@@ -39,8 +29,6 @@ protected:
             panel->close();
         ltt::test::spinFor(400);
     }
-
-    QString m_folder;
 };
 
 AutoGenerateStudioResponse richResponse()

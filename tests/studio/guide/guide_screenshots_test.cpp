@@ -1,5 +1,5 @@
-// Pictures of the guide's first, a middle and the completion page in both themes, under
-// /tmp/studio-guide-gallery/, for a person to look at.
+// Pictures of the guide's first, a middle and the completion page in both themes, in the build's
+// gallery/studio-guide/, for a person to look at.
 
 #include "core/key_value_storage.h"
 #include "core/service_registry.h"
@@ -7,6 +7,7 @@
 #include "shell/kit/theme.h"
 #include "studio/studios/ui/guide/guide_completion_page.h"
 #include "studio/studios/ui/guide/studio_onboarding_guide.h"
+#include "support/screenshots.h"
 #include "support/spin.h"
 
 #include <QDir>
@@ -21,8 +22,7 @@ namespace {
 
 TEST(GuideScreenshots, firstMiddleAndCompletionPagesInBothThemes)
 {
-    const QString folder = QStringLiteral("/tmp/studio-guide-gallery");
-    QDir().mkpath(folder);
+    const QString folder = ltt::test::galleryFolder(QStringLiteral("studio-guide"));
     QTemporaryDir data;
     ServiceRegistry::instance().registerSingleton<KeyValueStorage>(
         std::make_shared<KeyValueStorage>(data.filePath(QStringLiteral("settings.ini"))));

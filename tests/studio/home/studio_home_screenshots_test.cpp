@@ -5,36 +5,25 @@
 
 #include "shell/kit/theme.h"
 #include "studio/studios/ui/home/studio_home_header.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEnterEvent>
 
 namespace ltt::studio::test {
 namespace {
 
-class StudioHomeScreenshots : public HomeTest {
+class StudioHomeScreenshots : public ltt::test::NamedFolderScreenshots<HomeTest> {
 protected:
-    void SetUp() override
+    StudioHomeScreenshots()
+        : NamedFolderScreenshots("LTT_STUDIO_HOME_SCREENSHOTS")
     {
-        m_shots = qEnvironmentVariable("LTT_STUDIO_HOME_SCREENSHOTS");
-        if (m_shots.isEmpty())
-            GTEST_SKIP() << "LTT_STUDIO_HOME_SCREENSHOTS is not set";
-        QDir().mkpath(m_shots);
-        HomeTest::SetUp();
-    }
-    void TearDown() override
-    {
-        if (!m_shots.isEmpty())
-            HomeTest::TearDown();
     }
     void save(const QString& name)
     {
         ltt::test::spinFor(500);
-        m_window->grab().save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
+        m_window->grab().save(shotPath(name));
     }
-
-    QString m_shots;
 };
 
 TEST_F(StudioHomeScreenshots, homeHeaderAndSegmentsInBothThemes)

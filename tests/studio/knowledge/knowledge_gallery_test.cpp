@@ -17,7 +17,7 @@ namespace ltt::studio {
 namespace {
 
 // Screenshots of every card kind, the page's empty and error views and its content, in both
-// themes, under /tmp/knowledge-gallery.
+// themes, in the build's gallery/knowledge.
 class KnowledgeGallery : public ltt::test::BackendTest {
 protected:
     void SetUp() override

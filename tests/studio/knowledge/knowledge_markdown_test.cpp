@@ -40,7 +40,7 @@ TEST(KnowledgeMarkdown, documentOfTheFixtureTaskMatchesTheGoldenFileByteForByte)
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QByteArray expected = golden.readAll();
     if (document.toUtf8() != expected) {
-        QFile actual(QStringLiteral("/tmp/knowledge_export.actual.md"));
+        QFile actual(ltt::test::buildPath(QStringLiteral("knowledge_export.actual.md")));
         if (actual.open(QIODevice::WriteOnly))
             actual.write(document.toUtf8());
     }

@@ -6,6 +6,7 @@
 #include "shell/kit/app_text.h"
 #include "studio/knowledge/ui/knowledge_widgets.h"
 #include "studio/tasks/global_task.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QWidget>
@@ -66,8 +67,7 @@ inline void layOut(QWidget* view, int width)
 
 inline void saveScreenshot(QWidget* view, const QString& name)
 {
-    QDir().mkpath(QStringLiteral("/tmp/knowledge-gallery"));
-    view->grab().save(QStringLiteral("/tmp/knowledge-gallery/") + name + QStringLiteral(".png"));
+    view->grab().save(ltt::test::galleryFile(QStringLiteral("knowledge/") + name + QStringLiteral(".png")));
 }
 
 } // namespace ltt::studio::test

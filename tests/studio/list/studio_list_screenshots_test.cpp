@@ -6,27 +6,18 @@
 #include "shell/kit/studio_palette.h"
 #include "shell/kit/theme.h"
 #include "studio/studios/ui/list/studio_card.h"
+#include "support/screenshots.h"
 
-#include <QDir>
 #include <QEnterEvent>
 
 namespace ltt::studio::test {
 namespace {
 
-class StudioListScreenshots : public StudioListTest {
+class StudioListScreenshots : public ltt::test::NamedFolderScreenshots<StudioListTest> {
 protected:
-    void SetUp() override
+    StudioListScreenshots()
+        : NamedFolderScreenshots("LTT_STUDIO_LIST_SCREENSHOTS")
     {
-        m_folder = qEnvironmentVariable("LTT_STUDIO_LIST_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_STUDIO_LIST_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        StudioListTest::SetUp();
-    }
-    void TearDown() override
-    {
-        if (!m_folder.isEmpty())
-            StudioListTest::TearDown();
     }
     void save(const QString& name)
     {
@@ -35,10 +26,8 @@ protected:
         palette.setColor(QPalette::Window, studioPalette().panelFill);
         m_window->setPalette(palette);
         m_window->setAutoFillBackground(true);
-        m_window->grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+        m_window->grab().save(shotPath(name));
     }
-
-    QString m_folder;
 };
 
 TEST_F(StudioListScreenshots, gridEmptyStateAndHoveredCardInBothThemes)
@@ -112,7 +101,7 @@ TEST_F(StudioListScreenshots, aFullCardUnderThePointerInBothThemes)
         QCoreApplication::sendEvent(hovered, &enter);
         ASSERT_TRUE(ltt::test::spinUntil([&] { return hovered->hoverValue() == 1.0; }));
         ltt::test::spinFor(300);
-        ground.grab().save(QDir(m_folder).filePath(QStringLiteral("studio-card-full-") + theme + QStringLiteral(".png")));
+        ground.grab().save(shotPath(QStringLiteral("studio-card-full-") + theme));
     }
     ThemeController::instance().setBrightness(Brightness::light, false);
 }

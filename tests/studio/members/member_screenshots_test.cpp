@@ -8,32 +8,23 @@
 #include "studio/members/ui/members_panel.h"
 #include "studio/members/ui/virtual_human_dialog.h"
 #include "studio/studios/ui/studio_overview_panel.h"
+#include "support/screenshots.h"
 
-#include <QDir>
 #include <QStackedLayout>
 
 namespace ltt::studio::test {
 namespace {
 
-class MemberScreenshots : public MembersViewTest {
+class MemberScreenshots : public ltt::test::NamedFolderScreenshots<MembersViewTest> {
 protected:
-    void SetUp() override
+    MemberScreenshots()
+        : NamedFolderScreenshots("LTT_MEMBER_SCREENSHOTS")
     {
-        m_folder = qEnvironmentVariable("LTT_MEMBER_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_MEMBER_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        MembersViewTest::SetUp();
-    }
-    void TearDown() override
-    {
-        if (!m_folder.isEmpty())
-            MembersViewTest::TearDown();
     }
     void save(const QString& name)
     {
         ltt::test::spinFor(600);
-        m_window->grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+        m_window->grab().save(shotPath(name));
     }
     void closeDialogs()
     {
@@ -41,8 +32,6 @@ protected:
             panel->close();
         ltt::test::spinFor(400);
     }
-
-    QString m_folder;
 };
 
 TEST_F(MemberScreenshots, tabDialogsAndOverviewInBothThemes)

@@ -6,8 +6,8 @@
 #include "shell/kit/theme.h"
 #include "shell/root_app.h"
 #include "studio/notifications/ui/notification_detail_dialog.h"
+#include "support/screenshots.h"
 
-#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,30 +18,26 @@ namespace {
 using backend::NotificationRoutes;
 using test::finish;
 
-class NotificationScreenshots : public test::NotificationViewTest {
+class NotificationScreenshots : public ltt::test::NamedFolderScreenshots<test::NotificationViewTest> {
 protected:
+    NotificationScreenshots()
+        : NamedFolderScreenshots("LTT_NOTIFICATION_SCREENSHOTS")
+    {
+    }
+
     void SetUp() override
     {
-        m_folder = qEnvironmentVariable("LTT_NOTIFICATION_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_NOTIFICATION_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
-        test::NotificationViewTest::SetUp();
+        NamedFolderScreenshots::SetUp();
+        if (IsSkipped())
+            return;
         applyApplicationStyle();
-    }
-    void TearDown() override
-    {
-        if (!m_folder.isEmpty())
-            test::NotificationViewTest::TearDown();
     }
 
     void save(const QString& name)
     {
         ltt::test::spinFor(400);
-        m_window->grab().save(QDir(m_folder).filePath(name + QStringLiteral(".png")));
+        m_window->grab().save(shotPath(name));
     }
-
-    QString m_folder;
 };
 
 TEST_F(NotificationScreenshots, centreDetailAndBellInBothThemes)

@@ -12,6 +12,7 @@
 #include "shell/kit/theme.h"
 #include "shell/settings/toggle_switch.h"
 #include "support/backend_test.h"
+#include "support/screenshots.h"
 #include "support/slider_drag.h"
 #include "support/spin.h"
 #include "tasks/editor/task_editor_parts.h"
@@ -368,15 +369,14 @@ TEST_F(TaskEditorDialogTest, ANewTrackResendsBothTemplateLoadsAndAnUnchangedRebu
     model.close();
 }
 
-// Screenshots under /tmp/task-editor/ in both themes.
+// Screenshots in the build's gallery/task-editor in both themes.
 class TaskEditorGallery : public TaskEditorDialogTest {
 protected:
     void shoot(const QString& name)
     {
         ltt::test::spinFor(500);
-        QDir().mkpath(QStringLiteral("/tmp/task-editor"));
         const QString theme = isDarkTheme() ? QStringLiteral("dark") : QStringLiteral("light");
-        EXPECT_TRUE(m_window.grab().save(QStringLiteral("/tmp/task-editor/%1-%2.png").arg(name, theme)));
+        EXPECT_TRUE(m_window.grab().save(ltt::test::galleryFile(QStringLiteral("task-editor/%1-%2.png").arg(name, theme))));
     }
 };
 

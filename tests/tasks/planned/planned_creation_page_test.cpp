@@ -14,6 +14,7 @@
 #include "tasks/planned_creation_bloc.h"
 
 #include "shell/kit/theme.h"
+#include "support/screenshots.h"
 #include "tasks/planned/calendar_day_cell.h"
 #include "tasks/planned/task_detail_dialog.h"
 
@@ -333,15 +334,14 @@ TEST_F(PlannedCreationPageTest, theGuideShowsOnceAndSkippingMarksItShown)
 namespace ltt::tasks::planned {
 namespace {
 
-// Screenshots of the planned-creation screens in both themes, under /tmp/planned-gallery/.
+// Screenshots of the planned-creation screens in both themes, in the build's gallery/planned-gallery.
 class PlannedGallery : public PlannedCreationPageTest {
 protected:
     void shoot(const QString& name)
     {
         spinFor(450);
-        QDir().mkpath(QStringLiteral("/tmp/planned-gallery"));
         const QString theme = appColors().brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
-        EXPECT_TRUE(m_window.grab().save(QStringLiteral("/tmp/planned-gallery/%1-%2.png").arg(name, theme)));
+        EXPECT_TRUE(m_window.grab().save(ltt::test::galleryFile(QStringLiteral("planned-gallery/%1-%2.png").arg(name, theme))));
     }
     void closePanels()
     {

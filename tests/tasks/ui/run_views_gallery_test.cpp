@@ -1,6 +1,7 @@
 #include "run_fixture.h"
 
 #include "shell/kit/theme.h"
+#include "support/screenshots.h"
 #include "tasks/ui/execution_result_text.h"
 #include "tasks/ui/hot_article_creation_view.h"
 #include "tasks/ui/run_status_views.h"
@@ -15,7 +16,7 @@
 namespace ltt::tasks::test {
 namespace {
 
-// Screenshots of the run views in both themes, under /tmp/run-views/.
+// Screenshots of the run views in both themes, in the build's gallery/run-views.
 class RunViewsGallery : public RunViewsTest {
 protected:
     void shoot(QWidget* view, const QString& name, QSize size = {520, 640})
@@ -32,9 +33,8 @@ protected:
         frame.resize(size);
         frame.show();
         ltt::test::spinFor(400);
-        QDir().mkpath(QStringLiteral("/tmp/run-views"));
         const QString theme = isDarkTheme() ? QStringLiteral("dark") : QStringLiteral("light");
-        EXPECT_TRUE(frame.grab().save(QStringLiteral("/tmp/run-views/%1-%2.png").arg(name, theme)));
+        EXPECT_TRUE(frame.grab().save(ltt::test::galleryFile(QStringLiteral("run-views/%1-%2.png").arg(name, theme))));
     }
 };
 

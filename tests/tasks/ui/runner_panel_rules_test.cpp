@@ -113,7 +113,7 @@ TEST(TaskPreviewRules, logLinesShowLocalTimesAndStatusLabelsInsteadOfWireWords)
     EXPECT_EQ(executionLogLineText(QStringLiteral("Tomorrow failed")), QStringLiteral("Tomorrow 失败"));
 }
 
-TEST(TaskListRules, overdueAfterFiveMinutesAndMenusByStatus)
+TEST(RunnerTaskListRules, overdueAfterFiveMinutesAndMenusByStatus)
 {
     const QDateTime now(QDate(2024, 5, 1), QTime(10, 0));
     PlannedTask task;

@@ -4,6 +4,7 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
+#include "support/screenshots.h"
 #include "tasks/ui/runner_panel_parts.h"
 #include "tasks/ui/running_task_view.h"
 #include "tasks/ui/scheduled_task_view.h"
@@ -491,7 +492,6 @@ TEST_F(TaskRunnerPanelGallery, thePanelAndTheHeaderInBothThemes)
     });
     TaskRunnerPanel* panel = openPanel();
     m_clock->advance(400);
-    QDir().mkpath(QStringLiteral("/tmp/runner-panel"));
     auto* header = new QWidget(&m_window);
     header->setAutoFillBackground(true);
     header->setGeometry(0, 0, 1200, 40);
@@ -516,16 +516,16 @@ TEST_F(TaskRunnerPanelGallery, thePanelAndTheHeaderInBothThemes)
             preview.resize(640, 1000);
             preview.show();
             ltt::test::spinFor(50);
-            EXPECT_TRUE(preview.grab().save(QStringLiteral("/tmp/runner-panel/preview-%1.png").arg(theme)));
+            EXPECT_TRUE(preview.grab().save(ltt::test::galleryFile(QStringLiteral("runner-panel/preview-%1.png").arg(theme))));
         }
-        EXPECT_TRUE(m_window.grab().save(QStringLiteral("/tmp/runner-panel/panel-preview-%1.png").arg(theme)));
+        EXPECT_TRUE(m_window.grab().save(ltt::test::galleryFile(QStringLiteral("runner-panel/panel-preview-%1.png").arg(theme))));
         m_controller->closeTaskPreview();
         m_controller->showRunnerMessage(QStringLiteral("任务列表已更新"));
         settle();
-        EXPECT_TRUE(m_window.grab().save(QStringLiteral("/tmp/runner-panel/panel-upcoming-%1.png").arg(theme)));
+        EXPECT_TRUE(m_window.grab().save(ltt::test::galleryFile(QStringLiteral("runner-panel/panel-upcoming-%1.png").arg(theme))));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QCoreApplication::sendEvent(button, &enter);
-        EXPECT_TRUE(m_window.grab(QRect(700, 0, 500, 160)).save(QStringLiteral("/tmp/runner-panel/header-%1.png").arg(theme)));
+        EXPECT_TRUE(m_window.grab(QRect(700, 0, 500, 160)).save(ltt::test::galleryFile(QStringLiteral("runner-panel/header-%1.png").arg(theme))));
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(button, &leave);
     }

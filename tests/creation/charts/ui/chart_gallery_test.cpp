@@ -1,4 +1,5 @@
 #include "chart_view_fixture.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 
@@ -7,14 +8,13 @@
 namespace ltt::creation::test {
 namespace {
 
-// Screenshots of the five kinds in the card and large-view styles, both themes, under
-// /tmp/chart_screens.
+// Screenshots of the five kinds in the card and large-view styles, both themes, in the
+// build's gallery/chart_screens.
 class ChartViewsGallery : public ChartViewTest {};
 
 TEST_F(ChartViewsGallery, fiveKindsInBothStylesAndThemes)
 {
-    const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("chart_screens"));
-    QDir().mkpath(folder);
+    const QString folder = ltt::test::galleryFolder(QStringLiteral("chart_screens"));
     const std::pair<const char*, const char*> kinds[] = {
         {"bar", kSampleBar}, {"line", kSampleLine}, {"pie", kSamplePie}, {"scatter", kSampleScatter}, {"radar", kSampleRadar}};
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {

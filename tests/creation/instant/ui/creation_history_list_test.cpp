@@ -1,6 +1,7 @@
 #include "creation/instant/instant_creation_fixture.h"
 #include "creation/instant/ui/creation_history_list.h"
 #include "shell/kit/theme.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QLabel>
@@ -97,7 +98,7 @@ TEST_F(CreationHistoryListTest, anEmptyHistoryInvitesAFirstCreation)
     EXPECT_EQ(list->loadMoreButton(), nullptr);
 }
 
-// Screenshots of the column in both themes, under /tmp/creation_history_screens.
+// Screenshots of the column in both themes, in the build's gallery/creation_history_screens.
 class CreationHistoryGallery : public CreationHistoryListTest {};
 
 TEST_F(CreationHistoryGallery, columnInBothThemes)
@@ -107,8 +108,7 @@ TEST_F(CreationHistoryGallery, columnInBothThemes)
     ASSERT_TRUE(ltt::test::spinUntil([&] { return list->rows().size() == 10; }));
     agent->add(ai_agent_event::OpenRagCreation {QStringLiteral("1010")});
     ASSERT_TRUE(ltt::test::spinUntil([&] { return list->rows().size() > 2 && list->rows()[2]->isSelected(); }));
-    const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("creation_history_screens"));
-    QDir().mkpath(folder);
+    const QString folder = ltt::test::galleryFolder(QStringLiteral("creation_history_screens"));
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
         ThemeController::instance().setBrightness(brightness, false);
         list->setAutoFillBackground(true);

@@ -1,5 +1,5 @@
-// Screenshots of the views around a creation and of the side column in both themes, under
-// /tmp/creation_views_screens, to be looked at.
+// Screenshots of the views around a creation and of the side column in both themes, in the
+// build's gallery/creation_views_screens, to be looked at.
 
 #include "creation/instant/instant_creation_page_state.h"
 #include "creation/instant/ui/charts_panel.h"
@@ -14,6 +14,7 @@
 #include "local-backend/media_routes.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/theme.h"
+#include "support/screenshots.h"
 #include "side_column_fixture.h"
 
 #include <QDir>
@@ -35,11 +36,6 @@ const char* const kGalleryRadar = R"({"chart_type":"radar","title":"文章综合
 
 class CreationViewsGallery : public SideColumnFixture {
 protected:
-    void SetUp() override
-    {
-        SideColumnFixture::SetUp();
-        QDir().mkpath(screens);
-    }
     std::vector<ChartRecord> charts() const
     {
         return {{QStringLiteral("bar"), QString::fromUtf8(kGalleryBar)}, {QStringLiteral("radar"), QString::fromUtf8(kGalleryRadar)}};
@@ -67,7 +63,7 @@ protected:
         ASSERT_TRUE(widget->grab().toImage().save(screens + QLatin1Char('/') + name + suffix));
     }
 
-    QString screens = QDir::temp().absoluteFilePath(QStringLiteral("creation_views_screens"));
+    QString screens = ltt::test::galleryFolder(QStringLiteral("creation_views_screens"));
 };
 
 TEST_F(CreationViewsGallery, thePageAroundACreationInBothThemes)

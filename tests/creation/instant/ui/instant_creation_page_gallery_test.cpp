@@ -1,7 +1,8 @@
-// Screenshots of the instant-creation page in both themes at two window sizes, under
-// /tmp/instant_creation_page_screens, to be looked at.
+// Screenshots of the instant-creation page in both themes at two window sizes, in the
+// build's gallery/instant_creation_page_screens, to be looked at.
 
 #include "creation/instant/ui/network_image_view.h"
+#include "support/screenshots.h"
 #include "instant_creation_page_fixture.h"
 
 #include <QDir>
@@ -21,7 +22,6 @@ protected:
     {
         InstantCreationPageFixture::SetUp();
         setCreationPanelFactory({});
-        QDir().mkpath(screens);
     }
     void settle(QWidget* root)
     {
@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(widget->grab().toImage().save(file));
     }
 
-    QString screens = QDir::temp().absoluteFilePath(QStringLiteral("instant_creation_page_screens"));
+    QString screens = ltt::test::galleryFolder(QStringLiteral("instant_creation_page_screens"));
 };
 
 TEST_F(InstantCreationPageGallery, thePageInItsStatesInBothThemes)

@@ -1,4 +1,5 @@
 #include "topic_views_fixture.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 
@@ -7,14 +8,13 @@
 namespace ltt::topics::test {
 namespace {
 
-// Screenshots of the assistant's views in both themes, under /tmp/topic_screens.
+// Screenshots of the assistant's views in both themes, in the build's gallery/topic_screens.
 class TopicAssistantGallery : public TopicViewsTest {
 protected:
     void save(const QString& name)
     {
         QCoreApplication::processEvents();
-        const QString folder = QDir::temp().absoluteFilePath(QStringLiteral("topic_screens"));
-        QDir().mkpath(folder);
+        const QString folder = ltt::test::galleryFolder(QStringLiteral("topic_screens"));
         const QString suffix = isDarkTheme() ? QStringLiteral("-dark") : QStringLiteral("-light");
         ASSERT_TRUE(window->grab().save(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png")));
     }

@@ -18,6 +18,7 @@
 #include "shell/router.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "support/backend_test.h"
+#include "support/screenshots.h"
 #include "support/spin.h"
 #include "support/view_lifecycle.h"
 
@@ -483,7 +484,7 @@ TEST_F(StudioTasksTabGallery, theListWithAPreviewAndTheWizardInBothThemes)
         selectByTap(QStringLiteral("6"));
         QWidget* frame = m_tab->previewPanel()->findChild<QWidget*>(QStringLiteral("panelFrame"));
         ASSERT_TRUE(spinUntil([&] { return !m_tab->isFading() && frame->x() == 0 && !frame->graphicsEffect(); }));
-        const QString list = QStringLiteral("/tmp/studio-tasks-tab-list-%1.png").arg(theme);
+        const QString list = ltt::test::galleryFile(QStringLiteral("studio-tasks-tab-list-%1.png").arg(theme));
         ASSERT_TRUE(m_window->grab().save(list)) << list.toStdString();
 
         m_tab->showCreation();
@@ -495,7 +496,7 @@ TEST_F(StudioTasksTabGallery, theListWithAPreviewAndTheWizardInBothThemes)
                     return false;
             return true;
         }));
-        const QString wizard = QStringLiteral("/tmp/studio-tasks-tab-wizard-%1.png").arg(theme);
+        const QString wizard = ltt::test::galleryFile(QStringLiteral("studio-tasks-tab-wizard-%1.png").arg(theme));
         ASSERT_TRUE(m_window->grab().save(wizard)) << wizard.toStdString();
         delete m_tab;
         m_tab = nullptr;

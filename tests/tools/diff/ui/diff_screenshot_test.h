@@ -5,22 +5,26 @@
 
 #include "shell/kit/theme.h"
 #include "shell/root_app.h"
+#include "support/screenshots.h"
 
-#include <QDir>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 namespace ltt::diff {
 
-class DiffScreenshotTest : public ::testing::Test {
+class DiffScreenshotTest : public ltt::test::NamedFolderScreenshots<::testing::Test> {
 protected:
+    DiffScreenshotTest()
+        : NamedFolderScreenshots("LTT_DIFF_COMPARE_SCREENSHOTS")
+    {
+    }
+
     void SetUp() override
     {
-        m_folder = qEnvironmentVariable("LTT_DIFF_COMPARE_SCREENSHOTS");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "LTT_DIFF_COMPARE_SCREENSHOTS is not set";
-        QDir().mkpath(m_folder);
+        NamedFolderScreenshots::SetUp();
+        if (IsSkipped())
+            return;
         applyApplicationStyle();
     }
     void TearDown() override { ThemeController::instance().setBrightness(Brightness::light, false); }
@@ -28,10 +32,8 @@ protected:
     // Where the picture `name` in the light or dark theme goes.
     QString shotPath(const QString& name, bool dark) const
     {
-        return QDir(m_folder).filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+        return NamedFolderScreenshots::shotPath(name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
     }
-
-    QString m_folder;
 };
 
 } // namespace ltt::diff
