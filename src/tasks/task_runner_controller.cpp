@@ -330,6 +330,9 @@ std::optional<PlannedTask> TaskRunnerController::nextScheduledTask() const
 {
     std::optional<PlannedTask> next;
     for (const PlannedTask& task : state().tasks) {
+        // The card names the task the timer is armed for, not one the runner passes by.
+        if (m_service->isPassedOver(task.id))
+            continue;
         if (task.status == TaskStatus::scheduled && (!next || task.scheduledTime < next->scheduledTime))
             next = task;
     }

@@ -47,7 +47,9 @@ void TaskRunnerService::setRunnerCallbacks(TaskStarted onTaskStarted, StateCallb
 
 std::optional<QDateTime> TaskRunnerService::timerTimeFor(const std::vector<PlannedTask>& tasks) const
 {
-    auto earliest = earliestScheduledTime(tasks);
+    std::vector<PlannedTask> timed;
+    std::copy_if(tasks.begin(), tasks.end(), std::back_inserter(timed), [this](const PlannedTask& t) { return !isPassedOver(t.id); });
+    auto earliest = earliestScheduledTime(timed);
     if (earliest && m_retryNotBefore && *earliest < *m_retryNotBefore)
         return m_retryNotBefore;
     return earliest;
@@ -138,7 +140,7 @@ QCoro::Task<bool> TaskRunnerService::runNextDueTask()
         m_retryNotBefore.reset();
         const QDateTime horizon = now.addMSecs(kDueAheadMs);
         for (const PlannedTask& task : m_state.tasks) {
-            if (task.status == TaskStatus::scheduled && task.scheduledTime < horizon)
+            if (task.status == TaskStatus::scheduled && task.scheduledTime < horizon && !isPassedOver(task.id))
                 due.push_back(task);
         }
         std::stable_sort(due.begin(), due.end(),
@@ -177,12 +179,19 @@ QCoro::Task<bool> TaskRunnerService::startWhenRunnable(PlannedTask task)
         co_return false;
     if (verdict != Verdict::runnable) {
         logInfo(QStringLiteral("任务 %1-%2 当前状态不允许执行").arg(task.id, enumName(task.status)));
-        if (verdict == Verdict::failed) {
+        if (verdict == Verdict::unanswered) {
+            // Without an answer no later task could be checked either: the same one goes first again.
             m_retryNotBefore = m_clock->now().addMSecs(kVerifyRetryMs);
             change({.tasks = m_state.tasks});
+        } else if (verdict == Verdict::rejected) {
+            // Asking again would be refused again and hold back every later task of the day.
+            logWarn(QStringLiteral("任务 %1 的检查被拒绝，本次不再自动执行，重新加载任务列表").arg(task.id));
+            m_passedOver.insert(task.id);
+            co_await refreshTaskList(true);
         }
         co_return false;
     }
+    m_passedOver.remove(task.id);
     const Status started = co_await startTask(task);
     if (m_disposed)
         co_return false;
@@ -213,14 +222,17 @@ QCoro::Task<TaskRunnerService::Verdict> TaskRunnerService::verifyTask(QString ta
     if (m_disposed)
         co_return Verdict::refused;
     if (!answer.ok()) {
-        logInfo(answer.error().isTransportFailure() ? QStringLiteral("验证任务状态出错: ") + answer.error().message
-                                                    : QStringLiteral("获取任务信息失败"));
-        co_return Verdict::failed;
+        if (answer.error().isTransportFailure()) {
+            logInfo(QStringLiteral("验证任务状态出错: ") + answer.error().message);
+            co_return Verdict::unanswered;
+        }
+        logInfo(QStringLiteral("获取任务信息失败"));
+        co_return Verdict::rejected;
     }
     const auto record = PlannedTask::fromJson(answer.value().data);
     if (!record.ok()) {
         logInfo(QStringLiteral("验证任务状态出错: ") + record.error().message);
-        co_return Verdict::failed;
+        co_return Verdict::rejected;
     }
     const TaskStatus status = record.value().status;
     setLocalTaskStatus(taskId, status);

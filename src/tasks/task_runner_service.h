@@ -15,6 +15,7 @@
 #include "tasks/task_runner_state.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <qcoro/qcorotask.h>
 
@@ -36,7 +37,7 @@ public:
     static constexpr qint64 kWatchdogMs = 60'000;
     // A run ends as timed out once more whole minutes than this have passed since its start.
     static constexpr qint64 kRunLimitMinutes = 5;
-    // A task whose check with the back end failed is tried again this much later.
+    // A task whose check got no answer from the back end is tried again this much later.
     static constexpr qint64 kVerifyRetryMs = 60'000;
     // From this consecutive failed reload on, the user is told.
     static constexpr int kReportedReloadFailures = 4;
@@ -56,6 +57,10 @@ public:
     // A start is between its first check and its "inProgress" report (or the "failed" one).
     bool isStarting() const { return m_starting; }
     int refreshFailureCount() const { return m_refreshFailureCount; }
+    // The back end refused this task's check (deleted elsewhere, say) or answered with a record
+    // that cannot be read: the timer passes it by for the rest of this run of the application,
+    // so it cannot hold back the later tasks of the day. Running it by hand is still possible.
+    bool isPassedOver(const QString& taskId) const { return m_passedOver.contains(taskId); }
     // Final reports that could not be sent; each goes out again before the next idle reload.
     int unsentReportCount() const { return int(m_unsentReports.size()); }
 
@@ -99,7 +104,9 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    enum class Verdict { runnable, refused, failed };
+    // refused: the task's own status forbids it; rejected: the back end refused the check or its
+    // record cannot be read; unanswered: no answer came.
+    enum class Verdict { runnable, refused, rejected, unanswered };
     enum class Delivery { accepted, refused, unsent };
     struct UnsentReport {
         QString taskId;
@@ -138,6 +145,7 @@ private:
     // An ending (completed, failed, timed out, cancelled) is reporting; a second one waits for none.
     bool m_ending = false;
     std::optional<QDateTime> m_retryNotBefore;
+    QSet<QString> m_passedOver;
     std::vector<UnsentReport> m_unsentReports;
     TaskStarted m_onTaskStarted;
     StateCallback m_onStateChanged;

@@ -248,11 +248,15 @@ TEST_F(TaskRunnerServiceTest, aRefusedStartIsReportedFailedAndNotStartedAgain)
     EXPECT_FALSE(state().nextRunTime.has_value());
 }
 
-TEST_F(TaskRunnerServiceTest, aCheckThatFailsIsTriedAgainAMinuteLater)
+TEST_F(TaskRunnerServiceTest, aCheckThatGetsNoAnswerIsTriedAgainAMinuteLater)
 {
     addTask("retried", at(10));
     reload();
-    m_backend.route("GET", "/api/v1/ai/tasks/:taskId", [](const Call&) { return Reply::text(502, "bad gateway"); });
+    m_backend.route("GET", "/api/v1/ai/tasks/:taskId", [](const Call&) {
+        Reply broken = Reply::stream({"{\"co"});
+        broken.dropAfterChunks = true;
+        return broken;
+    });
     m_clock->advance(0);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(state().nextRunTime, at(10, 1));
@@ -264,6 +268,43 @@ TEST_F(TaskRunnerServiceTest, aCheckThatFailsIsTriedAgainAMinuteLater)
     m_clock->advance(TaskRunnerService::kVerifyRetryMs);
     EXPECT_TRUE(waitUntilRunning(QStringLiteral("1")));
 }
+
+struct RejectedCheckCase {
+    const char* name;
+    Reply reply;
+};
+
+class TaskRunnerRejectedCheckTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<RejectedCheckCase> {};
+
+// The earliest task of the day, deleted elsewhere or unreadable, must not hold back the others.
+TEST_P(TaskRunnerRejectedCheckTest, aRejectedCheckPassesThatTaskOverReloadsAndTheLaterTaskRunsAtItsTime)
+{
+    addTask("gone", at(10));
+    addTask("later", at(10, 0, 30));
+    reload();
+    const Reply rejected = GetParam().reply;
+    m_backend.route("GET", "/api/v1/ai/tasks/:taskId", [this, rejected](const Call& call) {
+        if (call.pathParam("taskId") == "1")
+            return rejected;
+        return Reply::ok(*backend::TaskRoutes::task(m_backend, call.pathParam("taskId")));
+    });
+    const std::size_t reloadsBefore = m_backend.requests("/api/v1/ai/today-tasks").size();
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return m_backend.requests("/api/v1/ai/today-tasks").size() > reloadsBefore; }));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(m_service->isPassedOver(QStringLiteral("1")));
+    EXPECT_EQ(state().nextRunTime, at(10, 0, 30));
+    m_clock->advance(30'000);
+    ASSERT_TRUE(waitUntilRunning(QStringLiteral("2")));
+    EXPECT_EQ(reports(), std::vector<std::string> {"2 inProgress"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, TaskRunnerRejectedCheckTest,
+    ::testing::Values(RejectedCheckCase {"refused", Reply::fail(404, "任务不存在")},
+                      RejectedCheckCase {"serverError", Reply::text(502, "bad gateway")},
+                      RejectedCheckCase {"unreadable", Reply::ok({{"id", "1"}, {"scheduledTime", 5}})}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LostReportCase {
     const char* name;
