@@ -54,17 +54,16 @@ private:
 
 } // namespace
 
-// Whichever comes first ends the wait: the list's first view carrying the title, or the time.
+// Whichever comes first ends the wait: the answer to this very creation, or the time. The
+// view the answer names is the one the run goes on with; another view the list gains meanwhile
+// under the same title (the user's own, say) is never taken for it.
 class ArticleWait : public QObject {
     Q_OBJECT
 public:
-    ArticleWait(workspace::ViewListBloc& views, QString title, int timeoutMs) : m_title(std::move(title))
+    ArticleWait(std::shared_ptr<workspace::ViewListBloc> views, workspace::views_event::CreateView event, int timeoutMs)
     {
-        views.subscribe(this, [this](const workspace::ViewsState& state) {
-            if (!state.views.empty() && state.views.front().name == m_title)
-                end(state.views.front());
-        });
         QTimer::singleShot(timeoutMs, this, [this] { end(std::nullopt); });
+        create(std::move(views), std::move(event));
     }
     std::optional<workspace::ViewEntity> found;
     bool ended = false;
@@ -73,6 +72,14 @@ Q_SIGNALS:
     void done();
 
 private:
+    QCoro::Task<> create(std::shared_ptr<workspace::ViewListBloc> views, workspace::views_event::CreateView event)
+    {
+        QPointer<ArticleWait> self(this);
+        auto creating = views->createViewAndWait(std::move(event));
+        std::optional<workspace::ViewEntity> made = co_await std::move(creating);
+        if (self)
+            self->end(std::move(made));
+    }
     void end(std::optional<workspace::ViewEntity> view)
     {
         if (ended)
@@ -81,7 +88,6 @@ private:
         found = std::move(view);
         Q_EMIT done();
     }
-    QString m_title;
 };
 
 HotArticleTimings& hotArticleTimings()
@@ -150,9 +156,9 @@ QCoro::Task<> HotArticleCreationView::createHotArticle()
 
     const QString title = m_inputs.title.value_or(m_task.title);
     const QString content = articleContent(articleBody(*m_inputs.content, title));
-    const std::shared_ptr<workspace::ViewListBloc> views = m_inputs.views;
-    auto waiting = waitForArticle(title);
-    views->add(workspace::views_event::CreateView {QStringLiteral("article"), content, title});
+    // Made without the user: their selection and open editor stay where they are.
+    workspace::views_event::CreateView event {QStringLiteral("article"), content, title, false};
+    auto waiting = waitForArticle(std::move(event));
     const std::optional<workspace::ViewEntity> created = co_await std::move(waiting);
     if (!self)
         co_return;
@@ -172,11 +178,10 @@ QCoro::Task<> HotArticleCreationView::createHotArticle()
     startPublishing();
 }
 
-QCoro::Task<std::optional<workspace::ViewEntity>> HotArticleCreationView::waitForArticle(QString title)
+QCoro::Task<std::optional<workspace::ViewEntity>> HotArticleCreationView::waitForArticle(workspace::views_event::CreateView event)
 {
     QPointer<HotArticleCreationView> self(this);
-    // Subscribed before the creation is sent, so that its state cannot pass unseen.
-    auto* wait = new ArticleWait(*m_inputs.views, title, hotArticleTimings().articleWaitMs);
+    auto* wait = new ArticleWait(m_inputs.views, std::move(event), hotArticleTimings().articleWaitMs);
     wait->setParent(this);
     if (!wait->ended)
         (void)co_await waitForSignal(wait, &ArticleWait::done, std::chrono::milliseconds(hotArticleTimings().articleWaitMs + 1'000));

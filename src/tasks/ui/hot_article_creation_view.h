@@ -8,6 +8,7 @@
 #include "models/json.h"
 #include "tasks/planned_task.h"
 #include "workspace/view_entity.h"
+#include "workspace/views_event.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -85,7 +86,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> createHotArticle();
-    QCoro::Task<std::optional<workspace::ViewEntity>> waitForArticle(QString title);
+    QCoro::Task<std::optional<workspace::ViewEntity>> waitForArticle(workspace::views_event::CreateView event);
     QCoro::Task<> attachImages(workspace::ViewEntity view, QStringList images);
     void failImport(const QString& error);
     void startPublishing();

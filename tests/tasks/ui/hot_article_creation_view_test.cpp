@@ -111,6 +111,28 @@ TEST_F(HotArticleTest, theImportCreatesAnArticleAddsAllPicturesInOneRequestAndSe
     }
 }
 
+TEST_F(HotArticleTest, theImportLeavesTheUsersSelectedArticleSelectedAndTakesTheViewItMadeNotOneOfTheSameName)
+{
+    std::optional<workspace::ViewEntity> own;
+    auto make = [&]() -> QCoro::Task<> {
+        workspace::views_event::CreateView mine {QStringLiteral("article"), std::nullopt, QStringLiteral("夜跑")};
+        auto creating = m_views->createViewAndWait(std::move(mine));
+        own = co_await std::move(creating);
+    };
+    awaitDone(make());
+    ASSERT_TRUE(own);
+    ASSERT_EQ(m_views->state().selectedView()->id, own->id);
+
+    runUntilCreating();
+    HotArticleCreationView* view = open(QStringLiteral("正文"));
+    ASSERT_TRUE(spinUntil([&] { return !view->errors().isEmpty(); }));
+    ASSERT_TRUE(view->createdView().has_value());
+    EXPECT_NE(view->createdView()->id, own->id);
+    EXPECT_EQ(m_views->state().views.size(), 2u);
+    ASSERT_TRUE(m_views->state().selectedView());
+    EXPECT_EQ(m_views->state().selectedView()->id, own->id);
+}
+
 TEST(HotArticleBody, aFirstHeadingThatRepeatsTheTitleIsDroppedAndAnyOtherTextKept)
 {
     const struct {
