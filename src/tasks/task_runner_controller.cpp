@@ -122,7 +122,8 @@ QCoro::Task<bool> TaskRunnerController::executeTaskNow(QString taskId)
         if (!self)
             co_return false;
         if (!stopped) {
-            showRunnerMessage(QStringLiteral("无法停止当前任务，请稍后再试"));
+            if (!service->isWaitingForPublishers())
+                showRunnerMessage(QStringLiteral("无法停止当前任务，请稍后再试"));
             co_return false;
         }
     }
@@ -168,6 +169,8 @@ QCoro::Task<bool> TaskRunnerController::stopRunningTask()
     if (cancelled) {
         showRunnerMessage(QStringLiteral("已停止任务: ") + title);
         co_await refreshTasks(true);
+    } else if (service->isWaitingForPublishers()) {
+        showRunnerMessage(TaskRunnerService::kStopWaitsForPublishers);
     } else {
         showRunnerMessage(QStringLiteral("停止任务失败，请稍后再试"));
     }

@@ -89,6 +89,8 @@ void TaskRunnerService::change(RunnerStateChange change)
 
 void TaskRunnerService::resetRunnerState()
 {
+    m_publishing.reset();
+    m_waitingForPublishers.reset();
     TaskRunnerState idle;
     idle.tasks = m_state.tasks;
     idle.updatedAt = m_clock->now();
@@ -452,6 +454,8 @@ QCoro::Task<> TaskRunnerService::endRun(TaskStatus status, Json result, RunnerSt
     auto keep = shared_from_this();
     m_ending = true;
     const QString id = m_state.currentTask->id;
+    if (m_waitingForPublishers && result.is_object())
+        result["interruptedBy"] = toStd(*m_waitingForPublishers);
     change({.isLoading = true});
     const bool reported = co_await sendFinalReport(id, toWire(status), result);
     if (!reported)
@@ -465,10 +469,32 @@ QCoro::Task<> TaskRunnerService::endRun(TaskStatus status, Json result, RunnerSt
     co_await refreshTaskList(true);
 }
 
+void TaskRunnerService::setRunPublishing(const QString& taskId, std::function<bool()> stopUnlessSent)
+{
+    if (!m_state.isRunning || !m_state.currentTask || m_state.currentTask->id != taskId)
+        return;
+    m_publishing = RunPublishing {taskId, std::move(stopUnlessSent)};
+}
+
+bool TaskRunnerService::publishingHasSent()
+{
+    if (!m_publishing || !m_state.currentTask || m_publishing->taskId != m_state.currentTask->id)
+        return false;
+    return m_publishing->stopUnlessSent && !m_publishing->stopUnlessSent();
+}
+
 QCoro::Task<> TaskRunnerService::handleTaskTimeout()
 {
-    if (!m_state.currentTask || m_ending)
+    if (!m_state.currentTask || m_ending || m_waitingForPublishers)
         co_return;
+    if (publishingHasSent()) {
+        // Reporting "timeout" now would deny an article that is going out.
+        logWarn(QStringLiteral("任务执行超时，发布已开始，等待发布结果: ") + m_state.currentTask->id);
+        m_waitingForPublishers = QStringLiteral("timeout");
+        m_waitingSince = m_clock->now();
+        change({.statusMessage = kStopWaitsForPublishers});
+        co_return;
+    }
     auto keep = shared_from_this();
     m_ending = true;
     const PlannedTask task = *m_state.currentTask;
@@ -484,6 +510,15 @@ QCoro::Task<bool> TaskRunnerService::cancelRunningTask()
 {
     if (!m_state.isRunning || !m_state.currentTask || m_ending)
         co_return false;
+    if (m_waitingForPublishers || publishingHasSent()) {
+        logWarn(QStringLiteral("停止任务时发布已开始，等待发布结果: ") + m_state.currentTask->id);
+        if (!m_waitingForPublishers) {
+            m_waitingForPublishers = QStringLiteral("cancelled");
+            m_waitingSince = m_clock->now();
+        }
+        change({.statusMessage = kStopWaitsForPublishers});
+        co_return false;
+    }
     auto keep = shared_from_this();
     m_ending = true;
     const QString id = m_state.currentTask->id;
@@ -504,6 +539,15 @@ void TaskRunnerService::onWatchdogTick()
     }
     if (!m_state.startTime || m_ending)
         return;
+    if (m_waitingForPublishers) {
+        if (m_waitingSince.secsTo(m_clock->now()) / 60 > kPublishersGraceMinutes) {
+            logWarn(QStringLiteral("发布结果未返回，结束任务: ") + m_state.currentTask->id);
+            m_publishing.reset();
+            m_waitingForPublishers.reset();
+            handleTaskTimeout();
+        }
+        return;
+    }
     const qint64 wholeMinutes = m_state.startTime->secsTo(m_clock->now()) / 60;
     if (wholeMinutes > kRunLimitMinutes) {
         logInfo(QStringLiteral("任务执行超时: ") + m_state.currentTask->id);

@@ -37,6 +37,9 @@ public:
     static constexpr qint64 kWatchdogMs = 60'000;
     // A run ends as timed out once more whole minutes than this have passed since its start.
     static constexpr qint64 kRunLimitMinutes = 5;
+    // A run whose stop or time-out waits for its publishers ends all the same when their report
+    // has not come this many whole minutes later (the publishing's own bounds are far shorter).
+    static constexpr qint64 kPublishersGraceMinutes = 10;
     // A task whose check got no answer from the back end is tried again this much later.
     static constexpr qint64 kVerifyRetryMs = 60'000;
     // From this consecutive failed reload on, the user is told.
@@ -96,6 +99,15 @@ public:
     // Today's list without the tasks of this id; the timer follows the new list.
     void removeTaskLocally(const QString& taskId);
 
+    // The publishing leg of the current run, once it has begun: `stopUnlessSent` ends it when
+    // nothing has gone out to a site yet and answers whether it did. Once something has gone out,
+    // neither a stop nor the watchdog can take it back: the run then ends with the publishing's
+    // own report, which says what went out.
+    void setRunPublishing(const QString& taskId, std::function<bool()> stopUnlessSent);
+    // A stop or the watchdog came while the publishers were sending; the run waits for their report.
+    bool isWaitingForPublishers() const { return m_waitingForPublishers.has_value(); }
+    static inline const QString kStopWaitsForPublishers = QStringLiteral("发布已开始，任务将在发布结束后报告结果");
+
     void disposeTaskRunnerService();
     // The registry's reset and the start-up step's clean-up both call it; the second does nothing.
     void dispose() { disposeTaskRunnerService(); }
@@ -147,6 +159,16 @@ private:
     std::optional<QDateTime> m_retryNotBefore;
     QSet<QString> m_passedOver;
     std::vector<UnsentReport> m_unsentReports;
+    struct RunPublishing {
+        QString taskId;
+        std::function<bool()> stopUnlessSent;
+    };
+    std::optional<RunPublishing> m_publishing;
+    // What asked the run to end while it was publishing: "cancelled" (the user) or "timeout".
+    std::optional<QString> m_waitingForPublishers;
+    QDateTime m_waitingSince;
+    // True when the current run's publishing leg has already sent something: it is left to end.
+    bool publishingHasSent();
     TaskStarted m_onTaskStarted;
     StateCallback m_onStateChanged;
 };

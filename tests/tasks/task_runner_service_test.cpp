@@ -306,6 +306,64 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedCheckCase {"unreadable", Reply::ok({{"id", "1"}, {"scheduledTime", 5}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct PublishingStopCase {
+    const char* name;
+    bool sent;       // the publishing leg had sent something when asked to stop
+    bool byWatchdog; // else the user's stop
+    const char* ended;
+};
+
+class TaskRunnerPublishingStopTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<PublishingStopCase> {};
+
+// An article that is going out cannot be called cancelled or timed out: the run waits for the
+// publishers and its report says what went out.
+TEST_P(TaskRunnerPublishingStopTest, aStopOrTimeOutEndsOnlyWhatHasNotBeenSent)
+{
+    const PublishingStopCase& c = GetParam();
+    addTask("publishes", at(10));
+    ASSERT_TRUE(runDueTask(QStringLiteral("1")));
+    m_service->updateRunProgress(TaskExecutionStep::executing, 20);
+    m_service->updateRunProgress(TaskExecutionStep::creating, 75);
+    int asked = 0;
+    m_service->setRunPublishing(QStringLiteral("1"), [&] {
+        ++asked;
+        return !c.sent;
+    });
+    if (c.byWatchdog) {
+        m_clock->advance(6 * 60'000);
+        ASSERT_TRUE(spinUntil([&] { return asked > 0; }));
+    } else {
+        bool stopped = !c.sent;
+        auto stop = [&]() -> QCoro::Task<> { stopped = co_await m_service->cancelRunningTask(); };
+        awaitDone(stop());
+        EXPECT_EQ(stopped, !c.sent);
+    }
+    if (!c.sent) {
+        ASSERT_TRUE(waitForReports(2));
+        EXPECT_EQ(reports().back(), std::string("1 ") + c.ended);
+        return;
+    }
+    EXPECT_TRUE(state().isRunning);
+    EXPECT_TRUE(m_service->isWaitingForPublishers());
+    EXPECT_TRUE(m_messages.contains(TaskRunnerService::kStopWaitsForPublishers));
+    m_clock->advance(2 * 60'000);
+    EXPECT_EQ(reports(), std::vector<std::string> {"1 inProgress"});
+    awaitDone(m_service->completeRunningTask(
+        {{"task_id", "1"}, {"result", {{"published", true}, {"platforms", {"知乎 演示用户: 发布成功"}}, {"success", true}}}}));
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", "1 completed"}));
+    const auto sent = m_backend.requests("/api/v1/ai/tasks/1/update-status");
+    const auto result = sent.back().json()["executionResult"];
+    EXPECT_EQ(result["result"]["platforms"], backend::Json::array({"知乎 演示用户: 发布成功"}));
+    EXPECT_EQ(result.value("interruptedBy", std::string()), c.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Legs, TaskRunnerPublishingStopTest,
+                         ::testing::Values(PublishingStopCase {"stopBeforeSending", false, false, "cancelled"},
+                                           PublishingStopCase {"stopWhileSending", true, false, "cancelled"},
+                                           PublishingStopCase {"timeoutBeforeSending", false, true, "timeout"},
+                                           PublishingStopCase {"timeoutWhileSending", true, true, "timeout"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct LostReportCase {
     const char* name;
     bool lostOnTheWay; // else refused

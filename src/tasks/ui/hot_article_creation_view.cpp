@@ -15,6 +15,7 @@
 #include "shell/kit/theme.h"
 #include "shell/provided_holders.h"
 #include "tasks/task_runner_controller.h"
+#include "tasks/task_runner_service.h"
 #include "tasks/ui/run_view_parts.h"
 #include "workspace/view_list_bloc.h"
 
@@ -242,6 +243,38 @@ void HotArticleCreationView::failImport(const QString& error)
         (void)m_controller.failTask(error);
 }
 
+namespace {
+
+// The end of a run's publishing, reported to the runner whether or not the view that started it
+// still stands: the run must not wait for a page.
+void reportPublishOutcome(const QString& taskId, const std::optional<QString>& content, const std::optional<QString>& title,
+                          bool success, const QStringList& messages)
+{
+    const std::shared_ptr<TaskRunnerController> controller = liveTaskRunnerController();
+    if (!controller)
+        return;
+    const TaskRunnerState& state = controller->state();
+    // The run this publishing belonged to has ended (or another runs): nothing to report.
+    if (!state.isRunning || !state.currentTask || state.currentTask->id != taskId)
+        return;
+    if (!success) {
+        // A failed publish ends the run as failed; the article stays in the workspace.
+        (void)controller->failTask(messages.join(QStringLiteral("；")));
+        return;
+    }
+    Json platforms = Json::array();
+    for (const QString& message : messages)
+        platforms.push_back(message.toStdString());
+    Json result {{"content", content.value_or(QString()).toStdString()},
+                 {"title", title ? Json(title->toStdString()) : Json(nullptr)},
+                 {"published", true},
+                 {"platforms", platforms},
+                 {"success", success}};
+    (void)controller->completeTask(Json {{"task_id", taskId.toStdString()}, {"result", std::move(result)}});
+}
+
+} // namespace
+
 void HotArticleCreationView::startPublishing()
 {
     if (m_task.targetAccountIds.isEmpty()) {
@@ -254,37 +287,35 @@ void HotArticleCreationView::startPublishing()
     options.view = *m_createdView;
     options.accountIds = m_task.targetAccountIds;
     QPointer<HotArticleCreationView> self(this);
-    options.onFinished = [self](bool success, const QStringList& messages) {
+    const QString taskId = m_task.id;
+    const std::optional<QString> content = m_inputs.content;
+    const std::optional<QString> title = m_inputs.title;
+    options.onFinished = [self, taskId, content, title](bool success, const QStringList& messages) {
         if (self)
-            self->onAutoPublishFinished(success, messages);
+            self->showPublishReport(success, messages);
+        reportPublishOutcome(taskId, content, title, success, messages);
     };
     // The run does not wait for the panel to be shown: the sheet is mostly hidden.
     m_run = publish::AutoPublishRuns::instance().start(std::move(options));
+    const std::weak_ptr<publish::AutoPublishRun> run = m_run;
+    m_controller.service().setRunPublishing(taskId, [run] {
+        const std::shared_ptr<publish::AutoPublishRun> live = run.lock();
+        return !live || live->stopUnlessSent();
+    });
 }
 
-void HotArticleCreationView::onAutoPublishFinished(bool success, const QStringList& messages)
+void HotArticleCreationView::showPublishReport(bool success, const QStringList& messages)
 {
     m_publishCompleted = true;
     m_publishSucceeded = success;
     m_publishMessages = messages;
     Q_EMIT publishReported();
-    const TaskRunnerState& state = m_controller.state();
-    if (!state.isRunning || !state.currentTask)
-        return;
-    if (!success) {
-        // A failed publish ends the run as failed; the article stays in the workspace.
-        (void)m_controller.failTask(messages.join(QStringLiteral("；")));
-        return;
-    }
-    Json platforms = Json::array();
-    for (const QString& message : messages)
-        platforms.push_back(message.toStdString());
-    Json result {{"content", m_inputs.content.value_or(QString()).toStdString()},
-                 {"title", m_inputs.title ? Json(m_inputs.title->toStdString()) : Json(nullptr)},
-                 {"published", true},
-                 {"platforms", platforms},
-                 {"success", success}};
-    (void)m_controller.completeTask(Json {{"task_id", m_task.id.toStdString()}, {"result", std::move(result)}});
+}
+
+void HotArticleCreationView::onAutoPublishFinished(bool success, const QStringList& messages)
+{
+    showPublishReport(success, messages);
+    reportPublishOutcome(m_task.id, m_inputs.content, m_inputs.title, success, messages);
 }
 
 void HotArticleCreationView::rebuild()

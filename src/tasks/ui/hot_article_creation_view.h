@@ -89,6 +89,7 @@ private:
     QCoro::Task<std::optional<workspace::ViewEntity>> waitForArticle(workspace::views_event::CreateView event);
     QCoro::Task<> attachImages(workspace::ViewEntity view, QStringList images);
     void failImport(const QString& error);
+    void showPublishReport(bool success, const QStringList& messages);
     void startPublishing();
     void rebuild();
     QWidget* buildProcessing();
