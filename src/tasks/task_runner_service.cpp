@@ -18,7 +18,8 @@ Json errorResult(const QString& message)
 
 } // namespace
 
-TaskRunnerService::TaskRunnerService(std::shared_ptr<RunnerClock> clock) : m_clock(std::move(clock))
+TaskRunnerService::TaskRunnerService(std::shared_ptr<RunnerClock> clock, std::shared_ptr<RunJournal> journal)
+    : m_clock(std::move(clock)), m_journal(std::move(journal))
 {
     m_state.updatedAt = m_clock->now();
     m_nextTaskTimer = m_clock->makeTimer(false, [this] {
@@ -32,9 +33,44 @@ TaskRunnerService::~TaskRunnerService() = default;
 
 std::shared_ptr<TaskRunnerService> TaskRunnerService::create(std::shared_ptr<RunnerClock> clock)
 {
-    auto service = std::make_shared<TaskRunnerService>(std::move(clock));
+    const std::optional<QString> path = RunJournal::pathForSignedInUser();
+    return create(std::move(clock), path ? std::make_shared<RunJournal>(*path) : nullptr);
+}
+
+std::shared_ptr<TaskRunnerService> TaskRunnerService::create(std::shared_ptr<RunnerClock> clock, std::shared_ptr<RunJournal> journal)
+{
+    auto service = std::make_shared<TaskRunnerService>(std::move(clock), std::move(journal));
     service->refreshTaskList(true);
     return service;
+}
+
+void TaskRunnerService::saveJournal()
+{
+    if (!m_journal)
+        return;
+    JournalContents contents;
+    contents.run = m_journalRun;
+    for (const UnsentReport& report : m_unsentReports)
+        contents.unsentReports.push_back({report.taskId, report.status, report.executionResult});
+    (void)m_journal->write(contents);
+}
+
+void TaskRunnerService::recoverFromJournal()
+{
+    m_recovered = true;
+    if (!m_journal)
+        return;
+    const JournalContents journal = m_journal->read();
+    for (const JournalReport& report : journal.unsentReports) {
+        std::erase_if(m_unsentReports, [&](const UnsentReport& r) { return r.taskId == report.taskId; });
+        m_unsentReports.push_back({report.taskId, report.status, report.executionResult});
+    }
+    if (journal.run) {
+        logWarn(QStringLiteral("任务 %1 (%2) 执行中应用退出，报告为失败").arg(journal.run->taskId, journal.run->title));
+        std::erase_if(m_unsentReports, [&](const UnsentReport& r) { return r.taskId == journal.run->taskId; });
+        m_unsentReports.push_back({journal.run->taskId, toWire(TaskStatus::failed), errorResult(kQuitDuringRun)});
+    }
+    saveJournal();
 }
 
 void TaskRunnerService::setRunnerCallbacks(TaskStarted onTaskStarted, StateCallback onStateChanged)
@@ -149,6 +185,7 @@ QCoro::Task<bool> TaskRunnerService::runNextDueTask()
                          [](const PlannedTask& a, const PlannedTask& b) { return a.scheduledTime < b.scheduledTime; });
     }
     if (!due.empty()) {
+        m_timerStart = true;
         const bool started = co_await executeTask(due.front());
         co_return started;
     }
@@ -160,6 +197,7 @@ QCoro::Task<bool> TaskRunnerService::runNextDueTask()
 
 QCoro::Task<bool> TaskRunnerService::executeTask(PlannedTask task)
 {
+    const bool byHand = !std::exchange(m_timerStart, false);
     if (m_state.isRunning || m_starting) {
         logInfo(QStringLiteral("当前已有任务在执行，无法执行新任务"));
         co_return false;
@@ -167,16 +205,16 @@ QCoro::Task<bool> TaskRunnerService::executeTask(PlannedTask task)
     auto keep = shared_from_this();
     m_starting = true;
     m_nextTaskTimer->stop();
-    const bool started = co_await startWhenRunnable(std::move(task));
+    const bool started = co_await startWhenRunnable(std::move(task), byHand);
     m_starting = false;
     if (!m_disposed && !m_state.isRunning)
         scheduleNextTaskTimer();
     co_return started;
 }
 
-QCoro::Task<bool> TaskRunnerService::startWhenRunnable(PlannedTask task)
+QCoro::Task<bool> TaskRunnerService::startWhenRunnable(PlannedTask task, bool byHand)
 {
-    const Verdict verdict = co_await verifyTask(task.id);
+    const Verdict verdict = co_await verifyTask(task.id, byHand);
     if (m_disposed)
         co_return false;
     if (verdict != Verdict::runnable) {
@@ -213,7 +251,7 @@ QCoro::Task<bool> TaskRunnerService::verifyTaskRunnable(QString taskId)
     co_return verdict == Verdict::runnable;
 }
 
-QCoro::Task<TaskRunnerService::Verdict> TaskRunnerService::verifyTask(QString taskId)
+QCoro::Task<TaskRunnerService::Verdict> TaskRunnerService::verifyTask(QString taskId, bool byHand)
 {
     const auto client = signedInTaskClient();
     if (!client) {
@@ -238,16 +276,23 @@ QCoro::Task<TaskRunnerService::Verdict> TaskRunnerService::verifyTask(QString ta
     }
     const TaskStatus status = record.value().status;
     setLocalTaskStatus(taskId, status);
-    const bool runnable = status == TaskStatus::scheduled || status == TaskStatus::timeout || status == TaskStatus::paused;
+    const bool runnable = status == TaskStatus::scheduled || status == TaskStatus::timeout || status == TaskStatus::paused
+        || (byHand && status == TaskStatus::failed);
     co_return runnable ? Verdict::runnable : Verdict::refused;
 }
 
 QCoro::Task<Status> TaskRunnerService::startTask(PlannedTask task)
 {
+    // Written before the server hears of it: an end of the application from here on leaves a
+    // task "inProgress" there that the next start must put right.
+    m_journalRun = JournalRun {task.id, task.title, enumName(TaskExecutionStep::starting), m_clock->now()};
+    saveJournal();
     const bool marked = co_await updateTaskStatus(task.id, toWire(TaskStatus::inProgress));
     if (m_disposed)
         co_return ApiError(ErrorCode::Internal, QStringLiteral("TaskRunnerService disposed"));
     if (!marked) {
+        m_journalRun.reset();
+        saveJournal();
         logInfo(QStringLiteral("更新任务状态失败，任务ID: ") + task.id);
         resetRunnerState();
         (void)co_await updateTaskStatus(task.id, toWire(TaskStatus::failed));
@@ -300,6 +345,9 @@ QCoro::Task<bool> TaskRunnerService::sendFinalReport(QString taskId, QString sta
         std::erase_if(m_unsentReports, [&](const UnsentReport& r) { return r.taskId == taskId; });
         m_unsentReports.push_back({taskId, status, executionResult});
     }
+    if (m_journalRun && m_journalRun->taskId == taskId)
+        m_journalRun.reset();
+    saveJournal();
     co_return delivery == Delivery::accepted;
 }
 
@@ -316,6 +364,7 @@ QCoro::Task<> TaskRunnerService::resendUnsentReports()
         if (delivery == Delivery::unsent && !replaced)
             m_unsentReports.push_back(report);
     }
+    saveJournal();
 }
 
 // --- reload --------------------------------------------------------------------------------
@@ -328,6 +377,8 @@ QCoro::Task<bool> TaskRunnerService::refreshTaskList(bool forceRefresh)
         co_return true;
     auto keep = shared_from_this();
     m_refreshing = true;
+    if (!m_recovered)
+        recoverFromJournal();
     if (!m_state.isRunning && !m_unsentReports.empty())
         co_await resendUnsentReports();
     change({.isLoading = true});
@@ -429,6 +480,10 @@ void TaskRunnerService::updateRunProgress(TaskExecutionStep step, int progress)
         logWarn(QStringLiteral("警告: 可能的无效状态转换: ") + enumTextForm(m_state.runStatus) + QStringLiteral(" -> ")
                 + enumTextForm(step));
     change({.runStatus = step, .progress = std::clamp(progress, 0, 100)});
+    if (m_journalRun && m_journalRun->phase != enumName(step)) {
+        m_journalRun->phase = enumName(step);
+        saveJournal();
+    }
 }
 
 QCoro::Task<> TaskRunnerService::completeRunningTask(Json result)

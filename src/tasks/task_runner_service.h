@@ -11,6 +11,7 @@
 // shared_ptr (its coroutines keep it alive until they end). Every accepted change emits
 // stateChanged() and calls the installed state callback.
 
+#include "tasks/run_journal.h"
 #include "tasks/runner_clock.h"
 #include "tasks/task_runner_state.h"
 
@@ -48,11 +49,17 @@ public:
     using TaskStarted = std::function<void(const PlannedTask&)>;
     using StateCallback = std::function<void(const TaskRunnerState&)>;
 
-    explicit TaskRunnerService(std::shared_ptr<RunnerClock> clock = RunnerClock::system());
+    // The reason a run reported at the next start, when the application went away during it.
+    static inline const QString kQuitDuringRun = QStringLiteral("应用在任务执行中退出");
+
+    // Without a journal a run and its unsent reports live only in memory.
+    explicit TaskRunnerService(std::shared_ptr<RunnerClock> clock = RunnerClock::system(), std::shared_ptr<RunJournal> journal = {});
     ~TaskRunnerService() override;
 
-    // As the registry creates it: with the forced first reload started (not awaited).
+    // As the registry creates it: with the forced first reload started (not awaited) and the
+    // signed-in user's journal.
     static std::shared_ptr<TaskRunnerService> create(std::shared_ptr<RunnerClock> clock = RunnerClock::system());
+    static std::shared_ptr<TaskRunnerService> create(std::shared_ptr<RunnerClock> clock, std::shared_ptr<RunJournal> journal);
 
     const TaskRunnerState& state() const { return m_state; }
     const std::shared_ptr<RunnerClock>& clock() const { return m_clock; }
@@ -131,8 +138,14 @@ private:
     std::optional<QDateTime> timerTimeFor(const std::vector<PlannedTask>& tasks) const;
     void onWatchdogTick();
 
-    QCoro::Task<bool> startWhenRunnable(PlannedTask task);
-    QCoro::Task<Verdict> verifyTask(QString taskId);
+    QCoro::Task<bool> startWhenRunnable(PlannedTask task, bool byHand);
+    // By hand, a failed task may run again; the timer only ever starts scheduled ones.
+    QCoro::Task<Verdict> verifyTask(QString taskId, bool byHand = false);
+    // Writes the run under way and the unsent reports; nothing without a journal.
+    void saveJournal();
+    // Once, before the first reload: a run the journal still holds was cut off by the
+    // application's end and is reported failed; its unsent reports go out again.
+    void recoverFromJournal();
     QCoro::Task<Status> startTask(PlannedTask task);
     QCoro::Task<Delivery> sendStatusReport(QString taskId, QString status, std::optional<Json> executionResult);
     // A final report lost on the way is kept and sent again before the next idle reload.
@@ -142,6 +155,11 @@ private:
     QCoro::Task<> endRun(TaskStatus status, Json result, RunnerStateChange ended, QString reloadLine);
 
     std::shared_ptr<RunnerClock> m_clock;
+    std::shared_ptr<RunJournal> m_journal;
+    std::optional<JournalRun> m_journalRun;
+    bool m_recovered = false;
+    // Set by the timer's start for the one executeTask it calls.
+    bool m_timerStart = false;
     TaskRunnerState m_state;
     std::unique_ptr<RunnerTimer> m_nextTaskTimer;
     std::unique_ptr<RunnerTimer> m_watchdog;

@@ -1,5 +1,7 @@
 #include "task_fixture.h"
 
+#include "support/temp_data_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -400,6 +402,74 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LostReportCase {"lost", true, {"1 inProgress", "1 completed", "1 completed"}},
                       LostReportCase {"refused", false, {"1 inProgress", "1 completed"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class TaskRunnerJournalTest : public TaskRunnerServiceTest {
+protected:
+    std::shared_ptr<RunJournal> journal() const { return m_journal; }
+    ltt::test::TempDataDir m_dir;
+    std::shared_ptr<RunJournal> m_journal = std::make_shared<RunJournal>(m_dir.file(QStringLiteral("task_runs/user.json")));
+};
+
+// The application goes away mid-run (a quit, a relaunch, a crash) and starts again.
+TEST_F(TaskRunnerJournalTest, aRunCutOffByTheApplicationsEndIsReportedFailedAtTheNextStartAndCanRunAgain)
+{
+    addTask("overnight", at(10));
+    auto first = std::make_shared<TaskRunnerService>(m_clock, m_journal);
+    awaitDone(first->refreshTaskList(true));
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return first->state().isRunning; }));
+    first->updateRunProgress(TaskExecutionStep::executing, 20);
+    ASSERT_TRUE(m_journal->read().run);
+    EXPECT_EQ(m_journal->read().run->phase, QStringLiteral("executing"));
+    first->dispose();
+    first.reset();
+    EXPECT_EQ(serverStatus("1"), "inProgress");
+
+    auto second = TaskRunnerService::create(m_clock, m_journal);
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", "1 failed"}));
+    EXPECT_EQ(m_backend.requests("/api/v1/ai/tasks/1/update-status").back().body,
+              R"({"status":"failed","executionResult":{"错误信息":"应用在任务执行中退出"}})");
+    ASSERT_TRUE(spinUntil([&] {
+        return !second->state().isLoading && second->state().tasks.size() == 1 && second->state().tasks.front().status == TaskStatus::failed;
+    }));
+    EXPECT_TRUE(m_journal->read().empty());
+
+    bool again = false;
+    auto runAgain = [&]() -> QCoro::Task<> { again = co_await second->executeTask(second->state().tasks.front()); };
+    awaitDone(runAgain());
+    EXPECT_TRUE(again);
+    EXPECT_EQ(reports().back(), "1 inProgress");
+    second->dispose();
+}
+
+TEST_F(TaskRunnerJournalTest, aFinalReportLostBeforeTheApplicationsEndGoesOutAtTheNextStart)
+{
+    addTask("done", at(10));
+    auto first = std::make_shared<TaskRunnerService>(m_clock, m_journal);
+    awaitDone(first->refreshTaskList(true));
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return first->state().isRunning; }));
+    m_backend.route("POST", "/api/v1/ai/tasks/:taskId/update-status", [](const Call&) {
+        Reply broken = Reply::stream({"{\"co"});
+        broken.dropAfterChunks = true;
+        return broken;
+    });
+    awaitDone(first->completeRunningTask({{"status", "success"}, {"content", "text"}}));
+    first->dispose();
+    first.reset();
+    ASSERT_EQ(m_journal->read().unsentReports.size(), 1u);
+    EXPECT_FALSE(m_journal->read().run);
+
+    m_backend.route("POST", "/api/v1/ai/tasks/:taskId/update-status", [this](const Call& call) {
+        setServerStatus(call.pathParam("taskId"), call.body.value("status", std::string()));
+        return Reply::ok(*backend::TaskRoutes::task(m_backend, call.pathParam("taskId")));
+    });
+    auto second = TaskRunnerService::create(m_clock, m_journal);
+    ASSERT_TRUE(spinUntil([&] { return serverStatus("1") == "completed"; }));
+    ASSERT_TRUE(spinUntil([&] { return !second->state().isLoading && m_journal->read().empty(); }));
+    second->dispose();
+}
 
 // A reload that answers after a later forced one must not bring its older list back.
 TEST_F(TaskRunnerServiceTest, aSlowReloadOvertakenByAForcedOneDropsItsOlderList)
