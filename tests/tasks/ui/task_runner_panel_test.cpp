@@ -415,6 +415,27 @@ TEST_F(TaskRunnerPanelTest, theHeaderControlCountsDownShowsTheBadgeAndTogglesThe
     delete button;
 }
 
+// A persona the list does not hold stays unresolved; the control must not ask for the list anew
+// at every change of the runner.
+TEST_F(TaskRunnerPanelTest, theHeaderLooksUpTheNextTasksPersonaOncePerTask)
+{
+    backend::TaskRoutes::addTask(m_backend, backend::LocalBackend::kDemoUserId,
+                                 {{"title", "next"}, {"scheduledTime", toStd(taskWireTime(at(11)))}, {"status", "scheduled"},
+                                  {"virtualHumanId", "ghost"}});
+    awaitDone(m_service->refreshTaskList(true));
+    auto* button = new TaskRunnerHeaderButton(&m_window);
+    const auto lookups = [&] { return m_backend.requests("/api/v1/ai/virtual-humans").size(); };
+    ASSERT_TRUE(spinUntil([&] { return lookups() == 1u; }));
+    for (int i = 0; i < 5; ++i) {
+        m_controller->showRunnerMessage(QStringLiteral("消息 %1").arg(i));
+        QCoreApplication::processEvents();
+    }
+    awaitDone(m_service->refreshTaskList(true));
+    EXPECT_EQ(lookups(), 1u);
+    EXPECT_FALSE(button->nextTaskVirtualHuman());
+    delete button;
+}
+
 TEST_F(TaskRunnerPanelTest, theBubbleSitsBelowTheControlAndTurnsRedForAFailure)
 {
     addTask("next", at(11));
