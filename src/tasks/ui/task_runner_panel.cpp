@@ -406,6 +406,15 @@ void TaskRunnerPanel::rebuildContent()
     } else {
         m_content->setCurrentWidget(m_mainRow);
     }
+    // The list is made anew only when one of its rows would look different: every message,
+    // loading flag and re-armed timer notifies as well, and a list remade under the pointer
+    // loses its scroll position, its hover and an open menu.
+    const QString key = listKey();
+    if (m_list && key == m_listKey) {
+        rebuildDetail();
+        return;
+    }
+    m_listKey = key;
     if (m_list) {
         m_list->hide();
         m_list->setParent(nullptr);
@@ -425,6 +434,23 @@ void TaskRunnerPanel::rebuildContent()
     m_list = list;
     m_listColumn->addWidget(list);
     rebuildDetail();
+}
+
+QString TaskRunnerPanel::listKey() const
+{
+    const TaskRunnerState& state = m_controller.state();
+    const QDateTime now = m_controller.service().clock()->now();
+    QStringList parts;
+    parts << (isDarkTheme() ? QStringLiteral("dark") : QStringLiteral("light"));
+    parts << (state.isRunning && state.currentTask ? state.currentTask->id : QString());
+    parts << (m_controller.previewTask() ? m_controller.previewTask()->id : QString());
+    for (const auto& human : m_virtualHumans)
+        parts << (human ? human->id + QLatin1Char('/') + human->name + QLatin1Char('/') + human->animation : QString());
+    for (const PlannedTask& task : state.tasks)
+        parts << task.id + QLatin1Char('/') + enumName(task.status) + QLatin1Char('/') + task.title + QLatin1Char('/')
+                     + task.scheduledTime.toString(Qt::ISODate) + QLatin1Char('/') + task.virtualHumanId.value_or(QString())
+                     + QLatin1Char('/') + (runner::isOverdue(task, now) ? QStringLiteral("late") : QString());
+    return parts.join(QLatin1Char('\n'));
 }
 
 void TaskRunnerPanel::rebuildDetail()

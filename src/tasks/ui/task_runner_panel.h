@@ -120,6 +120,8 @@ private:
     QWidget* m_mainRow = nullptr;
     QVBoxLayout* m_listColumn = nullptr;
     QPointer<QWidget> m_list;
+    QString m_listKey; // what m_list was made from
+    QString listKey() const;
     QStackedLayout* m_detailStack = nullptr;
     QWidget* m_runningLayer = nullptr;
     RunningTaskView* m_running = nullptr;

@@ -12,6 +12,7 @@
 #include "tasks/ui/task_runner_panel.h"
 #include "tasks/ui/task_runner_root.h"
 #include "tasks/ui/today_task_list.h"
+#include "tasks/ui/today_task_list.h"
 #include "tasks/ui/upcoming_task_view.h"
 
 #include <QDir>
@@ -172,6 +173,33 @@ TEST_F(TaskRunnerPanelTest, aListWithoutTheRunningTaskKeepsTheRunningView)
     EXPECT_TRUE(panel->runningView()->isVisible());
     EXPECT_EQ(panel->runningView()->shownView(), shown);
     EXPECT_TRUE(m_service->state().isRunning);
+}
+
+// Messages, loading flags and the minute timer change the runner without changing a row: the
+// list the user may be scrolling or pointing at stays; a change of a row makes it anew.
+TEST_F(TaskRunnerPanelTest, theListStaysThroughChangesThatTouchNoRowAndFollowsOneThatDoes)
+{
+    addTask("a", at(11));
+    addTask("b", at(12));
+    TaskRunnerPanel* panel = openPanel();
+    // The personas the rows show arrive with the panel's own load: a row change.
+    ASSERT_TRUE(spinUntil([&] { return !panel->virtualHumans().empty(); }));
+    settle();
+    QPointer<TodayTaskList> list = panel->findChild<TodayTaskList*>();
+    ASSERT_TRUE(list);
+    m_controller->showRunnerMessage(QStringLiteral("消息"));
+    settle();
+    awaitDone(m_service->refreshTaskList(true));
+    m_clock->advance(2 * 60'000);
+    settle();
+    EXPECT_TRUE(list);
+    EXPECT_EQ(panel->findChild<TodayTaskList*>(), list.data());
+
+    setServerStatus("2", "completed");
+    awaitDone(m_service->refreshTaskList(true));
+    settle();
+    ASSERT_TRUE(spinUntil([&] { return !list; }));
+    ASSERT_TRUE(panel->findChild<TodayTaskList*>());
 }
 
 TEST_F(TaskRunnerPanelTest, anEmptyListWithoutARunShowsTheEmptyState)
