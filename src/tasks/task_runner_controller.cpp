@@ -82,10 +82,28 @@ void TaskRunnerController::handleRunnerStateChanged(const TaskRunnerState& state
     // The task that ran stays the one on show once it has ended (its result and log), unless
     // the user picked another meanwhile.
     if (state.isRunning && state.currentTask) {
+        if (!m_runningTask || m_runningTask->id != state.currentTask->id)
+            m_lastOutcome.reset();
         m_runningTask = state.currentTask;
+        // The ended phase lasts only until the runner goes idle, at once: its outcome is kept here.
+        if (state.runStatus == TaskExecutionStep::completed || state.runStatus == TaskExecutionStep::failed) {
+            RunOutcome outcome {*state.currentTask, state.runStatus == TaskExecutionStep::completed, std::nullopt, std::nullopt};
+            if (outcome.success) {
+                const Json& result = state.executionResult ? *state.executionResult : Json();
+                const Json* inner = result.is_object() && result.contains("result") ? &result["result"] : &result;
+                outcome.title = inner->is_object() && inner->contains("title") && (*inner)["title"].is_string()
+                    ? QString::fromStdString((*inner)["title"].get<std::string>())
+                    : state.currentTask->title;
+            } else {
+                outcome.errorText = state.statusMessage;
+            }
+            m_lastOutcome = std::move(outcome);
+        }
     } else if (m_runningTask) {
-        if (!m_previewTask)
+        if (!m_previewTask || m_previewIsLastRun) {
             m_previewTask = m_runningTask;
+            m_previewIsLastRun = true;
+        }
         m_runningTask.reset();
     }
     notifyIfAlive();
@@ -313,6 +331,7 @@ bool TaskRunnerController::setPreviewTask(const PlannedTask& task)
         return false;
     }
     m_previewTask = task;
+    m_previewIsLastRun = false;
     notifyIfAlive();
     return true;
 }
@@ -320,6 +339,7 @@ bool TaskRunnerController::setPreviewTask(const PlannedTask& task)
 void TaskRunnerController::closeTaskPreview()
 {
     m_previewTask.reset();
+    m_previewIsLastRun = false;
     notifyIfAlive();
 }
 

@@ -18,6 +18,7 @@
 #include "tasks/ui/running_task_view.h"
 #include "tasks/ui/scheduled_task_view.h"
 #include "tasks/ui/task_detail_preview.h"
+#include "tasks/ui/task_result_view.h"
 #include "tasks/ui/today_task_list.h"
 #include "tasks/ui/upcoming_task_view.h"
 #include "virtual_humans/ai_virtual_human_bloc.h"
@@ -468,6 +469,26 @@ void TaskRunnerPanel::rebuildDetail()
         return;
     }
     m_detailStack->setCurrentWidget(m_detailHolder);
+    // The run that has just ended shows how it ended while its task is the one on show.
+    const auto& outcome = m_controller.lastRunOutcome();
+    const auto& preview = m_controller.previewTask();
+    if (outcome && preview && preview->id == outcome->task.id && choice.kind == runner::DetailKind::preview) {
+        if (m_detail && m_detailKind == runner::DetailKind::preview && m_detailIsResult && m_detailTask
+            && m_detailTask->id == outcome->task.id)
+            return;
+        if (m_detail) {
+            m_detail->hide();
+            m_detail->setParent(nullptr);
+            m_detail->deleteLater();
+        }
+        m_detailKind = choice.kind;
+        m_detailTask = outcome->task;
+        m_detailIsResult = true;
+        m_detail = new TaskResultView(outcome->task, outcome->success, outcome->errorText, outcome->title);
+        m_detailColumn->addWidget(m_detail);
+        return;
+    }
+    m_detailIsResult = false;
     // The countdown views keep their own tickers: the same choice keeps the same view.
     const bool keep = m_detail && choice.kind == m_detailKind
                       && (choice.kind == runner::DetailKind::upcoming || choice.kind == runner::DetailKind::placeholder

@@ -129,6 +129,7 @@ private:
     QVBoxLayout* m_detailColumn = nullptr;
     QPointer<QWidget> m_detail;
     runner::DetailKind m_detailKind = runner::DetailKind::placeholder;
+    bool m_detailIsResult = false; // m_detail is the ended run's TaskResultView
     std::optional<PlannedTask> m_detailTask;
     QWidget* m_message = nullptr;
     AppText* m_messageText = nullptr;

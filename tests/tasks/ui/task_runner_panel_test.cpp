@@ -10,6 +10,7 @@
 #include "tasks/ui/task_detail_preview.h"
 #include "tasks/ui/task_runner_header_button.h"
 #include "tasks/ui/task_runner_panel.h"
+#include "tasks/ui/task_result_view.h"
 #include "tasks/ui/task_runner_root.h"
 #include "tasks/ui/today_task_list.h"
 #include "tasks/ui/today_task_list.h"
@@ -148,6 +149,32 @@ TEST_F(TaskRunnerPanelTest, aRunShowsTheRunningViewWhateverIsPreviewed)
     EXPECT_EQ(panel->detailKind(), DetailKind::running);
     EXPECT_TRUE(panel->showsRunningBadge());
     EXPECT_TRUE(panel->runningView()->isVisible());
+}
+
+// The run's end is shown until the user picks something else: success with its article's
+// title, failure with its reason.
+TEST_F(TaskRunnerPanelTest, anEndedRunLeavesItsResultOnShow)
+{
+    holdRunsOpen();
+    addTask("成功的", at(10));
+    addTask("失败的", at(10, 0, 30));
+    TaskRunnerPanel* panel = openPanel();
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return m_service->state().runStatus == TaskExecutionStep::executing; }));
+    awaitDone(m_controller->completeTask({{"status", "success"}, {"content", "正文"}}));
+    settle();
+    auto* shown = qobject_cast<TaskResultView*>(panel->detailWidget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isSuccess());
+
+    m_clock->advance(30'000);
+    ASSERT_TRUE(spinUntil([&] { return m_service->state().runStatus == TaskExecutionStep::executing; }));
+    awaitDone(m_controller->failTask(QStringLiteral("站点拒绝")));
+    settle();
+    shown = qobject_cast<TaskResultView*>(panel->detailWidget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isSuccess());
+    EXPECT_EQ(shown->errorText(), QStringLiteral("站点拒绝"));
 }
 
 // A reload whose list lacks the running task (the new day's reload, a task deleted elsewhere)
