@@ -621,6 +621,12 @@ void TaskRunnerPanel::checkDayPeriodically()
     m_lastSeenDay = now;
 }
 
+bool TaskRunnerPanel::isLoadingAccounts() const
+{
+    const std::shared_ptr<platforms::PlatformBloc> load = m_accountsLoad.lock();
+    return load && !load->isClosed();
+}
+
 void TaskRunnerPanel::loadData()
 {
     m_isLoadingData = true;
@@ -638,11 +644,17 @@ void TaskRunnerPanel::loadData()
     humans->add(virtual_humans::ai_virtual_human_event::Init {});
 
     auto accounts = std::make_shared<platforms::PlatformBloc>();
+    m_accountsLoad = accounts;
     takeFirstUsefulState<platforms::PlatformBloc, platforms::PlatformState>(
-        accounts, this, [](const platforms::PlatformState& s) { return s.paginationResult.has_value(); },
+        // A refusal is an answer too: without it the holder would wait, alive, for one that never comes.
+        accounts, this, [](const platforms::PlatformState& s) { return s.paginationResult.has_value() || !s.errorMessage.isEmpty(); },
         [self](const platforms::PlatformState& s) {
             if (!self)
                 return;
+            if (!s.paginationResult) {
+                console(QStringLiteral("加载平台账号失败: ") + s.errorMessage);
+                return;
+            }
             std::vector<platforms::PlatformEntity> kept;
             for (const Json& item : s.paginationResult->items) {
                 auto account = platforms::PlatformEntity::fromJson(item);

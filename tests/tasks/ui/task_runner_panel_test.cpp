@@ -151,6 +151,17 @@ TEST_F(TaskRunnerPanelTest, aRunShowsTheRunningViewWhateverIsPreviewed)
     EXPECT_TRUE(panel->runningView()->isVisible());
 }
 
+// A refused account load ends like an answered one: each show's holder goes, none waits for ever.
+TEST_F(TaskRunnerPanelTest, aRefusedAccountLoadLeavesNoHolderWaiting)
+{
+    m_backend.route("GET", "/api/v1/user-platforms", [](const backend::Call&) { return backend::Reply::fail(1, "服务繁忙"); });
+    addTask("a", at(11));
+    TaskRunnerPanel* panel = openPanel();
+    ASSERT_TRUE(spinUntil([&] { return !m_backend.requests("/api/v1/user-platforms").empty(); }));
+    EXPECT_TRUE(spinUntil([&] { return !panel->isLoadingAccounts(); }));
+    EXPECT_TRUE(panel->platformAccounts().empty());
+}
+
 // The run's end is shown until the user picks something else: success with its article's
 // title, failure with its reason.
 TEST_F(TaskRunnerPanelTest, anEndedRunLeavesItsResultOnShow)
