@@ -30,6 +30,7 @@ QWidget* makeCreationPanel(const creation::CreationPanelArgs& args, QWidget* par
         inputs.trackId = task->trackId;
     }
     inputs.submitCreation = args.submitCreation;
+    inputs.plannedRunFailed = args.failPlannedRun;
     creation::VirtualHumanCreationPanelServices services;
     services.virtualHumans = findHolder<virtual_humans::AIVirtualHumanBloc>(parent);
     services.templates = findHolder<templates::AIArticleTemplateBloc>(parent);

@@ -82,10 +82,28 @@ void TaskRunnerController::handleRunnerStateChanged(const TaskRunnerState& state
     // The task that ran stays the one on show once it has ended (its result and log), unless
     // the user picked another meanwhile.
     if (state.isRunning && state.currentTask) {
+        if (!m_runningTask || m_runningTask->id != state.currentTask->id)
+            m_lastOutcome.reset();
         m_runningTask = state.currentTask;
+        // The ended phase lasts only until the runner goes idle, at once: its outcome is kept here.
+        if (state.runStatus == TaskExecutionStep::completed || state.runStatus == TaskExecutionStep::failed) {
+            RunOutcome outcome {*state.currentTask, state.runStatus == TaskExecutionStep::completed, std::nullopt, std::nullopt};
+            if (outcome.success) {
+                const Json& result = state.executionResult ? *state.executionResult : Json();
+                const Json* inner = result.is_object() && result.contains("result") ? &result["result"] : &result;
+                outcome.title = inner->is_object() && inner->contains("title") && (*inner)["title"].is_string()
+                    ? QString::fromStdString((*inner)["title"].get<std::string>())
+                    : state.currentTask->title;
+            } else {
+                outcome.errorText = state.statusMessage;
+            }
+            m_lastOutcome = std::move(outcome);
+        }
     } else if (m_runningTask) {
-        if (!m_previewTask)
+        if (!m_previewTask || m_previewIsLastRun) {
             m_previewTask = m_runningTask;
+            m_previewIsLastRun = true;
+        }
         m_runningTask.reset();
     }
     notifyIfAlive();
@@ -122,7 +140,8 @@ QCoro::Task<bool> TaskRunnerController::executeTaskNow(QString taskId)
         if (!self)
             co_return false;
         if (!stopped) {
-            showRunnerMessage(QStringLiteral("无法停止当前任务，请稍后再试"));
+            if (!service->isWaitingForPublishers())
+                showRunnerMessage(QStringLiteral("无法停止当前任务，请稍后再试"));
             co_return false;
         }
     }
@@ -168,6 +187,8 @@ QCoro::Task<bool> TaskRunnerController::stopRunningTask()
     if (cancelled) {
         showRunnerMessage(QStringLiteral("已停止任务: ") + title);
         co_await refreshTasks(true);
+    } else if (service->isWaitingForPublishers()) {
+        showRunnerMessage(TaskRunnerService::kStopWaitsForPublishers);
     } else {
         showRunnerMessage(QStringLiteral("停止任务失败，请稍后再试"));
     }
@@ -311,6 +332,7 @@ bool TaskRunnerController::setPreviewTask(const PlannedTask& task)
         return false;
     }
     m_previewTask = task;
+    m_previewIsLastRun = false;
     notifyIfAlive();
     return true;
 }
@@ -318,6 +340,7 @@ bool TaskRunnerController::setPreviewTask(const PlannedTask& task)
 void TaskRunnerController::closeTaskPreview()
 {
     m_previewTask.reset();
+    m_previewIsLastRun = false;
     notifyIfAlive();
 }
 
@@ -331,6 +354,9 @@ std::optional<PlannedTask> TaskRunnerController::nextScheduledTask() const
 {
     std::optional<PlannedTask> next;
     for (const PlannedTask& task : state().tasks) {
+        // The card names the task the timer is armed for, not one the runner passes by.
+        if (m_service->isPassedOver(task.id))
+            continue;
         if (task.status == TaskStatus::scheduled && (!next || task.scheduledTime < next->scheduledTime))
             next = task;
     }

@@ -72,6 +72,16 @@ public:
     bool setPreviewTask(const PlannedTask& task);
     void closeTaskPreview();
 
+    // How the last run ended, kept until another run starts: the panel shows it while that
+    // task is the one on show.
+    struct RunOutcome {
+        PlannedTask task;
+        bool success = false;
+        std::optional<QString> errorText; // a failure's reason
+        std::optional<QString> title;     // a success's article title
+    };
+    const std::optional<RunOutcome>& lastRunOutcome() const { return m_lastOutcome; }
+
     int pendingTaskCount() const;
     std::optional<PlannedTask> nextScheduledTask() const;
 
@@ -102,6 +112,9 @@ private:
     std::unique_ptr<RunnerTimer> m_startupRefresh;
     std::optional<PlannedTask> m_previewTask;
     std::optional<PlannedTask> m_runningTask; // the task of the run under way, while one is
+    std::optional<RunOutcome> m_lastOutcome;
+    // The preview was put there by the end of a run, not by the user: the next run's end replaces it.
+    bool m_previewIsLastRun = false;
     std::function<void(bool)> m_onPanelVisibilityChanged;
 
     friend std::shared_ptr<TaskRunnerController> sharedTaskRunnerController();

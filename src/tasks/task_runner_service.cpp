@@ -18,7 +18,8 @@ Json errorResult(const QString& message)
 
 } // namespace
 
-TaskRunnerService::TaskRunnerService(std::shared_ptr<RunnerClock> clock) : m_clock(std::move(clock))
+TaskRunnerService::TaskRunnerService(std::shared_ptr<RunnerClock> clock, std::shared_ptr<RunJournal> journal)
+    : m_clock(std::move(clock)), m_journal(std::move(journal))
 {
     m_state.updatedAt = m_clock->now();
     m_nextTaskTimer = m_clock->makeTimer(false, [this] {
@@ -32,9 +33,44 @@ TaskRunnerService::~TaskRunnerService() = default;
 
 std::shared_ptr<TaskRunnerService> TaskRunnerService::create(std::shared_ptr<RunnerClock> clock)
 {
-    auto service = std::make_shared<TaskRunnerService>(std::move(clock));
+    const std::optional<QString> path = RunJournal::pathForSignedInUser();
+    return create(std::move(clock), path ? std::make_shared<RunJournal>(*path) : nullptr);
+}
+
+std::shared_ptr<TaskRunnerService> TaskRunnerService::create(std::shared_ptr<RunnerClock> clock, std::shared_ptr<RunJournal> journal)
+{
+    auto service = std::make_shared<TaskRunnerService>(std::move(clock), std::move(journal));
     service->refreshTaskList(true);
     return service;
+}
+
+void TaskRunnerService::saveJournal()
+{
+    if (!m_journal)
+        return;
+    JournalContents contents;
+    contents.run = m_journalRun;
+    for (const UnsentReport& report : m_unsentReports)
+        contents.unsentReports.push_back({report.taskId, report.status, report.executionResult});
+    (void)m_journal->write(contents);
+}
+
+void TaskRunnerService::recoverFromJournal()
+{
+    m_recovered = true;
+    if (!m_journal)
+        return;
+    const JournalContents journal = m_journal->read();
+    for (const JournalReport& report : journal.unsentReports) {
+        std::erase_if(m_unsentReports, [&](const UnsentReport& r) { return r.taskId == report.taskId; });
+        m_unsentReports.push_back({report.taskId, report.status, report.executionResult});
+    }
+    if (journal.run) {
+        logWarn(QStringLiteral("任务 %1 (%2) 执行中应用退出，报告为失败").arg(journal.run->taskId, journal.run->title));
+        std::erase_if(m_unsentReports, [&](const UnsentReport& r) { return r.taskId == journal.run->taskId; });
+        m_unsentReports.push_back({journal.run->taskId, toWire(TaskStatus::failed), errorResult(kQuitDuringRun)});
+    }
+    saveJournal();
 }
 
 void TaskRunnerService::setRunnerCallbacks(TaskStarted onTaskStarted, StateCallback onStateChanged)
@@ -47,7 +83,9 @@ void TaskRunnerService::setRunnerCallbacks(TaskStarted onTaskStarted, StateCallb
 
 std::optional<QDateTime> TaskRunnerService::timerTimeFor(const std::vector<PlannedTask>& tasks) const
 {
-    auto earliest = earliestScheduledTime(tasks);
+    std::vector<PlannedTask> timed;
+    std::copy_if(tasks.begin(), tasks.end(), std::back_inserter(timed), [this](const PlannedTask& t) { return !isPassedOver(t.id); });
+    auto earliest = earliestScheduledTime(timed);
     if (earliest && m_retryNotBefore && *earliest < *m_retryNotBefore)
         return m_retryNotBefore;
     return earliest;
@@ -87,6 +125,8 @@ void TaskRunnerService::change(RunnerStateChange change)
 
 void TaskRunnerService::resetRunnerState()
 {
+    m_publishing.reset();
+    m_waitingForPublishers.reset();
     TaskRunnerState idle;
     idle.tasks = m_state.tasks;
     idle.updatedAt = m_clock->now();
@@ -138,13 +178,14 @@ QCoro::Task<bool> TaskRunnerService::runNextDueTask()
         m_retryNotBefore.reset();
         const QDateTime horizon = now.addMSecs(kDueAheadMs);
         for (const PlannedTask& task : m_state.tasks) {
-            if (task.status == TaskStatus::scheduled && task.scheduledTime < horizon)
+            if (task.status == TaskStatus::scheduled && task.scheduledTime < horizon && !isPassedOver(task.id))
                 due.push_back(task);
         }
         std::stable_sort(due.begin(), due.end(),
                          [](const PlannedTask& a, const PlannedTask& b) { return a.scheduledTime < b.scheduledTime; });
     }
     if (!due.empty()) {
+        m_timerStart = true;
         const bool started = co_await executeTask(due.front());
         co_return started;
     }
@@ -156,6 +197,7 @@ QCoro::Task<bool> TaskRunnerService::runNextDueTask()
 
 QCoro::Task<bool> TaskRunnerService::executeTask(PlannedTask task)
 {
+    const bool byHand = !std::exchange(m_timerStart, false);
     if (m_state.isRunning || m_starting) {
         logInfo(QStringLiteral("当前已有任务在执行，无法执行新任务"));
         co_return false;
@@ -163,26 +205,33 @@ QCoro::Task<bool> TaskRunnerService::executeTask(PlannedTask task)
     auto keep = shared_from_this();
     m_starting = true;
     m_nextTaskTimer->stop();
-    const bool started = co_await startWhenRunnable(std::move(task));
+    const bool started = co_await startWhenRunnable(std::move(task), byHand);
     m_starting = false;
     if (!m_disposed && !m_state.isRunning)
         scheduleNextTaskTimer();
     co_return started;
 }
 
-QCoro::Task<bool> TaskRunnerService::startWhenRunnable(PlannedTask task)
+QCoro::Task<bool> TaskRunnerService::startWhenRunnable(PlannedTask task, bool byHand)
 {
-    const Verdict verdict = co_await verifyTask(task.id);
+    const Verdict verdict = co_await verifyTask(task.id, byHand);
     if (m_disposed)
         co_return false;
     if (verdict != Verdict::runnable) {
         logInfo(QStringLiteral("任务 %1-%2 当前状态不允许执行").arg(task.id, enumName(task.status)));
-        if (verdict == Verdict::failed) {
+        if (verdict == Verdict::unanswered) {
+            // Without an answer no later task could be checked either: the same one goes first again.
             m_retryNotBefore = m_clock->now().addMSecs(kVerifyRetryMs);
             change({.tasks = m_state.tasks});
+        } else if (verdict == Verdict::rejected) {
+            // Asking again would be refused again and hold back every later task of the day.
+            logWarn(QStringLiteral("任务 %1 的检查被拒绝，本次不再自动执行，重新加载任务列表").arg(task.id));
+            m_passedOver.insert(task.id);
+            co_await refreshTaskList(true);
         }
         co_return false;
     }
+    m_passedOver.remove(task.id);
     const Status started = co_await startTask(task);
     if (m_disposed)
         co_return false;
@@ -202,7 +251,7 @@ QCoro::Task<bool> TaskRunnerService::verifyTaskRunnable(QString taskId)
     co_return verdict == Verdict::runnable;
 }
 
-QCoro::Task<TaskRunnerService::Verdict> TaskRunnerService::verifyTask(QString taskId)
+QCoro::Task<TaskRunnerService::Verdict> TaskRunnerService::verifyTask(QString taskId, bool byHand)
 {
     const auto client = signedInTaskClient();
     if (!client) {
@@ -213,27 +262,37 @@ QCoro::Task<TaskRunnerService::Verdict> TaskRunnerService::verifyTask(QString ta
     if (m_disposed)
         co_return Verdict::refused;
     if (!answer.ok()) {
-        logInfo(answer.error().isTransportFailure() ? QStringLiteral("验证任务状态出错: ") + answer.error().message
-                                                    : QStringLiteral("获取任务信息失败"));
-        co_return Verdict::failed;
+        if (answer.error().isTransportFailure()) {
+            logInfo(QStringLiteral("验证任务状态出错: ") + answer.error().message);
+            co_return Verdict::unanswered;
+        }
+        logInfo(QStringLiteral("获取任务信息失败"));
+        co_return Verdict::rejected;
     }
     const auto record = PlannedTask::fromJson(answer.value().data);
     if (!record.ok()) {
         logInfo(QStringLiteral("验证任务状态出错: ") + record.error().message);
-        co_return Verdict::failed;
+        co_return Verdict::rejected;
     }
     const TaskStatus status = record.value().status;
     setLocalTaskStatus(taskId, status);
-    const bool runnable = status == TaskStatus::scheduled || status == TaskStatus::timeout || status == TaskStatus::paused;
+    const bool runnable = status == TaskStatus::scheduled || status == TaskStatus::timeout || status == TaskStatus::paused
+        || (byHand && status == TaskStatus::failed);
     co_return runnable ? Verdict::runnable : Verdict::refused;
 }
 
 QCoro::Task<Status> TaskRunnerService::startTask(PlannedTask task)
 {
+    // Written before the server hears of it: an end of the application from here on leaves a
+    // task "inProgress" there that the next start must put right.
+    m_journalRun = JournalRun {task.id, task.title, enumName(TaskExecutionStep::starting), m_clock->now()};
+    saveJournal();
     const bool marked = co_await updateTaskStatus(task.id, toWire(TaskStatus::inProgress));
     if (m_disposed)
         co_return ApiError(ErrorCode::Internal, QStringLiteral("TaskRunnerService disposed"));
     if (!marked) {
+        m_journalRun.reset();
+        saveJournal();
         logInfo(QStringLiteral("更新任务状态失败，任务ID: ") + task.id);
         resetRunnerState();
         (void)co_await updateTaskStatus(task.id, toWire(TaskStatus::failed));
@@ -286,6 +345,9 @@ QCoro::Task<bool> TaskRunnerService::sendFinalReport(QString taskId, QString sta
         std::erase_if(m_unsentReports, [&](const UnsentReport& r) { return r.taskId == taskId; });
         m_unsentReports.push_back({taskId, status, executionResult});
     }
+    if (m_journalRun && m_journalRun->taskId == taskId)
+        m_journalRun.reset();
+    saveJournal();
     co_return delivery == Delivery::accepted;
 }
 
@@ -302,6 +364,7 @@ QCoro::Task<> TaskRunnerService::resendUnsentReports()
         if (delivery == Delivery::unsent && !replaced)
             m_unsentReports.push_back(report);
     }
+    saveJournal();
 }
 
 // --- reload --------------------------------------------------------------------------------
@@ -314,6 +377,8 @@ QCoro::Task<bool> TaskRunnerService::refreshTaskList(bool forceRefresh)
         co_return true;
     auto keep = shared_from_this();
     m_refreshing = true;
+    if (!m_recovered)
+        recoverFromJournal();
     if (!m_state.isRunning && !m_unsentReports.empty())
         co_await resendUnsentReports();
     change({.isLoading = true});
@@ -417,6 +482,10 @@ void TaskRunnerService::updateRunProgress(TaskExecutionStep step, int progress)
         logWarn(QStringLiteral("警告: 可能的无效状态转换: ") + enumTextForm(m_state.runStatus) + QStringLiteral(" -> ")
                 + enumTextForm(step));
     change({.runStatus = step, .progress = std::clamp(progress, 0, 100)});
+    if (m_journalRun && m_journalRun->phase != enumName(step)) {
+        m_journalRun->phase = enumName(step);
+        saveJournal();
+    }
 }
 
 QCoro::Task<> TaskRunnerService::completeRunningTask(Json result)
@@ -442,6 +511,8 @@ QCoro::Task<> TaskRunnerService::endRun(TaskStatus status, Json result, RunnerSt
     auto keep = shared_from_this();
     m_ending = true;
     const QString id = m_state.currentTask->id;
+    if (m_waitingForPublishers && result.is_object())
+        result["interruptedBy"] = toStd(*m_waitingForPublishers);
     change({.isLoading = true});
     const bool reported = co_await sendFinalReport(id, toWire(status), result);
     if (!reported)
@@ -455,10 +526,32 @@ QCoro::Task<> TaskRunnerService::endRun(TaskStatus status, Json result, RunnerSt
     co_await refreshTaskList(true);
 }
 
+void TaskRunnerService::setRunPublishing(const QString& taskId, std::function<bool()> stopUnlessSent)
+{
+    if (!m_state.isRunning || !m_state.currentTask || m_state.currentTask->id != taskId)
+        return;
+    m_publishing = RunPublishing {taskId, std::move(stopUnlessSent)};
+}
+
+bool TaskRunnerService::publishingHasSent()
+{
+    if (!m_publishing || !m_state.currentTask || m_publishing->taskId != m_state.currentTask->id)
+        return false;
+    return m_publishing->stopUnlessSent && !m_publishing->stopUnlessSent();
+}
+
 QCoro::Task<> TaskRunnerService::handleTaskTimeout()
 {
-    if (!m_state.currentTask || m_ending)
+    if (!m_state.currentTask || m_ending || m_waitingForPublishers)
         co_return;
+    if (publishingHasSent()) {
+        // Reporting "timeout" now would deny an article that is going out.
+        logWarn(QStringLiteral("任务执行超时，发布已开始，等待发布结果: ") + m_state.currentTask->id);
+        m_waitingForPublishers = QStringLiteral("timeout");
+        m_waitingSince = m_clock->now();
+        change({.statusMessage = kStopWaitsForPublishers});
+        co_return;
+    }
     auto keep = shared_from_this();
     m_ending = true;
     const PlannedTask task = *m_state.currentTask;
@@ -474,6 +567,15 @@ QCoro::Task<bool> TaskRunnerService::cancelRunningTask()
 {
     if (!m_state.isRunning || !m_state.currentTask || m_ending)
         co_return false;
+    if (m_waitingForPublishers || publishingHasSent()) {
+        logWarn(QStringLiteral("停止任务时发布已开始，等待发布结果: ") + m_state.currentTask->id);
+        if (!m_waitingForPublishers) {
+            m_waitingForPublishers = QStringLiteral("cancelled");
+            m_waitingSince = m_clock->now();
+        }
+        change({.statusMessage = kStopWaitsForPublishers});
+        co_return false;
+    }
     auto keep = shared_from_this();
     m_ending = true;
     const QString id = m_state.currentTask->id;
@@ -494,6 +596,15 @@ void TaskRunnerService::onWatchdogTick()
     }
     if (!m_state.startTime || m_ending)
         return;
+    if (m_waitingForPublishers) {
+        if (m_waitingSince.secsTo(m_clock->now()) / 60 > kPublishersGraceMinutes) {
+            logWarn(QStringLiteral("发布结果未返回，结束任务: ") + m_state.currentTask->id);
+            m_publishing.reset();
+            m_waitingForPublishers.reset();
+            handleTaskTimeout();
+        }
+        return;
+    }
     const qint64 wholeMinutes = m_state.startTime->secsTo(m_clock->now()) / 60;
     if (wholeMinutes > kRunLimitMinutes) {
         logInfo(QStringLiteral("任务执行超时: ") + m_state.currentTask->id);

@@ -11,10 +11,12 @@
 // shared_ptr (its coroutines keep it alive until they end). Every accepted change emits
 // stateChanged() and calls the installed state callback.
 
+#include "tasks/run_journal.h"
 #include "tasks/runner_clock.h"
 #include "tasks/task_runner_state.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <qcoro/qcorotask.h>
 
@@ -36,7 +38,10 @@ public:
     static constexpr qint64 kWatchdogMs = 60'000;
     // A run ends as timed out once more whole minutes than this have passed since its start.
     static constexpr qint64 kRunLimitMinutes = 5;
-    // A task whose check with the back end failed is tried again this much later.
+    // A run whose stop or time-out waits for its publishers ends all the same when their report
+    // has not come this many whole minutes later (the publishing's own bounds are far shorter).
+    static constexpr qint64 kPublishersGraceMinutes = 10;
+    // A task whose check got no answer from the back end is tried again this much later.
     static constexpr qint64 kVerifyRetryMs = 60'000;
     // From this consecutive failed reload on, the user is told.
     static constexpr int kReportedReloadFailures = 4;
@@ -44,11 +49,17 @@ public:
     using TaskStarted = std::function<void(const PlannedTask&)>;
     using StateCallback = std::function<void(const TaskRunnerState&)>;
 
-    explicit TaskRunnerService(std::shared_ptr<RunnerClock> clock = RunnerClock::system());
+    // The reason a run reported at the next start, when the application went away during it.
+    static inline const QString kQuitDuringRun = QStringLiteral("应用在任务执行中退出");
+
+    // Without a journal a run and its unsent reports live only in memory.
+    explicit TaskRunnerService(std::shared_ptr<RunnerClock> clock = RunnerClock::system(), std::shared_ptr<RunJournal> journal = {});
     ~TaskRunnerService() override;
 
-    // As the registry creates it: with the forced first reload started (not awaited).
+    // As the registry creates it: with the forced first reload started (not awaited) and the
+    // signed-in user's journal.
     static std::shared_ptr<TaskRunnerService> create(std::shared_ptr<RunnerClock> clock = RunnerClock::system());
+    static std::shared_ptr<TaskRunnerService> create(std::shared_ptr<RunnerClock> clock, std::shared_ptr<RunJournal> journal);
 
     const TaskRunnerState& state() const { return m_state; }
     const std::shared_ptr<RunnerClock>& clock() const { return m_clock; }
@@ -56,6 +67,10 @@ public:
     // A start is between its first check and its "inProgress" report (or the "failed" one).
     bool isStarting() const { return m_starting; }
     int refreshFailureCount() const { return m_refreshFailureCount; }
+    // The back end refused this task's check (deleted elsewhere, say) or answered with a record
+    // that cannot be read: the timer passes it by for the rest of this run of the application,
+    // so it cannot hold back the later tasks of the day. Running it by hand is still possible.
+    bool isPassedOver(const QString& taskId) const { return m_passedOver.contains(taskId); }
     // Final reports that could not be sent; each goes out again before the next idle reload.
     int unsentReportCount() const { return int(m_unsentReports.size()); }
 
@@ -91,6 +106,15 @@ public:
     // Today's list without the tasks of this id; the timer follows the new list.
     void removeTaskLocally(const QString& taskId);
 
+    // The publishing leg of the current run, once it has begun: `stopUnlessSent` ends it when
+    // nothing has gone out to a site yet and answers whether it did. Once something has gone out,
+    // neither a stop nor the watchdog can take it back: the run then ends with the publishing's
+    // own report, which says what went out.
+    void setRunPublishing(const QString& taskId, std::function<bool()> stopUnlessSent);
+    // A stop or the watchdog came while the publishers were sending; the run waits for their report.
+    bool isWaitingForPublishers() const { return m_waitingForPublishers.has_value(); }
+    static inline const QString kStopWaitsForPublishers = QStringLiteral("发布已开始，任务将在发布结束后报告结果");
+
     void disposeTaskRunnerService();
     // The registry's reset and the start-up step's clean-up both call it; the second does nothing.
     void dispose() { disposeTaskRunnerService(); }
@@ -99,7 +123,9 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    enum class Verdict { runnable, refused, failed };
+    // refused: the task's own status forbids it; rejected: the back end refused the check or its
+    // record cannot be read; unanswered: no answer came.
+    enum class Verdict { runnable, refused, rejected, unanswered };
     enum class Delivery { accepted, refused, unsent };
     struct UnsentReport {
         QString taskId;
@@ -112,8 +138,14 @@ private:
     std::optional<QDateTime> timerTimeFor(const std::vector<PlannedTask>& tasks) const;
     void onWatchdogTick();
 
-    QCoro::Task<bool> startWhenRunnable(PlannedTask task);
-    QCoro::Task<Verdict> verifyTask(QString taskId);
+    QCoro::Task<bool> startWhenRunnable(PlannedTask task, bool byHand);
+    // By hand, a failed task may run again; the timer only ever starts scheduled ones.
+    QCoro::Task<Verdict> verifyTask(QString taskId, bool byHand = false);
+    // Writes the run under way and the unsent reports; nothing without a journal.
+    void saveJournal();
+    // Once, before the first reload: a run the journal still holds was cut off by the
+    // application's end and is reported failed; its unsent reports go out again.
+    void recoverFromJournal();
     QCoro::Task<Status> startTask(PlannedTask task);
     QCoro::Task<Delivery> sendStatusReport(QString taskId, QString status, std::optional<Json> executionResult);
     // A final report lost on the way is kept and sent again before the next idle reload.
@@ -123,6 +155,11 @@ private:
     QCoro::Task<> endRun(TaskStatus status, Json result, RunnerStateChange ended, QString reloadLine);
 
     std::shared_ptr<RunnerClock> m_clock;
+    std::shared_ptr<RunJournal> m_journal;
+    std::optional<JournalRun> m_journalRun;
+    bool m_recovered = false;
+    // Set by the timer's start for the one executeTask it calls.
+    bool m_timerStart = false;
     TaskRunnerState m_state;
     std::unique_ptr<RunnerTimer> m_nextTaskTimer;
     std::unique_ptr<RunnerTimer> m_watchdog;
@@ -138,7 +175,18 @@ private:
     // An ending (completed, failed, timed out, cancelled) is reporting; a second one waits for none.
     bool m_ending = false;
     std::optional<QDateTime> m_retryNotBefore;
+    QSet<QString> m_passedOver;
     std::vector<UnsentReport> m_unsentReports;
+    struct RunPublishing {
+        QString taskId;
+        std::function<bool()> stopUnlessSent;
+    };
+    std::optional<RunPublishing> m_publishing;
+    // What asked the run to end while it was publishing: "cancelled" (the user) or "timeout".
+    std::optional<QString> m_waitingForPublishers;
+    QDateTime m_waitingSince;
+    // True when the current run's publishing leg has already sent something: it is left to end.
+    bool publishingHasSent();
     TaskStarted m_onTaskStarted;
     StateCallback m_onStateChanged;
 };

@@ -206,7 +206,7 @@ QCoro::Task<std::optional<ViewEntity>> ViewListBloc::createViewAndWait(views_eve
                      {"content", optionalText(event.content)},
                      {"title", toStd(event.title)}};
     auto adding = addViewFromServer(QStringLiteral("/api/v1/create-workspace-view"), body,
-                                    event.content.has_value(), QStringLiteral("new"));
+                                    event.content.has_value(), QStringLiteral("new"), event.select);
     auto added = co_await std::move(adding);
     co_return added;
 }
@@ -219,7 +219,7 @@ QCoro::Task<> ViewListBloc::copyView(views_event::CopyView event)
 }
 
 QCoro::Task<std::optional<ViewEntity>> ViewListBloc::addViewFromServer(QString path, Json body, bool hasContent,
-                                                                       QString kind)
+                                                                       QString kind, bool select)
 {
     QPointer<ViewListBloc> self(this);
     auto answer = co_await apiClient().post(path, body);
@@ -246,8 +246,11 @@ QCoro::Task<std::optional<ViewEntity>> ViewListBloc::addViewFromServer(QString p
             co_return std::nullopt;
         if (stored.ok()) {
             update([&](ViewsState& s) {
+                if (!select)
+                    added->isSelected = false;
                 s.views.insert(s.views.begin(), *added);
-                s.views = markSelectedView(std::move(s.views), added->id);
+                if (select)
+                    s.views = markSelectedView(std::move(s.views), added->id);
             });
         } else {
             logError(QStringLiteral("ViewListBloc: cannot store the %1 view ID:%2").arg(kind, added->id),

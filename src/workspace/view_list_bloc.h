@@ -54,7 +54,8 @@ private:
     QCoro::Task<> createView(views_event::CreateView event);
     QCoro::Task<> copyView(views_event::CopyView event);
     // Posts a new or copied view, stores its row and puts it first, selected; answers that view.
-    QCoro::Task<std::optional<ViewEntity>> addViewFromServer(QString path, Json body, bool hasContent, QString kind);
+    QCoro::Task<std::optional<ViewEntity>> addViewFromServer(QString path, Json body, bool hasContent, QString kind,
+                                                             bool select = true);
     QCoro::Task<> deleteView(views_event::DeleteView event);
     QCoro::Task<> refreshView(views_event::RefreshView event);
     QCoro::Task<> updateView(views_event::UpdateView event);

@@ -28,7 +28,10 @@ struct CreateView {
     std::optional<QString> viewType;
     std::optional<QString> content; // editor document JSON
     QString title;
-    LTT_FIELDS_NAMED("ViewsEvent.createView", viewType, content, title)
+    // False for a view made without the user (a planned task's article): the user's selection,
+    // and with it the open editor, stays where it is.
+    bool select = true;
+    LTT_FIELDS_NAMED("ViewsEvent.createView", viewType, content, title, select)
     friend bool operator==(const CreateView&, const CreateView&) = default;
 };
 

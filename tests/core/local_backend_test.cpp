@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+#include <thread>
 
 namespace ltt {
 namespace {
@@ -41,6 +45,54 @@ TEST(LocalBackend, theStateSurvivesARestartThroughItsSnapshotFile)
     std::string error;
     EXPECT_FALSE(LocalBackend().useSnapshotFile(broken.fileName().toStdString(), &error));
     EXPECT_NE(error.find("not a JSON object"), std::string::npos);
+}
+
+// Requests are served on several threads, each writing the snapshot after its change.
+TEST(LocalBackend, snapshotsWrittenAtOnceAreNeverTornAndTheNewestStateWins)
+{
+    test::TempDataDir dir;
+    const std::string path = dir.file(QStringLiteral("state.json")).toStdString();
+    LocalBackend server;
+    ASSERT_TRUE(server.useSnapshotFile(path));
+    // Large enough that writes overlap.
+    const std::string padding(256 * 1024, 'x');
+    std::atomic<int> failedSaves {0};
+    std::atomic<int> tornReads {0};
+    std::atomic<bool> writing {true};
+    std::thread reader([&] {
+        while (writing) {
+            std::ifstream in(path);
+            if (!in)
+                continue;
+            std::stringstream text;
+            text << in.rdbuf();
+            if (!text.str().empty() && backend::Json::parse(text.str(), nullptr, false).is_discarded())
+                ++tornReads;
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 6; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 15; ++i) {
+                server.withState([&](backend::Json& state) {
+                    state["writer" + std::to_string(w)] = i;
+                    state["padding"] = padding + std::to_string(w * 100 + i);
+                });
+                if (!server.saveSnapshot())
+                    ++failedSaves;
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failedSaves, 0);
+    EXPECT_EQ(tornReads, 0);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(backend::Json::parse(text.str(), nullptr, false), server.state());
 }
 
 using LocalBackendRoutes = test::BackendTest;

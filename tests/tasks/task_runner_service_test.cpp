@@ -1,5 +1,7 @@
 #include "task_fixture.h"
 
+#include "support/temp_data_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -248,11 +250,15 @@ TEST_F(TaskRunnerServiceTest, aRefusedStartIsReportedFailedAndNotStartedAgain)
     EXPECT_FALSE(state().nextRunTime.has_value());
 }
 
-TEST_F(TaskRunnerServiceTest, aCheckThatFailsIsTriedAgainAMinuteLater)
+TEST_F(TaskRunnerServiceTest, aCheckThatGetsNoAnswerIsTriedAgainAMinuteLater)
 {
     addTask("retried", at(10));
     reload();
-    m_backend.route("GET", "/api/v1/ai/tasks/:taskId", [](const Call&) { return Reply::text(502, "bad gateway"); });
+    m_backend.route("GET", "/api/v1/ai/tasks/:taskId", [](const Call&) {
+        Reply broken = Reply::stream({"{\"co"});
+        broken.dropAfterChunks = true;
+        return broken;
+    });
     m_clock->advance(0);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(state().nextRunTime, at(10, 1));
@@ -264,6 +270,101 @@ TEST_F(TaskRunnerServiceTest, aCheckThatFailsIsTriedAgainAMinuteLater)
     m_clock->advance(TaskRunnerService::kVerifyRetryMs);
     EXPECT_TRUE(waitUntilRunning(QStringLiteral("1")));
 }
+
+struct RejectedCheckCase {
+    const char* name;
+    Reply reply;
+};
+
+class TaskRunnerRejectedCheckTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<RejectedCheckCase> {};
+
+// The earliest task of the day, deleted elsewhere or unreadable, must not hold back the others.
+TEST_P(TaskRunnerRejectedCheckTest, aRejectedCheckPassesThatTaskOverReloadsAndTheLaterTaskRunsAtItsTime)
+{
+    addTask("gone", at(10));
+    addTask("later", at(10, 0, 30));
+    reload();
+    const Reply rejected = GetParam().reply;
+    m_backend.route("GET", "/api/v1/ai/tasks/:taskId", [this, rejected](const Call& call) {
+        if (call.pathParam("taskId") == "1")
+            return rejected;
+        return Reply::ok(*backend::TaskRoutes::task(m_backend, call.pathParam("taskId")));
+    });
+    const std::size_t reloadsBefore = m_backend.requests("/api/v1/ai/today-tasks").size();
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return m_backend.requests("/api/v1/ai/today-tasks").size() > reloadsBefore; }));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(m_service->isPassedOver(QStringLiteral("1")));
+    EXPECT_EQ(state().nextRunTime, at(10, 0, 30));
+    m_clock->advance(30'000);
+    ASSERT_TRUE(waitUntilRunning(QStringLiteral("2")));
+    EXPECT_EQ(reports(), std::vector<std::string> {"2 inProgress"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, TaskRunnerRejectedCheckTest,
+    ::testing::Values(RejectedCheckCase {"refused", Reply::fail(404, "任务不存在")},
+                      RejectedCheckCase {"serverError", Reply::text(502, "bad gateway")},
+                      RejectedCheckCase {"unreadable", Reply::ok({{"id", "1"}, {"scheduledTime", 5}})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PublishingStopCase {
+    const char* name;
+    bool sent;       // the publishing leg had sent something when asked to stop
+    bool byWatchdog; // else the user's stop
+    const char* ended;
+};
+
+class TaskRunnerPublishingStopTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<PublishingStopCase> {};
+
+// An article that is going out cannot be called cancelled or timed out: the run waits for the
+// publishers and its report says what went out.
+TEST_P(TaskRunnerPublishingStopTest, aStopOrTimeOutEndsOnlyWhatHasNotBeenSent)
+{
+    const PublishingStopCase& c = GetParam();
+    addTask("publishes", at(10));
+    ASSERT_TRUE(runDueTask(QStringLiteral("1")));
+    m_service->updateRunProgress(TaskExecutionStep::executing, 20);
+    m_service->updateRunProgress(TaskExecutionStep::creating, 75);
+    int asked = 0;
+    m_service->setRunPublishing(QStringLiteral("1"), [&] {
+        ++asked;
+        return !c.sent;
+    });
+    if (c.byWatchdog) {
+        m_clock->advance(6 * 60'000);
+        ASSERT_TRUE(spinUntil([&] { return asked > 0; }));
+    } else {
+        bool stopped = !c.sent;
+        auto stop = [&]() -> QCoro::Task<> { stopped = co_await m_service->cancelRunningTask(); };
+        awaitDone(stop());
+        EXPECT_EQ(stopped, !c.sent);
+    }
+    if (!c.sent) {
+        ASSERT_TRUE(waitForReports(2));
+        EXPECT_EQ(reports().back(), std::string("1 ") + c.ended);
+        return;
+    }
+    EXPECT_TRUE(state().isRunning);
+    EXPECT_TRUE(m_service->isWaitingForPublishers());
+    EXPECT_TRUE(m_messages.contains(TaskRunnerService::kStopWaitsForPublishers));
+    m_clock->advance(2 * 60'000);
+    EXPECT_EQ(reports(), std::vector<std::string> {"1 inProgress"});
+    awaitDone(m_service->completeRunningTask(
+        {{"task_id", "1"}, {"result", {{"published", true}, {"platforms", {"知乎 演示用户: 发布成功"}}, {"success", true}}}}));
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", "1 completed"}));
+    const auto sent = m_backend.requests("/api/v1/ai/tasks/1/update-status");
+    const auto result = sent.back().json()["executionResult"];
+    EXPECT_EQ(result["result"]["platforms"], backend::Json::array({"知乎 演示用户: 发布成功"}));
+    EXPECT_EQ(result.value("interruptedBy", std::string()), c.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Legs, TaskRunnerPublishingStopTest,
+                         ::testing::Values(PublishingStopCase {"stopBeforeSending", false, false, "cancelled"},
+                                           PublishingStopCase {"stopWhileSending", true, false, "cancelled"},
+                                           PublishingStopCase {"timeoutBeforeSending", false, true, "timeout"},
+                                           PublishingStopCase {"timeoutWhileSending", true, true, "timeout"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LostReportCase {
     const char* name;
@@ -301,6 +402,74 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LostReportCase {"lost", true, {"1 inProgress", "1 completed", "1 completed"}},
                       LostReportCase {"refused", false, {"1 inProgress", "1 completed"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class TaskRunnerJournalTest : public TaskRunnerServiceTest {
+protected:
+    std::shared_ptr<RunJournal> journal() const { return m_journal; }
+    ltt::test::TempDataDir m_dir;
+    std::shared_ptr<RunJournal> m_journal = std::make_shared<RunJournal>(m_dir.file(QStringLiteral("task_runs/user.json")));
+};
+
+// The application goes away mid-run (a quit, a relaunch, a crash) and starts again.
+TEST_F(TaskRunnerJournalTest, aRunCutOffByTheApplicationsEndIsReportedFailedAtTheNextStartAndCanRunAgain)
+{
+    addTask("overnight", at(10));
+    auto first = std::make_shared<TaskRunnerService>(m_clock, m_journal);
+    awaitDone(first->refreshTaskList(true));
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return first->state().isRunning; }));
+    first->updateRunProgress(TaskExecutionStep::executing, 20);
+    ASSERT_TRUE(m_journal->read().run);
+    EXPECT_EQ(m_journal->read().run->phase, QStringLiteral("executing"));
+    first->dispose();
+    first.reset();
+    EXPECT_EQ(serverStatus("1"), "inProgress");
+
+    auto second = TaskRunnerService::create(m_clock, m_journal);
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", "1 failed"}));
+    EXPECT_EQ(m_backend.requests("/api/v1/ai/tasks/1/update-status").back().body,
+              R"({"status":"failed","executionResult":{"错误信息":"应用在任务执行中退出"}})");
+    ASSERT_TRUE(spinUntil([&] {
+        return !second->state().isLoading && second->state().tasks.size() == 1 && second->state().tasks.front().status == TaskStatus::failed;
+    }));
+    EXPECT_TRUE(m_journal->read().empty());
+
+    bool again = false;
+    auto runAgain = [&]() -> QCoro::Task<> { again = co_await second->executeTask(second->state().tasks.front()); };
+    awaitDone(runAgain());
+    EXPECT_TRUE(again);
+    EXPECT_EQ(reports().back(), "1 inProgress");
+    second->dispose();
+}
+
+TEST_F(TaskRunnerJournalTest, aFinalReportLostBeforeTheApplicationsEndGoesOutAtTheNextStart)
+{
+    addTask("done", at(10));
+    auto first = std::make_shared<TaskRunnerService>(m_clock, m_journal);
+    awaitDone(first->refreshTaskList(true));
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return first->state().isRunning; }));
+    m_backend.route("POST", "/api/v1/ai/tasks/:taskId/update-status", [](const Call&) {
+        Reply broken = Reply::stream({"{\"co"});
+        broken.dropAfterChunks = true;
+        return broken;
+    });
+    awaitDone(first->completeRunningTask({{"status", "success"}, {"content", "text"}}));
+    first->dispose();
+    first.reset();
+    ASSERT_EQ(m_journal->read().unsentReports.size(), 1u);
+    EXPECT_FALSE(m_journal->read().run);
+
+    m_backend.route("POST", "/api/v1/ai/tasks/:taskId/update-status", [this](const Call& call) {
+        setServerStatus(call.pathParam("taskId"), call.body.value("status", std::string()));
+        return Reply::ok(*backend::TaskRoutes::task(m_backend, call.pathParam("taskId")));
+    });
+    auto second = TaskRunnerService::create(m_clock, m_journal);
+    ASSERT_TRUE(spinUntil([&] { return serverStatus("1") == "completed"; }));
+    ASSERT_TRUE(spinUntil([&] { return !second->state().isLoading && m_journal->read().empty(); }));
+    second->dispose();
+}
 
 // A reload that answers after a later forced one must not bring its older list back.
 TEST_F(TaskRunnerServiceTest, aSlowReloadOvertakenByAForcedOneDropsItsOlderList)

@@ -115,6 +115,23 @@ TEST_F(ViewListBlocTest, createStoresABlankOrTheGivenDocumentAndSelectsTheNewVie
               Json::parse(R"({"user_workspace_id":"1","view_type":"article","content":null,"title":"新文章"})"));
 }
 
+// A planned task's article arrives while the user works on their own one.
+TEST_F(ViewListBlocTest, aViewMadeWithoutTheUserJoinsTheListAndLeavesTheSelectionAlone)
+{
+    seedViews(2);
+    handle({Initial {}});
+    handle({UpdateView {state().views.back(), {{QStringLiteral("isSelected"), true}}}});
+    const QString before = selectedId();
+    ASSERT_FALSE(before.isEmpty());
+    const std::optional<ViewEntity> made = await(
+        m_bloc->createViewAndWait(CreateView {QStringLiteral("article"), documentText(QStringLiteral("x")), QStringLiteral("计划"), false}));
+    ASSERT_TRUE(made);
+    ASSERT_EQ(state().views.size(), 3u);
+    EXPECT_EQ(state().views.front().id, made->id);
+    EXPECT_FALSE(state().views.front().selected());
+    EXPECT_EQ(selectedId(), before);
+}
+
 TEST_F(ViewListBlocTest, aCreateThatWaitsLearnsWhetherTheViewWasMade)
 {
     handle({Initial {}});

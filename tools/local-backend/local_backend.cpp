@@ -626,6 +626,7 @@ bool LocalBackend::useSnapshotFile(const std::string& path, std::string* error)
 
 bool LocalBackend::saveSnapshot() const
 {
+    std::lock_guard writer(m_snapshotWriteMutex);
     std::string path;
     std::string text;
     {

@@ -213,6 +213,10 @@ private:
     mutable std::mutex m_stateMutex;
     Json m_state;
     std::string m_snapshotPath;
+    // One snapshot writer at a time, each taking the state once it may write: requests served on
+    // several threads share the one temporary file, and a writer holding an older copy must not
+    // rename it over a newer one.
+    mutable std::mutex m_snapshotWriteMutex;
     std::atomic<unsigned> m_tokenSerial {0};
 };
 

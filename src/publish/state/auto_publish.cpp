@@ -111,6 +111,8 @@ QCoro::Task<> AutoPublishRun::runAutoPublish(std::shared_ptr<AutoPublishRun> run
     try {
         auto waiting = run->waitForPlatformAccounts();
         co_await std::move(waiting);
+        if (run->m_stopped)
+            throw AppException(kStopped);
         auto selecting = run->autoSelectAccounts();
         co_await std::move(selecting);
         auto publishing = run->autoCreateJobAndPublish();
@@ -119,6 +121,8 @@ QCoro::Task<> AutoPublishRun::runAutoPublish(std::shared_ptr<AutoPublishRun> run
         const auto* app = dynamic_cast<const AppException*>(&error);
         logDebug(QStringLiteral("【自动发布异常】") + (app ? app->message() : QString::fromUtf8(error.what())));
     }
+    if (run->m_stopped)
+        report = AutoPublishReport {false, {kStopped}};
     run->finish(std::move(report));
     run->setRunning(false);
 }
@@ -151,9 +155,24 @@ QCoro::Task<> AutoPublishRun::autoSelectAccounts()
         throw AppException(QStringLiteral("账号选择未生效"));
 }
 
+bool AutoPublishRun::stopUnlessSent()
+{
+    if (m_sent)
+        return false;
+    if (!m_stopped && m_started && !m_report)
+        logInfo(QStringLiteral("【自动发布已停止】 ") + m_options.view.logLabel());
+    m_stopped = true;
+    return true;
+}
+
 QCoro::Task<AutoPublishReport> AutoPublishRun::autoCreateJobAndPublish()
 {
     using Outcome = PublishJobRequest::Outcome;
+    if (m_stopped)
+        throw AppException(kStopped);
+    // Decided here, with nothing awaited between the test and the request: a stop before this
+    // line sends nothing, a stop after it waits for the outcome.
+    m_sent = true;
     const std::shared_ptr<PublishIIBloc> bloc = m_options.bloc;
     auto requesting = bloc->requestPublishJob();
     const PublishJobRequest request = co_await std::move(requesting);

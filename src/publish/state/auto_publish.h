@@ -67,6 +67,12 @@ public:
     const Options& options() const { return m_options; }
     bool running() const { return m_running; }
     const std::optional<AutoPublishReport>& report() const { return m_report; }
+    // The job has been asked for: from here on posts may reach the sites.
+    bool hasSent() const { return m_sent; }
+    // Ends the run before anything is sent (it then reports kStopped); answers whether nothing
+    // was or will be sent. Once sending has begun the run goes on and reports what went out.
+    bool stopUnlessSent();
+    static inline const QString kStopped = QStringLiteral("自动发布已停止");
 
     // The three steps and the report. A second call while one runs, or after one has
     // reported, does nothing.
@@ -86,6 +92,8 @@ private:
     Options m_options;
     bool m_running = false;
     bool m_started = false;
+    bool m_sent = false;
+    bool m_stopped = false;
     std::optional<AutoPublishReport> m_report;
 };
 

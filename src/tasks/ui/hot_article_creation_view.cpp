@@ -15,6 +15,7 @@
 #include "shell/kit/theme.h"
 #include "shell/provided_holders.h"
 #include "tasks/task_runner_controller.h"
+#include "tasks/task_runner_service.h"
 #include "tasks/ui/run_view_parts.h"
 #include "workspace/view_list_bloc.h"
 
@@ -54,17 +55,16 @@ private:
 
 } // namespace
 
-// Whichever comes first ends the wait: the list's first view carrying the title, or the time.
+// Whichever comes first ends the wait: the answer to this very creation, or the time. The
+// view the answer names is the one the run goes on with; another view the list gains meanwhile
+// under the same title (the user's own, say) is never taken for it.
 class ArticleWait : public QObject {
     Q_OBJECT
 public:
-    ArticleWait(workspace::ViewListBloc& views, QString title, int timeoutMs) : m_title(std::move(title))
+    ArticleWait(std::shared_ptr<workspace::ViewListBloc> views, workspace::views_event::CreateView event, int timeoutMs)
     {
-        views.subscribe(this, [this](const workspace::ViewsState& state) {
-            if (!state.views.empty() && state.views.front().name == m_title)
-                end(state.views.front());
-        });
         QTimer::singleShot(timeoutMs, this, [this] { end(std::nullopt); });
+        create(std::move(views), std::move(event));
     }
     std::optional<workspace::ViewEntity> found;
     bool ended = false;
@@ -73,6 +73,14 @@ Q_SIGNALS:
     void done();
 
 private:
+    QCoro::Task<> create(std::shared_ptr<workspace::ViewListBloc> views, workspace::views_event::CreateView event)
+    {
+        QPointer<ArticleWait> self(this);
+        auto creating = views->createViewAndWait(std::move(event));
+        std::optional<workspace::ViewEntity> made = co_await std::move(creating);
+        if (self)
+            self->end(std::move(made));
+    }
     void end(std::optional<workspace::ViewEntity> view)
     {
         if (ended)
@@ -81,7 +89,6 @@ private:
         found = std::move(view);
         Q_EMIT done();
     }
-    QString m_title;
 };
 
 HotArticleTimings& hotArticleTimings()
@@ -150,9 +157,9 @@ QCoro::Task<> HotArticleCreationView::createHotArticle()
 
     const QString title = m_inputs.title.value_or(m_task.title);
     const QString content = articleContent(articleBody(*m_inputs.content, title));
-    const std::shared_ptr<workspace::ViewListBloc> views = m_inputs.views;
-    auto waiting = waitForArticle(title);
-    views->add(workspace::views_event::CreateView {QStringLiteral("article"), content, title});
+    // Made without the user: their selection and open editor stay where they are.
+    workspace::views_event::CreateView event {QStringLiteral("article"), content, title, false};
+    auto waiting = waitForArticle(std::move(event));
     const std::optional<workspace::ViewEntity> created = co_await std::move(waiting);
     if (!self)
         co_return;
@@ -172,11 +179,10 @@ QCoro::Task<> HotArticleCreationView::createHotArticle()
     startPublishing();
 }
 
-QCoro::Task<std::optional<workspace::ViewEntity>> HotArticleCreationView::waitForArticle(QString title)
+QCoro::Task<std::optional<workspace::ViewEntity>> HotArticleCreationView::waitForArticle(workspace::views_event::CreateView event)
 {
     QPointer<HotArticleCreationView> self(this);
-    // Subscribed before the creation is sent, so that its state cannot pass unseen.
-    auto* wait = new ArticleWait(*m_inputs.views, title, hotArticleTimings().articleWaitMs);
+    auto* wait = new ArticleWait(m_inputs.views, std::move(event), hotArticleTimings().articleWaitMs);
     wait->setParent(this);
     if (!wait->ended)
         (void)co_await waitForSignal(wait, &ArticleWait::done, std::chrono::milliseconds(hotArticleTimings().articleWaitMs + 1'000));
@@ -238,6 +244,38 @@ void HotArticleCreationView::failImport(const QString& error)
         (void)m_controller.failTask(error);
 }
 
+namespace {
+
+// The end of a run's publishing, reported to the runner whether or not the view that started it
+// still stands: the run must not wait for a page.
+void reportPublishOutcome(const QString& taskId, const std::optional<QString>& content, const std::optional<QString>& title,
+                          bool success, const QStringList& messages)
+{
+    const std::shared_ptr<TaskRunnerController> controller = liveTaskRunnerController();
+    if (!controller)
+        return;
+    const TaskRunnerState& state = controller->state();
+    // The run this publishing belonged to has ended (or another runs): nothing to report.
+    if (!state.isRunning || !state.currentTask || state.currentTask->id != taskId)
+        return;
+    if (!success) {
+        // A failed publish ends the run as failed; the article stays in the workspace.
+        (void)controller->failTask(messages.join(QStringLiteral("；")));
+        return;
+    }
+    Json platforms = Json::array();
+    for (const QString& message : messages)
+        platforms.push_back(message.toStdString());
+    Json result {{"content", content.value_or(QString()).toStdString()},
+                 {"title", title ? Json(title->toStdString()) : Json(nullptr)},
+                 {"published", true},
+                 {"platforms", platforms},
+                 {"success", success}};
+    (void)controller->completeTask(Json {{"task_id", taskId.toStdString()}, {"result", std::move(result)}});
+}
+
+} // namespace
+
 void HotArticleCreationView::startPublishing()
 {
     if (m_task.targetAccountIds.isEmpty()) {
@@ -250,37 +288,35 @@ void HotArticleCreationView::startPublishing()
     options.view = *m_createdView;
     options.accountIds = m_task.targetAccountIds;
     QPointer<HotArticleCreationView> self(this);
-    options.onFinished = [self](bool success, const QStringList& messages) {
+    const QString taskId = m_task.id;
+    const std::optional<QString> content = m_inputs.content;
+    const std::optional<QString> title = m_inputs.title;
+    options.onFinished = [self, taskId, content, title](bool success, const QStringList& messages) {
         if (self)
-            self->onAutoPublishFinished(success, messages);
+            self->showPublishReport(success, messages);
+        reportPublishOutcome(taskId, content, title, success, messages);
     };
     // The run does not wait for the panel to be shown: the sheet is mostly hidden.
     m_run = publish::AutoPublishRuns::instance().start(std::move(options));
+    const std::weak_ptr<publish::AutoPublishRun> run = m_run;
+    m_controller.service().setRunPublishing(taskId, [run] {
+        const std::shared_ptr<publish::AutoPublishRun> live = run.lock();
+        return !live || live->stopUnlessSent();
+    });
 }
 
-void HotArticleCreationView::onAutoPublishFinished(bool success, const QStringList& messages)
+void HotArticleCreationView::showPublishReport(bool success, const QStringList& messages)
 {
     m_publishCompleted = true;
     m_publishSucceeded = success;
     m_publishMessages = messages;
     Q_EMIT publishReported();
-    const TaskRunnerState& state = m_controller.state();
-    if (!state.isRunning || !state.currentTask)
-        return;
-    if (!success) {
-        // A failed publish ends the run as failed; the article stays in the workspace.
-        (void)m_controller.failTask(messages.join(QStringLiteral("；")));
-        return;
-    }
-    Json platforms = Json::array();
-    for (const QString& message : messages)
-        platforms.push_back(message.toStdString());
-    Json result {{"content", m_inputs.content.value_or(QString()).toStdString()},
-                 {"title", m_inputs.title ? Json(m_inputs.title->toStdString()) : Json(nullptr)},
-                 {"published", true},
-                 {"platforms", platforms},
-                 {"success", success}};
-    (void)m_controller.completeTask(Json {{"task_id", m_task.id.toStdString()}, {"result", std::move(result)}});
+}
+
+void HotArticleCreationView::onAutoPublishFinished(bool success, const QStringList& messages)
+{
+    showPublishReport(success, messages);
+    reportPublishOutcome(m_task.id, m_inputs.content, m_inputs.title, success, messages);
 }
 
 void HotArticleCreationView::rebuild()

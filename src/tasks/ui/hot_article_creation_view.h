@@ -8,6 +8,7 @@
 #include "models/json.h"
 #include "tasks/planned_task.h"
 #include "workspace/view_entity.h"
+#include "workspace/views_event.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -85,9 +86,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> createHotArticle();
-    QCoro::Task<std::optional<workspace::ViewEntity>> waitForArticle(QString title);
+    QCoro::Task<std::optional<workspace::ViewEntity>> waitForArticle(workspace::views_event::CreateView event);
     QCoro::Task<> attachImages(workspace::ViewEntity view, QStringList images);
     void failImport(const QString& error);
+    void showPublishReport(bool success, const QStringList& messages);
     void startPublishing();
     void rebuild();
     QWidget* buildProcessing();

@@ -250,9 +250,10 @@ QColor listStatusColor(TaskStatus status)
     return QColor(0x8E, 0x8E, 0x93);
 }
 
+// A failed run (one the application's end cut off, say) can be run again by hand.
 bool canRunTask(const PlannedTask& task)
 {
-    return task.status == TaskStatus::scheduled || task.status == TaskStatus::paused;
+    return task.status == TaskStatus::scheduled || task.status == TaskStatus::paused || task.status == TaskStatus::failed;
 }
 
 bool isOverdue(const PlannedTask& task, const QDateTime& now)
@@ -263,7 +264,7 @@ bool isOverdue(const PlannedTask& task, const QDateTime& now)
 std::vector<TaskAction> taskActions(TaskStatus status)
 {
     std::vector<TaskAction> actions;
-    if (status == TaskStatus::scheduled || status == TaskStatus::paused)
+    if (status == TaskStatus::scheduled || status == TaskStatus::paused || status == TaskStatus::failed)
         actions.push_back(TaskAction::execute);
     if (status == TaskStatus::scheduled || status == TaskStatus::inProgress)
         actions.push_back(TaskAction::cancel);

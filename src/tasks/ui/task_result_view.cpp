@@ -29,7 +29,7 @@ AppText* text(const QString& content, int size, int weight, std::optional<QColor
 
 TaskResultView::TaskResultView(const PlannedTask& task, bool success, std::optional<QString> errorText, std::optional<QString> title,
                                QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_success(success), m_errorText(errorText)
 {
     setObjectName(QStringLiteral("TaskResultView"));
     auto* outer = new QVBoxLayout(this);

@@ -26,6 +26,12 @@ public:
                    QWidget* parent = nullptr);
 
     void openEditor();
+    bool isSuccess() const { return m_success; }
+    const std::optional<QString>& errorText() const { return m_errorText; }
+
+private:
+    bool m_success;
+    std::optional<QString> m_errorText;
 };
 
 } // namespace ltt::tasks

@@ -222,8 +222,11 @@ void TaskRunnerHeaderButton::lookUpNextVirtualHuman()
         return;
     }
     const QString id = *next->virtualHumanId;
-    if (m_nextHuman && m_nextHuman->id == id)
+    // One look-up per persona id: one the list does not hold stays unresolved until the next
+    // task names another.
+    if ((m_nextHuman && m_nextHuman->id == id) || m_lookedUpVirtualHumanId == id)
         return;
+    m_lookedUpVirtualHumanId = id;
     m_isLoadingVirtualHuman = true;
     QPointer<TaskRunnerHeaderButton> self(this);
     auto bloc = std::make_shared<virtual_humans::AIVirtualHumanBloc>();
@@ -240,14 +243,16 @@ void TaskRunnerHeaderButton::lookUpNextVirtualHuman()
                 break;
             }
         }
-        if (self && !found.id.isEmpty())
-            self->m_nextHuman = found;
+        if (self) {
+            self->m_isLoadingVirtualHuman = false;
+            if (!found.id.isEmpty())
+                self->m_nextHuman = found;
+        }
         bloc->close();
         // Released after its emission has ended.
         QTimer::singleShot(0, qApp, [bloc] {});
     });
     bloc->add(virtual_humans::ai_virtual_human_event::Init {});
-    m_isLoadingVirtualHuman = false;
 }
 
 // --- looks ---------------------------------------------------------------------------------

@@ -83,6 +83,7 @@ private:
     std::optional<QDateTime> m_lastNextRunTime;
     std::optional<virtual_humans::VirtualHuman> m_nextHuman;
     bool m_isLoadingVirtualHuman = false;
+    QString m_lookedUpVirtualHumanId;
     QPointer<QWidget> m_bubble;
     QColor m_bubbleColor;
     QString m_bubbleText;

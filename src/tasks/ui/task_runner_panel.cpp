@@ -18,6 +18,7 @@
 #include "tasks/ui/running_task_view.h"
 #include "tasks/ui/scheduled_task_view.h"
 #include "tasks/ui/task_detail_preview.h"
+#include "tasks/ui/task_result_view.h"
 #include "tasks/ui/today_task_list.h"
 #include "tasks/ui/upcoming_task_view.h"
 #include "virtual_humans/ai_virtual_human_bloc.h"
@@ -406,6 +407,15 @@ void TaskRunnerPanel::rebuildContent()
     } else {
         m_content->setCurrentWidget(m_mainRow);
     }
+    // The list is made anew only when one of its rows would look different: every message,
+    // loading flag and re-armed timer notifies as well, and a list remade under the pointer
+    // loses its scroll position, its hover and an open menu.
+    const QString key = listKey();
+    if (m_list && key == m_listKey) {
+        rebuildDetail();
+        return;
+    }
+    m_listKey = key;
     if (m_list) {
         m_list->hide();
         m_list->setParent(nullptr);
@@ -427,6 +437,23 @@ void TaskRunnerPanel::rebuildContent()
     rebuildDetail();
 }
 
+QString TaskRunnerPanel::listKey() const
+{
+    const TaskRunnerState& state = m_controller.state();
+    const QDateTime now = m_controller.service().clock()->now();
+    QStringList parts;
+    parts << (isDarkTheme() ? QStringLiteral("dark") : QStringLiteral("light"));
+    parts << (state.isRunning && state.currentTask ? state.currentTask->id : QString());
+    parts << (m_controller.previewTask() ? m_controller.previewTask()->id : QString());
+    for (const auto& human : m_virtualHumans)
+        parts << (human ? human->id + QLatin1Char('/') + human->name + QLatin1Char('/') + human->animation : QString());
+    for (const PlannedTask& task : state.tasks)
+        parts << task.id + QLatin1Char('/') + enumName(task.status) + QLatin1Char('/') + task.title + QLatin1Char('/')
+                     + task.scheduledTime.toString(Qt::ISODate) + QLatin1Char('/') + task.virtualHumanId.value_or(QString())
+                     + QLatin1Char('/') + (runner::isOverdue(task, now) ? QStringLiteral("late") : QString());
+    return parts.join(QLatin1Char('\n'));
+}
+
 void TaskRunnerPanel::rebuildDetail()
 {
     const runner::DetailChoice choice = runner::chooseDetail(m_controller.state(), m_controller.previewTask(), m_controller.nextScheduledTask());
@@ -442,6 +469,26 @@ void TaskRunnerPanel::rebuildDetail()
         return;
     }
     m_detailStack->setCurrentWidget(m_detailHolder);
+    // The run that has just ended shows how it ended while its task is the one on show.
+    const auto& outcome = m_controller.lastRunOutcome();
+    const auto& preview = m_controller.previewTask();
+    if (outcome && preview && preview->id == outcome->task.id && choice.kind == runner::DetailKind::preview) {
+        if (m_detail && m_detailKind == runner::DetailKind::preview && m_detailIsResult && m_detailTask
+            && m_detailTask->id == outcome->task.id)
+            return;
+        if (m_detail) {
+            m_detail->hide();
+            m_detail->setParent(nullptr);
+            m_detail->deleteLater();
+        }
+        m_detailKind = choice.kind;
+        m_detailTask = outcome->task;
+        m_detailIsResult = true;
+        m_detail = new TaskResultView(outcome->task, outcome->success, outcome->errorText, outcome->title);
+        m_detailColumn->addWidget(m_detail);
+        return;
+    }
+    m_detailIsResult = false;
     // The countdown views keep their own tickers: the same choice keeps the same view.
     const bool keep = m_detail && choice.kind == m_detailKind
                       && (choice.kind == runner::DetailKind::upcoming || choice.kind == runner::DetailKind::placeholder
@@ -574,6 +621,12 @@ void TaskRunnerPanel::checkDayPeriodically()
     m_lastSeenDay = now;
 }
 
+bool TaskRunnerPanel::isLoadingAccounts() const
+{
+    const std::shared_ptr<platforms::PlatformBloc> load = m_accountsLoad.lock();
+    return load && !load->isClosed();
+}
+
 void TaskRunnerPanel::loadData()
 {
     m_isLoadingData = true;
@@ -591,11 +644,17 @@ void TaskRunnerPanel::loadData()
     humans->add(virtual_humans::ai_virtual_human_event::Init {});
 
     auto accounts = std::make_shared<platforms::PlatformBloc>();
+    m_accountsLoad = accounts;
     takeFirstUsefulState<platforms::PlatformBloc, platforms::PlatformState>(
-        accounts, this, [](const platforms::PlatformState& s) { return s.paginationResult.has_value(); },
+        // A refusal is an answer too: without it the holder would wait, alive, for one that never comes.
+        accounts, this, [](const platforms::PlatformState& s) { return s.paginationResult.has_value() || !s.errorMessage.isEmpty(); },
         [self](const platforms::PlatformState& s) {
             if (!self)
                 return;
+            if (!s.paginationResult) {
+                console(QStringLiteral("加载平台账号失败: ") + s.errorMessage);
+                return;
+            }
             std::vector<platforms::PlatformEntity> kept;
             for (const Json& item : s.paginationResult->items) {
                 auto account = platforms::PlatformEntity::fromJson(item);

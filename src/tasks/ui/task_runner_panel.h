@@ -32,6 +32,10 @@ namespace ltt {
 class AppText;
 }
 
+namespace ltt::platforms {
+class PlatformBloc;
+}
+
 namespace ltt::tasks {
 
 class RunnerTimer;
@@ -66,6 +70,8 @@ public:
     const virtual_humans::VirtualHumanList& virtualHumans() const { return m_virtualHumans; }
     const std::vector<platforms::PlatformEntity>& platformAccounts() const { return m_accounts; }
     bool isLoadingData() const { return m_isLoadingData; }
+    // An account load of a show is still waiting for its answer.
+    bool isLoadingAccounts() const;
     const QDateTime& lastSeenDay() const { return m_lastSeenDay; }
 
     // The header's "新建任务" and the empty state's "创建新任务".
@@ -105,6 +111,7 @@ private:
     QVariantAnimation* m_entrance = nullptr;
     virtual_humans::VirtualHumanList m_virtualHumans;
     std::vector<platforms::PlatformEntity> m_accounts;
+    std::weak_ptr<platforms::PlatformBloc> m_accountsLoad;
     bool m_isLoadingData = false;
     QDateTime m_lastSeenDay;
     std::unique_ptr<RunnerTimer> m_dateCheck;
@@ -120,6 +127,8 @@ private:
     QWidget* m_mainRow = nullptr;
     QVBoxLayout* m_listColumn = nullptr;
     QPointer<QWidget> m_list;
+    QString m_listKey; // what m_list was made from
+    QString listKey() const;
     QStackedLayout* m_detailStack = nullptr;
     QWidget* m_runningLayer = nullptr;
     RunningTaskView* m_running = nullptr;
@@ -127,6 +136,7 @@ private:
     QVBoxLayout* m_detailColumn = nullptr;
     QPointer<QWidget> m_detail;
     runner::DetailKind m_detailKind = runner::DetailKind::placeholder;
+    bool m_detailIsResult = false; // m_detail is the ended run's TaskResultView
     std::optional<PlannedTask> m_detailTask;
     QWidget* m_message = nullptr;
     AppText* m_messageText = nullptr;

@@ -29,6 +29,17 @@ public:
     {
         update([&](virtual_humans::AIVirtualHumanState& s) { s.virtualHumans = std::move(list); });
     }
+    // As a load that has ended: with this list (empty too), or refused with this message.
+    void finishLoading(virtual_humans::VirtualHumanList list, std::optional<QString> error = std::nullopt)
+    {
+        update([&](virtual_humans::AIVirtualHumanState& s) {
+            s.virtualHumans = std::move(list);
+            s.isLoading = false;
+            s.hasError = error.has_value();
+            s.errorMessage = error;
+        });
+        Q_EMIT loadFinished();
+    }
 };
 
 class ScriptedTemplateStore : public templates::AIArticleTemplateBloc {

@@ -546,6 +546,42 @@ TEST_F(VirtualHumanPanelTest, aPlannedRunWithoutATitleLogsWhyAndSubmitsNothing)
     EXPECT_TRUE(submits.empty());
 }
 
+// Nobody watches an unattended run: one that cannot be submitted must end at once, saying why.
+TEST_F(VirtualHumanPanelTest, aPlannedRunThatCannotBeSubmittedFailsAtOnceWithItsReason)
+{
+    struct Row {
+        const char* name;
+        QString title;
+        std::optional<virtual_humans::VirtualHumanList> loaded; // none: the load is refused
+        QString reason;
+    };
+    const Row rows[] = {
+        {"noTitle", QString(), twoHumans(), VirtualHumanCreationPanel::kPlannedNoTopic},
+        {"noVirtualHuman", QStringLiteral("火星上能种土豆吗"), virtual_humans::VirtualHumanList {},
+         VirtualHumanCreationPanel::kPlannedNoVirtualHuman},
+        {"listRefused", QStringLiteral("火星上能种土豆吗"), std::nullopt,
+         VirtualHumanCreationPanel::kPlannedVirtualHumansFailed + QStringLiteral("服务繁忙")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        panel.reset();
+        submits.clear();
+        humans->finishLoading({});
+        QStringList reasons;
+        VirtualHumanCreationPanelInputs task = plannedTask(row.title);
+        task.plannedRunFailed = [&](const QString& reason) { reasons << reason; };
+        open(task);
+        if (row.loaded)
+            humans->finishLoading(*row.loaded);
+        else
+            humans->finishLoading({}, QStringLiteral("服务繁忙"));
+        ASSERT_TRUE(spinUntil([&] { return !reasons.isEmpty(); }));
+        settle();
+        EXPECT_EQ(reasons, QStringList {row.reason});
+        EXPECT_TRUE(submits.empty());
+    }
+}
+
 TEST_F(VirtualHumanPanelTest, aPlannedVirtualHumanThatMatchesNoneUsesTheFirst)
 {
     VirtualHumanCreationPanelInputs task = plannedTask();

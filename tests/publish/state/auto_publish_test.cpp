@@ -143,6 +143,28 @@ TEST_F(AutoPublishTest, theJobWaitsUntilTheChosenAccountsHaveTheirPendingPosts)
     EXPECT_EQ(m_scripted->clicks, 1);
 }
 
+TEST_F(AutoPublishTest, aStopBeforeTheJobSendsNothingAStopAfterItLetsTheRunEnd)
+{
+    m_scripted->holdSelections = true;
+    m_scripted->endRun = [](PublishIIState& s) { s.publishSuccess = true; s.runOutcome = PublishRunOutcome::succeeded; };
+    const auto stopped = start({m_first});
+    load();
+    ASSERT_TRUE(workspace::test::spinUntil([&] { return !m_scripted->held.empty(); }));
+    EXPECT_TRUE(stopped->stopUnlessSent());
+    m_scripted->release();
+    EXPECT_EQ(onlyReport(), (AutoPublishReport {false, {AutoPublishRun::kStopped}}));
+    EXPECT_EQ(jobRequests(), 0u);
+    EXPECT_EQ(m_scripted->clicks, 0);
+
+    m_reports.clear();
+    m_scripted->endRun = nullptr; // the publishers are still at work
+    const auto sending = start({m_first});
+    ASSERT_TRUE(workspace::test::spinUntil([&] { return jobRequests() == 1u && m_scripted->clicks == 1; }));
+    EXPECT_FALSE(sending->stopUnlessSent());
+    m_scripted->set([](PublishIIState& s) { s.publishSuccess = true; s.runOutcome = PublishRunOutcome::succeeded; });
+    EXPECT_EQ(onlyReport(), (AutoPublishReport {true, {QStringLiteral("发布完成")}}));
+}
+
 TEST_F(AutoPublishTest, eachEndOfTheRunIsReportedAtOnceWithItsMessages)
 {
     const QString zhihu = platforms::platformDisplayName(QStringLiteral("zhihu"));

@@ -1,11 +1,19 @@
 #include "run_fixture.h"
 
+#include "local-backend/workspace_routes.h"
+
 #include "support/temp_data_dir.h"
+#include "publish/page/publish_content_panel.h"
+#include "publish/state/auto_publish.h"
+#include "publish/state/publish_bloc.h"
 #include "tasks/ui/hot_article_creation_view.h"
 #include "workspace/user_database_registry.h"
 #include "workspace/view_list_bloc.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace ltt::tasks::test {
 namespace {
@@ -109,6 +117,94 @@ TEST_F(HotArticleTest, theImportCreatesAnArticleAddsAllPicturesInOneRequestAndSe
         EXPECT_EQ(reports().back(), id + " failed");
         EXPECT_EQ(lastResult(), backend::Json({{"错误信息", "没有可用的账号"}}));
     }
+}
+
+TEST_F(HotArticleTest, theImportLeavesTheUsersSelectedArticleSelectedAndTakesTheViewItMadeNotOneOfTheSameName)
+{
+    std::optional<workspace::ViewEntity> own;
+    auto make = [&]() -> QCoro::Task<> {
+        workspace::views_event::CreateView mine {QStringLiteral("article"), std::nullopt, QStringLiteral("夜跑")};
+        auto creating = m_views->createViewAndWait(std::move(mine));
+        own = co_await std::move(creating);
+    };
+    awaitDone(make());
+    ASSERT_TRUE(own);
+    ASSERT_EQ(m_views->state().selectedView()->id, own->id);
+
+    runUntilCreating();
+    HotArticleCreationView* view = open(QStringLiteral("正文"));
+    ASSERT_TRUE(spinUntil([&] { return !view->errors().isEmpty(); }));
+    ASSERT_TRUE(view->createdView().has_value());
+    EXPECT_NE(view->createdView()->id, own->id);
+    EXPECT_EQ(m_views->state().views.size(), 2u);
+    ASSERT_TRUE(m_views->state().selectedView());
+    EXPECT_EQ(m_views->state().selectedView()->id, own->id);
+}
+
+// While the run's article is being made, the user makes one of the same title, whose answer
+// comes first: the run goes on with its own.
+TEST_F(HotArticleTest, theRunTakesTheArticleItsOwnRequestMadeNotTheUsersOfTheSameTitle)
+{
+    auto held = std::make_shared<std::atomic<bool>>(true);
+    auto arrived = std::make_shared<std::atomic<int>>(0);
+    m_backend.route("POST", "/api/v1/create-workspace-view", [this, held, arrived](const backend::Call& call) {
+        const backend::Json content = call.body.value("content", backend::Json());
+        if (!content.is_null()) {
+            ++*arrived;
+            while (*held)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return backend::Reply::ok(backend::WorkspaceRoutes::addView(
+            m_backend, {{"name", call.body.value("title", std::string())}, {"view_type", "article"}, {"content", content}}));
+    });
+    runUntilCreating();
+    HotArticleCreationView* view = open(QStringLiteral("正文"));
+    ASSERT_TRUE(spinUntil([&] { return *arrived == 1; }));
+    std::optional<workspace::ViewEntity> own;
+    auto make = [&]() -> QCoro::Task<> {
+        workspace::views_event::CreateView mine {QStringLiteral("article"), std::nullopt, QStringLiteral("夜跑")};
+        auto creating = m_views->createViewAndWait(std::move(mine));
+        own = co_await std::move(creating);
+    };
+    awaitDone(make());
+    ASSERT_TRUE(own);
+    *held = false;
+    ASSERT_TRUE(spinUntil([&] { return !view->errors().isEmpty(); }));
+    ASSERT_TRUE(view->createdView());
+    EXPECT_NE(view->createdView()->id, own->id);
+    EXPECT_EQ(view->createdView()->name, QStringLiteral("夜跑"));
+    EXPECT_EQ(m_views->state().views.size(), 2u);
+}
+
+// The user picks their own article and opens the runner sheet while the task publishes.
+TEST_F(HotArticleTest, theMirroredPublishingShowsOnlyTheRunsArticleAndStartsNoSecondPublish)
+{
+    std::optional<workspace::ViewEntity> own;
+    auto make = [&]() -> QCoro::Task<> {
+        workspace::views_event::CreateView mine {QStringLiteral("article"), std::nullopt, QStringLiteral("我的文章")};
+        auto creating = m_views->createViewAndWait(std::move(mine));
+        own = co_await std::move(creating);
+    };
+    runUntilCreating({QStringLiteral("acc-1")});
+    HotArticleCreationView* view = open(QStringLiteral("正文"));
+    ASSERT_TRUE(spinUntil([&] { return view->showsPublish(); }));
+    awaitDone(make());
+    ASSERT_TRUE(own);
+    ASSERT_EQ(m_views->state().selectedView()->id, own->id);
+
+    view->resize(1200, 800);
+    view->show();
+    auto* panel = view->findChild<publish::PublishContentPanel*>();
+    ASSERT_TRUE(panel);
+    // Every state the list sends the panel has the user's article selected.
+    ASSERT_TRUE(spinUntil([&] { return panel->shownView().has_value(); }));
+    m_views->add(workspace::views_event::UpdateView {*own, {{QStringLiteral("isSelected"), true}}});
+    ASSERT_TRUE(spinUntil([&] { return m_views->state().selectedView() && m_views->state().selectedView()->id == own->id; }));
+    ASSERT_TRUE(panel->shownView());
+    EXPECT_EQ(panel->shownView()->id, view->createdView()->id);
+    EXPECT_TRUE(publish::AutoPublishRuns::instance().wasStarted(view->createdView()->id));
+    EXPECT_FALSE(publish::AutoPublishRuns::instance().wasStarted(own->id));
+    EXPECT_EQ(m_views->state().selectedView()->id, own->id);
 }
 
 TEST(HotArticleBody, aFirstHeadingThatRepeatsTheTitleIsDroppedAndAnyOtherTextKept)

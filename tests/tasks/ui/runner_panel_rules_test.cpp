@@ -129,7 +129,8 @@ TEST(RunnerTaskListRules, overdueAfterFiveMinutesAndMenusByStatus)
     EXPECT_EQ(taskActions(TaskStatus::scheduled), (std::vector {A::execute, A::cancel, A::remove}));
     EXPECT_EQ(taskActions(TaskStatus::paused), (std::vector {A::execute, A::remove}));
     EXPECT_EQ(taskActions(TaskStatus::inProgress), (std::vector {A::cancel}));
-    for (const TaskStatus status : {TaskStatus::completed, TaskStatus::failed, TaskStatus::timeout, TaskStatus::cancelled})
+    EXPECT_EQ(taskActions(TaskStatus::failed), (std::vector {A::execute, A::remove}));
+    for (const TaskStatus status : {TaskStatus::completed, TaskStatus::timeout, TaskStatus::cancelled})
         EXPECT_EQ(taskActions(status), (std::vector {A::remove}));
 }
 

@@ -11,7 +11,9 @@
 #include "tasks/ui/task_detail_preview.h"
 #include "tasks/ui/task_runner_header_button.h"
 #include "tasks/ui/task_runner_panel.h"
+#include "tasks/ui/task_result_view.h"
 #include "tasks/ui/task_runner_root.h"
+#include "tasks/ui/today_task_list.h"
 #include "tasks/ui/today_task_list.h"
 #include "tasks/ui/upcoming_task_view.h"
 
@@ -150,6 +152,43 @@ TEST_F(TaskRunnerPanelTest, aRunShowsTheRunningViewWhateverIsPreviewed)
     EXPECT_TRUE(panel->runningView()->isVisible());
 }
 
+// A refused account load ends like an answered one: each show's holder goes, none waits for ever.
+TEST_F(TaskRunnerPanelTest, aRefusedAccountLoadLeavesNoHolderWaiting)
+{
+    m_backend.route("GET", "/api/v1/user-platforms", [](const backend::Call&) { return backend::Reply::fail(1, "服务繁忙"); });
+    addTask("a", at(11));
+    TaskRunnerPanel* panel = openPanel();
+    ASSERT_TRUE(spinUntil([&] { return !m_backend.requests("/api/v1/user-platforms").empty(); }));
+    EXPECT_TRUE(spinUntil([&] { return !panel->isLoadingAccounts(); }));
+    EXPECT_TRUE(panel->platformAccounts().empty());
+}
+
+// The run's end is shown until the user picks something else: success with its article's
+// title, failure with its reason.
+TEST_F(TaskRunnerPanelTest, anEndedRunLeavesItsResultOnShow)
+{
+    holdRunsOpen();
+    addTask("成功的", at(10));
+    addTask("失败的", at(10, 0, 30));
+    TaskRunnerPanel* panel = openPanel();
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return m_service->state().runStatus == TaskExecutionStep::executing; }));
+    awaitDone(m_controller->completeTask({{"status", "success"}, {"content", "正文"}}));
+    settle();
+    auto* shown = qobject_cast<TaskResultView*>(panel->detailWidget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isSuccess());
+
+    m_clock->advance(30'000);
+    ASSERT_TRUE(spinUntil([&] { return m_service->state().runStatus == TaskExecutionStep::executing; }));
+    awaitDone(m_controller->failTask(QStringLiteral("站点拒绝")));
+    settle();
+    shown = qobject_cast<TaskResultView*>(panel->detailWidget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isSuccess());
+    EXPECT_EQ(shown->errorText(), QStringLiteral("站点拒绝"));
+}
+
 // A reload whose list lacks the running task (the new day's reload, a task deleted elsewhere)
 // must not take the running view and the creation it embeds away.
 TEST_F(TaskRunnerPanelTest, aListWithoutTheRunningTaskKeepsTheRunningView)
@@ -173,6 +212,33 @@ TEST_F(TaskRunnerPanelTest, aListWithoutTheRunningTaskKeepsTheRunningView)
     EXPECT_TRUE(panel->runningView()->isVisible());
     EXPECT_EQ(panel->runningView()->shownView(), shown);
     EXPECT_TRUE(m_service->state().isRunning);
+}
+
+// Messages, loading flags and the minute timer change the runner without changing a row: the
+// list the user may be scrolling or pointing at stays; a change of a row makes it anew.
+TEST_F(TaskRunnerPanelTest, theListStaysThroughChangesThatTouchNoRowAndFollowsOneThatDoes)
+{
+    addTask("a", at(11));
+    addTask("b", at(12));
+    TaskRunnerPanel* panel = openPanel();
+    // The personas the rows show arrive with the panel's own load: a row change.
+    ASSERT_TRUE(spinUntil([&] { return !panel->virtualHumans().empty(); }));
+    settle();
+    QPointer<TodayTaskList> list = panel->findChild<TodayTaskList*>();
+    ASSERT_TRUE(list);
+    m_controller->showRunnerMessage(QStringLiteral("消息"));
+    settle();
+    awaitDone(m_service->refreshTaskList(true));
+    m_clock->advance(2 * 60'000);
+    settle();
+    EXPECT_TRUE(list);
+    EXPECT_EQ(panel->findChild<TodayTaskList*>(), list.data());
+
+    setServerStatus("2", "completed");
+    awaitDone(m_service->refreshTaskList(true));
+    settle();
+    ASSERT_TRUE(spinUntil([&] { return !list; }));
+    ASSERT_TRUE(panel->findChild<TodayTaskList*>());
 }
 
 TEST_F(TaskRunnerPanelTest, anEmptyListWithoutARunShowsTheEmptyState)
@@ -413,6 +479,27 @@ TEST_F(TaskRunnerPanelTest, theHeaderControlCountsDownShowsTheBadgeAndTogglesThe
     EXPECT_TRUE(m_controller->isPanelVisible());
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(m_controller->isPanelVisible());
+    delete button;
+}
+
+// A persona the list does not hold stays unresolved; the control must not ask for the list anew
+// at every change of the runner.
+TEST_F(TaskRunnerPanelTest, theHeaderLooksUpTheNextTasksPersonaOncePerTask)
+{
+    backend::TaskRoutes::addTask(m_backend, backend::LocalBackend::kDemoUserId,
+                                 {{"title", "next"}, {"scheduledTime", toStd(taskWireTime(at(11)))}, {"status", "scheduled"},
+                                  {"virtualHumanId", "ghost"}});
+    awaitDone(m_service->refreshTaskList(true));
+    auto* button = new TaskRunnerHeaderButton(&m_window);
+    const auto lookups = [&] { return m_backend.requests("/api/v1/ai/virtual-humans").size(); };
+    ASSERT_TRUE(spinUntil([&] { return lookups() == 1u; }));
+    for (int i = 0; i < 5; ++i) {
+        m_controller->showRunnerMessage(QStringLiteral("消息 %1").arg(i));
+        QCoreApplication::processEvents();
+    }
+    awaitDone(m_service->refreshTaskList(true));
+    EXPECT_EQ(lookups(), 1u);
+    EXPECT_FALSE(button->nextTaskVirtualHuman());
     delete button;
 }
 

@@ -520,6 +520,8 @@ void VirtualHumanCreationPanel::startVirtualHumanCreationPanel()
     m_services.notifier->attachTopicInput(m_input->topicField());
     if (m_inputs.isPlannedTask) {
         applyPlannedCreationPresets();
+        if (m_inputs.initialTopic.isEmpty())
+            failPlannedRun(kPlannedNoTopic);
     } else {
         startCreationPanelPageMode();
         restoreCreationToggles();
@@ -604,6 +606,21 @@ void VirtualHumanCreationPanel::followVirtualHumans()
         check();
     });
     connect(m_services.virtualHumans.get(), &StateHolderBase::stateChanged, this, [this] { redraw(); });
+    if (m_inputs.isPlannedTask) {
+        // Without a persona the run would wait for one for good.
+        const auto checkLoaded = [this] {
+            const virtual_humans::AIVirtualHumanState& state = m_services.virtualHumans->state();
+            if (state.isLoading || !m_humans.empty())
+                return;
+            if (state.hasError)
+                failPlannedRun(kPlannedVirtualHumansFailed + state.errorMessage.value_or(QStringLiteral("未知错误")));
+            else if (state.virtualHumans.empty())
+                failPlannedRun(kPlannedNoVirtualHuman);
+        };
+        connect(m_services.virtualHumans.get(), &virtual_humans::AIVirtualHumanBloc::loadFinished, this, checkLoaded);
+        if (m_services.virtualHumans->state().hasError)
+            QTimer::singleShot(0, this, checkLoaded);
+    }
     check();
 }
 
@@ -1059,6 +1076,7 @@ void VirtualHumanCreationPanel::startPlannedAutoSubmit()
     if (topic.isEmpty() || !m_selected) {
         logDebug(p + QStringLiteral(" 自动执行条件不满足: 文本=") + flagText(!topic.isEmpty()) + QStringLiteral(", 虚拟人=")
                  + flagText(bool(m_selected)));
+        failPlannedRun(topic.isEmpty() ? kPlannedNoTopic : kPlannedNoVirtualHuman);
         return;
     }
     logDebug(p + QStringLiteral(" 延迟2秒后提交"));
@@ -1071,6 +1089,20 @@ void VirtualHumanCreationPanel::startPlannedAutoSubmit()
             return;
         }
         self->submitVirtualHumanCreation(topic);
+    });
+}
+
+void VirtualHumanCreationPanel::failPlannedRun(const QString& reason)
+{
+    if (!m_inputs.isPlannedTask || m_plannedRunEnded)
+        return;
+    m_plannedRunEnded = true;
+    logWarn(logPrefix() + QStringLiteral(" 自动执行失败: ") + reason);
+    // Reported after the current event: the run's end takes this panel's page away.
+    QPointer<VirtualHumanCreationPanel> self(this);
+    QTimer::singleShot(0, this, [self, reason] {
+        if (self && self->m_inputs.plannedRunFailed)
+            self->m_inputs.plannedRunFailed(reason);
     });
 }
 

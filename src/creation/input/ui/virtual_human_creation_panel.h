@@ -76,6 +76,9 @@ struct VirtualHumanCreationPanelInputs {
     std::optional<QString> subDomainId;
     std::optional<QString> trackId;
     SubmitCreation submitCreation;
+    // Planned mode: the run cannot be submitted, and why. Nobody is there to press anything, so
+    // the run must end at once instead of waiting for its watchdog.
+    std::function<void(const QString& reason)> plannedRunFailed;
 };
 
 // The page's holders; none of the last three takes the registered one.
@@ -98,6 +101,10 @@ PlannedRunTimings& plannedRunTimings();
 class VirtualHumanCreationPanel : public QWidget {
     Q_OBJECT
 public:
+    static inline const QString kPlannedNoTopic = QStringLiteral("任务标题为空，无法自动创作");
+    static inline const QString kPlannedNoVirtualHuman = QStringLiteral("没有可用的虚拟人，无法自动创作");
+    static inline const QString kPlannedVirtualHumansFailed = QStringLiteral("虚拟人列表加载失败，无法自动创作: ");
+
     static constexpr int kExpandedListWidth = 200;
     static constexpr int kCollapsedListWidth = 66;
     static constexpr int kPreviewWidth = 360;
@@ -204,6 +211,8 @@ private:
     void applyPlannedDomainPath(const virtual_humans::VirtualHumanPtr& human, std::function<void()> then);
     void loadPlannedTemplate(const QString& templateId, std::function<void()> then);
     void startPlannedAutoSubmit();
+    // Once per panel: a later reason changes nothing.
+    void failPlannedRun(const QString& reason);
     void abandonTemplateRestore();
 
     void setHovered(const QString& virtualHumanId, bool hovered);
@@ -246,6 +255,7 @@ private:
     bool m_backToTopShown = false;
     bool m_inputHasFocus = false;
     bool m_initScheduled = false;
+    bool m_plannedRunEnded = false;
     bool m_redrawPending = false;
     QMetaObject::Connection m_templateRestore;
 

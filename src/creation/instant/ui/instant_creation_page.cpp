@@ -344,6 +344,12 @@ void InstantCreationPage::rebuildBody()
                 if (self)
                     self->submit(topic, request);
             };
+            if (m_args.isPlannedTask) {
+                panelArgs.failPlannedRun = [self](const QString& reason) {
+                    if (self && self->m_args.onError)
+                        self->m_args.onError(reason);
+                };
+            }
             m_panel = panelFactory() ? panelFactory()(panelArgs, m_bodyHost) : new PlainCreationPanel(panelArgs, m_bodyHost);
             m_bodyLayout->addWidget(m_panel);
         } else if (shows == BodyShows::error) {

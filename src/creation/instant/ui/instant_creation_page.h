@@ -62,6 +62,8 @@ struct CreationPanelArgs {
     bool isPlannedTask = false;
     const InstantCreationPageArgs* task = nullptr; // the page's own arguments, for the nine settings
     std::function<void(const QString& topic, const CreationRequest& request)> submitCreation;
+    // A planned run the panel cannot submit ends with this reason (the page's failure callback).
+    std::function<void(const QString& reason)> failPlannedRun;
 };
 // The input panel's maker, set by the application; without one the page shows a plain topic
 // field with a web-search switch.
