@@ -21,6 +21,7 @@ namespace {
 constexpr int kDialogButtonWidth = 96;
 const QString kCoverTag = QStringLiteral("[VideoCoverEditor] ");
 const QString kAddRefused = QStringLiteral("封面添加失败，请重试");
+const QString kReplaceRefused = QStringLiteral("封面替换失败，请重试");
 }
 
 UploadNamedBytes uploadNamedBytes(std::shared_ptr<workspace::CloudStorageService> service)
@@ -134,7 +135,7 @@ void VideoCoverEditor::rebuildTile()
         if (!onReplace)
             co_return;
         auto replace = onReplace(image.key, image.url, old.value_or(ImageEntry {}));
-        co_await replace;
+        co_await std::move(replace);
     };
     QPointer<VideoCoverEditor> self(this);
     tile.actions.onRemove = [self](std::optional<ImageEntry>) -> QCoro::Task<void> {
@@ -264,12 +265,18 @@ QCoro::Task<void> VideoCoverEditor::confirmCoverEdit()
     } else {
         logDebug(QStringLiteral("视频抽取封面完成，替换 url: ") + uploaded->url);
         const CoverSlot old = *m_cover;
+        bool replaced = false;
         if (options.onReplace) {
             auto replace = options.onReplace(uploaded->objectKey, uploaded->url, old);
-            co_await std::move(replace);
+            replaced = co_await std::move(replace);
         }
         if (!self)
             co_return;
+        if (!replaced) {
+            logWarn(kCoverTag + QStringLiteral("the cover was not replaced: ") + uploaded->url);
+            showErrorToast(dialog ? static_cast<QWidget*>(dialog.data()) : self.data(), kReplaceRefused);
+            co_return;
+        }
         self->setCover(CoverSlot {old.id, uploaded->url});
     }
     if (dialog)

@@ -38,7 +38,8 @@ struct VideoCoverEditorOptions {
     UploadNamedBytes upload;
     // The uploaded file's object key and address; answers the cover's media id, none on failure.
     std::function<QCoro::Task<std::optional<QString>>(QString objectKey, QString url)> onAdd;
-    std::function<QCoro::Task<void>(QString objectKey, QString url, CoverSlot old)> onReplace;
+    // Whether the owner stored the new picture in place of `old`.
+    std::function<QCoro::Task<bool>(QString objectKey, QString url, CoverSlot old)> onReplace;
     std::function<QCoro::Task<void>(CoverSlot cover)> onRemove;
     FrameCapture capture = defaultFrameCapture();
     desktop::MediaPlayer::Options player {QStringLiteral("null"), QStringLiteral("null"), false, true};
@@ -76,7 +77,7 @@ public:
     void showStoredCover(std::optional<CoverSlot> cover);
 
     void openCoverDialog();
-    // "确定": the crop becomes the cover and the dialog closes. A refused add keeps the dialog
+    // "确定": the crop becomes the cover and the dialog closes. A refused add or replace keeps the dialog
     // open with its crop and says so; "取消" or closing the dialog ends the press before anything
     // is added; a second press while one is under way does nothing.
     [[nodiscard]] QCoro::Task<void> confirmCoverEdit();

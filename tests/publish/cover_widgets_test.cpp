@@ -144,9 +144,9 @@ TEST_P(CoverEditConfirmTest, confirmAddsOrReplacesTheCoverAndCancelUploadsNothin
         ++adds;
         co_return QStringLiteral("media-%1").arg(adds);
     };
-    options.onReplace = [&replaces](QString, QString, CoverSlot) -> QCoro::Task<void> {
+    options.onReplace = [&replaces](QString, QString, CoverSlot) -> QCoro::Task<bool> {
         ++replaces;
-        co_return;
+        co_return true;
     };
     options.onRemove = [&removed](CoverSlot cover) -> QCoro::Task<void> {
         removed.push_back(cover);
@@ -203,9 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct PressCase {
     const char* name;
     QStringList presses; // pressed one after the other while the upload is held
-    bool addRefused;
-    int uploads, adds;
-    bool dialogStays, errorShown, coverSet;
+    bool withCover;      // the crop then replaces a stored cover instead of adding one
+    bool refused;        // the owner refuses the add or the replace
+    int uploads, adds, replaces;
+    bool dialogStays, errorShown, coverChanged;
 };
 
 class CoverEditPressTest : public ::testing::TestWithParam<PressCase> {};
@@ -215,12 +216,15 @@ TEST_P(CoverEditPressTest, aPressAddsOnceOrNotAtAllAndARefusalKeepsTheDialogOpen
     const PressCase& c = GetParam();
     int runs = 0, adds = 0;
     int uploads = 0, answered = 0;
-    bool firstFrameSeen = false;
+    // With a stored cover no first frame is taken.
+    bool firstFrameSeen = c.withCover;
+    const std::optional<CoverSlot> stored = c.withCover ? std::optional<CoverSlot>(CoverSlot {"m-1", "https://cdn.invalid/old.jpg"}) : std::nullopt;
     // Released by the test: the upload answers only once every press was made.
     QTimer release;
     release.setSingleShot(true);
     VideoCoverEditor::Options options;
     options.videoPath = makeTestVideo(videoFolder(), 7);
+    options.cover = stored;
     options.capture = countingCapture(runs);
     options.upload = [&](QString, QByteArray) -> QCoro::Task<std::optional<workspace::UploadedFile>> {
         // The first frame's own upload fails: the dialog then starts without a cover, so its crop is an add.
@@ -235,15 +239,15 @@ TEST_P(CoverEditPressTest, aPressAddsOnceOrNotAtAllAndARefusalKeepsTheDialogOpen
         ++answered;
         co_return workspace::UploadedFile {QStringLiteral("u/crop.jpg"), {}, QStringLiteral("https://oss.invalid/u/crop.jpg")};
     };
-    const bool refuse = c.addRefused;
+    const bool refuse = c.refused;
     options.onAdd = [&adds, refuse](QString, QString) -> QCoro::Task<std::optional<QString>> {
         ++adds;
         co_return refuse ? std::nullopt : std::optional<QString>(QStringLiteral("media-1"));
     };
     int replaces = 0;
-    options.onReplace = [&replaces](QString, QString, CoverSlot) -> QCoro::Task<void> {
+    options.onReplace = [&replaces, refuse](QString, QString, CoverSlot) -> QCoro::Task<bool> {
         ++replaces;
-        co_return;
+        co_return !refuse;
     };
     VideoCoverEditor editor(options);
     editor.show();
@@ -267,9 +271,9 @@ TEST_P(CoverEditPressTest, aPressAddsOnceOrNotAtAllAndARefusalKeepsTheDialogOpen
 
     EXPECT_EQ(uploads, c.uploads);
     EXPECT_EQ(adds, c.adds);
-    EXPECT_EQ(replaces, 0);
+    EXPECT_EQ(replaces, c.replaces);
     EXPECT_EQ(stays, c.dialogStays);
-    EXPECT_EQ(editor.currentCover().has_value(), c.coverSet);
+    EXPECT_EQ(editor.currentCover() != stored, c.coverChanged);
     bool error = false;
     for (const ShownToast& toast : shownToasts(dialog ? static_cast<QWidget*>(dialog.data()) : &editor))
         error = error || toast.kind == ToastKind::error;
@@ -282,9 +286,10 @@ TEST_P(CoverEditPressTest, aPressAddsOnceOrNotAtAllAndARefusalKeepsTheDialogOpen
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, CoverEditPressTest,
-    ::testing::Values(PressCase {"refusedAdd", {"确定"}, true, 1, 1, true, true, false},
-                      PressCase {"cancelDuringUpload", {"确定", "取消"}, false, 1, 0, false, false, false},
-                      PressCase {"doubleConfirm", {"确定", "确定"}, false, 1, 1, false, false, true}),
+    ::testing::Values(PressCase {"refusedAdd", {"确定"}, false, true, 1, 1, 0, true, true, false},
+                      PressCase {"refusedReplace", {"确定"}, true, true, 1, 0, 1, true, true, false},
+                      PressCase {"cancelDuringUpload", {"确定", "取消"}, false, false, 1, 0, 0, false, false, false},
+                      PressCase {"doubleConfirm", {"确定", "确定"}, false, false, 1, 1, 0, false, false, true}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 TEST(CoverDialogCloseTest, closingTheEditDialogEndsThePendingSeekAndRenderAndReleasesThePlayer)

@@ -273,11 +273,12 @@ VideoMediaPanel::VideoMediaPanel(editor::EditorState& state, workspace::ViewEnti
         co_return id;
     };
     // The field's own current cover is what is replaced or removed; none sends nothing.
-    cover.onReplace = [requests](QString, QString url, CoverSlot old) -> QCoro::Task<void> {
+    cover.onReplace = [requests](QString, QString url, CoverSlot old) -> QCoro::Task<bool> {
         if (old.id.isEmpty())
-            co_return;
+            co_return false;
         auto replace = requests.replaceImage(old.id, url, std::nullopt);
-        co_await replace;
+        const bool replaced = co_await std::move(replace);
+        co_return replaced;
     };
     cover.onRemove = [requests](CoverSlot old) -> QCoro::Task<void> {
         if (old.id.isEmpty())
