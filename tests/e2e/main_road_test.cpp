@@ -683,6 +683,9 @@ TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
     const auto videoPublished = [] { return !road().sites().douyin().createdForms().empty() && !road().sites().shipinhao().posts().empty(); };
     waitFor([&] { return videoPublished() || road().badToastWaiting(); }, kLongPatienceMs);
     ROAD_WAIT(videoPublished(), "both video sites receiving the work", 0);
+    // The result view names each account the run published to.
+    ROAD_WAIT(widgetShowing(demoAccountName("douyin")) && widgetShowing(demoAccountName("shipinhao")),
+              "both accounts in 发布结果", kLongPatienceMs);
     picture(QStringLiteral("video-published"));
 }
 
