@@ -5,18 +5,23 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
+#include "shell/kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace ltt::publish {
 
 namespace {
 constexpr int kDialogButtonWidth = 96;
+const QString kCoverTag = QStringLiteral("[VideoCoverEditor] ");
+const QString kAddRefused = QStringLiteral("封面添加失败，请重试");
+const QString kReplaceRefused = QStringLiteral("封面替换失败，请重试");
 }
 
 UploadNamedBytes uploadNamedBytes(std::shared_ptr<workspace::CloudStorageService> service)
@@ -89,6 +94,12 @@ void VideoCoverEditor::setCover(std::optional<CoverSlot> cover)
     Q_EMIT coverChanged();
 }
 
+void VideoCoverEditor::showStoredCover(std::optional<CoverSlot> cover)
+{
+    if (cover != m_cover)
+        setCover(std::move(cover));
+}
+
 void VideoCoverEditor::rebuildTile()
 {
     // The tile is keyed by the cover's address: a new cover starts it afresh.
@@ -125,7 +136,7 @@ void VideoCoverEditor::rebuildTile()
         if (!onReplace)
             co_return;
         auto replace = onReplace(image.key, image.url, old.value_or(ImageEntry {}));
-        co_await replace;
+        co_await std::move(replace);
     };
     QPointer<VideoCoverEditor> self(this);
     tile.actions.onRemove = [self](std::optional<ImageEntry>) -> QCoro::Task<void> {
@@ -150,7 +161,8 @@ QCoro::Task<void> VideoCoverEditor::captureFirstFrameCover()
         co_return;
     auto upload = options.upload(coverFileName(), *frame);
     const std::optional<workspace::UploadedFile> uploaded = co_await upload;
-    if (!self || !uploaded)
+    // A cover chosen or stored while the frame was on its way is not overwritten by it.
+    if (!self || !uploaded || self->m_cover)
         co_return;
     std::optional<QString> id;
     if (options.onAdd) {
@@ -196,6 +208,7 @@ void VideoCoverEditor::openCoverDialog()
                                  dialog);
     auto* confirm = new AppButton(ButtonSize::medium, ButtonType::primary, QStringLiteral("确定"),
                                   [this] { (void)confirmCoverEdit(); }, dialog);
+    m_confirmButton = confirm;
     for (AppButton* button : {cancel, confirm}) {
         button->setFixedWidth(kDialogButtonWidth);
         buttons->addWidget(button);
@@ -205,41 +218,70 @@ void VideoCoverEditor::openCoverDialog()
     dialog->show();
 }
 
+void VideoCoverEditor::setConfirming(QDialog* dialog)
+{
+    m_confirming = dialog;
+    if (m_confirmButton)
+        m_confirmButton->setLoading(dialog != nullptr);
+}
+
 QCoro::Task<void> VideoCoverEditor::confirmCoverEdit()
 {
-    if (!m_dialogContent || !m_options.upload)
+    if (!m_dialogContent || !m_options.upload || (m_confirming && m_confirming == m_dialog))
         co_return;
     const QByteArray cover = m_dialogContent->croppedCover();
     // Before the crop box has drawn its first picture there is nothing to upload.
     if (cover.isEmpty())
         co_return;
     QPointer<VideoCoverEditor> self(this);
+    const QPointer<QDialog> dialog = m_dialog;
+    // The dialog stops its content when it finishes, however it closes: that is the cancel.
+    const QPointer<CoverFromVideoDialog> content = m_dialogContent;
+    const auto cancelled = [content] { return !content || content->isStopped(); };
+    setConfirming(dialog);
+    const auto pressEnded = qScopeGuard([self, dialog] {
+        if (self && self->m_confirming == dialog)
+            self->setConfirming(nullptr);
+    });
     const Options options = m_options;
     auto upload = options.upload(coverFileName(), cover);
-    const std::optional<workspace::UploadedFile> uploaded = co_await upload;
-    if (!self || !uploaded)
+    const std::optional<workspace::UploadedFile> uploaded = co_await std::move(upload);
+    if (!self || !uploaded || cancelled())
         co_return;
     if (!m_cover) {
         logDebug(QStringLiteral("视频抽取封面完成，新增 url: ") + uploaded->url);
         std::optional<QString> id;
         if (options.onAdd) {
             auto add = options.onAdd(uploaded->objectKey, uploaded->url);
-            id = co_await add;
+            id = co_await std::move(add);
         }
-        if (self && id)
-            self->setCover(CoverSlot {*id, uploaded->url});
+        if (!self)
+            co_return;
+        if (!id) {
+            logWarn(kCoverTag + QStringLiteral("the cover was not added: ") + uploaded->url);
+            showErrorToast(dialog ? static_cast<QWidget*>(dialog.data()) : self.data(), kAddRefused);
+            co_return;
+        }
+        self->setCover(CoverSlot {*id, uploaded->url});
     } else {
         logDebug(QStringLiteral("视频抽取封面完成，替换 url: ") + uploaded->url);
         const CoverSlot old = *m_cover;
+        bool replaced = false;
         if (options.onReplace) {
             auto replace = options.onReplace(uploaded->objectKey, uploaded->url, old);
-            co_await replace;
+            replaced = co_await std::move(replace);
         }
-        if (self)
-            self->setCover(CoverSlot {old.id, uploaded->url});
+        if (!self)
+            co_return;
+        if (!replaced) {
+            logWarn(kCoverTag + QStringLiteral("the cover was not replaced: ") + uploaded->url);
+            showErrorToast(dialog ? static_cast<QWidget*>(dialog.data()) : self.data(), kReplaceRefused);
+            co_return;
+        }
+        self->setCover(CoverSlot {old.id, uploaded->url});
     }
-    if (self && self->m_dialog)
-        self->m_dialog->close();
+    if (dialog)
+        dialog->close();
 }
 
 QCoro::Task<void> VideoCoverEditor::removeCover()

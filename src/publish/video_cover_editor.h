@@ -14,6 +14,7 @@
 #include <optional>
 
 namespace ltt {
+class AppButton;
 class AppIconButton;
 }
 namespace ltt::workspace {
@@ -37,7 +38,8 @@ struct VideoCoverEditorOptions {
     UploadNamedBytes upload;
     // The uploaded file's object key and address; answers the cover's media id, none on failure.
     std::function<QCoro::Task<std::optional<QString>>(QString objectKey, QString url)> onAdd;
-    std::function<QCoro::Task<void>(QString objectKey, QString url, CoverSlot old)> onReplace;
+    // Whether the owner stored the new picture in place of `old`.
+    std::function<QCoro::Task<bool>(QString objectKey, QString url, CoverSlot old)> onReplace;
     std::function<QCoro::Task<void>(CoverSlot cover)> onRemove;
     FrameCapture capture = defaultFrameCapture();
     desktop::MediaPlayer::Options player {QStringLiteral("null"), QStringLiteral("null"), false, true};
@@ -71,7 +73,13 @@ public:
     // On the tile while the pointer is over a cover.
     AppIconButton* removeButton() const;
 
+    // The cover as the owner now stores it: shown in place, so an open "封面编辑" stays.
+    void showStoredCover(std::optional<CoverSlot> cover);
+
     void openCoverDialog();
+    // "确定": the crop becomes the cover and the dialog closes. A refused add or replace keeps the dialog
+    // open with its crop and says so; "取消" or closing the dialog ends the press before anything
+    // is added; a second press while one is under way does nothing.
     [[nodiscard]] QCoro::Task<void> confirmCoverEdit();
     [[nodiscard]] QCoro::Task<void> removeCover();
 
@@ -83,6 +91,7 @@ private:
     QString coverFileName() const;
     void setCover(std::optional<CoverSlot> cover);
     void rebuildTile();
+    void setConfirming(QDialog* dialog);
 
     Options m_options;
     std::optional<CoverSlot> m_cover;
@@ -91,6 +100,8 @@ private:
     QVBoxLayout* m_column;
     QPointer<QDialog> m_dialog;
     QPointer<CoverFromVideoDialog> m_dialogContent;
+    QPointer<AppButton> m_confirmButton;
+    QPointer<QDialog> m_confirming; // the dialog whose "确定" is under way
 };
 
 using CoverCaptureField = VideoCoverEditor;

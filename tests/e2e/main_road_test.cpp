@@ -1,7 +1,8 @@
 // The main road, walked as a new user walks it: sign in, write and format an article, let the AI
-// polish a paragraph, publish the article to Zhihu and Toutiao, run an instant creation and plan a
-// task. One application serves the whole walk; every leg starts where the one before it ended.
-// A leg fails on a warning or error toast, on a request a stand-in refused, and (the whole
+// polish a paragraph, publish the article to Zhihu and Toutiao, run an instant creation, plan a
+// task, make a video work, take its cover from the video and publish it to Douyin and WeChat
+// Channels. One application serves the whole walk; every leg starts where the one before it
+// ended. A leg fails on a warning or error toast, on a request a stand-in refused, and (the whole
 // program) on a crash; each leg leaves screenshots under <build>/tests/e2e/shots.
 
 #include "e2e/road.h"
@@ -19,9 +20,14 @@
 #include "editor/view/document_layout.h"
 #include "editor/view/editor_widget.h"
 #include "editor/view/floating_toolbar.h"
+#include "local-backend/workspace_routes.h"
 #include "platforms/browser_cookie.h"
 #include "platforms/cookie_sync.h"
 #include "publish/cover_from_video_dialog.h"
+#include "publish/page/cover_media_section.h"
+#include "publish/page/publish_content_panel.h"
+#include "publish/page/publish_preview.h"
+#include "publish/video_cover_editor.h"
 #include "shell/kit/buttons.h"
 #include "shell/main_window.h"
 
@@ -279,6 +285,32 @@ protected:
                 return job.value("status", std::string()) == "complete" && job.value("title", std::string()) == title.toStdString();
             });
         });
+    }
+
+    // The cover field under the shown video work's player: there once the picked video is in,
+    // as a user sees the player take the upload box's place.
+    static publish::VideoCoverEditor* shownVideoCover()
+    {
+        for (QWidget* column : widgetsNamed(QStringLiteral("publishVideoColumn"))) {
+            if (!column->findChild<publish::VideoPlayerFrame*>())
+                continue;
+            auto* panel = column->findChild<publish::VideoMediaPanel*>();
+            if (panel && panel->isVisible())
+                return panel->coverField();
+        }
+        return nullptr;
+    }
+    // The address of the first picture the back end holds with the view: its cover.
+    static QString storedCoverOf(const QString& viewId)
+    {
+        const std::optional<backend::Json> view = backend::WorkspaceRoutes::view(road().backend(), viewId.toStdString());
+        if (!view || !view->contains("view_media") || !(*view)["view_media"].is_array())
+            return {};
+        for (const backend::Json& media : (*view)["view_media"]) {
+            if (media.value("media_type", std::string()) == "image")
+                return QString::fromStdString(media.value("media_url", std::string()));
+        }
+        return {};
     }
 
     // 账号管理 lists the bound accounts; 创作发布 then offers them.
@@ -590,6 +622,71 @@ TEST_F(MainRoad, plansATask)
     };
     ROAD_WAIT(ownChip(), "the planned task " << kTaskTitle.toStdString() << " on the calendar");
     picture(QStringLiteral("task-planned"));
+}
+
+TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
+{
+    ASSERT_NE(mainWindow(), nullptr) << "the walk needs the signed-in main window";
+    step("新建视频");
+    ROAD_FIND(newVideo, widgetNamed(QStringLiteral("sidebarNewVideo")), "the sidebar's \"新建视频\"");
+    const QString video = makeVideo();
+    ASSERT_FALSE(video.isEmpty()) << "FFmpeg made no video to publish";
+    click(newVideo);
+    ROAD_FIND(pick, waitForName(QStringLiteral("videoUploadButton")), "the video upload button of the new video work");
+    picture(QStringLiteral("new-video"));
+    road().dumpWidgets(QStringLiteral("new-video"));
+
+    step("pick the video");
+    answerNextFileDialog(video);
+    click(pick);
+    QPointer<publish::VideoCoverEditor> cover;
+    ROAD_WAIT((cover = shownVideoCover()) != nullptr, "the picked video in the player with its cover below");
+    const auto* content = upTo<publish::PublishContentPanel>(cover);
+    ASSERT_TRUE(content && content->shownView()) << "step \"" << road().step() << "\": the cover lies in no content area";
+    const QString viewId = content->shownView()->id;
+    ROAD_FIND(capture, cover->findChild<QWidget*>(QStringLiteral("captureCoverButton")), "\"截取封面\" under the video");
+    // "截取封面" lies under the picture of the video, below the fold of the column.
+    ASSERT_TRUE(scrollIntoSight(capture)) << "step \"" << road().step() << "\": \"截取封面\" did not scroll into sight";
+    picture(QStringLiteral("video-picked"));
+
+    step("截取封面");
+    click(capture);
+    QPointer<QDialog> dialog;
+    ROAD_WAIT(cover && (dialog = cover->editDialog()) && dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->isExposed(),
+              "the dialog 封面编辑");
+    // "确定" takes the cover once the crop box shows a frame of the video.
+    ROAD_WAIT(!dialog || (cover->coverDialog() && !cover->coverDialog()->croppedCover().isEmpty()), "a frame of the video in the crop box of 封面编辑");
+    ASSERT_TRUE(dialog) << "step \"" << road().step() << "\": 封面编辑 closed before \"确定\"";
+    ROAD_FIND(confirm, childShowing(dialog, QStringLiteral("确定")), "\"确定\" of 封面编辑");
+    picture(QStringLiteral("cover-from-video"));
+    click(confirm);
+    ROAD_WAIT(!dialog, "封面编辑 closing after \"确定\"");
+    ASSERT_TRUE(cover && cover->currentCover()) << "step \"" << road().step() << "\": no cover shown after \"确定\"";
+    const QString chosen = cover->currentCover()->url;
+    ROAD_WAIT(storedCoverOf(viewId) == chosen, "the chosen cover stored with the video work");
+    picture(QStringLiteral("cover-set"));
+
+    step("bind Douyin and WeChat Channels");
+    for (const char* platform : {"douyin", "shipinhao"})
+        ASSERT_TRUE(bind(platform)) << "binding the " << platform << " account on the stand-in failed";
+    seeAccountsThenReturn({"douyin", "shipinhao"});
+    if (HasFatalFailure())
+        return;
+    chooseAccounts({"douyin", "shipinhao"});
+    if (HasFatalFailure())
+        return;
+    picture(QStringLiteral("video-accounts-chosen"));
+
+    step("publish the video");
+    ROAD_FIND(publish, waitForName(QStringLiteral("publishButton")), "the publish button");
+    click(publish->findChild<QWidget*>() ? publish->findChild<QWidget*>() : publish);
+    const auto videoPublished = [] { return !road().sites().douyin().createdForms().empty() && !road().sites().shipinhao().posts().empty(); };
+    waitFor([&] { return videoPublished() || road().badToastWaiting(); }, kLongPatienceMs);
+    ROAD_WAIT(videoPublished(), "both video sites receiving the work", 0);
+    // The result view names each account the run published to.
+    ROAD_WAIT(widgetShowing(demoAccountName("douyin")) && widgetShowing(demoAccountName("shipinhao")),
+              "both accounts in 发布结果", kLongPatienceMs);
+    picture(QStringLiteral("video-published"));
 }
 
 } // namespace

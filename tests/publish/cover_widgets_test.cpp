@@ -1,11 +1,13 @@
 #include "cloud_storage_fixture.h"
 #include "desktop/ffmpeg_runner.h"
+#include "desktop/signal_waiter.h"
 #include "publish/cover_crop_box.h"
 #include "publish/cover_frame_strip.h"
 #include "publish/cover_from_video_dialog.h"
 #include "publish/publish_video_field.h"
 #include "publish/video_cover_editor.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/toasts.h"
 #include "publish_test_video.h"
 #include "support/spin.h"
 #include "support/test_paths.h"
@@ -19,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -141,9 +144,9 @@ TEST_P(CoverEditConfirmTest, confirmAddsOrReplacesTheCoverAndCancelUploadsNothin
         ++adds;
         co_return QStringLiteral("media-%1").arg(adds);
     };
-    options.onReplace = [&replaces](QString, QString, CoverSlot) -> QCoro::Task<void> {
+    options.onReplace = [&replaces](QString, QString, CoverSlot) -> QCoro::Task<bool> {
         ++replaces;
-        co_return;
+        co_return true;
     };
     options.onRemove = [&removed](CoverSlot cover) -> QCoro::Task<void> {
         removed.push_back(cover);
@@ -195,6 +198,99 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmCase {std::nullopt, "确定", false, 1, 0, 1, CoverSlot {"media-1", "https://oss.invalid/u/key2.jpg"}},
         // after a removal the confirmed crop is a new cover
         ConfirmCase {std::nullopt, "确定", true, 1, 1, 0, CoverSlot {"media-2", "https://oss.invalid/u/key2.jpg"}}));
+
+// What a user does in 封面编辑 while its upload is under way, and what the owner answers the add.
+struct PressCase {
+    const char* name;
+    QStringList presses; // pressed one after the other while the upload is held
+    bool withCover;      // the crop then replaces a stored cover instead of adding one
+    bool refused;        // the owner refuses the add or the replace
+    int uploads, adds, replaces;
+    bool dialogStays, errorShown, coverChanged;
+};
+
+class CoverEditPressTest : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(CoverEditPressTest, aPressAddsOnceOrNotAtAllAndARefusalKeepsTheDialogOpenAndSaysSo)
+{
+    const PressCase& c = GetParam();
+    int runs = 0, adds = 0;
+    int uploads = 0, answered = 0;
+    // With a stored cover no first frame is taken.
+    bool firstFrameSeen = c.withCover;
+    const std::optional<CoverSlot> stored = c.withCover ? std::optional<CoverSlot>(CoverSlot {"m-1", "https://cdn.invalid/old.jpg"}) : std::nullopt;
+    // Released by the test: the upload answers only once every press was made.
+    QTimer release;
+    release.setSingleShot(true);
+    VideoCoverEditor::Options options;
+    options.videoPath = makeTestVideo(videoFolder(), 7);
+    options.cover = stored;
+    options.capture = countingCapture(runs);
+    options.upload = [&](QString, QByteArray) -> QCoro::Task<std::optional<workspace::UploadedFile>> {
+        // The first frame's own upload fails: the dialog then starts without a cover, so its crop is an add.
+        if (!firstFrameSeen) {
+            firstFrameSeen = true;
+            co_return std::nullopt;
+        }
+        ++uploads;
+        QTimer* gate = &release;
+        auto released = waitForSignal(gate, &QTimer::timeout);
+        co_await std::move(released);
+        ++answered;
+        co_return workspace::UploadedFile {QStringLiteral("u/crop.jpg"), {}, QStringLiteral("https://oss.invalid/u/crop.jpg")};
+    };
+    const bool refuse = c.refused;
+    options.onAdd = [&adds, refuse](QString, QString) -> QCoro::Task<std::optional<QString>> {
+        ++adds;
+        co_return refuse ? std::nullopt : std::optional<QString>(QStringLiteral("media-1"));
+    };
+    int replaces = 0;
+    options.onReplace = [&replaces, refuse](QString, QString, CoverSlot) -> QCoro::Task<bool> {
+        ++replaces;
+        co_return !refuse;
+    };
+    VideoCoverEditor editor(options);
+    editor.show();
+    ASSERT_TRUE(waitForVideoWork([&] { return firstFrameSeen; }));
+    editor.openCoverDialog();
+    QPointer<QDialog> dialog = editor.editDialog();
+    ASSERT_TRUE(dialog);
+    dialog->show();
+    ASSERT_TRUE(waitForVideoWork([&] { return editor.coverDialog() && !editor.coverDialog()->croppedCover().isEmpty(); }));
+
+    for (const QString& press : c.presses) {
+        ASSERT_TRUE(dialog) << "the dialog went before " << press.toStdString();
+        QTest::mouseClick(dialogButton(dialog, press), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    release.start(0);
+    ASSERT_TRUE(waitForVideoWork([&] { return answered == uploads; }));
+    const bool stays = dialog && dialog->isVisible();
+    if (!c.dialogStays)
+        ASSERT_TRUE(waitForVideoWork([&] { return !dialog; }));
+
+    EXPECT_EQ(uploads, c.uploads);
+    EXPECT_EQ(adds, c.adds);
+    EXPECT_EQ(replaces, c.replaces);
+    EXPECT_EQ(stays, c.dialogStays);
+    EXPECT_EQ(editor.currentCover() != stored, c.coverChanged);
+    bool error = false;
+    for (const ShownToast& toast : shownToasts(dialog ? static_cast<QWidget*>(dialog.data()) : &editor))
+        error = error || toast.kind == ToastKind::error;
+    EXPECT_EQ(error, c.errorShown);
+    if (c.dialogStays) {
+        EXPECT_FALSE(dialogButton(dialog, QStringLiteral("确定"))->isLoading()) << "a refused press can be made again";
+        EXPECT_FALSE(editor.coverDialog()->croppedCover().isEmpty()) << "the crop stays";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, CoverEditPressTest,
+    ::testing::Values(PressCase {"refusedAdd", {"确定"}, false, true, 1, 1, 0, true, true, false},
+                      PressCase {"refusedReplace", {"确定"}, true, true, 1, 0, 1, true, true, false},
+                      PressCase {"cancelDuringUpload", {"确定", "取消"}, false, false, 1, 0, 0, false, false, false},
+                      PressCase {"doubleConfirm", {"确定", "确定"}, false, false, 1, 1, 0, false, false, true}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 TEST(CoverDialogCloseTest, closingTheEditDialogEndsThePendingSeekAndRenderAndReleasesThePlayer)
 {

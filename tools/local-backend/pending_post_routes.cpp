@@ -130,6 +130,42 @@ Json makeLink(Json& posts, const std::string& word, const std::string& postId, c
                  {"from_cookie", account}};
 }
 
+bool isVideoWord(const std::string& word)
+{
+    return word == "douyin" || word == "kuaishou" || word == "shipinhao";
+}
+
+// A video post starts with the work's own media, as the service gives it: the video it
+// publishes and the work's common cover, each a row of the post with an id of its own.
+Json mediaOfNewPost(Json& posts, const std::string& word, const std::string& postId, const Json& view)
+{
+    Json rows = Json::array();
+    const Json& media = view.value("view_media", Json::array());
+    if (!isVideoWord(word) || !media.is_array())
+        return rows;
+    if (!posts.contains("next_media_id"))
+        posts["next_media_id"] = 70000;
+    for (const std::string type : {"video", "image"}) {
+        for (const Json& row : media) {
+            if (!row.is_object() || row.value("media_type", Json()) != type)
+                continue;
+            const long long id = posts["next_media_id"].get<long long>();
+            posts["next_media_id"] = id + 1;
+            const Json extra = row.value("extra", Json("{}"));
+            rows.push_back(Json {{"id", std::to_string(id)},
+                                 {"uuid", "media-" + std::to_string(id)},
+                                 {word + "_view_id", postId},
+                                 {"media_type", type},
+                                 {"media_url", row.value("media_url", Json(""))},
+                                 {"description", ""},
+                                 {"sort_order", static_cast<long long>(rows.size())},
+                                 {"extra", extra.is_string() ? extra : Json(extra.dump())}});
+            break;
+        }
+    }
+    return rows;
+}
+
 Json makePost(Json& posts, const std::string& word, const Json& view, const Json& account, const Json& text)
 {
     const std::string id = nextId(posts);
@@ -148,7 +184,7 @@ Json makePost(Json& posts, const std::string& word, const Json& view, const Json
     for (const std::string& key : keyOrder(word))
         post[key] = values.at(key);
     post[word + "_view_cookies"] = Json::array({makeLink(posts, word, id, account)});
-    post[word + "_view_media"] = Json::array();
+    post[word + "_view_media"] = mediaOfNewPost(posts, word, id, view);
     posts["posts"][word][id] = post;
     return post;
 }
@@ -285,11 +321,6 @@ Reply updatePost(const Call& call, const std::string& word)
         posts[word][id] = post;
         return Reply::ok(post);
     });
-}
-
-bool isVideoWord(const std::string& word)
-{
-    return word == "douyin" || word == "kuaishou" || word == "shipinhao";
 }
 
 // The post and media row that hold a media id, searched over one platform's posts.

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "core/network.h"
+#include "platforms/publishers/site_downloads.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -16,6 +17,10 @@ namespace ltt::publishers {
 
 QCoro::Task<std::optional<QByteArray>> fetchImageBytes(QString source)
 {
+    auto stored = ownStoragePictureBytes(source);
+    std::optional<QByteArray> own = co_await std::move(stored);
+    if (own)
+        co_return own;
     if (source.startsWith(QLatin1String("http"))) {
         QNetworkRequest request {QUrl(source)};
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The bytes of a picture a post names: an address beginning with "http" is fetched with a plain
-// GET (only a 200 counts), anything else is read as a file on this computer.
+// The bytes of a picture a post names: a picture of the user's own cloud space through a signed
+// address, another address beginning with "http" with a plain GET (only a 200 counts), anything
+// else read as a file on this computer.
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,12 @@
 #include "platforms/publishers/site_downloads.h"
 
+#include "core/logging.h"
+#include "core/service_registry.h"
 #include "models/errors.h"
+#include "workspace/cloud_storage_service.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace ltt::publishers {
@@ -19,8 +23,33 @@ QCoro::Task<platforms::SiteResponse> getSiteAddress(QString address)
     co_return response;
 }
 
+QCoro::Task<std::optional<QByteArray>> ownStoragePictureBytes(QString source)
+{
+    // A post's cover is stored as the key or address of the user's own storage, which answers
+    // only signed requests; a picture on this computer is read as it is.
+    if (source.isEmpty() || QFileInfo::exists(source) || !ServiceRegistry::instance().isRegistered<workspace::CloudStorageService>())
+        co_return std::nullopt;
+    const std::shared_ptr<workspace::CloudStorageService> storage = ServiceRegistry::instance().get<workspace::CloudStorageService>();
+    if (!storage->ownObjectKey(source))
+        co_return std::nullopt;
+    auto caching = storage->cacheRemoteImage(source, true);
+    const Result<QString> cached = co_await std::move(caching);
+    if (!cached.ok()) {
+        logDebug(QStringLiteral("Failed to load the stored picture: ") + cached.error().message);
+        co_return std::nullopt;
+    }
+    QFile file(cached.value());
+    if (!file.open(QIODevice::ReadOnly))
+        co_return std::nullopt;
+    co_return file.readAll();
+}
+
 QCoro::Task<std::optional<QByteArray>> readPictureBytes(QString source, bool fromAddress, QString notFound)
 {
+    auto stored = ownStoragePictureBytes(source);
+    std::optional<QByteArray> own = co_await std::move(stored);
+    if (own)
+        co_return own;
     if (fromAddress) {
         auto getting = getSiteAddress(source);
         const platforms::SiteResponse response = co_await std::move(getting);

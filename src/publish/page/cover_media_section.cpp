@@ -257,6 +257,7 @@ VideoMediaPanel::VideoMediaPanel(editor::EditorState& state, workspace::ViewEnti
     VideoCoverEditor::Options cover = std::move(options.videoCover);
     const auto video = firstMediaOf(view, QLatin1String("video"));
     cover.videoPath = video ? video->mediaURL : QString();
+    m_videoPath = cover.videoPath;
     const auto image = firstMediaOf(view, QLatin1String("image"));
     cover.cover = image ? std::optional<CoverSlot>(CoverSlot {image->id, image->mediaURL}) : std::nullopt;
     cover.title = QString();
@@ -265,18 +266,19 @@ VideoMediaPanel::VideoMediaPanel(editor::EditorState& state, workspace::ViewEnti
         cover.services = std::move(options.services);
     if (!cover.upload && ServiceRegistry::instance().isRegistered<workspace::CloudStorageService>())
         cover.upload = uploadNamedBytes(ServiceRegistry::instance().get<workspace::CloudStorageService>());
+    // None when refused: the field then keeps what it had and says so.
     cover.onAdd = [requests](QString, QString url) -> QCoro::Task<std::optional<QString>> {
         auto add = requests.addImage(url, std::nullopt);
-        co_await add;
-        // The view's refresh brings the stored row; the field keeps its cover meanwhile.
-        co_return QString();
+        const std::optional<QString> id = co_await std::move(add);
+        co_return id;
     };
     // The field's own current cover is what is replaced or removed; none sends nothing.
-    cover.onReplace = [requests](QString, QString url, CoverSlot old) -> QCoro::Task<void> {
+    cover.onReplace = [requests](QString, QString url, CoverSlot old) -> QCoro::Task<bool> {
         if (old.id.isEmpty())
-            co_return;
+            co_return false;
         auto replace = requests.replaceImage(old.id, url, std::nullopt);
-        co_await replace;
+        const bool replaced = co_await std::move(replace);
+        co_return replaced;
     };
     cover.onRemove = [requests](CoverSlot old) -> QCoro::Task<void> {
         if (old.id.isEmpty())
@@ -288,6 +290,16 @@ VideoMediaPanel::VideoMediaPanel(editor::EditorState& state, workspace::ViewEnti
     column->addWidget(m_cover, 0, Qt::AlignHCenter);
 }
 
+bool VideoMediaPanel::showStoredView(const workspace::ViewEntity& view)
+{
+    const auto video = firstMediaOf(view, QLatin1String("video"));
+    if ((video ? video->mediaURL : QString()) != m_videoPath)
+        return false;
+    const auto image = firstMediaOf(view, QLatin1String("image"));
+    m_cover->showStoredCover(image ? std::optional<CoverSlot>(CoverSlot {image->id, image->mediaURL}) : std::nullopt);
+    return true;
+}
+
 void VideoMediaPanel::paintEvent(QPaintEvent*)
 {
     paintPanelFrame(this);
@@ -295,7 +307,7 @@ void VideoMediaPanel::paintEvent(QPaintEvent*)
 
 CoverMediaSection::CoverMediaSection(editor::EditorState& state, const workspace::ViewEntity& view,
                                      CoverMediaSectionOptions options, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_viewId(view.id), m_viewType(view.viewType)
 {
     setObjectName(QStringLiteral("coverMediaSection"));
     auto* column = new QVBoxLayout(this);
@@ -310,6 +322,16 @@ CoverMediaSection::CoverMediaSection(editor::EditorState& state, const workspace
     column->addStretch();
 }
 
+bool CoverMediaSection::showStoredView(const workspace::ViewEntity& view)
+{
+    if (view.id != m_viewId || view.viewType != m_viewType)
+        return false;
+    if (m_video)
+        return m_video->showStoredView(view);
+    // An article's picker is made anew from the stored images.
+    return !m_article;
+}
+
 void installCoverMediaSection(CoverMediaSectionOptions options)
 {
     defaultSectionOptions() = std::move(options);
@@ -318,6 +340,10 @@ void installCoverMediaSection(CoverMediaSectionOptions options)
         options.views = args.views;
         options.documents = args.documents;
         return new CoverMediaSection(args.state, args.view, std::move(options), args.parent);
+    };
+    publishContentSlots().showStoredMedia = [](QWidget* section, const workspace::ViewEntity& view) {
+        auto* shown = qobject_cast<CoverMediaSection*>(section);
+        return shown && shown->showStoredView(view);
     };
 }
 

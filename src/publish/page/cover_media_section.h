@@ -3,7 +3,8 @@
 // Below the editor of the publish page: what belongs to the workspace view itself rather than
 // to a platform's pending post. An article has its common cover (one, three or no images); a
 // video has its title, description and cover. Every change goes to the back end and comes back
-// through the view list's refresh, which rebuilds the section from the stored view.
+// through the view list's refresh: the article's section is made anew from the stored view, the
+// video's cover follows it in place, so a cover dialog open meanwhile is not closed under the user.
 
 #include "editor/editor_page.h"
 #include "models/json.h"
@@ -90,6 +91,9 @@ public:
     WorkTitleField* titleField() const { return m_title; }
     VideoCoverEditor* coverField() const { return m_cover; }
     QWidget* description() const { return m_description; }
+    // A stored change of the view it shows: the cover follows in place (its open "封面编辑"
+    // stays); false for another video, which needs a panel of its own.
+    bool showStoredView(const workspace::ViewEntity& view);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -98,6 +102,7 @@ private:
     WorkTitleField* m_title;
     QWidget* m_description;
     VideoCoverEditor* m_cover;
+    QString m_videoPath;
 };
 
 // The article panel, centred, for an "article" view; the video panel for a "video" view;
@@ -109,8 +114,12 @@ public:
                       QWidget* parent = nullptr);
     ArticleCoverPanel* articlePanel() const { return m_article; }
     VideoMediaPanel* videoPanel() const { return m_video; }
+    // Whether the section took a stored change of its view in place; false when it must be made anew.
+    bool showStoredView(const workspace::ViewEntity& view);
 
 private:
+    QString m_viewId;
+    QString m_viewType;
     ArticleCoverPanel* m_article = nullptr;
     VideoMediaPanel* m_video = nullptr;
 };

@@ -294,6 +294,8 @@ bool PublishContentPanel::replaceMediaSectionOnly()
 {
     if (!m_body || !m_shown || !m_state || m_sideKey.isEmpty() || sideKeyOf(*m_shown) != m_sideKey)
         return false;
+    if (m_section && publishContentSlots().showStoredMedia && publishContentSlots().showStoredMedia(m_section, *m_shown))
+        return true;
     ++m_builds;
     if (m_section) {
         m_sectionColumn->removeWidget(m_section);

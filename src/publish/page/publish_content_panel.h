@@ -69,6 +69,8 @@ struct CoverMediaSectionArgs {
 struct PublishContentSlots {
     std::function<QWidget*(const PublishSidePanelArgs&)> sidePanel;
     std::function<QWidget*(const CoverMediaSectionArgs&)> coverMediaSection;
+    // Whether the section shows a stored change of its view in place; it is made anew when not.
+    std::function<bool(QWidget* section, const workspace::ViewEntity& view)> showStoredMedia;
 };
 PublishContentSlots& publishContentSlots();
 

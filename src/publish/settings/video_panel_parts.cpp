@@ -34,9 +34,10 @@ VideoCoverEditor::Options videoPanelCoverOptions(const SettingsPanelFrame& frame
         const QString id = co_await std::move(adding);
         co_return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     };
-    cover.onReplace = [media](QString key, QString url, CoverSlot old) -> QCoro::Task<void> {
+    cover.onReplace = [media](QString key, QString url, CoverSlot old) -> QCoro::Task<bool> {
         auto replacing = media.replaceMedia(0, PickedImage {key, url}, old.id.isEmpty() ? std::nullopt : std::optional<ImageEntry>(old));
-        co_await std::move(replacing);
+        const bool replaced = co_await std::move(replacing);
+        co_return replaced;
     };
     cover.onRemove = [media](CoverSlot old) -> QCoro::Task<void> {
         auto deleting = media.deleteMedia(0, old);

@@ -102,7 +102,7 @@ QCoro::Task<QString> PendingPostMediaOperations::addMedia(int, PickedImage image
     co_return id;
 }
 
-QCoro::Task<void> PendingPostMediaOperations::replaceMedia(int index, PickedImage image,
+QCoro::Task<bool> PendingPostMediaOperations::replaceMedia(int index, PickedImage image,
                                                            std::optional<ImageEntry> replaced) const
 {
     const PendingPostMediaRules& rules = pendingPostMediaRules(m_post);
@@ -115,7 +115,7 @@ QCoro::Task<void> PendingPostMediaOperations::replaceMedia(int index, PickedImag
         id = nullptr;
     } else {
         logWarn(kMediaTag + QStringLiteral("%1 replace without a media row; nothing sent").arg(QLatin1String(rules.word)));
-        co_return;
+        co_return false;
     }
     if (QLatin1String(rules.word) == QLatin1String("kuaishou"))
         logDebug(QStringLiteral("onReplaceComplete: index:%1 key:%2").arg(index).arg(image.key));
@@ -127,6 +127,7 @@ QCoro::Task<void> PendingPostMediaOperations::replaceMedia(int index, PickedImag
         logError(kMediaTag + QStringLiteral("%1 replace refused").arg(QLatin1String(rules.word)), answer.error().message);
     if (answer.ok() || rules.reloadAfterFailedReplace)
         self.reload();
+    co_return answer.ok();
 }
 
 QCoro::Task<void> PendingPostMediaOperations::deleteMedia(int, std::optional<ImageEntry> entry) const

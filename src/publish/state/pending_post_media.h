@@ -65,7 +65,8 @@ public:
     // The new row's id; "" when the back end refused (then nothing is reloaded). The index of
     // the tile is the caller's; it is not sent.
     [[nodiscard]] QCoro::Task<QString> addMedia(int index, PickedImage image) const;
-    [[nodiscard]] QCoro::Task<void> replaceMedia(int index, PickedImage image, std::optional<ImageEntry> replaced) const;
+    // Whether the back end took the new picture; false when refused or when nothing could be sent.
+    [[nodiscard]] QCoro::Task<bool> replaceMedia(int index, PickedImage image, std::optional<ImageEntry> replaced) const;
     [[nodiscard]] QCoro::Task<void> deleteMedia(int index, std::optional<ImageEntry> entry) const;
 
     const PendingPost& post() const { return m_post; }

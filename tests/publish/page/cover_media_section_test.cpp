@@ -3,6 +3,8 @@
 
 #include "publish_page_fixture.h"
 
+#include "core/api_client.h"
+#include "desktop/signal_waiter.h"
 #include "editor/core/editor_state.h"
 #include "editor/video_content_editor.h"
 #include "editor/view/editor_widget.h"
@@ -13,11 +15,13 @@
 #include "shell/kit/modal_panel.h"
 #include "support/test_paths.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGraphicsEffect>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace ltt::publish::test {
 namespace {
@@ -217,6 +221,66 @@ TEST_F(CoverMediaSectionTest, theVideoDescriptionKeepsEveryTypedCharacterAndItsF
     EXPECT_EQ(m_page->findChild<editor::VideoContentEditor*>(), description);
     EXPECT_TRUE(typing->hasFocus());
     EXPECT_TRUE(panel->editorState()->document().topLevelBlocks().front()->plainText().startsWith(QStringLiteral("abc")));
+}
+
+TEST_F(CoverMediaSectionTest, theVideoCoverFollowsItsStoredAddInPlaceAndItsOpenDialogStays)
+{
+    CoverMediaSectionOptions section = options();
+    // The first frame's upload waits for the test: the dialog is opened before its add is stored.
+    QTimer release;
+    release.setSingleShot(true);
+    int uploads = 0;
+    section.videoCover.capture = [](QString, int) -> QCoro::Task<QByteArray> {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(32, 18, QImage::Format_RGB32).save(&buffer, "JPEG");
+        co_return jpeg;
+    };
+    section.videoCover.upload = [&release, &uploads](QString, QByteArray) -> QCoro::Task<std::optional<workspace::UploadedFile>> {
+        ++uploads;
+        QTimer* gate = &release;
+        auto released = waitForSignal(gate, &QTimer::timeout);
+        co_await std::move(released);
+        co_return workspace::UploadedFile {QStringLiteral("u/first.jpg"), {}, QStringLiteral("https://cdn.local/u/first.jpg")};
+    };
+    installCoverMediaSection(section);
+    seed({{{"id", "61"}, {"view_type", "video"}, {"name", "视频"}, {"version", "1"}, {"content", toStd(documentText(""))},
+           {"view_media", backend::Json::array({mediaRow("900", "video", "/videos/walk.mp4")})}}});
+    openPage(1280, 900);
+    auto* content = m_page->findChild<PublishContentPanel*>();
+    QPointer<VideoCoverEditor> field;
+    ASSERT_TRUE(spinUntil([&] {
+        auto* panel = m_page->findChild<VideoMediaPanel*>();
+        field = panel ? panel->coverField() : nullptr;
+        return field && uploads == 1;
+    }));
+    field->openCoverDialog();
+    QPointer<QDialog> dialog = field->editDialog();
+    ASSERT_TRUE(dialog);
+    const int builds = content->buildCount();
+    const std::size_t refreshes = requestsTo("/api/v1/user-workspace-view").size();
+
+    release.start(0);
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/v1/user-workspace-view").size() == refreshes + 1; }));
+    ASSERT_TRUE(spinUntil([&] { return viewImages(*content->shownView()).size() == 1; }));
+    const ImageEntry stored = viewImages(*content->shownView()).front();
+    EXPECT_EQ(stored.url, QStringLiteral("https://cdn.local/u/first.jpg"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(field) << "the cover field whose own add was stored is still the one shown";
+    EXPECT_EQ(field->currentCover(), std::optional<CoverSlot>(stored)) << "with the stored row's id";
+    EXPECT_TRUE(dialog && dialog->isVisible()) << "封面编辑 stays open under the user";
+    EXPECT_EQ(content->buildCount(), builds);
+
+    // A cover stored from elsewhere is shown in place too.
+    const std::string id = stored.id.toStdString();
+    ASSERT_TRUE(workspace::test::await(apiClient().post(QStringLiteral("/api/v1/user-workspace-view-update-media"),
+                                                        Json {{"id", id}, {"media_url", "https://cdn.local/u/other.jpg"}}))
+                    .ok());
+    handle(ve::RefreshView {*content->shownView()});
+    ASSERT_TRUE(spinUntil([&] { return field && field->currentCover() && field->currentCover()->url.endsWith(QLatin1String("other.jpg")); }));
+    EXPECT_TRUE(dialog && dialog->isVisible());
 }
 
 // Pictures for a person to look at (build/gallery): both panels, a hovered and an uploading

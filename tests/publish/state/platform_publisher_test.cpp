@@ -117,6 +117,35 @@ TEST_F(PublishTest, aCreationRefusedIsSilentAndOneThatCannotBeSentIsLogged)
     EXPECT_TRUE(logArrives(QStringLiteral("【kuaishou:创建待发布数据异常】")));
 }
 
+TEST_F(PublishTest, aVideoWorksNewPostsStartWithItsVideoAndItsCommonCover)
+{
+    const auto row = [](const char* id, const char* type, const char* url) {
+        return Json {{"id", id}, {"user_workspace_id", LocalBackend::kDemoWorkspaceId}, {"uuid", std::string("u") + id},
+                     {"view_id", "77"}, {"media_type", type}, {"media_url", url}, {"description", ""}, {"sort_order", 0}};
+    };
+    Json stored {{"id", "77"}, {"name", "待发布"}, {"view_type", "video"}, {"version", "1"},
+                 {"view_media", Json::array({row("5", "image", "https://oss.local/c1.jpg"), row("6", "video", "/videos/walk.mp4"),
+                                             row("7", "image", "https://oss.local/c2.jpg")})}};
+    stored["view_media"][1]["extra"] = R"({"path":"/videos/walk.mp4","duration":5.0})";
+    const workspace::ViewEntity video = viewOf(backend::WorkspaceRoutes::addView(m_backend, stored));
+    for (const char* platform : {"douyin", "kuaishou", "shipinhao"}) {
+        SCOPED_TRACE(platform);
+        const auto publisher = publisherForPlatform(QString::fromLatin1(platform));
+        ASSERT_TRUE(workspace::test::await(publisher->createDraft(video, {QString::fromStdString(account(platform))})));
+        const Json media = m_backend.withState([&](Json& state) {
+            const Json& posts = state["pending_posts"]["posts"][platform];
+            return posts.empty() ? Json() : posts.begin().value()[std::string(platform) + "_view_media"];
+        });
+        ASSERT_TRUE(media.is_array() && media.size() == 2) << media.dump();
+        EXPECT_EQ(media[0]["media_type"], "video");
+        EXPECT_EQ(media[0]["media_url"], "/videos/walk.mp4");
+        EXPECT_EQ(media[0]["extra"], stored["view_media"][1]["extra"]) << "the video's facts travel with it";
+        EXPECT_EQ(media[1]["media_type"], "image");
+        EXPECT_EQ(media[1]["media_url"], "https://oss.local/c1.jpg") << "the work's cover is its first picture";
+        EXPECT_NE(media[0]["id"], "6") << "each post's rows are its own";
+    }
+}
+
 platforms::PlatformEntity boundAccount(const char* id, const char* platform)
 {
     platforms::PlatformEntity account;
