@@ -1,5 +1,11 @@
+#include "workspace/app_database.h"
 #include "workspace/document_dao.h"
 #include "workspace_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 
 namespace ltt::workspace::test {
 namespace {
@@ -129,6 +135,47 @@ TEST(DocumentEntityTest, valueSemanticsAndJson)
     EXPECT_EQ(copy.version, row.version);
     EXPECT_EQ(copy.name, QStringLiteral("m"));
     EXPECT_NE(hashValue(copy), hashValue(row));
+}
+
+} // namespace
+} // namespace ltt::workspace::test
+
+namespace ltt::workspace::test {
+namespace {
+
+const char* const kEndMarkerVariable = "LTT_DATABASE_END_MARKER";
+
+// Run by the case below in a process of its own: a database whose last owner never lets go (a
+// coroutine frame still waiting when the event loop ends) is left with a job on its worker.
+TEST(AppDatabaseEnd, childLeavesAJobRunningAsTheProgramEnds)
+{
+    const QString marker = qEnvironmentVariable(kEndMarkerVariable);
+    if (marker.isEmpty())
+        return;
+    auto* forgotten = new std::shared_ptr<AppDatabase>(std::make_shared<AppDatabase>(marker + QStringLiteral(".db")));
+    (void)(*forgotten)->submit([marker](SqliteConnection&) -> Result<bool> {
+        QThread::msleep(1500);
+        QFile file(marker);
+        return file.open(QIODevice::WriteOnly) && file.write("done") == 4;
+    });
+}
+
+TEST(AppDatabaseEnd, aJobStillRunningWhenTheProgramEndsFinishesBeforeTheProcessGoes)
+{
+    ltt::test::TempDataDir dir;
+    const QString marker = QDir(dir.path()).filePath(QStringLiteral("finished"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kEndMarkerVariable), marker);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AppDatabaseEnd.childLeavesAJobRunningAsTheProgramEnds")});
+    ASSERT_TRUE(child.waitForFinished(120'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    QFile written(marker);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the job was cut off by the program's end";
+    EXPECT_EQ(written.readAll(), QByteArray("done"));
 }
 
 } // namespace
