@@ -521,7 +521,10 @@ TEST_F(MainRoad, publishesTheArticleToZhihuAndToutiao)
                       if (!view || !view->isVisible() || !view->model())
                           continue;
                       const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, kTopic, 1, Qt::MatchExactly);
-                      if (!hits.isEmpty()) {
+                      // The list lays its rows out after it shows: until then the offer has no
+                      // place on screen, and a click there would pick another row or none.
+                      if (!hits.isEmpty() && !view->visualRect(hits.front()).isEmpty()
+                          && view->viewport()->rect().contains(view->visualRect(hits.front()).center())) {
                           offers = view;
                           offered = hits.front();
                           return true;
