@@ -140,19 +140,7 @@ TEST(PublishJobPanel, ACoverArrivingAfterThePanelHasGoneChangesNothing)
 }
 
 // The run's cloud storage fetches the cover into the image cache, and the panel shows it.
-class PublishJobCoverTest : public workspace::test::CloudStorageTest {
-protected:
-    void SetUp() override
-    {
-        CloudStorageTest::SetUp();
-        ServiceRegistry::instance().registerSingleton<workspace::CloudStorageService>(m_service);
-    }
-    void TearDown() override
-    {
-        CloudStorageTest::TearDown();
-        ServiceRegistry::instance().reset();
-    }
-};
+class PublishJobCoverTest : public workspace::test::RegisteredCloudStorageTest {};
 
 TEST_F(PublishJobCoverTest, theCoverComesThroughTheImageCacheAndAMissingOneShowsTheEmptyState)
 {

@@ -3,6 +3,7 @@
 // Tests of the cloud space against the local back end (with its cloud-space routes) and the
 // fake object storage, with the demo user signed in and the storage origin pointed at the fake.
 
+#include "core/service_registry.h"
 #include "local-backend/cloud_space_routes.h"
 #include "support/backend_test.h"
 #include "support/fake_object_storage.h"
@@ -96,6 +97,22 @@ protected:
     ltt::test::FakeObjectStorage m_storage {kBucket, "local-access-key", "local-access-secret", "local+security/token="};
     std::shared_ptr<CloudStorageService> m_service;
     std::vector<std::pair<NoticeKind, QString>> m_notices;
+};
+
+// The same, with the service registered as the application's cloud storage, for code that finds
+// it through the registry (publishers, the publish panels).
+class RegisteredCloudStorageTest : public CloudStorageTest {
+protected:
+    void SetUp() override
+    {
+        CloudStorageTest::SetUp();
+        ServiceRegistry::instance().registerSingleton<CloudStorageService>(m_service);
+    }
+    void TearDown() override
+    {
+        CloudStorageTest::TearDown();
+        ServiceRegistry::instance().reset();
+    }
 };
 
 } // namespace ltt::workspace::test

@@ -16,19 +16,7 @@
 namespace ltt::publishers {
 namespace {
 
-class StoredPictureTest : public workspace::test::CloudStorageTest {
-protected:
-    void SetUp() override
-    {
-        CloudStorageTest::SetUp();
-        ServiceRegistry::instance().registerSingleton<workspace::CloudStorageService>(m_service);
-    }
-    void TearDown() override
-    {
-        CloudStorageTest::TearDown();
-        ServiceRegistry::instance().reset();
-    }
-};
+class StoredPictureTest : public workspace::test::RegisteredCloudStorageTest {};
 
 TEST_F(StoredPictureTest, aCoverInTheUsersOwnStorageIsReadThroughASignedAddress)
 {
