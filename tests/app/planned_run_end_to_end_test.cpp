@@ -120,6 +120,17 @@ protected:
             throw std::runtime_error("the user's article was not made");
         return *own;
     }
+    // Plans "城市夜跑" for now, to publish to `account`, and lets the hidden runner take it to its end.
+    void planAndRunToItsEnd(const std::string& account)
+    {
+        backend::TaskRoutes::addTask(m_backend, backend::LocalBackend::kDemoUserId,
+                                     {{"title", "城市夜跑"}, {"scheduledTime", toStd(taskWireTime(at(10)))}, {"status", "scheduled"},
+                                      {"virtualHumanId", "vh-own-1"}, {"shouldPublish", true}, {"targetAccountIds", {account}}});
+        m_view = std::make_unique<RunningTaskView>(*m_controller);
+        m_view->setViewList(m_views);
+        startDueTask();
+        ASSERT_TRUE(spinUntil([&] { return reports().size() >= 2; }, 60'000)) << "the run ends on its own\n" << publishLog();
+    }
     std::vector<backend::Json> bodiesTo(const std::string& path) const
     {
         std::vector<backend::Json> out;
@@ -151,14 +162,7 @@ TEST_F(PlannedRunEndToEndTest, aDueTaskIsCreatedByTheRealPanelSavedAsANewArticle
     const workspace::ViewEntity own = ownArticle();
     ASSERT_EQ(m_views->state().selectedView()->id, own.id);
     const std::string account = toutiaoAccount("甲");
-    backend::TaskRoutes::addTask(m_backend, backend::LocalBackend::kDemoUserId,
-                                 {{"title", "城市夜跑"}, {"scheduledTime", toStd(taskWireTime(at(10)))}, {"status", "scheduled"},
-                                  {"virtualHumanId", "vh-own-1"}, {"shouldPublish", true}, {"targetAccountIds", {account}}});
-    m_view = std::make_unique<RunningTaskView>(*m_controller);
-    m_view->setViewList(m_views);
-    startDueTask();
-
-    ASSERT_TRUE(spinUntil([&] { return reports().size() >= 2; }, 60'000)) << "the run ends on its own";
+    planAndRunToItsEnd(account);
     EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", "1 completed"})) << publishLog();
     const backend::Json result = lastResult();
     ASSERT_TRUE(result.contains("result")) << result.dump();
@@ -166,7 +170,7 @@ TEST_F(PlannedRunEndToEndTest, aDueTaskIsCreatedByTheRealPanelSavedAsANewArticle
     EXPECT_EQ(result["result"].value("published", false), true) << result.dump();
     EXPECT_EQ(result["result"].value("success", false), true) << result.dump();
     EXPECT_EQ(result["result"].value("platforms", backend::Json()), backend::Json({"发布完成"})) << result.dump();
-    EXPECT_EQ(serverStatus("1"), "completed");
+    EXPECT_TRUE(spinUntil([&] { return serverStatus("1") == "completed"; })) << serverStatus("1");
 
     const auto streams = bodiesTo(backend::CreationRoutes::kStreamPath);
     ASSERT_EQ(streams.size(), 1u) << "one creation, streamed on the back end";
@@ -205,6 +209,35 @@ TEST_F(PlannedRunEndToEndTest, aDueTaskIsCreatedByTheRealPanelSavedAsANewArticle
     ASSERT_TRUE(m_views->state().selectedView());
     EXPECT_EQ(m_views->state().selectedView()->id, own.id);
     EXPECT_FALSE(m_view->isVisible());
+}
+
+TEST_F(PlannedRunEndToEndTest, aDraftTheSiteRefusesFailsTheTaskWithTheSitesMessageAndMarksNothingPublished)
+{
+    // The process publishes a view id once: this run's article must not take the id an earlier
+    // case's article had on its own back end.
+    (void)ownArticle();
+    const workspace::ViewEntity own = ownArticle();
+    ASSERT_EQ(m_views->state().selectedView()->id, own.id);
+    const std::string account = toutiaoAccount("甲");
+    m_sites.toutiao().setDraftAnswer(backend::Json {{"err_no", 1}, {"message", "标题重复"}, {"data", backend::Json::object()}});
+    planAndRunToItsEnd(account);
+
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", "1 failed"})) << publishLog();
+    EXPECT_TRUE(spinUntil([&] { return serverStatus("1") == "failed"; })) << serverStatus("1");
+    const std::string failure = lastResult().value("错误信息", "");
+    EXPECT_NE(failure.find("标题重复"), std::string::npos) << failure;
+    EXPECT_EQ(bodiesTo(backend::CreationRoutes::kStreamPath).size(), 1u);
+    ASSERT_EQ(bodiesTo("/api/v1/create-workspace-view").size(), 3u) << "the run's article stays in the workspace";
+
+    EXPECT_TRUE(m_sites.toutiao().articles().empty());
+    const std::vector<backend::Json> jobs = backend::PublishJobRoutes::jobs(m_backend);
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string viewId = jobs.front().value("view_id", "");
+    ASSERT_TRUE(backend::WorkspaceRoutes::view(m_backend, viewId));
+    EXPECT_NE(backend::WorkspaceRoutes::view(m_backend, viewId)->value("status", ""), "published");
+    EXPECT_NE(backend::WorkspaceRoutes::view(m_backend, own.id.toStdString())->value("status", ""), "published");
+    ASSERT_TRUE(m_views->state().selectedView());
+    EXPECT_EQ(m_views->state().selectedView()->id, own.id);
 }
 
 } // namespace
