@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace ltt::tasks::test {
 namespace {
 
@@ -238,6 +240,41 @@ TEST_F(PlannedRunEndToEndTest, aDraftTheSiteRefusesFailsTheTaskWithTheSitesMessa
     EXPECT_NE(backend::WorkspaceRoutes::view(m_backend, own.id.toStdString())->value("status", ""), "published");
     ASSERT_TRUE(m_views->state().selectedView());
     EXPECT_EQ(m_views->state().selectedView()->id, own.id);
+}
+
+TEST_F(PlannedRunEndToEndTest, aStopWhileTheCreationStreamsCancelsTheTaskAndMakesNoArticleNorPublish)
+{
+    const std::string account = toutiaoAccount("甲");
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    m_backend.route("POST", backend::CreationRoutes::kStreamPath, [release](const backend::Call&) {
+        const auto block = [](const std::string& text) {
+            return "data: " + backend::Json {{"event", "text_chunk"}, {"task_id", "t1"}, {"data", {{"text", text}}}}.dump() + "\n\n";
+        };
+        backend::Reply reply = backend::Reply::stream({block("开头"), block("不会再到的文字")});
+        reply.holdAt = 1;
+        reply.releaseWhen = [release] { return release->load(); };
+        return reply;
+    });
+    backend::TaskRoutes::addTask(m_backend, backend::LocalBackend::kDemoUserId,
+                                 {{"title", "城市夜跑"}, {"scheduledTime", toStd(taskWireTime(at(10)))}, {"status", "scheduled"},
+                                  {"virtualHumanId", "vh-own-1"}, {"shouldPublish", true}, {"targetAccountIds", {account}}});
+    m_view = std::make_unique<RunningTaskView>(*m_controller);
+    m_view->setViewList(m_views);
+    startDueTask();
+    ASSERT_TRUE(spinUntil([&] { return !m_backend.requests(backend::CreationRoutes::kStreamPath).empty(); }));
+
+    bool stopped = false;
+    auto stop = [&]() -> QCoro::Task<> { stopped = co_await m_controller->stopRunningTask(); };
+    awaitDone(stop());
+    release->store(true);
+    EXPECT_TRUE(stopped);
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", "1 cancelled"}));
+    EXPECT_TRUE(spinUntil([&] { return !m_service->state().isRunning; }));
+    EXPECT_TRUE(m_backend.requests("/api/v1/create-workspace-view").empty());
+    EXPECT_TRUE(backend::PublishJobRoutes::jobs(m_backend).empty());
+    EXPECT_TRUE(m_sites.toutiao().articles().empty());
+    EXPECT_EQ(reports().size(), 2u) << "nothing reports after the stop";
 }
 
 } // namespace
