@@ -119,7 +119,7 @@ void appendWireJson(QByteArray& out, const Json& value)
 
 // Runs one request to its end. Everything it needs is passed by value: the client that made
 // it may be gone by the time the answer arrives.
-QCoro::Task<Result<ApiResponse>> perform(QNetworkRequest request, Verb verb, QByteArray body)
+QCoro::Task<Result<ApiResponse>> perform(QNetworkRequest request, Verb verb, QByteArray body, qint64 maxAnswerBytes)
 {
     QNetworkAccessManager& manager = networkManager();
     QNetworkReply* reply = nullptr;
@@ -138,9 +138,22 @@ QCoro::Task<Result<ApiResponse>> perform(QNetworkRequest request, Verb verb, QBy
         break;
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> hold(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // Shared with the reply's own connection, which may outlive this frame by a queued signal.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge, maxAnswerBytes](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > maxAnswerBytes || total > maxAnswerBytes)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
     co_await reply;
 
     const QUrl url = request.url();
+    if (*tooLarge) {
+        const QString error = QStringLiteral("the answer is larger than %1 MiB").arg(double(maxAnswerBytes) / (1024 * 1024));
+        logWarn(QStringLiteral("【请求失败 %1】%2").arg(redactUrl(url), error));
+        co_return ApiError(ErrorCode::TransportFailure, error);
+    }
     if (isTransportFailure(*reply)) {
         const QString error = safeErrorText(*reply);
         logDebug(QStringLiteral("【请求失败 %1】%2").arg(redactUrl(url), error));
@@ -161,7 +174,7 @@ QByteArray jsonWireBytes(const Json& body)
 
 QCoro::Task<Result<ApiResponse>> TokenApiClient::postEncoded(QString path, QByteArray body) const
 {
-    return perform(makeRequest(requestUrl(path)), Verb::Post, std::move(body));
+    return perform(makeRequest(requestUrl(path)), Verb::Post, std::move(body), m_maxAnswerBytes);
 }
 
 Json jsonByteList(QByteArrayView bytes)
@@ -264,7 +277,7 @@ QNetworkRequest TokenApiClient::makeRequest(const QUrl& url) const
 
 QCoro::Task<Result<ApiResponse>> TokenApiClient::get(QString path, QueryParams query) const
 {
-    return perform(makeRequest(requestUrl(path, query)), Verb::Get, {});
+    return perform(makeRequest(requestUrl(path, query)), Verb::Get, {}, m_maxAnswerBytes);
 }
 
 QCoro::Task<Result<ApiResponse>> TokenApiClient::post(QString path, Json body, std::optional<int> transferTimeoutMs) const
@@ -272,17 +285,17 @@ QCoro::Task<Result<ApiResponse>> TokenApiClient::post(QString path, Json body, s
     QNetworkRequest request = makeRequest(requestUrl(path));
     if (transferTimeoutMs)
         request.setTransferTimeout(*transferTimeoutMs);
-    return perform(std::move(request), Verb::Post, jsonWireBytes(body));
+    return perform(std::move(request), Verb::Post, jsonWireBytes(body), m_maxAnswerBytes);
 }
 
 QCoro::Task<Result<ApiResponse>> TokenApiClient::put(QString path, Json body) const
 {
-    return perform(makeRequest(requestUrl(path)), Verb::Put, jsonWireBytes(body));
+    return perform(makeRequest(requestUrl(path)), Verb::Put, jsonWireBytes(body), m_maxAnswerBytes);
 }
 
 QCoro::Task<Result<ApiResponse>> TokenApiClient::del(QString path) const
 {
-    return perform(makeRequest(requestUrl(path)), Verb::Delete, {});
+    return perform(makeRequest(requestUrl(path)), Verb::Delete, {}, m_maxAnswerBytes);
 }
 
 StreamHandle TokenApiClient::postStream(QString path, Json body, StreamListener listener) const

@@ -87,8 +87,13 @@ public:
     explicit TokenApiClient(QString token);
     TokenApiClient(QString token, QString baseUrl);
 
+    // The most a whole answer may hold: the largest the back end sends is a Word file as Base64,
+    // and an answer past this would be kept whole in memory before it is judged.
+    static constexpr qint64 kMaxAnswerBytes = 128 * 1024 * 1024;
+
     const QString& token() const { return m_token; }
     const QString& baseUrl() const { return m_baseUrl; }
+    void setMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
 
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> get(QString path, QueryParams query = {}) const;
     // A call the back end may take long over (an AI generation) passes its own transfer time-out.
@@ -115,6 +120,7 @@ public:
 private:
     QString m_token;
     QString m_baseUrl;
+    qint64 m_maxAnswerBytes = kMaxAnswerBytes;
 };
 
 // A client that sends the stored user's token (empty when no user is stored).

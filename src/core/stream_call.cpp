@@ -74,6 +74,13 @@ void StreamCall::onReadyRead()
     if (!wellFormed)
         releaseHeldPiece();
     if (!wellFormed && !isFinished()) {
+        if (m_splitter.isOversized()) {
+            logWarn(QStringLiteral("【流式请求 %1】单个事件超过 %2 个字符，已停止读取")
+                        .arg(redactUrl(m_url))
+                        .arg(StreamSplitter::kMaxPieceChars));
+            finish(StreamStatus {StreamOutcome::failed, ApiError(ErrorCode::Internal, QStringLiteral("An event of the stream is too large"))});
+            return;
+        }
         logDebug(QStringLiteral("【流式请求 %1】响应不是有效的 UTF-8 文本，已停止读取").arg(redactUrl(m_url)));
         finish(StreamStatus {StreamOutcome::failed,
                              ApiError(ErrorCode::Internal, QStringLiteral("The response is not valid UTF-8"))});

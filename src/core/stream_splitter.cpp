@@ -2,7 +2,7 @@
 
 namespace ltt {
 
-StreamSplitter::StreamSplitter() : m_decoder(QStringDecoder::Utf8) {}
+StreamSplitter::StreamSplitter(qsizetype maxPieceChars) : m_decoder(QStringDecoder::Utf8), m_maxPieceChars(maxPieceChars) {}
 
 bool StreamSplitter::feed(QByteArrayView chunk, QStringList& pieces)
 {
@@ -34,6 +34,11 @@ bool StreamSplitter::feed(QByteArrayView chunk, QStringList& pieces)
     if (m_start > 0) {
         m_buffer.remove(0, m_start);
         m_start = 0;
+    }
+    if (!m_malformed && m_buffer.size() > m_maxPieceChars) {
+        m_malformed = true;
+        m_oversized = true;
+        m_buffer.clear();
     }
     return !m_malformed;
 }

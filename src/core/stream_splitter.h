@@ -15,14 +15,20 @@ class StreamSplitter {
 public:
     static constexpr QStringView kSeparator = u"\n\n";
 
-    StreamSplitter();
+    // An event larger than this ends the stream: the buffer holds one piece in the making, and a
+    // peer that never sends a separator would otherwise grow it without end.
+    static constexpr qsizetype kMaxPieceChars = 8 * 1024 * 1024;
+
+    explicit StreamSplitter(qsizetype maxPieceChars = kMaxPieceChars);
 
     // Decodes `chunk` and appends every piece it completes, without its separator, to `pieces`.
     // Answers false once the body turned out to be malformed UTF-8: the pieces completed before
     // the first malformed byte are still appended, nothing is appended afterwards.
     bool feed(QByteArrayView chunk, QStringList& pieces);
 
+    // Malformed UTF-8, or a piece past its bound (then `isOversized`).
     bool isMalformed() const { return m_malformed; }
+    bool isOversized() const { return m_oversized; }
     // The decoded text after the last separator (never delivered as a piece).
     QString pending() const { return m_buffer.mid(m_start); }
 
@@ -31,6 +37,8 @@ private:
     QString m_buffer;
     qsizetype m_start = 0; // first character of the piece being collected
     bool m_malformed = false;
+    bool m_oversized = false;
+    qsizetype m_maxPieceChars;
 };
 
 } // namespace ltt

@@ -22,8 +22,20 @@ namespace ltt::platforms {
 
 namespace {
 
-// gzip, zlib or raw deflate; none when the bytes are not one of them.
-std::optional<QByteArray> inflateBody(const QByteArray& compressed, bool raw)
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+struct TooLarge {};
+
+// gzip, zlib or raw deflate; none when the bytes are not one of them. Stops at `limit` decoded
+// bytes: a small compressed answer can inflate to gigabytes.
+std::optional<QByteArray> inflateBody(const QByteArray& compressed, bool raw, qint64 limit)
 {
     z_stream stream {};
     if (inflateInit2(&stream, raw ? -MAX_WBITS : MAX_WBITS + 32) != Z_OK)
@@ -38,6 +50,10 @@ std::optional<QByteArray> inflateBody(const QByteArray& compressed, bool raw)
         stream.avail_out = sizeof chunk;
         status = inflate(&stream, Z_NO_FLUSH);
         out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+        if (out.size() > limit) {
+            inflateEnd(&stream);
+            throw TooLarge {};
+        }
         if (status == Z_BUF_ERROR && stream.avail_in == 0)
             break;
     }
@@ -47,19 +63,19 @@ std::optional<QByteArray> inflateBody(const QByteArray& compressed, bool raw)
     return out;
 }
 
-QByteArray decodeContent(const QByteArray& body, const QString& encoding)
+QByteArray decodeContent(const QByteArray& body, const QString& encoding, qint64 limit)
 {
     const QString name = encoding.trimmed().toLower();
     if (name.isEmpty() || name == QLatin1String("identity") || body.isEmpty())
         return body;
     std::optional<QByteArray> decoded;
     if (name == QLatin1String("gzip") || name == QLatin1String("x-gzip"))
-        decoded = inflateBody(body, false);
+        decoded = inflateBody(body, false, limit);
     else if (name == QLatin1String("deflate")) {
         // Meant to be zlib-wrapped, but some servers send the raw stream.
-        decoded = inflateBody(body, false);
+        decoded = inflateBody(body, false, limit);
         if (!decoded)
-            decoded = inflateBody(body, true);
+            decoded = inflateBody(body, true, limit);
     }
     else
         throw SiteTransportError(QStringLiteral("unsupported content encoding %1").arg(name));
@@ -172,14 +188,13 @@ public:
             fail(QStringLiteral("%1 %2: no answer for %3 s").arg(m_method, redactUrl(address())).arg(m_options.idleTimeout.count() / 1000.0));
         });
         m_idle.start();
-        if (m_options.totalTimeout.count() > 0) {
+        const std::chrono::milliseconds deadline = requestDeadline(m_options, m_body.size());
+        if (deadline.count() > 0) {
             m_total.setSingleShot(true);
-            QObject::connect(&m_total, &QTimer::timeout, &m_guard, [this] {
-                fail(QStringLiteral("%1 %2: not answered within %3 s")
-                         .arg(m_method, redactUrl(address()))
-                         .arg(m_options.totalTimeout.count() / 1000.0));
+            QObject::connect(&m_total, &QTimer::timeout, &m_guard, [this, deadline] {
+                fail(QStringLiteral("%1 %2: not answered within %3 s").arg(m_method, redactUrl(address())).arg(deadline.count() / 1000.0));
             });
-            m_total.start(m_options.totalTimeout);
+            m_total.start(deadline);
         }
 
         if (m_target.scheme == QLatin1String("https"))
@@ -193,7 +208,11 @@ public:
     {
         if (m_error)
             throw SiteTransportError(*m_error);
-        m_response.body = decodeContent(m_response.body, m_response.header(u"Content-Encoding"));
+        try {
+            m_response.body = decodeContent(m_response.body, m_response.header(u"Content-Encoding"), m_options.maxAnswerBytes);
+        } catch (const TooLarge&) {
+            throw SiteTransportError(tooLargeMessage());
+        }
         return std::move(m_response);
     }
 
@@ -216,6 +235,18 @@ private:
         m_idle.start();
         m_buffer += m_socket->readAll();
         parse(false);
+        // Whatever the framing, more than a whole answer's worth waiting unparsed means it is too
+        // large (a head without end, a body past its cap).
+        if (!m_done && m_buffer.size() > m_options.maxAnswerBytes + kFramingAllowance)
+            fail(tooLargeMessage());
+    }
+
+    QString tooLargeMessage() const
+    {
+        const QString message = QStringLiteral("%1 %2: the answer is larger than %3")
+                                    .arg(m_method, redactUrl(address()), sizeText(m_options.maxAnswerBytes));
+        logWarn(message);
+        return message;
     }
 
     void onClosed()
@@ -264,9 +295,17 @@ private:
                 m_chunked = true;
             else if (const QString length = m_response.header(u"Content-Length"); !length.isEmpty())
                 m_length = length.toLongLong();
+            if (m_length > m_options.maxAnswerBytes) {
+                fail(tooLargeMessage());
+                return;
+            }
         }
         if (m_chunked) {
             if (std::optional<QByteArray> body = dechunk(); body) {
+                if (body->size() > m_options.maxAnswerBytes) {
+                    fail(tooLargeMessage());
+                    return;
+                }
                 m_response.body = std::move(*body);
                 finish();
             }
@@ -276,6 +315,10 @@ private:
                 finish();
             }
         } else if (closed) {
+            if (m_buffer.size() > m_options.maxAnswerBytes) {
+                fail(tooLargeMessage());
+                return;
+            }
             m_response.body = m_buffer;
             finish();
         }
@@ -333,6 +376,9 @@ private:
             &m_guard, [waiting = m_waiting] { waiting.resume(); }, Qt::QueuedConnection);
     }
 
+    // Chunk-size lines and a head beside the body's own bytes.
+    static constexpr qint64 kFramingAllowance = 64 * 1024;
+
     QString m_method;
     Target m_target;
     QByteArray m_head;
@@ -379,6 +425,15 @@ QByteArray requestHead(const QString& method, const Target& target, const SiteHe
 }
 
 } // namespace
+
+std::chrono::milliseconds requestDeadline(const SiteRequestOptions& options, qint64 bodyBytes)
+{
+    if (options.totalTimeout.count() <= 0)
+        return options.totalTimeout;
+    if (bodyBytes <= 0 || options.minimumUploadBytesPerSecond <= 0)
+        return options.totalTimeout;
+    return options.totalTimeout + std::chrono::milliseconds(bodyBytes * 1000 / options.minimumUploadBytesPerSecond);
+}
 
 QString headerValue(const SiteHeaders& headers, QStringView name)
 {

@@ -91,9 +91,20 @@ struct SiteRequestOptions {
     // Ends a request after this long without a byte in either direction: a site that never
     // answers would otherwise hold a login check or a publish run forever.
     std::chrono::milliseconds idleTimeout {60'000};
-    // Ends it after this long in all; zero sets no bound (the lookups ask for 20 s).
-    std::chrono::milliseconds totalTimeout {0};
+    // Ends it after this long in all, so a site that trickles bytes cannot hold a publish pass or
+    // a data run (and through its busy flag the later hourly ticks). A request with a body gets
+    // more by its size, see requestDeadline. The lookups ask for 20 s.
+    std::chrono::milliseconds totalTimeout {120'000};
+    // The slowest upload still waited for: a media file gets one second per this many bytes on
+    // top of totalTimeout, so a large video is not cut off while a stalled one still ends.
+    qint64 minimumUploadBytesPerSecond {32 * 1024};
+    // The most an answer may hold, its head and its decoded body each; the sites answer JSON and
+    // pages far below this, and a larger answer would otherwise be kept whole in memory.
+    qint64 maxAnswerBytes {32 * 1024 * 1024};
 };
+
+// How long a request whose body holds `bodyBytes` may take in all.
+std::chrono::milliseconds requestDeadline(const SiteRequestOptions& options, qint64 bodyBytes);
 
 // Where a request for an absolute site address goes: the address itself, or under
 // CREATOR_SITES_URL when that is set.

@@ -42,7 +42,7 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::download(QString address, 
     co_return fetched;
 }
 
-QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHeaders headers)
+QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHeaders headers, qint64 maxBytes)
 {
     if (!url.isValid() || url.isRelative())
         co_return ApiError(ErrorCode::Internal, QStringLiteral("not a web address: ") + redactUrl(url));
@@ -52,7 +52,19 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHea
         request.setRawHeader(name, value);
     QNetworkReply* reply = networkManager().get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> hold(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge, maxBytes](qint64 received, qint64 total) {
+        if (!*tooLarge && (received > maxBytes || total > maxBytes)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
     co_await reply;
+    if (*tooLarge) {
+        const QString error = QStringLiteral("the picture %1 is larger than %2 MiB").arg(redactUrl(url)).arg(double(maxBytes) / (1024 * 1024));
+        logWarn(error);
+        co_return ApiError(ErrorCode::TransportFailure, error);
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         co_return ApiError(ErrorCode::TransportFailure, safeErrorText(*reply));

@@ -25,6 +25,8 @@ public:
     using UrlSigner = std::function<QCoro::Task<Result<QString>>(QString objectKey)>;
     static constexpr int kTransferTimeoutMs = 60'000;
     static constexpr qint64 kSignedUrlExpirySeconds = 600;
+    // Pictures come from any host a page names; one past this is refused rather than held whole.
+    static constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
 
     explicit ImageCacheDownloader(UrlSigner signer);
 
@@ -37,7 +39,8 @@ public:
 
     // A GET of `url` through the run's network manager with `headers` and nothing else of ours,
     // with the same status rule.
-    [[nodiscard]] static QCoro::Task<Result<QByteArray>> fetch(QUrl url, RequestHeaders headers = {});
+    [[nodiscard]] static QCoro::Task<Result<QByteArray>> fetch(QUrl url, RequestHeaders headers = {},
+                                                               qint64 maxBytes = kMaxPictureBytes);
 
 private:
     UrlSigner m_signer;

@@ -1,6 +1,7 @@
 #include "core/api_client.h"
 #include "core/auth_state.h"
 #include "core/logging.h"
+#include "platforms/raw_site_server.h"
 #include "support/backend_test.h"
 #include "support/udp_collector.h"
 
@@ -155,6 +156,34 @@ TEST_F(ApiClientTest, aServerThatIsDownGivesATransportFailureWithoutThrowing)
     EXPECT_FALSE(result.error().message.contains(QStringLiteral("s3cret")));
     for (const QByteArray& line : collector.datagrams(100))
         EXPECT_FALSE(line.contains("s3cret")) << line.toStdString();
+}
+
+TEST_F(ApiClientTest, anAnswerPastItsBoundIsATransportFailureNotKeptWhole)
+{
+    const QByteArray envelope = "{\"code\":0,\"data\":\"" + QByteArray(3 * 1024 * 1024, 'a') + "\"}";
+    struct Row {
+        const char* name;
+        QByteArray answer;
+    };
+    const Row rows[] = {
+        {"declared length", test::RawSiteServer::answer(200, "Content-Type: application/json\r\n", envelope)},
+        {"until close", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n" + envelope},
+    };
+    for (const Row& row : rows) {
+        test::RawSiteServer server;
+        server.setAnswer(row.answer);
+        TokenApiClient bounded(QStringLiteral("tok"), server.origin());
+        bounded.setMaxAnswerBytes(1024 * 1024);
+        const auto result = test::awaitTask(bounded.get(QStringLiteral("/api/v1/big")));
+        ASSERT_FALSE(result.ok()) << row.name;
+        EXPECT_TRUE(result.error().isTransportFailure()) << row.name;
+        EXPECT_TRUE(result.error().message.contains(QStringLiteral("larger than 1 MiB"))) << row.name << ": " << result.error().message.toStdString();
+    }
+    test::RawSiteServer fitting;
+    fitting.setAnswer(test::RawSiteServer::answer(200, "Content-Type: application/json\r\n", "{\"code\":0,\"data\":1}"));
+    TokenApiClient bounded(QStringLiteral("tok"), fitting.origin());
+    bounded.setMaxAnswerBytes(1024);
+    EXPECT_TRUE(test::awaitTask(bounded.get(QStringLiteral("/api/v1/small"))).ok());
 }
 
 TEST_F(ApiClientTest, apiClientSendsTheStoredUsersTokenOrNone)

@@ -63,5 +63,21 @@ TEST(StreamSplitter, malformedUtf8KeepsThePiecesBeforeItAndStopsThere)
     EXPECT_TRUE(splitter.isMalformed());
 }
 
+TEST(StreamSplitter, anEventPastItsBoundEndsTheStreamButManySmallOnesDoNot)
+{
+    StreamSplitter splitter(16);
+    QStringList pieces;
+    // Far more than the bound in all, never more than it in one event.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(splitter.feed("data: 0123456\n\n", pieces));
+    EXPECT_EQ(pieces.size(), 100);
+    EXPECT_TRUE(splitter.feed("data: 01234", pieces));
+    EXPECT_FALSE(splitter.feed("56789abcdef", pieces));
+    EXPECT_TRUE(splitter.isOversized());
+    EXPECT_TRUE(splitter.pending().isEmpty());
+    EXPECT_FALSE(splitter.feed("\n\n", pieces));
+    EXPECT_EQ(pieces.size(), 100);
+}
+
 } // namespace
 } // namespace ltt

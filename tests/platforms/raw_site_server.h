@@ -8,6 +8,10 @@
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
 
 namespace ltt::test {
 
@@ -25,6 +29,9 @@ public:
 
     // The bytes every request is answered with; empty: accept and never answer.
     void setAnswer(QByteArray answer) { m_answer = std::move(answer); }
+    // Sends the answer one byte per `interval` instead of at once: a site that keeps a request
+    // alive without ever finishing it.
+    void setTrickle(std::chrono::milliseconds interval) { m_trickle = interval; }
     static QByteArray answer(int status, const QByteArray& headers, const QByteArray& body)
     {
         return "HTTP/1.1 " + QByteArray::number(status) + " Reason Given\r\n" + headers + "Content-Length: "
@@ -68,7 +75,18 @@ private:
                     return;
                 m_requests << *buffer;
                 buffer->clear();
-                if (!m_answer.isEmpty()) {
+                if (!m_answer.isEmpty() && m_trickle.count() > 0) {
+                    auto* timer = new QTimer(socket);
+                    auto sent = std::make_shared<qsizetype>(0);
+                    QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent] {
+                        if (*sent >= m_answer.size()) {
+                            timer->stop();
+                            return;
+                        }
+                        socket->write(m_answer.mid((*sent)++, 1));
+                    });
+                    timer->start(m_trickle);
+                } else if (!m_answer.isEmpty()) {
                     socket->write(m_answer);
                     socket->disconnectFromHost();
                 }
@@ -78,6 +96,7 @@ private:
 
     QTcpServer m_server;
     QByteArray m_answer;
+    std::chrono::milliseconds m_trickle {0};
     QList<QTcpSocket*> m_sockets;
     QList<QByteArray> m_requests;
 };

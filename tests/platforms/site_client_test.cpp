@@ -168,4 +168,52 @@ TEST_F(SiteClientTest, multipartUploadSendsOneImagePartWhateverTypeIsGiven)
                  SiteTransportError);
 }
 
+TEST_F(SiteClientTest, everyRequestHasADeadlineAndAnAnswerSizeCap)
+{
+    const SiteRequestOptions defaults;
+    EXPECT_GT(defaults.totalTimeout.count(), 0);
+    EXPECT_EQ(defaults.maxAnswerBytes, 32 * 1024 * 1024);
+    // A large upload gets time by its size, at least the plain deadline.
+    EXPECT_EQ(requestDeadline(defaults, 0), defaults.totalTimeout);
+    EXPECT_GT(requestDeadline(defaults, 512 * 1024 * 1024), defaults.totalTimeout + 1000s);
+
+    // Bytes keep coming, so the idle time-out never fires; the deadline still ends the request.
+    RawSiteServer trickling;
+    trickling.setAnswer(RawSiteServer::answer(200, "Content-Type: application/json\r\n", QByteArray(4096, 'x')));
+    trickling.setTrickle(10ms);
+    try {
+        runToEnd(PlatformSiteClient(trickling.origin()).platformGet(QStringLiteral("/slow"), {}, {.idleTimeout = 60s, .totalTimeout = 300ms}));
+        ADD_FAILURE() << "a trickled answer was waited for to its end";
+    } catch (const SiteTransportError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("not answered within"))) << error.message().toStdString();
+    }
+
+    struct Row {
+        const char* name;
+        QByteArray answer;
+    };
+    const QByteArray big(3 * 1024 * 1024, 'y');
+    const QList<Row> rows {
+        {"declared length", RawSiteServer::answer(200, "Content-Type: application/json\r\n", big)},
+        {"until close", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n" + big},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(big.size(), 16) + "\r\n" + big + "\r\n0\r\n\r\n"},
+        {"gzip that inflates past the cap", RawSiteServer::answer(200, "Content-Encoding: gzip\r\n", gzipped(big))},
+        {"endless head", "HTTP/1.1 200 OK\r\nX-Pad: " + big},
+    };
+    for (const Row& row : rows) {
+        RawSiteServer site;
+        site.setAnswer(row.answer);
+        try {
+            runToEnd(PlatformSiteClient(site.origin()).platformGet(QStringLiteral("/big"), {}, {.maxAnswerBytes = 1024 * 1024}));
+            ADD_FAILURE() << row.name << ": an answer past the cap was accepted";
+        } catch (const SiteTransportError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("larger than 1 MiB"))) << row.name << ": " << error.message().toStdString();
+        }
+    }
+
+    RawSiteServer fitting;
+    fitting.setAnswer(RawSiteServer::answer(200, "Content-Encoding: gzip\r\n", gzipped(QByteArray(1000, 'z'))));
+    EXPECT_EQ(runToEnd(PlatformSiteClient(fitting.origin()).platformGet(QStringLiteral("/"), {}, {.maxAnswerBytes = 1000})).body.size(), 1000);
+}
+
 } // namespace ltt::test

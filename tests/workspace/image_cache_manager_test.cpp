@@ -1,4 +1,6 @@
+#include "platforms/raw_site_server.h"
 #include "support/backend_test.h"
+#include "workspace/image_cache_downloader.h"
 #include "workspace/image_cache_manager.h"
 
 #include <QFile>
@@ -176,4 +178,26 @@ TEST_F(ImageCacheManagerTest, anIndexEntryOutsideTheFolderIsIgnored)
 }
 
 } // namespace
+} // namespace ltt::workspace
+
+namespace ltt::workspace {
+TEST(ImageCacheDownloaderBound, aPicturePastItsBoundIsRefusedNotKeptWhole)
+{
+    const QByteArray picture(3 * 1024 * 1024, 'p');
+    const QByteArray answers[] = {
+        ltt::test::RawSiteServer::answer(200, "Content-Type: image/png\r\n", picture),
+        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n" + picture,
+    };
+    for (const QByteArray& answer : answers) {
+        ltt::test::RawSiteServer host;
+        host.setAnswer(answer);
+        const auto result = ltt::test::awaitTask(ImageCacheDownloader::fetch(QUrl(host.origin() + QStringLiteral("/p.png")), {}, 1024 * 1024));
+        ASSERT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().message.contains(QStringLiteral("larger than 1 MiB"))) << result.error().message.toStdString();
+    }
+    ltt::test::RawSiteServer small;
+    small.setAnswer(ltt::test::RawSiteServer::answer(200, "Content-Type: image/png\r\n", QByteArray(100, 'q')));
+    EXPECT_EQ(ltt::test::awaitTask(ImageCacheDownloader::fetch(QUrl(small.origin() + QStringLiteral("/p.png")), {}, 1024 * 1024)).value(),
+              QByteArray(100, 'q'));
+}
 } // namespace ltt::workspace

@@ -177,7 +177,7 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
             throw ExportError(QStringLiteral("export not implemented"));
         editor::Document copy = document.clone();
         auto signing = signExportImages(copy, services);
-        const QStringList missing = co_await std::move(signing);
+        QStringList missing = co_await std::move(signing);
         const auto warnOfMissing = [&view, &missing] {
             if (!missing.isEmpty())
                 showWarningToast(view.data(), missingPicturesText(missing));
@@ -211,6 +211,20 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
             HtmlToPdfConverter converter(fonts[0], {fonts[0], fonts[1]});
             if (services.fetchImage)
                 converter.setImageFetcher(services.fetchImage);
+            // The pictures come one by one from hosts that may be slow; the user sees that the
+            // export is at work and which pictures it had to leave out.
+            converter.setPictureReport({
+                .progress =
+                    [view](int done, int total) {
+                        if (done == 0 && total > 0 && view)
+                            showInfoToast(view.data(), kPdfFetchingPictures.arg(total));
+                    },
+                .leftOut =
+                    [&missing](const QString& source) {
+                        if (const QString name = pictureName(source); !missing.contains(name))
+                            missing << name;
+                    },
+            });
             auto conversion = converter.markdownToPdfDocument(content);
             const QByteArray pdf = co_await std::move(conversion);
             writeFileInPlace(path, pdf);

@@ -32,6 +32,7 @@ inline constexpr const char* kWordExportPath = "/api/v1/export-markdown-to-word"
 inline const QString kExportFailed = QStringLiteral("导出失败，请稍后重试！");
 inline const QString kWordExportFailedPrefix = QStringLiteral("导出失败：");
 inline const QString kPdfExported = QStringLiteral("导出 PDF 完成");
+inline const QString kPdfFetchingPictures = QStringLiteral("正在获取文中的 %1 张图片…");
 inline const QString kWordExported = QStringLiteral("导出 Word 完成");
 
 enum class ExportOutcome { written, cancelled, failed };

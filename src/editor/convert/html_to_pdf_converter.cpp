@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QHash>
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -719,12 +721,27 @@ PdfBuild layOutPdf(const HtmlNode& body, const QHash<QString, QByteArray>& image
 
 QCoro::Task<QByteArray> fetchOverNetwork(QUrl url)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(co_await networkManager().get(request));
-    if (reply->error() != QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
-        throw ExportError(safeErrorText(*reply));
-    co_return reply->readAll();
+    return fetchPdfPicture(std::move(url));
+}
+
+// A local picture named by the document; a device or a huge file would be read whole on the
+// export's way.
+QByteArray readLocalPicture(const QString& path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw ExportError(QStringLiteral("PathNotFoundException: Cannot open file, path = '%1'").arg(path));
+    if (info.size() > maxBytes)
+        throw ExportError(QStringLiteral("the picture %1 is larger than %2 MiB").arg(info.fileName()).arg(maxBytes / (1024 * 1024)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ExportError(QStringLiteral("PathNotFoundException: Cannot open file, path = '%1'").arg(path));
+    return file.read(maxBytes + 1);
+}
+
+QString mibText(qint64 bytes)
+{
+    return QStringLiteral("%1 MiB").arg(double(bytes) / (1024 * 1024));
 }
 
 void collectImageSources(const HtmlNode& node, QStringList& sources)
@@ -741,6 +758,45 @@ void collectImageSources(const HtmlNode& node, QStringList& sources)
 }
 
 } // namespace
+
+QCoro::Task<QByteArray> fetchPdfPicture(QUrl url, PdfPictureLimits limits)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* raw = networkManager().get(request);
+    // Later, not at once: an abort resumes this frame from inside the reply's own signal.
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* gone) { gone->deleteLater(); });
+    // Both are children of the reply, so neither outlives it or this frame.
+    enum class Cut { none, late, tooLarge } cut = Cut::none;
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, &cut, limits](qint64 received, qint64 total) {
+        if (cut == Cut::none && (received > limits.maxBytes || total > limits.maxBytes)) {
+            cut = Cut::tooLarge;
+            raw->abort();
+        }
+    });
+    auto* deadline = new QTimer(raw);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, raw, [raw, &cut] {
+        if (cut == Cut::none) {
+            cut = Cut::late;
+            raw->abort();
+        }
+    });
+    deadline->start(limits.timeout);
+    if (!raw->isFinished())
+        co_await qCoro(raw).waitForFinished();
+    deadline->stop();
+    if (cut == Cut::late)
+        throw ExportError(QStringLiteral("the picture was not had within %1 s").arg(limits.timeout.count() / 1000.0));
+    if (cut == Cut::tooLarge)
+        throw ExportError(QStringLiteral("the picture is larger than %1").arg(mibText(limits.maxBytes)));
+    if (reply->error() != QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
+        throw ExportError(safeErrorText(*reply));
+    QByteArray bytes = reply->readAll();
+    if (bytes.size() > limits.maxBytes)
+        throw ExportError(QStringLiteral("the picture is larger than %1").arg(mibText(limits.maxBytes)));
+    co_return bytes;
+}
 
 PdfFont loadTtfFont(const QString& path)
 {
@@ -840,26 +896,33 @@ QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) cons
     collectImageSources(body, sources);
     QHash<QString, QByteArray> images;
     QHash<QString, QString> imageErrors;
-    for (const QString& src : sources) {
+    const int total = int(sources.size());
+    // The report's callbacks are copied: the converter may go while a picture is fetched.
+    const PdfPictureReport report = m_report;
+    for (int done = 0; done < total; ++done) {
+        const QString& src = sources[done];
+        if (report.progress)
+            report.progress(done, total);
         QString error;
         try {
             if (src.startsWith(QLatin1String("https"))) {
                 auto fetch = m_fetch(QUrl(src, QUrl::TolerantMode));
                 images.insert(src, co_await std::move(fetch));
             } else {
-                QFile file(src);
-                if (!file.open(QIODevice::ReadOnly))
-                    throw ExportError(QStringLiteral("PathNotFoundException: Cannot open file, path = '%1'").arg(src));
-                images.insert(src, file.readAll());
+                images.insert(src, readLocalPicture(src, PdfPictureLimits {}.maxBytes));
             }
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
         if (!error.isEmpty()) {
-            logWarn(QStringLiteral("[Export] picture not converted: %1").arg(redactUrl(src)));
+            logWarn(QStringLiteral("[Export] picture not converted: %1 %2").arg(redactUrl(src), redactSecrets(error)));
             imageErrors.insert(src, error);
+            if (report.leftOut)
+                report.leftOut(src);
         }
     }
+    if (report.progress && total > 0)
+        report.progress(total, total);
 
     const QStringList families = fontFamilies();
     auto lay = [body, images, imageErrors, families] {

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -48,6 +49,25 @@ PdfFont loadTtfFont(const QString& path);
 // A picture of the document for an https address: the response body; throws on failure.
 using PdfImageFetcher = std::function<QCoro::Task<QByteArray>(QUrl url)>;
 
+// How long and how large one picture of a PDF may be: a stalled or endless host would otherwise
+// hold the export with nothing to show for it, and a huge answer is kept whole in memory.
+struct PdfPictureLimits {
+    std::chrono::milliseconds timeout {30'000};
+    qint64 maxBytes {25 * 1024 * 1024};
+};
+
+// A GET of the picture through the run's network manager within the limits; throws ExportError
+// saying what went wrong (late, too large, refused).
+[[nodiscard]] QCoro::Task<QByteArray> fetchPdfPicture(QUrl url, PdfPictureLimits limits = {});
+
+// What a conversion tells of its pictures while it fetches them.
+struct PdfPictureReport {
+    // Before each picture (done of total) and once all are had (total of total).
+    std::function<void(int done, int total)> progress;
+    // The address of a picture that could not be had and shows its error text instead.
+    std::function<void(const QString& source)> leftOut;
+};
+
 // A check box of the written PDF, as the form field it became.
 struct PdfCheckboxField {
     int page = 0;
@@ -62,6 +82,7 @@ public:
 
     // The default GETs through the run's network manager.
     void setImageFetcher(PdfImageFetcher fetcher) { m_fetch = std::move(fetcher); }
+    void setPictureReport(PdfPictureReport report) { m_report = std::move(report); }
 
     // The PDF bytes. The layout runs off the UI thread. Throws ExportError for a failed
     // conversion; a picture that cannot be had shows its error text in its place instead.
@@ -74,6 +95,7 @@ private:
     PdfFont m_baseFont;
     std::vector<PdfFont> m_fallbackFonts;
     PdfImageFetcher m_fetch;
+    PdfPictureReport m_report;
 };
 
 // Markdown (tables and strikethrough) to HTML, a newline appended; raw HTML in the text passes

@@ -2,7 +2,10 @@
 
 #include "editor/core/editor_state.h"
 #include "editor/core/markdown_encoder.h"
+#include "desktop/run_to_end.h"
+#include "editor/convert/html_to_pdf_converter.h"
 #include "local-backend/export_routes.h"
+#include "platforms/raw_site_server.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -216,7 +219,11 @@ TEST_F(ExportTest, aFailedToolbarPdfExportToastsOnceAndLeavesNoFile)
         std::vector<QString> texts;
         for (const auto& toast : shownToasts(window.get()))
             texts.push_back(toast.message);
-        EXPECT_EQ(texts, std::vector<QString> {kExportFailed});
+        // Only a conversion that got as far as the pictures says it fetches them.
+        std::vector<QString> expected {kExportFailed};
+        if (row.fonts == FontStandIn::Mode::fonts)
+            expected.push_back(kPdfFetchingPictures.arg(2));
+        EXPECT_EQ(texts, expected);
         EXPECT_TRUE(QDir(out.path()).isEmpty());
         // A broken font is not kept, so the next export fetches it again.
         EXPECT_EQ(QFileInfo::exists(data.file(QStringLiteral("fonts/AlibabaPuHuiTi-3-55-Regular.ttf"))),
@@ -232,8 +239,57 @@ TEST_F(ExportTest, aPdfExportWritesAPdfAndSaysSo)
     s.fetchImage = [](QUrl) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
     EXPECT_EQ(run(exportFromToolbar(m_window.get(), 2, state, QStringLiteral("t"), s)), ExportOutcome::written);
     EXPECT_TRUE(readFileBytes(path).startsWith("%PDF-"));
-    EXPECT_EQ(toastTexts(), std::vector<QString> {kPdfExported});
+    EXPECT_EQ(toastTexts(), (std::vector<QString> {kPdfExported, kPdfFetchingPictures.arg(2)}));
     EXPECT_EQ(run(exportFromToolbar(m_window.get(), 1, state, QStringLiteral("t"), s)), ExportOutcome::cancelled);
+}
+
+TEST_F(ExportTest, aPdfNamesThePicturesItCouldNotFetch)
+{
+    const QString path = target(QStringLiteral("b.pdf"));
+    editor::EditorState state(articleWithImages());
+    ExportServices s = services(path);
+    s.fetchImage = [](QUrl url) -> QCoro::Task<QByteArray> {
+        if (url.path().endsWith(QLatin1String("c.png")))
+            throw ExportError(QStringLiteral("the picture was not had within 30 s"));
+        co_return QByteArray();
+    };
+    EXPECT_EQ(run(exportFromToolbar(m_window.get(), 2, state, QStringLiteral("t"), s)), ExportOutcome::written);
+    EXPECT_TRUE(readFileBytes(path).startsWith("%PDF-"));
+    EXPECT_EQ(toastTexts(), (std::vector<QString> {missingPicturesText({QStringLiteral("c.png")}), kPdfExported, kPdfFetchingPictures.arg(2)}));
+}
+
+// A host that stalls or sends too much costs the export one picture, not the export.
+TEST(PdfPictureFetchTest, aPictureIsBoundedInTimeAndSize)
+{
+    ltt::test::RawSiteServer trickling;
+    trickling.setAnswer(ltt::test::RawSiteServer::answer(200, "Content-Type: image/png\r\n", QByteArray(4096, 'x')));
+    trickling.setTrickle(std::chrono::milliseconds(10));
+    ltt::test::RawSiteServer huge;
+    huge.setAnswer(ltt::test::RawSiteServer::answer(200, "Content-Type: image/png\r\n", QByteArray(3 * 1024 * 1024, 'y')));
+    ltt::test::RawSiteServer endless;
+    endless.setAnswer("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n\r\n" + QByteArray(3 * 1024 * 1024, 'z'));
+    ltt::test::RawSiteServer fitting;
+    fitting.setAnswer(ltt::test::RawSiteServer::answer(200, "Content-Type: image/png\r\n", QByteArray(1000, 'p')));
+
+    const PdfPictureLimits limits {.timeout = std::chrono::milliseconds(400), .maxBytes = 1024 * 1024};
+    const struct {
+        const char* name;
+        QString origin;
+        QString error;
+    } rows[] = {
+        {"trickling", trickling.origin(), QStringLiteral("not had within 0.4 s")},
+        {"declared too large", huge.origin(), QStringLiteral("larger than 1 MiB")},
+        {"too large until close", endless.origin(), QStringLiteral("larger than 1 MiB")},
+    };
+    for (const auto& row : rows) {
+        try {
+            ltt::test::runToEnd(fetchPdfPicture(QUrl(row.origin + QStringLiteral("/p.png")), limits));
+            ADD_FAILURE() << row.name << ": the picture was taken";
+        } catch (const ExportError& error) {
+            EXPECT_TRUE(error.message().contains(row.error)) << row.name << ": " << error.message().toStdString();
+        }
+    }
+    EXPECT_EQ(ltt::test::runToEnd(fetchPdfPicture(QUrl(fitting.origin() + QStringLiteral("/p.png")), limits)), QByteArray(1000, 'p'));
 }
 
 } // namespace
