@@ -111,19 +111,13 @@ protected:
     // The user's own article, made and selected before the run.
     workspace::ViewEntity ownArticle()
     {
-        std::optional<workspace::ViewEntity> own;
-        auto make = [&]() -> QCoro::Task<> {
-            workspace::views_event::CreateView mine {QStringLiteral("article"), std::nullopt, QStringLiteral("我的文章")};
-            auto creating = m_views->createViewAndWait(std::move(mine));
-            own = co_await std::move(creating);
-        };
-        awaitDone(make());
+        const std::optional<workspace::ViewEntity> own = userMakesArticle(*m_views, QStringLiteral("我的文章"));
         if (!own)
             throw std::runtime_error("the user's article was not made");
         return *own;
     }
-    // Plans "城市夜跑" for now, to publish to `account`, and lets the hidden runner take it to its end.
-    void planAndRunToItsEnd(const std::string& account)
+    // Plans "城市夜跑" for now, to publish to `account`, and lets the hidden runner start it.
+    void planAndStart(const std::string& account)
     {
         backend::TaskRoutes::addTask(m_backend, backend::LocalBackend::kDemoUserId,
                                      {{"title", "城市夜跑"}, {"scheduledTime", toStd(taskWireTime(at(10)))}, {"status", "scheduled"},
@@ -131,6 +125,13 @@ protected:
         m_view = std::make_unique<RunningTaskView>(*m_controller);
         m_view->setViewList(m_views);
         startDueTask();
+    }
+    // The same, and the run taken to its end.
+    void planAndRunToItsEnd(const std::string& account)
+    {
+        planAndStart(account);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(spinUntil([&] { return reports().size() >= 2; }, 60'000)) << "the run ends on its own\n" << publishLog();
     }
     std::vector<backend::Json> bodiesTo(const std::string& path) const
@@ -255,12 +256,9 @@ TEST_F(PlannedRunEndToEndTest, aStopWhileTheCreationStreamsCancelsTheTaskAndMake
         reply.releaseWhen = [release] { return release->load(); };
         return reply;
     });
-    backend::TaskRoutes::addTask(m_backend, backend::LocalBackend::kDemoUserId,
-                                 {{"title", "城市夜跑"}, {"scheduledTime", toStd(taskWireTime(at(10)))}, {"status", "scheduled"},
-                                  {"virtualHumanId", "vh-own-1"}, {"shouldPublish", true}, {"targetAccountIds", {account}}});
-    m_view = std::make_unique<RunningTaskView>(*m_controller);
-    m_view->setViewList(m_views);
-    startDueTask();
+    planAndStart(account);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(spinUntil([&] { return !m_backend.requests(backend::CreationRoutes::kStreamPath).empty(); }));
 
     bool stopped = false;

@@ -121,13 +121,7 @@ TEST_F(HotArticleTest, theImportCreatesAnArticleAddsAllPicturesInOneRequestAndSe
 
 TEST_F(HotArticleTest, theImportLeavesTheUsersSelectedArticleSelectedAndTakesTheViewItMadeNotOneOfTheSameName)
 {
-    std::optional<workspace::ViewEntity> own;
-    auto make = [&]() -> QCoro::Task<> {
-        workspace::views_event::CreateView mine {QStringLiteral("article"), std::nullopt, QStringLiteral("夜跑")};
-        auto creating = m_views->createViewAndWait(std::move(mine));
-        own = co_await std::move(creating);
-    };
-    awaitDone(make());
+    const std::optional<workspace::ViewEntity> own = userMakesArticle(*m_views, QStringLiteral("夜跑"));
     ASSERT_TRUE(own);
     ASSERT_EQ(m_views->state().selectedView()->id, own->id);
 
@@ -160,13 +154,7 @@ TEST_F(HotArticleTest, theRunTakesTheArticleItsOwnRequestMadeNotTheUsersOfTheSam
     runUntilCreating();
     HotArticleCreationView* view = open(QStringLiteral("正文"));
     ASSERT_TRUE(spinUntil([&] { return *arrived == 1; }));
-    std::optional<workspace::ViewEntity> own;
-    auto make = [&]() -> QCoro::Task<> {
-        workspace::views_event::CreateView mine {QStringLiteral("article"), std::nullopt, QStringLiteral("夜跑")};
-        auto creating = m_views->createViewAndWait(std::move(mine));
-        own = co_await std::move(creating);
-    };
-    awaitDone(make());
+    const std::optional<workspace::ViewEntity> own = userMakesArticle(*m_views, QStringLiteral("夜跑"));
     ASSERT_TRUE(own);
     *held = false;
     ASSERT_TRUE(spinUntil([&] { return !view->errors().isEmpty(); }));
@@ -179,16 +167,10 @@ TEST_F(HotArticleTest, theRunTakesTheArticleItsOwnRequestMadeNotTheUsersOfTheSam
 // The user picks their own article and opens the runner sheet while the task publishes.
 TEST_F(HotArticleTest, theMirroredPublishingShowsOnlyTheRunsArticleAndStartsNoSecondPublish)
 {
-    std::optional<workspace::ViewEntity> own;
-    auto make = [&]() -> QCoro::Task<> {
-        workspace::views_event::CreateView mine {QStringLiteral("article"), std::nullopt, QStringLiteral("我的文章")};
-        auto creating = m_views->createViewAndWait(std::move(mine));
-        own = co_await std::move(creating);
-    };
     runUntilCreating({QStringLiteral("acc-1")});
     HotArticleCreationView* view = open(QStringLiteral("正文"));
     ASSERT_TRUE(spinUntil([&] { return view->showsPublish(); }));
-    awaitDone(make());
+    const std::optional<workspace::ViewEntity> own = userMakesArticle(*m_views, QStringLiteral("我的文章"));
     ASSERT_TRUE(own);
     ASSERT_EQ(m_views->state().selectedView()->id, own->id);
 

@@ -12,10 +12,24 @@
 #include "support/scripted_browser.h"
 #include "tasks/task_runner_controller.h"
 #include "tasks/ui/running_task_view.h"
+#include "workspace/view_list_bloc.h"
 
 #include <QTimer>
 
 namespace ltt::tasks::test {
+
+// The user makes an article of `title` in `views`, which selects it, as the list's 新建文章 does.
+inline std::optional<workspace::ViewEntity> userMakesArticle(workspace::ViewListBloc& views, const QString& title)
+{
+    std::optional<workspace::ViewEntity> made;
+    auto make = [&]() -> QCoro::Task<> {
+        workspace::views_event::CreateView mine {QStringLiteral("article"), std::nullopt, title};
+        auto creating = views.createViewAndWait(std::move(mine));
+        made = co_await std::move(creating);
+    };
+    awaitDone(make());
+    return made;
+}
 
 class RunViewsTest : public TaskTest {
 protected:
