@@ -67,16 +67,10 @@ protected:
         platforms::setRequestSigner(std::make_shared<StandInSigner>());
         publish::setPlatformLoginCheck([](platforms::PlatformEntity account) { return platforms::checkPlatformLogin(std::move(account)); });
 
-        workspace::UserDatabaseOptions options;
-        options.userUuid = [] { return std::optional<QString>(QStringLiteral("3f2b9c1e-7d4a-4e1b-9a55-0c6e2d8f1a07")); };
-        const QString folder = m_dir.path();
-        options.supportDirectory = [folder] { return folder; };
-        UserWorkspace workspace;
-        workspace.id = QString::fromLatin1(backend::LocalBackend::kDemoWorkspaceId);
-        auto registry = std::make_shared<workspace::UserDatabaseRegistry>(std::move(options));
+        auto registry = demoUserDatabases(m_dir.path());
         // The publishing pushes the user's unsent documents first, through the application's registry.
         ServiceRegistry::instance().registerSingleton<workspace::UserDatabaseRegistry>(registry);
-        m_views = std::make_shared<workspace::ViewListBloc>(workspace, registry);
+        m_views = demoViewList(registry);
     }
     void TearDown() override
     {

@@ -23,13 +23,7 @@ protected:
     void SetUp() override
     {
         RunViewsTest::SetUp();
-        workspace::UserDatabaseOptions options;
-        options.userUuid = [] { return std::optional<QString>(QStringLiteral("3f2b9c1e-7d4a-4e1b-9a55-0c6e2d8f1a07")); };
-        const QString folder = m_dir.path();
-        options.supportDirectory = [folder] { return folder; };
-        UserWorkspace workspace;
-        workspace.id = QString::fromLatin1(backend::LocalBackend::kDemoWorkspaceId);
-        m_views = std::make_shared<workspace::ViewListBloc>(workspace, std::make_shared<workspace::UserDatabaseRegistry>(std::move(options)));
+        m_views = demoViewList(demoUserDatabases(m_dir.path()));
     }
     void TearDown() override
     {

@@ -12,11 +12,29 @@
 #include "support/scripted_browser.h"
 #include "tasks/task_runner_controller.h"
 #include "tasks/ui/running_task_view.h"
+#include "workspace/user_database_registry.h"
 #include "workspace/view_list_bloc.h"
 
 #include <QTimer>
 
 namespace ltt::tasks::test {
+
+// The demo user's document databases, kept under `folder`.
+inline std::shared_ptr<workspace::UserDatabaseRegistry> demoUserDatabases(const QString& folder)
+{
+    workspace::UserDatabaseOptions options;
+    options.userUuid = [] { return std::optional<QString>(QStringLiteral("3f2b9c1e-7d4a-4e1b-9a55-0c6e2d8f1a07")); };
+    options.supportDirectory = [folder] { return folder; };
+    return std::make_shared<workspace::UserDatabaseRegistry>(std::move(options));
+}
+
+// The demo workspace's view list over `databases`.
+inline std::shared_ptr<workspace::ViewListBloc> demoViewList(std::shared_ptr<workspace::UserDatabaseRegistry> databases)
+{
+    UserWorkspace workspace;
+    workspace.id = QString::fromLatin1(backend::LocalBackend::kDemoWorkspaceId);
+    return std::make_shared<workspace::ViewListBloc>(workspace, std::move(databases));
+}
 
 // The user makes an article of `title` in `views`, which selects it, as the list's 新建文章 does.
 inline std::optional<workspace::ViewEntity> userMakesArticle(workspace::ViewListBloc& views, const QString& title)
