@@ -5,9 +5,12 @@
 #include "core/network.h"
 #include "workspace/image_cache_manager.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -42,7 +45,7 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::download(QString address, 
     co_return fetched;
 }
 
-QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHeaders headers, qint64 maxBytes)
+QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHeaders headers, PictureLimits limits)
 {
     if (!url.isValid() || url.isRelative())
         co_return ApiError(ErrorCode::Internal, QStringLiteral("not a web address: ") + redactUrl(url));
@@ -51,16 +54,39 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHea
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     QNetworkReply* reply = networkManager().get(request);
+    // Later, not at once: an abort resumes this frame from inside the reply's own signal.
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> hold(reply, [](QNetworkReply* r) { r->deleteLater(); });
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge, maxBytes](qint64 received, qint64 total) {
-        if (!*tooLarge && (received > maxBytes || total > maxBytes)) {
-            *tooLarge = true;
+    enum class Cut { none, late, tooLarge };
+    auto cut = std::make_shared<Cut>(Cut::none);
+    const qint64 maxBytes = limits.maxBytes;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cut, maxBytes](qint64 received, qint64 total) {
+        if (*cut == Cut::none && (received > maxBytes || total > maxBytes)) {
+            *cut = Cut::tooLarge;
             reply->abort();
         }
     });
-    co_await reply;
-    if (*tooLarge) {
+    // A child of the reply: it goes with it, never outliving this call.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, cut] {
+        if (*cut == Cut::none) {
+            *cut = Cut::late;
+            reply->abort();
+        }
+    });
+    deadline->start(limits.deadline);
+    if (!reply->isFinished())
+        co_await reply;
+    deadline->stop();
+    if (*cut == Cut::late) {
+        const QString error = QStringLiteral("the picture %1 was not had within %2 s").arg(redactUrl(url)).arg(limits.deadline.count() / 1000.0);
+        logWarn(error);
+        co_return ApiError(ErrorCode::TransportFailure, error);
+    }
+    QByteArray bytes;
+    if (*cut == Cut::none && reply->error() == QNetworkReply::NoError)
+        bytes = reply->readAll();
+    if (*cut == Cut::tooLarge || bytes.size() > maxBytes) {
         const QString error = QStringLiteral("the picture %1 is larger than %2 MiB").arg(redactUrl(url)).arg(double(maxBytes) / (1024 * 1024));
         logWarn(error);
         co_return ApiError(ErrorCode::TransportFailure, error);
@@ -76,7 +102,24 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHea
     }
     if (reply->error() != QNetworkReply::NoError)
         co_return ApiError(ErrorCode::TransportFailure, safeErrorText(*reply));
-    co_return reply->readAll();
+    co_return bytes;
+}
+
+Result<QByteArray> ImageCacheDownloader::readFile(const QString& path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return ApiError(ErrorCode::Internal, QStringLiteral("not a picture file: ") + info.fileName());
+    if (info.size() > maxBytes)
+        return ApiError(ErrorCode::Internal, QStringLiteral("the picture %1 is larger than %2 MiB").arg(info.fileName()).arg(double(maxBytes) / (1024 * 1024)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ApiError(ErrorCode::Internal, QStringLiteral("Error reading file: ") + file.errorString());
+    // Read no further than the bound, should the file grow meanwhile.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return ApiError(ErrorCode::Internal, QStringLiteral("the picture %1 is larger than %2 MiB").arg(info.fileName()).arg(double(maxBytes) / (1024 * 1024)));
+    return bytes;
 }
 
 std::shared_ptr<ImageCacheManager> webImageCache(const QString& folderName)

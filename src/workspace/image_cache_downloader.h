@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -20,13 +21,19 @@ namespace ltt::workspace {
 // Extra headers of one request (a media server that wants a "Referer", say).
 using RequestHeaders = std::vector<std::pair<QByteArray, QByteArray>>;
 
+// How long and how large one picture from anywhere may be: pictures come from any host a page
+// or a post names, and a stalled or endless one would otherwise hold its caller and be kept whole.
+struct PictureLimits {
+    static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
+    std::chrono::milliseconds deadline {120'000};
+    qint64 maxBytes {kMaxBytes};
+};
+
 class ImageCacheDownloader {
 public:
     using UrlSigner = std::function<QCoro::Task<Result<QString>>(QString objectKey)>;
     static constexpr int kTransferTimeoutMs = 60'000;
     static constexpr qint64 kSignedUrlExpirySeconds = 600;
-    // Pictures come from any host a page names; one past this is refused rather than held whole.
-    static constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
 
     explicit ImageCacheDownloader(UrlSigner signer);
 
@@ -38,9 +45,13 @@ public:
     static bool isWebAddress(const QString& text);
 
     // A GET of `url` through the run's network manager with `headers` and nothing else of ours,
-    // with the same status rule.
+    // with the same status rule, within `limits` (past them it fails saying which).
     [[nodiscard]] static QCoro::Task<Result<QByteArray>> fetch(QUrl url, RequestHeaders headers = {},
-                                                               qint64 maxBytes = kMaxPictureBytes);
+                                                               PictureLimits limits = {});
+
+    // A picture file on this computer: only a regular file (a device or a pipe would be read
+    // without end) no larger than `maxBytes`.
+    [[nodiscard]] static Result<QByteArray> readFile(const QString& path, qint64 maxBytes = PictureLimits::kMaxBytes);
 
 private:
     UrlSigner m_signer;

@@ -191,13 +191,13 @@ TEST(ImageCacheDownloaderBound, aPicturePastItsBoundIsRefusedNotKeptWhole)
     for (const QByteArray& answer : answers) {
         ltt::test::RawSiteServer host;
         host.setAnswer(answer);
-        const auto result = ltt::test::awaitTask(ImageCacheDownloader::fetch(QUrl(host.origin() + QStringLiteral("/p.png")), {}, 1024 * 1024));
+        const auto result = ltt::test::awaitTask(ImageCacheDownloader::fetch(QUrl(host.origin() + QStringLiteral("/p.png")), {}, {.maxBytes = 1024 * 1024}));
         ASSERT_FALSE(result.ok());
         EXPECT_TRUE(result.error().message.contains(QStringLiteral("larger than 1 MiB"))) << result.error().message.toStdString();
     }
     ltt::test::RawSiteServer small;
     small.setAnswer(ltt::test::RawSiteServer::answer(200, "Content-Type: image/png\r\n", QByteArray(100, 'q')));
-    EXPECT_EQ(ltt::test::awaitTask(ImageCacheDownloader::fetch(QUrl(small.origin() + QStringLiteral("/p.png")), {}, 1024 * 1024)).value(),
+    EXPECT_EQ(ltt::test::awaitTask(ImageCacheDownloader::fetch(QUrl(small.origin() + QStringLiteral("/p.png")), {}, {.maxBytes = 1024 * 1024})).value(),
               QByteArray(100, 'q'));
 }
 } // namespace ltt::workspace

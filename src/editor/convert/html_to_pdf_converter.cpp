@@ -1,10 +1,10 @@
 #include "editor/convert/html_to_pdf_converter.h"
 
 #include "core/logging.h"
-#include "core/network.h"
 #include "editor/convert/pdf_finishing.h"
 #include "editor/convert/pdf_text_style.h"
 #include "editor/core/html_element.h"
+#include "workspace/image_cache_downloader.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,9 +14,6 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -25,11 +22,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextLayout>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -739,11 +734,6 @@ QByteArray readLocalPicture(const QString& path, qint64 maxBytes)
     return file.read(maxBytes + 1);
 }
 
-QString mibText(qint64 bytes)
-{
-    return QStringLiteral("%1 MiB").arg(double(bytes) / (1024 * 1024));
-}
-
 void collectImageSources(const HtmlNode& node, QStringList& sources)
 {
     if (node.isText())
@@ -761,41 +751,11 @@ void collectImageSources(const HtmlNode& node, QStringList& sources)
 
 QCoro::Task<QByteArray> fetchPdfPicture(QUrl url, PdfPictureLimits limits)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* raw = networkManager().get(request);
-    // Later, not at once: an abort resumes this frame from inside the reply's own signal.
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* gone) { gone->deleteLater(); });
-    // Both are children of the reply, so neither outlives it or this frame.
-    enum class Cut { none, late, tooLarge } cut = Cut::none;
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, &cut, limits](qint64 received, qint64 total) {
-        if (cut == Cut::none && (received > limits.maxBytes || total > limits.maxBytes)) {
-            cut = Cut::tooLarge;
-            raw->abort();
-        }
-    });
-    auto* deadline = new QTimer(raw);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, raw, [raw, &cut] {
-        if (cut == Cut::none) {
-            cut = Cut::late;
-            raw->abort();
-        }
-    });
-    deadline->start(limits.timeout);
-    if (!raw->isFinished())
-        co_await qCoro(raw).waitForFinished();
-    deadline->stop();
-    if (cut == Cut::late)
-        throw ExportError(QStringLiteral("the picture was not had within %1 s").arg(limits.timeout.count() / 1000.0));
-    if (cut == Cut::tooLarge)
-        throw ExportError(QStringLiteral("the picture is larger than %1").arg(mibText(limits.maxBytes)));
-    if (reply->error() != QNetworkReply::NoError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
-        throw ExportError(safeErrorText(*reply));
-    QByteArray bytes = reply->readAll();
-    if (bytes.size() > limits.maxBytes)
-        throw ExportError(QStringLiteral("the picture is larger than %1").arg(mibText(limits.maxBytes)));
-    co_return bytes;
+    auto fetching = workspace::ImageCacheDownloader::fetch(std::move(url), {}, {.deadline = limits.timeout, .maxBytes = limits.maxBytes});
+    Result<QByteArray> fetched = co_await std::move(fetching);
+    if (!fetched.ok())
+        throw ExportError(fetched.error().message);
+    co_return std::move(fetched).value();
 }
 
 PdfFont loadTtfFont(const QString& path)

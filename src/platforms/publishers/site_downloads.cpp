@@ -4,8 +4,8 @@
 #include "core/service_registry.h"
 #include "models/errors.h"
 #include "workspace/cloud_storage_service.h"
+#include "workspace/image_cache_downloader.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -38,10 +38,12 @@ QCoro::Task<std::optional<QByteArray>> ownStoragePictureBytes(QString source)
         logDebug(QStringLiteral("Failed to load the stored picture: ") + cached.error().message);
         co_return std::nullopt;
     }
-    QFile file(cached.value());
-    if (!file.open(QIODevice::ReadOnly))
+    const Result<QByteArray> read = workspace::ImageCacheDownloader::readFile(cached.value());
+    if (!read.ok()) {
+        logDebug(QStringLiteral("Failed to read the stored picture: ") + read.error().message);
         co_return std::nullopt;
-    co_return file.readAll();
+    }
+    co_return read.value();
 }
 
 QCoro::Task<std::optional<QByteArray>> readPictureBytes(QString source, bool fromAddress, QString notFound)
@@ -57,10 +59,12 @@ QCoro::Task<std::optional<QByteArray>> readPictureBytes(QString source, bool fro
             throw AppException(notFound);
         co_return response.body;
     }
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
+    const Result<QByteArray> read = workspace::ImageCacheDownloader::readFile(source);
+    if (!read.ok()) {
+        logDebug(QStringLiteral("Error reading file: ") + read.error().message);
         co_return std::nullopt;
-    co_return file.readAll();
+    }
+    co_return read.value();
 }
 
 } // namespace ltt::publishers

@@ -22,7 +22,8 @@ namespace ltt::publishers {
 [[nodiscard]] QCoro::Task<std::optional<QByteArray>> ownStoragePictureBytes(QString source);
 
 // The bytes of a picture: the user's own stored picture as above; else GET of `source` when `fromAddress` (another status than 200 raises
-// AppException `notFound`), else the local file's; none when the file cannot be read.
+// AppException `notFound`), else the local file's; none when the file cannot be read, is no regular file or is larger than a
+// picture may be.
 [[nodiscard]] QCoro::Task<std::optional<QByteArray>> readPictureBytes(QString source, bool fromAddress, QString notFound);
 
 } // namespace ltt::publishers
