@@ -1,13 +1,16 @@
 #include "core/translator.h"
 #include "publish/publish_job_creation.h"
 #include "publish/publish_progress_panel.h"
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/choice_controls.h"
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
 #include "shell/navigation_history.h"
 #include "state/publish_fixture.h"
+#include "support/file_open_watch.h"
 #include "support/test_paths.h"
+#include "support/tool_tip.h"
 
 #include <QDir>
 #include <QLabel>
@@ -134,6 +137,34 @@ TEST_F(PublishProgressPanelTest, aPlatformWorksUntilEveryAccountIsAt100OrFailed)
     progress[m_ids[4]] = Json {{"status", "success"}, {"progress", 100}, {"error_code", 0}};
     bloc().setProgress(progress);
     EXPECT_EQ(card(*panel, "zhihu")->findChild<TypingDots*>(), nullptr);
+}
+
+// A site's answer and an account's name are outside text: each reads as the site wrote it, and
+// no file it names is opened.
+TEST_F(PublishProgressPanelTest, aSitesAnswerAndAnAccountsNameReadAsWritten)
+{
+    ltt::test::FileOpenWatch file;
+    ASSERT_TRUE(file.isWatching());
+    const QString markup = QStringLiteral("<b>x</b><img src=\"/dev/zero\"><img src=\"%1\">").arg(file.path());
+    m_ids = {boundAccount("xiaohongshu", toStd(markup))};
+    const workspace::ViewEntity article = view("article");
+    postOn("xhs", toStd(m_ids[0]));
+    handle({Initial {}});
+    handle({SelectView {article}});
+    bloc().setProgress({{m_ids[0], Json {{"status", "failed"}, {"progress", 0}, {"error_code", 300001}, {"response", toStd(markup)}}}});
+    QWidget window;
+    window.resize(520, 640);
+    auto* panel = new PublishProgressPanel(m_bloc.get(), &window);
+    panel->resize(window.size());
+    window.show();
+
+    QWidget* xhs = card(*panel, "xiaohongshu");
+    ASSERT_NE(xhs, nullptr);
+    const QList<QWidget*> xhsRows = rows(xhs);
+    ASSERT_EQ(xhsRows.size(), 1);
+    EXPECT_EQ(ltt::test::toolTipAsRead(marker(xhsRows[0], "progressError")), markup);
+    EXPECT_EQ(static_cast<AppText*>(marker(xhsRows[0], "progressName"))->text(), markup);
+    EXPECT_FALSE(file.opened());
 }
 
 TEST_F(PublishProgressPanelTest, theDetailBarOpensThePublishHistory)

@@ -1,13 +1,17 @@
 #include "creation_input_fixture.h"
 
 #include "creation/input/ui/memory_fragment_picker.h"
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/choice_controls.h"
 #include "shell/kit/modal_panel.h"
+#include "support/file_open_watch.h"
+#include "support/tool_tip.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <atomic>
 
 namespace ltt::creation::test {
@@ -98,6 +102,32 @@ TEST_F(MemoryPickerTest, selectAllTogglesAndConfirmHandsTheTextsInSelectionOrder
     ASSERT_EQ(confirmed.size(), 1u);
     EXPECT_EQ(confirmed[0].selectedTexts, (QStringList {QStringLiteral("第一段"), QStringLiteral("第二段")}));
     EXPECT_TRUE(ModalPanel::openPanels().empty() || ModalPanel::openPanels().front()->isClosed());
+}
+
+// A memory's text is outside text: its row and the row's tooltip read it as written, and no file
+// it names is opened.
+TEST_F(MemoryPickerTest, aSegmentsTextReadsAsWrittenInItsRowAndTooltip)
+{
+    ltt::test::FileOpenWatch file;
+    ASSERT_TRUE(file.isWatching());
+    const QString markup = QStringLiteral("<b>x</b><img src=\"/dev/zero\"><img src=\"%1\">").arg(file.path());
+    m_backend.route("GET", kSegmentsPath, [markup](const backend::Call& call) {
+        const backend::Json body = {{"code", 0}, {"msg", "success"},
+                                    {"data", {{"data", backend::MemoryRoutes::segmentsOf(call.param("document_id"), markup.toStdString())},
+                                              {"doc_form", "text_model"}}}};
+        backend::Reply reply;
+        reply.chunks = {body.dump()};
+        return reply;
+    });
+    seedDocuments(1);
+    MemoryFragmentPicker* picker = openPicker();
+    picker->viewDocument(QStringLiteral("doc-1"));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return picker->segmentCheckbox(QStringLiteral("doc-1-seg-1")) != nullptr; }));
+    QWidget* row = picker->segmentCheckbox(QStringLiteral("doc-1-seg-1"))->parentWidget();
+    EXPECT_EQ(ltt::test::toolTipAsRead(row), markup);
+    const QList<AppText*> texts = row->findChildren<AppText*>();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const AppText* text) { return text->text() == markup; }));
+    EXPECT_FALSE(file.opened());
 }
 
 TEST_F(MemoryPickerTest, cancelChangesNothingAndTheInitialSelectionIsNotTouched)

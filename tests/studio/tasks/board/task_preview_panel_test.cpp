@@ -8,7 +8,9 @@
 #include "shell/router.h"
 #include "studio/tasks/board/task_points_history.h"
 #include "studio/tasks/board/task_working_indicator.h"
+#include "support/file_open_watch.h"
 #include "support/spin.h"
+#include "support/tool_tip.h"
 
 #include <QLabel>
 #include <QTest>
@@ -94,6 +96,25 @@ TEST_F(TaskPreviewPanelTest, aFailedTaskShowsItsReasonInFullAsATooltip)
         EXPECT_EQ(reason->text(), shown);
         EXPECT_EQ(reason->toolTip(), shown);
     }
+}
+
+// A task's title and a member's failure text are outside text: each reads as written, tooltip
+// included, and no file it names is opened.
+TEST_F(TaskPreviewPanelTest, aTitleAndAFailureReadAsWritten)
+{
+    ltt::test::FileOpenWatch file;
+    ASSERT_TRUE(file.isWatching());
+    const QString markup = QStringLiteral("<b>x</b><img src=\"/dev/zero\"><img src=\"%1\">").arg(file.path());
+    GlobalTask task = makeTask("7", S::failed, 60);
+    task.title = markup;
+    task.assignments[0].workingData.statusMessage = markup;
+    const auto panel = open(task);
+    EXPECT_TRUE(shownTexts(panel.get()).contains(markup)) << shownTexts(panel.get()).join(QStringLiteral(" | ")).toStdString();
+    auto* reason = panel->findChild<AppText*>(QStringLiteral("failureText"));
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->text(), markup);
+    EXPECT_EQ(ltt::test::toolTipAsRead(reason), markup);
+    EXPECT_FALSE(file.opened());
 }
 
 TEST_F(TaskPreviewPanelTest, theOverviewTagsNameTheModelComplexityAndPriority)
