@@ -23,7 +23,16 @@ QCoro::Task<Result<DocumentPushReport>> DocumentPush::pushOnce(std::shared_ptr<U
     while (m_running)
         co_await qCoro(this, &DocumentPush::released);
     m_running = true;
-    auto report = co_await push(std::move(registry));
+    // Whatever way the push ends, the next one may run: a push stuck "running" would hold every
+    // later one, and with it every edit, unsent for the rest of the session.
+    Result<DocumentPushReport> report = ApiError(ErrorCode::Internal, QStringLiteral("the push did not run"));
+    try {
+        auto pushing = push(std::move(registry));
+        report = co_await std::move(pushing);
+    } catch (const std::exception& error) {
+        logError(QStringLiteral("Document push failed: "), QString::fromUtf8(error.what()));
+        report = ApiError(ErrorCode::Internal, QString::fromUtf8(error.what()));
+    }
     m_running = false;
     Q_EMIT released();
     co_return report;

@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "core/service_registry.h"
 #include "workspace/article_sync_task.h"
 #include "workspace/document_dao.h"
 #include "workspace/document_push.h"
@@ -34,6 +35,22 @@ TEST_F(DocumentPushTest, postsExactlyTheFourFieldsAndMarksTheRowSentAfterSuccess
     EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
     EXPECT_EQ(WorkspaceRoutes::view(m_backend, "42")->at("version"), "6");
     EXPECT_EQ(WorkspaceRoutes::view(m_backend, "42")->at("content"), toStd(row.doc));
+}
+
+// A push that fails outright (here: no database to push from) is an answer, and it lets the next
+// push run instead of holding every later one waiting for its end.
+TEST_F(DocumentPushTest, aPushThatFailsOutrightAnswersSoAndLetsTheNextOneRun)
+{
+    unsentRow(QStringLiteral("42"), QStringLiteral("6"), QStringLiteral("typed"));
+    ASSERT_FALSE(ServiceRegistry::instance().isRegistered<UserDatabaseRegistry>());
+    try {
+        EXPECT_FALSE(await(DocumentPush::instance().pushOnce()).ok());
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "the push raised: " << error.what();
+    }
+    EXPECT_FALSE(DocumentPush::instance().isRunning());
+    ASSERT_TRUE(pushOnce().ok());
+    EXPECT_EQ(localRow(QStringLiteral("42"))->syncRemote, 0);
 }
 
 TEST_F(DocumentPushTest, pushKeepsRowUnsentWhenServerRefusesAndTheNextPushSendsItAgain)
