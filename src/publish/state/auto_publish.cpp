@@ -43,6 +43,12 @@ QString responseText(const Json& response)
     return QString::fromStdString(response.dump());
 }
 
+// The reason comes with the lead: a run left alone is only ever judged by its report.
+QString failureText(const QString& reason)
+{
+    return reason.isEmpty() ? kRunFailed : kRunFailed + QStringLiteral(": ") + reason;
+}
+
 QString memberText(const Json& entry, std::string_view key)
 {
     const Json& value = jsonMember(entry, key);
@@ -78,8 +84,9 @@ std::optional<AutoPublishReport> reportOfRunOutcome(const PublishIIState& state)
         return report;
     }
     case PublishRunOutcome::noPublishers:
-    case PublishRunOutcome::error:
         return AutoPublishReport {false, {kRunFailed}};
+    case PublishRunOutcome::error:
+        return AutoPublishReport {false, {failureText(state.runFailure)}};
     }
     return AutoPublishReport {false, {kRunFailed}};
 }
@@ -119,7 +126,9 @@ QCoro::Task<> AutoPublishRun::runAutoPublish(std::shared_ptr<AutoPublishRun> run
         report = co_await std::move(publishing);
     } catch (const std::exception& error) {
         const auto* app = dynamic_cast<const AppException*>(&error);
-        logDebug(QStringLiteral("【自动发布异常】") + (app ? app->message() : QString::fromUtf8(error.what())));
+        const QString reason = app ? app->message() : QString::fromUtf8(error.what());
+        logWarn(QStringLiteral("【自动发布异常】") + reason);
+        report = AutoPublishReport {false, {failureText(reason)}};
     }
     if (run->m_stopped)
         report = AutoPublishReport {false, {kStopped}};

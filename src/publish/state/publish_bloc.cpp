@@ -452,6 +452,7 @@ QCoro::Task<> PublishIIBloc::onClickPublish(publish_event::ClickPublish event)
     change([](PublishIIState& next) {
         next.isLocked = true;
         next.runOutcome = PublishRunOutcome::none;
+        next.runFailure.clear();
     });
     auto running = runPublish(event.publishJob);
     co_await std::move(running);
@@ -600,10 +601,11 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
         returnToViewList(m_views, takenOut, *published);
     if (!self)
         co_return;
-    change([](PublishIIState& next) {
+    change([&](PublishIIState& next) {
         next.isLocked = false;
         next.validatePass = false;
         next.runOutcome = PublishRunOutcome::error;
+        next.runFailure = failure;
     });
 }
 

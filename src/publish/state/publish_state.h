@@ -48,11 +48,13 @@ struct PublishIIState {
     qint64 selectionsApplied = 0;
     // none from an accepted click until that run ends.
     PublishRunOutcome runOutcome = PublishRunOutcome::none;
+    // What went wrong when a run ended in `error`, as its report shows it.
+    QString runFailure;
 
     LTT_FIELDS(PublishIIState, platforms, isLocked, isLoading, validatePass, isPublishing, publishSuccess, validateTime,
                selectView, validateErrors, updateTimestamp, publishCallbackData, openPlatform, zhihuViews, xhsViews,
                toutiaoViews, shipinhaoViews, douyinViews, kuaishouViews, bjhViews, openIndexPerPlatform,
-               selectionsApplied, runOutcome)
+               selectionsApplied, runOutcome, runFailure)
     friend bool operator==(const PublishIIState&, const PublishIIState&) = default;
 };
 

@@ -25,8 +25,10 @@ creation::InstantCreationPageArgs executionPageArgs(const PlannedTask& task, Exe
     args.subDomainId = task.subDomainId;
     args.trackId = task.trackId;
     args.onSuccess = [onSuccess = std::move(onSuccess)](const Json& result, const std::optional<QStringList>& images) {
-        writeConsoleLine(QStringLiteral("onExecuteSuccess: ") + jsonText(result) + QStringLiteral(", ")
-                         + (images ? images->join(QStringLiteral(",")) : QStringLiteral("null")));
+        // The created text is the user's article: the console gets its size, never its words.
+        const Json& content = jsonMember(result, "content");
+        const qsizetype length = content.is_string() ? QString::fromStdString(content.get<std::string>()).size() : 0;
+        writeConsoleLine(QStringLiteral("onExecuteSuccess: 内容 %1 字, 图片 %2 张").arg(length).arg(images ? images->size() : 0));
         if (onSuccess)
             onSuccess(result, images);
     };

@@ -491,7 +491,7 @@ TEST_F(AccountPickerTest, aRebuiltSidePanelDoesNotPublishTheViewAgain)
     auto third = std::make_unique<PublishSidePanel>(args);
     EXPECT_EQ(third->autoPublishRun(), run); // the ended run, not a new one
     QCoreApplication::processEvents();
-    EXPECT_EQ(reports, (std::vector<AutoPublishReport> {{false, {QStringLiteral("自动发布遇到错误")}}}));
+    EXPECT_EQ(reports, (std::vector<AutoPublishReport> {{false, {QStringLiteral("自动发布遇到错误: 没有待发布的数据")}}}));
     EXPECT_EQ(m_recording->sent<UpdateSelectedAccounts>().size(), 1u);
     EXPECT_TRUE(requestsTo("/api/v1/create-publish-job").empty());
 }

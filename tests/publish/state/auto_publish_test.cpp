@@ -190,7 +190,12 @@ TEST_F(AutoPublishTest, eachEndOfTheRunIsReportedAtOnceWithItsMessages)
          },
          {false, {zhihu + QStringLiteral(" 小岚: 发布成功"), zhihu + QStringLiteral(" 阿拓: 发布失败 风控拦截"),
                   zhihu + QStringLiteral(" 无言: 发布失败")}}},
-        {"run error", [](PublishIIState& s) { s.runOutcome = PublishRunOutcome::error; }, {false, {QStringLiteral("自动发布遇到错误")}}},
+        {"run error",
+         [](PublishIIState& s) {
+             s.runFailure = QStringLiteral("发布任务创建失败");
+             s.runOutcome = PublishRunOutcome::error;
+         },
+         {false, {QStringLiteral("自动发布遇到错误: 发布任务创建失败")}}},
         {"no publishers", [](PublishIIState& s) { s.runOutcome = PublishRunOutcome::noPublishers; },
          {false, {QStringLiteral("自动发布遇到错误")}}},
     };
@@ -212,13 +217,15 @@ TEST_F(AutoPublishTest, aRunWithoutPendingPostsMakesNoJobAndReportsAnError)
     struct Row {
         const char* name;
         QStringList ids;
+        QString reason;
     };
     // No ids choose nothing, and neither does an id that no bound account has.
-    for (const Row& row : {Row {"no ids", {}}, Row {"unknown id", {QStringLiteral("nobody")}}}) {
+    for (const Row& row : {Row {"no ids", {}, QStringLiteral("没有待发布的数据")},
+                           Row {"unknown id", {QStringLiteral("nobody")}, QStringLiteral("没有可用的账号")}}) {
         SCOPED_TRACE(row.name);
         m_reports.clear();
         start(row.ids);
-        EXPECT_EQ(onlyReport(), (AutoPublishReport {false, {QStringLiteral("自动发布遇到错误")}}));
+        EXPECT_EQ(onlyReport(), (AutoPublishReport {false, {QStringLiteral("自动发布遇到错误: ") + row.reason}}));
     }
     EXPECT_EQ(jobRequests(), 0u);
     EXPECT_EQ(m_scripted->clicks, 0);
@@ -235,8 +242,8 @@ TEST_F(AutoPublishTest, waitsThatRunOutEndTheRunWithTheirReport)
         std::size_t jobs;
     };
     const std::vector<Row> rows {
-        {"accounts never load", {50ms, 1h, 1h}, false, false, {false, {QStringLiteral("自动发布遇到错误")}}, 0},
-        {"posts never come", {1h, 50ms, 1h}, true, true, {false, {QStringLiteral("自动发布遇到错误")}}, 0},
+        {"accounts never load", {50ms, 1h, 1h}, false, false, {false, {QStringLiteral("自动发布遇到错误: 平台加载超时")}}, 0},
+        {"posts never come", {1h, 50ms, 1h}, true, true, {false, {QStringLiteral("自动发布遇到错误: 账号选择未生效")}}, 0},
         {"the run never ends", {1h, 1h, 50ms}, true, false, {false, {QStringLiteral("发布操作超时")}}, 1},
     };
     for (const Row& row : rows) {

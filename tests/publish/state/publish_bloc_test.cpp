@@ -315,7 +315,7 @@ TEST_F(PublishTest, textFormsNameTheStateAndTheEventKinds)
 {
     const QString text = textForm(state());
     EXPECT_TRUE(text.startsWith(QStringLiteral("PublishIIState(platforms: [], isLocked: false, isLoading: false")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("openIndexPerPlatform: {}, selectionsApplied: 0, runOutcome: PublishRunOutcome.none)"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("selectionsApplied: 0, runOutcome: PublishRunOutcome.none, runFailure: )"))) << text.toStdString();
     EXPECT_TRUE(textForm(PublishIIEvent(SelectView {view("video")})).startsWith(QStringLiteral("PublishIIEvent.selectView(view: ViewEntity(id: 77")));
     EXPECT_EQ(textForm(PublishIIEvent(Initial {})), QStringLiteral("PublishIIEvent.initial()"));
     EXPECT_EQ(hashValue(state()), hashValue(PublishIIState {}));

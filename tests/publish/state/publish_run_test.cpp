@@ -378,6 +378,7 @@ TEST_F(PublishRunTest, aPostWithoutItsAccountEndsTheRunThroughTheErrorPath)
 
     publishOnce();
     EXPECT_EQ(state().runOutcome, PublishRunOutcome::error);
+    EXPECT_FALSE(state().runFailure.isEmpty()) << "the run says what went wrong";
     EXPECT_FALSE(state().validatePass);
     EXPECT_FALSE(state().isPublishing);
     EXPECT_FALSE(state().isLocked);

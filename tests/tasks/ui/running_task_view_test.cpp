@@ -86,6 +86,28 @@ TEST_F(RunViewsTest, thePageIsGivenTheTaskSettingsButNotItsCategoriesMemoryOrTar
     EXPECT_FALSE(args.subDomainId.has_value());
 }
 
+TEST_F(RunViewsTest, aFinishedCreationIsHandedOnWhileTheConsoleGetsOnlyItsSize)
+{
+    std::optional<Json> handed;
+    std::optional<QStringList> pictures;
+    const creation::InstantCreationPageArgs args = executionPageArgs(
+        PlannedTask {},
+        [&](const Json& result, const std::optional<QStringList>& images) {
+            handed = result;
+            pictures = images;
+        },
+        {});
+    const Json result {{"title", "题"}, {"content", "第一段不该进日志的正文"}};
+    testing::internal::CaptureStdout();
+    args.onSuccess(result, QStringList {QStringLiteral("https://img.example/1.png")});
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(handed, result);
+    EXPECT_EQ(pictures, QStringList {QStringLiteral("https://img.example/1.png")});
+    EXPECT_EQ(console.find("不该进日志"), std::string::npos) << console;
+    EXPECT_NE(console.find("11 字"), std::string::npos) << console;
+    EXPECT_NE(console.find("1 张"), std::string::npos) << console;
+}
+
 TEST_F(RunViewsTest, theRootPlacesItsSheetAtTheBottomCentreOnlyWhileThePanelIsShown)
 {
     addTask("稍后", at(11));
