@@ -187,7 +187,7 @@ QCoro::Task<void> ViewEditorPage::saveLoop()
             co_return;
         if (local.ok())
             view.version = local.value().version;
-        auto stored = co_await documents->saveDocumentLocally(m_state->document(), view);
+        auto stored = co_await documents->saveDocumentLocally(m_state->document(), view, workspace::SavedName::kept);
         if (!self || generation != m_generation)
             co_return;
         if (stored.ok()) {
@@ -214,7 +214,7 @@ QCoro::Task<void> ViewEditorPage::storeText(QString text, workspace::ViewEntity 
     auto local = co_await documents->findLocalDocument(view.id);
     if (local.ok())
         view.version = local.value().version;
-    auto saved = co_await documents->saveDocumentText(std::move(text), view);
+    auto saved = co_await documents->saveDocumentText(std::move(text), view, workspace::SavedName::kept);
     if (!saved.ok()) {
         logError(kTag + QStringLiteral("cannot save %1 on leaving it").arg(view.logLabel()), saved.error().message);
         co_return;

@@ -308,13 +308,15 @@ PublishHistoryPage::PublishHistoryPage(PublishJobCover::Loader coverLoader, QWid
         m_keywordClear->setVisible(!text.isEmpty());
     });
 
+    // The "×" of a chosen type lifts the filter: no value is the empty text.
     m_type = new AppSelect({{QStringLiteral("article"), QStringLiteral("图文")}, {QStringLiteral("video"), QStringLiteral("视频")}},
-                           m_query.type, [this](const QString& value) {
-                               logDebug(QStringLiteral("选择的类型: ") + value);
-                               m_query.type = value;
+                           std::optional<QString>(m_query.type),
+                           [this](const std::optional<QString>& value) {
+                               logDebug(QStringLiteral("选择的类型: ") + value.value_or(QString()));
+                               m_query.type = value.value_or(QString());
                                search();
                            },
-                           QStringLiteral("请选择类型"), ButtonSize::large, this);
+                           AppSelectOptions {QStringLiteral("请选择类型"), ButtonSize::large, true}, this);
     m_type->setFixedHeight(HM::kSearchHeight);
     m_queryButton = new AppButton(ButtonSize::large, ButtonType::primary, QStringLiteral("查询"), [this] { search(); }, this);
     m_queryButton->setFixedSize(HM::kQueryWidth, HM::kSearchHeight);

@@ -133,8 +133,8 @@ Result<std::vector<DocumentEntity>> DocumentDao::selectDirty(SqliteConnection& c
     return rows;
 }
 
-Result<DocumentEntity> DocumentDao::saveNextVersion(SqliteConnection& connection, const QString& id,
-                                                    const QString& name, const QString& doc, const QString& viewVersion)
+Result<DocumentEntity> DocumentDao::saveNextVersion(SqliteConnection& connection, const QString& id, const QString& name,
+                                                    const QString& doc, const QString& viewVersion, SavedName naming)
 {
     return inTransaction<DocumentEntity>(connection, [&]() -> Result<DocumentEntity> {
         auto existing = selectById(connection, id);
@@ -144,7 +144,8 @@ Result<DocumentEntity> DocumentDao::saveNextVersion(SqliteConnection& connection
         const auto next = incrementVersionText(base);
         if (!next)
             return ApiError(ErrorCode::Internal, QStringLiteral("version \"%1\" is not a decimal number").arg(base));
-        DocumentEntity row {id, *next, doc, name, 1};
+        const bool keep = naming == SavedName::kept && existing.value();
+        DocumentEntity row {id, *next, doc, keep ? existing.value()->name : name, 1};
         if (const Status stored = upsert(connection, row); !stored.ok())
             return stored.error();
         return row;
@@ -238,10 +239,10 @@ QCoro::Task<Result<std::vector<DocumentEntity>>> DocumentDao::selectDirtyDocumen
 }
 
 QCoro::Task<Result<DocumentEntity>> DocumentDao::saveWithNextVersion(QString id, QString name, QString doc,
-                                                                     QString viewVersion)
+                                                                     QString viewVersion, SavedName naming)
 {
-    auto job = [id, name, doc, viewVersion](SqliteConnection& c) {
-        return saveNextVersion(c, id, name, doc, viewVersion);
+    auto job = [id, name, doc, viewVersion, naming](SqliteConnection& c) {
+        return saveNextVersion(c, id, name, doc, viewVersion, naming);
     };
     auto result = co_await m_database.run(std::move(job));
     co_return result;

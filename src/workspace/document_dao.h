@@ -45,9 +45,10 @@ public:
     [[nodiscard]] QCoro::Task<Result<std::vector<DocumentEntity>>> selectDirtyDocuments();
 
     // A save: the next version after the local row's (or after `viewVersion` when there is no
-    // row), marked unsent. Answers the stored row.
+    // row), marked unsent. Answers the stored row. An edit of the text keeps the name the row
+    // holds when it is written: a rename stored after the editor read the row is not taken back.
     [[nodiscard]] QCoro::Task<Result<DocumentEntity>> saveWithNextVersion(QString id, QString name, QString doc,
-                                                                          QString viewVersion);
+                                                                          QString viewVersion, SavedName naming = SavedName::given);
     // Clears the unsent mark only when the row still is exactly what was sent (same version,
     // name and doc); answers whether it did. A save made meanwhile keeps its row unsent.
     [[nodiscard]] QCoro::Task<Result<bool>> markDocumentSent(DocumentEntity sent);
@@ -65,8 +66,8 @@ public:
     static Result<bool> replace(SqliteConnection& connection, const DocumentEntity& row);
     static Status remove(SqliteConnection& connection, const QString& id);
     static Result<std::vector<DocumentEntity>> selectDirty(SqliteConnection& connection);
-    static Result<DocumentEntity> saveNextVersion(SqliteConnection& connection, const QString& id,
-                                                  const QString& name, const QString& doc, const QString& viewVersion);
+    static Result<DocumentEntity> saveNextVersion(SqliteConnection& connection, const QString& id, const QString& name,
+                                                  const QString& doc, const QString& viewVersion, SavedName naming = SavedName::given);
     static Result<bool> markSent(SqliteConnection& connection, const DocumentEntity& sent);
     static Result<FetchedDocumentOutcome> storeFetched(SqliteConnection& connection, const DocumentEntity& fetched);
     static Result<bool> rename(SqliteConnection& connection, const QString& id, const QString& name);

@@ -10,6 +10,9 @@ namespace ltt::workspace {
 
 // One row of the local document table: a workspace view's editor document as JSON text, its
 // version as decimal text, and whether it still has to be sent to the back end.
+// The name a save writes: the caller's, or (for an edit of the text) the one the row already holds.
+enum class SavedName { given, kept };
+
 struct DocumentEntity {
     // The id rule the application enforces before a write (SQL does not).
     static constexpr int kMaxIdLength = 50;

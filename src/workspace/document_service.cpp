@@ -129,13 +129,14 @@ QCoro::Task<Result<DocumentEntity>> DocumentService::fetchRemoteDocument(QString
     co_return DocumentEntity {view.value().id, view.value().version, doc, view.value().name, 0};
 }
 
-QCoro::Task<Result<DocumentEntity>> DocumentService::saveDocumentLocally(const editor::Document& document, ViewEntity view)
+QCoro::Task<Result<DocumentEntity>> DocumentService::saveDocumentLocally(const editor::Document& document, ViewEntity view,
+                                                                         SavedName naming)
 {
     // Not a coroutine: the document is read now, while the reference is certainly valid.
-    return saveDocumentText(EditorDocumentJson::encode(document), std::move(view));
+    return saveDocumentText(EditorDocumentJson::encode(document), std::move(view), naming);
 }
 
-QCoro::Task<Result<DocumentEntity>> DocumentService::saveDocumentText(QString doc, ViewEntity view)
+QCoro::Task<Result<DocumentEntity>> DocumentService::saveDocumentText(QString doc, ViewEntity view, SavedName naming)
 {
     if (!incrementVersionText(view.version)) {
         const QString message = QStringLiteral("version \"%1\" is not a decimal number").arg(view.version);
@@ -147,7 +148,7 @@ QCoro::Task<Result<DocumentEntity>> DocumentService::saveDocumentText(QString do
         logDebug(opened.error().message);
         co_return opened.error();
     }
-    auto saved = co_await opened.value()->documentDao().saveWithNextVersion(view.id, view.name, std::move(doc), view.version);
+    auto saved = co_await opened.value()->documentDao().saveWithNextVersion(view.id, view.name, std::move(doc), view.version, naming);
     if (!saved.ok())
         logDebug(QStringLiteral("DocumentService: cannot save ID:%1: %2").arg(view.id, saved.error().message));
     co_return saved;

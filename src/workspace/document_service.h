@@ -29,9 +29,12 @@ public:
     [[nodiscard]] QCoro::Task<Result<DocumentEntity>> fetchRemoteDocument(QString viewId);
     // Stores `document` as the next version of the view's row, marked unsent; answers the row.
     // The document is encoded before this returns, so the editor may change it right after.
-    [[nodiscard]] QCoro::Task<Result<DocumentEntity>> saveDocumentLocally(const editor::Document& document, ViewEntity view);
+    // The editors save their edits with `kept`: the title is the title field's to change.
+    [[nodiscard]] QCoro::Task<Result<DocumentEntity>> saveDocumentLocally(const editor::Document& document, ViewEntity view,
+                                                                          SavedName naming = SavedName::given);
     // The same for a document already encoded as JSON text.
-    [[nodiscard]] QCoro::Task<Result<DocumentEntity>> saveDocumentText(QString doc, ViewEntity view);
+    [[nodiscard]] QCoro::Task<Result<DocumentEntity>> saveDocumentText(QString doc, ViewEntity view,
+                                                                       SavedName naming = SavedName::given);
     // The local row, or ApiError "Document not found".
     [[nodiscard]] QCoro::Task<Result<DocumentEntity>> findLocalDocument(QString viewId);
     // Gives the local row the view's name (version, doc and unsent mark kept); "not found item"

@@ -225,6 +225,23 @@ TEST_F(PublishHistoryPageTest, everyFilterChangeLoadsTheFirstPageOfTheFilteredLi
     }
 }
 
+TEST_F(PublishHistoryPageTest, theChosenTypesCrossLiftsTheTypeFilter)
+{
+    seedJobs(4);
+    openPage();
+    AppSelect* type = m_page->typeSelect();
+    EXPECT_FALSE(type->showsClear()) << "nothing chosen yet: the arrow";
+    EXPECT_NE(loadBy([&] { type->choose(QStringLiteral("video")); }).find("&type=video&"), std::string::npos);
+    ASSERT_TRUE(type->showsClear()) << "a chosen type shows its cross";
+    // The cross stands where the arrow was, at the control's right end.
+    const std::string cleared = loadBy([&] { QTest::mouseClick(type, Qt::LeftButton, {}, QPoint(type->width() - 22, type->height() / 2)); });
+    EXPECT_NE(cleared.find("&type=&"), std::string::npos) << cleared;
+    EXPECT_EQ(type->shownText(), QStringLiteral("请选择类型"));
+    EXPECT_FALSE(type->showsClear());
+    EXPECT_FALSE(type->isOpen());
+    EXPECT_EQ(m_page->rows().size(), 4u);
+}
+
 TEST_F(PublishHistoryPageTest, typingAloneDoesNotLoadTheQueryButtonAndTheClearButtonDo)
 {
     seedJobs(12);

@@ -89,6 +89,24 @@ TEST_F(DocumentDaoTest, concurrentSavesEachGetTheirOwnVersionAndTheLastDocumentW
     EXPECT_EQ(row(QStringLiteral("8"))->doc, QStringLiteral("{\"n\":9}"));
 }
 
+TEST_F(DocumentDaoTest, anEditsSaveKeepsTheStoredNameAndGivesANewRowTheViewsName)
+{
+    // No row yet: the view's name.
+    auto first = await(dao().saveWithNextVersion(QStringLiteral("9"), QStringLiteral("旧标题"), QStringLiteral("{\"n\":1}"),
+                                                 QStringLiteral("1"), SavedName::kept)).value();
+    EXPECT_EQ(first.name, QStringLiteral("旧标题"));
+    // Renamed after the editor read the row: its save, still holding the old name, keeps the new one.
+    ASSERT_TRUE(await(dao().renameDocument(QStringLiteral("9"), QStringLiteral("新标题"))).value());
+    auto edited = await(dao().saveWithNextVersion(QStringLiteral("9"), QStringLiteral("旧标题"), QStringLiteral("{\"n\":2}"),
+                                                  QStringLiteral("1"), SavedName::kept)).value();
+    EXPECT_EQ(edited.name, QStringLiteral("新标题"));
+    EXPECT_EQ(row(QStringLiteral("9"))->name, QStringLiteral("新标题"));
+    EXPECT_EQ(row(QStringLiteral("9"))->doc, QStringLiteral("{\"n\":2}"));
+    // A save that names the row (a copy taken from the back end) writes its name.
+    ASSERT_TRUE(await(dao().saveWithNextVersion(QStringLiteral("9"), QStringLiteral("远端标题"), QStringLiteral("{}"), QStringLiteral("1"))).ok());
+    EXPECT_EQ(row(QStringLiteral("9"))->name, QStringLiteral("远端标题"));
+}
+
 TEST_F(DocumentDaoTest, saveOfAVersionThatIsNoNumberFails)
 {
     EXPECT_FALSE(await(dao().saveWithNextVersion(QStringLiteral("1"), QStringLiteral("t"), QStringLiteral("{}"), QStringLiteral("v2"))).ok());

@@ -317,13 +317,15 @@ PlatformAccountsTable::PlatformAccountsTable(PlatformBloc* bloc, QWidget* parent
         if (!focused)
             searchAccounts();
     });
+    // The "×" of a chosen status lifts the filter as 重置 does.
     m_select = new AppSelect({{QStringLiteral("1"), QStringLiteral("已失效")}, {QStringLiteral("0"), QStringLiteral("登录成功")}},
-                             QString(),
-                             [this](const QString& value) {
+                             std::nullopt,
+                             [this](const std::optional<QString>& value) {
                                  m_status = value;
                                  searchAccounts();
                              },
-                             translate(QStringLiteral("platform.right.searchAccountStatus")), ButtonSize::medium, m_tableBox);
+                             AppSelectOptions {translate(QStringLiteral("platform.right.searchAccountStatus")), ButtonSize::medium, true},
+                             m_tableBox);
     m_select->setFixedWidth(M::kSelectWidth);
     m_reset = new AppButton(ButtonSize::medium, ButtonType::outline, translate(QStringLiteral("platform.right.resetSearch")),
                             [this] {

@@ -141,7 +141,7 @@ PublishContentPanel::~PublishContentPanel()
             if (!local.ok())
                 co_return;
             view.version = local.value().version;
-            auto saved = co_await documents->saveDocumentText(std::move(text), view);
+            auto saved = co_await documents->saveDocumentText(std::move(text), view, workspace::SavedName::kept);
             if (saved.ok() && views && !views->isClosed())
                 views->add(workspace::views_event::UpdateView {view, {{QStringLiteral("document"), saved.value()}}});
         };
@@ -430,7 +430,7 @@ QCoro::Task<> PublishContentPanel::saveLoop()
         view.version = local.value().version;
         view.name = local.value().name;
         view.content = workspace::EditorDocumentJson::encode(m_state->document());
-        auto stored = co_await documents->saveDocumentLocally(m_state->document(), view);
+        auto stored = co_await documents->saveDocumentLocally(m_state->document(), view, workspace::SavedName::kept);
         if (!self || generation != m_generation || !m_state)
             co_return;
         if (!stored.ok()) {

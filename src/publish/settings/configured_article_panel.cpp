@@ -1,6 +1,7 @@
 #include "publish/settings/configured_article_panel.h"
 
 #include "core/translator.h"
+#include "desktop/signal_waiter.h"
 #include "shell/kit/choice_controls.h"
 
 #include <QPointer>
@@ -22,15 +23,25 @@ std::vector<std::pair<QString, QString>> statementEntries(std::span<const char* 
 QCoro::Task<> ConfiguredArticlePanel::loadConfig(PublishConfigLoader load)
 {
     QPointer<ConfiguredArticlePanel> self(this);
+    m_configPending = true;
     auto loading = load();
     std::optional<PlatformPublishConfig> config = co_await std::move(loading);
     if (!self)
         co_return;
+    m_configPending = false;
     if (config) {
         m_config = std::move(config);
         relabelStatements();
     }
     Q_EMIT configLoaded();
+}
+
+QCoro::Task<> ConfiguredArticlePanel::configAnswered() const
+{
+    if (!m_configPending)
+        co_return;
+    auto answered = waitForSignal(const_cast<ConfiguredArticlePanel*>(this), &ConfiguredArticlePanel::configLoaded);
+    co_await std::move(answered);
 }
 
 LabeledDropdown* ConfiguredArticlePanel::makeStatementDropdown(const QString& selected, QWidget* body) const

@@ -34,6 +34,8 @@ class ConfiguredArticlePanel : public ArticleSettingsPanel {
     Q_OBJECT
 public:
     const std::optional<PlatformPublishConfig>& publishConfig() const { return m_config; }
+    // Ends once the configuration has answered (at once if it has), or the panel went first.
+    [[nodiscard]] QCoro::Task<> configAnswered() const;
 
 Q_SIGNALS:
     void configLoaded();
@@ -56,6 +58,7 @@ private:
     void relabelStatements();
 
     std::optional<PlatformPublishConfig> m_config;
+    bool m_configPending = false;
     QPointer<LabeledDropdown> m_statement;
     const char* m_statementKey = "";
     QString m_statementLabel;

@@ -98,11 +98,23 @@ QCoro::Task<DropdownLookup> ZhihuSettingsPanel::searchZhihuQuestions(QString key
 
 QCoro::Task<std::optional<MultiSelectOptions>> ZhihuSettingsPanel::searchZhihuTopics(QString keyword) const
 {
-    if (m_lookups.topics)
-        return m_lookups.topics(std::move(keyword));
+    // The search is addressed by the configuration: a topic typed while it is still on its way
+    // waits for it, instead of failing as a search without an address does.
+    QPointer<const ZhihuSettingsPanel> self(this);
+    auto answered = configAnswered();
+    co_await std::move(answered);
+    if (!self)
+        co_return std::nullopt;
+    if (m_lookups.topics) {
+        auto searching = m_lookups.topics(std::move(keyword));
+        std::optional<MultiSelectOptions> found = co_await std::move(searching);
+        co_return found;
+    }
     // Without the configuration the template is empty, which the search refuses as a failure.
     const QString addressTemplate = publishConfig() ? publishConfig()->api(QStringLiteral("bind_topics")) : QString();
-    return fetchTopics(addressTemplate, cookie(), std::move(keyword));
+    auto fetching = fetchTopics(addressTemplate, cookie(), std::move(keyword));
+    std::optional<MultiSelectOptions> found = co_await std::move(fetching);
+    co_return found;
 }
 
 void ZhihuSettingsPanel::restoreZhihuQuestion()

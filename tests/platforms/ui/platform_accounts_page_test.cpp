@@ -143,6 +143,24 @@ TEST_F(AccountsPageTest, firstLoadSearchStatusResetAndPagerAskForPagesOfTenWithT
     ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=1", {"acc03", "acc06", "acc09", "acc12"}); }));
 }
 
+TEST_F(AccountsPageTest, theChosenStatusCrossLiftsTheStatusFilterAsResetDoes)
+{
+    seedNumberedAccounts(12);
+    openPage();
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid="); }));
+    AppSelect* status = table().statusSelect();
+    EXPECT_FALSE(status->showsClear()) << "nothing chosen yet: the arrow";
+    status->choose(QStringLiteral("1"));
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=1", {"acc03", "acc06", "acc09", "acc12"}); }));
+    ASSERT_TRUE(status->showsClear()) << "a chosen status shows its cross";
+    // The cross stands where the arrow was, at the control's right end.
+    QTest::mouseClick(status, Qt::LeftButton, {}, QPoint(status->width() - 22, status->height() / 2));
+    ASSERT_TRUE(spinUntil([&] { return loaded("page=0&size=10&platform=&username=&invalid=null") && shownNames(table()).size() == 10; }));
+    EXPECT_EQ(status->shownText(), translate(QStringLiteral("platform.right.searchAccountStatus")));
+    EXPECT_FALSE(status->showsClear());
+    EXPECT_FALSE(status->isOpen());
+}
+
 TEST_F(AccountsPageTest, withoutAccountsOrFiltersThePageShowsTheEmptyState)
 {
     openPage();

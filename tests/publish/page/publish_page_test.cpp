@@ -233,6 +233,38 @@ TEST_F(PublishPageTest, theContentAreaPutsTheOldTitleBackWhenTheFieldIsLeftEmpty
     EXPECT_TRUE(requestsTo("/api/v1/update-workspace-view").empty());
 }
 
+TEST_F(PublishPageTest, aTitleLeftForTheTextAsTheTextChangesStaysTheWorksStoredTitle)
+{
+    seed({viewJson(QStringLiteral("32"), QStringLiteral("article"), daysAgo(0), QStringLiteral("text"))});
+    openPage(1100, 800);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return panel->titleField() != nullptr && localRow(QStringLiteral("32")).has_value(); }));
+    WorkTitleField* title = panel->titleField();
+    editor::EditorWidget* body = m_page->findChild<editor::DocumentEditor*>()->editor();
+    title->input()->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return title->input()->hasFocus(); }));
+    title->input()->setText(QStringLiteral("新的标题"));
+    QSignalSpy saved(panel, &PublishContentPanel::saved);
+
+    // A quick hand: the title is left for the text and the text changes in the same moment, so
+    // the title's rename and the edit's save are stored side by side.
+    body->setFocus();
+    ASSERT_FALSE(title->input()->hasFocus());
+    editor::EditorState& state = *panel->editorState();
+    editor::Transaction typing = state.transaction();
+    typing.insertText(*state.document().topLevelBlocks().front(), 0, QStringLiteral("x"));
+    state.apply(std::move(typing));
+
+    ASSERT_TRUE(spinUntil([&] {
+        return saved.count() >= 1 && m_views->state().views.front().name == QStringLiteral("新的标题");
+    }));
+    // The row the five-second push sends keeps the new title with the edited text.
+    const auto row = localRow(QStringLiteral("32"));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_TRUE(row->doc.contains(QStringLiteral("xtext"))) << row->doc.toStdString();
+    EXPECT_EQ(row->name, QStringLiteral("新的标题"));
+}
+
 struct OpenedTitle {
     const char* name;
     const char* count;

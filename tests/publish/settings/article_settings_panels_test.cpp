@@ -4,6 +4,7 @@
 #include "content_field_test_support.h"
 
 #include "core/translator.h"
+#include "desktop/signal_waiter.h"
 #include "publish/controls/floating_option_list.h"
 #include "publish/controls/lookup_fields.h"
 #include "publish/controls/multi_select_field.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -435,6 +437,62 @@ TEST_F(ZhihuSettingsPanelTest, withoutAConfigurationTheTopicSearchFailsWithoutAs
     EXPECT_FALSE(panel.publishConfig());
     EXPECT_EQ(panel.statementField()->select()->shownText(), QString()) << "the labels stay empty";
     EXPECT_FALSE(ltt::test::awaitTask(panel.searchZhihuTopics(QStringLiteral("写作"))));
+}
+
+TEST_F(ZhihuSettingsPanelTest, aTopicTypedBeforeTheConfigurationArrivesIsSearchedOnceItHas)
+{
+    struct Case {
+        const char* name;
+        bool configured;
+    };
+    for (const Case c : {Case {"configured", true}, Case {"without configuration", false}}) {
+        post.id = QStringLiteral("z5") + QString::fromLatin1(c.name);
+        // The configuration answers when the gate opens.
+        auto gate = std::make_shared<QTimer>();
+        gate->setSingleShot(true);
+        QStringList searched;
+        ZhihuPanelLookups lookups = zhihuLookups(&searched);
+        lookups.config = [gate, configured = c.configured]() -> QCoro::Task<std::optional<ZhihuPublishConfig>> {
+            auto opened = waitForSignal(gate.get(), &QTimer::timeout);
+            co_await std::move(opened);
+            if (!configured)
+                co_return std::nullopt;
+            ZhihuPublishConfig config;
+            config.disclaimers = {{QStringLiteral("no"), QStringLiteral("无声明")}};
+            co_return config;
+        };
+        // Without a configuration the panel's own search has no address.
+        if (!c.configured)
+            lookups.topics = nullptr;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* panel = new ZhihuSettingsPanel(settingsFor(post, sent), lookups, &window);
+        column->addWidget(panel);
+        window.show();
+        ASSERT_FALSE(panel->publishConfig()) << c.name << ": the configuration is on its way";
+        MultiSelectField* topics = panel->topicField();
+        QSignalSpy offered(topics, &MultiSelectField::optionsOffered);
+        QTest::keyClicks(topics->edit(), QStringLiteral("xie"));
+        // The typing pause is over: the search waits for the configuration, it neither asks nor fails.
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return !topics->searchPending(); })) << c.name;
+        EXPECT_TRUE(searched.isEmpty()) << c.name;
+        EXPECT_EQ(offered.count(), 0) << c.name;
+        EXPECT_TRUE(shownToasts(&window).empty()) << c.name;
+
+        gate->start(0);
+        ASSERT_TRUE(ltt::test::spinUntil([&] { return offered.count() == 1; })) << c.name;
+        EXPECT_EQ(panel->publishConfig().has_value(), c.configured) << c.name;
+        const std::vector<ShownToast> toasts = shownToasts(&window);
+        if (c.configured) {
+            EXPECT_EQ(searched, QStringList {QStringLiteral("xie")});
+            EXPECT_EQ(topics->offeredOptions(), QStringList {QStringLiteral("写作")});
+            EXPECT_TRUE(toasts.empty());
+        } else {
+            EXPECT_TRUE(topics->offeredOptions().isEmpty());
+            ASSERT_EQ(toasts.size(), 1u);
+            EXPECT_EQ(toasts[0].message, zhihuTopicErrorText(2));
+        }
+    }
 }
 
 // ---- Installation ----

@@ -431,10 +431,8 @@ TEST_F(ZhihuStoredChangeTest, aPickedTopicStaysThroughTheConfigurationsArrivalAn
     topics->edit()->setFocus();
     ASSERT_TRUE(ltt::test::spinUntil([&] { return topics->edit()->hasFocus(); }));
     QSignalSpy offered(topics, &MultiSelectField::optionsOffered);
+    // Typed while the configuration is on its way: the search waits for it.
     QTest::keyClicks(topics->edit(), QStringLiteral("xie"));
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return offered.count() > 0; }));
-    topics->addSelectedOption(QStringLiteral("写作"));
-    ASSERT_EQ(topics->chipCount(), 1);
 
     QSignalSpy loaded(panel, &ConfiguredArticlePanel::configLoaded);
     ZhihuPublishConfig labels;
@@ -443,6 +441,11 @@ TEST_F(ZhihuStoredChangeTest, aPickedTopicStaysThroughTheConfigurationsArrivalAn
     config.answer(0, labels);
     ASSERT_TRUE(ltt::test::spinUntil([&] { return loaded.count() == 1; }));
     EXPECT_EQ(panel->statementField()->select()->shownText(), QStringLiteral("无声明")) << "the labels arrive in the list";
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return offered.count() > 0; }));
+    EXPECT_EQ(panel->topicField(), topics) << "the configuration's arrival keeps the field being typed in";
+    EXPECT_EQ(topics->edit()->text(), QStringLiteral("xie"));
+    topics->addSelectedOption(QStringLiteral("写作"));
+    ASSERT_EQ(topics->chipCount(), 1);
 
     // The holder's answer to an earlier update, from before the topic was stored.
     post.creationDeclare = QStringLiteral("no");
