@@ -184,6 +184,11 @@ RechargeDialog::RechargeDialog(std::shared_ptr<UserBloc> userBloc, RechargeServi
     veilLayout->setSpacing(10);
     veilLayout->addStretch(1);
     m_veilText = new AppText(QString(), textLook(14, 500, Qt::AlignCenter, 3, lightAppColors().text), m_veil);
+    // A fixed height is the one line the prompt takes at its preferred width, wider than the box:
+    // the box's width decides how many lines it needs.
+    QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    m_veilText->setSizePolicy(wrapping);
     veilLayout->addWidget(m_veilText);
     m_veilButton = new AppButton(ButtonSize::small, ButtonType::primary, QString(), [this] { reorder(); });
     m_veilButton->setObjectName(QStringLiteral("rechargeReorder"));

@@ -4,6 +4,7 @@
 #include "account_fixture.h"
 #include "core/translator.h"
 #include "core/user_bloc.h"
+#include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/toasts.h"
 #include "support/network_quiet.h"
@@ -71,6 +72,11 @@ TEST_F(RechargeDialogTest, openingAsksForThePackagesOnceAndShowsTheEmptyCodeArea
     EXPECT_EQ(dialog->veilText(), translate(QStringLiteral("recharge.choosePrompt")));
     ASSERT_TRUE(test::waitForNetworkQuiet());
     EXPECT_EQ(requestCount(kOrder), 0u);
+    // The prompt over the code's box reads whole, on as many lines as it needs.
+    const auto* prompt = dialog->findChild<QWidget*>(QStringLiteral("rechargeQrVeil"))->findChild<AppText*>();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->visibleLines().join(QString()), translate(QStringLiteral("recharge.choosePrompt")))
+        << prompt->visibleLines().join(QLatin1Char('|')).toStdString();
 
     QTest::mouseClick(dialog->veilButton(), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return dialog->qrCode()->hasCode() && !dialog->isQrLoading(); }));

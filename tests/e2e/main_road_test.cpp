@@ -27,6 +27,9 @@
 #include "publish/page/cover_media_section.h"
 #include "publish/page/publish_content_panel.h"
 #include "publish/page/publish_preview.h"
+#include "publish/controls/collection_selector.h"
+#include "publish/controls/floating_option_list.h"
+#include "publish/settings/shipinhao_settings_panel.h"
 #include "publish/video_cover_editor.h"
 #include "shell/kit/buttons.h"
 #include "shell/main_window.h"
@@ -680,12 +683,28 @@ TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
         return;
     picture(QStringLiteral("video-accounts-chosen"));
 
+    step("the 视频号 tab");
+    ROAD_FIND(channelsTab, widgetNamed(QStringLiteral("pickerTab:shipinhao")), "the tab of 视频号");
+    click(channelsTab);
+    QPointer<publish::ShipinhaoSettingsPanel> channels;
+    ROAD_WAIT((channels = qobject_cast<publish::ShipinhaoSettingsPanel*>(widgetOfClass("ltt::publish::ShipinhaoSettingsPanel"))) != nullptr,
+              "the 视频号 form");
+    ROAD_WAIT(!channels || (channels->collectionSelector()->state().initialized && !channels->collectionSelector()->state().loading),
+              "the 视频号 collections from the site");
+    ASSERT_TRUE(channels && !channels->collectionSelector()->state().allItems.empty())
+        << "step \"" << road().step() << "\": the 视频号 form lists no collection";
+    picture(QStringLiteral("video-channels-form"));
+
     step("publish the video");
     ROAD_FIND(publish, waitForName(QStringLiteral("publishButton")), "the publish button");
     click(publish->findChild<QWidget*>() ? publish->findChild<QWidget*>() : publish);
     const auto videoPublished = [] { return !road().sites().douyin().createdForms().empty() && !road().sites().shipinhao().posts().empty(); };
     waitFor([&] { return videoPublished() || road().badToastWaiting(); }, kLongPatienceMs);
     ROAD_WAIT(videoPublished(), "both video sites receiving the work", 0);
+    // Douyin refuses a post whose poster was never uploaded; Channels takes any thumbnail, so
+    // the walk checks that its post shows the uploaded cover.
+    const backend::Json channelsMedia = road().sites().shipinhao().posts().back()["objectDesc"]["media"][0];
+    EXPECT_NE(channelsMedia.value("coverUrl", std::string()).find("/251/20304/"), std::string::npos) << channelsMedia.dump();
     // The result view names each account the run published to.
     ROAD_WAIT(widgetShowing(demoAccountName("douyin")) && widgetShowing(demoAccountName("shipinhao")),
               "both accounts in 发布结果", kLongPatienceMs);

@@ -57,7 +57,8 @@ void SettingsPanelFrame::rebuild()
     body->setAutoFillBackground(false);
     const int bar = m_scroll->horizontalScrollBar()->sizeHint().height();
     m_scroll->setFixedHeight(body->height() + bar);
-    setMinimumWidth(SettingsPanelMetrics::kColumnWidth);
+    // The panel takes the side pane's width, which is less than the column's: the row scrolls the
+    // column sideways, so no field runs under the pane's scroll bar or out of reach past its edge.
     updateGeometry();
     bodyReplaced(body);
 }

@@ -165,6 +165,34 @@ TEST_F(PublishPageTest, aGridShownAtOnceDrawsFullCardsWithTheirTextAndRowsShowTh
     EXPECT_TRUE(texts.contains(QStringLiteral("第二篇的正文"))) << texts.join(QLatin1Char('|')).toStdString();
 }
 
+// The grid chosen while the list is on show is made at once, before its scroll view has been
+// laid out; its tiles take the room once the scroll view has it.
+TEST_F(PublishPageTest, aGridChosenFromTheListDrawsFullCards)
+{
+    seed({viewJson(QStringLiteral("31"), QStringLiteral("article"), daysAgo(0), QStringLiteral("第一篇的正文")),
+          viewJson(QStringLiteral("32"), QStringLiteral("article"), daysAgo(0), QStringLiteral("第二篇的正文"))});
+    openPage(1280, 800);
+    ASSERT_TRUE(spinUntil([&] { return m_page->findChild<ViewListTile*>(QStringLiteral("viewListTile:32")) != nullptr; }));
+    m_appearance->setGridView(true);
+    ASSERT_TRUE(spinUntil([&] { return m_page->shows() == CreationIIPage::Shows::grid; }));
+    auto* grid = m_page->findChild<ViewGrid*>();
+    ASSERT_NE(grid, nullptr);
+    const auto tileWide = [&](const char* id) {
+        auto* tile = m_page->findChild<QWidget*>(QStringLiteral("viewTile:") + QLatin1String(id));
+        return tile && tile->isVisible() && tile->width() > 100;
+    };
+    EXPECT_TRUE(spinUntil([&] { return tileWide("31") && tileWide("32"); }));
+    for (const char* id : {"31", "32"}) {
+        SCOPED_TRACE(id);
+        auto* tile = m_page->findChild<QWidget*>(QStringLiteral("viewTile:") + QLatin1String(id));
+        ASSERT_NE(tile, nullptr);
+        auto* card = tile->findChild<ViewCard*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_GT(card->width(), 100);
+        EXPECT_GT(card->height(), 100);
+    }
+}
+
 TEST_F(PublishPageTest, eachEditIsSavedOnceAndTheDocumentKeepsAParagraphAtItsEnd)
 {
     seed({viewJson(QStringLiteral("21"), QStringLiteral("article"), daysAgo(0), QStringLiteral("hello"))});

@@ -11,8 +11,12 @@
 #include "publish/settings/shipinhao_settings_panel.h"
 #include "publish/settings/video_panel_parts.h"
 #include "publish/video_cover_editor.h"
+#include "shell/kit/scroll_frame.h"
 
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <malloc.h>
 
@@ -59,6 +63,39 @@ TEST_F(VideoPanelsStandInTest, theDouyinCollectionsComeWithTheFirstAccountsCooki
     const Json stored = Json::parse(sent[0]["collection"].get<std::string>());
     EXPECT_EQ(stored["mix_name"], "演示合集1");
     EXPECT_TRUE(publish::douyinMixJson(stored)) << "the entry reads back as a collection";
+}
+
+// The publish page's side pane is narrower than a video panel's column and scrolls only up and
+// down: the panel takes the pane's width and its row scrolls the column sideways, so no field
+// runs under the pane's scroll bar or past its edge out of reach.
+TEST_F(VideoPanelsStandInTest, aVideoPanelInTheSidePaneScrollsItsColumnSidewaysWithinThePane)
+{
+    const QString cookie = cookieOf("douyin");
+    publish::ViewDouyinCookieEntity link;
+    link.platformEntity = accountWith(QStringLiteral("acc-1"), QStringLiteral("douyin"),
+                                      {{cookie.section(QLatin1Char('='), 0, 0), cookie.section(QLatin1Char('='), 1)}});
+    publish::ViewDouyinEntity post;
+    post.id = QStringLiteral("dy-2");
+    post.viewDouyinCookies = std::vector {link};
+    publish::DouyinPanelOptions options;
+    options.send = [](const publish::PendingPost&, const Json&) {};
+    QWidget window;
+    window.resize(360, 700);
+    auto* pane = new QScrollArea(&window);
+    applyListScrollBehaviour(pane);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setGeometry(0, 0, 360, 700);
+    auto* panel = new publish::DouyinSettingsPanel(post, {}, nullptr, options);
+    pane->setWidget(panel);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(spinUntil([&] { return panel->collectionSelector()->state().initialized && !panel->collectionSelector()->state().loading; }));
+    QCoreApplication::processEvents();
+    EXPECT_LE(panel->width(), pane->viewport()->width());
+    auto* row = panel->findChild<QScrollArea*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_GT(row->horizontalScrollBar()->maximum(), 0) << "the column that does not fit scrolls sideways";
+    EXPECT_LE(row->mapTo(&window, QPoint(row->width(), 0)).x(), pane->viewport()->mapTo(&window, QPoint(pane->viewport()->width(), 0)).x());
 }
 
 // A video work's panels on a shown window: the cover's own add, replace and remove steps (what

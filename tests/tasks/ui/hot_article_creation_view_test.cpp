@@ -94,6 +94,8 @@ TEST_F(HotArticleTest, theImportCreatesAnArticleAddsAllPicturesInOneRequestAndSe
         const auto document = backend::Json::parse(created[0].value("content", "{}"));
         ASSERT_TRUE(document.contains("document"));
         EXPECT_NE(document.dump().find("int x;"), std::string::npos);
+        // The article carries the title as its name; the body does not open with it again.
+        EXPECT_EQ(document.dump().find("夜跑"), std::string::npos) << document.dump();
 
         const auto media = bodiesTo("/api/v1/user-workspace-view-add-media");
         const auto covers = bodiesTo("/api/v1/update-workspace-view");
