@@ -32,7 +32,10 @@ QString ViewTitleCommitter::focusLost(const QString& text)
 QCoro::Task<> ViewTitleCommitter::commit(ViewEntity view, QString name)
 {
     QPointer<ViewTitleCommitter> self(this);
+    // The rename outlives its field: a field that goes while its text is still unsaved (its page
+    // closed) hands the text over as it goes.
     const std::shared_ptr<DocumentService> documents = m_documents;
+    const QPointer<ViewListBloc> views = m_views;
     auto row = co_await documents->findLocalDocument(view.id);
     if (!row.ok()) {
         if (self)
@@ -46,11 +49,10 @@ QCoro::Task<> ViewTitleCommitter::commit(ViewEntity view, QString name)
     const Status local = co_await documents->renameLocalDocument(renamed);
     if (!local.ok())
         logError(QStringLiteral("Title of ID:%1 not stored locally").arg(view.id), local.error().message);
-    if (!self)
-        co_return;
-    if (m_views)
-        m_views->add(views_event::UpdateView {renamed, {{QStringLiteral("name"), name}}});
-    Q_EMIT commitFinished(true);
+    if (views)
+        views->add(views_event::UpdateView {renamed, {{QStringLiteral("name"), name}}});
+    if (self)
+        Q_EMIT commitFinished(true);
 }
 
 } // namespace ltt::workspace

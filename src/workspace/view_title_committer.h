@@ -31,7 +31,8 @@ public:
     // A different view in the field starts again from its name.
     void setView(ViewEntity view);
 
-    // The field lost the focus with `text`; answers the text the field shows afterwards.
+    // The field lost the focus with `text`, or goes with it; answers the text the field shows
+    // afterwards.
     QString focusLost(const QString& text);
 
 Q_SIGNALS:

@@ -64,6 +64,12 @@ WorkTitleField::WorkTitleField(workspace::ViewEntity view, std::shared_ptr<works
     });
 }
 
+WorkTitleField::~WorkTitleField()
+{
+    m_input->removeEventFilter(this);
+    m_committer->focusLost(m_input->text());
+}
+
 QString WorkTitleField::countText() const
 {
     return QStringLiteral("%1/%2").arg(m_count).arg(m_options.maxLength);

@@ -36,6 +36,8 @@ public:
 
     WorkTitleField(workspace::ViewEntity view, std::shared_ptr<workspace::ViewListBloc> views,
                    std::shared_ptr<workspace::DocumentService> documents, Options options, QWidget* parent = nullptr);
+    // A text typed and never left (the window closed, the page went) is committed as leaving would.
+    ~WorkTitleField() override;
 
     void setView(const workspace::ViewEntity& view);
     QLineEdit* input() const { return m_input; }

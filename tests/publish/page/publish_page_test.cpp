@@ -293,6 +293,26 @@ TEST_F(PublishPageTest, aTitleLeftForTheTextAsTheTextChangesStaysTheWorksStoredT
     EXPECT_EQ(row->name, QStringLiteral("新的标题"));
 }
 
+// A title typed and never left (the window closes, the page goes) is the work's title, as one left
+// for the text is.
+TEST_F(PublishPageTest, aTitleStillBeingTypedWhenThePageGoesIsKept)
+{
+    seed({viewJson(QStringLiteral("33"), QStringLiteral("article"), daysAgo(0), QStringLiteral("text"))});
+    openPage(1100, 800);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return panel->titleField() != nullptr && localRow(QStringLiteral("33")).has_value(); }));
+    WorkTitleField* title = panel->titleField();
+    title->input()->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return title->input()->hasFocus(); }));
+    title->input()->end(false);
+    title->input()->insert(QStringLiteral(" 改"));
+
+    m_page.reset();
+    ASSERT_TRUE(spinUntil([&] { return localRow(QStringLiteral("33"))->name == QStringLiteral("作品 33 改"); }))
+        << localRow(QStringLiteral("33"))->name.toStdString();
+    EXPECT_TRUE(spinUntil([&] { return m_views->state().views.front().name == QStringLiteral("作品 33 改"); }));
+}
+
 struct OpenedTitle {
     const char* name;
     const char* count;
