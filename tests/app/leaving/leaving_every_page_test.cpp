@@ -5,6 +5,15 @@
 #include "app/application.h"
 #include "app/application_view_task.h"
 #include "app/main_content.h"
+#include "account/recharge_dialog.h"
+#include "core/user_bloc.h"
+#include "creation/templates/ai_article_template_bloc.h"
+#include "creation/templates/ui/template_picker_dialog.h"
+#include "shell/kit/modal_panel.h"
+#include "shell/provided_holders.h"
+#include "studio/notifications/notification_cubit.h"
+#include "studio/notifications/ui/notification_center.h"
+#include "virtual_humans/ui/memory_section.h"
 #include "creation/hot_lists/hot_records.h"
 #include "local-backend/studio_routes.h"
 #include "core/key_value_storage.h"
@@ -22,6 +31,7 @@
 #include "desktop/run_to_end.h"
 
 #include <QApplication>
+#include <QStackedWidget>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -56,9 +66,11 @@ protected:
         auto* shell = qobject_cast<HomeShellScreen*>(m_root->shellHost());
         ASSERT_TRUE(shell);
         ASSERT_TRUE(test::spinUntil([&] { return shell->phase() == HomeShellScreen::Phase::shell; })) << int(shell->phase()) << " at " << m_root->router()->currentPath().toStdString();
-        // The planned-task runner asks for the day's tasks once, shortly after the shell is up:
-        // that is the shell's own call, not a late step of a page.
-        ASSERT_TRUE(test::spinUntil([&] { return !m_backend.requests("/api/v1/ai/today-tasks").empty(); }));
+        // The planned-task runner asks for the day's tasks once in the process, shortly after the
+        // first shell is up: that is the shell's own call, not a late step of a page.
+        static bool runnerAsked = false;
+        if (!std::exchange(runnerAsked, true))
+            ASSERT_TRUE(test::spinUntil([&] { return !m_backend.requests("/api/v1/ai/today-tasks").empty(); }));
         ASSERT_TRUE(test::waitForNetworkQuiet());
     }
     void TearDown() override
@@ -71,6 +83,24 @@ protected:
 
     Router& router() { return *m_root->router(); }
 
+    // The centre over a holder of its own, loading as the bell has it load.
+    QWidget* openNotificationCentre()
+    {
+        auto holder = std::make_shared<studio::NotificationCubit>();
+        ModalPanel* panel = studio::openNotificationCenter(pageArea(), holder);
+        (void)holder->loadNotifications();
+        return panel->content();
+    }
+    QWidget* templatePicker(std::shared_ptr<UserBloc> points)
+    {
+        templates::TemplatePickerParams params;
+        params.domainId = QStringLiteral("1");
+        params.subDomain = virtual_humans::CreationSubDomain {};
+        params.subDomain->id = QStringLiteral("11");
+        return new templates::TemplatePickerDialog(std::move(params), std::make_shared<templates::AIArticleTemplateBloc>(),
+                                                   std::move(points), pageArea());
+    }
+
     // Shows `path` and answers a handle whose end leaves the page for one that loads nothing,
     // once the router has let the page go.
     std::shared_ptr<void> openPage(const QString& path, const QVariant& extra = {})
@@ -82,6 +112,27 @@ protected:
             test::spinUntil([&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return page.isNull();
+            });
+        });
+    }
+
+    QWidget* pageArea() { return qobject_cast<HomeShellScreen*>(m_root->shellHost())->pageArea(); }
+
+    // A handle whose end deletes `widget`, as its page does when it goes.
+    static std::shared_ptr<void> deleting(QWidget* widget)
+    {
+        widget->show();
+        return std::shared_ptr<void>(nullptr, [widget = QPointer<QWidget>(widget)](void*) { delete widget.data(); });
+    }
+    // A handle whose end closes the modal panel that shows `content` and waits until it has gone.
+    static std::shared_ptr<void> closing(QWidget* content)
+    {
+        return std::shared_ptr<void>(nullptr, [content = QPointer<QWidget>(content)](void*) {
+            if (content)
+                closeModalPanel(content);
+            test::spinUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return content.isNull();
             });
         });
     }
@@ -161,6 +212,34 @@ TEST_F(LeavingEveryPageTest, aLateFirstAnswerReachesNoPageAndAsksForNothingMore)
             const test::LeftMidCall call {row.name, row.method, row.path, [&] { return openPage(row.route, row.extra); }};
             const test::AfterLeaving after = test::leaveWhileHeld(m_backend, call, refused);
             // The next rows find the route as it was.
+            m_backend.holdAnswers(row.method, row.path, [] { return true; });
+            EXPECT_TRUE(after.answered);
+            EXPECT_TRUE(after.toasts.isEmpty()) << after.toasts.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(after.requests.empty()) << (after.requests.empty() ? std::string() : after.requests.front());
+        }
+    }
+}
+
+TEST_F(LeavingEveryPageTest, aLateFirstAnswerReachesNoDialogOrSectionThatWentAndAsksForNothingMore)
+{
+    const auto points = [this] { return findHolder<UserBloc>(pageArea()); };
+    const std::vector<test::LeftMidCall> rows = {
+        {"persona memory", "GET", "/api/v1/ai/memory/documents",
+         [&] { return deleting(new virtual_humans::VirtualHumanMemorySection(QStringLiteral("vh-own-1"), pageArea())); }},
+        {"recharge", "GET", "/api/v1/get-recharge-info",
+         [&] { return closing(account::showRechargeDialog(pageArea(), points())); }},
+        {"notification centre", "GET", "/api/v1/notifications",
+         [&] { return closing(openNotificationCentre()); }},
+        {"system templates", "GET", "/api/v1/system-article-templates",
+         [&] { return deleting(templatePicker(points())); }},
+        {"own templates", "GET", "/api/v1/user-article-templates",
+         [&] { return deleting(templatePicker(points())); }},
+    };
+    for (const test::LeftMidCall& row : rows) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (refused ? ", refused" : ", answered"));
+            ASSERT_TRUE(test::waitForNetworkQuiet());
+            const test::AfterLeaving after = test::leaveWhileHeld(m_backend, row, refused);
             m_backend.holdAnswers(row.method, row.path, [] { return true; });
             EXPECT_TRUE(after.answered);
             EXPECT_TRUE(after.toasts.isEmpty()) << after.toasts.join(QLatin1Char('|')).toStdString();
