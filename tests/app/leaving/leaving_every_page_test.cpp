@@ -2,37 +2,39 @@
 // another sidebar entry while something loads: the late answer, as it comes or refused, crashes
 // nothing, shows no toast on the page the user went to and asks the back end for nothing more.
 
+#include "account/recharge_dialog.h"
 #include "app/application.h"
 #include "app/application_view_task.h"
-#include "app/main_content.h"
-#include "account/recharge_dialog.h"
-#include "core/user_bloc.h"
-#include "creation/templates/ai_article_template_bloc.h"
-#include "creation/templates/ui/template_picker_dialog.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/provided_holders.h"
-#include "studio/notifications/notification_cubit.h"
-#include "studio/notifications/ui/notification_center.h"
-#include "virtual_humans/ui/memory_section.h"
-#include "creation/hot_lists/hot_records.h"
-#include "local-backend/studio_routes.h"
 #include "core/key_value_storage.h"
 #include "core/service_registry.h"
+#include "core/user_bloc.h"
+#include "creation/hot_lists/hot_page_parts.h"
+#include "creation/hot_lists/hot_records.h"
+#include "creation/hot_lists/index_bloc.h"
+#include "creation/templates/ai_article_template_bloc.h"
+#include "creation/templates/ui/template_picker_dialog.h"
+#include "local-backend/studio_routes.h"
 #include "shell/home_shell_screen.h"
+#include "shell/kit/modal_panel.h"
 #include "shell/kit/theme.h"
 #include "shell/main_window.h"
+#include "shell/provided_holders.h"
 #include "shell/root_app.h"
-#include "shell/route_table.h"
 #include "shell/router.h"
+#include "shell/settings/settings_dialog.h"
+#include "shell/settings/settings_dialog_bloc.h"
+#include "studio/notifications/notification_cubit.h"
+#include "studio/notifications/ui/notification_center.h"
 #include "support/backend_test.h"
 #include "support/left_mid_call.h"
 #include "support/network_quiet.h"
+#include "virtual_humans/ui/memory_section.h"
 
 #include "desktop/run_to_end.h"
 
 #include <QApplication>
-#include <QStackedWidget>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,9 @@ namespace {
 
 class LeavingEveryPageTest : public test::BackendTest {
 protected:
+    // Where the user goes: a page that asks the back end for nothing.
+    static inline const QString kQuietPath = QStringLiteral("/diff_comparison");
+
     static void SetUpTestSuite() { installFeatures(); }
 
     void SetUp() override
@@ -65,7 +70,7 @@ protected:
         ASSERT_TRUE(m_root);
         auto* shell = qobject_cast<HomeShellScreen*>(m_root->shellHost());
         ASSERT_TRUE(shell);
-        ASSERT_TRUE(test::spinUntil([&] { return shell->phase() == HomeShellScreen::Phase::shell; })) << int(shell->phase()) << " at " << m_root->router()->currentPath().toStdString();
+        ASSERT_TRUE(test::spinUntil([&] { return shell->phase() == HomeShellScreen::Phase::shell; }));
         // The planned-task runner asks for the day's tasks once in the process, shortly after the
         // first shell is up: that is the shell's own call, not a late step of a page.
         static bool runnerAsked = false;
@@ -108,12 +113,30 @@ protected:
         router().go(path, extra);
         QPointer<QWidget> page = router().currentPage();
         return std::shared_ptr<void>(nullptr, [this, page](void*) {
-            router().go(QStringLiteral("/diff_comparison"));
+            router().go(kQuietPath);
             test::spinUntil([&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return page.isNull();
             });
         });
+    }
+
+    // Each row left while its held call waits, as it is answered and as it is refused.
+    void leaveEach(const std::vector<test::LeftMidCall>& rows)
+    {
+        for (const test::LeftMidCall& row : rows) {
+            for (const bool refused : {false, true}) {
+                SCOPED_TRACE(std::string(row.name) + (refused ? ", refused" : ", answered"));
+                router().go(kQuietPath);
+                ASSERT_TRUE(test::waitForNetworkQuiet());
+                const test::AfterLeaving after = test::leaveWhileHeld(m_backend, row, refused);
+                // The next rows find the route as it was.
+                m_backend.holdAnswers(row.method, row.path, [] { return true; });
+                EXPECT_TRUE(after.answered);
+                EXPECT_TRUE(after.toasts.isEmpty()) << after.toasts.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(after.requests.empty()) << (after.requests.empty() ? std::string() : after.requests.front());
+            }
+        }
     }
 
     QWidget* pageArea() { return qobject_cast<HomeShellScreen*>(m_root->shellHost())->pageArea(); }
@@ -204,23 +227,13 @@ TEST_F(LeavingEveryPageTest, aLateFirstAnswerReachesNoPageAndAsksForNothingMore)
         // keeps its message for the next visit to show instead of loading.
         {"planned tasks calendar", "GET", "/api/v1/ai/tasks", "/planned_creation", {}},
     };
-    for (const PageRow& row : rows) {
-        for (const bool refused : {false, true}) {
-            SCOPED_TRACE(std::string(row.name) + (refused ? ", refused" : ", answered"));
-            router().go(QStringLiteral("/diff_comparison"));
-            ASSERT_TRUE(test::waitForNetworkQuiet());
-            const test::LeftMidCall call {row.name, row.method, row.path, [&] { return openPage(row.route, row.extra); }};
-            const test::AfterLeaving after = test::leaveWhileHeld(m_backend, call, refused);
-            // The next rows find the route as it was.
-            m_backend.holdAnswers(row.method, row.path, [] { return true; });
-            EXPECT_TRUE(after.answered);
-            EXPECT_TRUE(after.toasts.isEmpty()) << after.toasts.join(QLatin1Char('|')).toStdString();
-            EXPECT_TRUE(after.requests.empty()) << (after.requests.empty() ? std::string() : after.requests.front());
-        }
-    }
+    std::vector<test::LeftMidCall> calls;
+    for (const PageRow& row : rows)
+        calls.push_back({row.name, row.method, row.path, [this, row] { return openPage(row.route, row.extra); }});
+    leaveEach(calls);
 }
 
-TEST_F(LeavingEveryPageTest, aLateFirstAnswerReachesNoDialogOrSectionThatWentAndAsksForNothingMore)
+TEST_F(LeavingEveryPageTest, aLateFirstAnswerReachesNoDialogSectionOrHolderThatWentAndAsksForNothingMore)
 {
     const auto points = [this] { return findHolder<UserBloc>(pageArea()); };
     const std::vector<test::LeftMidCall> rows = {
@@ -230,22 +243,28 @@ TEST_F(LeavingEveryPageTest, aLateFirstAnswerReachesNoDialogOrSectionThatWentAnd
          [&] { return closing(account::showRechargeDialog(pageArea(), points())); }},
         {"notification centre", "GET", "/api/v1/notifications",
          [&] { return closing(openNotificationCentre()); }},
+        // The home's lists and favourites are the root view's, reloaded by a tap on the home entry.
+        {"home's favourites", "GET", "/api/v1/get-hot-collection",
+         [&] {
+             auto handle = openPage(QStringLiteral("/my"));
+             if (const auto bloc = hotlists::indexBlocOf(pageArea()))
+                 bloc->add(hotlists::index_event::Init {});
+             return handle;
+         }},
+        // The settings open on their appearance page, which asks for nothing; the user page asks.
+        {"settings' user page", "GET", "/api/v1/get-user",
+         [&] {
+             const auto user = UserProfile::fromJson(m_backend.userProfile(backend::LocalBackend::kDemoUserId));
+             auto* dialog = qobject_cast<settings::SettingsDialog*>(settings::showSettingsDialog(pageArea(), *user)->content());
+             dialog->bloc()->add(settings::SettingsDialogSetSelectedPage {settings::SettingsPage::user});
+             return closing(dialog);
+         }},
         {"system templates", "GET", "/api/v1/system-article-templates",
          [&] { return deleting(templatePicker(points())); }},
         {"own templates", "GET", "/api/v1/user-article-templates",
          [&] { return deleting(templatePicker(points())); }},
     };
-    for (const test::LeftMidCall& row : rows) {
-        for (const bool refused : {false, true}) {
-            SCOPED_TRACE(std::string(row.name) + (refused ? ", refused" : ", answered"));
-            ASSERT_TRUE(test::waitForNetworkQuiet());
-            const test::AfterLeaving after = test::leaveWhileHeld(m_backend, row, refused);
-            m_backend.holdAnswers(row.method, row.path, [] { return true; });
-            EXPECT_TRUE(after.answered);
-            EXPECT_TRUE(after.toasts.isEmpty()) << after.toasts.join(QLatin1Char('|')).toStdString();
-            EXPECT_TRUE(after.requests.empty()) << (after.requests.empty() ? std::string() : after.requests.front());
-        }
-    }
+    leaveEach(rows);
 }
 
 } // namespace
