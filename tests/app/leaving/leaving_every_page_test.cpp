@@ -197,6 +197,8 @@ TEST_F(LeavingEveryPageTest, aLateFirstAnswerReachesNoPageAndAsksForNothingMore)
 
     const std::vector<PageRow> rows = {
         {"hot list", "GET", "/api/v1/hot/data", "/my/paginated_list", hotList},
+        // The item's page is asked for by the browser view's own network stack, which the
+        // running-reply count does not see: the row shows the view goes without harm.
         {"hot item", "GET", "/hot/page", "/my/hot_detail", hotItem},
         {"data centre", "GET", "/api/v1/data-analytics/overview", "/data", {}},
         {"accounts", "GET", "/api/v1/user-platforms", "/platform", {}},
