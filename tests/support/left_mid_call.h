@@ -47,6 +47,21 @@ inline int runningReplies()
     return running;
 }
 
+// Whether `path` is one of the route's, as registered: a ":name" segment stands for any one
+// non-empty segment.
+inline bool routeMatches(const std::string& route, const std::string& path)
+{
+    const QStringList want = QString::fromStdString(route).split(QLatin1Char('/'));
+    const QStringList got = QString::fromStdString(path).split(QLatin1Char('/'));
+    if (want.size() != got.size())
+        return false;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        if (want[i].startsWith(QLatin1Char(':')) ? got[i].isEmpty() : want[i] != got[i])
+            return false;
+    }
+    return true;
+}
+
 inline AfterLeaving leaveWhileHeld(backend::LocalBackend& backend, const LeftMidCall& row, bool refused)
 {
     auto released = std::make_shared<std::atomic<bool>>(false);
@@ -55,7 +70,15 @@ inline AfterLeaving leaveWhileHeld(backend::LocalBackend& backend, const LeftMid
     backend.clearRequests();
     AfterLeaving after;
     std::shared_ptr<void> owner = row.start();
-    if (!backend.waitForRequests(1)) {
+    // The held call may come a turn or a coroutine step after the owner's other calls.
+    const auto held = [&backend, &row] {
+        for (const backend::RecordedRequest& request : backend.requests()) {
+            if (request.method == row.method && routeMatches(row.path, request.path))
+                return true;
+        }
+        return false;
+    };
+    if (!spinUntil(held)) {
         *released = true;
         return after;
     }

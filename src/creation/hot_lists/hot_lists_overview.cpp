@@ -227,7 +227,8 @@ void HotListsOverview::buildContent()
     m_grid = new LazyRows(m_content);
     m_grid->setObjectName(QStringLiteral("sourceGrid"));
     m_grid->setSpacing(OvM::kGridGap);
-    m_grid->viewport()->installEventFilter(this);
+    m_gridViewport = m_grid->viewport();
+    m_gridViewport->installEventFilter(this);
     gridMargin->addWidget(m_grid);
     column->addLayout(gridMargin, 1);
     m_stack->addWidget(m_content);
@@ -309,7 +310,9 @@ void HotListsOverview::resizeEvent(QResizeEvent* event)
 bool HotListsOverview::eventFilter(QObject* watched, QEvent* event)
 {
     // The columns follow the grid's own width, which settles after the page's.
-    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize)
+    // The viewport is compared as it was kept: a rebuild deletes the grid, whose viewport still
+    // sends events while the grid around it is half gone and no scroll area any more.
+    if (m_grid && watched == m_gridViewport && event->type() == QEvent::Resize)
         layoutGrid();
     return QWidget::eventFilter(watched, event);
 }

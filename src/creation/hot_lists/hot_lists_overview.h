@@ -6,6 +6,7 @@
 
 #include "creation/hot_lists/hot_records.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -91,6 +92,7 @@ private:
     HotCarousel* m_carousel = nullptr;
     FavouritesPanel* m_favourites = nullptr;
     LazyRows* m_grid = nullptr;
+    QPointer<QWidget> m_gridViewport;
     QTimer* m_refresh;
 };
 
