@@ -170,6 +170,12 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::column(const std::string& method, con
     if (!article)
         return zhihuRefuse(404, "文章不存在");
     const std::string& kind = action->second;
+    if (m_busyStep) {
+        const ZhihuJson sent = ZhihuJson::parse(body, nullptr, false);
+        const std::string step = kind != "draft" ? kind : sent.is_object() && sent.contains("titleImage") ? "cover" : "content";
+        if (step == *m_busyStep)
+            return {503, ZhihuJson {{"error", {{"code", 10003}, {"message", "系统繁忙，请稍后再试"}}}}.dump(), "application/json;charset=UTF-8", {}};
+    }
     if (method == "PATCH" && kind == "draft") {
         if (const auto content = zhihuObjectWithKeys(body, {"content", "delta_time", "table_of_contents"})) {
             if (!(*content)["content"].is_string() || !zhihuWholeIn((*content)["delta_time"], 0, 24) || (*content)["table_of_contents"] != false)
@@ -398,6 +404,12 @@ void ZhihuSiteStandIn::setDraftAnswer(std::optional<ZhihuJson> answer)
 {
     std::lock_guard lock(m_mutex);
     m_draftAnswer = std::move(answer);
+}
+
+void ZhihuSiteStandIn::setBusyStep(std::optional<std::string> step)
+{
+    std::lock_guard lock(m_mutex);
+    m_busyStep = std::move(step);
 }
 
 void ZhihuSiteStandIn::setImagesStayProcessing(bool on)
