@@ -97,6 +97,8 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
         return bjhReply(BjhJson {{"errno", 110}, {"errmsg", "not logged in"}});
     if (path == "/pcui/article/cateusercms")
         return categories(method, rawQuery, headers);
+    if (headerNamed(headers, "user-agent").empty())
+        return bjhRefuse(400, "missing header user-agent");
     if (method == "GET") {
         if (headerNamed(headers, "host") != kHost)
             return bjhRefuse(400, "missing header host");
@@ -163,15 +165,21 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
             return bjhRefuse(400, "unexpected dump body");
         if (m_fetchFails)
             return bjhReply(BjhJson {{"errno", 1}, {"errmsg", "fetch failed"}, {"data", nullptr}});
-        return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"},
-                                 {"data", {{"bos_url", placed(bjhValue(pairs, "url"))}, {"mime", "image/jpeg"}, {"height", 720.0}, {"width", 1280}}}});
+        BjhJson data {{"bos_url", placed(bjhValue(pairs, "url"))}, {"mime", "image/jpeg"}, {"height", 720.0}, {"width", 1280}};
+        if (m_fetchWithoutSize) {
+            data.erase("height");
+            data.erase("width");
+        }
+        return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"}, {"data", data}});
     }
     if (path == "/pcui/Brain/CoordRcmd") {
+        m_bodies.emplace_back("coord", body);
         if (m_cropFails)
             return {500, "busy", "text/plain", {}, {}};
         return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"}, {"data", {{"x", 10.9}, {"y", 0}, {"w", 640}, {"h", 360}, {"url", ""}}}});
     }
     if (path == "/pcui/Picture/CuttingPicproxy") {
+        m_bodies.emplace_back("cut", body);
         if (bjhValue(pairs, "auto") != "false" || bjhValue(pairs, "src").empty())
             return bjhRefuse(400, "unexpected cut body");
         const std::string cut = "https://pic.rmb.bdstatic.com/bjh/cut/" + std::to_string(++m_serial) + ".jpeg";
@@ -241,6 +249,12 @@ void BjhSiteStandIn::setCropFails(bool on)
 {
     std::lock_guard lock(m_mutex);
     m_cropFails = on;
+}
+
+void BjhSiteStandIn::setFetchWithoutSize(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_fetchWithoutSize = on;
 }
 
 std::vector<std::vector<std::pair<std::string, std::string>>> BjhSiteStandIn::publishedForms() const
