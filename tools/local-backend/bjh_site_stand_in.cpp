@@ -1,5 +1,7 @@
 #include "local-backend/bjh_site_stand_in.h"
 
+#include "local-backend/body_shape.h"
+
 #include "local-backend/local_backend.h"
 #include "local-backend/site_request_helpers.h"
 #include "local-backend/text_helpers.h"
@@ -52,6 +54,15 @@ std::size_t bjhUtf16Length(const std::string& text)
         i += width;
     }
     return units;
+}
+
+// The names of a form body, in order.
+std::vector<std::string> bjhFieldNames(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    std::vector<std::string> names;
+    for (const auto& pair : pairs)
+        names.push_back(pair.first);
+    return names;
 }
 
 std::string bjhUserRecord()
@@ -141,6 +152,10 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
         return bjhRefuse(400, "unexpected content-type");
     const auto pairs = queryPairs(body);
     if (path == "/pcui/Brain/KeywordRcmd") {
+        if (const std::string difference =
+                nameOrderDifference(bjhFieldNames(pairs), {"title", "content", "content_text", "location", "type", "tag_only"}, "field");
+            !difference.empty())
+            return bjhRefuse(400, difference);
         if (bjhValue(pairs, "type") != "news" || bjhValue(pairs, "tag_only") != "1")
             return bjhRefuse(400, "unexpected keyword body");
         return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"}, {"domain", "tech"},
@@ -174,12 +189,18 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
     }
     if (path == "/pcui/Brain/CoordRcmd") {
         m_bodies.emplace_back("coord", body);
+        if (const std::string difference = nameOrderDifference(bjhFieldNames(pairs), {"width", "height", "url", "type"}, "field");
+            !difference.empty())
+            return bjhRefuse(400, difference);
         if (m_cropFails)
             return {500, "busy", "text/plain", {}, {}};
         return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"}, {"data", {{"x", 10.9}, {"y", 0}, {"w", 640}, {"h", 360}, {"url", ""}}}});
     }
     if (path == "/pcui/Picture/CuttingPicproxy") {
         m_bodies.emplace_back("cut", body);
+        if (const std::string difference = nameOrderDifference(bjhFieldNames(pairs), {"auto", "x", "y", "w", "h", "src", "type"}, "field");
+            !difference.empty())
+            return bjhRefuse(400, difference);
         if (bjhValue(pairs, "auto") != "false" || bjhValue(pairs, "src").empty())
             return bjhRefuse(400, "unexpected cut body");
         const std::string cut = "https://pic.rmb.bdstatic.com/bjh/cut/" + std::to_string(++m_serial) + ".jpeg";
