@@ -17,6 +17,8 @@ TEST_F(ZhihuPublishTest, aFullRunPublishesTheArticleWithItsPictureCoverAndTopicA
     const QString cover = picture(QStringLiteral("cover.png"), kPngBytes + "cover");
     const publish::ViewZhihuEntity post = draft(cover, QStringLiteral(R"({"19551556": "写作"})"));
     runToEnd(publishZhihu(post, view({body}), recorder(), options()));
+    // The site's first objection says what differs from what its pages send.
+    ASSERT_TRUE(refused().empty()) << refused().front().path << ": " << refused().front().refusal;
 
     EXPECT_EQ(percents(), (std::vector<double> {20, 40, 60, 80, 100}));
     for (std::size_t i = 0; i + 1 < m_reports.size(); ++i)
@@ -27,7 +29,6 @@ TEST_F(ZhihuPublishTest, aFullRunPublishesTheArticleWithItsPictureCoverAndTopicA
     EXPECT_FALSE(last.report.errorCode);
     EXPECT_TRUE(last.report.response.is_null());
     ASSERT_TRUE(last.report.publishData);
-    EXPECT_TRUE(refused().empty()) << refused().front().refusal;
 
     const auto articles = m_sites.zhihu().articles();
     ASSERT_EQ(articles.size(), 1u);
