@@ -448,6 +448,8 @@ namespace {
 
 // The header names some publishing requests must carry in this order and this letter case, as the
 // sites' own pages write them (the transport's Host and Content-Length aside, unless named here).
+// The statistics collection asks some of the same paths from other pages, with headers of its own:
+// these orders hold for the requests the publishing stand-ins serve.
 struct HeaderOrder {
     const char* host;
     const char* path;
@@ -667,6 +669,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     }
 
     Answer answer;
+    bool publishing = false; // served by a publishing stand-in whose header orders are fixed
     if (received.host == "avatars" && request.method == "GET") {
         const std::string name = received.path.substr(1, received.path.rfind('.') - 1);
         answer = {200, avatarSvg(name.empty() ? "x" : name), "image/svg+xml"};
@@ -722,6 +725,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {kuaishouData.status, kuaishouData.body, kuaishouData.contentType};
     } else if (KuaishouSiteStandIn::serves(received.host, received.path)) {
         received.platform = "kuaishou";
+        publishing = true;
         const KuaishouSiteStandIn::Answer kuaishou =
             m_kuaishou.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = kuaishou.refusal;
@@ -769,7 +773,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         received.refusal = "no such site request";
         answer = {404, "{\"message\":\"not found\"}", "application/json"};
     }
-    if (received.refusal.empty()) {
+    if (publishing && received.refusal.empty()) {
         if (const std::string problem = headerOrderProblem(received); !problem.empty()) {
             received.refusal = problem;
             answer = {400, Json {{"stand_in_refusal", problem}}.dump(), "application/json"};
