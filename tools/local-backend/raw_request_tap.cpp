@@ -85,13 +85,25 @@ void RawRequestTap::stop()
         m_acceptor.join();
     if (m_listener >= 0)
         ::close(m_listener);
-    std::vector<std::thread> connections;
+    std::vector<Connection> connections;
     {
         std::lock_guard lock(m_mutex);
         connections.swap(m_connections);
     }
-    for (std::thread& connection : connections)
-        connection.join();
+    for (Connection& connection : connections)
+        connection.thread.join();
+}
+
+void RawRequestTap::reapLocked()
+{
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        if (*it->done) {
+            it->thread.join();
+            it = m_connections.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void RawRequestTap::acceptLoop()
@@ -104,7 +116,13 @@ void RawRequestTap::acceptLoop()
         if (client < 0)
             continue;
         std::lock_guard lock(m_mutex);
-        m_connections.emplace_back([this, client] { pass(client); });
+        reapLocked();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_connections.push_back({std::thread([this, client, done] {
+                                     pass(client);
+                                     *done = true;
+                                 }),
+                                 done});
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,15 +47,22 @@ public:
     std::optional<RawRequest> request(int innerConnectionPort) const;
 
 private:
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
     void acceptLoop();
     void pass(int client);
+    // Joins the connections that have ended, so that a long session keeps no finished threads.
+    void reapLocked();
 
     int m_listener = -1;
     int m_innerPort = 0;
     std::atomic<bool> m_stopping {false};
     std::thread m_acceptor;
     mutable std::mutex m_mutex;
-    std::vector<std::thread> m_connections;
+    std::vector<Connection> m_connections;
     std::map<int, std::string> m_bytes; // inner connection's local port -> what the client sent
 };
 
