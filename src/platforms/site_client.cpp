@@ -500,7 +500,12 @@ PlatformSiteClient::PlatformSiteClient(QString baseUrl) : m_baseUrl(std::move(ba
 QCoro::Task<SiteResponse> PlatformSiteClient::send(QString method, QString path, QByteArray body, SiteHeaders headers,
                                                    SiteRequestOptions options) const
 {
-    const Target target = parseTarget(creatorSiteAddress(m_baseUrl + path));
+    const QString address = m_baseUrl + path;
+    // An address no site can be reached at (an upload node without host) fails here as it does
+    // without the local redirection, not as a request the local sites answer.
+    const Target direct = parseTarget(address);
+    const QString redirected = creatorSiteAddress(address);
+    const Target target = redirected == address ? direct : parseTarget(redirected);
     const bool hasBody = method != QLatin1String("GET") && method != QLatin1String("HEAD");
     SiteExchange exchange(method, target, requestHead(method, target, headers, body, hasBody), body, options);
     co_await ExchangeAwaiter {exchange};

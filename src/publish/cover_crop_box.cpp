@@ -22,6 +22,8 @@ struct CropBoxMetrics {
     static constexpr double kOutsideVeil = 0.5;
 };
 
+constexpr int kCoverJpegQuality = 92;
+
 // A phone screen in the manner of each page: a status bar, then either a two-column feed of
 // cards (discovery) or a profile head over a three-column grid (personal).
 void paintPhoneScreen(QPainter& p, PlacementPreview preview, const QRectF& screen)
@@ -76,9 +78,9 @@ CoverPlacementPreview::CoverPlacementPreview(PlacementPreview preview, QWidget* 
     setFixedSize(sizeHint());
 }
 
-void CoverPlacementPreview::setCover(const QByteArray& png)
+void CoverPlacementPreview::setCover(const QByteArray& jpeg)
 {
-    m_cover = decodeFrameImage(png);
+    m_cover = decodeFrameImage(jpeg);
     update();
 }
 
@@ -146,12 +148,12 @@ void CoverCropBox::setFrame(const QByteArray& jpeg)
     renderCroppedCover();
 }
 
-void CoverCropBox::setCroppedCover(const QByteArray& png)
+void CoverCropBox::setCroppedCover(const QByteArray& jpeg)
 {
-    m_discovery->setCover(png);
-    m_personal->setCover(png);
-    m_discovery->setVisible(!png.isEmpty());
-    m_personal->setVisible(!png.isEmpty());
+    m_discovery->setCover(jpeg);
+    m_personal->setCover(jpeg);
+    m_discovery->setVisible(!jpeg.isEmpty());
+    m_personal->setVisible(!jpeg.isEmpty());
 }
 
 void CoverCropBox::renderCroppedCover()
@@ -159,19 +161,21 @@ void CoverCropBox::renderCroppedCover()
     if (m_frame.isNull())
         return;
     logDebug(QStringLiteral("cropX: %1, cropY: %2, rate: %3").arg(m_layout.cropX).arg(m_layout.cropY).arg(m_layout.rate));
-    QImage cover(int(CoverMetrics::kFrameWidth), int(CoverMetrics::kAreaHeight), QImage::Format_ARGB32_Premultiplied);
-    cover.fill(Qt::transparent);
+    // The cover is uploaded and sent as a JPEG, which holds no transparency: the bands a frame
+    // too wide or too narrow leaves are white, as the sites show an empty cover.
+    QImage cover(int(CoverMetrics::kFrameWidth), int(CoverMetrics::kAreaHeight), QImage::Format_RGB32);
+    cover.fill(Qt::white);
     {
         QPainter p(&cover);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(0, 0, CoverMetrics::kFrameWidth, CoverMetrics::kAreaHeight), m_frame, cropSourceRect(m_layout));
     }
-    QByteArray png;
-    QBuffer buffer(&png);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    cover.save(&buffer, "PNG");
+    cover.save(&buffer, "JPEG", kCoverJpegQuality);
     if (m_onCropped)
-        m_onCropped(png);
+        m_onCropped(jpeg);
 }
 
 void CoverCropBox::cancelRender()

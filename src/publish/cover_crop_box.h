@@ -17,7 +17,7 @@ namespace ltt::publish {
 class CoverPlacementPreview : public QWidget {
 public:
     CoverPlacementPreview(PlacementPreview preview, QWidget* parent = nullptr);
-    void setCover(const QByteArray& png);
+    void setCover(const QByteArray& jpeg);
     QSize sizeHint() const override;
 
 protected:
@@ -30,16 +30,16 @@ private:
 };
 
 // The chosen frame under a fixed 3:4 window; dragging the frame moves the window over it, and
-// the part inside is rendered into a 300 × 400 PNG once the frame rests for 200 ms.
+// the part inside is rendered into a 300 × 400 JPEG on white once the frame rests for 200 ms.
 class CoverCropBox : public QWidget {
 public:
-    using OnCropped = std::function<void(const QByteArray& png)>;
+    using OnCropped = std::function<void(const QByteArray& jpeg)>;
 
     explicit CoverCropBox(OnCropped onCropped, QWidget* parent = nullptr);
 
     void setFrame(const QByteArray& jpeg);
     // The cover the dialog keeps: the previews show it.
-    void setCroppedCover(const QByteArray& png);
+    void setCroppedCover(const QByteArray& jpeg);
     const CropLayout& layout() const { return m_layout; }
     QRect cropAreaRect() const;
     void renderCroppedCover();

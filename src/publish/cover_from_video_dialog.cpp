@@ -36,9 +36,9 @@ CoverFromVideoDialog::CoverFromVideoDialog(QString videoPath, Options options, Q
     m_error->setPalette(palette);
     m_error->hide();
     m_cropBox = new CoverCropBox(
-        [this](const QByteArray& png) {
-            m_croppedCover = png;
-            m_cropBox->setCroppedCover(png);
+        [this](const QByteArray& jpeg) {
+            m_croppedCover = jpeg;
+            m_cropBox->setCroppedCover(jpeg);
             Q_EMIT croppedCoverChanged();
         },
         this);

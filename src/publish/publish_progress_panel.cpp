@@ -179,8 +179,8 @@ QWidget* makeCard(const QString& platform, const std::vector<PendingPost>& posts
     }
     column->addLayout(header);
     for (const platforms::PlatformEntity& account : accounts) {
-        const auto entry = progress.find(account.id);
-        column->addWidget(makeRow(account, entry == progress.end() ? Json::object() : entry->second, card));
+        const Json* entry = progress.find(account.id);
+        column->addWidget(makeRow(account, entry ? *entry : Json::object(), card));
     }
     return card;
 }

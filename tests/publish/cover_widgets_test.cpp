@@ -345,7 +345,7 @@ TEST_F(CoverDialogTest, theStripIsMadeOnceFromTenCapturesAndTheFirstFrameIsCropp
         EXPECT_FALSE(frame.isEmpty());
     EXPECT_EQ(runs, 11); // the frame at 7 s is retried at 6 s
     EXPECT_EQ(dialog.selectedFrame(), dialog.frames().front());
-    EXPECT_EQ(QImage::fromData(dialog.croppedCover(), "PNG").size(), QSize(300, 400));
+    EXPECT_EQ(QImage::fromData(dialog.croppedCover(), "JPEG").size(), QSize(300, 400));
     EXPECT_NEAR(dialog.durationSeconds(), 7.0, 0.05);
 
     // A later size report (another stream, a seek) makes no second strip.
@@ -401,7 +401,7 @@ TEST_F(CoverDialogTest, aStripWithoutAnyFrameShowsAnErrorInsteadOfLoadingForever
 TEST(CoverCropBoxTest, draggingTheFrameRendersOnceWhenItRests)
 {
     std::vector<QByteArray> covers;
-    CoverCropBox box([&covers](const QByteArray& png) { covers.push_back(png); });
+    CoverCropBox box([&covers](const QByteArray& jpeg) { covers.push_back(jpeg); });
     box.resize(950, 430);
     box.show();
     QImage frame(1920, 1080, QImage::Format_RGB32);
@@ -424,9 +424,39 @@ TEST(CoverCropBoxTest, draggingTheFrameRendersOnceWhenItRests)
     QTest::mouseRelease(&box, Qt::LeftButton, {}, start + QPoint(60, 0));
     ASSERT_TRUE(waitForVideoWork([&] { return covers.size() == 2; }));
     EXPECT_NEAR(box.layout().cropX, 555 - 60 * 2.7, 0.5);
-    const QImage first = QImage::fromData(covers[0], "PNG");
-    const QImage moved = QImage::fromData(covers[1], "PNG");
+    const QImage first = QImage::fromData(covers[0], "JPEG");
+    const QImage moved = QImage::fromData(covers[1], "JPEG");
     EXPECT_LT(qRed(moved.pixel(150, 200)), qRed(first.pixel(150, 200)));
+}
+
+TEST(CoverCropBoxTest, theCoverIsAJpegWhoseEmptyBandsAreWhite)
+{
+    std::vector<QByteArray> covers;
+    CoverCropBox box([&covers](const QByteArray& jpeg) { covers.push_back(jpeg); });
+    box.resize(950, 430);
+    box.show();
+    // Wider than 3:4 while portrait: the frame cannot fill the window's height.
+    QImage frame(900, 1000, QImage::Format_RGB32);
+    frame.fill(qRgb(200, 0, 0));
+    QByteArray source;
+    QBuffer buffer(&source);
+    buffer.open(QIODevice::WriteOnly);
+    frame.save(&buffer, "JPEG", 95);
+    box.setFrame(source);
+    ASSERT_EQ(covers.size(), 1u);
+    ASSERT_LT(box.layout().cropY, 0);
+
+    EXPECT_TRUE(covers[0].startsWith("\xFF\xD8\xFF")) << covers[0].left(8).toHex().toStdString();
+    const QImage cover = QImage::fromData(covers[0], "JPEG");
+    ASSERT_EQ(cover.size(), QSize(300, 400));
+    EXPECT_FALSE(cover.hasAlphaChannel());
+    for (const QPoint band : {QPoint(150, 2), QPoint(150, 397)}) {
+        const QRgb pixel = cover.pixel(band);
+        EXPECT_GT(qRed(pixel), 240) << band.y();
+        EXPECT_GT(qGreen(pixel), 240) << band.y();
+        EXPECT_GT(qBlue(pixel), 240) << band.y();
+    }
+    EXPECT_LT(qGreen(cover.pixel(150, 200)), 40);
 }
 
 TEST(PublishVideoFieldTest, reportsEachOpenedVideoPlaysOnItsButtonAndAlertsOnceForAMissingOne)

@@ -26,7 +26,7 @@ using namespace publish_event;
 class ProgressBloc : public PublishIIBloc {
 public:
     using PublishIIBloc::PublishIIBloc;
-    void setProgress(std::map<QString, Json> progress)
+    void setProgress(OrderedMap<Json> progress)
     {
         update([&](PublishIIState& next) { next.publishCallbackData = std::move(progress); });
     }

@@ -1,5 +1,7 @@
 #include "local-backend/bjh_site_stand_in.h"
 
+#include "local-backend/body_shape.h"
+
 #include "local-backend/local_backend.h"
 #include "local-backend/site_request_helpers.h"
 #include "local-backend/text_helpers.h"
@@ -54,6 +56,15 @@ std::size_t bjhUtf16Length(const std::string& text)
     return units;
 }
 
+// The names of a form body, in order.
+std::vector<std::string> bjhFieldNames(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    std::vector<std::string> names;
+    for (const auto& pair : pairs)
+        names.push_back(pair.first);
+    return names;
+}
+
 std::string bjhUserRecord()
 {
     BjhJson user {{"app_id", BjhSiteStandIn::kDemoAppId}, {"userid", 880007}, {"name", "demo"}, {"username", "demo"},
@@ -97,6 +108,8 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
         return bjhReply(BjhJson {{"errno", 110}, {"errmsg", "not logged in"}});
     if (path == "/pcui/article/cateusercms")
         return categories(method, rawQuery, headers);
+    if (headerNamed(headers, "user-agent").empty())
+        return bjhRefuse(400, "missing header user-agent");
     if (method == "GET") {
         if (headerNamed(headers, "host") != kHost)
             return bjhRefuse(400, "missing header host");
@@ -139,6 +152,10 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
         return bjhRefuse(400, "unexpected content-type");
     const auto pairs = queryPairs(body);
     if (path == "/pcui/Brain/KeywordRcmd") {
+        if (const std::string difference =
+                nameOrderDifference(bjhFieldNames(pairs), {"title", "content", "content_text", "location", "type", "tag_only"}, "field");
+            !difference.empty())
+            return bjhRefuse(400, difference);
         if (bjhValue(pairs, "type") != "news" || bjhValue(pairs, "tag_only") != "1")
             return bjhRefuse(400, "unexpected keyword body");
         return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"}, {"domain", "tech"},
@@ -163,15 +180,27 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
             return bjhRefuse(400, "unexpected dump body");
         if (m_fetchFails)
             return bjhReply(BjhJson {{"errno", 1}, {"errmsg", "fetch failed"}, {"data", nullptr}});
-        return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"},
-                                 {"data", {{"bos_url", placed(bjhValue(pairs, "url"))}, {"mime", "image/jpeg"}, {"height", 720.0}, {"width", 1280}}}});
+        BjhJson data {{"bos_url", placed(bjhValue(pairs, "url"))}, {"mime", "image/jpeg"}, {"height", 720.0}, {"width", 1280}};
+        if (m_fetchWithoutSize) {
+            data.erase("height");
+            data.erase("width");
+        }
+        return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"}, {"data", data}});
     }
     if (path == "/pcui/Brain/CoordRcmd") {
+        m_bodies.emplace_back("coord", body);
+        if (const std::string difference = nameOrderDifference(bjhFieldNames(pairs), {"width", "height", "url", "type"}, "field");
+            !difference.empty())
+            return bjhRefuse(400, difference);
         if (m_cropFails)
             return {500, "busy", "text/plain", {}, {}};
         return bjhReply(BjhJson {{"errno", 0}, {"errmsg", "success"}, {"data", {{"x", 10.9}, {"y", 0}, {"w", 640}, {"h", 360}, {"url", ""}}}});
     }
     if (path == "/pcui/Picture/CuttingPicproxy") {
+        m_bodies.emplace_back("cut", body);
+        if (const std::string difference = nameOrderDifference(bjhFieldNames(pairs), {"auto", "x", "y", "w", "h", "src", "type"}, "field");
+            !difference.empty())
+            return bjhRefuse(400, difference);
         if (bjhValue(pairs, "auto") != "false" || bjhValue(pairs, "src").empty())
             return bjhRefuse(400, "unexpected cut body");
         const std::string cut = "https://pic.rmb.bdstatic.com/bjh/cut/" + std::to_string(++m_serial) + ".jpeg";
@@ -241,6 +270,12 @@ void BjhSiteStandIn::setCropFails(bool on)
 {
     std::lock_guard lock(m_mutex);
     m_cropFails = on;
+}
+
+void BjhSiteStandIn::setFetchWithoutSize(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_fetchWithoutSize = on;
 }
 
 std::vector<std::vector<std::pair<std::string, std::string>>> BjhSiteStandIn::publishedForms() const

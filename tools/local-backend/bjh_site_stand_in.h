@@ -45,11 +45,14 @@ public:
     void setFetchFails(bool on);
     // The crop recommendation is refused.
     void setCropFails(bool on);
+    // The site's fetch of picture addresses answers without the picture's width and height.
+    void setFetchWithoutSize(bool on);
 
     // The published forms, decoded: name -> value in the order received.
     std::vector<std::vector<std::pair<std::string, std::string>>> publishedForms() const;
     std::vector<std::string> uploadedFileNames() const;
-    std::vector<std::string> raw(const std::string& what) const; // "title", "sync", "choose", "publish" bodies
+    // "title", "sync", "choose", "coord", "cut", "publish" bodies
+    std::vector<std::string> raw(const std::string& what) const;
 
 private:
     Answer categories(const std::string& method, const std::string& rawQuery, const Headers& headers);
@@ -65,6 +68,7 @@ private:
     std::optional<Json> m_publishAnswer;
     bool m_fetchFails = false;
     bool m_cropFails = false;
+    bool m_fetchWithoutSize = false;
     int m_categoryErrno = 0;
     std::vector<std::vector<std::pair<std::string, std::string>>> m_forms;
     std::vector<std::string> m_fileNames;

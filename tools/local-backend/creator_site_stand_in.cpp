@@ -1,5 +1,6 @@
 #include "local-backend/creator_site_stand_in.h"
 #include "local-backend/background_listener.h"
+#include "local-backend/body_shape.h"
 #include "local-backend/text_helpers.h"
 
 #include <httplib.h>
@@ -443,6 +444,55 @@ bool CreatorSiteStandIn::Received::hasHeader(const std::string& name) const
     return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return header.first == name; });
 }
 
+namespace {
+
+// The header names some publishing requests must carry in this order and this letter case, as the
+// sites' own pages write them (the transport's Host and Content-Length aside, unless named here).
+// The statistics collection asks some of the same paths from other pages, with headers of its own:
+// these orders hold for the requests the publishing stand-ins serve.
+struct HeaderOrder {
+    const char* host;
+    const char* path;
+    std::vector<std::string> names;
+};
+
+const std::vector<HeaderOrder>& headerOrders()
+{
+    static const std::vector<std::string> kuaishouManage {"cookie", "Origin", "Host", "Referer", "returnSetRootDomainLoginUrl",
+                                                          "Content-Type", "User-Agent"};
+    static const std::vector<HeaderOrder> orders {
+        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/pre", {"Cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/finish", {"cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/submit", {"cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/cover/upload", {"Referer", "Cookie", "Content-Type", "User-Agent"}},
+        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/photo/list", kuaishouManage},
+        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/publish/refresh", kuaishouManage},
+    };
+    return orders;
+}
+
+// The first difference of the request's header names from the order its route fixes, empty when
+// there is none or the route fixes no order.
+std::string headerOrderProblem(const CreatorSiteStandIn::Received& received)
+{
+    for (const HeaderOrder& order : headerOrders()) {
+        if (received.host != order.host || received.path != order.path)
+            continue;
+        std::set<std::string> named;
+        for (const std::string& name : order.names)
+            named.insert(lower(name));
+        std::vector<std::string> got;
+        for (const std::string& name : received.headerNames) {
+            if (named.count(lower(name)))
+                got.push_back(name);
+        }
+        return nameOrderDifference(got, order.names, "header");
+    }
+    return {};
+}
+
+} // namespace
+
 CreatorSiteStandIn::CreatorSiteStandIn() : m_server(std::make_unique<httplib::Server>())
 {
     m_server->set_keep_alive_max_count(1);
@@ -464,11 +514,13 @@ CreatorSiteStandIn::~CreatorSiteStandIn()
 
 int CreatorSiteStandIn::start(int port)
 {
-    const int bound = port == 0 ? m_server->bind_to_any_port("127.0.0.1") : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
+    // The server listens on a port of its own behind the tap, which keeps each request as it arrived.
+    const int inner = m_server->bind_to_any_port("127.0.0.1");
+    if (inner <= 0)
+        return -1;
+    m_thread = listenInBackground(*m_server);
+    const int bound = m_tap.start(port, inner);
     m_port = bound;
-    if (bound > 0) {
-        m_thread = listenInBackground(*m_server);
-    }
     return bound;
 }
 
@@ -482,6 +534,7 @@ void CreatorSiteStandIn::stop()
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
+    m_tap.stop();
 }
 
 const std::vector<std::string>& CreatorSiteStandIn::platforms()
@@ -584,12 +637,15 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     received.host = fullPath.substr(1, hostEnd == std::string::npos ? std::string::npos : hostEnd - 1);
     received.path = hostEnd == std::string::npos ? "/" : fullPath.substr(hostEnd);
     for (const auto& [name, value] : request.headers) {
-        if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT") {
+        if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
             received.headers.emplace_back(lower(name), value);
-            received.headerNames.push_back(name);
-        }
     }
     received.body = request.body;
+    if (const auto raw = m_tap.request(request.remote_port)) {
+        received.rawHeaderLines = raw->headerLines;
+        received.headerNames = raw->headerNames();
+        received.rawBody = raw->body;
+    }
     if (request.is_multipart_form_data() && received.body.empty()) {
         // The server has already split the parts; they are written back in one canonical form.
         for (const auto& [name, part] : request.files) {
@@ -613,6 +669,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     }
 
     Answer answer;
+    bool publishing = false; // served by a publishing stand-in whose header orders are fixed
     if (received.host == "avatars" && request.method == "GET") {
         const std::string name = received.path.substr(1, received.path.rfind('.') - 1);
         answer = {200, avatarSvg(name.empty() ? "x" : name), "image/svg+xml"};
@@ -668,6 +725,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {kuaishouData.status, kuaishouData.body, kuaishouData.contentType};
     } else if (KuaishouSiteStandIn::serves(received.host, received.path)) {
         received.platform = "kuaishou";
+        publishing = true;
         const KuaishouSiteStandIn::Answer kuaishou =
             m_kuaishou.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = kuaishou.refusal;
@@ -714,6 +772,12 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     } else {
         received.refusal = "no such site request";
         answer = {404, "{\"message\":\"not found\"}", "application/json"};
+    }
+    if (publishing && received.refusal.empty()) {
+        if (const std::string problem = headerOrderProblem(received); !problem.empty()) {
+            received.refusal = problem;
+            answer = {400, Json {{"stand_in_refusal", problem}}.dump(), "application/json"};
+        }
     }
     received.status = answer.status;
     response.status = answer.status;

@@ -19,6 +19,7 @@
 #include "local-backend/douyin_site_stand_in.h"
 #include "local-backend/kuaishou_data_stand_in.h"
 #include "local-backend/kuaishou_site_stand_in.h"
+#include "local-backend/raw_request_tap.h"
 #include "local-backend/shipinhao_data_stand_in.h"
 #include "local-backend/shipinhao_site_stand_in.h"
 #include "local-backend/toutiao_site_stand_in.h"
@@ -60,7 +61,9 @@ public:
         std::string path; // the rest, from "/"
         std::string rawQuery;
         std::vector<std::pair<std::string, std::string>> headers; // names in lower case, sorted by name
-        std::vector<std::string> headerNames;                     // as the client wrote them
+        std::vector<std::string> headerNames;                     // as the client wrote them, in arrival order
+        std::vector<std::string> rawHeaderLines;                  // "Name: value" as they arrived, in order
+        std::string rawBody;                                      // the body as it arrived, multipart framing included
         std::string body;
         std::string platform; // the connector the request belongs to, empty when none
         int status = 0;
@@ -139,6 +142,7 @@ private:
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
+    RawRequestTap m_tap;
     std::atomic<int> m_port {-1};
     std::atomic<unsigned> m_loginSerial {0};
     std::atomic<int> m_held {0};

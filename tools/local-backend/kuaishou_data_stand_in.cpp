@@ -1,5 +1,7 @@
 #include "local-backend/kuaishou_data_stand_in.h"
 
+#include "local-backend/body_shape.h"
+
 #include "local-backend/kuaishou_site_stand_in.h"
 #include "local-backend/site_request_helpers.h"
 #include "local-backend/text_helpers.h"
@@ -150,6 +152,9 @@ KuaishouDataStandIn::Answer KuaishouDataStandIn::handle(const std::string& metho
             ? ksDataReply({{"result", 109}, {"message", "未登录"}, {"currentTime", epochSeconds() * 1000}})
             : works(body, cookie);
     } else {
+        static const BodyShape apiPhOnly {{BodyField::of("kuaishou.web.cp.api_ph", BodyField::Kind::text)}};
+        if (const std::string difference = bodyTextDifference(body, apiPhOnly); !difference.empty())
+            return ksDataRefuse(difference);
         static const std::regex apiPhBody(R"re(\{"kuaishou\.web\.cp\.api_ph":"([^"]*)"\})re");
         std::smatch match;
         if (!std::regex_match(body, match, apiPhBody) || !ksApiPhFits(match[1], cookie))
@@ -201,6 +206,11 @@ KuaishouDataStandIn::Answer KuaishouDataStandIn::works(const std::string& body, 
 {
     static const std::regex shape(R"re(\{"queryType":"0","cursor":"([0-9]+|[A-Za-z_]+)","startTime":([0-9]+),"endTime":9007199254740991,)re"
                                   R"re("limit":30,"kuaishou\.web\.cp\.api_ph":"([^"]*)"\})re");
+    static const BodyShape worksBody {{BodyField::fixedAt("queryType", "0"), BodyField::of("cursor", BodyField::Kind::text),
+                                       BodyField::of("startTime", BodyField::Kind::integer), BodyField::fixedAt("endTime", 9007199254740991LL),
+                                       BodyField::fixedAt("limit", 30), BodyField::of("kuaishou.web.cp.api_ph", BodyField::Kind::text)}};
+    if (const std::string difference = bodyTextDifference(body, worksBody); !difference.empty())
+        return ksDataRefuse(difference);
     std::smatch match;
     if (!std::regex_match(body, match, shape))
         return ksDataRefuse("unexpected body " + body);

@@ -1,8 +1,10 @@
 #include "local-backend/kuaishou_site_stand_in.h"
 
+#include "local-backend/body_shape.h"
 #include "local-backend/site_request_helpers.h"
 
 #include <algorithm>
+#include <map>
 #include <regex>
 
 namespace ltt::backend {
@@ -38,6 +40,26 @@ std::string ksCreatorProblem(const KuaishouSiteStandIn::Headers& headers, const 
             return "__NS_sig3 does not sign the body";
     }
     return {};
+}
+
+using Kind = BodyField::Kind;
+
+// The bodies of the creator-site JSON requests, exactly as the site's pages send them.
+const BodyShape* ksCreatorBody(const std::string& path)
+{
+    static const BodyField apiPh = BodyField::of("kuaishou.web.cp.api_ph", Kind::text);
+    static const std::map<std::string, BodyShape> shapes {
+        {"/rest/cp/works/v2/video/pc/upload/pre", {{BodyField::fixedAt("uploadType", 1), apiPh}}},
+        {"/rest/cp/works/v2/video/pc/upload/finish",
+         {{BodyField::fixedAt("token", KuaishouSiteStandIn::kUploadToken), BodyField::of("fileName", Kind::text),
+           BodyField::fixedAt("fileType", "video/mp4"), BodyField::of("fileLength", Kind::integer), apiPh}}},
+        {"/rest/cp/works/v2/video/pc/photo/list",
+         {{BodyField::fixedAt("queryType", "2"), BodyField::fixedAt("cursor", "9007199254740991"), BodyField::of("startTime", Kind::integer),
+           BodyField::fixedAt("endTime", "9007199254740991"), BodyField::fixedAt("limit", 30), apiPh}}},
+        {"/rest/cp/works/v2/video/pc/publish/refresh", {{BodyField::of("ids", Kind::array), apiPh}}},
+    };
+    const auto found = shapes.find(path);
+    return found == shapes.end() ? nullptr : &found->second;
 }
 
 } // namespace
@@ -144,7 +166,26 @@ KuaishouSiteStandIn::Answer KuaishouSiteStandIn::creator(const std::string& path
     const bool signedBody = path == "/rest/cp/works/v2/video/pc/upload/finish" || path == "/rest/cp/works/v2/video/pc/photo/list";
     if (const std::string problem = ksCreatorProblem(headers, body, signedBody, rawQuery); !problem.empty())
         return ksRefuse(problem);
+    if (path == "/rest/cp/works/v2/video/pc/photo/list" || path == "/rest/cp/works/v2/video/pc/publish/refresh") {
+        // The works manager's page asks these.
+        const std::string referer = std::string("https://") + kCreatorHost + "/article/manage/video?status=2"
+            + (path == "/rest/cp/works/v2/video/pc/publish/refresh" ? "&from=publish" : "");
+        const std::vector<std::pair<const char*, std::string>> expected {
+            {"origin", std::string("https://") + kCreatorHost}, {"host", kCreatorHost}, {"referer", referer},
+            {"returnsetrootdomainloginurl", "true"}, {"content-type", "application/json;charset=UTF-8"}};
+        for (const auto& [name, value] : expected) {
+            if (headerOf(headers, name) != value)
+                return ksRefuse(std::string("header ") + name + " is \"" + headerOf(headers, name) + "\", expected \"" + value + "\"");
+        }
+    }
+    if (const BodyShape* shape = ksCreatorBody(path)) {
+        if (const std::string difference = bodyTextDifference(body, *shape); !difference.empty())
+            return ksRefuse(difference);
+    }
     const KsJson request = KsJson::parse(body);
+    if (path == "/rest/cp/works/v2/video/pc/publish/refresh"
+        && (request["ids"].size() != 1 || !request["ids"][0].is_string() || request["ids"][0].get<std::string>().empty()))
+        return ksRefuse("ids is not one publish id text");
     if (path == "/rest/cp/works/v2/video/pc/upload/pre")
         return ksReply(KsJson {{"currentTime", 1734300000000LL}, {"result", 1},
                                {"data", {{"token", kUploadToken}, {"endPoints", {kUploadHost}}}}, {"message", "成功"}});

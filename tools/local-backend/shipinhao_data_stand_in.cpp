@@ -1,5 +1,7 @@
 #include "local-backend/shipinhao_data_stand_in.h"
 
+#include "local-backend/body_shape.h"
+
 #include "local-backend/shipinhao_site_stand_in.h"
 #include "local-backend/site_request_helpers.h"
 #include "local-backend/text_helpers.h"
@@ -93,6 +95,13 @@ ShipinhaoDataStandIn::Answer ShipinhaoDataStandIn::handle(const std::string& met
     const std::string fingerprint = headerOf(headers, "finger-print-device-id");
     if (!std::regex_match(fingerprint, uuid))
         return sphDataRefuse("finger-print-device-id is no v4 UUID");
+    static const BodyShape listBody {{BodyField::of("currentPage", BodyField::Kind::integer), BodyField::fixedAt("pageSize", 20),
+                                      BodyField::of("timestamp", BodyField::Kind::text), BodyField::fixedAt("_log_finder_uin", ""),
+                                      BodyField::fixedAt("_log_finder_id", "v2_finder_demo"), BodyField::fixedAt("rawKeyBuff", nullptr),
+                                      BodyField::fixedAt("pluginSessionId", nullptr), BodyField::fixedAt("scene", 7),
+                                      BodyField::fixedAt("reqScene", 7)}};
+    if (const std::string difference = bodyTextDifference(body, listBody); !difference.empty())
+        return sphDataRefuse(difference);
     static const std::regex shape(R"re(\{"currentPage":([0-9]+),"pageSize":20,"timestamp":"[0-9]{13}","_log_finder_uin":"",)re"
                                   R"re("_log_finder_id":"v2_finder_demo","rawKeyBuff":null,"pluginSessionId":null,"scene":7,"reqScene":7\})re");
     std::smatch match;

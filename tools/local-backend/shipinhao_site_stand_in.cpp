@@ -1,5 +1,7 @@
 #include "local-backend/shipinhao_site_stand_in.h"
 
+#include "local-backend/body_shape.h"
+
 #include "local-backend/shipinhao_data_stand_in.h"
 #include "local-backend/site_request_helpers.h"
 
@@ -57,6 +59,89 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::handle(const std::string& met
     return creator(path.substr(std::string(kSphApiPrefix).size()), headers, body);
 }
 
+namespace {
+
+using SphKind = BodyField::Kind;
+
+BodyField sphTrace()
+{
+    return BodyField::object("traceInfo", {BodyField::of("traceKey", SphKind::text), BodyField::of("uploadCdnStart", SphKind::integer),
+                                           BodyField::of("uploadCdnEnd", SphKind::integer)});
+}
+
+std::vector<BodyField> sphEnvelope()
+{
+    return {BodyField::of("timestamp", SphKind::text),       BodyField::fixedAt("_log_finder_uin", ""),
+            BodyField::fixedAt("_log_finder_id", "v2_finder_demo"), BodyField::fixedAt("rawKeyBuff", nullptr),
+            BodyField::fixedAt("pluginSessionId", nullptr), BodyField::fixedAt("scene", 7),
+            BodyField::fixedAt("reqScene", 7)};
+}
+
+// The video's registration, as the post page sends it.
+const BodyShape& sphClipBody()
+{
+    static const BodyShape shape = [] {
+        std::vector<BodyField> fields {
+            BodyField::of("url", SphKind::text),         BodyField::fixedAt("timeStart", 0), BodyField::fixedAt("cropDuration", 0),
+            BodyField::of("height", SphKind::integer),   BodyField::of("width", SphKind::integer), BodyField::fixedAt("x", 0),
+            BodyField::fixedAt("y", 0),
+            BodyField::object("clipOriginVideoInfo", {BodyField::of("width", SphKind::integer), BodyField::of("height", SphKind::integer),
+                                                      BodyField::of("duration", SphKind::number), BodyField::of("fileSize", SphKind::integer)}),
+            sphTrace(), BodyField::of("targetWidth", SphKind::integer), BodyField::of("targetHeight", SphKind::integer),
+            BodyField::fixedAt("type", 4)};
+        for (BodyField& field : sphEnvelope())
+            fields.push_back(std::move(field));
+        return BodyShape {std::move(fields)};
+    }();
+    return shape;
+}
+
+// The post itself; the topic's collection, the location and a later publication time are there
+// only when the user chose them.
+const BodyShape& sphPostBody()
+{
+    static const BodyShape shape = [] {
+        const BodyField media = BodyField::of("media", SphKind::array);
+        const BodyField objectDesc = BodyField::object(
+            "objectDesc", {BodyField::fixedAt("mpTitle", ""), BodyField::of("description", SphKind::text), BodyField::fixedAt("extReading", SphJson::object()),
+                           BodyField::fixedAt("mediaType", 4),
+                           BodyField::object("topic", {BodyField::of("finderTopicInfo", SphKind::text),
+                                                       BodyField::of("collectionId", SphKind::any).leftOutOr(),
+                                                       BodyField::of("collectionName", SphKind::any).leftOutOr()}),
+                           BodyField::of("event", SphKind::object), BodyField::of("mentionedUser", SphKind::array), media,
+                           BodyField::of("shortTitle", SphKind::array), BodyField::fixedAt("member", SphJson::object()),
+                           BodyField::of("location", SphKind::any).leftOutOr()});
+        std::vector<BodyField> report {BodyField::of("clipKey", SphKind::text),  BodyField::of("draftId", SphKind::text),
+                                       BodyField::of("height", SphKind::integer), BodyField::of("width", SphKind::integer),
+                                       BodyField::of("duration", SphKind::number), BodyField::of("fileSize", SphKind::integer),
+                                       BodyField::of("uploadCost", SphKind::integer)};
+        for (BodyField& field : sphEnvelope())
+            report.push_back(std::move(field));
+        return BodyShape {{BodyField::fixedAt("objectType", 0), BodyField::fixedAt("longitude", 0), BodyField::fixedAt("latitude", 0),
+                           BodyField::fixedAt("feedLongitude", 0), BodyField::fixedAt("feedLatitude", 0), BodyField::fixedAt("originalFlag", 0),
+                           BodyField::fixedAt("topics", SphJson::array()), BodyField::fixedAt("postFlag", 0), BodyField::of("isFullPost", SphKind::integer),
+                           BodyField::fixedAt("handleFlag", 1), BodyField::of("videoClipTaskId", SphKind::text), objectDesc,
+                           BodyField::object("report", std::move(report)), BodyField::of("clientid", SphKind::text),
+                           BodyField::of("timestamp", SphKind::text), BodyField::fixedAt("_log_finder_id", "v2_finder_demo"),
+                           BodyField::fixedAt("rawKeyBuff", nullptr), sphTrace(), BodyField::of("effectiveTime", SphKind::integer).leftOutOr()}};
+    }();
+    return shape;
+}
+
+// One media entry of the post.
+const BodyShape& sphPostMedia()
+{
+    static const BodyShape shape {{BodyField::of("url", SphKind::text), BodyField::of("fileSize", SphKind::integer),
+                                   BodyField::of("thumbUrl", SphKind::text), BodyField::fixedAt("mediaType", 4),
+                                   BodyField::of("videoPlayLen", SphKind::number), BodyField::of("width", SphKind::integer),
+                                   BodyField::of("height", SphKind::integer), BodyField::of("md5sum", SphKind::text),
+                                   BodyField::of("coverUrl", SphKind::text), BodyField::of("fullCoverUrl", SphKind::text),
+                                   BodyField::of("urlCdnTaskId", SphKind::text)}};
+    return shape;
+}
+
+} // namespace
+
 ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::creator(const std::string& api, const Headers& headers, const std::string& body)
 {
     if (headerOf(headers, "cookie").find("sessionid=") == std::string::npos)
@@ -85,6 +170,8 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::creator(const std::string& ap
     if (api == "helper/helper_upload_params")
         return sphReply(SphJson {{"errCode", 0}, {"errMsg", "ok"}, {"data", {{"authKey", kAuthKey}, {"uin", kUin}, {"appType", 251}}}});
     if (api == "post/post_clip_video") {
+        if (const std::string difference = bodyDifference(request, sphClipBody()); !difference.empty())
+            return sphRefuse(difference);
         if (request.value("url", "").find("/251/20302/") == std::string::npos)
             return sphRefuse("the clip names no uploaded video");
         const long long id = m_serial++;
@@ -93,9 +180,16 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::creator(const std::string& ap
     if (api == "post/post_create") {
         if (headerOf(headers, "content-type") != "application/json")
             return sphRefuse("unexpected content type");
+        if (const std::string difference = bodyDifference(request, sphPostBody()); !difference.empty())
+            return sphRefuse(difference);
         const SphJson& media = request["objectDesc"]["media"];
         if (!media.is_array() || media.size() != 1)
             return sphRefuse("the post names no media");
+        if (const std::string difference = bodyDifference(media[0], sphPostMedia(), "objectDesc.media[0]"); !difference.empty())
+            return sphRefuse(difference);
+        if (request["report"]["clipKey"].get<std::string>().rfind("clip-", 0) != 0
+            || request["report"]["draftId"] != request["videoClipTaskId"] || media[0]["urlCdnTaskId"] != request["videoClipTaskId"])
+            return sphRefuse("the post names another clip than the registered one");
         m_posts.push_back(request);
         const std::string thumb = media[0].value("thumbUrl", "");
         m_works.insert(m_works.begin(), SphJson {{"objectId", "export/obj-" + std::to_string(m_serial++)}, {"createTime", 1734300000},

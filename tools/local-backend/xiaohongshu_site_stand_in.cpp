@@ -1,5 +1,6 @@
 #include "local-backend/xiaohongshu_site_stand_in.h"
 
+#include "local-backend/body_shape.h"
 #include "local-backend/stand_in_signatures.h"
 #include "local-backend/text_helpers.h"
 
@@ -140,6 +141,44 @@ XiaohongshuSiteStandIn::Answer XiaohongshuSiteStandIn::upload(const std::string&
     return {200, "", "text/plain", {}, {{"x-ros-preview-url", "https://ros-preview.xhscdn.com/" + fileId + "?imageView2/2/w/1080"}}};
 }
 
+namespace {
+
+using XhsKind = BodyField::Kind;
+
+// The note form as the creator site's publish page sends it.
+const BodyShape& xhsNoteForm()
+{
+    static const BodyShape shape {{
+        BodyField::object(
+            "common",
+            {BodyField::fixedAt("type", "normal"), BodyField::of("title", XhsKind::text), BodyField::fixedAt("note_id", ""),
+             BodyField::of("desc", XhsKind::text),
+             BodyField::fixedAt("source", XhsJson {{"type", "web"}, {"ids", ""}, {"extraInfo", {{"systemId", ""}, {"web", ""}}}}),
+             BodyField::object("business_binds",
+                               {BodyField::fixedAt("version", 1), BodyField::fixedAt("notId", 0), BodyField::fixedAt("bizType", 0),
+                                BodyField::fixedAt("noteOrderBind", XhsJson::object()),
+                                BodyField::object("notePostTiming", {BodyField::of("postTime", XhsKind::text)}),
+                                BodyField::fixedAt("noteCollectionBind", XhsJson {{"id", ""}})}),
+             BodyField::of("ats", XhsKind::array), BodyField::of("hash_tag", XhsKind::array), BodyField::of("post_loc", XhsKind::object),
+             BodyField::object("privacy_info", {BodyField::fixedAt("op_type", 1), BodyField::of("type", XhsKind::integer)})}),
+        BodyField::fixedAt("video_info", nullptr),
+        BodyField::object("image_info", {BodyField::of("images", XhsKind::array)}),
+    }};
+    return shape;
+}
+
+const BodyShape& xhsNoteImage()
+{
+    static const BodyShape shape {{BodyField::object("extra_info_json", {BodyField::of("mimeType", XhsKind::text)}),
+                                   BodyField::of("file_id", XhsKind::text), BodyField::of("height", XhsKind::number),
+                                   BodyField::of("width", XhsKind::number),
+                                   BodyField::fixedAt("stickers", XhsJson {{"floating", XhsJson::array()}, {"version", 2}}),
+                                   BodyField::fixedAt("metadata", XhsJson {{"source", -1}})}};
+    return shape;
+}
+
+} // namespace
+
 XiaohongshuSiteStandIn::Answer XiaohongshuSiteStandIn::note(const std::string& method, const std::string& path, const Headers& headers,
                                                             const std::string& body)
 {
@@ -148,17 +187,20 @@ XiaohongshuSiteStandIn::Answer XiaohongshuSiteStandIn::note(const std::string& m
     if (requestHeader(headers, "x-s") != standInXhsSignature(path, body) || requestHeader(headers, "x-t").empty())
         return xhsRefuse(406, "签名校验失败");
     const XhsJson form = XhsJson::parse(body, nullptr, false);
-    if (!form.is_object() || form.size() != 3 || form.begin().key() != "common" || !form.contains("video_info")
-        || !form.contains("image_info"))
-        return xhsRefuse(400, "unexpected note form");
+    if (const std::string difference = bodyDifference(form, xhsNoteForm()); !difference.empty())
+        return xhsRefuse(400, difference);
     const XhsJson& common = form["common"];
     if (!common.is_object() || !common["title"].is_string() || common["title"].get<std::string>().empty() || !common["desc"].is_string())
         return xhsRefuse(400, "标题不能为空");
     const XhsJson& images = form["image_info"]["images"];
     if (!images.is_array() || images.empty())
         return xhsRefuse(400, "请上传图片");
-    for (const XhsJson& image : images) {
-        if (!image["file_id"].is_string() || !m_images.count(image["file_id"].get<std::string>()))
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const XhsJson& image = images[i];
+        if (const std::string difference = bodyDifference(image, xhsNoteImage(), "image_info.images[" + std::to_string(i) + "]");
+            !difference.empty())
+            return xhsRefuse(400, difference);
+        if (!m_images.count(image["file_id"].get<std::string>()))
             return xhsRefuse(400, "图片不存在");
     }
     if (m_noteAnswer)

@@ -1,5 +1,6 @@
 #include "local-backend/zhihu_site_stand_in.h"
 
+#include "local-backend/body_shape.h"
 #include "local-backend/oss_signing.h"
 #include "local-backend/text_helpers.h"
 
@@ -153,8 +154,11 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::column(const std::string& method, con
     if (zhihuHeader(headers, "content-type") != "application/json")
         return zhihuRefuse(400, "content-type is \"" + zhihuHeader(headers, "content-type") + "\"");
     if (method == "POST" && path == "/api/articles/drafts") {
+        static const BodyShape draftBody {{BodyField::of("title", BodyField::Kind::text), BodyField::fixedAt("delta_time", 0)}};
+        if (const std::string difference = bodyTextDifference(body, draftBody); !difference.empty())
+            return zhihuRefuse(400, difference);
         const auto draft = zhihuObjectWithKeys(body, {"title", "delta_time"});
-        if (!draft || !(*draft)["title"].is_string() || (*draft)["title"].get<std::string>().empty() || (*draft)["delta_time"] != 0)
+        if (!draft || (*draft)["title"].get<std::string>().empty())
             return zhihuRefuse(400, "unexpected draft body");
         if (m_draftAnswer)
             return zhihuReply(*m_draftAnswer);
@@ -170,6 +174,12 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::column(const std::string& method, con
     if (!article)
         return zhihuRefuse(404, "文章不存在");
     const std::string& kind = action->second;
+    if (m_busyStep) {
+        const ZhihuJson sent = ZhihuJson::parse(body, nullptr, false);
+        const std::string step = kind != "draft" ? kind : sent.is_object() && sent.contains("titleImage") ? "cover" : "content";
+        if (step == *m_busyStep)
+            return {503, ZhihuJson {{"error", {{"code", 10003}, {"message", "系统繁忙，请稍后再试"}}}}.dump(), "application/json;charset=UTF-8", {}};
+    }
     if (method == "PATCH" && kind == "draft") {
         if (const auto content = zhihuObjectWithKeys(body, {"content", "delta_time", "table_of_contents"})) {
             if (!(*content)["content"].is_string() || !zhihuWholeIn((*content)["delta_time"], 0, 24) || (*content)["table_of_contents"] != false)
@@ -198,6 +208,13 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::column(const std::string& method, con
         return zhihuReply(topic);
     }
     if (method == "PUT" && kind == "publish") {
+        static const BodyShape publishBody {{BodyField::fixedAt("column", nullptr), BodyField::fixedAt("commentPermission", "anyone"),
+                                             BodyField::of("disclaimer_type", BodyField::Kind::text), BodyField::fixedAt("disclaimer_status", "close"),
+                                             BodyField::fixedAt("table_of_contents_enabled", false),
+                                             BodyField::fixedAt("commercial_report_info", ZhihuJson {{"commercial_types", ZhihuJson::array()}}),
+                                             BodyField::fixedAt("commercial_zhitask_bind_info", nullptr)}};
+        if (const std::string difference = bodyTextDifference(body, publishBody); !difference.empty())
+            return zhihuRefuse(400, difference);
         const auto publish = zhihuObjectWithKeys(body, {"column", "commentPermission", "disclaimer_type", "disclaimer_status",
                                                    "table_of_contents_enabled", "commercial_report_info",
                                                    "commercial_zhitask_bind_info"});
@@ -398,6 +415,12 @@ void ZhihuSiteStandIn::setDraftAnswer(std::optional<ZhihuJson> answer)
 {
     std::lock_guard lock(m_mutex);
     m_draftAnswer = std::move(answer);
+}
+
+void ZhihuSiteStandIn::setBusyStep(std::optional<std::string> step)
+{
+    std::lock_guard lock(m_mutex);
+    m_busyStep = std::move(step);
 }
 
 void ZhihuSiteStandIn::setImagesStayProcessing(bool on)

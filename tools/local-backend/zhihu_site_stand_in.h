@@ -52,6 +52,9 @@ public:
 
     // What the next draft requests answer instead of a new draft (none: drafts as usual).
     void setDraftAnswer(std::optional<Json> answer);
+    // The column site answers the requests of one step of a publish ("content", "cover", "topics"
+    // or "publish") with a busy error instead of doing them; none: every step as usual.
+    void setBusyStep(std::optional<std::string> step);
     // Pictures never leave "processing".
     void setImagesStayProcessing(bool on);
     void addTopic(const std::string& id, const std::string& name);
@@ -92,6 +95,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::optional<Json> m_draftAnswer;
+    std::optional<std::string> m_busyStep;
     bool m_staysProcessing = false;
     long long m_serial = 1700000000;
     std::map<std::string, Json> m_articles;

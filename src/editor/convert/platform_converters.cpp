@@ -30,11 +30,24 @@ QString plainLines(const std::vector<const editor::Node*>& items)
 {
     QString text;
     for (const editor::Node* item : items)
-        text += item->plainText() + QLatin1Char('\n');
+        text += publishedText(*item) + QLatin1Char('\n');
     return text;
 }
 
 } // namespace
+
+QString publishedText(const editor::Node& node)
+{
+    const editor::Delta* delta = node.delta();
+    if (!delta)
+        return {};
+    QString text;
+    for (const editor::DeltaOp& op : delta->ops()) {
+        if (!op.isEmbed())
+            text += op.text;
+    }
+    return text;
+}
 
 QString publishableLink(const BlockMarks& marks)
 {
@@ -69,7 +82,7 @@ QString RichMarkHtmlConverter::applyRichMarks(const QString& inner, const BlockM
 
 QString RichMarkHtmlConverter::richText(const editor::Node& node)
 {
-    return applyRichMarks(escapeHtml(node.plainText()), blockMarks(node));
+    return applyRichMarks(escapeHtml(publishedText(node)), blockMarks(node));
 }
 
 QString RichMarkHtmlConverter::convertParagraph(const editor::Node& node) const
@@ -79,7 +92,7 @@ QString RichMarkHtmlConverter::convertParagraph(const editor::Node& node) const
 
 QString RichMarkHtmlConverter::convertQuote(const editor::Node& node) const
 {
-    return QLatin1String("<blockquote class=\"pgc-blockquote-abstract\"><p>") + escapeHtml(node.plainText())
+    return QLatin1String("<blockquote class=\"pgc-blockquote-abstract\"><p>") + escapeHtml(publishedText(node))
         + QLatin1String("</p></blockquote>");
 }
 
@@ -91,7 +104,7 @@ QString RichMarkHtmlConverter::convertDivider() const
 QString RichMarkHtmlConverter::convertCode(const editor::Node& node) const
 {
     // Both editors highlight only what they are told is javascript, whatever the code is.
-    return QLatin1String("<pre language=\"javascript\" code_block=\"true\"><code>") + escapeHtml(node.plainText())
+    return QLatin1String("<pre language=\"javascript\" code_block=\"true\"><code>") + escapeHtml(publishedText(node))
         + QLatin1String("</code></pre>");
 }
 
@@ -136,7 +149,7 @@ QString ZhihuHtmlConverter::applySimpleMarks(const QString& inner, const BlockMa
 
 QString ZhihuHtmlConverter::simpleText(const editor::Node& node)
 {
-    return applySimpleMarks(escapeHtml(node.plainText()), blockMarks(node));
+    return applySimpleMarks(escapeHtml(publishedText(node)), blockMarks(node));
 }
 
 QString ZhihuHtmlConverter::convertParagraph(const editor::Node& node) const
@@ -165,7 +178,7 @@ QString ZhihuHtmlConverter::convertCode(const editor::Node& node) const
 {
     // A block left on automatic detection stores no language (absent or null).
     const QString language = node.stringAttribute(editor::attrs::kLanguage);
-    const QString code = escapeHtml(node.plainText());
+    const QString code = escapeHtml(publishedText(node));
     if (language.isEmpty())
         return QLatin1String("<pre>") + code + QLatin1String("</pre>");
     return QLatin1String("<pre lang=\"") + editor::HtmlEncoder::escapeAttribute(language) + QLatin1String("\">") + code
@@ -186,12 +199,12 @@ QString ZhihuHtmlConverter::convertNumberedList(const std::vector<const editor::
 
 QString PlainTextConverter::convertParagraph(const editor::Node& node) const
 {
-    return node.plainText() + QLatin1Char('\n');
+    return publishedText(node) + QLatin1Char('\n');
 }
 
 QString PlainTextConverter::convertHeading(const editor::Node& node) const
 {
-    return node.plainText() + QLatin1Char('\n');
+    return publishedText(node) + QLatin1Char('\n');
 }
 
 QCoro::Task<ConvertedBlock> PlainTextConverter::convertImage(const editor::Node&, SiteHeaders) const
@@ -201,7 +214,7 @@ QCoro::Task<ConvertedBlock> PlainTextConverter::convertImage(const editor::Node&
 
 QString PlainTextConverter::convertQuote(const editor::Node& node) const
 {
-    return node.plainText() + QLatin1Char('\n');
+    return publishedText(node) + QLatin1Char('\n');
 }
 
 QString PlainTextConverter::convertDivider() const
@@ -211,7 +224,7 @@ QString PlainTextConverter::convertDivider() const
 
 QString PlainTextConverter::convertCode(const editor::Node& node) const
 {
-    return node.plainText() + QLatin1Char('\n');
+    return publishedText(node) + QLatin1Char('\n');
 }
 
 QString PlainTextConverter::convertBulletedList(const std::vector<const editor::Node*>& items) const

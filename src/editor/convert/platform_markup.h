@@ -11,6 +11,10 @@
 
 namespace ltt::convert {
 
+// The block's text as the sites get it: the texts of its text inserts joined. An embed (a mention,
+// a formula) has no text there; the editor's U+FFFC stand-in for it never goes out.
+[[nodiscard]] QString publishedText(const editor::Node& node);
+
 // The link target as an escaped attribute value, or "" when the block has no link or one whose
 // scheme is not http, https or mailto (that one is logged; the text is kept without a link).
 [[nodiscard]] QString publishableLink(const BlockMarks& marks);

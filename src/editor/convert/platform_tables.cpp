@@ -5,6 +5,7 @@
 #include "editor/core/node.h"
 #include "editor/core/table_editing.h"
 
+#include <climits>
 #include <cmath>
 
 namespace ltt::convert {
@@ -20,13 +21,8 @@ namespace {
 
 int tableInteger(const editor::Node& node, const char* key)
 {
-    const Json& value = node.attribute(key);
-    if (value.is_number_integer())
-        return value.get<int>();
-    // A whole number written as 2.0 by some older documents is still an integer.
-    if (value.is_number_float() && std::isfinite(value.get<double>()) && value.get<double>() == std::floor(value.get<double>())
-        && std::abs(value.get<double>()) < 1e9)
-        return int(value.get<double>());
+    if (const std::optional<qint64> number = editor::tableWholeNumber(node.attribute(key)); number && std::abs(*number) <= INT_MAX)
+        return int(*number);
     refuseTable(QStringLiteral("\"%1\" is no integer").arg(QLatin1String(key)));
 }
 
@@ -76,7 +72,7 @@ QString RichMarkHtmlConverter::convertTable(const editor::Node& node) const
     double total = 0;
     std::vector<qint64> columnWidths;
     const TableGrid grid = fillTableGrid(
-        node, [](const editor::Node& first) { return escapeHtml(first.plainText()); },
+        node, [](const editor::Node& first) { return escapeHtml(publishedText(first)); },
         [&](const editor::Node& cell, int row, int) {
             if (row != 0)
                 return;
@@ -124,7 +120,7 @@ QString ZhihuHtmlConverter::convertTable(const editor::Node& node) const
 
 QString PlainTextConverter::convertTable(const editor::Node& node) const
 {
-    const TableGrid grid = fillTableGrid(node, [](const editor::Node& first) { return first.plainText(); });
+    const TableGrid grid = fillTableGrid(node, [](const editor::Node& first) { return publishedText(first); });
     QString text;
     for (const auto& row : grid.texts) {
         for (const QString& cell : row)

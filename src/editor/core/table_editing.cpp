@@ -180,6 +180,18 @@ bool addLine(Transaction& transaction, const Node& table, TableDirection directi
 
 } // namespace
 
+std::optional<qint64> tableWholeNumber(const Json& value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (!value.is_number_float())
+        return std::nullopt;
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || number != std::floor(number) || std::abs(number) >= 1e9)
+        return std::nullopt;
+    return qint64(number);
+}
+
 NodePtr makeTable(int columns, int rows, const std::function<std::vector<NodePtr>(int row, int column)>& content)
 {
     columns = std::max(1, columns);

@@ -29,6 +29,11 @@ inline constexpr char kRowBackgroundColor[] = "rowBackgroundColor";
 inline constexpr char kColBackgroundColor[] = "colBackgroundColor";
 } // namespace tableattrs
 
+// A table size or cell position read as a whole number: an integer, or a real with nothing after
+// the point (some older documents store 2.0); none for anything else. Every reader of a stored
+// table takes its sizes through this, so that a table is the same table to all of them.
+[[nodiscard]] std::optional<qint64> tableWholeNumber(const Json& value);
+
 // The colour id that stands for a cell's default background in colour menus.
 inline constexpr char kTableCellDefaultColorId[] = "table_cell_default_color";
 inline constexpr int kTableDefaultColumnWidth = 160;

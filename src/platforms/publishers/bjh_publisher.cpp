@@ -178,10 +178,11 @@ QCoro::Task<PlacedImage> placeBjhImage(const BjhSiteClient& client, qint64 appId
         const Json& data = jsonMember(answer, "data");
         placed.address = jsonString(data, "bos_url");
         placed.message = jsonString(answer, "errmsg");
-        if (data.is_object()) {
+        // A size the answer leaves out is none, not 0: the crop box then asks for the widest.
+        if (!jsonMember(data, "width").is_null())
             placed.width = bjhNumber(data, "width");
+        if (!jsonMember(data, "height").is_null())
             placed.height = bjhNumber(data, "height");
-        }
     }
     if (placed.address.isEmpty()) {
         placed.width.reset();

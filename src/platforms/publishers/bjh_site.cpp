@@ -21,6 +21,15 @@ using platforms::SiteResponse;
 namespace {
 
 constexpr const char* kBjhFormType = "application/x-www-form-urlencoded;charset=UTF-8";
+// Only the app info request is made as the browser; the others go as a plain HTTP client does,
+// whose own user agent the site expects on every request and which follows the caller's headers.
+constexpr const char* kBjhClientUserAgent = "Mozilla/5.0";
+
+SiteHeaders withClientUserAgent(SiteHeaders headers)
+{
+    headers.append({QStringLiteral("User-Agent"), QLatin1String(kBjhClientUserAgent)});
+    return headers;
+}
 
 // The account's capabilities are kept but never read; of the 88 keys only "canAutoCutPic" is text.
 constexpr const char* kBjhUserInfoFields =
@@ -203,8 +212,8 @@ QCoro::Task<Json> BjhSiteClient::fetchBjhAppInfo() const
 
 QCoro::Task<BjhTokenResult> BjhSiteClient::fetchBjhBaseToken() const
 {
-    const SiteHeaders headers {{QStringLiteral("cookie"), m_cookie},
-                               {QStringLiteral("host"), platforms::creatorSiteHost(platforms::CreatorSite::baijiahao)}};
+    const SiteHeaders headers = withClientUserAgent({{QStringLiteral("cookie"), m_cookie},
+                                                     {QStringLiteral("host"), platforms::creatorSiteHost(platforms::CreatorSite::baijiahao)}});
     auto getting = platforms::siteClientFor(bjhOrigin()).platformGet(QStringLiteral("/?source=inner"), headers);
     const SiteResponse response = co_await std::move(getting);
     if (response.status != 200)
@@ -223,10 +232,10 @@ QCoro::Task<BjhTokenResult> BjhSiteClient::fetchBjhBaseToken() const
 
 QCoro::Task<BjhTokenResult> BjhSiteClient::fetchBjhEditToken(QString baseToken) const
 {
-    const SiteHeaders headers {{QStringLiteral("cookie"), m_cookie},
-                               {QStringLiteral("referer"), editorAddress()},
-                               {QStringLiteral("host"), platforms::creatorSiteHost(platforms::CreatorSite::baijiahao)},
-                               {QStringLiteral("token"), baseToken}};
+    const SiteHeaders headers = withClientUserAgent({{QStringLiteral("cookie"), m_cookie},
+                                                     {QStringLiteral("referer"), editorAddress()},
+                                                     {QStringLiteral("host"), platforms::creatorSiteHost(platforms::CreatorSite::baijiahao)},
+                                                     {QStringLiteral("token"), baseToken}});
     auto getting = platforms::siteClientFor(bjhOrigin()).platformGet(QStringLiteral("/pcui/article/edit?type=news"), headers);
     const SiteResponse response = co_await std::move(getting);
     if (response.status != 200)
@@ -241,7 +250,7 @@ QCoro::Task<Json> BjhSiteClient::postForm(QString path, QByteArray body, const c
     if (placement)
         headers.append({QStringLiteral("X-Requested-With"), QStringLiteral("XMLHttpRequest")});
     headers.append({QStringLiteral("Content-Type"), QLatin1String(kBjhFormType)});
-    auto posting = platforms::siteClientFor(bjhOrigin()).platformPost(path, std::move(body), headers);
+    auto posting = platforms::siteClientFor(bjhOrigin()).platformPost(path, std::move(body), withClientUserAgent(headers));
     const SiteResponse response = co_await std::move(posting);
     if (response.status != 200)
         throw AppException(QString::fromUtf8(failure));
@@ -300,10 +309,11 @@ QCoro::Task<Json> BjhSiteClient::uploadBjhPicture(qint64 appId, QByteArray bytes
         body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n\r\n" + value.toUtf8() + "\r\n";
     body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"media\"; filename=\"" + randomJpegFileName().toLatin1()
         + "\"\r\nContent-Type: image/jpeg\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
-    const SiteHeaders headers {{QStringLiteral("cookie"), m_cookie},
-                               {QStringLiteral("referer"), editorAddress()},
-                               {QStringLiteral("X-Requested-With"), QStringLiteral("XMLHttpRequest")},
-                               {QStringLiteral("Content-Type"), QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary)}};
+    const SiteHeaders headers = withClientUserAgent(
+        {{QStringLiteral("cookie"), m_cookie},
+         {QStringLiteral("referer"), editorAddress()},
+         {QStringLiteral("X-Requested-With"), QStringLiteral("XMLHttpRequest")},
+         {QStringLiteral("Content-Type"), QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary)}});
     auto posting = platforms::siteClientFor(bjhOrigin()).platformPost(QStringLiteral("/pcui/picture/uploadproxy"), body, headers);
     const SiteResponse response = co_await std::move(posting);
     if (response.status != 200)
@@ -333,10 +343,10 @@ QCoro::Task<Json> BjhSiteClient::cutBjhPicture(qint64 x, qint64 y, qint64 w, qin
 
 QCoro::Task<Json> BjhSiteClient::publishBjhArticle(QString token, QString form) const
 {
-    const SiteHeaders headers {{QStringLiteral("cookie"), m_cookie},
-                               {QStringLiteral("referer"), editorAddress()},
-                               {QStringLiteral("Content-Type"), QLatin1String(kBjhFormType)},
-                               {QStringLiteral("token"), token}};
+    const SiteHeaders headers = withClientUserAgent({{QStringLiteral("cookie"), m_cookie},
+                                                     {QStringLiteral("referer"), editorAddress()},
+                                                     {QStringLiteral("Content-Type"), QLatin1String(kBjhFormType)},
+                                                     {QStringLiteral("token"), token}});
     auto posting = platforms::siteClientFor(bjhOrigin()).platformPost(QStringLiteral("/pcui/article/publish?callback=bjhpublish"), form.toUtf8(), headers);
     const SiteResponse response = co_await std::move(posting);
     if (response.status != 200)

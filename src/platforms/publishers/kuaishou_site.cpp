@@ -414,12 +414,17 @@ QCoro::Task<Json> uploadKuaishouVideo(KuaishouSession session, QString path, Pub
     finish["fileLength"] = fileSize;
     finish["kuaishou.web.cp.api_ph"] = toStd(session.apiPh);
     const QByteArray finishBody = jsonBytes(finish);
-    std::function<QCoro::Task<Json>()> finishing = [site, finishBody, jsonHeaders]() -> QCoro::Task<Json> {
+    // Unlike the upload arguments, the finish goes with its cookie header named in lower case, as the
+    // site's own upload script sends it.
+    const platforms::SiteHeaders finishHeaders = ksHeaders(
+        {{QStringLiteral("cookie"), session.cookie}, {QStringLiteral("Referer"), ksReferer("/article/publish/video")},
+         {QStringLiteral("Content-Type"), QStringLiteral("application/json;charset=UTF-8")}});
+    std::function<QCoro::Task<Json>()> finishing = [site, finishBody, finishHeaders]() -> QCoro::Task<Json> {
         auto signing = fetchKuaishouSignature(QString::fromUtf8(finishBody));
         const QString signature = co_await std::move(signing);
         auto posting = site.platformPost(QStringLiteral("/rest/cp/works/v2/video/pc/upload/finish?__NS_sig3=")
                                              + QString::fromLatin1(QUrl::toPercentEncoding(signature)),
-                                         finishBody, jsonHeaders);
+                                         finishBody, finishHeaders);
         const platforms::SiteResponse response = co_await std::move(posting);
         const Json answer = ksAnswer(response, "Failed to get uploaded video info: ");
         logDebug(QStringLiteral("getUploadedVideoInfo response: ") + redactSecrets(response.utf8Text()));

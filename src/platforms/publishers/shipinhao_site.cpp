@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "desktop/browser_fingerprint.h"
 #include "models/errors.h"
+#include "platforms/answer_record.h"
 #include "platforms/creator_sites.h"
 #include "platforms/publishers/site_downloads.h"
 
@@ -791,7 +792,31 @@ QCoro::Task<Json> fetchShipinhaoPostList(QString cookie, QString finderUsername,
     const platforms::SiteResponse response = co_await std::move(posting);
     Json answer = sphObject(response);
     logDebug(QStringLiteral("【视频号视频列表】 ") + jsonText(answer));
+    readShipinhaoListResponse(answer);
     co_return answer;
+}
+
+void readShipinhaoListResponse(const Json& answer)
+{
+    // Numbers may come as reals (they are cut to integers where read); texts are strings or null.
+    platforms::readAnswerRecord(answer, "errCode:r? errMsg:s? data:{list:l? totalCount:r?}?", "ShipinhaoListResponse");
+    const Json& list = jsonMember(jsonMember(answer, "data"), "list");
+    if (!list.is_array())
+        return;
+    for (const Json& work : list) {
+        platforms::readAnswerRecord(work,
+                                    "objectId:s? createTime:r? likeCount:r? commentCount:r? readCount:r? forwardCount:r? favCount:r? "
+                                    "commentClose:r? visibleType:r? status:r? effectiveTime:r? "
+                                    "desc:{description:s? mediaType:r? media:l?}? objectNonce:s? permissionFlag:r? exportId:s? followCount:r?",
+                                    "ShipinhaoWork");
+        const Json& media = jsonMember(jsonMember(work, "desc"), "media");
+        if (!media.is_array())
+            continue;
+        for (const Json& entry : media)
+            platforms::readAnswerRecord(entry,
+                                        "url:s? thumbUrl:s? fullThumbUrl:s? mediaType:r? videoPlayLen:r? width:r? height:r? md5sum:s? coverUrl:s?",
+                                        "ShipinhaoWorkMedia");
+    }
 }
 
 QCoro::Task<Json> findShipinhaoWork(QString cookie, QString publishId, QString finderUsername)

@@ -148,8 +148,11 @@ struct FinderTopicInfo {
 [[nodiscard]] QCoro::Task<ShipinhaoOutcome> saveClipVideo(QString cookie, Json clipBody, QString logTag);
 [[nodiscard]] QCoro::Task<ShipinhaoOutcome> submitShipinhaoPost(QString cookie, Json body, QString taskId, QString logTag);
 
-// One page of the account's works; raises on any failure.
+// One page of the account's works; raises on any failure, a member of another kind included.
 [[nodiscard]] QCoro::Task<Json> fetchShipinhaoPostList(QString cookie, QString finderUsername, int page);
+// Raises when a member of the list answer, its works or their media has another kind than the
+// site's list gives it.
+void readShipinhaoListResponse(const Json& answer);
 // {"code", "msg", "publishId", "docId", "auditStatus", "create_time"} of the work whose thumbnail
 // carries `publishId`; never raises.
 [[nodiscard]] QCoro::Task<Json> findShipinhaoWork(QString cookie, QString publishId, QString finderUsername);

@@ -2,10 +2,11 @@
 
 // A map from text keys that keeps insertion order: the pending posts of a platform are shown in
 // the order the back end listed them, and the account selection is applied in the order it was
-// made. A key set again keeps its place.
+// made, and the accounts of a run report in the order of the publishers. A key set again keeps its place.
 
 #include <QString>
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,21 @@ public:
                 return &entry.second;
         }
         return nullptr;
+    }
+    V* find(const QString& key) { return const_cast<V*>(std::as_const(*this).find(key)); }
+    // The value of the key, made at the end when the key is new.
+    V& operator[](const QString& key)
+    {
+        if (V* found = find(key))
+            return *found;
+        return m_entries.emplace_back(key, V {}).second;
+    }
+    // The value of a key that must be there; std::out_of_range otherwise.
+    const V& at(const QString& key) const
+    {
+        if (const V* found = find(key))
+            return *found;
+        throw std::out_of_range("OrderedMap::at: no such key");
     }
     // Position of the key in insertion order, or -1.
     int indexOf(const QString& key) const

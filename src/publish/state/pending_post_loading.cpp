@@ -1,6 +1,8 @@
 #include "publish/state/pending_post_loading.h"
 
 #include "core/api_client.h"
+#include "core/logging.h"
+#include "platforms/answer_record.h"
 
 namespace ltt::publish {
 
@@ -41,8 +43,12 @@ QCoro::Task<Result<std::vector<platforms::PlatformEntity>>> loadBoundAccounts()
     std::vector<platforms::PlatformEntity> accounts;
     for (const Json& item : list) {
         auto account = platforms::platformEntityFromJson(item);
-        if (!account.ok())
-            co_return ApiError(ErrorCode::Internal, account.error().message);
+        // One account the back end wrote badly must not take the user's other accounts off the page.
+        if (!account.ok()) {
+            logError(QStringLiteral("【绑定账号读取失败，已跳过】 id %1:").arg(platforms::valueTextForm(jsonMember(item, "id"))),
+                     account.error().message);
+            continue;
+        }
         accounts.push_back(std::move(account).value());
     }
     co_return accounts;

@@ -27,11 +27,11 @@ bool countsAsEmpty(const editor::Document& document)
 // The cells of a table are its children, each holding one paragraph: two nodes per cell.
 std::optional<std::size_t> tableCellNodeCount(const editor::Node& table)
 {
-    const Json& cols = table.attribute(editor::tableattrs::kColsLen);
-    const Json& rows = table.attribute(editor::tableattrs::kRowsLen);
-    if (!cols.is_number_integer() || !rows.is_number_integer())
+    const std::optional<qint64> cols = editor::tableWholeNumber(table.attribute(editor::tableattrs::kColsLen));
+    const std::optional<qint64> rows = editor::tableWholeNumber(table.attribute(editor::tableattrs::kRowsLen));
+    if (!cols || !rows)
         return std::nullopt;
-    const qint64 count = cols.get<qint64>() * rows.get<qint64>() * 2;
+    const qint64 count = *cols * *rows * 2;
     return std::size_t(std::max<qint64>(count, 0));
 }
 

@@ -551,10 +551,10 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
         }
 
         const PublishProgress onPublishProgress = [self, progress](const QString& accountId, double value, const ProgressReport& report) {
-            const auto entry = progress->find(accountId);
-            if (entry == progress->end())
+            Json* entry = progress->find(accountId);
+            if (!entry)
                 throw AppException(QStringLiteral("no progress entry for account ") + accountId);
-            applyProgressReport(entry->second, value, report);
+            applyProgressReport(*entry, value, report);
             if (self) {
                 self->change([&](PublishIIState& next) {
                     next.publishCallbackData = *progress;

@@ -66,8 +66,8 @@ void applyProgressReport(Json& entry, double progress, const ProgressReport& rep
 bool progressGroupFinished(const std::vector<platforms::PlatformEntity>& accounts, const ProgressMap& progress)
 {
     for (const platforms::PlatformEntity& account : accounts) {
-        const auto it = progress.find(account.id);
-        const Json entry = it == progress.end() ? Json::object() : it->second;
+        const Json* found = progress.find(account.id);
+        const Json entry = found ? *found : Json::object();
         if (progressOf(entry) < 100 && errorCodeOf(entry) == 0)
             return false;
     }

@@ -7,6 +7,7 @@
 #include "platforms/platform_entity.h"
 #include "publish/model/pending_post_records.h"
 #include "publish/model/publish_job.h"
+#include "publish/state/ordered_map.h"
 #include "publish/state/platform_publisher.h"
 #include "publish/state/publish_state.h"
 
@@ -15,8 +16,9 @@
 
 namespace ltt::publish {
 
-// Account id -> progress entry.
-using ProgressMap = std::map<QString, Json>;
+// Account id -> progress entry, in the order of the publishers: the job's "publish_data" and the
+// history list the accounts as the run took them.
+using ProgressMap = OrderedMap<Json>;
 
 // {"status": "pending", "platform", "platform_avatar", "platform_username" of the link,
 //  "progress": 0.0, "error_code": 0, "response": ""}

@@ -33,7 +33,7 @@ struct PublishIIState {
     std::optional<workspace::ViewEntity> selectView;
     std::map<QString, Json> validateErrors;      // pending-post id -> its publisher's error map
     qint64 updateTimestamp = 0;                  // ms since the epoch of the last progress report
-    std::map<QString, Json> publishCallbackData; // bound-account id -> progress entry
+    OrderedMap<Json> publishCallbackData;        // bound-account id -> progress entry, in the publishers' order
     QString openPlatform;                        // platform key of the open tab, "" for none
     OrderedMap<ViewZhihuEntity> zhihuViews;
     OrderedMap<ViewXhsEntity> xhsViews;

@@ -1,6 +1,9 @@
 #include "tools/diff/diff_engine.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -695,130 +698,151 @@ void cleanupSemanticCore(Ops16& diffs)
     dropEmptyOperations(diffs);
 }
 
-bool isHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 // A run of edits and the equality after it; the first run of a script may be empty.
 struct EditRun {
     Text16 deleted;
     Text16 inserted;
     Text16 equal;
+    bool grown = false; // took characters of an equality
 
     [[nodiscard]] bool hasEdits() const { return !deleted.empty() || !inserted.empty(); }
 };
 
-char16_t firstUnit(const Text16& text, const Text16& orElse)
+// Whether each position 0..size of the text lies between two grapheme clusters.
+std::vector<bool> graphemeBoundaries(const Text16& text)
 {
-    return !text.empty() ? text.front() : !orElse.empty() ? orElse.front() : u'\0';
+    std::vector<bool> at(text.size() + 1, false);
+    at.front() = true;
+    at.back() = true;
+    const QString string(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
+    for (qsizetype position = finder.toNextBoundary(); position > 0; position = finder.toNextBoundary())
+        at[size_t(position)] = true;
+    return at;
 }
 
-char16_t lastUnit(const Text16& text, const Text16& orElse)
+// Moves every boundary between an equality and an edit that falls inside a grapheme cluster of
+// either text so that the whole cluster ends up inside the edit: 😀 against 😁 share their high
+// surrogate, 👍 against 👍🏽 the hand, and two family emoji joined by zero-width joiners all but
+// their last person, which the unit diff leaves as equalities of their own and a view would
+// colour apart. Where a grown edit's deletion and insertion then begin or end alike, whole
+// clusters of that are handed back to the equalities.
+void keepGraphemesWhole(Ops16& diffs)
 {
-    return !text.empty() ? text.back() : !orElse.empty() ? orElse.back() : u'\0';
-}
-
-// Moves every boundary that falls between the two halves of a surrogate pair so that the pair ends
-// up inside the edits: 😀 against 😁 share their high half, which the unit diff leaves as an
-// equality of its own. Where a moved half makes the deletion and the insertion begin or end alike,
-// whole characters of that are handed back to the equalities.
-void keepSurrogatePairsWhole(Ops16& diffs)
-{
-    const bool mayBeSplit = std::any_of(diffs.begin(), diffs.end(), [](const auto& op) {
-        return !op.text.empty() && (isLowSurrogate(op.text.front()) || isHighSurrogate(op.text.back()));
-    });
-    if (!mayBeSplit)
+    Text16 left;
+    Text16 right;
+    for (const auto& op : diffs) {
+        if (op.kind != Kind::Insert)
+            left += op.text;
+        if (op.kind != Kind::Delete)
+            right += op.text;
+    }
+    const std::vector<bool> leftAt = graphemeBoundaries(left);
+    const std::vector<bool> rightAt = graphemeBoundaries(right);
+    if (std::all_of(leftAt.begin(), leftAt.end(), std::identity {}) && std::all_of(rightAt.begin(), rightAt.end(), std::identity {}))
         return;
+    const auto whole = [&](size_t leftPosition, size_t rightPosition) { return leftAt[leftPosition] && rightAt[rightPosition]; };
 
     std::vector<EditRun> runs(1);
     for (auto& op : diffs) {
         if (op.kind == Kind::Equal) {
-            if (!runs.back().hasEdits() && runs.size() > 1) {
-                runs[runs.size() - 2].equal += op.text;
-            } else {
-                runs.back().equal += op.text;
-                runs.emplace_back();
-            }
+            runs.back().equal += op.text;
         } else {
+            if (!runs.back().equal.empty())
+                runs.emplace_back();
             (op.kind == Kind::Delete ? runs.back().deleted : runs.back().inserted) += op.text;
         }
     }
-    if (!runs.back().hasEdits() && runs.size() > 1)
-        runs.pop_back();
 
-    for (size_t i = 0; i < runs.size(); ++i) {
-        if (!runs[i].hasEdits())
-            continue;
-        bool moved = false;
-        for (bool again = true; again;) {
-            again = false;
+    for (bool again = true; again;) {
+        again = false;
+        size_t l = 0;
+        size_t r = 0;
+        for (size_t i = 0; i < runs.size() && !again; ++i) {
             EditRun& run = runs[i];
-            Text16 none;
-            Text16& before = i > 0 ? runs[i - 1].equal : none;
-            if (!before.empty() && isHighSurrogate(before.back()) &&
-                (isLowSurrogate(firstUnit(run.deleted, run.equal)) || isLowSurrogate(firstUnit(run.inserted, run.equal)))) {
-                run.deleted.insert(run.deleted.begin(), before.back());
-                run.inserted.insert(run.inserted.begin(), before.back());
-                before.pop_back();
-                moved = again = true;
-                if (before.empty()) {
-                    runs[i - 1].deleted += run.deleted;
-                    runs[i - 1].inserted += run.inserted;
-                    runs[i - 1].equal = std::move(run.equal);
-                    runs.erase(runs.begin() + std::ptrdiff_t(i));
-                    --i;
-                    continue;
+            l += run.deleted.size();
+            r += run.inserted.size();
+            if (run.hasEdits()) {
+                size_t taken = 0;
+                while (taken < run.equal.size() && !whole(l + taken, r + taken))
+                    ++taken;
+                if (taken > 0) {
+                    run.deleted.append(run.equal, 0, taken);
+                    run.inserted.append(run.equal, 0, taken);
+                    run.equal.erase(0, taken);
+                    run.grown = true;
+                    l += taken;
+                    r += taken;
                 }
             }
-            if (!run.equal.empty() && isLowSurrogate(run.equal.front()) &&
-                (isHighSurrogate(lastUnit(run.deleted, before)) || isHighSurrogate(lastUnit(run.inserted, before)))) {
-                run.deleted += run.equal.front();
-                run.inserted += run.equal.front();
-                run.equal.erase(0, 1);
-                moved = again = true;
-                if (run.equal.empty() && i + 1 < runs.size()) {
-                    run.deleted += runs[i + 1].deleted;
-                    run.inserted += runs[i + 1].inserted;
-                    run.equal = std::move(runs[i + 1].equal);
+            if (i + 1 < runs.size()) {
+                const size_t size = run.equal.size();
+                size_t given = 0;
+                while (given < size && !whole(l + size - given, r + size - given))
+                    ++given;
+                if (given > 0) {
+                    EditRun& next = runs[i + 1];
+                    next.deleted.insert(0, run.equal, size - given, given);
+                    next.inserted.insert(0, run.equal, size - given, given);
+                    next.grown = true;
+                    run.equal.resize(size - given);
+                }
+                if (run.equal.empty()) {
+                    // Nothing parts this run's edits from the next one's any more.
+                    EditRun& next = runs[i + 1];
+                    run.deleted += next.deleted;
+                    run.inserted += next.inserted;
+                    run.equal = std::move(next.equal);
+                    run.grown = run.grown || next.grown;
                     runs.erase(runs.begin() + std::ptrdiff_t(i + 1));
+                    again = true;
                 }
             }
+            l += run.equal.size();
+            r += run.equal.size();
         }
-        if (!moved)
-            continue;
-        EditRun& run = runs[i];
-        size_t prefix = commonPrefixLength<char16_t>(run.deleted, run.inserted);
-        while (prefix > 0 && isHighSurrogate(run.deleted[prefix - 1]))
-            --prefix;
-        if (prefix > 0) {
-            if (i == 0) {
-                runs.insert(runs.begin(), EditRun {});
-                ++i;
+    }
+
+    size_t l = 0;
+    size_t r = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].grown && runs[i].hasEdits()) {
+            size_t prefix = commonPrefixLength<char16_t>(runs[i].deleted, runs[i].inserted);
+            while (prefix > 0 && !whole(l + prefix, r + prefix))
+                --prefix;
+            if (prefix > 0) {
+                if (i == 0) {
+                    runs.insert(runs.begin(), EditRun {});
+                    ++i;
+                }
+                runs[i - 1].equal.append(runs[i].deleted, 0, prefix);
+                runs[i].deleted.erase(0, prefix);
+                runs[i].inserted.erase(0, prefix);
+                l += prefix;
+                r += prefix;
             }
-            runs[i - 1].equal.append(runs[i].deleted, 0, prefix);
-            runs[i].deleted.erase(0, prefix);
-            runs[i].inserted.erase(0, prefix);
+            EditRun& run = runs[i];
+            const size_t leftEnd = l + run.deleted.size();
+            const size_t rightEnd = r + run.inserted.size();
+            size_t suffix = commonSuffixLength<char16_t>(run.deleted, run.inserted);
+            while (suffix > 0 && !whole(leftEnd - suffix, rightEnd - suffix))
+                --suffix;
+            if (suffix > 0) {
+                run.equal.insert(0, run.deleted, run.deleted.size() - suffix, suffix);
+                run.deleted.resize(run.deleted.size() - suffix);
+                run.inserted.resize(run.inserted.size() - suffix);
+            }
+            if (!run.hasEdits() && i > 0) {
+                l += run.equal.size();
+                r += run.equal.size();
+                runs[i - 1].equal += run.equal;
+                runs.erase(runs.begin() + std::ptrdiff_t(i));
+                --i;
+                continue;
+            }
         }
-        EditRun& trimmed = runs[i];
-        size_t suffix = commonSuffixLength<char16_t>(trimmed.deleted, trimmed.inserted);
-        while (suffix > 0 && isLowSurrogate(trimmed.deleted[trimmed.deleted.size() - suffix]))
-            --suffix;
-        if (suffix > 0) {
-            trimmed.equal.insert(0, trimmed.deleted, trimmed.deleted.size() - suffix, suffix);
-            trimmed.deleted.resize(trimmed.deleted.size() - suffix);
-            trimmed.inserted.resize(trimmed.inserted.size() - suffix);
-        }
-        if (!trimmed.hasEdits() && i > 0) {
-            runs[i - 1].equal += trimmed.equal;
-            runs.erase(runs.begin() + std::ptrdiff_t(i));
-            --i;
-        }
+        l += runs[i].deleted.size() + runs[i].equal.size();
+        r += runs[i].inserted.size() + runs[i].equal.size();
     }
 
     diffs.clear();
@@ -910,7 +934,7 @@ void DiffEngine::cleanupSemantic(DiffOperations& operations) const
 {
     Ops16 diffs = fromOperations(operations);
     cleanupSemanticCore(diffs);
-    keepSurrogatePairsWhole(diffs);
+    keepGraphemesWhole(diffs);
     operations = toOperations(std::move(diffs));
 }
 

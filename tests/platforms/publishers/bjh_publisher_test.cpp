@@ -123,6 +123,35 @@ TEST_F(BjhPublishTest, aFullRunPlacesPicturesAndCoversAndPublishesWithoutMarking
     }
 }
 
+TEST_F(BjhPublishTest, everyRequestButTheAppInfoGoesWithTheHttpClientsOwnUserAgent)
+{
+    int pauses = 0;
+    runToEnd(publishBaijiahao(draft(1, {QStringLiteral("https://pics.test/cover.jpg")}), bjhView({localPicture(QStringLiteral("b.jpg"))}),
+                              recorder(), countedPauses(&pauses)));
+    EXPECT_TRUE(refusedBy("baijiahao").empty()) << firstRefusal("baijiahao");
+    const auto requests = m_sites.requests("baijiahao");
+    ASSERT_GT(requests.size(), 5u);
+    for (const auto& request : requests) {
+        const std::string expected = request.path == "/builder/app/appinfo" ? kUserAgent : "Mozilla/5.0";
+        EXPECT_EQ(request.header("user-agent"), expected) << request.method << " " << request.path;
+    }
+}
+
+TEST_F(BjhPublishTest, aPlacedCoverWithoutSizeAsksTheCropBoxForTheWidest)
+{
+    m_sites.baijiahao().setFetchWithoutSize(true);
+    int pauses = 0;
+    runToEnd(publishBaijiahao(draft(1, {QStringLiteral("https://pics.test/cover.jpg")}), bjhView({localPicture(QStringLiteral("b.jpg"))}),
+                              recorder(), countedPauses(&pauses)));
+    EXPECT_TRUE(refusedBy("baijiahao").empty()) << firstRefusal("baijiahao");
+    std::vector<std::string> coverBoxes;
+    for (const std::string& body : m_sites.baijiahao().raw("coord")) {
+        if (body.size() > 10 && body.compare(body.size() - 10, 10, "&type=news") == 0)
+            coverBoxes.push_back(body.substr(0, body.find("&url=")));
+    }
+    EXPECT_EQ(coverBoxes, (std::vector<std::string> {"width=4096&height=4096"}));
+}
+
 TEST_F(BjhPublishTest, aLocalPictureIsUploadedUnderARandomJpegName)
 {
     int pauses = 0;

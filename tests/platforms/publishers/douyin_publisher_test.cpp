@@ -138,16 +138,19 @@ TEST_F(DouyinPublishTest, anEmptyVideoSendsNoPartAndAnEmptyPartList)
     EXPECT_EQ(m_sites.douyin().finishBodies(), (std::vector<std::string> {""}));
 }
 
-TEST_F(DouyinPublishTest, aFirstNodeWithoutHostIsPassedOverForTheVideoButNotForTheCover)
+TEST_F(DouyinPublishTest, aFirstNodeWithoutHostIsPassedOverForTheVideoButEndsTheRunAtTheCoverAsAnUnreachableHost)
 {
     m_sites.douyin().setFirstNodeWithoutHost(true);
     runToEnd(publishDouyin(draft(file(QStringLiteral("v.mp4"), patternBytes(kMiB))), recorder()));
     EXPECT_EQ(m_sites.douyin().parts().size(), 1u);
     EXPECT_TRUE(m_sites.douyin().coverUploadHosts().empty());
+    // The address without host is never asked, here as on the real sites.
+    for (const auto& request : m_sites.requests())
+        EXPECT_FALSE(request.host.empty()) << request.path;
     const ProgressReport last = finalReport();
     EXPECT_EQ(last.status, QStringLiteral("failed"));
     EXPECT_EQ(last.errorCode, -1);
-    EXPECT_EQ(last.response, Json("封面上传失败:"));
+    EXPECT_EQ(last.response, Json("发布失败，请查看详细错误信息"));
 }
 
 TEST_F(DouyinPublishTest, failuresCarryTheirCodeAndText)

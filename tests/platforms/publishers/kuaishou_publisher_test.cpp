@@ -145,6 +145,28 @@ TEST_F(KuaishouPublishTest, signaturesAreCachedAndThePortsTakeTurns)
     EXPECT_EQ(runToEnd(fetchKuaishouSignature(QStringLiteral("unsigned"))), QString());
 }
 
+TEST_F(KuaishouPublishTest, theUploadArgumentsGoWithCookieAndTheFinishWithALowerCaseCookie)
+{
+    publish(post(fileOf(QStringLiteral("v.mp4"), 1024)));
+    EXPECT_TRUE(refusedBy("kuaishou").empty()) << refusedBy("kuaishou").front().path << ": " << refusedBy("kuaishou").front().refusal;
+    const std::vector<std::pair<std::string, std::string>> rows {{"/rest/cp/works/v2/video/pc/upload/pre", "Cookie"},
+                                                                 {"/rest/cp/works/v2/video/pc/upload/finish", "cookie"}};
+    for (const auto& [path, cookieName] : rows) {
+        const auto requests = m_sites.requests("kuaishou");
+        const auto found = std::find_if(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; });
+        ASSERT_NE(found, requests.end()) << path;
+        std::vector<std::string> names;
+        for (const std::string& name : found->headerNames) {
+            if (name != "Host" && name != "Content-Length")
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected {cookieName, "Referer", "Content-Type", "User-Agent"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << path;
+    }
+}
+
 TEST_F(KuaishouPublishTest, aTwentyMebibyteVideoGoesInTwoFragmentsAndThePublishedWorkIsFound)
 {
     UdpCollector collector;

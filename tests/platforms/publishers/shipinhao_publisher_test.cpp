@@ -139,6 +139,39 @@ TEST_F(ShipinhaoPublishTest, theLookupMatchesTheCoverKeyAndEndsAtARefusedPage)
     EXPECT_EQ(m_sites.requests("shipinhao").size(), before + 1);
 }
 
+TEST_F(ShipinhaoPublishTest, aListedMemberOfAnotherKindFailsTheLookupWithTheReadersError)
+{
+    const SphStandInJson media {{"thumbUrl", "https://m/x?encfilekey=K7"}};
+    struct Row {
+        const char* what;
+        SphStandInJson answer;
+        const char* field;
+    };
+    const auto listOf = [&](SphStandInJson work) {
+        work["desc"] = {{"media", SphStandInJson::array({media})}};
+        return SphStandInJson {{"errCode", 0}, {"data", {{"list", SphStandInJson::array({work})}}}};
+    };
+    SphStandInJson textMedia = listOf({{"objectId", "o1"}});
+    textMedia["data"]["list"][0]["desc"]["media"][0]["thumbUrl"] = 7;
+    const std::vector<Row> rows {
+        {"a numeric objectId", listOf({{"objectId", 12}}), "objectId"},
+        {"a text createTime", listOf({{"objectId", "o1"}, {"createTime", "20"}}), "createTime"},
+        {"a numeric thumbnail", textMedia, "thumbUrl"},
+        {"a text errCode", SphStandInJson {{"errCode", "0"}, {"data", {{"list", SphStandInJson::array()}}}}, "errCode"},
+    };
+    for (const Row& row : rows) {
+        m_sites.shipinhao().setAnswer("post/post_list", row.answer);
+        const Json found = runToEnd(findShipinhaoWork(QStringLiteral("sessionid=x"), QStringLiteral("K7"), QStringLiteral("v2_finder_demo")));
+        EXPECT_EQ(found["code"], -1) << row.what;
+        EXPECT_NE(found["msg"].get<std::string>().find(row.field), std::string::npos) << row.what << ": " << found["msg"];
+    }
+    // A real number where an integer stands is cut, not refused.
+    m_sites.shipinhao().setAnswer("post/post_list", listOf({{"objectId", "o1"}, {"createTime", 20.7}}));
+    const Json found = runToEnd(findShipinhaoWork(QStringLiteral("sessionid=x"), QStringLiteral("K7"), QStringLiteral("v2_finder_demo")));
+    EXPECT_EQ(found["code"], 0);
+    EXPECT_EQ(found["create_time"], 20);
+}
+
 TEST_F(ShipinhaoPublishTest, theHeadersAreBuiltOnceAtTheFirstUse)
 {
     const platforms::SiteHeaders first = shipinhaoDefaultHeaders();

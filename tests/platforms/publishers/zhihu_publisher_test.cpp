@@ -17,6 +17,8 @@ TEST_F(ZhihuPublishTest, aFullRunPublishesTheArticleWithItsPictureCoverAndTopicA
     const QString cover = picture(QStringLiteral("cover.png"), kPngBytes + "cover");
     const publish::ViewZhihuEntity post = draft(cover, QStringLiteral(R"({"19551556": "写作"})"));
     runToEnd(publishZhihu(post, view({body}), recorder(), options()));
+    // The site's first objection says what differs from what its pages send.
+    ASSERT_TRUE(refused().empty()) << refused().front().path << ": " << refused().front().refusal;
 
     EXPECT_EQ(percents(), (std::vector<double> {20, 40, 60, 80, 100}));
     for (std::size_t i = 0; i + 1 < m_reports.size(); ++i)
@@ -27,7 +29,6 @@ TEST_F(ZhihuPublishTest, aFullRunPublishesTheArticleWithItsPictureCoverAndTopicA
     EXPECT_FALSE(last.report.errorCode);
     EXPECT_TRUE(last.report.response.is_null());
     ASSERT_TRUE(last.report.publishData);
-    EXPECT_TRUE(refused().empty()) << refused().front().refusal;
 
     const auto articles = m_sites.zhihu().articles();
     ASSERT_EQ(articles.size(), 1u);
@@ -92,6 +93,48 @@ TEST_F(ZhihuPublishTest, aDraftAnswerWithoutIdEndsTheAccountAtTheFirstStepAndSti
     EXPECT_EQ(m_reports[0].report.errorCode, kZhihuDraftFailed);
     EXPECT_EQ(zhihuRequests(), (std::vector<std::string> {"POST zhuanlan.zhihu.com/api/articles/drafts"}));
     EXPECT_TRUE(markedPublished());
+}
+
+TEST_F(ZhihuPublishTest, aRefusedLaterStepEndsTheAccountAtThePercentBeforeItWithThatStepsCodeAndStillMarksThePost)
+{
+    struct Row {
+        const char* step;
+        std::vector<double> percents;
+        qint64 code;
+    };
+    const std::vector<Row> rows {
+        {"content", {20, 20}, kZhihuContentFailed},
+        {"cover", {20, 40, 40}, kZhihuCoverFailed},
+        {"topics", {20, 40, 60, 60}, kZhihuTopicFailed},
+        {"publish", {20, 40, 60, 80, 80}, kZhihuPublishFailed},
+    };
+    for (const Row& row : rows) {
+        m_reports.clear();
+        m_sites.clearRequests();
+        m_backend.clearRequests();
+        m_sites.zhihu().setBusyStep(std::string(row.step));
+        const QString cover = picture(QStringLiteral("c.png"), kPngBytes);
+        runToEnd(publishZhihu(draft(cover, QStringLiteral(R"({"19551556": "写作"})")), view(), recorder(), options()));
+
+        EXPECT_EQ(percents(), row.percents) << row.step;
+        ASSERT_FALSE(m_reports.empty()) << row.step;
+        const RecordedReport& last = m_reports.back();
+        EXPECT_EQ(last.account, QStringLiteral("acc-zhihu-1")) << row.step;
+        EXPECT_EQ(last.report.status, QStringLiteral("failed")) << row.step;
+        EXPECT_EQ(last.report.errorCode, row.code) << row.step;
+        EXPECT_FALSE(last.report.publishData) << row.step;
+        // The account leaves the run: nothing after the refused step is asked for it.
+        const std::vector<std::string> requests = zhihuRequests();
+        const auto published = std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r.rfind("PUT zhuanlan", 0) == 0; });
+        EXPECT_EQ(published, std::string(row.step) == "publish" ? 1 : 0) << row.step;
+        if (std::string(row.step) != "topics" && std::string(row.step) != "publish") {
+            EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const std::string& r) { return r.find("/topics") != std::string::npos && r.rfind("POST", 0) == 0; }))
+                << row.step;
+        }
+        EXPECT_TRUE(markedPublished()) << row.step;
+    }
+    m_sites.zhihu().setBusyStep(std::nullopt);
+    EXPECT_TRUE(refused().empty()) << refused().front().refusal;
 }
 
 TEST_F(ZhihuPublishTest, aTopicNameIsPercentEncodedIntoTheLookup)

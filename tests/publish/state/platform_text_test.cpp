@@ -89,6 +89,37 @@ TEST(PlatformTextTest, aTableDropsItsCellsAndTheirParagraphs)
               QStringLiteral("table|p:after|"));
 }
 
+TEST(PlatformTextTest, everyConverterPublishesEachCellOnceWhenTheSizesAreStoredAsWholeRealsAndDropsEmbeds)
+{
+    // A 2 × 1 table whose sizes an older document wrote as 2.0 and 1.0.
+    Json cells = Json::array();
+    for (int c = 0; c < 2; ++c) {
+        cells.push_back(Json {{"type", "table/cell"},
+                              {"data", {{"rowPosition", 0.0}, {"colPosition", double(c)}, {"width", 160}}},
+                              {"children", Json::array({block("paragraph", c == 0 ? QStringLiteral("甲格") : QStringLiteral("乙格"))})}});
+    }
+    const Json wholeReals {{"type", "table"}, {"data", {{"colsLen", 2.0}, {"rowsLen", 1.0}}}, {"children", cells}};
+    Json mention = block("paragraph");
+    mention["data"]["delta"] = Json::array({Json {{"insert", "前"}}, Json {{"insert", {{"mention", {{"id", "u1"}}}}}}, Json {{"insert", "后"}}});
+    const QString content = documentOf({wholeReals, mention});
+    EXPECT_EQ(dropTableCellNodes(documentFromContent(content)).size(), 2u);
+
+    const convert::BaijiahaoHtmlConverter baijiahao;
+    const convert::ToutiaoHtmlConverter toutiao;
+    const convert::ZhihuHtmlConverter zhihu;
+    const convert::VideoDescriptionConverter video;
+    const convert::XiaohongshuTextConverter xiaohongshu;
+    const std::vector<std::pair<const char*, const convert::PlatformContentConverter*>> converters {
+        {"baijiahao", &baijiahao}, {"toutiao", &toutiao}, {"zhihu", &zhihu}, {"video", &video}, {"xiaohongshu", &xiaohongshu}};
+    for (const auto& [name, converter] : converters) {
+        const QString text = awaitTask(convertDocumentToPlatformText(content, *converter));
+        EXPECT_EQ(text.count(QStringLiteral("甲格")), 1) << name << ": " << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("乙格")), 1) << name << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("前后"))) << name << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(0xFFFC))) << name;
+    }
+}
+
 TEST(PlatformTextTest, aTableWithoutColumnCountKeepsItsCells)
 {
     const editor::Document document = documentFromContent(documentOf({table(2, 3, false)}));

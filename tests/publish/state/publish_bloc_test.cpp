@@ -32,6 +32,23 @@ TEST_F(PublishTest, aVideoViewOpensItsFirstSuitablePlatform)
     EXPECT_EQ(requestsTo("/api/v1/view_data").back().json(), Json::parse(R"({"view_id":"77"})"));
 }
 
+TEST_F(PublishTest, aBoundAccountThatCannotBeReadIsSkippedAndLoggedAndTheOthersStay)
+{
+    const Json zhihu = PendingPostRoutes::addAccount(m_backend, LocalBackend::kDemoUserId, Json {{"platform", "zhihu"}});
+    const Json douyin = PendingPostRoutes::addAccount(m_backend, LocalBackend::kDemoUserId, Json {{"platform", "douyin"}});
+    Json broken = zhihu;
+    broken["id"] = "broken-1";
+    broken["platform"] = Json::array({"zhihu"});
+    const Json list = Json::array({zhihu, broken, douyin});
+    m_backend.route("POST", "/api/v1/user-all-platforms", [list](const backend::Call&) { return backend::Reply::ok(list); });
+    handle({Initial {}});
+    std::vector<QString> ids;
+    for (const auto& account : state().platforms)
+        ids.push_back(account.id);
+    EXPECT_EQ(ids, (std::vector<QString> {idOf(zhihu), idOf(douyin)}));
+    EXPECT_TRUE(logArrives(QStringLiteral("【绑定账号读取失败，已跳过】 id broken-1")));
+}
+
 TEST_F(PublishTest, aViewWithoutPendingPostsOpensNoTab)
 {
     account("douyin");

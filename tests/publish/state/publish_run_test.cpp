@@ -159,6 +159,31 @@ TEST_F(PublishRunTest, theJobUpdateListsEveryPlatformsPostsAndTheProgressOfEachA
     EXPECT_EQ(state().publishCallbackData.at(QString::fromStdString(first)), entry);
 }
 
+TEST_F(PublishRunTest, theProgressAndTheJobListTheAccountsInThePublishersOrder)
+{
+    fake<XhsPublisher>("xiaohongshu");
+    const std::string first = account("xiaohongshu");
+    const std::string second = account("xiaohongshu");
+    // Ids that a sorted map would turn round.
+    ASSERT_LT(QString::fromStdString(first), QString::fromStdString(second));
+    const workspace::ViewEntity article = view("article");
+    postOn("xhs", second);
+    postOn("xhs", first);
+    open(article);
+
+    publishOnce();
+    const std::vector<QString> expected {QString::fromStdString(second), QString::fromStdString(first)};
+    std::vector<QString> reported;
+    for (const auto& [id, entry] : state().publishCallbackData)
+        reported.push_back(id);
+    EXPECT_EQ(reported, expected);
+    const Json progress = Json::parse(jobUpdate()["publish_data"].get<std::string>());
+    std::vector<QString> listed;
+    for (const auto& item : progress.items())
+        listed.push_back(QString::fromStdString(item.key()));
+    EXPECT_EQ(listed, expected);
+}
+
 TEST_F(PublishRunTest, aThrowingPublisherFailsOnlyItsOwnAccountAndTheJobIsStillCompleted)
 {
     fake<XhsPublisher>("xiaohongshu")->mode = Script::Mode::raise;

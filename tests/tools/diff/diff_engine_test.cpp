@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QTextBoundaryFinder>
 #include <QStringList>
 
 #include <ostream>
@@ -189,7 +190,7 @@ TEST(DiffEngineTest, semanticCleanupMatchesThePublishedTables)
     EXPECT_EQ(mouse, (DiffOperations {del("mouse"), ins("sofas")}));
 }
 
-TEST(DiffEngineTest, semanticCleanupKeepsBothHalvesOfACharacterInOneOperation)
+TEST(DiffEngineTest, semanticCleanupKeepsEveryGraphemeClusterInOneOperation)
 {
     const TextPairRow rows[] = {
         {"😀", "😁", {del("😀"), ins("😁")}},
@@ -198,6 +199,11 @@ TEST(DiffEngineTest, semanticCleanupKeepsBothHalvesOfACharacterInOneOperation)
         // One more emoji between two that share their high half: an insertion of whole characters.
         {"x😀y", "x😀😀y", {eq("x😀"), ins("😀"), eq("y")}},
         {"甲乙丙", "甲丁丙", {eq("甲"), del("乙"), ins("丁"), eq("丙")}},
+        // Clusters beyond one surrogate pair: a skin tone, zero-width-joiner families, flags, an accent.
+        {"赞👍!", "赞👍🏽!", {eq("赞"), del("👍"), ins("👍🏽"), eq("!")}},
+        {"a👨‍👩‍👧b", "a👨‍👩‍👦b", {eq("a"), del("👨‍👩‍👧"), ins("👨‍👩‍👦"), eq("b")}},
+        {"🇨🇳🇯🇵", "🇨🇦🇯🇵", {del("🇨🇳"), ins("🇨🇦"), eq("🇯🇵")}},
+        {"cafe\u0301s", "cafe\u0300s", {eq("caf"), del("e\u0301"), ins("e\u0300"), eq("s")}},
     };
     for (const auto& row : rows) {
         DiffOperations ops = untimedEngine().diff(QString::fromUtf8(row.left), QString::fromUtf8(row.right));
@@ -206,13 +212,21 @@ TEST(DiffEngineTest, semanticCleanupKeepsBothHalvesOfACharacterInOneOperation)
     }
 }
 
-// Texts of CJK characters, emoji, "\r\n" line breaks and spaces, and a copy changed by random
+bool clusterStartsAt(const QString& text, qsizetype position)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(position);
+    return finder.isAtBoundary();
+}
+
+// Texts of CJK characters, emoji (with skin tones, joiners and flags), "\r\n" line breaks and spaces, and a copy changed by random
 // edits of whole characters, at sizes below and above the pre-pass threshold.
 TEST(DiffEngineTest, cleanedScriptsRebuildBothTextsWithWholeNonEmptyAlternatingOperations)
 {
     const QStringList alphabet = {QStringLiteral("的"), QStringLiteral("一"), QStringLiteral("是"), QStringLiteral("在"),
                                   QStringLiteral("😀"), QStringLiteral("😁"), QStringLiteral("🤠"), QStringLiteral("\r\n"),
-                                  QStringLiteral("\n"), QStringLiteral(" "), QStringLiteral("\u3000"), QStringLiteral("a")};
+                                  QStringLiteral("\n"), QStringLiteral(" "), QStringLiteral("\u3000"), QStringLiteral("a"),
+                                  QStringLiteral("👍🏽"), QStringLiteral("👍"), QStringLiteral("👨‍👩‍👧"), QStringLiteral("🇨🇳")};
     QRandomGenerator random(84);
     const auto pick = [&] { return alphabet[random.bounded(int(alphabet.size()))]; };
     const DiffEngine* engines[] = {&DiffEngine::shared(), &untimedEngine()};
@@ -239,10 +253,19 @@ TEST(DiffEngineTest, cleanedScriptsRebuildBothTextsWithWholeNonEmptyAlternatingO
             engine->cleanupSemantic(ops);
             ASSERT_EQ(leftText(ops), leftJoined) << "round " << round;
             ASSERT_EQ(rightText(ops), rightJoined) << "round " << round;
+            qsizetype leftAt = 0;
+            qsizetype rightAt = 0;
             for (size_t i = 0; i < ops.size(); ++i) {
                 ASSERT_FALSE(ops[i].text.isEmpty()) << "round " << round;
-                ASSERT_FALSE(ops[i].text.front().isLowSurrogate()) << "round " << round;
-                ASSERT_FALSE(ops[i].text.back().isHighSurrogate()) << "round " << round;
+                // Every operation starts between two grapheme clusters of the text it belongs to.
+                if (ops[i].kind != DiffOperation::Kind::Insert)
+                    ASSERT_TRUE(clusterStartsAt(leftJoined, leftAt)) << "round " << round;
+                if (ops[i].kind != DiffOperation::Kind::Delete)
+                    ASSERT_TRUE(clusterStartsAt(rightJoined, rightAt)) << "round " << round;
+                if (ops[i].kind != DiffOperation::Kind::Insert)
+                    leftAt += ops[i].text.size();
+                if (ops[i].kind != DiffOperation::Kind::Delete)
+                    rightAt += ops[i].text.size();
                 if (i > 0) {
                     ASSERT_NE(ops[i].kind, ops[i - 1].kind) << "round " << round;
                 }
