@@ -190,10 +190,15 @@ struct LineSymbols {
 LineSymbols linesToSymbols(View16 left, View16 right)
 {
     LineSymbols symbols;
+    // Room for every line up front: growing the table rehashes every line seen so far.
+    const size_t lineCount = size_t(std::count(left.begin(), left.end(), u'\n') + std::count(right.begin(), right.end(), u'\n')) + 2;
+    symbols.lines.reserve(lineCount + 1);
     symbols.lines.emplace_back();
     std::unordered_map<View16, char32_t> numbers;
+    numbers.reserve(lineCount);
     const auto encode = [&](View16 text) {
         std::u32string out;
+        out.reserve(lineCount);
         size_t lineStart = 0;
         while (lineStart < text.size()) {
             size_t lineEnd = text.find(u'\n', lineStart);
@@ -904,6 +909,15 @@ DiffOperations DiffEngine::diffLines(const QString& left, const QString& right) 
     DiffCall call = callWithTimeout(m_timeoutSeconds);
     const LineSymbols symbols = linesToSymbols(unitsOf(left), unitsOf(right));
     return toOperations(symbolsToLines(Differ<char32_t>(call).diff(symbols.left, symbols.right, false), symbols.lines));
+}
+
+DiffOperations DiffEngine::cleanedDiff(const QString& left, const QString& right) const
+{
+    DiffCall call = callWithTimeout(m_timeoutSeconds);
+    Ops16 diffs = Differ<char16_t>(call).diff(unitsOf(left), unitsOf(right), true);
+    cleanupSemanticCore(diffs);
+    keepSurrogatePairsWhole(diffs);
+    return toOperations(std::move(diffs));
 }
 
 void DiffEngine::cleanupSemantic(DiffOperations& operations) const
