@@ -190,15 +190,10 @@ struct LineSymbols {
 LineSymbols linesToSymbols(View16 left, View16 right)
 {
     LineSymbols symbols;
-    // Room for every line up front: growing the table rehashes every line seen so far.
-    const size_t lineCount = size_t(std::count(left.begin(), left.end(), u'\n') + std::count(right.begin(), right.end(), u'\n')) + 2;
-    symbols.lines.reserve(lineCount + 1);
     symbols.lines.emplace_back();
     std::unordered_map<View16, char32_t> numbers;
-    numbers.reserve(lineCount);
     const auto encode = [&](View16 text) {
         std::u32string out;
-        out.reserve(lineCount);
         size_t lineStart = 0;
         while (lineStart < text.size()) {
             size_t lineEnd = text.find(u'\n', lineStart);
