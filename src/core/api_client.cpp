@@ -63,9 +63,15 @@ struct ByteListDigits {
     }
 };
 
-void appendByteList(QByteArray& out, const Json::binary_t& bytes)
+const ByteListDigits& byteListDigits()
 {
     static const ByteListDigits digits;
+    return digits;
+}
+
+void appendByteList(QByteArray& out, const Json::binary_t& bytes)
+{
+    const ByteListDigits& digits = byteListDigits();
     // Written through a pointer into room for the longest form (four characters a byte), then cut
     // to what was written: a 15 MB file becomes its text in one allocation.
     const qsizetype start = out.size();
@@ -119,7 +125,10 @@ void appendWireJson(QByteArray& out, const Json& value)
 
 // Runs one request to its end. Everything it needs is passed by value: the client that made
 // it may be gone by the time the answer arrives.
-QCoro::Task<Result<ApiResponse>> perform(QNetworkRequest request, Verb verb, QByteArray body, qint64 maxAnswerBytes)
+// A body `device`, when given, is read as it is sent instead of `body`; it lives in this frame
+// until the answer is in.
+QCoro::Task<Result<ApiResponse>> perform(QNetworkRequest request, Verb verb, QByteArray body, qint64 maxAnswerBytes,
+                                         std::shared_ptr<QIODevice> device = {})
 {
     QNetworkAccessManager& manager = networkManager();
     QNetworkReply* reply = nullptr;
@@ -128,7 +137,7 @@ QCoro::Task<Result<ApiResponse>> perform(QNetworkRequest request, Verb verb, QBy
         reply = manager.get(request);
         break;
     case Verb::Post:
-        reply = manager.post(request, body);
+        reply = device ? manager.post(request, device.get()) : manager.post(request, body);
         break;
     case Verb::Put:
         reply = manager.put(request, body);
@@ -175,6 +184,38 @@ QByteArray jsonWireBytes(const Json& body)
 QCoro::Task<Result<ApiResponse>> TokenApiClient::postEncoded(QString path, QByteArray body) const
 {
     return perform(makeRequest(requestUrl(path)), Verb::Post, std::move(body), m_maxAnswerBytes);
+}
+
+QCoro::Task<Result<ApiResponse>> TokenApiClient::postDevice(QString path, std::shared_ptr<QIODevice> body, qint64 length) const
+{
+    QNetworkRequest request = makeRequest(requestUrl(path));
+    // With its length known the body is sent as it is read; without, it would be read whole
+    // into memory first.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, length);
+    return perform(std::move(request), Verb::Post, {}, m_maxAnswerBytes, std::move(body));
+}
+
+void appendByteNumbers(QByteArray& out, QByteArrayView bytes)
+{
+    const ByteListDigits& digits = byteListDigits();
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size() * 4);
+    char* at = out.data() + start;
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        std::memcpy(at, digits.text[b], 4);
+        at += digits.length[b];
+    }
+    out.truncate(at - out.constData());
+}
+
+qint64 byteNumbersLength(QByteArrayView bytes)
+{
+    const ByteListDigits& digits = byteListDigits();
+    qint64 length = 0;
+    for (const char byte : bytes)
+        length += digits.length[static_cast<unsigned char>(byte)];
+    return length;
 }
 
 Json jsonByteList(QByteArrayView bytes)

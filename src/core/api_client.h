@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QIODevice;
 class QNetworkRequest;
 
 namespace ltt {
@@ -101,6 +102,9 @@ public:
                                                         std::optional<int> transferTimeoutMs = std::nullopt) const;
     // POSTs a body already encoded with jsonWireBytes (a large one is encoded off the UI thread).
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> postEncoded(QString path, QByteArray body) const;
+    // POSTs a body of `length` bytes read from `body` (open for reading) as it is sent, so that a
+    // large one never stands whole in memory.
+    [[nodiscard]] QCoro::Task<Result<ApiResponse>> postDevice(QString path, std::shared_ptr<QIODevice> body, qint64 length) const;
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> put(QString path, Json body = Json::object()) const;
     [[nodiscard]] QCoro::Task<Result<ApiResponse>> del(QString path) const;
 
@@ -141,6 +145,11 @@ private:
 // A list of bytes as the back end takes it inside a JSON body: an array of numbers. A
 // Json::binary value inside a body is sent the same way.
 Json jsonByteList(QByteArrayView bytes);
+
+// The numbers of `bytes` as the byte lists of jsonWireBytes write them, each with a comma after
+// it: for a list written piece by piece. byteNumbersLength answers how many characters that is.
+void appendByteNumbers(QByteArray& out, QByteArrayView bytes);
+[[nodiscard]] qint64 byteNumbersLength(QByteArrayView bytes);
 
 // The compact wire text of a body, a Json::binary written as its list of numbers straight into
 // the text (a 15 MB file would otherwise become 15 million JSON values first).

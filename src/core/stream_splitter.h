@@ -30,12 +30,21 @@ public:
     bool isMalformed() const { return m_malformed; }
     bool isOversized() const { return m_oversized; }
     // The decoded text after the last separator (never delivered as a piece).
-    QString pending() const { return m_buffer.mid(m_start); }
+    QString pending() const;
 
 private:
+    // A piece in the making longer than this is kept as a list of parts: growing one string
+    // instead would copy what it holds at every reallocation and, past the allocator's mapping
+    // threshold, fault in fresh pages for the whole text again.
+    static constexpr qsizetype kPartChars = 32 * 1024;
+
+    QString takePiece(qsizetype end);
+
     QStringDecoder m_decoder;
-    QString m_buffer;
-    qsizetype m_start = 0; // first character of the piece being collected
+    QString m_buffer; // decoded text after the parts
+    QStringList m_parts; // the earlier text of a long piece in the making, in order
+    qsizetype m_partsChars = 0;
+    qsizetype m_start = 0; // first character in m_buffer of the piece being collected
     bool m_malformed = false;
     bool m_oversized = false;
     qsizetype m_maxPieceChars;

@@ -6,24 +6,38 @@
 #include "core/relaunch.h"
 #include "core/service_registry.h"
 
+#include <QMutex>
+
+#include <atomic>
+#include <memory>
+
 namespace ltt {
 
 namespace {
 
-// The registry's store once the launcher has registered it; a store of the data folder's
-// settings file before that (and in tests that register nothing).
-std::shared_ptr<KeyValueStorage> settingsStore()
+// The registry's store once the launcher has registered it, else none.
+std::shared_ptr<KeyValueStorage> registeredStore()
 {
     auto& registry = ServiceRegistry::instance();
     if (registry.isRegistered<KeyValueStorage>()) {
         try {
-            if (auto store = registry.get<KeyValueStorage>())
-                return store;
+            return registry.get<KeyValueStorage>();
         } catch (const ServiceNotRegistered&) {
         }
     }
+    return nullptr;
+}
+
+// The registry's store, or a store of the data folder's settings file before the launcher
+// registered one (and in tests that register nothing).
+std::shared_ptr<KeyValueStorage> settingsStore()
+{
+    if (auto store = registeredStore())
+        return store;
     return std::make_shared<KeyValueStorage>();
 }
+
+std::atomic<quint64> g_storedUserWrites {0};
 
 } // namespace
 
@@ -38,9 +52,29 @@ std::optional<UserProfile> loadStoredUser()
     return UserProfile::fromJson(*json);
 }
 
+std::optional<QString> storedUserUuid()
+{
+    static QMutex mutex;
+    static std::weak_ptr<KeyValueStorage> cachedStore;
+    static std::optional<quint64> cachedWrites;
+    static std::optional<QString> cachedUuid;
+    const std::shared_ptr<KeyValueStorage> store = registeredStore();
+    const quint64 writes = g_storedUserWrites.load();
+    QMutexLocker locker(&mutex);
+    if (store && cachedWrites == writes && cachedStore.lock() == store)
+        return cachedUuid;
+    const std::optional<UserProfile> user = loadStoredUser();
+    cachedUuid = user ? std::optional<QString>(user->uuid) : std::nullopt;
+    // Kept only for the registry's store: a store made for one call is read afresh every time.
+    cachedStore = store;
+    cachedWrites = store ? std::optional<quint64>(writes) : std::nullopt;
+    return cachedUuid;
+}
+
 Status storeUser(const UserProfile& profile)
 {
     Status written = settingsStore()->set(QString::fromLatin1(kStoredUserKey), jsonText(profile.toJson()));
+    ++g_storedUserWrites;
     if (written.ok())
         UserProfileNotifier::instance().publish(profile);
     return written;
@@ -49,6 +83,7 @@ Status storeUser(const UserProfile& profile)
 Status clearStoredUser()
 {
     Status removed = settingsStore()->remove(QString::fromLatin1(kStoredUserKey));
+    ++g_storedUserWrites;
     if (removed.ok())
         UserProfileNotifier::instance().publish(std::nullopt);
     return removed;

@@ -17,6 +17,9 @@ inline constexpr const char* kStoredUserKey = "ukeyprod";
 // The profile saved under kStoredUserKey, or none when absent or unreadable. Never fails and
 // has no side effects.
 std::optional<UserProfile> loadStoredUser();
+// The uuid of the stored profile. Read and parsed once and then again only after storeUser or
+// clearStoredUser (or another registered store): a cookie cipher asks for it on every call.
+std::optional<QString> storedUserUuid();
 // Writes the profile (with its token) and publishes it through UserProfileNotifier.
 Status storeUser(const UserProfile& profile);
 // Removes the stored profile and publishes none.

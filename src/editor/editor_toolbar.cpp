@@ -43,6 +43,13 @@ public:
         setFixedSize(metrics.horizontalAdvance(m_text) + 2 * EditorToolbarMetrics::kTogglePadding, ToolbarControlMetrics::kButton);
     }
     QString text() const { return m_text; }
+    void setColor(QColor color)
+    {
+        if (color == m_color)
+            return;
+        m_color = std::move(color);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -144,7 +151,11 @@ EditorToolbar::EditorToolbar(EditorState& state, QString documentName, QWidget* 
     // A transaction and the selection change it brings come one after the other: one rebuild.
     connect(&state, &EditorState::selectionChanged, this, &EditorToolbar::rebuildForState);
     connect(&state, &EditorState::transactionApplied, this, &EditorToolbar::rebuildForState);
-    connect(&ThemeController::instance(), &ThemeController::changed, this, &EditorToolbar::rebuild);
+    // Every frame of a theme animation: the colours change, the controls stay.
+    connect(&ThemeController::instance(), &ThemeController::changed, this, [this] {
+        if (!refreshInPlace())
+            rebuild();
+    });
     rebuild();
 }
 
@@ -221,8 +232,36 @@ void EditorToolbar::paintEvent(QPaintEvent*)
 
 void EditorToolbar::rebuildForState()
 {
-    if (m_state && (m_state->document().version() != m_builtVersion || m_state->selection() != m_builtSelection))
+    if (m_state && (m_state->document().version() != m_builtVersion || m_state->selection() != m_builtSelection)
+        && !refreshInPlace())
         rebuild();
+}
+
+bool EditorToolbar::refreshInPlace()
+{
+    if (!m_state || m_buttons.empty())
+        return false;
+    const Document& document = m_state->document();
+    const std::optional<Selection>& selection = m_state->selection();
+    std::vector<ToolbarItemState> states;
+    states.reserve(m_buttons.size());
+    for (const auto& [item, button] : m_buttons) {
+        states.push_back(computeToolbarItemState(item, document, selection));
+        if (!button || states.back().isEnabled != button->isTapEnabled())
+            return false;
+    }
+    const ToolbarPalette palette = ToolbarPalette::current();
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i].second->setLook(states[i].isActive, palette.disabled);
+    for (const QPointer<ToolbarDivider>& divider : m_dividers)
+        if (divider)
+            divider->setColor(palette.divider);
+    if (auto* toggle = static_cast<OverflowToggle*>(m_toggle))
+        toggle->setColor(palette.disabled);
+    m_builtVersion = document.version();
+    m_builtSelection = selection;
+    update();
+    return true;
 }
 
 void EditorToolbar::rebuild()
@@ -243,7 +282,13 @@ void EditorToolbar::rebuild()
         entries.push_back(widget);
         dividers.push_back(divider);
     };
-    const auto addDivider = [&] { add(new ToolbarDivider(palette.divider), true); };
+    m_buttons.clear();
+    m_dividers.clear();
+    const auto addDivider = [&] {
+        auto* divider = new ToolbarDivider(palette.divider);
+        m_dividers.emplace_back(divider);
+        add(divider, true);
+    };
     QPointer<EditorState> state = m_state;
     add(new ToolbarAIChip(kAIRewriteLabel, kAIRewriteIcon, [state] {
         if (state)
@@ -265,6 +310,7 @@ void EditorToolbar::rebuild()
                                                          self->runToolbarAction(item);
                                                  }, item.label);
             button->setObjectName(item.id);
+            m_buttons.emplace_back(item, button);
             add(button, false);
         }
     }
@@ -299,6 +345,7 @@ void EditorToolbar::rebuild()
     m_toggle = nullptr;
     if (!split.overflow.empty()) {
         auto* divider = new ToolbarDivider(palette.divider, m_rowStrip);
+        m_dividers.emplace_back(divider);
         rowLayout->addWidget(divider);
         m_rowEntries.push_back(divider);
         QPointer<EditorToolbar> self(this);

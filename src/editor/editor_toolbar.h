@@ -6,6 +6,7 @@
 // trailing controls move into a second row that a toggle shows.
 
 #include "editor/core/selection.h"
+#include "editor/toolbar_rules.h"
 
 #include <QPointer>
 #include <QString>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QHBoxLayout;
@@ -24,7 +26,8 @@ class DocumentStatsBadge;
 class EditorState;
 class EditorWidget;
 class ExportMenuButton;
-struct ToolbarButtonItem;
+class ToolbarDivider;
+class ToolbarIconButton;
 
 // What the toolbar reaches through other parts of the editor.
 struct EditorToolbarHooks {
@@ -73,6 +76,9 @@ private:
     void rebuild();
     // Rebuilds unless the document and the selection are those of the last build.
     void rebuildForState();
+    // Brings the built controls to the current state and theme colours; false when that takes
+    // other controls (a button that turned enabled or disabled), which only a rebuild makes.
+    bool refreshInPlace();
     [[nodiscard]] int overflowCountForWidth() const;
 
     QPointer<EditorState> m_state;
@@ -88,6 +94,8 @@ private:
     DocumentStatsBadge* m_stats = nullptr;
     std::vector<QWidget*> m_rowEntries;
     std::vector<QWidget*> m_overflowEntries;
+    std::vector<std::pair<ToolbarButtonItem, QPointer<ToolbarIconButton>>> m_buttons;
+    std::vector<QPointer<ToolbarDivider>> m_dividers;
     bool m_expanded = false;
     int m_overflowControls = 0;
     int m_builtForCount = -1;

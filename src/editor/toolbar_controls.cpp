@@ -73,6 +73,15 @@ ToolbarIconButton::ToolbarIconButton(Icon icon, bool active, bool enabled, QColo
     setFocusPolicy(Qt::TabFocus);
 }
 
+void ToolbarIconButton::setLook(bool active, QColor disabledColor)
+{
+    if (active == m_active && disabledColor == m_disabled)
+        return;
+    m_active = active;
+    m_disabled = std::move(disabledColor);
+    update();
+}
+
 QColor ToolbarIconButton::iconColor() const
 {
     if (!m_enabled)
@@ -103,6 +112,14 @@ void ToolbarIconButton::paintEvent(QPaintEvent*)
 ToolbarDivider::ToolbarDivider(QColor color, QWidget* parent) : QWidget(parent), m_color(std::move(color))
 {
     setFixedSize(1 + 2 * ToolbarControlMetrics::kDividerMargin, ToolbarControlMetrics::kDividerHeight + 2 * ToolbarControlMetrics::kButtonSpace);
+}
+
+void ToolbarDivider::setColor(QColor color)
+{
+    if (color == m_color)
+        return;
+    m_color = std::move(color);
+    update();
 }
 
 void ToolbarDivider::paintEvent(QPaintEvent*)

@@ -67,6 +67,8 @@ public:
                       const QString& tooltip, QWidget* parent = nullptr);
     [[nodiscard]] bool isActive() const { return m_active; }
     [[nodiscard]] bool isTapEnabled() const { return m_enabled; }
+    // A new state of the same button (its tap stays as built: whether it is enabled is fixed).
+    void setLook(bool active, QColor disabledColor);
     [[nodiscard]] QColor iconColor() const;
 
 protected:
@@ -85,6 +87,7 @@ class ToolbarDivider : public QWidget {
     Q_OBJECT
 public:
     explicit ToolbarDivider(QColor color, QWidget* parent = nullptr);
+    void setColor(QColor color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

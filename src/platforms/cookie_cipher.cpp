@@ -97,10 +97,7 @@ const unsigned char* bytesOf(const QByteArray& bytes)
 
 std::optional<QString> storedUserId()
 {
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user)
-        return std::nullopt;
-    return user->uuid;
+    return storedUserUuid();
 }
 
 bool isValidCookieKeyPiece(const QString& piece)

@@ -19,6 +19,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace ltt::virtual_humans {
@@ -27,18 +29,8 @@ namespace {
 
 const QString kCreateDocumentPath = QStringLiteral("/api/v1/ai/memory/create-document");
 
-// The body with the file's bytes, read and encoded on a worker: a 15 MB file becomes some 55 MB
-// of text, which the UI thread should not spend its time on.
-std::optional<QByteArray> encodeMemoryDocument(QString path, QString resourceId, QString virtualHumanId)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return memoryDocumentBody(resourceId, virtualHumanId, QFileInfo(path).fileName(), bytes);
-}
+// Both the measure and the body read the file in pieces of this size.
+constexpr qint64 kBodyChunkBytes = 64 * 1024;
 
 bool writeMemoryText(QString path, QByteArray utf8)
 {
@@ -134,6 +126,113 @@ QByteArray memoryDocumentBody(const QString& resourceId, const QString& virtualH
     return jsonWireBytes(body);
 }
 
+std::optional<MemoryFileMeasure> measureMemoryFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    MemoryFileMeasure measure;
+    QByteArray chunk(kBodyChunkBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(chunk.data(), chunk.size());
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            break;
+        measure.size += read;
+        measure.numbersLength += byteNumbersLength(QByteArrayView(chunk.constData(), read));
+    }
+    return measure;
+}
+
+MemoryDocumentBody::MemoryDocumentBody(const QString& path, MemoryFileMeasure measure, const QString& resourceId,
+                                       const QString& virtualHumanId)
+    : m_file(path)
+    , m_measure(measure)
+{
+    // The same encoding as memoryDocumentBody, cut where the numbers go.
+    const QByteArray empty = memoryDocumentBody(resourceId, virtualHumanId, QFileInfo(path).fileName(), {});
+    const qsizetype list = empty.lastIndexOf("[]");
+    m_head = empty.first(list + 1);
+    m_tail = empty.sliced(list + 1);
+}
+
+bool MemoryDocumentBody::open()
+{
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        setErrorString(m_file.errorString());
+        return false;
+    }
+    return QIODevice::open(QIODevice::ReadOnly);
+}
+
+qint64 MemoryDocumentBody::length() const
+{
+    // The numbers' text has a comma after every number; the list has none after its last.
+    return m_head.size() + m_measure.numbersLength - (m_measure.size > 0 ? 1 : 0) + m_tail.size();
+}
+
+qint64 MemoryDocumentBody::bytesAvailable() const
+{
+    // A body still being made always has more to give: a reader waits for nothing.
+    const qint64 pending = m_pending.size() - m_at;
+    return QIODevice::bytesAvailable() + (m_stage == Stage::done ? pending : std::max<qint64>(pending, 1));
+}
+
+bool MemoryDocumentBody::atEnd() const
+{
+    return m_stage == Stage::done && m_at >= m_pending.size() && QIODevice::bytesAvailable() == 0;
+}
+
+qint64 MemoryDocumentBody::readData(char* data, qint64 maxSize)
+{
+    if (maxSize <= 0)
+        return 0;
+    while (m_at >= m_pending.size()) {
+        // The end of a sequential device: a network upload waits for more on a 0.
+        if (m_stage == Stage::done)
+            return -1;
+        if (!refill())
+            return -1;
+    }
+    const qint64 count = std::min<qint64>(maxSize, m_pending.size() - m_at);
+    std::memcpy(data, m_pending.constData() + m_at, size_t(count));
+    m_at += count;
+    return count;
+}
+
+bool MemoryDocumentBody::refill()
+{
+    m_pending.clear();
+    m_at = 0;
+    if (m_stage == Stage::head) {
+        m_pending = m_head;
+        m_stage = Stage::bytes;
+        return true;
+    }
+    QByteArray chunk(kBodyChunkBytes, Qt::Uninitialized);
+    const qint64 read = m_file.read(chunk.data(), std::min(kBodyChunkBytes, m_measure.size - m_fileRead + 1));
+    if (read < 0) {
+        setErrorString(m_file.errorString());
+        return false;
+    }
+    if (m_fileRead + read > m_measure.size || (read == 0 && m_fileRead != m_measure.size)) {
+        setErrorString(QStringLiteral("the file changed while it was sent"));
+        return false;
+    }
+    if (read == 0) {
+        m_pending = m_tail;
+        m_stage = Stage::done;
+        return true;
+    }
+    if (m_fileRead > 0)
+        m_pending += ',';
+    appendByteNumbers(m_pending, QByteArrayView(chunk.constData(), read));
+    m_pending.chop(1);
+    m_fileRead += read;
+    return true;
+}
+
 QCoro::Task<bool> uploadMemoryFile(QString filePath, QString virtualHumanId)
 {
     auto& registry = ServiceRegistry::instance();
@@ -150,14 +249,17 @@ QCoro::Task<bool> uploadMemoryFile(QString filePath, QString virtualHumanId)
         logError(QStringLiteral("[MemoryUpload] 上传记忆文件失败"), QStringLiteral("no signed-in user"));
         co_return false;
     }
-    QFuture<std::optional<QByteArray>> encoding = QtConcurrent::run(encodeMemoryDocument, filePath, uploaded->resourceId, virtualHumanId);
-    std::optional<QByteArray> body = co_await encoding;
-    if (!body) {
+    // The file is read once off the UI thread for the body's length, then again as it is sent.
+    QFuture<std::optional<MemoryFileMeasure>> measuring = QtConcurrent::run(measureMemoryFile, filePath);
+    const std::optional<MemoryFileMeasure> measure = co_await measuring;
+    auto body = measure ? std::make_shared<MemoryDocumentBody>(filePath, *measure, uploaded->resourceId, virtualHumanId) : nullptr;
+    if (!body || !body->open()) {
         logError(QStringLiteral("[MemoryUpload] 上传记忆文件失败"), QStringLiteral("cannot read ") + filePath);
         co_return false;
     }
     const TokenApiClient client = tokenApiClient(user->token);
-    QCoro::Task<Result<ApiResponse>> sent = client.postEncoded(kCreateDocumentPath, std::move(*body));
+    const qint64 length = body->length();
+    QCoro::Task<Result<ApiResponse>> sent = client.postDevice(kCreateDocumentPath, std::move(body), length);
     const Result<ApiResponse> answer = co_await std::move(sent);
     if (!answer.ok()) {
         logError(QStringLiteral("[MemoryUpload] 创建记忆文档失败"), answer.error().message);

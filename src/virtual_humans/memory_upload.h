@@ -7,6 +7,8 @@
 #include "models/api_result.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +62,51 @@ MemoryNameParts splitMemoryName(const QString& name);
 // "virtual_human_id", "file_name" and "upload_dify_file", the bytes as a list of numbers.
 QByteArray memoryDocumentBody(const QString& resourceId, const QString& virtualHumanId, const QString& fileName,
                               const QByteArray& bytes);
+
+// What a memory document's body needs to know of its file before it is sent: its size, and the
+// length of its bytes written as numbers (byteNumbersLength). Reads the whole file: run it off
+// the UI thread. None when the file cannot be read.
+struct MemoryFileMeasure {
+    qint64 size = 0;
+    qint64 numbersLength = 0;
+};
+std::optional<MemoryFileMeasure> measureMemoryFile(const QString& path);
+
+// The bytes of memoryDocumentBody for the file at `path`, read from the file while they are
+// sent: at most a chunk of the file and its text stand in memory at a time, whatever its size.
+// A file that changed since it was measured ends the body with an error instead of a body of
+// another length than announced.
+class MemoryDocumentBody : public QIODevice {
+public:
+    MemoryDocumentBody(const QString& path, MemoryFileMeasure measure, const QString& resourceId,
+                       const QString& virtualHumanId);
+
+    // Opens the file for reading and the body with it.
+    bool open();
+    // The whole body's length in bytes.
+    [[nodiscard]] qint64 length() const;
+
+    [[nodiscard]] bool isSequential() const override { return true; }
+    [[nodiscard]] qint64 bytesAvailable() const override;
+    [[nodiscard]] bool atEnd() const override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // Makes the next piece of text; false on a read error or a file of another size than measured.
+    bool refill();
+
+    QFile m_file;
+    MemoryFileMeasure m_measure;
+    QByteArray m_head; // the body up to the list's "["
+    QByteArray m_tail; // after its "]"
+    QByteArray m_pending;
+    qsizetype m_at = 0; // in m_pending
+    qint64 m_fileRead = 0;
+    enum class Stage { head, bytes, done } m_stage = Stage::head;
+};
 
 // Uploads the file to the cloud space and makes it a memory document of the persona; true when
 // the back end took it. Every failure on the way is logged and gives false.

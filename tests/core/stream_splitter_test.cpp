@@ -79,5 +79,37 @@ TEST(StreamSplitter, anEventPastItsBoundEndsTheStreamButManySmallOnesDoNot)
     EXPECT_EQ(pieces.size(), 100);
 }
 
+TEST(StreamSplitter, longPiecesComeWholeHoweverTheChunksFall)
+{
+    // Pieces far longer than a network chunk, a separator whose newlines fall in two chunks right
+    // after a long run of text, and a long tail that stays pending.
+    const QString first = QString(32767, u'a');
+    const QString second = QString(100000, u'中') + QStringLiteral("end");
+    const QString tail = QString(70000, u'b') + u'\n';
+    const QByteArray body = (first + QStringLiteral("\n\n") + second + QStringLiteral("\n\n\n\n") + tail).toUtf8();
+    for (const qsizetype chunk : {qsizetype(1000), qsizetype(4096), qsizetype(32768), qsizetype(32769), qsizetype(65535)}) {
+        StreamSplitter splitter;
+        QStringList pieces;
+        for (qsizetype from = 0; from < body.size(); from += chunk)
+            ASSERT_TRUE(splitter.feed(QByteArrayView(body).sliced(from, std::min(chunk, body.size() - from)), pieces));
+        EXPECT_EQ(pieces, (QStringList {first, second, QString()})) << chunk;
+        EXPECT_EQ(splitter.pending(), tail) << chunk;
+    }
+}
+
+TEST(StreamSplitter, aLongPieceInManyChunksPastItsBoundEndsTheStream)
+{
+    StreamSplitter splitter(100000);
+    QStringList pieces;
+    const QByteArray chunk(4096, 'x');
+    int accepted = 0;
+    while (splitter.feed(chunk, pieces))
+        ++accepted;
+    EXPECT_EQ(accepted, 100000 / 4096);
+    EXPECT_TRUE(splitter.isOversized());
+    EXPECT_TRUE(splitter.pending().isEmpty());
+    EXPECT_TRUE(pieces.isEmpty());
+}
+
 } // namespace
 } // namespace ltt

@@ -128,6 +128,32 @@ TEST_F(EditorToolbarTest, pressedButtonsFollowTheSelectionAndDisabledOnesIgnoreT
     EXPECT_EQ(state->document().topLevelBlocks().size(), 2u);
 }
 
+TEST_F(EditorToolbarTest, aFormatChangeAndEveryThemeFrameUpdateTheButtonsInsteadOfBuildingNewOnes)
+{
+    open({storedParagraph("bold text"), storedParagraph("more")});
+    state->updateSelection(Selection::single(Path {0}, 0, 4));
+    ToolbarIconButton* const bold = button("bold");
+    ToolbarIconButton* const table = button("table");
+    const QList<ToolbarDivider*> dividers = toolbar->findChildren<ToolbarDivider*>();
+    ASSERT_FALSE(bold->isActive());
+
+    press(bold);
+    EXPECT_EQ(button("bold"), bold);
+    EXPECT_TRUE(bold->isActive());
+
+    // The theme animates: each frame recolours what is there.
+    int frames = 0;
+    const QMetaObject::Connection counting = QObject::connect(&ThemeController::instance(), &ThemeController::changed, [&] { ++frames; });
+    ThemeController::instance().setBrightness(Brightness::dark, true);
+    ASSERT_TRUE(test::spinUntil([&] { return frames >= 2 && appColors() == darkAppColors(); }));
+    QObject::disconnect(counting);
+    EXPECT_EQ(button("bold"), bold);
+    EXPECT_EQ(button("table"), table);
+    EXPECT_EQ(toolbar->findChildren<ToolbarDivider*>(), dividers);
+    EXPECT_TRUE(bold->isActive());
+    ThemeController::instance().setBrightness(Brightness::light, false);
+}
+
 TEST_F(EditorToolbarTest, linkButtonOpensTheLinkMenuOnlyInsideOneBlock)
 {
     open({storedParagraph("a link"), storedParagraph("next")});

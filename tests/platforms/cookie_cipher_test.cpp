@@ -2,7 +2,12 @@
 
 #include "platforms/cookie_cipher.h"
 
+#include "core/key_value_storage.h"
+#include "core/service_registry.h"
+
 #include <QByteArray>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace ltt::test {
 
@@ -206,6 +211,32 @@ TEST_F(CookieStoreTest, cookieListsSurviveTheRoundTrip)
     const Result<QList<BrowserCookie>> back = decryptCookieList(stored.value());
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(back.value(), (QList<BrowserCookie> {cookie, bare}));
+}
+
+TEST_F(CookieStoreTest, theStoredProfileIsReadOnceAndAgainOnlyWhenTheUserChanges)
+{
+    QTemporaryDir folder;
+    auto store = std::make_shared<KeyValueStorage>(folder.filePath(QStringLiteral("settings.ini")));
+    ServiceRegistry::instance().registerSingleton<KeyValueStorage>(store);
+    const auto unregister = qScopeGuard([] { ServiceRegistry::instance().reset(); });
+    signIn(QString::fromLatin1(kNineteenDigitUuid));
+    const QString stored = storedCookies(Json::array());
+
+    // Changed behind the session's back: the key stays the one read first, so every call after
+    // the first reads nothing.
+    UserProfile other;
+    other.uuid = QStringLiteral("9999999999999999999");
+    ASSERT_TRUE(store->set(QString::fromLatin1(kStoredUserKey), jsonText(other.toJson())).ok());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(decryptCookies(stored).ok()) << i;
+
+    // A sign-in or sign-out through the session is seen at once.
+    signIn(other.uuid);
+    EXPECT_FALSE(decryptCookies(stored).ok());
+    signIn(QString::fromLatin1(kNineteenDigitUuid));
+    EXPECT_TRUE(decryptCookies(stored).ok());
+    ASSERT_TRUE(clearStoredUser().ok());
+    EXPECT_EQ(decryptCookies(stored).error().message, QString::fromUtf8(kMissingUserKeyMessage));
 }
 
 } // namespace ltt::test

@@ -73,6 +73,7 @@ void DocumentLayout::ensureSynced() const
         self->reset();
     self->m_stale = false;
     self->rebuildEntries();
+    self->m_unchangedTail.reset();
     self->m_syncedVersion = document().version();
 }
 
@@ -288,6 +289,8 @@ int DocumentLayout::rebuildEntries()
         entries.push_back(std::move(m_entries[size_t(i)]));
         heights.push_back(oldHeights[size_t(i)]);
     }
+    if (suffix > 0)
+        m_unchangedTail = UnchangedTail{newCount - suffix, m_style.padding.top() + m_heights.top(oldCount - suffix)};
     m_entries = std::move(entries);
     moved.clear();
     m_heights.reset(std::move(heights));
@@ -403,6 +406,7 @@ std::vector<int> DocumentLayout::applyEvent(const TransactionEvent& event)
 {
     std::vector<int> dirty;
     const DocumentChange& change = event.change;
+    m_unchangedTail.reset();
     if (m_stale) {
         // Nothing was built yet: the first use builds from the document as it is now.
         return dirty;

@@ -20,6 +20,14 @@ namespace ltt::editor {
 class EditorState;
 struct TransactionEvent;
 
+// The top-level blocks from `firstIndex` to the end that a transaction left as they were, with
+// their views and heights, and where the first of them stood before it: what a view may move on
+// screen instead of painting again.
+struct UnchangedTail {
+    int firstIndex = 0;
+    qreal oldTop = 0;
+};
+
 // The layout of a whole document. Top-level blocks get a view only when they come near the
 // screen; the others stand in with an estimated height, replaced by the real one the first time
 // they are laid out. A transaction re-lays out the blocks it named and nothing else.
@@ -77,6 +85,8 @@ public:
 
     // Takes in a transaction; answers the indexes of the top-level blocks to repaint.
     std::vector<int> applyEvent(const TransactionEvent& event);
+    // What the last transaction taken in left unchanged at the end of the document (see UnchangedTail).
+    [[nodiscard]] std::optional<UnchangedTail> lastUnchangedTail() const { return m_unchangedTail; }
     // True while a transaction is taken in: views may not have seen their nodes yet.
     [[nodiscard]] bool isApplyingEvent() const { return m_applying; }
     // Forgets every view (a new style or registry).
@@ -133,6 +143,7 @@ private:
     quint64 m_syncedVersion = 0;
     bool m_stale = true;
     bool m_applying = false;  // inside applyEvent
+    std::optional<UnchangedTail> m_unchangedTail;
 };
 
 } // namespace ltt::editor

@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyleHints>
 #include <QTextCharFormat>
 #include <QTimer>
@@ -37,6 +39,54 @@ namespace {
 
 constexpr int kAutoScrollInterval = 16;
 constexpr qreal kLayoutMargin = 300;
+
+// Every split or join of a block changes the document's height and so the bar's range, most
+// often without moving its handle by a pixel in a long document: the bar is painted again only
+// when what it shows changed.
+class DocumentScrollBar : public QScrollBar {
+public:
+    DocumentScrollBar() : QScrollBar(Qt::Vertical) {}
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderRangeChange && m_painted && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+            const Look now = look();
+            if (now == *m_painted)
+                return;
+            // Only the handle moved or changed its length: the groove around it stays as drawn.
+            if (now.atStart == m_painted->atStart && now.atEnd == m_painted->atEnd) {
+                update(now.handle.united(m_painted->handle).adjusted(-2, -2, 2, 2));
+                return;
+            }
+        }
+        QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        m_painted = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    struct Look {
+        QRect handle;
+        bool atStart = false;
+        bool atEnd = false;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    std::optional<Look> m_painted;
+};
 
 bool isTypedText(const QKeyEvent& event)
 {
@@ -127,6 +177,7 @@ EditorWidget::EditorWidget(EditorState* state, QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new DocumentScrollBar);
     verticalScrollBar()->setSingleStep(40);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -581,10 +632,15 @@ void EditorWidget::onTransaction(const TransactionEvent& event)
     }
     if (structural && dirty.empty())
         repaintFrom = 0;
+    const auto tail = m_layout->lastUnchangedTail();
+    const std::vector<TailBlockOnScreen> tailBefore = tail ? tailBlocksOnScreen(*tail) : std::vector<TailBlockOnScreen>();
+    const qreal offsetBefore = scrollOffset();
     layoutVisible();
     if (repaintFrom != std::numeric_limits<qreal>::max()) {
-        const QRectF r = documentToViewport(QRectF(0, repaintFrom - 2, viewport()->width(), 1e7));
-        viewport()->update(r.toAlignedRect().intersected(viewport()->rect()));
+        if (!tail || !moveUnchangedTail(*tail, tailBefore, offsetBefore, repaintFrom, dirty)) {
+            const QRectF r = documentToViewport(QRectF(0, repaintFrom - 2, viewport()->width(), 1e7));
+            viewport()->update(r.toAlignedRect().intersected(viewport()->rect()));
+        }
     } else if (!area.isEmpty()) {
         viewport()->update(documentToViewport(area).toAlignedRect().adjusted(0, -2, 0, 2));
     }
@@ -596,6 +652,69 @@ void EditorWidget::onTransaction(const TransactionEvent& event)
             ensureCaretVisible();
     }
     refreshOverlays();
+}
+
+std::vector<EditorWidget::TailBlockOnScreen> EditorWidget::tailBlocksOnScreen(const UnchangedTail& tail) const
+{
+    std::vector<TailBlockOnScreen> blocks;
+    const int count = m_layout->blockCount();
+    if (tail.firstIndex >= count)
+        return blocks;
+    const QRectF visible = visibleDocumentRect();
+    const Node& root = state().document().root();
+    const qreal shift = tail.oldTop - m_layout->blockTop(tail.firstIndex);
+    for (int i = tail.firstIndex; i < count && m_layout->blockTop(i) + shift < visible.bottom(); ++i) {
+        if (m_layout->blockTop(i) + shift + m_layout->blockHeight(i) <= visible.top())
+            continue;
+        const BlockView* view = m_layout->existingView(root.child(i)->id());
+        blocks.push_back({i, m_layout->blockHeight(i), !view || view->needsLayout() || !m_layout->isExact(i)});
+    }
+    return blocks;
+}
+
+bool EditorWidget::moveUnchangedTail(const UnchangedTail& tail, const std::vector<TailBlockOnScreen>& before,
+                                     qreal offsetBefore, qreal changedFrom, const std::vector<int>& dirty)
+{
+    if (!usesOwnScrollBars() || scrollOffset() != offsetBefore || tail.firstIndex >= m_layout->blockCount())
+        return false;
+    const qreal newTop = m_layout->blockTop(tail.firstIndex);
+    const qreal delta = newTop - tail.oldTop;
+    // Pixels move by whole rows only; a block drawn at a fractional row looks different.
+    if (std::abs(delta - std::round(delta)) > 1e-6 || changedFrom > std::min(newTop, tail.oldTop))
+        return false;
+    const Node& root = state().document().root();
+    QRegion repaint;
+    const auto blockArea = [&](int index) {
+        return documentToViewport(QRectF(0, m_layout->blockTop(index), viewport()->width(), m_layout->blockHeight(index)))
+            .toAlignedRect()
+            .adjusted(0, -2, 0, 2);
+    };
+    for (const TailBlockOnScreen& block : before) {
+        if (m_layout->blockHeight(block.index) != block.height)
+            return false;
+        // A number or a placeholder follows the blocks before: drawn again where it may differ.
+        const Node* node = root.child(block.index);
+        if (block.relaidOut || node->type() == blocks::kNumberedList)
+            repaint += blockArea(block.index);
+    }
+    for (int index : dirty) {
+        if (index >= tail.firstIndex)
+            repaint += blockArea(index);
+    }
+    const int top = int(std::floor(std::min(newTop, tail.oldTop) - scrollOffset()));
+    const QRect moving = QRect(0, top, viewport()->width(), viewport()->height() - top).intersected(viewport()->rect());
+    // A widget placed over the moving pixels would have its picture moved without itself.
+    for (const QObject* child : viewport()->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget && widget->isVisible() && widget->geometry().intersects(moving))
+            return false;
+    }
+    if (!moving.isEmpty())
+        viewport()->scroll(0, int(std::round(delta)), moving);
+    const QRectF changed = documentToViewport(QRectF(0, changedFrom - 2, viewport()->width(), newTop - changedFrom + 4));
+    repaint += changed.toAlignedRect().intersected(viewport()->rect());
+    viewport()->update(repaint.intersected(viewport()->rect()));
+    return true;
 }
 
 QRectF EditorWidget::selectionArea(const std::optional<Selection>& selection) const

@@ -24,6 +24,7 @@
 namespace ltt::editor {
 
 class DocumentLayout;
+struct UnchangedTail;
 class LinkMenu;
 class ColorMenu;
 
@@ -174,6 +175,19 @@ protected:
 
 private:
     void onTransaction(const TransactionEvent& event);
+    // The top-level blocks of an unchanged tail that are on screen before a transaction is laid
+    // out: their heights, and whether their views will be laid out again.
+    struct TailBlockOnScreen {
+        int index = 0;
+        qreal height = 0;
+        bool relaidOut = false;
+    };
+    [[nodiscard]] std::vector<TailBlockOnScreen> tailBlocksOnScreen(const UnchangedTail& tail) const;
+    // Moves the pixels of an unchanged tail by how far it moved and asks for the changed blocks
+    // from `changedFrom` alone to be painted; false when that would not show the document as
+    // it now stands (the caller then paints everything from the change down).
+    bool moveUnchangedTail(const UnchangedTail& tail, const std::vector<TailBlockOnScreen>& before,
+                           qreal offsetBefore, qreal changedFrom, const std::vector<int>& dirty);
     void onSelectionChanged();
     void layoutVisible();
     void updateScrollRange();

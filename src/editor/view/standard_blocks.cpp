@@ -80,6 +80,12 @@ void TextBlockView::invalidateTextOptions()
 
 void TextBlockView::siblingsChanged()
 {
+    // Of what a block shows only the lone-paragraph placeholder and a list number's width follow
+    // its neighbours: shaping every block on screen again after a block was split or joined
+    // would cost what the screen holds, for nothing.
+    if (!m_optionsDirty && !needsLayout() && configuration().placeholderFor(node()) == m_text.options().placeholder
+        && markerWidth() == m_markerRect.width())
+        return;
     m_optionsDirty = true;
     markNeedsLayout();
 }

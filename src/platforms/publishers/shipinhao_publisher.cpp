@@ -205,7 +205,15 @@ QCoro::Task<Json> publishShipinhaoAccount(QString cookie, Json task, PublishProg
         throw AppException(QStringLiteral("the clip answer has no draftId or clipKey"));
     report(99);
 
-    const QString md5 = fileMd5Hex(path);
+    // The publish progress stays at 99 (its steps are fixed); how far a long hash is goes to the log.
+    int loggedTenths = 0;
+    auto hashing = fileMd5Hex(path, [&](double share) {
+        if (int(share * 10) > loggedTenths) {
+            loggedTenths = int(share * 10);
+            logDebug(sphTag(QStringLiteral("] 视频校验 %1%: ").arg(loggedTenths * 10) + taskId));
+        }
+    });
+    const QString md5 = co_await std::move(hashing);
     const Json body = buildShipinhaoPostBody(task, videoAddress, coverAddress, md5, toQString(draftId.get<std::string>()),
                                              toQString(clipKey.get<std::string>()), finderUsername, clientId, tag);
     auto submitting = submitShipinhaoPost(cookie, body, taskId, tag);

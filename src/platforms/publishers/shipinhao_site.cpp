@@ -12,10 +12,16 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -861,13 +867,46 @@ QCoro::Task<Json> findShipinhaoWork(QString cookie, QString publishId, QString f
     co_return sphLookupResult(-1, QStringLiteral("未找到该作品"));
 }
 
-QString fileMd5Hex(const QString& path)
+QCoro::Task<QString> fileMd5Hex(QString path, std::function<void(double)> progress)
 {
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    constexpr int kSteps = 1000;
+    // Every way out gives a result, none for a file that cannot be read.
+    QFuture<std::optional<QString>> hashing = QtConcurrent::run([](QPromise<std::optional<QString>>& promise, const QString& path) {
+        promise.setProgressRange(0, kSteps);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            promise.addResult(std::nullopt);
+            return;
+        }
+        const qint64 size = file.size();
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+        qint64 done = 0;
+        for (;;) {
+            const qint64 read = file.read(chunk.data(), chunk.size());
+            if (read < 0) {
+                promise.addResult(std::nullopt);
+                return;
+            }
+            if (read == 0)
+                break;
+            hash.addData(QByteArrayView(chunk.constData(), read));
+            done += read;
+            if (size > 0)
+                promise.setProgressValue(int(std::min<qint64>(kSteps, done * kSteps / size)));
+        }
+        promise.addResult(QString::fromLatin1(hash.result().toHex()));
+    }, path);
+    QFutureWatcher<std::optional<QString>> watcher;
+    if (progress) {
+        QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, &watcher,
+                         [progress](int value) { progress(double(value) / kSteps); });
+        watcher.setFuture(hashing);
+    }
+    const std::optional<QString> md5 = co_await hashing;
+    if (!md5)
         throw AppException(QStringLiteral("cannot read ") + path);
-    return QString::fromLatin1(hash.result().toHex());
+    co_return *md5;
 }
 
 QString newUuidV4()

@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -157,8 +158,10 @@ void readShipinhaoListResponse(const Json& answer);
 // carries `publishId`; never raises.
 [[nodiscard]] QCoro::Task<Json> findShipinhaoWork(QString cookie, QString publishId, QString finderUsername);
 
-// Lower-case MD5 of the file, read as a stream; raises when it cannot be read.
-[[nodiscard]] QString fileMd5Hex(const QString& path);
+// Lower-case MD5 of the file, read as a stream on a worker thread: a video of several gigabytes
+// takes seconds, which would freeze the window and every other publisher. `progress` hears the
+// share hashed so far (0 to 1) on the caller's thread. Raises when the file cannot be read.
+[[nodiscard]] QCoro::Task<QString> fileMd5Hex(QString path, std::function<void(double)> progress = {});
 [[nodiscard]] QString newUuidV4();
 
 } // namespace ltt::publishers

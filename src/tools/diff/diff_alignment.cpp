@@ -1,31 +1,71 @@
 #include "tools/diff/diff_alignment.h"
 
+#include <utility>
+#include <vector>
+
 namespace ltt::diff {
 
 namespace {
 
-// Appends one operation's units to a side, opening a new line at every "\n" (which is not stored;
-// a "\r" is an ordinary unit).
-void appendToSide(DiffLines& lines, int& lineNumber, const QString& text, DiffBlockType type)
-{
-    QList<DiffSegment>* line = nullptr;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            ++lineNumber;
-            line = &lines[lineNumber];
-            line->append(DiffSegment::opener());
-            continue;
+// Builds one side line by line: a line's segments are gathered in a buffer that keeps its room
+// from line to line, and enter the map as one list of the right size when the line ends, where
+// the map takes its new largest key at once. A "\n" opens a new line and is not stored; a "\r" is
+// an ordinary unit.
+class SideBuilder {
+public:
+    void append(const QString& text, DiffBlockType type)
+    {
+        for (const QChar c : text) {
+            if (c == QLatin1Char('\n')) {
+                endLine();
+                ++m_number;
+                m_line.push_back(DiffSegment::opener());
+            } else {
+                m_line.push_back(DiffSegment::unit(c.unicode(), type));
+            }
+            m_open = true;
         }
-        if (!line)
-            line = &lines[lineNumber];
-        line->append(DiffSegment::unit(c.unicode(), type));
     }
+
+    [[nodiscard]] DiffLines finish()
+    {
+        endLine();
+        return std::move(m_lines);
+    }
+
+private:
+    void endLine()
+    {
+        if (!m_open)
+            return;
+        m_lines.insert(m_lines.cend(), m_number, QList<DiffSegment>(m_line.cbegin(), m_line.cend()));
+        m_line.clear();
+        m_open = false;
+    }
+
+    DiffLines m_lines;
+    std::vector<DiffSegment> m_line;
+    int m_number = 1;
+    bool m_open = false; // the line m_number has a segment (a text may begin with "\n")
+};
+
+// The lines of one side: the equalities and the operations of `own` kind.
+DiffLines sideOf(const DiffOperations& operations, DiffOperation::Kind own, DiffBlockType ownType)
+{
+    SideBuilder side;
+    for (const auto& op : operations) {
+        if (op.kind == DiffOperation::Kind::Equal)
+            side.append(op.text, DiffBlockType::unchanged);
+        else if (op.kind == own)
+            side.append(op.text, ownType);
+    }
+    return side.finish();
 }
 
 void fillWithPlaceholders(DiffLines& lines, int upTo)
 {
     for (int n = lastLineNumber(lines) + 1; n <= upTo; ++n)
-        lines[n].append(DiffSegment::placeholder());
+        lines.insert(lines.cend(), n, QList<DiffSegment> {DiffSegment::placeholder()});
 }
 
 } // namespace
@@ -37,24 +77,8 @@ int lastLineNumber(const DiffLines& lines)
 
 std::pair<DiffLines, DiffLines> alignDiffLines(const DiffOperations& operations)
 {
-    DiffLines left;
-    DiffLines right;
-    int leftLine = 1;
-    int rightLine = 1;
-    for (const auto& op : operations) {
-        switch (op.kind) {
-        case DiffOperation::Kind::Equal:
-            appendToSide(left, leftLine, op.text, DiffBlockType::unchanged);
-            appendToSide(right, rightLine, op.text, DiffBlockType::unchanged);
-            break;
-        case DiffOperation::Kind::Delete:
-            appendToSide(left, leftLine, op.text, DiffBlockType::removed);
-            break;
-        case DiffOperation::Kind::Insert:
-            appendToSide(right, rightLine, op.text, DiffBlockType::added);
-            break;
-        }
-    }
+    DiffLines left = sideOf(operations, DiffOperation::Kind::Delete, DiffBlockType::removed);
+    DiffLines right = sideOf(operations, DiffOperation::Kind::Insert, DiffBlockType::added);
     const int leftLast = lastLineNumber(left);
     const int rightLast = lastLineNumber(right);
     if (leftLast < rightLast)
@@ -68,10 +92,7 @@ DiffResult computeFileDiff(const QString& left, const QString& right)
 {
     if (left.isEmpty() && right.isEmpty())
         return {};
-    const DiffEngine& engine = DiffEngine::shared();
-    DiffOperations operations = engine.diff(left, right, LinePrePass::On);
-    engine.cleanupSemantic(operations);
-    auto [leftLines, rightLines] = alignDiffLines(operations);
+    auto [leftLines, rightLines] = alignDiffLines(DiffEngine::shared().cleanedDiff(left, right));
     return {std::move(leftLines), std::move(rightLines)};
 }
 

@@ -930,6 +930,15 @@ DiffOperations DiffEngine::diffLines(const QString& left, const QString& right) 
     return toOperations(symbolsToLines(Differ<char32_t>(call).diff(symbols.left, symbols.right, false), symbols.lines));
 }
 
+DiffOperations DiffEngine::cleanedDiff(const QString& left, const QString& right) const
+{
+    DiffCall call = callWithTimeout(m_timeoutSeconds);
+    Ops16 diffs = Differ<char16_t>(call).diff(unitsOf(left), unitsOf(right), true);
+    cleanupSemanticCore(diffs);
+    keepSurrogatePairsWhole(diffs);
+    return toOperations(std::move(diffs));
+}
+
 void DiffEngine::cleanupSemantic(DiffOperations& operations) const
 {
     Ops16 diffs = fromOperations(operations);

@@ -65,6 +65,10 @@ public:
     // operation, which the reference leaves split.
     void cleanupSemantic(DiffOperations& operations) const;
 
+    // diff() with the pre-pass and then cleanupSemantic(), without making strings of the
+    // operations in between.
+    [[nodiscard]] DiffOperations cleanedDiff(const QString& left, const QString& right) const;
+
 private:
     double m_timeoutSeconds;
     int m_editCost;

@@ -10,6 +10,10 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStyleHints>
 
 using namespace ltt;
 using namespace ltt::editor;
@@ -502,4 +506,60 @@ TEST_F(EditorWidgetTest, insertOneBlockItemsReplaceAnEmptyLineOrGoAfterTheCaretB
             << "the command text is removed";
         EXPECT_EQ(state->selection()->end.path, (Path{0})) << "the selection stays where it was";
     }
+}
+
+namespace {
+
+// The areas a widget was asked to paint.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(EditorWidgetTest, splitAndJoinMoveTheBlocksBelowOnScreenInsteadOfPaintingThemAgain)
+{
+    // A caret that does not blink, so the screen and a fresh paint agree on it.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int flash = hints->cursorFlashTime();
+    hints->setCursorFlashTime(0);
+    const auto restore = qScopeGuard([&] { hints->setCursorFlashTime(flash); });
+    Json blocks = Json::array();
+    for (int i = 0; i < 40; ++i)
+        blocks.push_back(blockJson(i % 5 == 2 ? QStringLiteral("numbered_list") : QStringLiteral("paragraph"),
+                                   QStringLiteral("line %1 with a few words").arg(i)));
+    openBlocks(blocks);
+    caretAt({3}, 4);
+    settle();
+    QWidget* viewport = editor->viewport();
+    PaintedArea painted(viewport);
+    for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Backspace}) {
+        painted.region = QRegion();
+        key(k);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        settle();
+        // The changed blocks, the band the move uncovered and the list numbers that follow.
+        int paintedRows = 0;
+        for (const QRect& rect : painted.region)
+            paintedRows += rect.height();
+        EXPECT_LT(paintedRows, viewport->height() / 2) << k;
+        const QPoint origin = viewport->mapTo(editor->window(), QPoint(0, 0));
+        const QImage onScreen = QGuiApplication::primaryScreen()
+                                    ->grabWindow(editor->window()->winId(), origin.x(), origin.y(), viewport->width(), viewport->height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(onScreen == fresh) << k;
+    }
+    EXPECT_EQ(state->document().root().childCount(), 40);
 }

@@ -1,7 +1,10 @@
 #include "video_publish_fixture.h"
 
 #include "platforms/publishers/shipinhao_publisher.h"
+#include "platforms/publishers/shipinhao_site.h"
 #include "support/udp_collector.h"
+
+#include <QCryptographicHash>
 
 namespace ltt::test {
 
@@ -101,6 +104,34 @@ TEST(ShipinhaoHelpers, theMillisecondClockGivesThirteenDigitsOrRefusesOtherKinds
     }
     EXPECT_EQ(shipinhaoEncfilekey(QStringLiteral("https://x/y?a=1&encfilekey=K9&b=2")), QStringLiteral("K9"));
     EXPECT_EQ(shipinhaoEncfilekey(QStringLiteral("https://x/y")), QString());
+}
+
+TEST(ShipinhaoHelpers, theVideoIsHashedOnAWorkerThreadAndTellsItsProgress)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("video.mp4"));
+    QByteArray bytes(5 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 % 251);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    std::vector<double> shares;
+    QCoro::Task<QString> hashing = fileMd5Hex(path, [&](double share) { shares.push_back(share); });
+    // Still running when the call returns: the file is read elsewhere while this thread goes on.
+    EXPECT_FALSE(hashing.isReady());
+    EXPECT_EQ(runToEnd(std::move(hashing)), QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+    ASSERT_FALSE(shares.empty());
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+}
+
+TEST(ShipinhaoHelpers, aVideoThatCannotBeReadRaisesWhenItsHashIsAwaited)
+{
+    QTemporaryDir folder;
+    EXPECT_THROW(runToEnd(fileMd5Hex(folder.filePath(QStringLiteral("gone.mp4")))), AppException);
 }
 
 TEST_F(ShipinhaoPublishTest, aScheduledPostCarriesItsLocalTimeLastAndAnImmediateOneNone)
