@@ -935,7 +935,7 @@ DiffOperations DiffEngine::cleanedDiff(const QString& left, const QString& right
     DiffCall call = callWithTimeout(m_timeoutSeconds);
     Ops16 diffs = Differ<char16_t>(call).diff(unitsOf(left), unitsOf(right), true);
     cleanupSemanticCore(diffs);
-    keepSurrogatePairsWhole(diffs);
+    keepGraphemesWhole(diffs);
     return toOperations(std::move(diffs));
 }
 
