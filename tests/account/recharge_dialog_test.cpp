@@ -95,6 +95,7 @@ TEST_F(RechargeDialogTest, aPaidOrderRefreshesThePointsSaysSoAndCloses)
 {
     RechargeDialog* dialog = openWithCode();
     QPointer<ModalPanel> panel(ModalPanel::containing(dialog));
+    const QPointer<QTimer> poll(dialog->pollTimer());
     ASSERT_TRUE(panel);
     ASSERT_TRUE(waitForRequests(kStatus, 1));
     const std::size_t powerAsked = requestCount(kPower);
@@ -110,21 +111,25 @@ TEST_F(RechargeDialogTest, aPaidOrderRefreshesThePointsSaysSoAndCloses)
     EXPECT_EQ(toasts.front().kind, ToastKind::success);
     EXPECT_EQ(toasts.front().message, translate(QStringLiteral("recharge.paySuccess")));
 
+    // Nothing is on its way and nothing is due: the poll's timer is what would ask again.
     ASSERT_TRUE(test::waitForNetworkQuiet());
     const std::size_t polls = requestCount(kStatus);
-    test::spinFor(150); // several poll intervals
+    EXPECT_TRUE(!poll || !poll->isActive());
+    QCoreApplication::processEvents();
     EXPECT_EQ(requestCount(kStatus), polls);
 }
 
 TEST_F(RechargeDialogTest, closingTheDialogStopsThePaymentPoll)
 {
     RechargeDialog* dialog = openWithCode();
+    const QPointer<QTimer> poll(dialog->pollTimer());
     ASSERT_TRUE(waitForRequests(kStatus, 2));
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(test::spinUntil([] { return ModalPanel::openPanels().empty(); }));
     ASSERT_TRUE(test::waitForNetworkQuiet());
     const std::size_t polls = requestCount(kStatus);
-    test::spinFor(200); // several poll intervals
+    EXPECT_TRUE(!poll || !poll->isActive());
+    QCoreApplication::processEvents();
     EXPECT_EQ(requestCount(kStatus), polls);
 }
 

@@ -10,6 +10,7 @@
 #include "shell/kit/buttons.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -101,8 +102,10 @@ TEST_F(SignInPageTest, leavingTheScreenStopsThePoll)
     EXPECT_FALSE(screen->page()->pollTimer()->isActive());
     // A check sent before the hide reaches the back end before its answer ends it.
     ASSERT_TRUE(test::spinUntil([&] { return !screen->page()->qrBloc()->isChecking(); }));
+    // Nothing is on its way and nothing is due: the poll's timer is what would ask again.
     const std::size_t asked = requestCount(kStatus);
-    test::spinFor(200); // several poll intervals
+    EXPECT_FALSE(screen->page()->pollTimer()->isActive());
+    QCoreApplication::processEvents();
     EXPECT_EQ(requestCount(kStatus), asked);
 
     // Gone for good (another route): no request afterwards either.
@@ -110,8 +113,10 @@ TEST_F(SignInPageTest, leavingTheScreenStopsThePoll)
     ASSERT_TRUE(waitForRequests(kStatus, asked + 1));
     ASSERT_TRUE(test::spinUntil([&] { return !screen->page()->qrBloc()->isChecking(); }));
     const std::size_t afterDelete = requestCount(kStatus);
+    const QPointer<QTimer> poll(screen->page()->pollTimer());
     delete screen;
-    test::spinFor(200);
+    EXPECT_TRUE(!poll || !poll->isActive()) << "the poll went with its page";
+    QCoreApplication::processEvents();
     EXPECT_EQ(requestCount(kStatus), afterDelete);
 }
 
