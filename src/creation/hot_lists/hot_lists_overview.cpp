@@ -309,7 +309,9 @@ void HotListsOverview::resizeEvent(QResizeEvent* event)
 bool HotListsOverview::eventFilter(QObject* watched, QEvent* event)
 {
     // The columns follow the grid's own width, which settles after the page's.
-    if (m_grid && watched == m_grid->viewport() && event->type() == QEvent::Resize)
+    // The type first: the viewport's last events come while the grid around it is being
+    // destroyed, when asking the grid for its viewport is no longer allowed.
+    if (event->type() == QEvent::Resize && m_grid && watched == m_grid->viewport())
         layoutGrid();
     return QWidget::eventFilter(watched, event);
 }
