@@ -37,16 +37,21 @@ test: configure
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own:
 # a freed object reached by a late answer, or a temporary destroyed twice, stops the test that did it.
 # It costs several times a plain build and run, so CI leaves it out. Leaks are not reported by
-# default (Qt, fontconfig and the GL drivers keep allocations until the process ends); pass
-# ASAN_OPTIONS=detect_leaks=1 to see them.
+# default; `make asan ASAN_LEAKS=1` reports them (those inside the system libraries are left out by
+# scripts/lsan-suppressions). Qt WebEngine's own page teardown frees a Chromium object
+# through a pointer of another size (both the allocation and the delete inside
+# libQt6WebEngineCore, on every page that goes), and ASan cannot suppress one library's reports of
+# that kind, so that one check is off.
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-ASAN_OPTIONS ?= detect_leaks=0
+ASAN_LEAKS ?= 0
+ASAN_OPTIONS ?= detect_leaks=$(ASAN_LEAKS):new_delete_type_mismatch=0
 $(ASAN_DIR)/build.ninja: CMakeLists.txt
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE)" >/dev/null
 
 asan: deps $(ASAN_DIR)/build.ninja
-	@ASAN_OPTIONS=$(ASAN_OPTIONS) UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_DIR) $(JOBS)
+	@ASAN_OPTIONS=$(ASAN_OPTIONS) LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions \
+	  UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests $(ASAN_DIR) $(JOBS)
 
 # Benchmarks time an optimised build of their own; the Debug tree of `make test` is never timed.
 $(RELEASE_DIR)/build.ninja: CMakeLists.txt

@@ -66,7 +66,13 @@ public:
                                               [state] { finishSignalWait(state, false); });
         if (m_timeout.count() >= 0) {
             state->timer.setSingleShot(true);
-            QObject::connect(&state->timer, &QTimer::timeout, &state->guard, [state] { finishSignalWait(state, false); });
+            // The timer lives in the state it would otherwise hold: a weak hold lets the state go
+            // once the wait is over and nothing else keeps it.
+            QObject::connect(&state->timer, &QTimer::timeout, &state->guard,
+                             [weak = std::weak_ptr<SignalWaitState>(state)] {
+                                 if (const auto held = weak.lock())
+                                     finishSignalWait(held, false);
+                             });
             state->timer.start(m_timeout);
         }
     }

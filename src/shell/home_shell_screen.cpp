@@ -365,9 +365,11 @@ namespace {
 class FramelessResizer : public QObject {
 public:
     static constexpr int kEdge = 6;
+    static inline const QString kName = QStringLiteral("framelessResizer");
 
     explicit FramelessResizer(QWidget* window) : QObject(window), m_window(window)
     {
+        setObjectName(kName);
         qApp->installEventFilter(this);
     }
 
@@ -424,7 +426,9 @@ private:
 void enableFramelessWindow(QWidget* window)
 {
     window->setWindowFlag(Qt::FramelessWindowHint, true);
-    if (!window->findChild<FramelessResizer*>())
+    // Found by name: without a meta-object of its own, a search by type takes any child object (a
+    // main window's layout) for the resizer, and the window never gets one.
+    if (!window->findChild<QObject*>(FramelessResizer::kName, Qt::FindDirectChildrenOnly))
         new FramelessResizer(window);
 }
 

@@ -73,9 +73,10 @@ TEST_F(PagesTest, aNewVideoViewShowsTheVideoHintAlsoInsideATableCell)
 
     const Json cell = {{"type", "table/cell"}, {"data", {{"rowPosition", 0}, {"colPosition", 0}}},
                        {"children", Json::array({block("paragraph", "")})}};
-    const Node& paragraphInCell = *documentOf(Json::array({{{"type", "table"}, {"data", {{"rowsLen", 1}, {"colsLen", 1}}},
-                                                        {"children", Json::array({cell})}}}))
-                                       .nodeAtPath(Path{0, 0, 0});
+    // The document is named: a node reached through a temporary one dies with it at the semicolon.
+    const Document inCell = documentOf(Json::array({{{"type", "table"}, {"data", {{"rowsLen", 1}, {"colsLen", 1}}},
+                                                     {"children", Json::array({cell})}}}));
+    const Node& paragraphInCell = *inCell.nodeAtPath(Path{0, 0, 0});
     EXPECT_EQ(videoParagraphPlaceholder(paragraphInCell), hint);
     EXPECT_EQ(paragraphPlaceholder(paragraphInCell), QString()) << "the article editor shows none in a cell";
 }

@@ -10,7 +10,7 @@
 
 #include "platforms/platform_bloc.h"
 
-#include <qcoro/qcorosignal.h>
+#include "desktop/signal_waiter.h"
 
 #include <functional>
 #include <memory>
@@ -34,8 +34,10 @@ inline platforms::PlatformBloc::LoginCheck gatedCheck(std::shared_ptr<CheckGate>
     return [gate, outcomeOf](platforms::PlatformEntity account) -> QCoro::Task<platforms::LoginCheckOutcome> {
         const std::shared_ptr<CheckGate> held = gate;
         const platforms::LoginCheckOutcome outcome = outcomeOf(account);
-        while (!held->open)
-            co_await qCoro(held.get(), &QObject::objectNameChanged);
+        while (!held->open) {
+            auto renamed = waitForSignal(held.get(), &QObject::objectNameChanged);
+            co_await std::move(renamed);
+        }
         co_return outcome;
     };
 }

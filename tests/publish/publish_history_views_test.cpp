@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include "desktop/signal_waiter.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,8 @@ struct HeldLoader {
     {
         return [this](QString address) -> QCoro::Task<std::optional<QImage>> {
             asked << address;
-            co_await qCoro(&gate, &QTimer::timeout);
+            auto opened = waitForSignal(&gate, &QTimer::timeout);
+            co_await std::move(opened);
             co_return answer;
         };
     }

@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include "desktop/signal_waiter.h"
 
 #include <gtest/gtest.h>
 
@@ -294,7 +294,8 @@ TEST(HomeShellScreen, AForcedUpdateOpensTheUpgradeDialogOnceWithTheVersion)
 template <typename T>
 QCoro::Task<T> heldAnswer(QTimer* gate, int* answered, T answer)
 {
-    co_await qCoro(gate, &QTimer::timeout);
+    auto opened = waitForSignal(gate, &QTimer::timeout);
+    co_await std::move(opened);
     ++*answered;
     co_return answer;
 }

@@ -194,9 +194,11 @@ void AIImageRoutes::install(LocalBackend& backend)
         const std::string now = aiImageTimestamp();
         const Json created = call.backend.withState([&](Json& state) {
             Json& images = state["aiImages"];
-            Json& serial = images["serial"];
-            serial = serial.is_number() ? serial.get<long long>() + 1 : 1;
-            const std::string id = "local-image-" + std::to_string(serial.get<long long>());
+            // A number, not a reference: the keys added below move the object's entries.
+            const long long serial =
+                images.contains("serial") && images["serial"].is_number() ? images["serial"].get<long long>() + 1 : 1;
+            images["serial"] = serial;
+            const std::string id = "local-image-" + std::to_string(serial);
             Json answers = demoPollAnswers(pictureKey(call.userId, id));
             Json& scripts = images["scripts"];
             if (scripts.is_array() && !scripts.empty()) {
@@ -206,7 +208,7 @@ void AIImageRoutes::install(LocalBackend& backend)
             const Json record {{"id", id},
                                {"user_id", call.userId},
                                {"rag_creation_id", nullptr},
-                               {"image_id", "image-" + std::to_string(serial.get<long long>())},
+                               {"image_id", "image-" + std::to_string(serial)},
                                {"prompt", prompt},
                                {"status", "processing"},
                                {"task_id", "job-" + id},

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace ltt {
 
 namespace {
@@ -75,6 +77,16 @@ public:
         connect(timer, &QTimer::timeout, this, [this] { dismiss(); });
         timer->start(durationMs);
     }
+
+    // Called while the card is still a card: QWidget's own destroyed signal comes when only its
+    // QWidget part is left, too late for the layer's guarded pointers to the card to be compared.
+    ~ToastCard() override
+    {
+        if (onGone)
+            onGone();
+    }
+
+    std::function<void()> onGone;
 
     ShownToast record() const { return {m_kind, m_message, m_durationMs}; }
     bool leaving() const { return m_leaving; }
@@ -140,7 +152,7 @@ public:
         m_dying = true;
         for (const auto& card : m_cards) {
             if (card)
-                card->disconnect(this);
+                card->onGone = nullptr;
         }
     }
 
@@ -156,10 +168,10 @@ public:
     void add(ToastCard* card)
     {
         m_cards.insert(m_cards.begin(), card); // newest on top
-        connect(card, &QObject::destroyed, this, [this, card] {
+        card->onGone = [this, card] {
             std::erase_if(m_cards, [card](const QPointer<ToastCard>& c) { return c.isNull() || c == card; });
             place();
-        });
+        };
         card->show();
         show();
         place();

@@ -56,7 +56,9 @@ protected:
     }
     void select(const QString& id)
     {
-        for (const ViewEntity& view : m_bloc->state().views) {
+        // A copy: handling the event replaces the state the loop would still be reading.
+        const auto views = m_bloc->state().views;
+        for (const ViewEntity& view : views) {
             if (view.id == id)
                 handle(views_event::UpdateView {view, {{QStringLiteral("isSelected"), true}}});
         }

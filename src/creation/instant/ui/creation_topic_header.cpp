@@ -34,6 +34,11 @@ CreationTopicHeader::CreationTopicHeader(QString topic, std::function<void()> on
     row->addStretch(1);
 }
 
+QMenu* CreationTopicHeader::menu() const
+{
+    return m_menu;
+}
+
 void CreationTopicHeader::openMenu()
 {
     if (m_menu)
@@ -48,7 +53,6 @@ void CreationTopicHeader::openMenu()
         if (m_onEdit)
             m_onEdit();
     });
-    connect(m_menu, &QObject::destroyed, this, [this] { m_menu = nullptr; });
     m_menu->popup(m_button->mapToGlobal(QPoint(0, m_button->height())));
 }
 

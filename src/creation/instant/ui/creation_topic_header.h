@@ -3,6 +3,7 @@
 // The topic of the creation on screen in large type (at most two lines) with a menu button
 // whose one entry, "再次创作", hands the topic back to the page.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -34,7 +35,7 @@ public:
     AppText* topicText() const { return m_text; }
     AppIconButton* menuButton() const { return m_button; }
     // The menu while it is open.
-    QMenu* menu() const { return m_menu; }
+    QMenu* menu() const;
 
 private:
     void openMenu();
@@ -42,7 +43,9 @@ private:
     std::function<void()> m_onEdit;
     AppText* m_text;
     AppIconButton* m_button;
-    QMenu* m_menu = nullptr;
+    // Guarded, not cleared from the menu's destroyed signal: the menu is a child, and its last
+    // signal would reach this header already half destroyed.
+    QPointer<QMenu> m_menu;
 };
 
 } // namespace ltt::creation

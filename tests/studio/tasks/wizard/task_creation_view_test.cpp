@@ -14,7 +14,7 @@
 #include <atomic>
 #include <thread>
 
-#include <qcorosignal.h>
+#include "desktop/signal_waiter.h"
 
 namespace ltt::studio::test {
 namespace {
@@ -287,7 +287,8 @@ TEST_F(TaskWizardTest, aDoubleClickOnCreateHandsOverOneTaskAndStaysBusyUntilTheO
     given.id = QStringLiteral("s1");
     open({.onCreate = [&](CreateGlobalTaskRequest) -> QCoro::Task<> {
               ++handed;
-              co_await qCoro(&reply, &QTimer::timeout);
+              auto replied = waitForSignal(&reply, &QTimer::timeout);
+              co_await std::move(replied);
           },
           .fixedStudioMode = true,
           .studio = given});
