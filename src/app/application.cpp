@@ -8,6 +8,7 @@
 #include "core/service_registry.h"
 #include "desktop/browser_engine_setup.h"
 #include "shell/kit/rich_text.h"
+#include "workspace/view_title_committer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 
 #include <clocale>
 #include <csignal>
@@ -84,6 +86,11 @@ void fixScaleFactor()
 // event loop ended; a dispose that waits gets a short loop of its own.
 void shutDown()
 {
+    // A field that commits on leaving (a work's title) is left as the window goes, and what it
+    // hands over is stored before anything is disposed.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    workspace::ViewTitleCommitter::finishCommits(std::chrono::seconds(3));
     if (auto launcher = registeredLauncher()) {
         QEventLoop loop;
         bool done = false;

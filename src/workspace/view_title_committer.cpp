@@ -4,6 +4,10 @@
 #include "workspace/document_service.h"
 #include "workspace/view_list_bloc.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
 namespace ltt::workspace {
 
 ViewTitleCommitter::ViewTitleCommitter(ViewEntity view, ViewListBloc* views, std::shared_ptr<DocumentService> documents,
@@ -12,6 +16,34 @@ ViewTitleCommitter::ViewTitleCommitter(ViewEntity view, ViewListBloc* views, std
 {
     if (!m_documents)
         m_documents = std::make_shared<DocumentService>();
+}
+
+namespace {
+
+// Renames handed over and not yet stored, across every field of the process.
+int& commitsUnderWay()
+{
+    static int count = 0;
+    return count;
+}
+
+struct CommitUnderWay {
+    CommitUnderWay() { ++commitsUnderWay(); }
+    ~CommitUnderWay() { --commitsUnderWay(); }
+    CommitUnderWay(const CommitUnderWay&) = delete;
+    CommitUnderWay& operator=(const CommitUnderWay&) = delete;
+};
+
+} // namespace
+
+void ViewTitleCommitter::finishCommits(std::chrono::milliseconds bound)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (commitsUnderWay() > 0 && waited.elapsed() < bound.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    if (commitsUnderWay() > 0)
+        logWarn(QStringLiteral("%1 title(s) not stored before the end").arg(commitsUnderWay()));
 }
 
 void ViewTitleCommitter::setView(ViewEntity view)
@@ -31,6 +63,7 @@ QString ViewTitleCommitter::focusLost(const QString& text)
 
 QCoro::Task<> ViewTitleCommitter::commit(ViewEntity view, QString name)
 {
+    const CommitUnderWay underWay;
     QPointer<ViewTitleCommitter> self(this);
     // The rename outlives its field: a field that goes while its text is still unsaved (its page
     // closed) hands the text over as it goes.

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 
 namespace ltt::workspace {
@@ -34,6 +35,11 @@ public:
     // The field lost the focus with `text`, or goes with it; answers the text the field shows
     // afterwards.
     QString focusLost(const QString& text);
+
+    // Runs the event loop until every rename handed over has been stored, or `bound` has passed;
+    // the application's end calls it once the event loop has stopped, so a title whose field lost
+    // the focus as the window went is not cut off.
+    static void finishCommits(std::chrono::milliseconds bound);
 
 Q_SIGNALS:
     // The rename has been handed to the local row and the view list (or there was no row).

@@ -313,6 +313,29 @@ TEST_F(PublishPageTest, aTitleStillBeingTypedWhenThePageGoesIsKept)
     EXPECT_TRUE(spinUntil([&] { return m_views->state().views.front().name == QStringLiteral("作品 33 改"); }));
 }
 
+// The application ends with the title still in the making: the window going takes the focus from
+// it, and the end waits for its rename although no event loop runs any more.
+TEST_F(PublishPageTest, aTitleWhoseFieldLosesTheFocusAsTheApplicationEndsIsStoredBeforeItEnds)
+{
+    seed({viewJson(QStringLiteral("34"), QStringLiteral("article"), daysAgo(0), QStringLiteral("text"))});
+    openPage(1100, 800);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return panel->titleField() != nullptr && localRow(QStringLiteral("34")).has_value(); }));
+    WorkTitleField* title = panel->titleField();
+    title->input()->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return title->input()->hasFocus(); }));
+    title->input()->end(false);
+    title->input()->insert(QStringLiteral(" 改"));
+
+    QSignalSpy stored(title->committer(), &workspace::ViewTitleCommitter::commitFinished);
+    title->input()->clearFocus();
+    workspace::ViewTitleCommitter::finishCommits(std::chrono::seconds(10));
+    // Counted before any later turn of the event loop: what the end waited for is all there is.
+    ASSERT_EQ(stored.count(), 1);
+    EXPECT_TRUE(stored.front().front().toBool());
+    EXPECT_EQ(localRow(QStringLiteral("34"))->name, QStringLiteral("作品 34 改"));
+}
+
 struct OpenedTitle {
     const char* name;
     const char* count;
