@@ -1,5 +1,6 @@
 #include "task_fixture.h"
 
+#include "core/app_config.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -450,12 +451,11 @@ TEST_F(TaskRunnerJournalTest, aFinalReportLostBeforeTheApplicationsEndGoesOutAtT
     awaitDone(first->refreshTaskList(true));
     m_clock->advance(0);
     ASSERT_TRUE(spinUntil([&] { return first->state().isRunning; }));
-    m_backend.route("POST", "/api/v1/ai/tasks/:taskId/update-status", [](const Call&) {
-        Reply broken = Reply::stream({"{\"co"});
-        broken.dropAfterChunks = true;
-        return broken;
-    });
+    // The back end cannot be reached as the run ends. (A cut-off answer would not do: the client
+    // may read it as a whole but unreadable answer, which is a refusal, not a report still to send.)
+    AppConfig::instance().loadText(QStringLiteral("BASE_URL=http://127.0.0.1:9"));
     awaitDone(first->completeRunningTask({{"status", "success"}, {"content", "text"}}));
+    AppConfig::instance().loadText(QStringLiteral("BASE_URL=") + baseUrl());
     first->dispose();
     first.reset();
     ASSERT_EQ(m_journal->read().unsentReports.size(), 1u);
