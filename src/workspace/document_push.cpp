@@ -30,7 +30,7 @@ QCoro::Task<Result<DocumentPushReport>> DocumentPush::pushOnce(std::shared_ptr<U
         auto pushing = push(std::move(registry));
         report = co_await std::move(pushing);
     } catch (const std::exception& error) {
-        logError(QStringLiteral("Document push failed: "), QString::fromUtf8(error.what()));
+        logError(QStringLiteral("Document push failed"), error);
         report = ApiError(ErrorCode::Internal, QString::fromUtf8(error.what()));
     }
     m_running = false;

@@ -108,17 +108,20 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHea
 Result<QByteArray> ImageCacheDownloader::readFile(const QString& path, qint64 maxBytes)
 {
     const QFileInfo info(path);
+    const auto tooLarge = [&] {
+        return ApiError(ErrorCode::Internal, QStringLiteral("the picture %1 is larger than %2 MiB").arg(info.fileName()).arg(double(maxBytes) / (1024 * 1024)));
+    };
     if (!info.isFile())
         return ApiError(ErrorCode::Internal, QStringLiteral("not a picture file: ") + info.fileName());
     if (info.size() > maxBytes)
-        return ApiError(ErrorCode::Internal, QStringLiteral("the picture %1 is larger than %2 MiB").arg(info.fileName()).arg(double(maxBytes) / (1024 * 1024)));
+        return tooLarge();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ApiError(ErrorCode::Internal, QStringLiteral("Error reading file: ") + file.errorString());
     // Read no further than the bound, should the file grow meanwhile.
     QByteArray bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes)
-        return ApiError(ErrorCode::Internal, QStringLiteral("the picture %1 is larger than %2 MiB").arg(info.fileName()).arg(double(maxBytes) / (1024 * 1024)));
+        return tooLarge();
     return bytes;
 }
 
