@@ -647,7 +647,6 @@ public:
         setFixedHeight(28);
         setFixedWidth(sizeHint().width());
     }
-    [[nodiscard]] bool showsArrow() const { return m_arrow; }
     [[nodiscard]] AIResultAction action() const { return m_action; }
     QSize sizeHint() const override
     {
@@ -717,15 +716,16 @@ void AIResultActionBar::setState(const ThinkingSplit& texts, bool isProcessing, 
     m_texts = texts;
     const std::vector<AIResultAction> offered = resultActionsFor(texts, isProcessing, scenario);
     const bool arrows = hasReasoning(texts);
-    if (offered == m_offered && !m_row->findChildren<AIResultButton*>().isEmpty() &&
-        m_row->findChildren<AIResultButton*>().front()->showsArrow() == arrows)
+    if (offered == m_offered && arrows == m_arrows && !m_buttons.empty())
         return;
     m_offered = offered;
+    m_arrows = arrows;
     auto* row = static_cast<QHBoxLayout*>(m_row->layout());
-    for (AIResultButton* old : m_row->findChildren<AIResultButton*>()) {
+    for (AIResultButton* old : m_buttons) {
         old->hide();
         old->deleteLater();
     }
+    m_buttons.clear();
     int at = 0;
     for (AIResultAction action : m_offered) {
         const bool arrow = arrows && (action == AIResultAction::append || action == AIResultAction::replace);
@@ -735,12 +735,13 @@ void AIResultActionBar::setState(const ThinkingSplit& texts, bool isProcessing, 
                 self->trigger(action, pressed);
         }, m_row);
         row->insertWidget(at++, button);
+        m_buttons.push_back(button);
     }
 }
 
 QWidget* AIResultActionBar::button(AIResultAction action) const
 {
-    for (AIResultButton* candidate : m_row->findChildren<AIResultButton*>())
+    for (AIResultButton* candidate : m_buttons)
         if (candidate->action() == action && candidate->isVisibleTo(this))
             return candidate;
     return nullptr;

@@ -202,7 +202,10 @@ private:
     AIAssistantViewActions m_viewActions;
     ThinkingSplit m_texts;
     std::vector<AIResultAction> m_offered;
+    bool m_arrows = false;
     QWidget* m_row;
+    // The buttons now shown, in order; the row's children may still hold the previous ones until they are deleted.
+    std::vector<AIResultButton*> m_buttons;
 };
 
 } // namespace ltt::editor::ai

@@ -39,6 +39,26 @@ TEST(AIResultActionsTest, theOfferedActionsFollowTheResultTheRunAndTheScenario)
         EXPECT_EQ(resultActionsFor(c.texts, c.processing, c.scenario), c.actions) << c.name;
 }
 
+TEST(AIResultActionsTest, theBarMakesItsButtonsAgainOnlyWhenTheActionsOrTheirArrowsChange)
+{
+    const ThinkingSplit withReasoning {QStringLiteral("B"), QStringLiteral("想")};
+    const ThinkingSplit contentOnly {QStringLiteral("B"), {}};
+    AIResultActionBar bar({});
+    bar.setState(withReasoning, false, AINodeScenario::selectedText);
+    const QPointer<QWidget> appendWithArrow = bar.button(A::append);
+    ASSERT_TRUE(appendWithArrow);
+
+    bar.setState(withReasoning, false, AINodeScenario::selectedText);
+    EXPECT_EQ(bar.button(A::append), appendWithArrow.data()) << "the same state keeps the buttons shown";
+
+    bar.setState(contentOnly, false, AINodeScenario::selectedText);
+    AIResultActionBar fresh({});
+    fresh.setState(contentOnly, false, AINodeScenario::selectedText);
+    ASSERT_TRUE(bar.button(A::append));
+    EXPECT_EQ(bar.button(A::append)->width(), fresh.button(A::append)->width()) << "the arrow goes with the reasoning";
+    EXPECT_LT(bar.button(A::append)->width(), appendWithArrow->width());
+}
+
 TEST(AIResultActionsTest, theContentMenuOffersTheReasoningOnlyWhenThereIsOne)
 {
     const auto labels = [](const std::vector<AIOption>& options) {
