@@ -74,6 +74,48 @@ std::string bjhUserRecord()
     return BjhJson {{"errno", 0}, {"errmsg", "success"}, {"data", {{"user", user}}}}.dump();
 }
 
+using Kind = BodyField::Kind;
+
+// The article form as the editor sends it, its names sorted; the lead and the timer only for a
+// timed article, the cover lists empty texts without covers.
+const BodyShape& bjhPublishShape()
+{
+    static const BodyShape shape {{
+        BodyField::listOf("_cover_images_map", {BodyField::of("src", Kind::text), BodyField::of("originSrc", Kind::text)}).inText().orEmptyText(),
+        BodyField::fixedAt("abstract", ""),
+        BodyField::fixedAt("abstract_from", "3"),
+        BodyField::fixedAt("activity_list[0][id]", "408"),
+        BodyField::fixedAt("activity_list[0][is_checked]", "0"),
+        BodyField::fixedAt("activity_list[1][id]", "aigc_bjh_status"),
+        BodyField::fixedAt("activity_list[1][is_checked]", "0"),
+        BodyField::fixedAt("bjhtopic_id", ""),
+        BodyField::fixedAt("bjhtopic_info", ""),
+        BodyField::fixedAt("clue", "").leftOutOr(),
+        BodyField::of("content", Kind::text),
+        BodyField::listOf("cover_images",
+                          {BodyField::of("src", Kind::text),
+                           BodyField::object("cropData", {BodyField::of("x", Kind::integer), BodyField::of("y", Kind::integer),
+                                                          BodyField::of("width", Kind::integer), BodyField::of("height", Kind::integer)}),
+                           BodyField::fixedAt("machine_chooseimg", 0), BodyField::fixedAt("isLegal", 1)})
+            .inText()
+            .orEmptyText(),
+        BodyField::of("cover_layout", Kind::text),
+        BodyField::fixedAt("cover_source", "upload"),
+        BodyField::fixedAt("isBeautify", "false"),
+        BodyField::of("len", Kind::decimalText),
+        BodyField::fixedAt("original_status", "0"),
+        BodyField::fixedAt("source", "choose-remote"),
+        BodyField::fixedAt("source_reprinted_allow", "0"),
+        BodyField::fixedAt("subtitle", ""),
+        BodyField::of("timer_time", Kind::decimalText).leftOutOr(),
+        BodyField::of("title", Kind::text),
+        BodyField::fixedAt("type", "news"),
+        BodyField::fixedAt("usingImgFilter", "false"),
+        BodyField::of("vertical_cover", Kind::text),
+    }};
+    return shape;
+}
+
 } // namespace
 
 bool BjhSiteStandIn::serves(const std::string& host, const std::string& path, const Headers& headers)
@@ -210,9 +252,13 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
         if (m_editToken.empty() || headerNamed(headers, "token") != m_editToken)
             return bjhRefuse(403, "token expired");
         m_bodies.emplace_back("publish", body);
-        std::vector<std::string> names;
-        for (const auto& item : queryPairs(body))
-            names.push_back(item.first);
+        if (const std::string difference = formDifference(pairs, bjhPublishShape()); !difference.empty())
+            return bjhRefuse(400, difference);
+        const auto named = [&](const char* name) {
+            return std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == name; });
+        };
+        if (named("clue") != named("timer_time"))
+            return bjhRefuse(400, "clue and timer_time come together");
         const std::string content = bjhValue(pairs, "content");
         if (bjhValue(pairs, "title").empty() || content.empty() || bjhValue(pairs, "type") != "news")
             return bjhRefuse(400, "unexpected publish form");

@@ -4,12 +4,15 @@
 // object in their order, each with the kind of its value or the one value it must hold, objects
 // within objects declared the same way. A request whose body differs is refused with the first
 // difference, so that a publisher test names it: "expected key 'x' at position 3, got 'y'".
-// The same message form serves the order of form fields and of header names.
+// The same message form serves the order of form fields and of header names. A form is checked
+// as an object whose values are all texts; a text that holds JSON is declared as such and its JSON
+// checked in turn.
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,26 +21,54 @@ namespace ltt::backend {
 struct BodyShape;
 
 struct BodyField {
-    enum class Kind { text, integer, number, boolean, null, object, array, any };
+    enum class Kind { text, integer, number, boolean, null, object, array, any, decimalText };
 
     std::string key;
     Kind kind = Kind::any;
     std::optional<nlohmann::ordered_json> fixed; // the value the key must hold
     std::shared_ptr<const BodyShape> nested;     // the object's own keys, for Kind::object
     bool optional = false;                       // may be left out; when there, at this place
+    // For Kind::array: every element is an object of one of these shapes (none: not checked).
+    // With several, an element is checked against the first whose fixed keys it holds.
+    std::vector<std::shared_ptr<const BodyShape>> each;
+    bool jsonInText = false; // the value is a text holding JSON of the declared kind
+    std::optional<std::string> standIn; // a text that may stand in for the value (the empty text, "null")
 
-    static BodyField of(std::string key, Kind kind) { return {std::move(key), kind, std::nullopt, nullptr}; }
+    static BodyField of(std::string key, Kind kind)
+    {
+        BodyField field;
+        field.key = std::move(key);
+        field.kind = kind;
+        return field;
+    }
     static BodyField fixedAt(std::string key, nlohmann::ordered_json value)
     {
-        return {std::move(key), Kind::any, std::move(value), nullptr};
+        BodyField field = of(std::move(key), Kind::any);
+        field.fixed = std::move(value);
+        return field;
     }
     static BodyField object(std::string key, std::vector<BodyField> fields);
+    static BodyField listOf(std::string key, std::vector<BodyField> fields);
+    static BodyField listOfEither(std::string key, std::vector<std::vector<BodyField>> shapes);
     BodyField leftOutOr() const
     {
         BodyField field = *this;
         field.optional = true;
         return field;
     }
+    BodyField inText() const
+    {
+        BodyField field = *this;
+        field.jsonInText = true;
+        return field;
+    }
+    BodyField orText(std::string text) const
+    {
+        BodyField field = *this;
+        field.standIn = std::move(text);
+        return field;
+    }
+    BodyField orEmptyText() const { return orText({}); }
 };
 
 struct BodyShape {
@@ -46,7 +77,22 @@ struct BodyShape {
 
 inline BodyField BodyField::object(std::string key, std::vector<BodyField> fields)
 {
-    return {std::move(key), Kind::object, std::nullopt, std::make_shared<const BodyShape>(BodyShape {std::move(fields)})};
+    BodyField field = of(std::move(key), Kind::object);
+    field.nested = std::make_shared<const BodyShape>(BodyShape {std::move(fields)});
+    return field;
+}
+
+inline BodyField BodyField::listOf(std::string key, std::vector<BodyField> fields)
+{
+    return listOfEither(std::move(key), {std::move(fields)});
+}
+
+inline BodyField BodyField::listOfEither(std::string key, std::vector<std::vector<BodyField>> shapes)
+{
+    BodyField field = of(std::move(key), Kind::array);
+    for (std::vector<BodyField>& fields : shapes)
+        field.each.push_back(std::make_shared<const BodyShape>(BodyShape {std::move(fields)}));
+    return field;
 }
 
 namespace body_shape_detail {
@@ -62,6 +108,7 @@ inline const char* kindName(BodyField::Kind kind)
     case BodyField::Kind::object: return "an object";
     case BodyField::Kind::array: return "a list";
     case BodyField::Kind::any: return "any value";
+    case BodyField::Kind::decimalText: return "a decimal text";
     }
     return "?";
 }
@@ -94,11 +141,20 @@ inline bool fits(const nlohmann::ordered_json& value, BodyField::Kind kind)
     case BodyField::Kind::object: return value.is_object();
     case BodyField::Kind::array: return value.is_array();
     case BodyField::Kind::any: return true;
+    case BodyField::Kind::decimalText: {
+        if (!value.is_string())
+            return false;
+        const std::string& text = value.get_ref<const std::string&>();
+        const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+        return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+    }
     }
     return false;
 }
 
 } // namespace body_shape_detail
+
+inline std::string bodyDifference(const nlohmann::ordered_json& body, const BodyShape& shape, const std::string& where = {});
 
 // The first difference of a list of names from the expected one, empty when they are equal:
 // `what` names the things ("key", "field", "header").
@@ -118,8 +174,27 @@ inline std::string nameOrderDifference(const std::vector<std::string>& got, cons
     return {};
 }
 
+namespace body_shape_detail {
+
+// The shape of `each` an element is checked against: the first whose fixed keys it holds.
+inline const BodyShape& shapeFor(const nlohmann::ordered_json& element, const std::vector<std::shared_ptr<const BodyShape>>& each)
+{
+    for (const auto& shape : each) {
+        bool holds = element.is_object();
+        for (const BodyField& field : shape->fields) {
+            if (holds && field.fixed)
+                holds = element.contains(field.key) && element[field.key] == *field.fixed;
+        }
+        if (holds)
+            return *shape;
+    }
+    return *each.front();
+}
+
+} // namespace body_shape_detail
+
 // The first difference of `body` from `shape`, empty when the body is exactly that.
-inline std::string bodyDifference(const nlohmann::ordered_json& body, const BodyShape& shape, const std::string& where = {})
+inline std::string bodyDifference(const nlohmann::ordered_json& body, const BodyShape& shape, const std::string& where)
 {
     using namespace body_shape_detail;
     if (!body.is_object())
@@ -141,7 +216,18 @@ inline std::string bodyDifference(const nlohmann::ordered_json& body, const Body
     for (const BodyField* declared : present) {
         const BodyField& field = *declared;
         const std::string path = where.empty() ? field.key : where + "." + field.key;
-        const nlohmann::ordered_json& value = body[field.key];
+        const nlohmann::ordered_json& stored = body[field.key];
+        if (field.standIn && stored == *field.standIn)
+            continue;
+        nlohmann::ordered_json parsed;
+        if (field.jsonInText) {
+            if (!stored.is_string())
+                return "key '" + path + "' is " + kindOf(stored) + ", expected a text of JSON";
+            parsed = nlohmann::ordered_json::parse(stored.get<std::string>(), nullptr, false);
+            if (parsed.is_discarded())
+                return "key '" + path + "' holds no JSON";
+        }
+        const nlohmann::ordered_json& value = field.jsonInText ? parsed : stored;
         if (field.fixed && value != *field.fixed)
             return "key '" + path + "' is " + value.dump() + ", expected " + field.fixed->dump();
         if (!fits(value, field.kind))
@@ -150,8 +236,29 @@ inline std::string bodyDifference(const nlohmann::ordered_json& body, const Body
             if (std::string inner = bodyDifference(value, *field.nested, path); !inner.empty())
                 return inner;
         }
+        if (!field.each.empty()) {
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                const std::string at = path + "[" + std::to_string(i) + "]";
+                if (std::string inner = bodyDifference(value[i], shapeFor(value[i], field.each), at); !inner.empty())
+                    return inner;
+            }
+        }
     }
     return {};
+}
+
+// The first difference of a form, its entries in order and decoded, from `shape`: each value is a
+// text, so the shape's fixed values are texts too.
+inline std::string formDifference(const std::vector<std::pair<std::string, std::string>>& entries, const BodyShape& shape)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& [key, value] = entries[i];
+        if (body.contains(key))
+            return "key '" + key + "' again at position " + std::to_string(i + 1);
+        body[key] = value;
+    }
+    return bodyDifference(body, shape);
 }
 
 // The same for a body text, which must be a JSON object.

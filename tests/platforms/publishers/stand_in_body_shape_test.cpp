@@ -30,6 +30,30 @@ TEST(StandInBodyShapeTest, theFirstDifferenceOfABodyIsNamed)
     EXPECT_EQ(bodyTextDifference("{not json", shape), "the body is no JSON");
 }
 
+TEST(StandInBodyShapeTest, aFormsTextsAreCheckedForDecimalsJsonAndListsOfEitherShape)
+{
+    const BodyShape shape {{BodyField::fixedAt("source", "0"), BodyField::of("save", Kind::decimalText),
+                            BodyField::object("extra", {BodyField::of("n", Kind::integer)}).inText(),
+                            BodyField::listOfEither("marks", {{BodyField::fixedAt("type", 1), BodyField::of("id", Kind::integer)},
+                                                              {BodyField::fixedAt("type", 0), BodyField::of("user", Kind::text)}})
+                                .inText()
+                                .orEmptyText()}};
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    const std::vector<std::pair<Entries, std::string>> rows {
+        {{{"source", "0"}, {"save", "1"}, {"extra", R"({"n":2})"}, {"marks", R"([{"type":1,"id":3},{"type":0,"user":"u"}])"}}, ""},
+        {{{"source", "0"}, {"save", "-12"}, {"extra", R"({"n":2})"}, {"marks", ""}}, ""},
+        {{{"source", "0"}, {"save", "1x"}, {"extra", R"({"n":2})"}, {"marks", ""}}, "key 'save' is text, expected a decimal text"},
+        {{{"source", "0"}, {"save", ""}, {"extra", R"({"n":2})"}, {"marks", ""}}, "key 'save' is text, expected a decimal text"},
+        {{{"source", "0"}, {"save", "1"}, {"extra", "{n"}, {"marks", ""}}, "key 'extra' holds no JSON"},
+        {{{"source", "0"}, {"save", "1"}, {"extra", R"({"m":2})"}, {"marks", ""}}, "expected key 'n' at position 1 in extra, got 'm'"},
+        {{{"source", "0"}, {"save", "1"}, {"extra", R"({"n":2})"}, {"marks", R"([{"type":0,"id":3}])"}},
+         "expected key 'user' at position 2 in marks[0], got 'id'"},
+        {{{"source", "0"}, {"save", "1"}, {"save", "1"}}, "key 'save' again at position 3"},
+    };
+    for (const auto& [entries, difference] : rows)
+        EXPECT_EQ(formDifference(entries, shape), difference) << (entries.size() > 1 ? entries[1].second : "");
+}
+
 TEST(StandInBodyShapeTest, fieldAndHeaderOrdersNameTheirFirstDifference)
 {
     EXPECT_EQ(nameOrderDifference({"a", "b"}, {"a", "b"}, "field"), "");
