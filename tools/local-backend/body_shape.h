@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <set>
@@ -268,6 +269,117 @@ inline std::string bodyTextDifference(const std::string& text, const BodyShape& 
     if (body.is_discarded())
         return "the body is no JSON";
     return bodyDifference(body, shape);
+}
+
+// A part of a multipart form as it arrived.
+struct ReceivedPart {
+    std::string name;
+    std::optional<std::string> fileName; // a file part's
+    std::string contentType;             // empty when the part names none
+    std::string content;
+};
+
+// The parts of a multipart body in their order, read with the boundary of its Content-Type;
+// none when the body is not such a form.
+inline std::optional<std::vector<ReceivedPart>> multipartParts(const std::string& body, const std::string& contentType)
+{
+    const std::string marker = "boundary=";
+    const std::size_t at = contentType.find(marker);
+    if (contentType.rfind("multipart/form-data", 0) != 0 || at == std::string::npos)
+        return std::nullopt;
+    std::string boundary = contentType.substr(at + marker.size());
+    if (boundary.size() >= 2 && boundary.front() == '"' && boundary.back() == '"')
+        boundary = boundary.substr(1, boundary.size() - 2);
+    const std::string delimiter = "--" + boundary;
+    std::vector<ReceivedPart> parts;
+    std::size_t from = body.find(delimiter);
+    if (from == std::string::npos)
+        return std::nullopt;
+    while (true) {
+        from += delimiter.size();
+        if (body.compare(from, 2, "--") == 0)
+            return parts;
+        if (body.compare(from, 2, "\r\n") != 0)
+            return std::nullopt;
+        from += 2;
+        const std::size_t headEnd = body.find("\r\n\r\n", from);
+        const std::size_t next = body.find("\r\n" + delimiter, from);
+        if (headEnd == std::string::npos || next == std::string::npos || headEnd > next)
+            return std::nullopt;
+        ReceivedPart part;
+        const std::string head = body.substr(from, headEnd - from) + "\r\n";
+        for (std::size_t line = 0; line < head.size();) {
+            const std::size_t end = head.find("\r\n", line);
+            const std::string text = head.substr(line, end - line);
+            line = end + 2;
+            const std::size_t colon = text.find(':');
+            if (colon == std::string::npos)
+                continue;
+            std::string name = text.substr(0, colon);
+            for (char& c : name)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            const std::string value = text.substr(text.find_first_not_of(' ', colon + 1) == std::string::npos ? text.size()
+                                                                                                             : text.find_first_not_of(' ', colon + 1));
+            if (name == "content-type")
+                part.contentType = value;
+            if (name != "content-disposition")
+                continue;
+            const auto quoted = [&](const std::string& key) -> std::optional<std::string> {
+                for (std::size_t found = value.find(key + "=\""); found != std::string::npos; found = value.find(key + "=\"", found + 1)) {
+                    if (found == 0 || value[found - 1] == ' ' || value[found - 1] == ';') {
+                        const std::size_t start = found + key.size() + 2;
+                        return value.substr(start, value.find('"', start) - start);
+                    }
+                }
+                return std::nullopt;
+            };
+            part.name = quoted("name").value_or(std::string());
+            part.fileName = quoted("filename");
+        }
+        part.content = body.substr(headEnd + 4, next - headEnd - 4);
+        parts.push_back(std::move(part));
+        from = next + 2;
+    }
+}
+
+// A part a route expects: a text field, with its value when that is fixed, or a file part.
+struct FormPart {
+    std::string name;
+    std::optional<std::string> value;
+    bool file = false;
+    std::string contentType; // a file part's
+
+    static FormPart text(std::string name, std::optional<std::string> value = std::nullopt)
+    {
+        return {std::move(name), std::move(value), false, {}};
+    }
+    static FormPart fileOf(std::string name, std::string contentType) { return {std::move(name), std::nullopt, true, std::move(contentType)}; }
+};
+
+// The first difference of the parts from those expected, empty when they are those.
+inline std::string partsDifference(const std::vector<ReceivedPart>& parts, const std::vector<FormPart>& expected)
+{
+    std::vector<std::string> got;
+    std::vector<std::string> names;
+    for (const ReceivedPart& part : parts)
+        got.push_back(part.name);
+    for (const FormPart& part : expected)
+        names.push_back(part.name);
+    if (std::string order = nameOrderDifference(got, names, "field"); !order.empty())
+        return order;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const ReceivedPart& part = parts[i];
+        const FormPart& want = expected[i];
+        if (want.file != part.fileName.has_value())
+            return "field '" + part.name + "' is " + (want.file ? "no file" : "a file") + ", expected " + (want.file ? "a file" : "a text");
+        if (want.file && part.fileName->empty())
+            return "file '" + part.name + "' has no file name";
+        if (want.file && part.contentType != want.contentType)
+            return "file '" + part.name + "' is of type \"" + part.contentType + "\", expected \"" + want.contentType + "\"";
+        if (want.value && part.content != *want.value)
+            return "field '" + part.name + "' is \"" + part.content + "\", expected \"" + *want.value + "\"";
+    }
+    return {};
 }
 
 } // namespace ltt::backend

@@ -491,6 +491,44 @@ std::string headerOrderProblem(const CreatorSiteStandIn::Received& received)
     return {};
 }
 
+// The parts of the publishers' multipart uploads, in the order the sites' pages write them.
+struct PartOrder {
+    const char* host;
+    const char* path;
+    std::vector<FormPart> parts;
+};
+
+const std::vector<PartOrder>& partOrders()
+{
+    static const std::vector<PartOrder> orders {
+        {"mp.toutiao.com", "/spice/image", {FormPart::fileOf("image", "application/octet-stream")}},
+        {"baijiahao.baidu.com",
+         "/pcui/picture/uploadproxy",
+         {FormPart::text("app_id"), FormPart::text("type", "image"), FormPart::text("is_waterlog", "0"), FormPart::text("save_material", "1"),
+          FormPart::text("no_compress", "0"), FormPart::text("is_events", ""), FormPart::text("article_type", "news"),
+          FormPart::fileOf("media", "image/jpeg")}},
+        {"cp.kuaishou.com",
+         "/rest/cp/works/v2/video/pc/upload/cover/upload",
+         {FormPart::text("kuaishou.web.cp.api_ph"), FormPart::fileOf("file", "image/jpeg")}},
+    };
+    return orders;
+}
+
+// The first difference of a multipart upload's parts, as they arrived, from those its route
+// fixes; empty when the route fixes none.
+std::string partOrderProblem(const CreatorSiteStandIn::Received& received)
+{
+    for (const PartOrder& order : partOrders()) {
+        if (received.host != order.host || received.path != order.path)
+            continue;
+        const auto parts = multipartParts(received.rawBody, received.header("content-type"));
+        if (!parts)
+            return "the body is no multipart form";
+        return partsDifference(*parts, order.parts);
+    }
+    return {};
+}
+
 } // namespace
 
 CreatorSiteStandIn::CreatorSiteStandIn() : m_server(std::make_unique<httplib::Server>())
@@ -775,6 +813,12 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     }
     if (publishing && received.refusal.empty()) {
         if (const std::string problem = headerOrderProblem(received); !problem.empty()) {
+            received.refusal = problem;
+            answer = {400, Json {{"stand_in_refusal", problem}}.dump(), "application/json"};
+        }
+    }
+    if (received.refusal.empty() && !received.platform.empty()) {
+        if (const std::string problem = partOrderProblem(received); !problem.empty()) {
             received.refusal = problem;
             answer = {400, Json {{"stand_in_refusal", problem}}.dump(), "application/json"};
         }
