@@ -451,22 +451,91 @@ namespace {
 // The statistics collection asks some of the same paths from other pages, with headers of its own:
 // these orders hold for the requests the publishing stand-ins serve.
 struct HeaderOrder {
+    const char* method; // empty: any
     const char* host;
-    const char* path;
+    const char* path; // a pattern of the whole path
     std::vector<std::string> names;
+    std::function<bool(const CreatorSiteStandIn::Received&)> applies = nullptr; // none: always
 };
+
+bool queryHas(const CreatorSiteStandIn::Received& received, const char* text)
+{
+    return received.rawQuery.find(text) != std::string::npos;
+}
 
 const std::vector<HeaderOrder>& headerOrders()
 {
     static const std::vector<std::string> kuaishouManage {"cookie", "Origin", "Host", "Referer", "returnSetRootDomainLoginUrl",
                                                           "Content-Type", "User-Agent"};
+    // The header map the Toutiao and Xiaohongshu pages share, which each run copies.
+    static const std::vector<std::string> pageHeaders {"Accept", "Accept-Encoding", "Accept-Language", "Content-Type", "Pragma", "Referer",
+                                                       "Origin", "sec-ch-ua-mobile", "Sec-Fetch-Site", "Sec-Fetch-Mode", "Sec-Fetch-Dest",
+                                                       "User-Agent"};
+    const auto with = [](std::vector<std::string> names, std::initializer_list<const char*> more) {
+        names.insert(names.end(), more.begin(), more.end());
+        return names;
+    };
+    static const std::vector<std::string> toutiao = with(pageHeaders, {"Cookie"});
+    static const std::vector<std::string> xiaohongshu = with(pageHeaders, {"Cookie", "Authorization"});
+    // Zhihu's map, with the cookie of the account; the picture store's signature is added to the
+    // same map, so the requests after an upload carry it too (not checked there).
+    static const std::vector<std::string> zhihu {"Accept",  "Accept-Encoding", "Accept-Language",  "Cache-Control", "Content-Type",
+                                                 "Pragma",  "Referer",         "Origin",           "X-Requested-With", "User-Agent",
+                                                 "Cookie"};
     static const std::vector<HeaderOrder> orders {
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/pre", {"Cookie", "Referer", "Content-Type", "User-Agent"}},
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/finish", {"cookie", "Referer", "Content-Type", "User-Agent"}},
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/submit", {"cookie", "Referer", "Content-Type", "User-Agent"}},
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/cover/upload", {"Referer", "Cookie", "Content-Type", "User-Agent"}},
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/photo/list", kuaishouManage},
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/publish/refresh", kuaishouManage},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/pre", {"Cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/finish", {"cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/submit", {"cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/cover/upload", {"Referer", "Cookie", "Content-Type", "User-Agent"}},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/photo/list", kuaishouManage},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/publish/refresh", kuaishouManage},
+
+        {"", "mp.toutiao.com", "/mp/agw/article/publish|/spice/image", toutiao},
+        {"", "mp.toutiao.com", "/toutiao/normandy/mp/city_district/", pageHeaders},
+
+        {"", "creator.xiaohongshu.com", "/api/media/v1/upload/web/permit", xiaohongshu},
+        {"", "edith.xiaohongshu.com", "/web_api/sns/v2/note", with(xiaohongshu, {"X-S", "X-T"})},
+        {"PUT", "ros-upload.xiaohongshu.com", "/.*", {"x-cos-security-token", "referer", "Origin", "Authorization", "Content-Type", "User-Agent"}},
+
+        {"", "zhuanlan.zhihu.com", "/api/articles/.*", zhihu},
+        {"", "api.zhihu.com", "/images.*", zhihu},
+        {"POST", "www.zhihu.com", "/api/v4/creators/article_publish/check/question|/api/v4/questions/.*", zhihu},
+        {"PUT", "zhihu-pics-upload.zhimg.com", "/.*", with(zhihu, {"X-Oss-Date", "X-Oss-User-Agent", "X-Oss-Security-Token", "Authorization"})},
+
+        {"POST", "creator.douyin.com", "/web/api/media/aweme/create/",
+         {"cookie", "User-Agent", "Content-Type", "x-secsdk-csrf-request", "x-secsdk-csrf-token", "bd-ticket-guard-web-version",
+          "bd-ticket-guard-version", "bd-ticket-guard-iteration-version", "Referer", "Origin"}},
+        // The signed requests: the signature's own headers are added to these.
+        {"GET", "vod.bytedanceapi.com", ".*", {"Referer", "User-Agent"}},
+        {"POST", "vod.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent", "X-Amz-Content-Sha256"}},
+        {"GET", "imagex.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent"}},
+        {"POST", "imagex.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent", "Accept", "X-Amz-Content-Sha256"}},
+        {"POST", "tos-upload.douyin.test", "/upload/v1/.*",
+         {"Content-CRC32", "Authorization", "Content-Type", "X-Storage-U", "User-Agent", "Referer", "Origin"},
+         [](const CreatorSiteStandIn::Received& r) { return queryHas(r, "phase=transfer"); }},
+        {"POST", "tos-upload.douyin.test", "/upload/v1/.*", {"Authorization", "Content-Type", "Referer", "Origin", "X-Storage-U", "User-Agent"},
+         [](const CreatorSiteStandIn::Received& r) { return queryHas(r, "phase=finish"); }},
+        {"POST", "tos-upload.douyin.test", "/upload/v1/.*", {"Content-CRC32", "Authorization", "Content-Type", "X-Storage-U", "User-Agent", "referer"},
+         [](const CreatorSiteStandIn::Received& r) { return r.rawQuery.empty(); }},
+
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/auth/auth_data", {"Content-Type", "User-Agent", "Cookie", "Referer"}},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/helper/helper_upload_params",
+         {"Content-Type", "User-Agent", "Cookie", "Referer"}},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/post/post_clip_video", {"Cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/post/post_create", {"Referer", "Cookie", "Content-type", "User-Agent"}},
+        {"POST", "finderassistancea.video.qq.com", "/applyuploaddfs", {"X-Arguments", "Authorization", "Accept", "User-Agent"},
+         [](const CreatorSiteStandIn::Received& r) { return r.rawQuery.empty(); }},
+        {"POST", "finderassistancea.video.qq.com", "/applyuploaddfs",
+         {"Content-Type", "User-Agent", "Content-MD5", "Cookie", "Authorization", "X-Arguments", "Origin", "Referer"},
+         [](const CreatorSiteStandIn::Received& r) { return !r.rawQuery.empty(); }},
+        {"PUT", "finderassistancea.video.qq.com", "/uploadpartdfs",
+         {"Content-Type", "Cookie", "Authorization", "X-Arguments", "Referer", "Origin", "Accept", "User-Agent"},
+         [](const CreatorSiteStandIn::Received& r) { return !r.hasHeader("content-md5"); }},
+        {"PUT", "finderassistancea.video.qq.com", "/uploadpartdfs",
+         {"Content-Type", "Content-MD5", "Cookie", "Authorization", "X-Arguments", "Referer", "Origin", "User-Agent"},
+         [](const CreatorSiteStandIn::Received& r) { return r.hasHeader("content-md5"); }},
+        {"POST", "finderassistancea.video.qq.com", "/completepartuploaddfs",
+         {"Content-MD5", "Content-Type", "Cookie", "Authorization", "X-Arguments", "Origin", "Referer", "User-Agent"}},
     };
     return orders;
 }
@@ -476,7 +545,8 @@ const std::vector<HeaderOrder>& headerOrders()
 std::string headerOrderProblem(const CreatorSiteStandIn::Received& received)
 {
     for (const HeaderOrder& order : headerOrders()) {
-        if (received.host != order.host || received.path != order.path)
+        if ((*order.method && received.method != order.method) || received.host != order.host
+            || !std::regex_match(received.path, std::regex(order.path)) || (order.applies && !order.applies(received)))
             continue;
         std::set<std::string> named;
         for (const std::string& name : order.names)
@@ -719,6 +789,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {statistics.status, statistics.body, statistics.contentType};
     } else if (DouyinSiteStandIn::serves(received.host, received.path, received.headers)) {
         received.platform = "douyin";
+        publishing = true;
         const DouyinSiteStandIn::Answer douyin =
             m_douyin.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = douyin.refusal;
@@ -734,12 +805,14 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {bjh.status, bjh.body, bjh.contentType};
     } else if (ZhihuSiteStandIn::serves(received.host, received.path)) {
         received.platform = "zhihu";
+        publishing = true;
         const ZhihuSiteStandIn::Answer zhihu =
             m_zhihu.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = zhihu.refusal;
         answer = {zhihu.status, zhihu.body, zhihu.contentType};
     } else if (ToutiaoSiteStandIn::serves(received.host, received.path)) {
         received.platform = "toutiao";
+        publishing = true;
         std::vector<ToutiaoSiteStandIn::Upload> uploads;
         for (const auto& [field, file] : request.files)
             uploads.push_back({field, file.filename, file.content});
@@ -749,6 +822,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {toutiao.status, toutiao.body, toutiao.contentType};
     } else if (XiaohongshuSiteStandIn::serves(received.host, received.path)) {
         received.platform = "xiaohongshu";
+        publishing = true;
         const XiaohongshuSiteStandIn::Answer xiaohongshu =
             m_xiaohongshu.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = xiaohongshu.refusal;
@@ -775,6 +849,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {shipinhaoData.status, shipinhaoData.body, shipinhaoData.contentType};
     } else if (ShipinhaoSiteStandIn::serves(received.host, received.path, received.body)) {
         received.platform = "shipinhao";
+        publishing = true;
         const ShipinhaoSiteStandIn::Answer shipinhao =
             m_shipinhao.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = shipinhao.refusal;
