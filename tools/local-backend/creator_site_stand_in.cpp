@@ -446,10 +446,11 @@ bool CreatorSiteStandIn::Received::hasHeader(const std::string& name) const
 
 namespace {
 
-// The header names some publishing requests must carry in this order and this letter case, as the
-// sites' own pages write them (the transport's Host and Content-Length aside, unless named here).
-// The statistics collection asks some of the same paths from other pages, with headers of its own:
-// these orders hold for the requests the publishing stand-ins serve.
+// The header names the publishing and statistics requests must carry in this order and this letter
+// case, as the sites' own pages write them (the transport's Host and Content-Length aside, unless
+// named here). The Kuaishou and WeChat Channels statistics ask some publishing paths from other
+// pages, with headers of their own: these orders hold for the requests the publishing stand-ins and
+// the Baijiahao, Douyin, Toutiao, Xiaohongshu and Zhihu statistics stand-in serve.
 struct HeaderOrder {
     const char* method; // empty: any
     const char* host;
@@ -457,6 +458,12 @@ struct HeaderOrder {
     std::vector<std::string> names;
     std::function<bool(const CreatorSiteStandIn::Received&)> applies = nullptr; // none: always
 };
+
+// Whether the request carries a header written exactly so.
+bool writtenAs(const CreatorSiteStandIn::Received& received, const char* name)
+{
+    return std::find(received.headerNames.begin(), received.headerNames.end(), name) != received.headerNames.end();
+}
 
 bool queryHas(const CreatorSiteStandIn::Received& received, const char* text)
 {
@@ -518,9 +525,16 @@ const std::vector<HeaderOrder>& headerOrders()
         {"POST", "tos-upload.douyin.test", "/upload/v1/.*", {"Content-CRC32", "Authorization", "Content-Type", "X-Storage-U", "User-Agent", "referer"},
          [](const CreatorSiteStandIn::Received& r) { return r.rawQuery.empty(); }},
 
-        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/auth/auth_data", {"Content-Type", "User-Agent", "Cookie", "Referer"}},
+        // The settings panel and the publisher ask these with the default headers first; the
+        // statistics collection, which names its cookie in lower case, with its own order.
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/auth/auth_data", {"Content-Type", "User-Agent", "Cookie", "Referer"},
+         [](const CreatorSiteStandIn::Received& r) { return !writtenAs(r, "cookie"); }},
         {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/helper/helper_upload_params",
-         {"Content-Type", "User-Agent", "Cookie", "Referer"}},
+         {"Content-Type", "User-Agent", "Cookie", "Referer"}, [](const CreatorSiteStandIn::Received& r) { return !writtenAs(r, "cookie"); }},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/auth/auth_data", {"Content-Type", "cookie", "referer", "User-Agent"},
+         [](const CreatorSiteStandIn::Received& r) { return writtenAs(r, "cookie"); }},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/helper/helper_upload_params",
+         {"Content-Type", "cookie", "referer", "Accept", "User-Agent"}, [](const CreatorSiteStandIn::Received& r) { return writtenAs(r, "cookie"); }},
         {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/post/post_clip_video", {"Cookie", "Referer", "Content-Type", "User-Agent"}},
         {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/post/post_create", {"Referer", "Cookie", "Content-type", "User-Agent"}},
         {"POST", "finderassistancea.video.qq.com", "/applyuploaddfs", {"X-Arguments", "Authorization", "Accept", "User-Agent"},
@@ -536,6 +550,18 @@ const std::vector<HeaderOrder>& headerOrders()
          [](const CreatorSiteStandIn::Received& r) { return r.hasHeader("content-md5"); }},
         {"POST", "finderassistancea.video.qq.com", "/completepartuploaddfs",
          {"Content-MD5", "Content-Type", "Cookie", "Authorization", "X-Arguments", "Origin", "Referer", "User-Agent"}},
+
+        // The statistics collection's requests.
+        {"GET", "baijiahao.baidu.com", "/pcui/home/index|/author/eco/income2/newtotalincome", {"cookie", "referer", "host", "User-Agent"}},
+        {"GET", "baijiahao.baidu.com", "/pcui/article/lists", {"cookie", "referer"}},
+        {"GET", "creator.douyin.com", "/web/api/media/aweme/post/", {"cookie", "referer", "authority", "user-agent"}},
+        {"GET", "mp.toutiao.com", "/mp/fe_api/home/merge_v2", {"cookie", "referer", "authority"}},
+        {"GET", "mp.toutiao.com", "/mp/agw/creator_center/list", {"cookie", "referer", "authority", "Content-Type"}},
+        {"GET", "creator.xiaohongshu.com", "/api/galaxy/creator/home/personal_info", {"cookie", "referer", "Authorization", "User-Agent"}},
+        {"GET", "creator.xiaohongshu.com", "/api/galaxy/creator/note/user/posted", {"cookie", "referer", "authority", "user-agent"}},
+        {"GET", "www.zhihu.com", "/api/v4/creators/creations/v2/.*", {"cookie", "referer", "authority", "user-agent"}},
+        {"GET", "www.zhihu.com", "/api/v4/me|/api/v4/creators/analysis/realtime/member/aggr|/api/v4/creators/money/card|/api/v4/creators/new_task/homepage_card",
+         {"cookie", "referer", "authority", "User-Agent"}},
     };
     return orders;
 }
@@ -777,19 +803,20 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     }
 
     Answer answer;
-    bool publishing = false; // served by a publishing stand-in whose header orders are fixed
+    bool ordered = false; // served by a stand-in of publishing or statistics, whose header orders are fixed
     if (received.host == "avatars" && request.method == "GET") {
         const std::string name = received.path.substr(1, received.path.rfind('.') - 1);
         answer = {200, avatarSvg(name.empty() ? "x" : name), "image/svg+xml"};
     } else if (m_statistics.serves(received.host, received.path, received.rawQuery)) {
         received.platform = CreatorDataStandIn::platformOf(received.host);
+        ordered = true;
         const CreatorDataStandIn::Answer statistics =
             m_statistics.handle(received.method, received.host, received.path, received.rawQuery, received.headers);
         received.refusal = statistics.refusal;
         answer = {statistics.status, statistics.body, statistics.contentType};
     } else if (DouyinSiteStandIn::serves(received.host, received.path, received.headers)) {
         received.platform = "douyin";
-        publishing = true;
+        ordered = true;
         const DouyinSiteStandIn::Answer douyin =
             m_douyin.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = douyin.refusal;
@@ -805,14 +832,14 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {bjh.status, bjh.body, bjh.contentType};
     } else if (ZhihuSiteStandIn::serves(received.host, received.path)) {
         received.platform = "zhihu";
-        publishing = true;
+        ordered = true;
         const ZhihuSiteStandIn::Answer zhihu =
             m_zhihu.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = zhihu.refusal;
         answer = {zhihu.status, zhihu.body, zhihu.contentType};
     } else if (ToutiaoSiteStandIn::serves(received.host, received.path)) {
         received.platform = "toutiao";
-        publishing = true;
+        ordered = true;
         std::vector<ToutiaoSiteStandIn::Upload> uploads;
         for (const auto& [field, file] : request.files)
             uploads.push_back({field, file.filename, file.content});
@@ -822,7 +849,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {toutiao.status, toutiao.body, toutiao.contentType};
     } else if (XiaohongshuSiteStandIn::serves(received.host, received.path)) {
         received.platform = "xiaohongshu";
-        publishing = true;
+        ordered = true;
         const XiaohongshuSiteStandIn::Answer xiaohongshu =
             m_xiaohongshu.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = xiaohongshu.refusal;
@@ -837,7 +864,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {kuaishouData.status, kuaishouData.body, kuaishouData.contentType};
     } else if (KuaishouSiteStandIn::serves(received.host, received.path)) {
         received.platform = "kuaishou";
-        publishing = true;
+        ordered = true;
         const KuaishouSiteStandIn::Answer kuaishou =
             m_kuaishou.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = kuaishou.refusal;
@@ -849,7 +876,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {shipinhaoData.status, shipinhaoData.body, shipinhaoData.contentType};
     } else if (ShipinhaoSiteStandIn::serves(received.host, received.path, received.body)) {
         received.platform = "shipinhao";
-        publishing = true;
+        ordered = true;
         const ShipinhaoSiteStandIn::Answer shipinhao =
             m_shipinhao.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = shipinhao.refusal;
@@ -886,7 +913,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         received.refusal = "no such site request";
         answer = {404, "{\"message\":\"not found\"}", "application/json"};
     }
-    if (publishing && received.refusal.empty()) {
+    if (ordered && received.refusal.empty()) {
         if (const std::string problem = headerOrderProblem(received); !problem.empty()) {
             received.refusal = problem;
             answer = {400, Json {{"stand_in_refusal", problem}}.dump(), "application/json"};
