@@ -116,6 +116,40 @@ const BodyShape& bjhPublishShape()
     return shape;
 }
 
+// The names of the title recommendation, the image sync and the image choice, whose lists repeat
+// names or number them: the first difference from what the editor sends, empty when none.
+std::string bjhListFormDifference(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    const std::vector<std::string> names = bjhFieldNames(pairs);
+    std::vector<std::string> expected;
+    if (path == "/pcui/Brain/TitleRcmd") {
+        expected = {"content", "title"};
+        std::size_t at = 2;
+        if (names.size() > at && names[at] == "domain")
+            expected.push_back(names[at++]);
+        for (; at < names.size(); ++at)
+            expected.push_back("keyword[]");
+    } else if (path == "/pcui/picture/syncChooseImg") {
+        expected = {"type"};
+        for (std::size_t j = 0; j + 1 < std::max<std::size_t>(names.size(), 2); ++j)
+            expected.push_back("urls[" + std::to_string(j) + "]");
+    } else {
+        expected = {"title", "pic_num"};
+        for (std::size_t j = 0; 2 + 3 * j < std::max<std::size_t>(names.size(), 5); ++j) {
+            for (const char* part : {"url", "width", "height"})
+                expected.push_back("urls[" + std::to_string(j) + "][" + part + "]");
+        }
+    }
+    if (std::string order = nameOrderDifference(names, expected, "field"); !order.empty())
+        return order;
+    for (const auto& [name, value] : pairs) {
+        const bool size = name.size() > 7 && (name.compare(name.size() - 7, 7, "[width]") == 0 || name.compare(name.size() - 8, 8, "[height]") == 0);
+        if ((name == "type" && value != "news") || (size && value != "0") || (name == "pic_num" && value != "1" && value != "3"))
+            return "field '" + name + "' is \"" + value + "\"";
+    }
+    return {};
+}
+
 } // namespace
 
 bool BjhSiteStandIn::serves(const std::string& host, const std::string& path, const Headers& headers)
@@ -205,6 +239,8 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
     }
     if (path == "/pcui/Brain/TitleRcmd" || path == "/pcui/picture/syncChooseImg" || path == "/pcui/Picture/ChooseImg") {
         m_bodies.emplace_back(path == "/pcui/Brain/TitleRcmd" ? "title" : path == "/pcui/picture/syncChooseImg" ? "sync" : "choose", body);
+        if (const std::string difference = bjhListFormDifference(path, pairs); !difference.empty())
+            return bjhRefuse(400, difference);
         for (const auto& [name, value] : pairs) {
             if (name.find("[url]") != std::string::npos || (name.rfind("urls[", 0) == 0 && name.find(']') == name.size() - 1)) {
                 if (!m_placed.count(value))
@@ -218,6 +254,10 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
         return bjhReply(BjhJson {{"errmsg", "success"}, {"errno", 0}, {"ret", BjhJson::object()}});
     }
     if (path == "/pcui/picture/dumpproxy") {
+        static const BodyShape dumpBody {{BodyField::fixedAt("usage", "content"), BodyField::fixedAt("is_waterlog", "1"),
+                                          BodyField::fixedAt("article_type", "news"), BodyField::of("url", Kind::text)}};
+        if (const std::string difference = formDifference(pairs, dumpBody); !difference.empty())
+            return bjhRefuse(400, difference);
         if (bjhValue(pairs, "usage") != "content" || bjhValue(pairs, "url").rfind("http", 0) != 0)
             return bjhRefuse(400, "unexpected dump body");
         if (m_fetchFails)
