@@ -13,7 +13,6 @@
 #include <cctype>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
