@@ -74,6 +74,82 @@ std::string bjhUserRecord()
     return BjhJson {{"errno", 0}, {"errmsg", "success"}, {"data", {{"user", user}}}}.dump();
 }
 
+using Kind = BodyField::Kind;
+
+// The article form as the editor sends it, its names sorted; the lead and the timer only for a
+// timed article, the cover lists empty texts without covers.
+const BodyShape& bjhPublishShape()
+{
+    static const BodyShape shape {{
+        BodyField::listOf("_cover_images_map", {BodyField::of("src", Kind::text), BodyField::of("originSrc", Kind::text)}).inText().orEmptyText(),
+        BodyField::fixedAt("abstract", ""),
+        BodyField::fixedAt("abstract_from", "3"),
+        BodyField::fixedAt("activity_list[0][id]", "408"),
+        BodyField::fixedAt("activity_list[0][is_checked]", "0"),
+        BodyField::fixedAt("activity_list[1][id]", "aigc_bjh_status"),
+        BodyField::fixedAt("activity_list[1][is_checked]", "0"),
+        BodyField::fixedAt("bjhtopic_id", ""),
+        BodyField::fixedAt("bjhtopic_info", ""),
+        BodyField::fixedAt("clue", "").leftOutOr(),
+        BodyField::of("content", Kind::text),
+        BodyField::listOf("cover_images",
+                          {BodyField::of("src", Kind::text),
+                           BodyField::object("cropData", {BodyField::of("x", Kind::integer), BodyField::of("y", Kind::integer),
+                                                          BodyField::of("width", Kind::integer), BodyField::of("height", Kind::integer)}),
+                           BodyField::fixedAt("machine_chooseimg", 0), BodyField::fixedAt("isLegal", 1)})
+            .inText()
+            .orEmptyText(),
+        BodyField::of("cover_layout", Kind::text),
+        BodyField::fixedAt("cover_source", "upload"),
+        BodyField::fixedAt("isBeautify", "false"),
+        BodyField::of("len", Kind::decimalText),
+        BodyField::fixedAt("original_status", "0"),
+        BodyField::fixedAt("source", "choose-remote"),
+        BodyField::fixedAt("source_reprinted_allow", "0"),
+        BodyField::fixedAt("subtitle", ""),
+        BodyField::of("timer_time", Kind::decimalText).leftOutOr(),
+        BodyField::of("title", Kind::text),
+        BodyField::fixedAt("type", "news"),
+        BodyField::fixedAt("usingImgFilter", "false"),
+        BodyField::of("vertical_cover", Kind::text),
+    }};
+    return shape;
+}
+
+// The names of the title recommendation, the image sync and the image choice, whose lists repeat
+// names or number them: the first difference from what the editor sends, empty when none.
+std::string bjhListFormDifference(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    const std::vector<std::string> names = bjhFieldNames(pairs);
+    std::vector<std::string> expected;
+    if (path == "/pcui/Brain/TitleRcmd") {
+        expected = {"content", "title"};
+        std::size_t at = 2;
+        if (names.size() > at && names[at] == "domain")
+            expected.push_back(names[at++]);
+        for (; at < names.size(); ++at)
+            expected.push_back("keyword[]");
+    } else if (path == "/pcui/picture/syncChooseImg") {
+        expected = {"type"};
+        for (std::size_t j = 0; j + 1 < std::max<std::size_t>(names.size(), 2); ++j)
+            expected.push_back("urls[" + std::to_string(j) + "]");
+    } else {
+        expected = {"title", "pic_num"};
+        for (std::size_t j = 0; 2 + 3 * j < std::max<std::size_t>(names.size(), 5); ++j) {
+            for (const char* part : {"url", "width", "height"})
+                expected.push_back("urls[" + std::to_string(j) + "][" + part + "]");
+        }
+    }
+    if (std::string order = nameOrderDifference(names, expected, "field"); !order.empty())
+        return order;
+    for (const auto& [name, value] : pairs) {
+        const bool size = name.size() > 7 && (name.compare(name.size() - 7, 7, "[width]") == 0 || name.compare(name.size() - 8, 8, "[height]") == 0);
+        if ((name == "type" && value != "news") || (size && value != "0") || (name == "pic_num" && value != "1" && value != "3"))
+            return "field '" + name + "' is \"" + value + "\"";
+    }
+    return {};
+}
+
 } // namespace
 
 bool BjhSiteStandIn::serves(const std::string& host, const std::string& path, const Headers& headers)
@@ -163,6 +239,8 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
     }
     if (path == "/pcui/Brain/TitleRcmd" || path == "/pcui/picture/syncChooseImg" || path == "/pcui/Picture/ChooseImg") {
         m_bodies.emplace_back(path == "/pcui/Brain/TitleRcmd" ? "title" : path == "/pcui/picture/syncChooseImg" ? "sync" : "choose", body);
+        if (const std::string difference = bjhListFormDifference(path, pairs); !difference.empty())
+            return bjhRefuse(400, difference);
         for (const auto& [name, value] : pairs) {
             if (name.find("[url]") != std::string::npos || (name.rfind("urls[", 0) == 0 && name.find(']') == name.size() - 1)) {
                 if (!m_placed.count(value))
@@ -176,6 +254,10 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
         return bjhReply(BjhJson {{"errmsg", "success"}, {"errno", 0}, {"ret", BjhJson::object()}});
     }
     if (path == "/pcui/picture/dumpproxy") {
+        static const BodyShape dumpBody {{BodyField::fixedAt("usage", "content"), BodyField::fixedAt("is_waterlog", "1"),
+                                          BodyField::fixedAt("article_type", "news"), BodyField::of("url", Kind::text)}};
+        if (const std::string difference = formDifference(pairs, dumpBody); !difference.empty())
+            return bjhRefuse(400, difference);
         if (bjhValue(pairs, "usage") != "content" || bjhValue(pairs, "url").rfind("http", 0) != 0)
             return bjhRefuse(400, "unexpected dump body");
         if (m_fetchFails)
@@ -210,9 +292,13 @@ BjhSiteStandIn::Answer BjhSiteStandIn::answerLocked(const std::string& method, c
         if (m_editToken.empty() || headerNamed(headers, "token") != m_editToken)
             return bjhRefuse(403, "token expired");
         m_bodies.emplace_back("publish", body);
-        std::vector<std::string> names;
-        for (const auto& item : queryPairs(body))
-            names.push_back(item.first);
+        if (const std::string difference = formDifference(pairs, bjhPublishShape()); !difference.empty())
+            return bjhRefuse(400, difference);
+        const auto named = [&](const char* name) {
+            return std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == name; });
+        };
+        if (named("clue") != named("timer_time"))
+            return bjhRefuse(400, "clue and timer_time come together");
         const std::string content = bjhValue(pairs, "content");
         if (bjhValue(pairs, "title").empty() || content.empty() || bjhValue(pairs, "type") != "news")
             return bjhRefuse(400, "unexpected publish form");

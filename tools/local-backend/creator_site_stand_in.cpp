@@ -446,27 +446,122 @@ bool CreatorSiteStandIn::Received::hasHeader(const std::string& name) const
 
 namespace {
 
-// The header names some publishing requests must carry in this order and this letter case, as the
-// sites' own pages write them (the transport's Host and Content-Length aside, unless named here).
-// The statistics collection asks some of the same paths from other pages, with headers of its own:
-// these orders hold for the requests the publishing stand-ins serve.
+// The header names the publishing and statistics requests must carry in this order and this letter
+// case, as the sites' own pages write them (the transport's Host and Content-Length aside, unless
+// named here). The Kuaishou and WeChat Channels statistics ask some publishing paths from other
+// pages, with headers of their own: these orders hold for the requests the publishing stand-ins and
+// the Baijiahao, Douyin, Toutiao, Xiaohongshu and Zhihu statistics stand-in serve.
 struct HeaderOrder {
+    const char* method; // empty: any
     const char* host;
-    const char* path;
+    const char* path; // a pattern of the whole path
     std::vector<std::string> names;
+    std::function<bool(const CreatorSiteStandIn::Received&)> applies = nullptr; // none: always
 };
+
+// Whether the request carries a header written exactly so.
+bool writtenAs(const CreatorSiteStandIn::Received& received, const char* name)
+{
+    return std::find(received.headerNames.begin(), received.headerNames.end(), name) != received.headerNames.end();
+}
+
+bool queryHas(const CreatorSiteStandIn::Received& received, const char* text)
+{
+    return received.rawQuery.find(text) != std::string::npos;
+}
 
 const std::vector<HeaderOrder>& headerOrders()
 {
     static const std::vector<std::string> kuaishouManage {"cookie", "Origin", "Host", "Referer", "returnSetRootDomainLoginUrl",
                                                           "Content-Type", "User-Agent"};
+    // The header map the Toutiao and Xiaohongshu pages share, which each run copies.
+    static const std::vector<std::string> pageHeaders {"Accept", "Accept-Encoding", "Accept-Language", "Content-Type", "Pragma", "Referer",
+                                                       "Origin", "sec-ch-ua-mobile", "Sec-Fetch-Site", "Sec-Fetch-Mode", "Sec-Fetch-Dest",
+                                                       "User-Agent"};
+    const auto with = [](std::vector<std::string> names, std::initializer_list<const char*> more) {
+        names.insert(names.end(), more.begin(), more.end());
+        return names;
+    };
+    static const std::vector<std::string> toutiao = with(pageHeaders, {"Cookie"});
+    static const std::vector<std::string> xiaohongshu = with(pageHeaders, {"Cookie", "Authorization"});
+    // Zhihu's map, with the cookie of the account; the picture store's signature is added to the
+    // same map, so the requests after an upload carry it too (not checked there).
+    static const std::vector<std::string> zhihu {"Accept",  "Accept-Encoding", "Accept-Language",  "Cache-Control", "Content-Type",
+                                                 "Pragma",  "Referer",         "Origin",           "X-Requested-With", "User-Agent",
+                                                 "Cookie"};
     static const std::vector<HeaderOrder> orders {
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/pre", {"Cookie", "Referer", "Content-Type", "User-Agent"}},
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/finish", {"cookie", "Referer", "Content-Type", "User-Agent"}},
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/submit", {"cookie", "Referer", "Content-Type", "User-Agent"}},
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/cover/upload", {"Referer", "Cookie", "Content-Type", "User-Agent"}},
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/photo/list", kuaishouManage},
-        {"cp.kuaishou.com", "/rest/cp/works/v2/video/pc/publish/refresh", kuaishouManage},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/pre", {"Cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/finish", {"cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/submit", {"cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/cover/upload", {"Referer", "Cookie", "Content-Type", "User-Agent"}},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/photo/list", kuaishouManage},
+        {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/publish/refresh", kuaishouManage},
+
+        {"", "mp.toutiao.com", "/mp/agw/article/publish|/spice/image", toutiao},
+        {"", "mp.toutiao.com", "/toutiao/normandy/mp/city_district/", pageHeaders},
+
+        {"", "creator.xiaohongshu.com", "/api/media/v1/upload/web/permit", xiaohongshu},
+        {"", "edith.xiaohongshu.com", "/web_api/sns/v2/note", with(xiaohongshu, {"X-S", "X-T"})},
+        {"PUT", "ros-upload.xiaohongshu.com", "/.*", {"x-cos-security-token", "referer", "Origin", "Authorization", "Content-Type", "User-Agent"}},
+
+        {"", "zhuanlan.zhihu.com", "/api/articles/.*", zhihu},
+        {"", "api.zhihu.com", "/images.*", zhihu},
+        {"POST", "www.zhihu.com", "/api/v4/creators/article_publish/check/question|/api/v4/questions/.*", zhihu},
+        {"PUT", "zhihu-pics-upload.zhimg.com", "/.*", with(zhihu, {"X-Oss-Date", "X-Oss-User-Agent", "X-Oss-Security-Token", "Authorization"})},
+
+        {"POST", "creator.douyin.com", "/web/api/media/aweme/create/",
+         {"cookie", "User-Agent", "Content-Type", "x-secsdk-csrf-request", "x-secsdk-csrf-token", "bd-ticket-guard-web-version",
+          "bd-ticket-guard-version", "bd-ticket-guard-iteration-version", "Referer", "Origin"}},
+        // The signed requests: the signature's own headers are added to these.
+        {"GET", "vod.bytedanceapi.com", ".*", {"Referer", "User-Agent"}},
+        {"POST", "vod.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent", "X-Amz-Content-Sha256"}},
+        {"GET", "imagex.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent"}},
+        {"POST", "imagex.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent", "Accept", "X-Amz-Content-Sha256"}},
+        {"POST", "tos-upload.douyin.test", "/upload/v1/.*",
+         {"Content-CRC32", "Authorization", "Content-Type", "X-Storage-U", "User-Agent", "Referer", "Origin"},
+         [](const CreatorSiteStandIn::Received& r) { return queryHas(r, "phase=transfer"); }},
+        {"POST", "tos-upload.douyin.test", "/upload/v1/.*", {"Authorization", "Content-Type", "Referer", "Origin", "X-Storage-U", "User-Agent"},
+         [](const CreatorSiteStandIn::Received& r) { return queryHas(r, "phase=finish"); }},
+        {"POST", "tos-upload.douyin.test", "/upload/v1/.*", {"Content-CRC32", "Authorization", "Content-Type", "X-Storage-U", "User-Agent", "referer"},
+         [](const CreatorSiteStandIn::Received& r) { return r.rawQuery.empty(); }},
+
+        // The settings panel and the publisher ask these with the default headers first; the
+        // statistics collection, which names its cookie in lower case, with its own order.
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/auth/auth_data", {"Content-Type", "User-Agent", "Cookie", "Referer"},
+         [](const CreatorSiteStandIn::Received& r) { return !writtenAs(r, "cookie"); }},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/helper/helper_upload_params",
+         {"Content-Type", "User-Agent", "Cookie", "Referer"}, [](const CreatorSiteStandIn::Received& r) { return !writtenAs(r, "cookie"); }},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/auth/auth_data", {"Content-Type", "cookie", "referer", "User-Agent"},
+         [](const CreatorSiteStandIn::Received& r) { return writtenAs(r, "cookie"); }},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/helper/helper_upload_params",
+         {"Content-Type", "cookie", "referer", "Accept", "User-Agent"}, [](const CreatorSiteStandIn::Received& r) { return writtenAs(r, "cookie"); }},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/post/post_clip_video", {"Cookie", "Referer", "Content-Type", "User-Agent"}},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/post/post_create", {"Referer", "Cookie", "Content-type", "User-Agent"}},
+        {"POST", "finderassistancea.video.qq.com", "/applyuploaddfs", {"X-Arguments", "Authorization", "Accept", "User-Agent"},
+         [](const CreatorSiteStandIn::Received& r) { return r.rawQuery.empty(); }},
+        {"POST", "finderassistancea.video.qq.com", "/applyuploaddfs",
+         {"Content-Type", "User-Agent", "Content-MD5", "Cookie", "Authorization", "X-Arguments", "Origin", "Referer"},
+         [](const CreatorSiteStandIn::Received& r) { return !r.rawQuery.empty(); }},
+        {"PUT", "finderassistancea.video.qq.com", "/uploadpartdfs",
+         {"Content-Type", "Cookie", "Authorization", "X-Arguments", "Referer", "Origin", "Accept", "User-Agent"},
+         [](const CreatorSiteStandIn::Received& r) { return !r.hasHeader("content-md5"); }},
+        {"PUT", "finderassistancea.video.qq.com", "/uploadpartdfs",
+         {"Content-Type", "Content-MD5", "Cookie", "Authorization", "X-Arguments", "Referer", "Origin", "User-Agent"},
+         [](const CreatorSiteStandIn::Received& r) { return r.hasHeader("content-md5"); }},
+        {"POST", "finderassistancea.video.qq.com", "/completepartuploaddfs",
+         {"Content-MD5", "Content-Type", "Cookie", "Authorization", "X-Arguments", "Origin", "Referer", "User-Agent"}},
+
+        // The statistics collection's requests.
+        {"GET", "baijiahao.baidu.com", "/pcui/home/index|/author/eco/income2/newtotalincome", {"cookie", "referer", "host", "User-Agent"}},
+        {"GET", "baijiahao.baidu.com", "/pcui/article/lists", {"cookie", "referer"}},
+        {"GET", "creator.douyin.com", "/web/api/media/aweme/post/", {"cookie", "referer", "authority", "user-agent"}},
+        {"GET", "mp.toutiao.com", "/mp/fe_api/home/merge_v2", {"cookie", "referer", "authority"}},
+        {"GET", "mp.toutiao.com", "/mp/agw/creator_center/list", {"cookie", "referer", "authority", "Content-Type"}},
+        {"GET", "creator.xiaohongshu.com", "/api/galaxy/creator/home/personal_info", {"cookie", "referer", "Authorization", "User-Agent"}},
+        {"GET", "creator.xiaohongshu.com", "/api/galaxy/creator/note/user/posted", {"cookie", "referer", "authority", "user-agent"}},
+        {"GET", "www.zhihu.com", "/api/v4/creators/creations/v2/.*", {"cookie", "referer", "authority", "user-agent"}},
+        {"GET", "www.zhihu.com", "/api/v4/me|/api/v4/creators/analysis/realtime/member/aggr|/api/v4/creators/money/card|/api/v4/creators/new_task/homepage_card",
+         {"cookie", "referer", "authority", "User-Agent"}},
     };
     return orders;
 }
@@ -476,7 +571,8 @@ const std::vector<HeaderOrder>& headerOrders()
 std::string headerOrderProblem(const CreatorSiteStandIn::Received& received)
 {
     for (const HeaderOrder& order : headerOrders()) {
-        if (received.host != order.host || received.path != order.path)
+        if ((*order.method && received.method != order.method) || received.host != order.host
+            || !std::regex_match(received.path, std::regex(order.path)) || (order.applies && !order.applies(received)))
             continue;
         std::set<std::string> named;
         for (const std::string& name : order.names)
@@ -487,6 +583,44 @@ std::string headerOrderProblem(const CreatorSiteStandIn::Received& received)
                 got.push_back(name);
         }
         return nameOrderDifference(got, order.names, "header");
+    }
+    return {};
+}
+
+// The parts of the publishers' multipart uploads, in the order the sites' pages write them.
+struct PartOrder {
+    const char* host;
+    const char* path;
+    std::vector<FormPart> parts;
+};
+
+const std::vector<PartOrder>& partOrders()
+{
+    static const std::vector<PartOrder> orders {
+        {"mp.toutiao.com", "/spice/image", {FormPart::fileOf("image", "application/octet-stream")}},
+        {"baijiahao.baidu.com",
+         "/pcui/picture/uploadproxy",
+         {FormPart::text("app_id"), FormPart::text("type", "image"), FormPart::text("is_waterlog", "0"), FormPart::text("save_material", "1"),
+          FormPart::text("no_compress", "0"), FormPart::text("is_events", ""), FormPart::text("article_type", "news"),
+          FormPart::fileOf("media", "image/jpeg")}},
+        {"cp.kuaishou.com",
+         "/rest/cp/works/v2/video/pc/upload/cover/upload",
+         {FormPart::text("kuaishou.web.cp.api_ph"), FormPart::fileOf("file", "image/jpeg")}},
+    };
+    return orders;
+}
+
+// The first difference of a multipart upload's parts, as they arrived, from those its route
+// fixes; empty when the route fixes none.
+std::string partOrderProblem(const CreatorSiteStandIn::Received& received)
+{
+    for (const PartOrder& order : partOrders()) {
+        if (received.host != order.host || received.path != order.path)
+            continue;
+        const auto parts = multipartParts(received.rawBody, received.header("content-type"));
+        if (!parts)
+            return "the body is no multipart form";
+        return partsDifference(*parts, order.parts);
     }
     return {};
 }
@@ -669,18 +803,20 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     }
 
     Answer answer;
-    bool publishing = false; // served by a publishing stand-in whose header orders are fixed
+    bool ordered = false; // served by a stand-in of publishing or statistics, whose header orders are fixed
     if (received.host == "avatars" && request.method == "GET") {
         const std::string name = received.path.substr(1, received.path.rfind('.') - 1);
         answer = {200, avatarSvg(name.empty() ? "x" : name), "image/svg+xml"};
     } else if (m_statistics.serves(received.host, received.path, received.rawQuery)) {
         received.platform = CreatorDataStandIn::platformOf(received.host);
+        ordered = true;
         const CreatorDataStandIn::Answer statistics =
             m_statistics.handle(received.method, received.host, received.path, received.rawQuery, received.headers);
         received.refusal = statistics.refusal;
         answer = {statistics.status, statistics.body, statistics.contentType};
     } else if (DouyinSiteStandIn::serves(received.host, received.path, received.headers)) {
         received.platform = "douyin";
+        ordered = true;
         const DouyinSiteStandIn::Answer douyin =
             m_douyin.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = douyin.refusal;
@@ -696,12 +832,14 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {bjh.status, bjh.body, bjh.contentType};
     } else if (ZhihuSiteStandIn::serves(received.host, received.path)) {
         received.platform = "zhihu";
+        ordered = true;
         const ZhihuSiteStandIn::Answer zhihu =
             m_zhihu.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = zhihu.refusal;
         answer = {zhihu.status, zhihu.body, zhihu.contentType};
     } else if (ToutiaoSiteStandIn::serves(received.host, received.path)) {
         received.platform = "toutiao";
+        ordered = true;
         std::vector<ToutiaoSiteStandIn::Upload> uploads;
         for (const auto& [field, file] : request.files)
             uploads.push_back({field, file.filename, file.content});
@@ -711,6 +849,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {toutiao.status, toutiao.body, toutiao.contentType};
     } else if (XiaohongshuSiteStandIn::serves(received.host, received.path)) {
         received.platform = "xiaohongshu";
+        ordered = true;
         const XiaohongshuSiteStandIn::Answer xiaohongshu =
             m_xiaohongshu.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = xiaohongshu.refusal;
@@ -725,7 +864,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {kuaishouData.status, kuaishouData.body, kuaishouData.contentType};
     } else if (KuaishouSiteStandIn::serves(received.host, received.path)) {
         received.platform = "kuaishou";
-        publishing = true;
+        ordered = true;
         const KuaishouSiteStandIn::Answer kuaishou =
             m_kuaishou.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = kuaishou.refusal;
@@ -737,6 +876,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {shipinhaoData.status, shipinhaoData.body, shipinhaoData.contentType};
     } else if (ShipinhaoSiteStandIn::serves(received.host, received.path, received.body)) {
         received.platform = "shipinhao";
+        ordered = true;
         const ShipinhaoSiteStandIn::Answer shipinhao =
             m_shipinhao.handle(received.method, received.host, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = shipinhao.refusal;
@@ -773,8 +913,14 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         received.refusal = "no such site request";
         answer = {404, "{\"message\":\"not found\"}", "application/json"};
     }
-    if (publishing && received.refusal.empty()) {
+    if (ordered && received.refusal.empty()) {
         if (const std::string problem = headerOrderProblem(received); !problem.empty()) {
+            received.refusal = problem;
+            answer = {400, Json {{"stand_in_refusal", problem}}.dump(), "application/json"};
+        }
+    }
+    if (received.refusal.empty() && !received.platform.empty()) {
+        if (const std::string problem = partOrderProblem(received); !problem.empty()) {
             received.refusal = problem;
             answer = {400, Json {{"stand_in_refusal", problem}}.dump(), "application/json"};
         }

@@ -1,4 +1,5 @@
 #include "local-backend/data_analytics_routes.h"
+#include "local-backend/body_shape.h"
 #include "local-backend/platform_account_routes.h"
 #include "local-backend/text_helpers.h"
 
@@ -68,6 +69,13 @@ Reply tasks(const Call& call)
 // Why a report body is not one the service takes; empty when it is.
 std::string reportRefusal(const Json& body, const char* listKey)
 {
+    using Kind = BodyField::Kind;
+    static const BodyShape homeReport {{BodyField::of("platform_id", Kind::integer), BodyField::of("scopes", Kind::array),
+                                        BodyField::of("values", Kind::array)}};
+    static const BodyShape worksReport {{BodyField::of("platform_id", Kind::integer), BodyField::of("scopes", Kind::array),
+                                         BodyField::listOf("contents", {BodyField::of("doc_id", Kind::text), BodyField::of("values", Kind::array)})}};
+    if (std::string difference = bodyDifference(body, std::string(listKey) == "values" ? homeReport : worksReport); !difference.empty())
+        return difference;
     if (!body.is_object() || !body.value("platform_id", Json()).is_number_integer())
         return "platform_id must be an integer";
     if (!allTexts(body.value("scopes", Json())))

@@ -1,4 +1,6 @@
 #include "local-backend/douyin_site_stand_in.h"
+
+#include "local-backend/body_shape.h"
 #include "local-backend/creator_data_stand_in.h"
 
 #include "local-backend/local_backend.h"
@@ -119,6 +121,50 @@ std::string douyinExpectHeaders(const DouyinHeaders& headers, const std::vector<
     return {};
 }
 
+using Kind = BodyField::Kind;
+
+// The create form as the publish page sends it; the place, the collection and the timing only
+// when the post has them.
+const BodyShape& douyinCreateShape()
+{
+    static const BodyShape shape {{
+        BodyField::of("video_id", Kind::text),
+        BodyField::fixedAt("ifLongTitle", "true"),
+        BodyField::of("poster", Kind::text),
+        BodyField::of("cover_optimized_uri", Kind::text),
+        BodyField::fixedAt("cover_text_uri", ""),
+        BodyField::fixedAt("cover_text", ""),
+        BodyField::fixedAt("poster_delay", "0"),
+        BodyField::of("challenges", Kind::array).inText(),
+        BodyField::of("hashtag_source", Kind::text),
+        BodyField::of("mentions", Kind::array).inText(),
+        BodyField::listOfEither("text_extra",
+                                {{BodyField::of("start", Kind::integer), BodyField::of("end", Kind::integer), BodyField::fixedAt("type", 1),
+                                  BodyField::fixedAt("user_id", ""), BodyField::of("hashtag_id", Kind::integer),
+                                  BodyField::of("hashtag_name", Kind::text)},
+                                 {BodyField::of("start", Kind::integer), BodyField::fixedAt("type", 0), BodyField::of("user_id", Kind::text),
+                                  BodyField::of("end", Kind::integer), BodyField::fixedAt("hashtag_name", "")}})
+            .inText(),
+        BodyField::of("should_sync", Kind::decimalText),
+        BodyField::of("poi_id", Kind::text).leftOutOr(),
+        BodyField::of("poi_name", Kind::text).leftOutOr(),
+        BodyField::of("text", Kind::text),
+        BodyField::fixedAt("record", "null"),
+        BodyField::fixedAt("source_info", ""),
+        BodyField::fixedAt("music_source", "0"),
+        BodyField::fixedAt("music_id", ""),
+        BodyField::of("visibility_type", Kind::decimalText),
+        BodyField::of("download", Kind::decimalText),
+        BodyField::fixedAt("upload_source", "1"),
+        BodyField::fixedAt("is_preview", "0"),
+        BodyField::of("mix_id", Kind::text).leftOutOr(),
+        // A collection without its episode count is written as the word null.
+        BodyField::of("mix_order", Kind::decimalText).orText("null").leftOutOr(),
+        BodyField::of("timing", Kind::decimalText).leftOutOr(),
+    }};
+    return shape;
+}
+
 DouyinJson douyinUploadNode(const std::string& host, const std::string& storeUri, const std::string& auth, const std::string& sessionKey,
                       const std::string& vid)
 {
@@ -228,6 +274,8 @@ DouyinSiteStandIn::Answer DouyinSiteStandIn::creator(const std::string& method, 
                                                             {"origin", std::string(kDouyinOrigin) + "/"}});
         !problem.empty())
         return douyinRefuse(400, problem);
+    if (const std::string difference = formDifference(queryPairs(body), douyinCreateShape()); !difference.empty())
+        return douyinRefuse(400, difference);
     if (m_createAnswer)
         return {m_createAnswer->first, m_createAnswer->second, "application/json; charset=utf-8", {}, {}};
     const std::string vid = douyinQueryValue(body, "video_id");
@@ -335,6 +383,11 @@ DouyinSiteStandIn::Answer DouyinSiteStandIn::service(const std::string& method, 
                                        {"Result", {{"InnerUploadAddress", {{"UploadNodes", nodes}, {"AdvanceOption", {{"EncryptionKey", ""}}}}}}}});
     }
     if (video && method == "POST" && action == "CommitUploadInner") {
+        static const BodyShape commit {{BodyField::of("SessionKey", Kind::text),
+                                        BodyField::fixedAt("Functions", DouyinJson::array({DouyinJson {{"name", "GetMeta"}},
+                                                                                           DouyinJson {{"name", "Snapshot"}, {"input", {{"SnapshotTime", 0}}}}}))}};
+        if (const std::string difference = bodyTextDifference(body, commit); !difference.empty())
+            return douyinRefuse(400, difference);
         const DouyinJson request = DouyinJson::parse(body, nullptr, false);
         const std::string session = request.is_object() ? request.value("SessionKey", std::string()) : std::string();
         const auto it = m_uploads.find(session);
@@ -365,6 +418,9 @@ DouyinSiteStandIn::Answer DouyinSiteStandIn::service(const std::string& method, 
         return douyinReply(DouyinJson {{"ResponseMetadata", metadata}, {"Result", {{"InnerUploadAddress", {{"UploadNodes", nodes}}}}}});
     }
     if (!video && method == "POST" && action == "CommitImageUpload") {
+        static const BodyShape commit {{BodyField::of("SessionKey", Kind::text)}};
+        if (const std::string difference = bodyTextDifference(body, commit); !difference.empty())
+            return douyinRefuse(400, difference);
         const DouyinJson request = DouyinJson::parse(body, nullptr, false);
         const std::string session = request.is_object() ? request.value("SessionKey", std::string()) : std::string();
         const auto it = m_coverStores.find(session);

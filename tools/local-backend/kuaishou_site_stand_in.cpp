@@ -57,6 +57,18 @@ const BodyShape* ksCreatorBody(const std::string& path)
          {{BodyField::fixedAt("queryType", "2"), BodyField::fixedAt("cursor", "9007199254740991"), BodyField::of("startTime", Kind::integer),
            BodyField::fixedAt("endTime", "9007199254740991"), BodyField::fixedAt("limit", 30), apiPh}}},
         {"/rest/cp/works/v2/video/pc/publish/refresh", {{BodyField::of("ids", Kind::array), apiPh}}},
+        // The place, the cover's time stamp, the download and nearby settings and the collection
+        // only when the post has them.
+        {"/rest/cp/works/v2/video/pc/submit",
+         {{BodyField::of("caption", Kind::text), BodyField::of("poiId", Kind::any).leftOutOr(), BodyField::of("latitude", Kind::any).leftOutOr(),
+           BodyField::of("longitude", Kind::any).leftOutOr(), BodyField::of("domain", Kind::text), BodyField::of("secondDomain", Kind::text),
+           BodyField::of("coverKey", Kind::text), BodyField::of("coverType", Kind::integer), BodyField::fixedAt("coverTitle", ""),
+           BodyField::fixedAt("coverCropped", true), BodyField::fixedAt("coverTimeStamp", -1).leftOutOr(), BodyField::of("fileId", Kind::integer),
+           BodyField::of("mediaId", Kind::text), BodyField::of("photoIdStr", Kind::text), apiPh, BodyField::fixedAt("notifyResult", 0),
+           BodyField::of("photoStatus", Kind::integer), BodyField::fixedAt("photoType", 0), BodyField::fixedAt("pkCoverKey", ""),
+           BodyField::of("publishTime", Kind::integer), BodyField::fixedAt("downloadType", 2).leftOutOr(),
+           BodyField::fixedAt("disableNearbyShow", true).leftOutOr(), BodyField::of("allowSameFrame", Kind::boolean),
+           BodyField::of("collectionId", Kind::integer).leftOutOr()}}},
     };
     const auto found = shapes.find(path);
     return found == shapes.end() ? nullptr : &found->second;

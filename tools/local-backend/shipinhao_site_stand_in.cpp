@@ -222,6 +222,9 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& me
         return sphReply(SphJson {{"errMsg", "bad X-Arguments " + arguments}});
     const long long size = std::stoll(match[4]);
     if (method == "POST" && path == "/applyuploaddfs" && rawQuery.empty()) {
+        static const BodyShape layoutBody {{BodyField::of("BlockSum", SphKind::integer), BodyField::of("BlockPartLength", SphKind::array)}};
+        if (const std::string difference = bodyTextDifference(body, layoutBody); !difference.empty())
+            return sphReply(SphJson {{"errMsg", difference}});
         const SphJson layout = SphJson::parse(body, nullptr, false);
         const long long sum = (size + kSphPart - 1) / kSphPart;
         if (!layout.is_object() || layout.value("BlockSum", -1LL) != sum || !layout["BlockPartLength"].is_array())
@@ -260,6 +263,8 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& me
         const auto upload = findUpload(rawId);
         if (rawQuery.rfind("&PartNumberMarker=1&", 0) != 0 || upload == m_uploads.end())
             return sphReply(SphJson {{"errMsg", "bad listing"}});
+        if (const std::string difference = bodyTextDifference(body, BodyShape {}); !difference.empty())
+            return sphReply(SphJson {{"errMsg", difference}});
         SphJson parts = SphJson::array();
         for (const auto& [part, bytes] : upload->second.parts) {
             if (part > 1)
@@ -270,6 +275,11 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& me
     if (method == "POST" && path == "/completepartuploaddfs") {
         if (rawId.find('%') == std::string::npos)
             return sphReply(SphJson {{"errMsg", "the completion's upload id is not percent-encoded"}});
+        static const BodyShape completionBody {
+            {BodyField::fixedAt("TransFlag", "0_0"),
+             BodyField::listOf("PartInfo", {BodyField::of("PartNumber", SphKind::integer), BodyField::of("ETag", SphKind::text)})}};
+        if (const std::string difference = bodyTextDifference(body, completionBody); !difference.empty())
+            return sphReply(SphJson {{"errMsg", difference}});
         const auto upload = findUpload(percentDecoded(rawId));
         const SphJson request = SphJson::parse(body, nullptr, false);
         if (upload == m_uploads.end() || !request.is_object() || request.value("TransFlag", "") != "0_0")

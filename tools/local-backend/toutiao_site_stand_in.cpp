@@ -1,5 +1,6 @@
 #include "local-backend/toutiao_site_stand_in.h"
 
+#include "local-backend/body_shape.h"
 #include "local-backend/oss_signing.h"
 #include "local-backend/stand_in_signatures.h"
 #include "local-backend/text_helpers.h"
@@ -86,14 +87,66 @@ std::optional<std::vector<std::pair<std::string, std::string>>> toutiaoFormEntri
     return entries;
 }
 
-const std::vector<std::string>& toutiaoBaseKeys()
+using Kind = BodyField::Kind;
+
+// The article form as the site's publish page sends it: the fixed keys, then the claims of one of
+// the two declarations, then the article id and the city when there are any.
+const BodyShape& toutiaoArticleShape(bool quoted)
 {
-    static const std::vector<std::string> keys {
-        "source", "title", "content", "title_id", "search_creation_info", "disable_praise", "star_order_id", "star_order_name",
-        "educluecard", "customer_nick_name", "is_fans_article", "is_refute_rumor", "mp_editor_stat", "activity_tag",
-        "tree_plan_article", "trends_writing_tag", "praise", "save", "draft_form_data", "pgc_feed_covers", "article_ad_type",
-        "extra", "timer_status", "timer_time", "govern_forward", "origin_debut_check_pgc_normal"};
-    return keys;
+    const auto shape = [](std::vector<BodyField> claims) {
+        std::vector<BodyField> fields {
+            BodyField::fixedAt("source", "0"),
+            BodyField::of("title", Kind::text),
+            BodyField::of("content", Kind::text),
+            BodyField::of("title_id", Kind::text),
+            BodyField::object("search_creation_info", {BodyField::fixedAt("searchTopOne", 0), BodyField::fixedAt("abstract", ""),
+                                                       BodyField::fixedAt("clue_id", "")})
+                .inText(),
+            BodyField::fixedAt("disable_praise", "0"),
+            BodyField::fixedAt("star_order_id", ""),
+            BodyField::fixedAt("star_order_name", ""),
+            BodyField::fixedAt("educluecard", ""),
+            BodyField::fixedAt("customer_nick_name", ""),
+            BodyField::fixedAt("is_fans_article", "0"),
+            BodyField::fixedAt("is_refute_rumor", "0"),
+            BodyField::object("mp_editor_stat", {}).inText(),
+            // A setting the post never made is written as the word null.
+            BodyField::of("activity_tag", Kind::decimalText).orText("null"),
+            BodyField::fixedAt("tree_plan_article", "0"),
+            BodyField::fixedAt("trends_writing_tag", "0"),
+            BodyField::fixedAt("praise", "0"),
+            BodyField::of("save", Kind::decimalText),
+            BodyField::object("draft_form_data", {BodyField::of("coverType", Kind::integer)}).inText(),
+            BodyField::listOf("pgc_feed_covers", {BodyField::fixedAt("id", ""), BodyField::of("url", Kind::text), BodyField::of("uri", Kind::text),
+                                                  BodyField::fixedAt("ic_uri", ""), BodyField::of("width", Kind::integer),
+                                                  BodyField::of("height", Kind::integer),
+                                                  BodyField::object("extra", {BodyField::fixedAt("from_content_uri", ""),
+                                                                              BodyField::fixedAt("from_content", "0")})})
+                .inText(),
+            BodyField::of("article_ad_type", Kind::decimalText),
+            BodyField::object("extra", {BodyField::fixedAt("content_word_cnt", 0), BodyField::fixedAt("is_multi_title", 0),
+                                        BodyField::fixedAt("sub_titles", ToutiaoJson::array()),
+                                        BodyField::of("tuwen_wtt_transfer_switch", Kind::text),
+                                        BodyField::object("gd_ext", {BodyField::fixedAt("entrance", ""), BodyField::fixedAt("from_page", "publisher_mp"),
+                                                                     BodyField::fixedAt("enter_from", "PC"), BodyField::fixedAt("device_platform", "mp"),
+                                                                     BodyField::fixedAt("is_message", 0)})})
+                .inText(),
+            BodyField::of("timer_status", Kind::decimalText),
+            BodyField::of("timer_time", Kind::text),
+            BodyField::fixedAt("govern_forward", "0"),
+            BodyField::fixedAt("origin_debut_check_pgc_normal", "1"),
+        };
+        fields.insert(fields.end(), claims.begin(), claims.end());
+        fields.push_back(BodyField::of("pgc_id", Kind::decimalText).leftOutOr());
+        fields.push_back(BodyField::of("manual_selected_city", Kind::text).leftOutOr());
+        return BodyShape {std::move(fields)};
+    };
+    static const BodyShape own = shape({BodyField::of("claim_origin", Kind::decimalText).orText("null"),
+                                        BodyField::of("claim_exclusive", Kind::decimalText).orText("null"),
+                                        BodyField::fixedAt("exclusive", "1").leftOutOr()});
+    static const BodyShape quotedOrigin = shape({BodyField::fixedAt("claim_origin", "1"), BodyField::fixedAt("pgc_debut", "1"),
+                                                 BodyField::fixedAt("exclusive", "1"), BodyField::fixedAt("claimExclusive", "0")});
+    return quoted ? quotedOrigin : own;
 }
 
 // Width and height of a PNG from its header; 0 for anything else.
@@ -154,16 +207,12 @@ ToutiaoSiteStandIn::Answer ToutiaoSiteStandIn::article(const std::string& rawQue
     const auto entries = toutiaoFormEntries(body);
     if (!entries)
         return toutiaoRefuse(200, "the body is no form");
-    const std::vector<std::string>& base = toutiaoBaseKeys();
+    const bool quoted = std::any_of(entries->begin(), entries->end(), [](const auto& entry) { return entry.first == "pgc_debut"; });
+    if (const std::string difference = formDifference(*entries, toutiaoArticleShape(quoted)); !difference.empty())
+        return toutiaoRefuse(200, difference);
     ToutiaoJson form = ToutiaoJson::object();
-    for (std::size_t i = 0; i < entries->size(); ++i) {
-        const auto& [key, value] = (*entries)[i];
-        if (i < base.size() && key != base[i])
-            return toutiaoRefuse(200, "form key " + std::to_string(i) + " is \"" + key + "\"");
+    for (const auto& [key, value] : *entries)
         form[key] = value;
-    }
-    if (entries->size() < base.size())
-        return toutiaoRefuse(200, "the form lacks keys");
     m_forms.push_back(form);
     if (form["title"].get<std::string>().empty() || form["content"].get<std::string>().empty())
         return toutiaoRefuse(200, "标题和正文不能为空");

@@ -79,6 +79,15 @@ std::optional<ZhihuJson> zhihuObjectWithKeys(const std::string& body, const std:
     return parsed;
 }
 
+using ZhihuKind = BodyField::Kind;
+
+// The topic record as the topic search answers it; the page binds the record it found unchanged.
+std::vector<BodyField> zhihuTopicFields()
+{
+    return {BodyField::of("id", ZhihuKind::text),  BodyField::fixedAt("type", "topic"),         BodyField::of("name", ZhihuKind::text),
+            BodyField::of("url", ZhihuKind::text), BodyField::of("avatar_url", ZhihuKind::text), BodyField::of("introduction", ZhihuKind::text)};
+}
+
 bool zhihuWholeIn(const ZhihuJson& value, long long lowest, long long highest)
 {
     return value.is_number_integer() && value.get<long long>() >= lowest && value.get<long long>() <= highest;
@@ -181,6 +190,15 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::column(const std::string& method, con
             return {503, ZhihuJson {{"error", {{"code", 10003}, {"message", "系统繁忙，请稍后再试"}}}}.dump(), "application/json;charset=UTF-8", {}};
     }
     if (method == "PATCH" && kind == "draft") {
+        // The content and the cover are two separate saves of the draft.
+        static const BodyShape contentBody {{BodyField::of("content", ZhihuKind::text), BodyField::of("delta_time", ZhihuKind::integer),
+                                             BodyField::fixedAt("table_of_contents", false)}};
+        static const BodyShape coverBody {{BodyField::fixedAt("isTitleImageFullScreen", false), BodyField::of("delta_time", ZhihuKind::integer),
+                                           BodyField::of("titleImage", ZhihuKind::text)}};
+        const ZhihuJson sent = ZhihuJson::parse(body, nullptr, false);
+        const bool coverSave = sent.is_object() && sent.contains("titleImage");
+        if (const std::string difference = bodyTextDifference(body, coverSave ? coverBody : contentBody); !difference.empty())
+            return zhihuRefuse(400, difference);
         if (const auto content = zhihuObjectWithKeys(body, {"content", "delta_time", "table_of_contents"})) {
             if (!(*content)["content"].is_string() || !zhihuWholeIn((*content)["delta_time"], 0, 24) || (*content)["table_of_contents"] != false)
                 return zhihuRefuse(400, "unexpected content body");
@@ -199,6 +217,9 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::column(const std::string& method, con
         return zhihuRefuse(400, "unexpected draft body");
     }
     if (method == "POST" && kind == "topics") {
+        static const BodyShape topicBody {zhihuTopicFields()};
+        if (const std::string difference = bodyTextDifference(body, topicBody); !difference.empty())
+            return zhihuRefuse(400, difference);
         const ZhihuJson topic = ZhihuJson::parse(body, nullptr, false);
         const std::string id = topic.is_object() ? wireText(topic.value("id", ZhihuJson())) : std::string();
         const bool known = std::any_of(m_topics.begin(), m_topics.end(), [&](const auto& entry) { return entry.first == id; });
@@ -235,6 +256,9 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::column(const std::string& method, con
 ZhihuSiteStandIn::Answer ZhihuSiteStandIn::images(const std::string& method, const std::string& path, const std::string& body)
 {
     if (method == "POST" && path == "/images") {
+        static const BodyShape lookupBody {{BodyField::of("image_hash", ZhihuKind::text), BodyField::fixedAt("source", "article")}};
+        if (const std::string difference = bodyTextDifference(body, lookupBody); !difference.empty())
+            return zhihuRefuse(400, difference);
         const auto lookup = zhihuObjectWithKeys(body, {"image_hash", "source"});
         static const std::regex hex("[0-9a-f]{32}");
         if (!lookup || !(*lookup)["image_hash"].is_string() || !std::regex_match((*lookup)["image_hash"].get<std::string>(), hex)
@@ -265,6 +289,9 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::images(const std::string& method, con
         return zhihuRefuse(404, "图片不存在");
     Picture& picture = it->second;
     if (method == "PUT" && match[2].matched) {
+        static const BodyShape statusBody {{BodyField::fixedAt("upload_result", "success")}};
+        if (const std::string difference = bodyTextDifference(body, statusBody); !difference.empty())
+            return zhihuRefuse(400, difference);
         const auto result = zhihuObjectWithKeys(body, {"upload_result"});
         if (!result || (*result)["upload_result"] != "success" || !picture.stored)
             return zhihuRefuse(400, "the picture is not in the store");
@@ -387,6 +414,9 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::main(const std::string& method, const
     if (method != "POST" || zhihuHeader(headers, "content-type") != "application/json")
         return zhihuRefuse(400, "unexpected request");
     if (path == "/api/v4/creators/article_publish/check/question") {
+        static const BodyShape checkBody {{BodyField::of("article_token", ZhihuKind::text), BodyField::of("question_token", ZhihuKind::text)}};
+        if (const std::string difference = bodyTextDifference(body, checkBody); !difference.empty())
+            return zhihuRefuse(400, difference);
         const auto check = zhihuObjectWithKeys(body, {"article_token", "question_token"});
         if (!check || !(*check)["article_token"].is_string() || !(*check)["question_token"].is_string())
             return zhihuRefuse(400, "unexpected check body");
@@ -399,6 +429,22 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::main(const std::string& method, const
         return zhihuRefuse(404, "no such site request");
     if (rawQuery != kAnswerInclude)
         return zhihuRefuse(400, "unexpected query");
+    static const BodyShape answerBody {{
+        BodyField::object("biz_ext", {BodyField::of("bind_article_token", ZhihuKind::integer)}),
+        BodyField::fixedAt("comment_permission", "all"),
+        BodyField::fixedAt("commercial_report_info", ZhihuJson {{"is_report", false}}),
+        BodyField::of("content", ZhihuKind::text),
+        BodyField::fixedAt("disclaimer_status", "close"),
+        BodyField::of("disclaimer_type", ZhihuKind::text),
+        BodyField::fixedAt("is_report", false),
+        BodyField::fixedAt("push_activity", false),
+        BodyField::fixedAt("reshipment_settings", "allowed"),
+        BodyField::fixedAt("reward_setting", ZhihuJson {{"can_reward", false}}),
+        BodyField::fixedAt("table_of_contents_enabled", false),
+        BodyField::fixedAt("thank_inviter_status", "close"),
+    }};
+    if (const std::string difference = bodyTextDifference(body, answerBody); !difference.empty())
+        return zhihuRefuse(400, difference);
     const auto answer = zhihuObjectWithKeys(body, {"biz_ext", "comment_permission", "commercial_report_info", "content",
                                               "disclaimer_status", "disclaimer_type", "is_report", "push_activity",
                                               "reshipment_settings", "reward_setting", "table_of_contents_enabled",

@@ -50,6 +50,7 @@ TEST_F(ZhihuRunnerTest, homeFiguresSumTheRealtimeCountsOfVideosAndArticlesOfTheL
     for (const auto& r : m_sites.requests("zhihu"))
         EXPECT_EQ(r.refusal, "") << r.path;
     const std::vector<std::string> paths = zhihuPaths();
+    ASSERT_GE(paths.size(), 5u);
     const std::vector<std::string> home(paths.begin() + 1, paths.begin() + 5);
     EXPECT_EQ(home, (std::vector<std::string> {"/api/v4/creators/money/card", "/api/v4/creators/new_task/homepage_card",
                                                "/api/v4/creators/analysis/realtime/member/aggr?tab=zvideo&end=2024-06-10&start=",

@@ -185,6 +185,7 @@ TEST_F(ToutiaoPublishTest, noCoverTypeUploadsNoCoverAndPublishesAnEmptyCoverList
         ASSERT_FALSE(m_reports.empty());
         EXPECT_EQ(m_reports.back().report.status, QStringLiteral("success")) << coverType;
         const auto forms = m_sites.toutiao().forms();
+        ASSERT_FALSE(forms.empty()) << coverType;
         EXPECT_EQ(forms.back()["pgc_feed_covers"], "[]") << coverType;
         EXPECT_EQ(forms.back()["draft_form_data"], R"({"coverType":2})") << coverType;
     }
