@@ -192,7 +192,8 @@ public:
         std::map<QString, ProgressRow*> kept;
         for (ProgressRow* row : m_rows) {
             m_column->removeWidget(row);
-            kept[row->account().id] = row;
+            if (!kept.emplace(row->account().id, row).second)
+                delete row;
         }
         m_rows.clear();
         for (const platforms::PlatformEntity& account : accounts) {

@@ -509,8 +509,10 @@ void NotificationList::showState(const NotificationListState& state)
     // Rows are kept by id and updated in place: a poll must not close the menu a row has open.
     std::map<QString, NotificationListItem*> kept;
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (auto* row = qobject_cast<NotificationListItem*>(item->widget()))
-            kept[row->notification().id] = row;
+        if (auto* row = qobject_cast<NotificationListItem*>(item->widget()); row && !kept.emplace(row->notification().id, row).second) {
+            row->hide();
+            row->deleteLater();
+        }
         delete item;
     }
     if (listed) {
