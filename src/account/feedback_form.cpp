@@ -22,6 +22,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 #include <QVBoxLayout>
 
 namespace ltt::account {
@@ -33,14 +37,10 @@ class PictureTile : public QWidget {
 public:
     PictureTile(const QString& path, std::function<void()> onRemove, QWidget* parent) : QWidget(parent)
     {
+        setObjectName(QStringLiteral("pictureTile"));
         setFixedSize(FeedbackMetrics::kPictureTile, FeedbackMetrics::kPictureTile);
         setToolTip(QFileInfo(path).fileName());
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid())
-            reader.setScaledSize(size.scaled(width() * 2, height() * 2, Qt::KeepAspectRatioByExpanding));
-        m_thumbnail = QPixmap::fromImage(reader.read());
+        (void)loadThumbnail(path, size() * 2);
         auto* remove = new AppIconButton(18, QStringLiteral("assets/icons/16x/close.svg"), std::move(onRemove),
                                          AppIconButtonOptions {std::nullopt, QColor(0, 0, 0, 140), QColor(0, 0, 0, 190),
                                                                QColor(Qt::white), QColor(Qt::white), 12, 0, QString(), std::nullopt},
@@ -67,6 +67,26 @@ protected:
     }
 
 private:
+    // A picked picture may be large or on a slow disk: decoded on a worker, the tile empty until then.
+    QCoro::Task<> loadThumbnail(QString path, QSize room)
+    {
+        const QPointer<PictureTile> self(this);
+        const auto decode = [path, room] {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            const QSize size = reader.size();
+            if (size.isValid())
+                reader.setScaledSize(size.scaled(room, Qt::KeepAspectRatioByExpanding));
+            return reader.read();
+        };
+        QFuture<QImage> decoding = QtConcurrent::run(decode);
+        const QImage thumbnail = co_await decoding;
+        if (!self)
+            co_return;
+        m_thumbnail = QPixmap::fromImage(thumbnail);
+        update();
+    }
+
     QPixmap m_thumbnail;
 };
 

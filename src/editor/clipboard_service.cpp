@@ -29,20 +29,22 @@ QString imageMimeType(const QString& format)
     return QStringLiteral("image/") + format;
 }
 
-ClipboardServiceData ClipboardService::getData() const
+ClipboardServiceData ClipboardService::getData(ClipboardParts parts) const
 {
     ClipboardServiceData data;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime)
         return data;
-    if (mime->hasText())
+    if (parts.testFlag(ClipboardPart::plainText) && mime->hasText())
         data.plainText = mime->text();
-    if (mime->hasHtml())
+    if (parts.testFlag(ClipboardPart::html) && mime->hasHtml())
         data.html = mime->html();
-    if (mime->hasUrls() && !mime->urls().isEmpty())
+    if (parts.testFlag(ClipboardPart::uri) && mime->hasUrls() && !mime->urls().isEmpty())
         data.uri = mime->urls().front().toString();
-    if (mime->hasFormat(QLatin1String(kInAppJsonMimeType)))
+    if (parts.testFlag(ClipboardPart::inAppJson) && mime->hasFormat(QLatin1String(kInAppJsonMimeType)))
         data.inAppJson = QString::fromUtf8(mime->data(QLatin1String(kInAppJsonMimeType)));
+    if (!parts.testFlag(ClipboardPart::image))
+        return data;
     for (const QString& format : imageFormats()) {
         if (!mime->hasFormat(imageMimeType(format)))
             continue;

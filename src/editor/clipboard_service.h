@@ -7,6 +7,7 @@
 #include "models/api_result.h"
 
 #include <QByteArray>
+#include <QFlags>
 #include <QString>
 
 #include <memory>
@@ -30,6 +31,19 @@ struct ClipboardServiceData {
     std::optional<QString> inAppJson;
 };
 
+// The representations a read asks for: each costs a copy out of the clipboard, a picture's
+// many megabytes, so a reader names the ones it uses.
+enum class ClipboardPart {
+    plainText = 0x1,
+    html = 0x2,
+    uri = 0x4,
+    inAppJson = 0x8,
+    image = 0x10,
+};
+Q_DECLARE_FLAGS(ClipboardParts, ClipboardPart)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ClipboardParts)
+inline constexpr ClipboardParts kAllClipboardParts = ClipboardParts::fromInt(0x1f);
+
 // The picture formats paste takes, in order of preference.
 [[nodiscard]] bool isClipboardImageFormat(const QString& format);
 [[nodiscard]] QString imageMimeType(const QString& format);
@@ -38,8 +52,8 @@ class ClipboardService {
 public:
     virtual ~ClipboardService() = default;
 
-    // The first picture format the clipboard holds is the only one read.
-    [[nodiscard]] virtual ClipboardServiceData getData() const;
+    // The parts asked for that the clipboard holds; of a picture, the first format it holds.
+    [[nodiscard]] virtual ClipboardServiceData getData(ClipboardParts parts = kAllClipboardParts) const;
     // One item with every present field; a picture of any other format fails and writes nothing.
     virtual Status setData(const ClipboardServiceData& data);
 };

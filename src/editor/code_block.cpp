@@ -183,7 +183,7 @@ CommandResult pasteInCodeBlock(EditorWidget& editor)
     if (!codeBlockAtSelection(state) || !state.selection()->isWithinOneBlock())
         return CommandResult::ignored;
     // Read first: a clipboard without text (a picture, nothing) must leave the selection standing.
-    const QString text = clipboardService()->getData().plainText.value_or(QString());
+    const QString text = clipboardService()->getData(ClipboardPart::plainText).plainText.value_or(QString());
     if (text.isEmpty())
         return CommandResult::handled;
     replaceSelectionWith(state, [&text](EditorState& target, HistoryGrouping grouping) {

@@ -38,6 +38,12 @@ struct DecodedBlocks {
     QString error;
 };
 
+// A pasted picture written into the image cache: its size, or why it is not there.
+struct StoredPicture {
+    std::optional<QSize> size;
+    QString error;
+};
+
 std::vector<NodePtr> topLevelCopies(const Document& document)
 {
     std::vector<NodePtr> nodes;
@@ -167,22 +173,27 @@ CommandResult pasteFromClipboard(EditorWidget& editor)
 
 QCoro::Task<bool> pasteClipboardContent(QPointer<EditorWidget> editor)
 {
-    const ClipboardServiceData data = clipboardService()->getData();
-    if (data.inAppJson && !data.inAppJson->isEmpty()) {
+    // Each kind is read only when the ones before it inserted nothing: a picture's bytes are not
+    // copied out for a paste the in-app JSON or the HTML serves.
+    const std::shared_ptr<ClipboardService> clipboard = clipboardService();
+    if (const ClipboardServiceData data = clipboard->getData(ClipboardPart::inAppJson);
+        data.inAppJson && !data.inAppJson->isEmpty()) {
         const bool pasted = co_await pasteInAppJson(editor, *data.inAppJson);
-        if (pasted)
-            co_return true;
+        if (pasted || !editor)
+            co_return pasted;
     }
-    if (data.html && !data.html->trimmed().isEmpty()) {
+    if (const ClipboardServiceData data = clipboard->getData(ClipboardPart::html); data.html && !data.html->trimmed().isEmpty()) {
         const bool pasted = co_await pasteHtml(editor, *data.html);
-        if (pasted)
-            co_return true;
+        if (pasted || !editor)
+            co_return pasted;
     }
-    if (data.image && data.image->bytes && !data.image->bytes->isEmpty()) {
+    if (const ClipboardServiceData data = clipboard->getData(ClipboardPart::image);
+        data.image && data.image->bytes && !data.image->bytes->isEmpty()) {
         const bool pasted = co_await pasteImageBytes(editor, data.image->format, *data.image->bytes);
-        if (pasted)
-            co_return true;
+        if (pasted || !editor)
+            co_return pasted;
     }
+    const ClipboardServiceData data = clipboard->getData(ClipboardPart::plainText);
     if (data.plainText && !data.plainText->isEmpty() && editor)
         co_return pastePlainText(*editor, *data.plainText);
     co_return false;
@@ -251,11 +262,6 @@ QCoro::Task<bool> pasteImageBytes(QPointer<EditorWidget> editor, QString format,
 {
     if (!isClipboardImageFormat(format))
         co_return false;
-    const std::optional<QSize> size = probeImageBytesSize(bytes);
-    if (!size) {
-        logError(QStringLiteral("获取图片分辨率失败"));
-        co_return false;
-    }
     const auto storage = cloudStorage();
     if (!storage) {
         logError(QStringLiteral("cannot copy image file"), QStringLiteral("no cloud storage"));
@@ -263,12 +269,28 @@ QCoro::Task<bool> pasteImageBytes(QPointer<EditorWidget> editor, QString format,
     }
     const QString folder = storage->imageCacheFolder();
     const QString path = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + format;
-    QFile file(path);
-    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        logError(QStringLiteral("cannot copy image file"), path + QStringLiteral(": ") + file.errorString());
+    // Measuring may decode the picture and the file may be many megabytes: both on a worker.
+    const auto store = [bytes, folder, path] {
+        StoredPicture stored;
+        stored.size = probeImageBytesSize(bytes);
+        if (!stored.size)
+            return stored;
+        QFile file(path);
+        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            stored.error = path + QStringLiteral(": ") + file.errorString();
+        return stored;
+    };
+    QFuture<StoredPicture> storing = QtConcurrent::run(store);
+    const StoredPicture stored = co_await storing;
+    if (!stored.size) {
+        logError(QStringLiteral("获取图片分辨率失败"));
         co_return false;
     }
-    file.close();
+    if (!stored.error.isEmpty()) {
+        logError(QStringLiteral("cannot copy image file"), stored.error);
+        co_return false;
+    }
+    const std::optional<QSize> size = stored.size;
     const std::optional<QString> url = co_await uploadFileAndGetUrl(storage, path);
     if (!url) {
         logError(QStringLiteral("cannot copy image file"), QStringLiteral("the upload gave no address"));

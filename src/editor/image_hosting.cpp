@@ -20,6 +20,9 @@
 #include <QImageReader>
 #include <QUrl>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 namespace ltt::editor {
 
@@ -133,6 +136,13 @@ std::optional<QSize> probeImageFileSize(const QString& path)
     return size;
 }
 
+QCoro::Task<std::optional<QSize>> probeImageFileSizeInBackground(QString path)
+{
+    const auto probe = [path] { return probeImageFileSize(path); };
+    QFuture<std::optional<QSize>> probing = QtConcurrent::run(probe);
+    co_return co_await probing;
+}
+
 NodePtr chosenImageNode(const QString& url, const std::optional<QSize>& size)
 {
     Json attributes = Json::object();
@@ -229,11 +239,23 @@ QCoro::Task<bool> insertLocalImages(ImagePlaceholderTarget target, QStringList p
         const QString suffix = QFileInfo(path).suffix();
         const QString copy = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
             + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-        if (!QFile::copy(path, copy)) {
+        // A picked picture may be large or on a slow disk: copied and measured on a worker.
+        const auto copyAndProbe = [path, copy]() -> std::optional<std::optional<QSize>> {
+            if (!QFile::copy(path, copy))
+                return std::nullopt;
+            return probeImageFileSize(copy);
+        };
+        QFuture<std::optional<std::optional<QSize>>> copying = QtConcurrent::run(copyAndProbe);
+        const std::optional<std::optional<QSize>> copied = co_await copying;
+        if (!copied) {
             failWithToast(target, log, QStringLiteral("cannot copy %1").arg(path), toast);
             co_return false;
         }
-        const std::optional<QSize> size = probeImageFileSize(copy);
+        if (!target.state) {
+            logError(log, QStringLiteral("the editor is gone"));
+            co_return false;
+        }
+        const std::optional<QSize> size = *copied;
         const std::optional<QString> url = co_await uploadFileAndGetUrl(storage, copy);
         qDebug().noquote() << QStringLiteral("插入本地图片: ") + copy + QStringLiteral(", 分辨率: ") + sizeText(size);
         if (!url) {
@@ -269,7 +291,8 @@ QCoro::Task<bool> insertWebImage(ImagePlaceholderTarget target, QString address)
         failWithToast(target, log, cached.error().message, toast);
         co_return false;
     }
-    const std::optional<QSize> size = probeImageFileSize(cached.value());
+    auto probing = probeImageFileSizeInBackground(cached.value());
+    const std::optional<QSize> size = co_await std::move(probing);
     const std::optional<QString> url = co_await uploadFileAndGetUrl(storage, cached.value());
     if (!url) {
         failWithToast(target, log, QStringLiteral("the upload gave no address"), toast);
@@ -306,7 +329,12 @@ QCoro::Task<bool> insertCloudImages(ImagePlaceholderTarget target, QStringList a
             failWithToast(target, log, cached.error().message, toast);
             co_return false;
         }
-        const std::optional<QSize> size = probeImageFileSize(cached.value());
+        auto probing = probeImageFileSizeInBackground(cached.value());
+        const std::optional<QSize> size = co_await std::move(probing);
+        if (!target.state) {
+            logError(log, QStringLiteral("the editor is gone"));
+            co_return false;
+        }
         qDebug().noquote() << QStringLiteral("插入云空间图片: ") + address + QStringLiteral(", 分辨率: ") + sizeText(size);
         nodes.push_back(chosenImageNode(address, size));
     }

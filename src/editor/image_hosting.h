@@ -42,6 +42,8 @@ class EditorWidget;
 [[nodiscard]] std::optional<QSize> probeImageBytesSize(const QByteArray& bytes);
 // The same for a file; none (logged "解析图片分辨率失败") when missing or unreadable.
 [[nodiscard]] std::optional<QSize> probeImageFileSize(const QString& path);
+// probeImageFileSize on a worker: a header without a size decodes the whole first frame.
+[[nodiscard]] QCoro::Task<std::optional<QSize>> probeImageFileSizeInBackground(QString path);
 
 // The node of a chosen picture: its address and, with a known size, its width centred.
 [[nodiscard]] NodePtr chosenImageNode(const QString& url, const std::optional<QSize>& size);

@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ltt::publish {
 
 namespace {
@@ -81,22 +83,6 @@ private:
     bool m_invalid;
 };
 
-// A card of one platform: the platform's card fill and outline, no shadow.
-class ProgressCard : public QWidget {
-public:
-    explicit ProgressCard(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(appColors().border, 1));
-        p.setBrush(appColors().card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ProgressMetrics::kCardRadius, ProgressMetrics::kCardRadius);
-    }
-};
-
 double entryProgress(const Json& entry)
 {
     const Json& progress = jsonMember(entry, "progress");
@@ -117,42 +103,140 @@ QString errorTooltip(const Json& entry, qint64 code)
     return response.is_string() ? toQString(response.get<std::string>()) : toQString(response.dump());
 }
 
-QWidget* makeRow(const platforms::PlatformEntity& account, const Json& entry, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("progressRow"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
-    line->addWidget(new AccountAvatar(account, row));
-    line->addSpacing(ProgressMetrics::kAvatarGap);
+// One account's row, made once for the account; each report moves its bar and sets its markers.
+class ProgressRow : public QWidget {
+public:
+    ProgressRow(const platforms::PlatformEntity& account, QWidget* parent) : QWidget(parent), m_account(account)
+    {
+        setObjectName(QStringLiteral("progressRow"));
+        m_line = new QHBoxLayout(this);
+        m_line->setContentsMargins(0, 0, 0, 0);
+        m_line->setSpacing(0);
+        m_line->addWidget(new AccountAvatar(account, this));
+        m_line->addSpacing(ProgressMetrics::kAvatarGap);
 
-    AppTextOptions nameOptions;
-    nameOptions.overflow = TextOverflow::ellipsis;
-    auto* name = new AppText(account.platformUsername, nameOptions, row);
-    name->setObjectName(QStringLiteral("progressName"));
-    name->setFixedWidth(ProgressMetrics::kNameWidth);
-    line->addWidget(name);
+        AppTextOptions nameOptions;
+        nameOptions.overflow = TextOverflow::ellipsis;
+        auto* name = new AppText(account.platformUsername, nameOptions, this);
+        name->setObjectName(QStringLiteral("progressName"));
+        name->setFixedWidth(ProgressMetrics::kNameWidth);
+        m_line->addWidget(name);
 
-    const double progress = entryProgress(entry);
-    line->addWidget(new ProgressLine(progress / 100.0, row), 1);
-    line->addSpacing(ProgressMetrics::kMarkerGap);
-    if (const qint64 code = entryErrorCode(entry); code != 0) {
-        auto* error = new SvgIcon(kErrorIcon, ProgressMetrics::kMarkerSize, std::nullopt, IconBlendMode::none, row);
-        error->setObjectName(QStringLiteral("progressError"));
-        error->setToolTip(errorTooltip(entry, code));
-        line->addWidget(error);
+        m_bar = new ProgressLine(0, this);
+        m_line->addWidget(m_bar, 1);
+        m_line->addSpacing(ProgressMetrics::kMarkerGap);
     }
-    if (progress == 100 && jsonMember(entry, "status") == Json("success")) {
-        auto* check = new SvgIcon(kSuccessIcon, ProgressMetrics::kMarkerSize, std::nullopt, IconBlendMode::none, row);
-        check->setObjectName(QStringLiteral("progressSuccess"));
-        line->addWidget(check);
-    }
-    return row;
-}
+    const platforms::PlatformEntity& account() const { return m_account; }
 
-QWidget* makeCard(const QString& platform, const std::vector<PendingPost>& posts, const ProgressMap& progress,
-                  QWidget* parent)
+    void showEntry(const Json& entry)
+    {
+        const double progress = entryProgress(entry);
+        m_bar->setValue(progress / 100.0);
+        if (const qint64 code = entryErrorCode(entry); code != 0) {
+            if (!m_error) {
+                m_error = new SvgIcon(kErrorIcon, ProgressMetrics::kMarkerSize, std::nullopt, IconBlendMode::none, this);
+                m_error->setObjectName(QStringLiteral("progressError"));
+                m_line->insertWidget(m_success ? m_line->indexOf(m_success) : m_line->count(), m_error);
+            }
+            m_error->setToolTip(errorTooltip(entry, code));
+        } else {
+            delete std::exchange(m_error, nullptr);
+        }
+        const bool succeeded = progress == 100 && jsonMember(entry, "status") == Json("success");
+        if (succeeded && !m_success) {
+            m_success = new SvgIcon(kSuccessIcon, ProgressMetrics::kMarkerSize, std::nullopt, IconBlendMode::none, this);
+            m_success->setObjectName(QStringLiteral("progressSuccess"));
+            m_line->addWidget(m_success);
+        } else if (!succeeded) {
+            delete std::exchange(m_success, nullptr);
+        }
+    }
+
+private:
+    platforms::PlatformEntity m_account;
+    QHBoxLayout* m_line;
+    ProgressLine* m_bar;
+    SvgIcon* m_error = nullptr;
+    SvgIcon* m_success = nullptr;
+};
+
+// A card of one platform: the platform's card fill and outline, no shadow.
+class ProgressCard : public QWidget {
+public:
+    ProgressCard(const QString& platform, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("progressCard:") + platform);
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(ProgressMetrics::kCardPadding, ProgressMetrics::kCardPadding,
+                                     ProgressMetrics::kCardPadding, ProgressMetrics::kCardPadding);
+        m_column->setSpacing(ProgressMetrics::kRowSpacing);
+        m_header = new QHBoxLayout;
+        AppTextOptions titleOptions;
+        titleOptions.fontSize = ProgressMetrics::kHeaderFontSize;
+        titleOptions.fontWeight = QFont::DemiBold;
+        titleOptions.overflow = TextOverflow::ellipsis;
+        m_header->addWidget(new AppText(platforms::platformDisplayName(platform), titleOptions, this), 1);
+        m_column->addLayout(m_header);
+    }
+
+    void showProgress(const std::vector<platforms::PlatformEntity>& accounts, const ProgressMap& progress)
+    {
+        const bool working = !progressGroupFinished(accounts, progress);
+        if (working && !m_working) {
+            m_working = new TypingDots(appColors().primary, 5, this);
+            m_working->setObjectName(QStringLiteral("progressWorking"));
+            m_header->addWidget(m_working);
+        } else if (!working) {
+            delete std::exchange(m_working, nullptr);
+        }
+        std::map<QString, ProgressRow*> kept;
+        for (ProgressRow* row : m_rows) {
+            m_column->removeWidget(row);
+            if (!kept.emplace(row->account().id, row).second)
+                delete row;
+        }
+        m_rows.clear();
+        for (const platforms::PlatformEntity& account : accounts) {
+            ProgressRow* row = nullptr;
+            if (auto it = kept.find(account.id); it != kept.end() && it->second->account() == account) {
+                row = it->second;
+                kept.erase(it);
+            } else {
+                row = new ProgressRow(account, this);
+            }
+            m_column->addWidget(row);
+            m_rows.push_back(row);
+            const Json* entry = progress.find(account.id);
+            row->showEntry(entry ? *entry : Json::object());
+        }
+        for (auto& [id, row] : kept)
+            delete row;
+    }
+
+    void recolour()
+    {
+        if (m_working)
+            m_working->setColor(appColors().primary);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(appColors().border, 1));
+        p.setBrush(appColors().card);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ProgressMetrics::kCardRadius, ProgressMetrics::kCardRadius);
+    }
+
+private:
+    QVBoxLayout* m_column;
+    QHBoxLayout* m_header;
+    TypingDots* m_working = nullptr;
+    std::vector<ProgressRow*> m_rows;
+};
+
+std::vector<platforms::PlatformEntity> accountsOf(const QString& platform, const std::vector<PendingPost>& posts)
 {
     std::vector<platforms::PlatformEntity> accounts;
     for (const PendingPost& post : posts) {
@@ -160,29 +244,12 @@ QWidget* makeCard(const QString& platform, const std::vector<PendingPost>& posts
         if (link.ok() && link.value() && linkedAccount(*link.value()))
             accounts.push_back(*linkedAccount(*link.value()));
     }
-    auto* card = new ProgressCard(parent);
-    card->setObjectName(QStringLiteral("progressCard:") + platform);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(ProgressMetrics::kCardPadding, ProgressMetrics::kCardPadding, ProgressMetrics::kCardPadding, ProgressMetrics::kCardPadding);
-    column->setSpacing(ProgressMetrics::kRowSpacing);
+    return accounts;
+}
 
-    auto* header = new QHBoxLayout;
-    AppTextOptions titleOptions;
-    titleOptions.fontSize = ProgressMetrics::kHeaderFontSize;
-    titleOptions.fontWeight = QFont::DemiBold;
-    titleOptions.overflow = TextOverflow::ellipsis;
-    header->addWidget(new AppText(platforms::platformDisplayName(platform), titleOptions, card), 1);
-    if (!progressGroupFinished(accounts, progress)) {
-        auto* working = new TypingDots(appColors().primary, 5, card);
-        working->setObjectName(QStringLiteral("progressWorking"));
-        header->addWidget(working);
-    }
-    column->addLayout(header);
-    for (const platforms::PlatformEntity& account : accounts) {
-        const Json* entry = progress.find(account.id);
-        column->addWidget(makeRow(account, entry ? *entry : Json::object(), card));
-    }
-    return card;
+ProgressCard* cardOf(QWidget* holder)
+{
+    return static_cast<ProgressCard*>(holder->layout()->itemAt(0)->widget());
 }
 
 } // namespace
@@ -192,6 +259,15 @@ ProgressLine::ProgressLine(double value, QWidget* parent) : QWidget(parent), m_v
     setObjectName(QStringLiteral("progressBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(ProgressMetrics::kBarHeight);
+}
+
+void ProgressLine::setValue(double value)
+{
+    value = std::clamp(value, 0.0, 1.0);
+    if (value == m_value)
+        return;
+    m_value = value;
+    update();
 }
 
 QSize ProgressLine::sizeHint() const
@@ -228,30 +304,46 @@ PublishProgressPanel::PublishProgressPanel(PublishIIBloc* bloc, QWidget* parent)
     fillScrollFrameBackground(frame, [] { return appColors().surface; });
     layout->addWidget(frame);
     if (m_bloc)
-        connect(m_bloc, &PublishIIBloc::stateChanged, this, &PublishProgressPanel::rebuild);
+        connect(m_bloc, &PublishIIBloc::stateChanged, this, &PublishProgressPanel::showState);
     // The working dots take their colour when they are made.
-    onThemeChanged(this, [this] { rebuild(); });
-    rebuild();
+    onThemeChanged(this, [this] { recolour(); });
+    showState();
 }
 
-void PublishProgressPanel::rebuild()
+void PublishProgressPanel::showState()
 {
-    while (m_column->count() > 1) {
-        QLayoutItem* item = m_column->takeAt(0);
-        delete item->widget();
-        delete item;
+    std::map<QString, QWidget*> kept;
+    kept.swap(m_holders);
+    for (auto& [platform, holder] : kept)
+        m_column->removeWidget(holder);
+    if (m_bloc) {
+        const PublishIIState& state = m_bloc->state();
+        int at = 0;
+        for (const auto& [platform, posts] : groupDraftsByPlatform(state, state.selectView)) {
+            QWidget* holder = nullptr;
+            if (auto it = kept.find(platform); it != kept.end()) {
+                holder = it->second;
+                kept.erase(it);
+            } else {
+                holder = new QWidget(m_cards);
+                auto* margin = new QVBoxLayout(holder);
+                margin->setContentsMargins(ProgressMetrics::kCardMargin, ProgressMetrics::kCardMargin,
+                                           ProgressMetrics::kCardMargin, ProgressMetrics::kCardMargin);
+                margin->addWidget(new ProgressCard(platform, holder));
+            }
+            cardOf(holder)->showProgress(accountsOf(platform, posts), state.publishCallbackData);
+            m_column->insertWidget(at++, holder);
+            m_holders[platform] = holder;
+        }
     }
-    if (!m_bloc)
-        return;
-    const PublishIIState& state = m_bloc->state();
-    int at = 0;
-    for (const auto& [platform, posts] : groupDraftsByPlatform(state, state.selectView)) {
-        auto* holder = new QWidget(m_cards);
-        auto* margin = new QVBoxLayout(holder);
-        margin->setContentsMargins(ProgressMetrics::kCardMargin, ProgressMetrics::kCardMargin, ProgressMetrics::kCardMargin, ProgressMetrics::kCardMargin);
-        margin->addWidget(makeCard(platform, posts, state.publishCallbackData, holder));
-        m_column->insertWidget(at++, holder);
-    }
+    for (auto& [platform, holder] : kept)
+        delete holder;
+}
+
+void PublishProgressPanel::recolour()
+{
+    for (auto& [platform, holder] : m_holders)
+        cardOf(holder)->recolour();
 }
 
 ViewDetailBar::ViewDetailBar(QWidget* parent) : QWidget(parent)

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
+
 class QVBoxLayout;
 
 namespace ltt::publish {
@@ -33,6 +35,7 @@ class ProgressLine : public QWidget {
 public:
     explicit ProgressLine(double value, QWidget* parent = nullptr);
     double value() const { return m_value; }
+    void setValue(double value);
     QSize sizeHint() const override;
 
 protected:
@@ -48,11 +51,16 @@ public:
     explicit PublishProgressPanel(PublishIIBloc* bloc, QWidget* parent = nullptr);
 
 private:
-    void rebuild();
+    // Updates the cards in place: a report of one account repaints its row, and a card or row
+    // is made or dropped only when its platform or account comes or goes.
+    void showState();
+    void recolour();
 
     QPointer<PublishIIBloc> m_bloc;
     QWidget* m_cards;
     QVBoxLayout* m_column;
+    // By platform; each is the margin holder of one card.
+    std::map<QString, QWidget*> m_holders;
 };
 
 // One flat button over the full width that opens the publish history.

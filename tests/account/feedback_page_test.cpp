@@ -8,6 +8,8 @@
 #include "shell/kit/buttons.h"
 #include "shell/kit/text_fields.h"
 #include "shell/kit/toasts.h"
+#include "support/file_open_gate.h"
+#include "support/spin.h"
 #include "support/tool_tip.h"
 
 #include <QImage>
@@ -243,6 +245,35 @@ TEST_F(FeedbackPageTest, picturesAreUploadedAndSentByTheirKeysOnlyWhenAnUploader
     ASSERT_TRUE(waitForRequests(kCreate, 1));
     EXPECT_EQ(uploaded, pictures.mid(0, 2));
     EXPECT_EQ(m_backend.requests(kCreate)[0].json()["images"], (backend::Json {"user/2024/05/1.png", "user/2024/05/2.png"}));
+}
+
+// A picked picture's thumbnail is decoded on a worker: the window answers while its file waits.
+TEST_F(FeedbackPageTest, aPickedPicturesThumbnailIsDecodedWhileTheWindowAnswers)
+{
+    setFeedbackPictureUploader([](QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("k.png"); });
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("red.png"));
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    FeedbackPage* page = showPage();
+    FeedbackForm* form = openForm(page);
+    ASSERT_TRUE(form && form->pictureField());
+    ltt::test::FileOpenGate gate(picture);
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+
+    form->addPictures({picture});
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 5'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "the picture was decoded on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    auto* tile = form->findChild<QWidget*>(QStringLiteral("pictureTile"));
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(ltt::test::spinUntil([&] {
+        const QImage shown = tile->grab().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::red);
+    }));
 }
 
 } // namespace

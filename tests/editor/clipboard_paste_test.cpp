@@ -13,6 +13,7 @@
 #include "editor_pages_fixture.h"
 #include "shell/kit/toasts.h"
 #include "support/fake_web_images.h"
+#include "support/file_open_gate.h"
 #include "test_pictures.h"
 #include "workspace/user_resource_bloc.h"
 
@@ -157,6 +158,76 @@ TEST_F(EditorClipboardTest, pasteTakesInAppJsonThenHtmlThenPictureThenText)
         EXPECT_EQ(block(0).type(), c.type);
         EXPECT_EQ(block(0).plainText(), c.text);
     }
+}
+
+// Remembers which representations were read.
+class ReadRecordingMimeData : public QMimeData {
+public:
+    explicit ReadRecordingMimeData(QStringList* read) : m_read(read) {}
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        m_read->push_back(mimeType);
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    QStringList* m_read;
+};
+
+TEST_F(EditorClipboardTest, pasteReadsOnlyTheRepresentationsItTries)
+{
+    const QByteArray inApp = documentOf(Json::array({{{"text", "from json"}}})).toJsonText();
+    const QString png = QStringLiteral("image/png");
+    const QString html = QStringLiteral("text/html");
+    const QString json = QString::fromLatin1(kInAppJsonMimeType);
+    const struct {
+        QByteArray json;
+        QStringList read;
+    } cases[] = {
+        {inApp, {json}},
+        // No document in it: the HTML is read next, and the picture still not.
+        {"{}", {json, html}},
+    };
+    for (const auto& c : cases) {
+        open(Json::array({{{"text", ""}}}));
+        select(Selection::collapsed(Path({0}), 0));
+        QStringList read;
+        auto* data = new ReadRecordingMimeData(&read);
+        data->setText(QStringLiteral("from text"));
+        data->setData(json, c.json);
+        data->setHtml(QStringLiteral("<p>from html</p>"));
+        data->setData(png, pngBytes(1200, 900));
+        setClipboard(data);
+        ASSERT_TRUE(paste());
+        read.removeDuplicates();
+        EXPECT_EQ(read.join(u' ').toStdString(), c.read.join(u' ').toStdString()) << c.json.toStdString();
+    }
+}
+
+// A pasted picture is measured and stored on a worker: the window answers while its file is
+// written.
+TEST_F(EditorClipboardTest, aPastedPictureIsStoredWhileTheWindowAnswers)
+{
+    const QString cache = m_dir.file(QStringLiteral("tessmund_image_cache"));
+    ASSERT_TRUE(QDir().mkpath(cache));
+    open(Json::array({{{"text", ""}}}));
+    select(Selection::collapsed(Path({0}), 0));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), pngBytes(30, 20));
+    setClipboard(data);
+    ltt::test::FileOpenGate gate(cache);
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+
+    auto pasting = pasteClipboardContent(m_page->editor());
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 5'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "the picture was written on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    ASSERT_TRUE(awaitTask(std::move(pasting)));
+    EXPECT_EQ(block(0).attribute("width"), Json(30));
 }
 
 TEST_F(EditorClipboardTest, contextMenuCutsAndPastesByTheSameRules)
@@ -349,6 +420,24 @@ TEST_F(EditorClipboardTest, localPicturesAreCopiedIntoTheImageCacheUploadedAndRe
     EXPECT_EQ(block(0).attribute("width"), Json(5));
     EXPECT_EQ(block(1).attribute("width"), Json(6));
     EXPECT_TRUE(QString::fromStdString(block(1).attribute("url").get<std::string>()).startsWith(hostedPrefix()));
+}
+
+TEST_F(EditorClipboardTest, aPickedPictureIsCopiedAndMeasuredWhileTheWindowAnswers)
+{
+    open(Json::array({{{"type", "image"}, {"data", {{"url", ""}, {"align", "center"}}}}}));
+    const QString picked = writeFile(QStringLiteral("picked/a.png"), pngBytes(9, 4));
+    ImagePlaceholderTarget target {m_state.get(), block(0).id(), m_page.get(), {}};
+    ltt::test::FileOpenGate gate(picked);
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+
+    auto inserting = insertLocalImages(target, {picked});
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 5'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "the picked picture was read on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    ASSERT_TRUE(awaitTask(std::move(inserting)));
+    EXPECT_EQ(block(0).attribute("width"), Json(9));
 }
 
 TEST_F(EditorClipboardTest, webPictureIsFetchedUnsignedUploadedAndFillsThePlaceholder)

@@ -30,7 +30,7 @@ Json code(const QString& text, const Json& language = nullptr)
 // The clipboard as a test sets it.
 class HeldClipboard : public ClipboardService {
 public:
-    ClipboardServiceData getData() const override { return data; }
+    ClipboardServiceData getData(ClipboardParts) const override { return data; }
     Status setData(const ClipboardServiceData& written) override
     {
         data = written;

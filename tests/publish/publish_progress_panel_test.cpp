@@ -132,11 +132,42 @@ TEST_F(PublishProgressPanelTest, aPlatformWorksUntilEveryAccountIsAt100OrFailed)
     EXPECT_NE(marker(zhihuRows[1], "progressError"), nullptr);
     EXPECT_EQ(marker(zhihuRows[1], "progressSuccess"), nullptr) << "a failed report at 100 is no success";
 
-    // Each state rebuilds the panel: the last Zhihu report finishes its group.
+    // The last Zhihu report finishes its group.
     auto progress = state().publishCallbackData;
     progress[m_ids[4]] = Json {{"status", "success"}, {"progress", 100}, {"error_code", 0}};
     bloc().setProgress(progress);
     EXPECT_EQ(card(*panel, "zhihu")->findChild<TypingDots*>(), nullptr);
+}
+
+TEST_F(PublishProgressPanelTest, aReportMovesItsOwnRowAndLeavesEveryOtherWidgetInPlace)
+{
+    mixedRun();
+    QWidget window;
+    window.resize(520, 640);
+    auto* panel = new PublishProgressPanel(m_bloc.get(), &window);
+    panel->resize(window.size());
+    window.show();
+    std::vector<QPointer<QWidget>> widgets;
+    for (QWidget* widget : panel->findChildren<QWidget*>())
+        widgets.emplace_back(widget);
+    const QList<QWidget*> toutiaoRows = rows(card(*panel, "toutiao"));
+    ASSERT_EQ(toutiaoRows.size(), 2);
+
+    auto progress = state().publishCallbackData;
+    progress[m_ids[1]] = Json {{"status", "pending"}, {"progress", 70}, {"error_code", 0}};
+    bloc().setProgress(progress);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWidget>& widget : widgets)
+        EXPECT_TRUE(widget) << "a widget went with a report that did not concern it";
+    EXPECT_EQ(rows(card(*panel, "toutiao")), toutiaoRows);
+    EXPECT_EQ(bar(toutiaoRows[1]), 0.7);
+
+    // The account's last report: its success mark comes and its platform stops working.
+    progress[m_ids[1]] = Json {{"status", "success"}, {"progress", 100}, {"error_code", 0}};
+    bloc().setProgress(progress);
+    EXPECT_EQ(rows(card(*panel, "toutiao")), toutiaoRows);
+    EXPECT_NE(marker(toutiaoRows[1], "progressSuccess"), nullptr);
+    EXPECT_EQ(card(*panel, "toutiao")->findChild<TypingDots*>(), nullptr);
 }
 
 // A site's answer and an account's name are outside text: each reads as the site wrote it, and

@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <stdexcept>
 
@@ -291,7 +294,13 @@ QCoro::Task<> AIImageService::downloadGeneratedImage(QString url, QPointer<QWidg
             showInfoToast(context, QStringLiteral("文件已存在，跳过下载"));
             co_return;
         }
-        if (!QFile::copy(cached.value(), target))
+        // A picture of many megabytes, into a folder that may be on a slow disk: copied on a worker.
+        const auto copy = [from = cached.value(), target] { return QFile::copy(from, target); };
+        QFuture<bool> copying = QtConcurrent::run(copy);
+        const bool copied = co_await copying;
+        if (!self)
+            co_return;
+        if (!copied)
             throw std::runtime_error(("cannot write " + target).toStdString());
         showSuccessToast(context, QStringLiteral("下载成功"));
     } catch (const std::exception& error) {

@@ -852,6 +852,9 @@ QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) cons
     auto parse = [html] { return editor::parseHtml(html); };
     const HtmlNode body = co_await QtConcurrent::run(parse);
 
+    // What the rest needs of the converter, taken now: it may go while a picture is had.
+    const PdfImageFetcher fetchPicture = m_fetch;
+    const QStringList families = fontFamilies();
     QStringList sources;
     collectImageSources(body, sources);
     QHash<QString, QByteArray> images;
@@ -866,10 +869,23 @@ QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) cons
         QString error;
         try {
             if (src.startsWith(QLatin1String("https"))) {
-                auto fetch = m_fetch(QUrl(src, QUrl::TolerantMode));
+                auto fetch = fetchPicture(QUrl(src, QUrl::TolerantMode));
                 images.insert(src, co_await std::move(fetch));
             } else {
-                images.insert(src, readLocalPicture(src, PdfPictureLimits {}.maxBytes));
+                // Read on a worker, up to the bound: a large picture or a slow disk would
+                // otherwise hold the window.
+                const auto read = [src]() -> std::pair<QByteArray, QString> {
+                    try {
+                        return {readLocalPicture(src, PdfPictureLimits {}.maxBytes), QString()};
+                    } catch (const std::exception& e) {
+                        return {QByteArray(), QString::fromUtf8(e.what())};
+                    }
+                };
+                QFuture<std::pair<QByteArray, QString>> reading = QtConcurrent::run(read);
+                const std::pair<QByteArray, QString> local = co_await reading;
+                if (!local.second.isEmpty())
+                    throw ExportError(local.second);
+                images.insert(src, local.first);
             }
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
@@ -884,7 +900,6 @@ QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) cons
     if (report.progress && total > 0)
         report.progress(total, total);
 
-    const QStringList families = fontFamilies();
     auto lay = [body, images, imageErrors, families] {
         return layOutPdf(body, images, imageErrors, families);
     };

@@ -395,79 +395,104 @@ void CardConversationPanel::render()
 
     while (QLayoutItem* item = m_items->takeAt(0))
         delete item;
-    for (QWidget* widget : m_transient) {
-        widget->hide();
-        widget->deleteLater();
-    }
-    m_transient.clear();
+    std::map<QString, QWidget*> before;
+    before.swap(m_transient);
     m_welcome = nullptr;
     m_loadMore = nullptr;
     std::map<QString, AIResponseView*> kept;
-    auto addTransient = [this](QWidget* widget) {
-        m_transient.push_back(widget);
+    // Items are kept by what they show. Their colours are taken when they are made, so the
+    // theme is part of the key.
+    const QString theme = isDarkTheme() ? QStringLiteral("dark\n") : QStringLiteral("light\n");
+    auto addTransient = [&](const QString& what, const std::function<QWidget*()>& make) {
+        QString key = theme + what;
+        for (int copy = 2; m_transient.contains(key); ++copy)
+            key = theme + what + QStringLiteral("\n#") + QString::number(copy);
+        QWidget* widget = nullptr;
+        if (auto it = before.find(key); it != before.end()) {
+            widget = it->second;
+            before.erase(it);
+        } else {
+            widget = make();
+        }
+        m_transient[key] = widget;
         m_items->addWidget(widget);
+        return widget;
     };
     auto addExchange = [&](const QdwIMAiCardCallRecord& record) {
-        addTransient(new ConversationTimeChip(record.createdAt));
-        addTransient(new RequestBubble(record.theme));
+        addTransient(QStringLiteral("chip\n") + record.id + QStringLiteral("\n") + record.createdAt,
+                     [&] { return new ConversationTimeChip(record.createdAt); });
+        addTransient(QStringLiteral("bubble\n") + record.id + QStringLiteral("\n") + record.theme,
+                     [&] { return new RequestBubble(record.theme); });
         m_items->addWidget(recordItem(record, kept));
     };
     auto welcome = [&] {
-        const QPointer<CardConversationPanel> self(this);
-        m_welcome = new CardWelcomePanel(m_inputs.card, history, entryOf(m_inputs.historyOpenedByCard, id), [self] {
-            if (self)
-                self->openHistory();
-        });
-        addTransient(m_welcome);
+        const bool opened = entryOf(m_inputs.historyOpenedByCard, id);
+        QStringList what {QStringLiteral("welcome"), opened ? QStringLiteral("opened") : QStringLiteral("unopened")};
+        for (const QdwIMAiCardCallRecord& record : history)
+            what << record.id;
+        m_welcome = static_cast<CardWelcomePanel*>(addTransient(what.join(u'\n'), [&] {
+            const QPointer<CardConversationPanel> self(this);
+            return new CardWelcomePanel(m_inputs.card, history, opened, [self] {
+                if (self)
+                    self->openHistory();
+            });
+        }));
     };
 
     const bool showsHistoryError = !historyError.isEmpty() && !loadingHistory;
     if (showsHistoryError) {
-        const QPointer<CardConversationPanel> self(this);
-        addTransient(retryLine(QStringLiteral("historyError"), historyError, {}, [self] {
-            if (!self || !self->m_inputs.bloc)
-                return;
-            const QString& card = self->m_inputs.card.id;
-            // The first page again when none came, else the page that failed.
-            if (entryOf(self->m_inputs.bloc->state().historyCache, card).empty())
-                self->send(FetchHistory {card});
-            else
-                self->send(LoadMoreHistory {card});
-        }));
+        addTransient(QStringLiteral("historyError\n") + historyError, [&] {
+            const QPointer<CardConversationPanel> self(this);
+            return retryLine(QStringLiteral("historyError"), historyError, {}, [self] {
+                if (!self || !self->m_inputs.bloc)
+                    return;
+                const QString& card = self->m_inputs.card.id;
+                // The first page again when none came, else the page that failed.
+                if (entryOf(self->m_inputs.bloc->state().historyCache, card).empty())
+                    self->send(FetchHistory {card});
+                else
+                    self->send(LoadMoreHistory {card});
+            });
+        });
     }
     if (m_historyShown && !history.empty() && !loadingHistory && historyError.isEmpty()) {
         if (hasMore) {
-            AppButton::Options options;
-            options.text = QStringLiteral("加载更多历史");
-            options.icon = new SvgIcon(QString::fromLatin1(kLoadMoreIcon), 18, std::nullopt, IconBlendMode::srcIn);
-            m_loadMore = new AppButton(ButtonSize::medium, ButtonType::outline, options);
-            m_loadMore->setObjectName(QStringLiteral("loadMoreHistory"));
-            const QPointer<CardConversationPanel> self(this);
-            m_loadMore->setOnTap([self] {
-                if (!self || !self->m_inputs.bloc)
-                    return;
-                const AIMarketState& now = self->m_inputs.bloc->state();
-                // Paging while a generation runs would shift the list under the live output.
-                if (entryOf(now.isConversationLoading, self->m_inputs.card.id))
-                    return;
-                self->send(LoadMoreHistory {self->m_inputs.card.id});
+            QWidget* row = addTransient(QStringLiteral("loadMore"), [this] {
+                AppButton::Options options;
+                options.text = QStringLiteral("加载更多历史");
+                options.icon = new SvgIcon(QString::fromLatin1(kLoadMoreIcon), 18, std::nullopt, IconBlendMode::srcIn);
+                auto* button = new AppButton(ButtonSize::medium, ButtonType::outline, options);
+                button->setObjectName(QStringLiteral("loadMoreHistory"));
+                const QPointer<CardConversationPanel> self(this);
+                button->setOnTap([self] {
+                    if (!self || !self->m_inputs.bloc)
+                        return;
+                    const AIMarketState& now = self->m_inputs.bloc->state();
+                    // Paging while a generation runs would shift the list under the live output.
+                    if (entryOf(now.isConversationLoading, self->m_inputs.card.id))
+                        return;
+                    self->send(LoadMoreHistory {self->m_inputs.card.id});
+                });
+                auto* line = new QWidget;
+                auto* rowLayout = new QHBoxLayout(line);
+                rowLayout->setContentsMargins(32, 16, 32, 16);
+                rowLayout->addStretch(1);
+                button->setParent(line);
+                rowLayout->addWidget(button);
+                rowLayout->addStretch(1);
+                return line;
             });
-            auto* row = new QWidget;
-            auto* rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(32, 16, 32, 16);
-            rowLayout->addStretch(1);
-            m_loadMore->setParent(row);
-            rowLayout->addWidget(m_loadMore);
-            rowLayout->addStretch(1);
-            addTransient(row);
+            m_loadMore = row->findChild<AppButton*>(QStringLiteral("loadMoreHistory"));
         } else {
-            AppText::Options style;
-            style.fontSize = 13;
-            style.textAlign = Qt::AlignCenter;
-            style.color = appColors().hint;
-            auto* end = new AppText(QStringLiteral("没有更多历史记录"), style);
-            end->setObjectName(QStringLiteral("noMoreHistory"));
-            addTransient(paddedItem(end, 0, 12));
+            addTransient(QStringLiteral("noMoreHistory"), [] {
+                AppText::Options style;
+                style.fontSize = 13;
+                style.textAlign = Qt::AlignCenter;
+                style.color = appColors().hint;
+                auto* end = new AppText(QStringLiteral("没有更多历史记录"), style);
+                end->setObjectName(QStringLiteral("noMoreHistory"));
+                return paddedItem(end, 0, 12);
+            });
         }
     }
     if (!m_historyShown && !history.empty() && !loadingHistory)
@@ -476,15 +501,17 @@ void CardConversationPanel::render()
         for (auto it = history.rbegin(); it != history.rend(); ++it)
             addExchange(*it);
     if (m_historyShown && !history.empty() && !current.empty())
-        addTransient(new ConversationTimeChip(QString(), QStringLiteral("当前会话")));
+        addTransient(QStringLiteral("currentChip"), [] { return new ConversationTimeChip(QString(), QStringLiteral("当前会话")); });
     for (const QdwIMAiCardCallRecord& record : current) {
         addExchange(record);
         m_items->addSpacing(4);
     }
     const QString pendingText = m_control->pendingRequestText();
     if (!pendingText.isEmpty()) {
-        addTransient(new ConversationTimeChip(QDateTime::currentDateTime().toString(Qt::ISODate)));
-        addTransient(new RequestBubble(pendingText));
+        // The time it was sent, kept while it waits.
+        addTransient(QStringLiteral("pendingChip\n") + pendingText,
+                     [] { return new ConversationTimeChip(QDateTime::currentDateTime().toString(Qt::ISODate)); });
+        addTransient(QStringLiteral("pendingBubble\n") + pendingText, [&] { return new RequestBubble(pendingText); });
     }
     GeneratingView kind = GeneratingView::none;
     if (running) {
@@ -500,28 +527,36 @@ void CardConversationPanel::render()
     // The card still introduces itself under a failed history.
     if (m_items->count() == int(showsHistoryError)) {
         if (loadingHistory) {
-            auto* spinner = new QWidget;
-            spinner->setObjectName(QStringLiteral("historySpinner"));
-            auto* layout = new QVBoxLayout(spinner);
-            layout->setContentsMargins(0, 80, 0, 0);
-            layout->addWidget(new Spinner(28, 3, std::nullopt, spinner), 0, Qt::AlignCenter);
-            addTransient(spinner);
+            addTransient(QStringLiteral("historySpinner"), [] {
+                auto* spinner = new QWidget;
+                spinner->setObjectName(QStringLiteral("historySpinner"));
+                auto* layout = new QVBoxLayout(spinner);
+                layout->setContentsMargins(0, 80, 0, 0);
+                layout->addWidget(new Spinner(28, 3, std::nullopt, spinner), 0, Qt::AlignCenter);
+                return spinner;
+            });
         } else {
             welcome();
         }
     }
     const bool showsUnfetched = unfetched && !running;
     if (showsUnfetched) {
-        const QPointer<CardConversationPanel> self(this);
-        addTransient(retryLine(QStringLiteral("unfetchedResult"), QStringLiteral("未能获取上次的生成结果"),
-                               QStringLiteral("它可能仍在生成中，稍后可重试，或在历史记录中查看"), [self] {
-                                   if (self)
-                                       self->send(RetryPendingTask {self->m_inputs.card.id});
-                               }));
+        addTransient(QStringLiteral("unfetchedResult"), [this] {
+            const QPointer<CardConversationPanel> self(this);
+            return retryLine(QStringLiteral("unfetchedResult"), QStringLiteral("未能获取上次的生成结果"),
+                             QStringLiteral("它可能仍在生成中，稍后可重试，或在历史记录中查看"), [self] {
+                                 if (self)
+                                     self->send(RetryPendingTask {self->m_inputs.card.id});
+                             });
+        });
     }
     for (auto& [key, view] : m_records) {
         view->hide();
         view->deleteLater();
+    }
+    for (auto& [key, widget] : before) {
+        widget->hide();
+        widget->deleteLater();
     }
     m_records = std::move(kept);
     for (int i = 0; i < m_items->count(); ++i)

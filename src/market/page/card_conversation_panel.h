@@ -110,7 +110,8 @@ private:
     bool m_showScrollButton = false;
 
     std::map<QString, AIResponseView*> m_records;
-    std::vector<QWidget*> m_transient;
+    // The other items by what they show: a state that leaves one as it was keeps it.
+    std::map<QString, QWidget*> m_transient;
     CardWelcomePanel* m_welcome = nullptr;
     AppButton* m_loadMore = nullptr;
 

@@ -648,6 +648,12 @@ double TypingDots::dotOpacity(int dot, double t)
     return 0.25 + 0.75 * (0.5 - 0.5 * std::cos(phase * 2 * M_PI));
 }
 
+void TypingDots::setColor(std::optional<QColor> color)
+{
+    m_color = color;
+    update();
+}
+
 QSize TypingDots::sizeHint() const
 {
     return QSize(int(m_dotSize * 3 + m_dotSize * 0.8 * 2), int(m_dotSize));

@@ -258,6 +258,7 @@ public:
     explicit TypingDots(std::optional<QColor> color = std::nullopt, double dotSize = 6, QWidget* parent = nullptr);
     // Opacity of dot 0, 1 or 2 at animation value t (0 to 1).
     static double dotOpacity(int dot, double t);
+    void setColor(std::optional<QColor> color);
     QSize sizeHint() const override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "core/user_bloc.h"
 #include "editor/ai/ai_image_poll_loop.h"
+#include "support/file_open_gate.h"
 #include "support/spin.h"
 
 #include <QDir>
@@ -426,6 +427,30 @@ TEST_F(AIImageTest, downloadCopiesTheCachedPictureOnceAndACancelledPickerDoesNot
     EXPECT_EQ(saved.readAll().toStdString(), AIImageRoutes::demoPicture(8, 8));
     finish(service.applyImageAction(m_state.get(), m_node, QStringLiteral("download"), m_window.get()));
     EXPECT_EQ(toasts(), (QStringList {QStringLiteral("文件已存在，跳过下载"), QStringLiteral("下载成功")}));
+}
+
+TEST_F(AIImageTest, aDownloadIsWrittenWhileTheWindowAnswers)
+{
+    const std::string key = "ai-images/8.png";
+    ASSERT_TRUE(m_storage.putObject(key, AIImageRoutes::demoPicture(8, 8)));
+    setAttributes(Json {{"status", "completed"}, {"resultImageUrl", key}});
+    QTemporaryDir folder;
+    AIImageService service;
+    service.setFolderPicker([&] { return folder.path(); });
+    ltt::test::FileOpenGate gate(folder.path());
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+
+    auto downloading = service.applyImageAction(m_state.get(), m_node, QStringLiteral("download"), m_window.get());
+    const bool turnedWhileHeld = test::spinUntil([&] { return gate.isHolding(); });
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "the picture was copied on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    finish(std::move(downloading));
+    QFile saved(folder.filePath(QStringLiteral("8.png")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(), AIImageRoutes::demoPicture(8, 8));
+    EXPECT_EQ(toasts(), (QStringList {QStringLiteral("下载成功")}));
 }
 
 TEST_F(AIImageTest, regenerateKeepsTheChoicesAndStartsANewTask)

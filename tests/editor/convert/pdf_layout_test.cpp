@@ -1,5 +1,7 @@
 #include "editor/convert/html_to_pdf_converter.h"
 #include "export_fixture.h"
+#include "support/file_open_gate.h"
+#include "support/spin.h"
 
 #include <podofo/podofo.h>
 
@@ -198,6 +200,28 @@ TEST_F(PdfLayoutTest, aSignedAddressIsFetchedWithItsPlusEncoded)
     // The plain http address is read as a file, fails, and its error stands in its place.
     const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("PathNotFoundException"))) << text.toStdString();
+}
+
+// A local picture of the document is read on a worker: the window answers while its file waits.
+TEST_F(PdfLayoutTest, aLocalPictureIsReadWhileTheWindowAnswers)
+{
+    const QString picture = m_dir.filePath(QStringLiteral("local.png"));
+    QImage image(60, 30, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+    ltt::test::FileOpenGate gate(picture);
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+    HtmlToPdfConverter pdf = converter();
+
+    auto converting = pdf.markdownToPdfDocument(QStringLiteral("![local](%1)\n").arg(picture));
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 5'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "the picture was read on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    const QString path = writePdf(ltt::test::awaitTask(std::move(converting), 60'000));
+    const QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_FALSE(text.contains(QStringLiteral("PathNotFoundException"))) << text.toStdString();
 }
 
 TEST_F(PdfLayoutTest, aBracketInAnyItemMakesTheWholeBulletedListCheckboxes)

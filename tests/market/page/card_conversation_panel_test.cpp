@@ -152,6 +152,43 @@ TEST_F(CardPanelTest, openedHistoryListsOldestFirstUnderItsPagingControlAndAbove
     EXPECT_EQ(shown(), paged);
 }
 
+TEST_F(CardPanelTest, aStateThatLeavesTheConversationAsItWasKeepsEveryItem)
+{
+    answerHistoryPages({historyPage(120, 10, MarketRoutes::kLongTextCardId)});
+    makePage();
+    openAndWaitForHistory(longText());
+    const auto itemsNow = [this] {
+        std::vector<QPointer<QWidget>> items;
+        for (QWidget* item : panel()->items())
+            items.emplace_back(item);
+        return items;
+    };
+    const auto allKept = [](const std::vector<QPointer<QWidget>>& items) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return std::all_of(items.begin(), items.end(), [](const QPointer<QWidget>& item) { return !item.isNull(); });
+    };
+    const QString other = QString::fromLatin1(MarketRoutes::kWorkflowCardId);
+    const QPointer<CardWelcomePanel> welcome = panel()->welcomePanel();
+    ASSERT_TRUE(welcome);
+    bloc().send(SetConversationLoading {other, true});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(welcome) << "another card's state made the welcome panel again";
+    EXPECT_EQ(panel()->welcomePanel(), welcome.data());
+
+    panel()->openHistory();
+    const std::vector<QPointer<QWidget>> history = itemsNow();
+    ASSERT_EQ(history.size(), 31u) << "paging control and ten exchanges";
+    bloc().send(SetConversationLoading {other, false});
+    EXPECT_TRUE(allKept(history));
+    EXPECT_EQ(itemsNow(), history);
+
+    // A record of this visit adds its own items and leaves the others.
+    bloc().send(AddCurrentConversation {longText().id, historyRecord(500)});
+    EXPECT_TRUE(allKept(history));
+    const std::vector<QPointer<QWidget>> withCurrent = itemsNow();
+    EXPECT_EQ(std::vector<QPointer<QWidget>>(withCurrent.begin(), withCurrent.begin() + 31), history);
+}
+
 TEST_F(CardPanelTest, theScrollButtonShowsFarFromTheEndAndTakesTheListThere)
 {
     m_window->resize(1280, 500);

@@ -259,6 +259,36 @@ TEST_F(NotificationViewsTest, deleteFromTheRowMenuRemovesItAtOnceAndARefusalKeep
     EXPECT_EQ(errorToasts, 1);
 }
 
+TEST_F(NotificationViewsTest, aPollKeepsTheRowsAndTheMenuARowHasOpen)
+{
+    finish(m_cubit->refresh());
+    NotificationCenter* center = openCenter();
+    const std::vector<NotificationListItem*> before = center->list()->items();
+    ASSERT_GE(before.size(), 2u);
+    const QPointer<NotificationListItem> first(before[0]);
+    const QPointer<NotificationListItem> second(before[1]);
+    tap(first->menuButton());
+    ASSERT_TRUE(ltt::test::spinUntil([] { return PopoverManager::instance().openCount() == 1; }));
+
+    NotificationRoutes::add(m_backend, demoUser(), {{"title", "刚刚完成"}});
+    finish(m_cubit->refreshUnreadCounts());
+    ASSERT_TRUE(center->list()->showsBanner());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(center->list()->items(), before);
+    EXPECT_TRUE(first->isMenuOpen());
+    EXPECT_EQ(PopoverManager::instance().openCount(), 1);
+
+    // A row whose notification changed shows the change itself.
+    const QString id = second->notification().id;
+    finish(m_cubit->markAsRead({id}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->notification().isRead);
+    EXPECT_EQ(center->list()->items()[1], second.data());
+    EXPECT_TRUE(first->isMenuOpen());
+}
+
 TEST_F(NotificationViewsTest, theCloseButtonClosesTheOverlay)
 {
     NotificationCenter* center = openCenter();

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace ltt::studio {
 
 namespace {
@@ -42,18 +44,6 @@ QWidget* centerRule(Qt::Orientation orientation)
     else
         rule->setFixedWidth(1);
     return rule;
-}
-
-void clearRows(QVBoxLayout* rows)
-{
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // A row may be running the tap or the menu entry that led here.
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -291,7 +281,6 @@ NotificationListItem::NotificationListItem(StudioNotification notification, std:
       m_onDelete(std::move(onDelete))
 {
     const NotificationPalette p = NotificationPalette::current();
-    const bool unread = !m_notification.isRead;
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
@@ -308,13 +297,15 @@ NotificationListItem::NotificationListItem(StudioNotification notification, std:
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(notificationText(m_notification.title, p.primaryText, 14, unread ? 600 : 500, 2));
-    if (!m_notification.content.isEmpty())
-        texts->addWidget(notificationText(m_notification.content, p.secondaryText, 12, 400, 2));
+    m_title = notificationText(QString(), p.primaryText, 14, 500, 2);
+    m_content = notificationText(QString(), p.secondaryText, 12, 400, 2);
+    texts->addWidget(m_title);
+    texts->addWidget(m_content);
     row->addLayout(texts, 1);
 
-    auto* time = notificationText(formatRelativeTime(m_notification.createdAt), p.secondaryText, 12, unread ? 500 : 400);
-    row->addWidget(time, 0, Qt::AlignTop);
+    m_time = notificationText(QString(), p.secondaryText, 12, 400);
+    row->addWidget(m_time, 0, Qt::AlignTop);
+    showTexts();
 
     AppIconButton::Options menuLook;
     menuLook.iconColor = p.secondaryText;
@@ -326,6 +317,35 @@ NotificationListItem::NotificationListItem(StudioNotification notification, std:
     menu.direction = PopoverDirection::bottomWithRightAligned;
     menu.offset = QPoint(0, 4);
     m_menu = new AppPopover(m_menuButton, [this] { return buildMenu(); }, menu, m_menuButton);
+}
+
+void NotificationListItem::setNotification(StudioNotification notification)
+{
+    if (notification == m_notification)
+        return;
+    m_notification = std::move(notification);
+    showTexts();
+    update();
+}
+
+void NotificationListItem::showTexts()
+{
+    const NotificationPalette p = NotificationPalette::current();
+    const bool unread = !m_notification.isRead;
+    m_title->setText(m_notification.title);
+    m_title->setColor(p.primaryText);
+    m_title->setFontWeight(unread ? 600 : 500);
+    m_content->setText(m_notification.content);
+    m_content->setColor(p.secondaryText);
+    m_content->setVisible(!m_notification.content.isEmpty());
+    m_time->setText(formatRelativeTime(m_notification.createdAt));
+    m_time->setColor(p.secondaryText);
+    m_time->setFontWeight(unread ? 500 : 400);
+}
+
+bool NotificationListItem::isMenuOpen() const
+{
+    return m_menu->isOpen();
 }
 
 QWidget* NotificationListItem::buildMenu()
@@ -486,17 +506,47 @@ void NotificationList::showState(const NotificationListState& state)
     m_footer->setVisible(listed && (state.hasMore || state.isLoadingMore));
     m_footer->showState(state);
 
-    clearRows(m_rows);
-    if (!listed)
-        return;
-    for (const StudioNotification& n : visible) {
-        auto* item = new NotificationListItem(
-            n, [this, n] { if (m_actions.onOpen) m_actions.onOpen(n); },
-            [this, id = n.id] { if (m_actions.onDelete) m_actions.onDelete(id); });
-        item->setObjectName(n.id);
-        m_rows->addWidget(item);
+    // Rows are kept by id and updated in place: a poll must not close the menu a row has open.
+    std::map<QString, NotificationListItem*> kept;
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (auto* row = qobject_cast<NotificationListItem*>(item->widget()); row && !kept.emplace(row->notification().id, row).second) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
     }
-    m_rows->addStretch(1);
+    if (listed) {
+        for (const StudioNotification& n : visible) {
+            NotificationListItem* item = nullptr;
+            if (auto it = kept.find(n.id); it != kept.end()) {
+                item = it->second;
+                kept.erase(it);
+                item->setNotification(n);
+            } else {
+                // The tap opens the copy the row shows now, which later polls may have updated.
+                item = new NotificationListItem(
+                    n, [this, id = n.id] {
+                        for (NotificationListItem* shown : items()) {
+                            if (shown->notification().id != id || !m_actions.onOpen)
+                                continue;
+                            // A copy: opening marks it read, which updates the row.
+                            const StudioNotification opened = shown->notification();
+                            m_actions.onOpen(opened);
+                            return;
+                        }
+                    },
+                    [this, id = n.id] { if (m_actions.onDelete) m_actions.onDelete(id); });
+                item->setObjectName(n.id);
+            }
+            m_rows->addWidget(item);
+        }
+        m_rows->addStretch(1);
+    }
+    for (auto& [id, row] : kept) {
+        // A row may be running the tap or the menu entry that led here.
+        row->hide();
+        row->deleteLater();
+    }
 }
 
 bool NotificationList::showsPlaceholders() const

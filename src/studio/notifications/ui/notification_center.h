@@ -131,7 +131,10 @@ public:
     NotificationListItem(StudioNotification notification, std::function<void()> onTap, std::function<void()> onDelete,
                          QWidget* parent = nullptr);
     const StudioNotification& notification() const { return m_notification; }
+    // Shows a newer copy of the same notification in place: an open row menu stays open.
+    void setNotification(StudioNotification notification);
     AppIconButton* menuButton() const { return m_menuButton; }
+    bool isMenuOpen() const;
     // The menu's entry of that value ("delete"), as choosing it in the open menu does.
     void chooseMenuEntry(const QString& value);
 
@@ -141,8 +144,12 @@ protected:
 
 private:
     QWidget* buildMenu();
+    void showTexts();
 
     StudioNotification m_notification;
+    AppText* m_title;
+    AppText* m_content;
+    AppText* m_time;
     std::function<void()> m_onTap;
     std::function<void()> m_onDelete;
     AppIconButton* m_menuButton;

@@ -83,6 +83,14 @@ TaskFilterRow::TaskFilterRow(Look look, std::function<void()> onTap, QWidget* pa
     }
 }
 
+void TaskFilterRow::setLook(Look look)
+{
+    if (look == m_look)
+        return;
+    m_look = std::move(look);
+    update();
+}
+
 void TaskFilterRow::tap()
 {
     if (m_onTap)
@@ -326,7 +334,19 @@ void TaskFilterSidebar::setInputs(TaskFilterSidebarInputs inputs)
     m_inputs = std::move(inputs);
     if (newSearch)
         m_search->setText(m_inputs.searchText);
-    rebuild();
+    // Every list state comes here: the rows are restyled in place unless the studios changed,
+    // so a row under the pointer keeps its hover and the column keeps its scroll.
+    if (m_filters && rowsKey() == m_builtRowsKey) {
+        for (const auto& [section, shown] : m_rows) {
+            const std::vector<TaskFilterRow::Look> looks = sectionLooks(section);
+            for (std::size_t i = 0; i < shown.size() && i < looks.size(); ++i)
+                shown[i]->setLook(looks[i]);
+        }
+        static_cast<TaskFilterRow*>(m_clearAll)->setLook(clearAllLook());
+        m_clearAll->setCursor(clearAllActive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    } else {
+        rebuild();
+    }
     if (newCubit)
         (void)loadStudiosForTaskFilter();
 }
@@ -462,48 +482,30 @@ void TaskFilterSidebar::rebuild()
     const int pad = TaskFilterSidebarMetrics::kPadding;
     column->setContentsMargins(pad, 4, pad, 8);
     column->setSpacing(2);
-    const QColor blue = accentBlue();
-    const TaskFilterValues& v = m_inputs.values;
-
     // "清除所有筛选": blue while a filter is set, else at half opacity and inert.
-    const bool active = clearAllActive();
-    TaskFilterRow::Look clearLook;
-    clearLook.label = QStringLiteral("清除所有筛选");
-    clearLook.colour = active ? blue : studioPalette().secondaryText;
-    clearLook.labelColour = clearLook.colour;
-    clearLook.icon = QStringLiteral("assets/icons/16x/close.svg");
-    clearLook.opacity = active ? 1.0 : 0.5;
-    auto* clear = new TaskFilterRow(clearLook, [this, active] {
-        if (active && m_inputs.onClearAll)
+    auto* clear = new TaskFilterRow(clearAllLook(), [this] {
+        if (clearAllActive() && m_inputs.onClearAll)
             m_inputs.onClearAll();
     }, m_filters);
     clear->setObjectName(QStringLiteral("clearAllFilters"));
-    clear->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    clear->setCursor(clearAllActive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     m_clearAll = clear;
     column->addWidget(clear);
     column->addSpacing(TaskFilterSidebarMetrics::kSectionGap);
 
     // "任务状态"
     column->addWidget(sectionHeader(QStringLiteral("assets/icons/tasks/status_in_progress.svg"), QStringLiteral("任务状态"), m_filters));
-    qint64 sum = 0;
-    for (const auto& [key, count] : m_inputs.statusCounts)
-        sum += count;
     const auto pickStatus = [this](std::optional<GlobalTaskStatus> status) {
         return [this, status] {
             if (m_inputs.onStatusChanged)
                 m_inputs.onStatusChanged(status);
         };
     };
-    addRow(column, QStringLiteral("status"),
-           {QStringLiteral("全部状态"), blue, blue, {}, {}, sum, !v.status, false, false}, pickStatus(std::nullopt), m_filters);
-    for (GlobalTaskStatus status : enumValues<GlobalTaskStatus>()) {
-        const TaskEnumInfo& info = enumInfo(status);
-        const auto it = m_inputs.statusCounts.find(toWire(status));
-        const qint64 count = it == m_inputs.statusCounts.end() ? 0 : it->second;
-        addRow(column, QStringLiteral("status"),
-               {info.label, blue, valueColour(info.colour), {}, {}, count, v.status == status, false, false},
-               pickStatus(status), m_filters);
-    }
+    std::vector<TaskFilterRow::Look> looks = sectionLooks(QStringLiteral("status"));
+    auto look = looks.begin();
+    addRow(column, QStringLiteral("status"), *look++, pickStatus(std::nullopt), m_filters);
+    for (GlobalTaskStatus status : enumValues<GlobalTaskStatus>())
+        addRow(column, QStringLiteral("status"), *look++, pickStatus(status), m_filters);
     column->addSpacing(TaskFilterSidebarMetrics::kSectionGap);
 
     // "工作室"
@@ -514,23 +516,16 @@ void TaskFilterSidebar::rebuild()
                 m_inputs.onStudioChanged(id);
         };
     };
-    addRow(column, QStringLiteral("studio"), {QStringLiteral("全部工作室"), blue, blue, {}, {}, {}, !v.studioId, false, false},
-           pickStudio(std::nullopt), m_filters);
+    looks = sectionLooks(QStringLiteral("studio"));
+    look = looks.begin();
+    addRow(column, QStringLiteral("studio"), *look++, pickStudio(std::nullopt), m_filters);
     if (m_loadingStudios && m_studios.empty()) {
-        addRow(column, QStringLiteral("studio"),
-               {QStringLiteral("加载工作室中..."), kSidebarGrey, {}, {}, {}, {}, false, true, false}, {}, m_filters);
+        addRow(column, QStringLiteral("studio"), *look++, {}, m_filters);
     } else {
-        for (const Studio& studio : m_studios) {
-            addRow(column, QStringLiteral("studio"),
-                   {studio.name, blue, blue, {}, {}, {}, v.studioId == studio.id, false, true}, pickStudio(studio.id),
-                   m_filters);
-        }
-        if (m_moreStudios) {
-            TaskFilterRow::Look more {QStringLiteral("加载更多工作室"), blue, {}, {}, {}, {}, false, m_loadingStudios, false};
-            if (!m_loadingStudios)
-                more.icon = QStringLiteral("assets/icons/kit/chevron_down.svg");
-            addRow(column, QStringLiteral("studio"), more, [this] { (void)loadMoreStudiosForTaskFilter(); }, m_filters);
-        }
+        for (const Studio& studio : m_studios)
+            addRow(column, QStringLiteral("studio"), *look++, pickStudio(studio.id), m_filters);
+        if (m_moreStudios)
+            addRow(column, QStringLiteral("studio"), *look++, [this] { (void)loadMoreStudiosForTaskFilter(); }, m_filters);
     }
     column->addSpacing(TaskFilterSidebarMetrics::kSectionGap);
 
@@ -542,14 +537,10 @@ void TaskFilterSidebar::rebuild()
                 m_inputs.onModelChanged(model);
         };
     };
-    addRow(column, QStringLiteral("model"), {QStringLiteral("全部模型"), blue, blue, {}, {}, {}, !v.model, false, false},
-           pickModel(std::nullopt), m_filters);
-    addRow(column, QStringLiteral("model"), {QStringLiteral("标准模型"), kSidebarGrey, kSidebarGrey, {}, {}, {}, v.model == false, false, false},
-           pickModel(false), m_filters);
-    addRow(column, QStringLiteral("model"),
-           {QStringLiteral("高级模型"), kSidebarPurple, kSidebarPurple, {}, QStringLiteral("assets/icons/tasks/advanced_model.svg"), {},
-            v.model == true, false, false},
-           pickModel(true), m_filters);
+    looks = sectionLooks(QStringLiteral("model"));
+    look = looks.begin();
+    for (const std::optional<bool> model : {std::optional<bool>(), std::optional<bool>(false), std::optional<bool>(true)})
+        addRow(column, QStringLiteral("model"), *look++, pickModel(model), m_filters);
     column->addSpacing(TaskFilterSidebarMetrics::kSectionGap);
 
     // "更多筛选": a header that opens the type, priority and complexity rows (none of them "all").
@@ -580,10 +571,10 @@ void TaskFilterSidebar::rebuild()
     more->setContentsMargins(0, 6, 0, 0);
     more->setSpacing(2);
     more->addWidget(sectionHeader(QStringLiteral("assets/icons/tasks/type_other.svg"), QStringLiteral("任务类型"), m_moreSection));
+    looks = sectionLooks(QStringLiteral("type"));
+    look = looks.begin();
     for (TaskType type : enumValues<TaskType>()) {
-        const TaskEnumInfo& info = enumInfo(type);
-        const QColor colour = valueColour(info.colour);
-        addRow(more, QStringLiteral("type"), {info.label, colour, colour, info.icon, {}, {}, v.type == type, false, false},
+        addRow(more, QStringLiteral("type"), *look++,
                [this, type] {
                    if (m_inputs.onTypeChanged)
                        m_inputs.onTypeChanged(type);
@@ -592,10 +583,10 @@ void TaskFilterSidebar::rebuild()
     }
     more->addSpacing(10);
     more->addWidget(sectionHeader(QStringLiteral("assets/icons/tasks/priority.svg"), QStringLiteral("优先级"), m_moreSection));
+    looks = sectionLooks(QStringLiteral("priority"));
+    look = looks.begin();
     for (TaskPriority priority : enumValues<TaskPriority>()) {
-        const TaskEnumInfo& info = enumInfo(priority);
-        const QColor colour = valueColour(info.colour);
-        addRow(more, QStringLiteral("priority"), {info.label, colour, colour, {}, {}, {}, v.priority == priority, false, false},
+        addRow(more, QStringLiteral("priority"), *look++,
                [this, priority] {
                    if (m_inputs.onPriorityChanged)
                        m_inputs.onPriorityChanged(priority);
@@ -604,11 +595,10 @@ void TaskFilterSidebar::rebuild()
     }
     more->addSpacing(10);
     more->addWidget(sectionHeader(QStringLiteral("assets/icons/tasks/complexity.svg"), QStringLiteral("复杂度"), m_moreSection));
+    looks = sectionLooks(QStringLiteral("complexity"));
+    look = looks.begin();
     for (TaskComplexity complexity : enumValues<TaskComplexity>()) {
-        const TaskEnumInfo& info = enumInfo(complexity);
-        const QColor colour = valueColour(info.colour);
-        addRow(more, QStringLiteral("complexity"),
-               {info.label, colour, colour, {}, {}, {}, v.complexity == complexity, false, false},
+        addRow(more, QStringLiteral("complexity"), *look++,
                [this, complexity] {
                    if (m_inputs.onComplexityChanged)
                        m_inputs.onComplexityChanged(complexity);
@@ -622,6 +612,84 @@ void TaskFilterSidebar::rebuild()
     m_scroll->setWidget(m_filters);
     m_filters->setStyleSheet(QStringLiteral("#sidebarFilters { background: transparent; }"));
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    m_builtRowsKey = rowsKey();
+}
+
+TaskFilterRow::Look TaskFilterSidebar::clearAllLook() const
+{
+    const bool active = clearAllActive();
+    TaskFilterRow::Look look;
+    look.label = QStringLiteral("清除所有筛选");
+    look.colour = active ? accentBlue() : studioPalette().secondaryText;
+    look.labelColour = look.colour;
+    look.icon = QStringLiteral("assets/icons/16x/close.svg");
+    look.opacity = active ? 1.0 : 0.5;
+    return look;
+}
+
+std::vector<TaskFilterRow::Look> TaskFilterSidebar::sectionLooks(const QString& section) const
+{
+    const QColor blue = accentBlue();
+    const TaskFilterValues& v = m_inputs.values;
+    std::vector<TaskFilterRow::Look> looks;
+    if (section == u"status") {
+        qint64 sum = 0;
+        for (const auto& [key, count] : m_inputs.statusCounts)
+            sum += count;
+        looks.push_back({QStringLiteral("全部状态"), blue, blue, {}, {}, sum, !v.status, false, false});
+        for (GlobalTaskStatus status : enumValues<GlobalTaskStatus>()) {
+            const TaskEnumInfo& info = enumInfo(status);
+            const auto it = m_inputs.statusCounts.find(toWire(status));
+            const qint64 count = it == m_inputs.statusCounts.end() ? 0 : it->second;
+            looks.push_back({info.label, blue, valueColour(info.colour), {}, {}, count, v.status == status, false, false});
+        }
+    } else if (section == u"studio") {
+        looks.push_back({QStringLiteral("全部工作室"), blue, blue, {}, {}, {}, !v.studioId, false, false});
+        if (m_loadingStudios && m_studios.empty()) {
+            looks.push_back({QStringLiteral("加载工作室中..."), kSidebarGrey, {}, {}, {}, {}, false, true, false});
+        } else {
+            for (const Studio& studio : m_studios)
+                looks.push_back({studio.name, blue, blue, {}, {}, {}, v.studioId == studio.id, false, true});
+            if (m_moreStudios) {
+                TaskFilterRow::Look more {QStringLiteral("加载更多工作室"), blue, {}, {}, {}, {}, false, m_loadingStudios, false};
+                if (!m_loadingStudios)
+                    more.icon = QStringLiteral("assets/icons/kit/chevron_down.svg");
+                looks.push_back(more);
+            }
+        }
+    } else if (section == u"model") {
+        looks.push_back({QStringLiteral("全部模型"), blue, blue, {}, {}, {}, !v.model, false, false});
+        looks.push_back({QStringLiteral("标准模型"), kSidebarGrey, kSidebarGrey, {}, {}, {}, v.model == false, false, false});
+        looks.push_back({QStringLiteral("高级模型"), kSidebarPurple, kSidebarPurple, {},
+                         QStringLiteral("assets/icons/tasks/advanced_model.svg"), {}, v.model == true, false, false});
+    } else if (section == u"type") {
+        for (TaskType type : enumValues<TaskType>()) {
+            const TaskEnumInfo& info = enumInfo(type);
+            const QColor colour = valueColour(info.colour);
+            looks.push_back({info.label, colour, colour, info.icon, {}, {}, v.type == type, false, false});
+        }
+    } else if (section == u"priority") {
+        for (TaskPriority priority : enumValues<TaskPriority>()) {
+            const TaskEnumInfo& info = enumInfo(priority);
+            const QColor colour = valueColour(info.colour);
+            looks.push_back({info.label, colour, colour, {}, {}, {}, v.priority == priority, false, false});
+        }
+    } else if (section == u"complexity") {
+        for (TaskComplexity complexity : enumValues<TaskComplexity>()) {
+            const TaskEnumInfo& info = enumInfo(complexity);
+            const QColor colour = valueColour(info.colour);
+            looks.push_back({info.label, colour, colour, {}, {}, {}, v.complexity == complexity, false, false});
+        }
+    }
+    return looks;
+}
+
+QStringList TaskFilterSidebar::rowsKey() const
+{
+    QStringList key {QString::number(int(m_loadingStudios)), QString::number(int(m_moreStudios))};
+    for (const Studio& studio : m_studios)
+        key << studio.id << studio.name;
+    return key;
 }
 
 void TaskFilterSidebar::placeMoreSection()

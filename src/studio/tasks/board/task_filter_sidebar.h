@@ -96,11 +96,15 @@ public:
         bool twoLines = false;
         std::optional<QColor> labelColour; // unselected; the theme's text colour when absent
         double opacity = 1;                 // an inert row is drawn at half
+
+        friend bool operator==(const Look&, const Look&) = default;
     };
 
     TaskFilterRow(Look look, std::function<void()> onTap, QWidget* parent = nullptr);
 
     const Look& look() const { return m_look; }
+    // A new look of the same choice; its spinner stays as it was made.
+    void setLook(Look look);
     QString label() const { return m_look.label; }
     bool isSelected() const { return m_look.selected; }
     std::optional<qint64> count() const { return m_look.count; }
@@ -161,6 +165,11 @@ private:
     // writes `failureLine` and the error text to the console.
     [[nodiscard]] QCoro::Task<> runStudioLoad(std::function<QCoro::Task<>(StudioListCubit&)> load, QString failureLine);
     void rebuild();
+    // The rows as they look now, by section; the rows made by rebuild() take them in order.
+    std::vector<TaskFilterRow::Look> sectionLooks(const QString& section) const;
+    TaskFilterRow::Look clearAllLook() const;
+    // What decides which rows there are: the studios shown and their load.
+    QStringList rowsKey() const;
     void placeColumn();
     void placeMoreSection();
     void updateSearchLook();
@@ -193,6 +202,7 @@ private:
     QVariantAnimation* m_expand;
     QVariantAnimation* m_arrow;
     std::map<QString, std::vector<TaskFilterRow*>> m_rows;
+    QStringList m_builtRowsKey;
 };
 
 } // namespace ltt::studio::tasks

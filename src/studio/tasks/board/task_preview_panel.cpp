@@ -206,7 +206,7 @@ TaskPreviewPanel::TaskPreviewPanel(TaskPreviewInputs inputs, QWidget* parent)
     updateTaskPolling();
     onStudioPaletteChanged(this, [this] {
         if (!m_disposed)
-            rebuildSections();
+            rebuildSections(true);
     });
 }
 
@@ -431,26 +431,69 @@ void TaskPreviewPanel::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), studioPalette().panelFill);
 }
 
-void TaskPreviewPanel::rebuildSections()
+void TaskPreviewPanel::rebuildSections(bool all)
 {
-    retireWidget(m_sectionsContent);
-    m_sectionsContent = new QWidget(m_sections->parentWidget());
-    auto* column = new QVBoxLayout(m_sectionsContent);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSectionGap);
-    column->addWidget(overviewSection(m_sectionsContent));
-    column->addWidget(executionSection(m_sectionsContent));
-    column->addWidget(studioSection(m_sectionsContent));
-    std::function<void()> onResults;
-    if (m_onResults)
-        onResults = [this] {
+    const GlobalTask& task = m_currentTask;
+    const GlobalTask& was = m_sectionsTask;
+    const bool withResults = bool(m_onResults);
+    const auto assignment = [](const GlobalTask& t) {
+        return t.assignments.empty() ? std::nullopt : std::optional<TaskAssignment>(t.assignments.front());
+    };
+    const auto outputs = [](const GlobalTask& t) {
+        return t.knowledgeCore ? t.knowledgeCore->artifacts : std::vector<KnowledgeArtifact> {};
+    };
+    // A changed poll mostly moves the progress: the other sections, and a selection the user
+    // holds in the title, stay as they are.
+    const bool fresh = all || !m_sectionsContent;
+    const std::array<bool, 5> changed {
+        fresh || task.title != was.title || task.description != was.description || task.status != was.status
+            || task.isPrimaryModel != was.isPrimaryModel || task.complexity != was.complexity
+            || task.priority != was.priority,
+        fresh || task.status != was.status || assignment(task) != assignment(was),
+        fresh || executingStudioSummary(task) != executingStudioSummary(was),
+        fresh || withResults != m_sectionsWithResults || taskPointsFigures(task) != taskPointsFigures(was)
+            || outputs(task) != outputs(was) || isRunning(task.status) != isRunning(was.status),
+        fresh || taskHistoryEntries(task) != taskHistoryEntries(was),
+    };
+    m_sectionsTask = task;
+    m_sectionsWithResults = withResults;
+    if (fresh) {
+        retireWidget(m_sectionsContent);
+        m_sectionsContent = new QWidget(m_sections->parentWidget());
+        auto* column = new QVBoxLayout(m_sectionsContent);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(kSectionGap);
+        for (QWidget*& widget : m_sectionWidgets) {
+            widget = new QWidget(m_sectionsContent);
+            column->addWidget(widget);
+        }
+        column->addStretch(1);
+        m_sections->addWidget(m_sectionsContent);
+    }
+    for (std::size_t i = 0; i < m_sectionWidgets.size(); ++i) {
+        if (!changed[i])
+            continue;
+        QWidget* made = nullptr;
+        switch (i) {
+        case 0: made = overviewSection(m_sectionsContent); break;
+        case 1: made = executionSection(m_sectionsContent); break;
+        case 2: made = studioSection(m_sectionsContent); break;
+        case 3: {
+            std::function<void()> onResults;
             if (m_onResults)
-                m_onResults();
-        };
-    column->addWidget(new TaskPointsSection(m_currentTask, onResults, m_sectionsContent));
-    column->addWidget(new TaskHistorySection(m_currentTask, m_sectionsContent));
-    column->addStretch(1);
-    m_sections->addWidget(m_sectionsContent);
+                onResults = [this] {
+                    if (m_onResults)
+                        m_onResults();
+                };
+            made = new TaskPointsSection(m_currentTask, onResults, m_sectionsContent);
+            break;
+        }
+        default: made = new TaskHistorySection(m_currentTask, m_sectionsContent); break;
+        }
+        delete m_sectionsContent->layout()->replaceWidget(m_sectionWidgets[i], made);
+        retireWidget(std::exchange(m_sectionWidgets[i], made));
+        made->show();
+    }
 }
 
 QWidget* TaskPreviewPanel::overviewSection(QWidget* parent)

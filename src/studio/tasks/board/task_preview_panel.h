@@ -17,6 +17,7 @@
 
 #include <qcorotask.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -86,7 +87,8 @@ protected:
 private:
     // Starts what a running task needs without the stop first.
     void resumeTaskPolling();
-    void rebuildSections();
+    // Makes again the sections whose part of the shown task changed, or all of them.
+    void rebuildSections(bool all = false);
     void placeFrame();
     QWidget* overviewSection(QWidget* parent);
     QWidget* executionSection(QWidget* parent);
@@ -113,6 +115,10 @@ private:
     QWidget* m_frame;
     QVBoxLayout* m_sections;
     QWidget* m_sectionsContent = nullptr;
+    // Overview, execution, studio, points, history; and what they were made from.
+    std::array<QWidget*, 5> m_sectionWidgets {};
+    GlobalTask m_sectionsTask;
+    bool m_sectionsWithResults = false;
 };
 
 } // namespace ltt::studio::tasks

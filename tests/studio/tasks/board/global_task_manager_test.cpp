@@ -106,6 +106,29 @@ TEST_F(GlobalTaskFilterTest, theActiveValueTappedAgainSendsNothing)
     }
 }
 
+TEST_F(GlobalTaskFilterTest, aListStateRestylesTheFilterRowsInsteadOfMakingThemAgain)
+{
+    open();
+    ASSERT_TRUE(spinUntil([&] { return !m_board->sidebar()->isLoadingStudios(); }));
+    std::vector<QPointer<TaskFilterRow>> shown;
+    for (TaskFilterRow* r : m_board->sidebar()->findChildren<TaskFilterRow*>())
+        shown.emplace_back(r);
+    ASSERT_FALSE(shown.empty());
+    const QPointer<TaskFilterRow> draft = row("status", "草稿");
+    ASSERT_FALSE(draft->isSelected());
+
+    tap("status", "草稿");
+    waitForListLoad();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<TaskFilterRow>& r : shown)
+        EXPECT_TRUE(r) << "a filter row was made again for a list state";
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(row("status", "草稿"), draft.data());
+    EXPECT_TRUE(draft->isSelected());
+    EXPECT_FALSE(row("status", "全部状态")->isSelected());
+    EXPECT_TRUE(m_board->sidebar()->clearAllActive());
+}
+
 TEST_F(GlobalTaskFilterTest, twoFiltersAndASearchGoTogetherInOneRequest)
 {
     open();

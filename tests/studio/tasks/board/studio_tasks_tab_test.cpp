@@ -433,6 +433,8 @@ TEST_F(StudioTasksTabTest, theResultsLinkIsOfferedOnlyWithArtifactsAndOpensTheKn
     selectByTap(QStringLiteral("6"));
     auto* details = m_tab->previewPanel()->findChild<KitButtonBase*>(QStringLiteral("outputDetails"));
     ASSERT_TRUE(details);
+    // The remade section gets its size once the layout has run.
+    ASSERT_TRUE(spinUntil([&] { return details->height() > 0; }));
     QTest::mouseClick(details, Qt::LeftButton, {}, details->rect().center());
     ASSERT_EQ(history.backStack().back().path, QStringLiteral("/ai_studio_v2/task_knowledge_detail"));
     const QVariantMap args = history.backStack().back().extra.toMap();

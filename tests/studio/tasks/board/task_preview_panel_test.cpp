@@ -76,6 +76,35 @@ TEST_F(TaskPreviewPanelTest, aRunningTaskShowsItsProgressStepsAndStudio)
     EXPECT_EQ(history.backStack().back().extra.toMap().value(QStringLiteral("studioId")).toString(), QStringLiteral("s1"));
 }
 
+TEST_F(TaskPreviewPanelTest, aNewProgressRemakesTheExecutionSectionAlone)
+{
+    GlobalTask task = makeTask("4", S::inProgress, 40);
+    task.assignments[0].studio = studioRecord(QStringLiteral("小岚内容工作室"));
+    const auto panel = open(task);
+    const QPointer<QWidget> title = panel->findChild<QWidget*>(QStringLiteral("panelTitle"));
+    const QPointer<QWidget> studio = panel->findChild<QWidget*>(QStringLiteral("studioSection"));
+    const QPointer<QWidget> history = panel->findChild<TaskHistorySection*>();
+    const QPointer<QWidget> points = panel->findChild<TaskPointsSection*>();
+    ASSERT_TRUE(title && studio && history && points);
+
+    task.assignments[0].progressPercentage = 60;
+    task.assignments[0].currentStep = 3;
+    panel->setTask(task);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(title) << "a selection in the title would be lost";
+    EXPECT_TRUE(studio);
+    EXPECT_TRUE(history);
+    EXPECT_TRUE(points);
+    EXPECT_EQ(shownTexts(panel.get(), QStringLiteral("progressText")), QStringList {QStringLiteral("60.0% 完成")});
+    EXPECT_EQ(shownTexts(panel.get(), QStringLiteral("stepsText")), QStringList {QStringLiteral("3/5 步骤")});
+
+    task.status = S::completed;
+    task.assignments[0].progressPercentage = 100;
+    panel->setTask(task);
+    EXPECT_EQ(shownTexts(panel.get(), QStringLiteral("progressText")), QStringList {QStringLiteral("100.0% 完成")});
+    EXPECT_EQ(panel->findChildren<QWidget*>(QStringLiteral("statusChip")).size(), 1);
+}
+
 TEST_F(TaskPreviewPanelTest, anAssignmentWithoutItsStudioShowsTheBarButNoStudio)
 {
     const auto panel = open(makeTask("5", S::paused, 40));
