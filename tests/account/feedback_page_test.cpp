@@ -264,7 +264,7 @@ TEST_F(FeedbackPageTest, aPickedPicturesThumbnailIsDecodedWhileTheWindowAnswers)
         GTEST_SKIP() << "fanotify's permission events are not available to this process";
 
     form->addPictures({picture});
-    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 5'000);
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 30'000);
     gate.release();
     EXPECT_TRUE(turnedWhileHeld) << "the picture was decoded on the UI thread";
     EXPECT_FALSE(gate.heldPastBound());

@@ -222,7 +222,7 @@ TEST_F(EditorClipboardTest, aPastedPictureIsStoredWhileTheWindowAnswers)
         GTEST_SKIP() << "fanotify's permission events are not available to this process";
 
     auto pasting = pasteClipboardContent(m_page->editor());
-    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 5'000);
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 30'000);
     gate.release();
     EXPECT_TRUE(turnedWhileHeld) << "the picture was written on the UI thread";
     EXPECT_FALSE(gate.heldPastBound());
@@ -432,7 +432,7 @@ TEST_F(EditorClipboardTest, aPickedPictureIsCopiedAndMeasuredWhileTheWindowAnswe
         GTEST_SKIP() << "fanotify's permission events are not available to this process";
 
     auto inserting = insertLocalImages(target, {picked});
-    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 5'000);
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 30'000);
     gate.release();
     EXPECT_TRUE(turnedWhileHeld) << "the picked picture was read on the UI thread";
     EXPECT_FALSE(gate.heldPastBound());

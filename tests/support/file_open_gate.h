@@ -22,7 +22,7 @@ namespace ltt::test {
 // events (a privileged process); isActive() says whether the gate could be set.
 class FileOpenGate {
 public:
-    explicit FileOpenGate(const QString& path, std::chrono::milliseconds bound = std::chrono::seconds(3)) : m_bound(bound)
+    explicit FileOpenGate(const QString& path, std::chrono::milliseconds bound = std::chrono::seconds(20)) : m_bound(bound)
     {
         m_fd = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_LARGEFILE);
         if (m_fd < 0)

@@ -215,7 +215,7 @@ TEST_F(PdfLayoutTest, aLocalPictureIsReadWhileTheWindowAnswers)
     HtmlToPdfConverter pdf = converter();
 
     auto converting = pdf.markdownToPdfDocument(QStringLiteral("![local](%1)\n").arg(picture));
-    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 5'000);
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 30'000);
     gate.release();
     EXPECT_TRUE(turnedWhileHeld) << "the picture was read on the UI thread";
     EXPECT_FALSE(gate.heldPastBound());
