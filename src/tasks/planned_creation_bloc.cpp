@@ -202,7 +202,7 @@ QCoro::Task<> PlannedCreationBloc::loadMonth(planned_creation_event::LoadTasksBy
         s.isLoadingTasks = true;
         s.isLoading = false;
     });
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         update([](PlannedCreationState& s) {
             s.tasks.clear();
@@ -262,7 +262,7 @@ QCoro::Task<> PlannedCreationBloc::createTask(PlannedTask task)
 {
     QPointer<PlannedCreationBloc> self(this);
     const QString failed = QStringLiteral("创建任务失败: ");
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         fail(failed + shownError(QStringLiteral("用户未登录，无法创建任务")));
         co_return;
@@ -300,7 +300,7 @@ QCoro::Task<> PlannedCreationBloc::updateTask(PlannedTask task)
     QPointer<PlannedCreationBloc> self(this);
     const QString failed = QStringLiteral("更新任务失败: ");
     const QString logged = QStringLiteral("更新任务时出错: ");
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         failLogged(logged, failed, QStringLiteral("用户未登录，无法更新任务"));
         co_return;
@@ -348,7 +348,7 @@ QCoro::Task<> PlannedCreationBloc::removeTask(QString taskId)
     QPointer<PlannedCreationBloc> self(this);
     const QString failed = QStringLiteral("删除任务失败: ");
     const QString logged = QStringLiteral("删除任务时出错: ");
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         failLogged(logged, failed, QStringLiteral("用户未登录，无法删除任务"));
         co_return;

@@ -24,12 +24,12 @@ namespace ltt::editor::ai {
 
 namespace {
 
-QString imageServiceToken()
+TokenApiClient imageServiceClient()
 {
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty())
+    Result<TokenApiClient> client = signedInClient();
+    if (!client)
         throw std::runtime_error("no signed-in user");
-    return user->token;
+    return std::move(client).value();
 }
 
 QString errorText(const std::exception& error)
@@ -139,7 +139,7 @@ QCoro::Task<> AIImageService::startImageGeneration(QPointer<EditorState> state, 
 
 QCoro::Task<AIImageTaskResult> AIImageService::createImageGenerationTask(AIImageRequest request)
 {
-    const TokenApiClient client(imageServiceToken());
+    const TokenApiClient client = imageServiceClient();
     const Json body = request.toJson();
     aiConsole(QStringLiteral("创建图片生成任务请求参数: ") + imageRequestText(body));
     auto posting = client.post(QString::fromLatin1(kGenerateImagesPath), body);
@@ -168,7 +168,7 @@ QCoro::Task<AIImageTaskResult> AIImageService::pollImageGenerationTask(QString t
 {
     const AIImageTaskResult failed {AIImageStatus::error, std::nullopt, std::nullopt, QStringLiteral("查询任务失败")};
     try {
-        const TokenApiClient client(imageServiceToken());
+        const TokenApiClient client = imageServiceClient();
         const Json body {{"id", toStd(taskId)}};
         auto posting = client.post(QString::fromLatin1(kPollGenerateImagesPath), body);
         const Result<ApiResponse> answer = co_await std::move(posting);

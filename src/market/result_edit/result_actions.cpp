@@ -40,7 +40,7 @@ int feedbackToSend(ResultFeedback button, bool isActive)
 
 QCoro::Task<bool> sendResultFeedback(QString recordId, int like)
 {
-    const std::optional<TokenApiClient> client = creation::storedUserClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         logError(QStringLiteral("[ResultActionBar] feedback without a stored user or token"));
         co_return false;
@@ -121,7 +121,7 @@ bool openResultLink(const QString& address)
 
 QCoro::Task<Result<ApiResponse>> postReEditorText(std::optional<QString> creationId, QString text)
 {
-    const std::optional<TokenApiClient> client = creation::storedUserClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client)
         co_return ApiError(ErrorCode::Internal, creation::kNoStoredTokenText);
     Json body = Json::object();
