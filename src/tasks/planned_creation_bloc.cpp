@@ -54,11 +54,6 @@ void replaceById(std::vector<PlannedTask>& tasks, const PlannedTask& task)
     }
 }
 
-bool containsId(const std::vector<PlannedTask>& tasks, const QString& id)
-{
-    return std::any_of(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == id; });
-}
-
 } // namespace
 
 PlannedCreationBloc::PlannedCreationBloc(QObject* parent) : Bloc(PlannedCreationState {}, parent) {}
@@ -333,7 +328,7 @@ QCoro::Task<> PlannedCreationBloc::updateTask(PlannedTask task)
         // An empty entry means "not loaded": the month is fetched whole when it is shown.
         const auto month = s.tasksByMonth.find(newMonth);
         if (month != s.tasksByMonth.end() && !month->second.empty()) {
-            if (containsId(month->second, updated.id))
+            if (findTask(month->second, updated.id))
                 replaceById(month->second, updated);
             else
                 month->second.push_back(updated);
@@ -361,9 +356,8 @@ QCoro::Task<> PlannedCreationBloc::removeTask(QString taskId)
         failLogged(logged, failed, failed + answer.error().message);
         co_return;
     }
-    const auto& tasks = state().tasks;
-    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == taskId; });
-    if (found == tasks.end()) {
+    const PlannedTask* found = findTask(state().tasks, taskId);
+    if (!found) {
         failLogged(logged, failed, QStringLiteral("未找到任务"));
         co_return;
     }

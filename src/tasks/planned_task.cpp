@@ -2,6 +2,7 @@
 
 #include "core/formatting.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ltt::tasks {
@@ -130,6 +131,12 @@ Result<PlannedTask> PlannedTask::fromJson(const Json& json)
     } catch (const std::exception& error) {
         return ApiError(ErrorCode::Internal, QString::fromUtf8(error.what()));
     }
+}
+
+const PlannedTask* findTask(const std::vector<PlannedTask>& tasks, const QString& id)
+{
+    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& task) { return task.id == id; });
+    return found != tasks.end() ? &*found : nullptr;
 }
 
 TaskStatus taskStatusFromName(const QString& name)

@@ -62,6 +62,9 @@ struct PlannedTask {
     friend bool operator==(const PlannedTask&, const PlannedTask&) = default;
 };
 
+// The task of `tasks` with `id`, or null. The pointer lives as long as the list is left alone.
+[[nodiscard]] const PlannedTask* findTask(const std::vector<PlannedTask>& tasks, const QString& id);
+
 // The status whose name equals `name` exactly ("inProgress"); anything else is `scheduled`.
 TaskStatus taskStatusFromName(const QString& name);
 
