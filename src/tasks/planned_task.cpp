@@ -1,6 +1,7 @@
 #include "tasks/planned_task.h"
 
 #include "core/formatting.h"
+#include "models/record_reading.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -146,7 +147,7 @@ TaskStatus taskStatusFromName(const QString& name)
 
 std::optional<QDateTime> parseTaskTime(const QString& text)
 {
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QDateTime time = record::isoTime(text);
     if (!time.isValid())
         return std::nullopt;
     return time.toLocalTime();
