@@ -37,16 +37,6 @@ QString errorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-// The console's form of a request body: {key: value, ...}.
-QString imageRequestText(const Json& body)
-{
-    QStringList entries;
-    for (const auto& [key, value] : body.items())
-        entries << toQString(key) + QStringLiteral(": ") +
-                       (value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump()));
-    return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
 std::optional<QString> storedStorageDomain()
 {
     const std::optional<UserProfile> user = loadStoredUser();
@@ -141,7 +131,7 @@ QCoro::Task<AIImageTaskResult> AIImageService::createImageGenerationTask(AIImage
 {
     const TokenApiClient client = imageServiceClient();
     const Json body = request.toJson();
-    aiConsole(QStringLiteral("创建图片生成任务请求参数: ") + imageRequestText(body));
+    aiConsole(QStringLiteral("创建图片生成任务请求参数: ") + jsonMapText(body));
     auto posting = client.post(QString::fromLatin1(kGenerateImagesPath), body);
     const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok() && answer.error().isTransportFailure()) {
