@@ -409,4 +409,17 @@ TokenApiClient tokenApiClient(QString token)
     return TokenApiClient(std::move(token));
 }
 
+Result<TokenApiClient> signedInClient()
+{
+    const std::optional<UserProfile> user = loadStoredUser();
+    if (!user || user->token.isEmpty())
+        return notSignedInError();
+    return TokenApiClient(user->token);
+}
+
+ApiError notSignedInError()
+{
+    return ApiError(ErrorCode::UserUnauthorized, QStringLiteral("用户未登录"));
+}
+
 } // namespace ltt

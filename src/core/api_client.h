@@ -162,4 +162,11 @@ Result<PagedResponse> readPagedResponse(const Result<ApiResponse>& response);
 ApiClient apiClient();
 TokenApiClient tokenApiClient(QString token);
 
+// A client with the stored user's token, or notSignedInError() when no user is stored or its
+// token is empty (the request would only be refused). A caller whose failure reads otherwise
+// maps the error to its own text.
+[[nodiscard]] Result<TokenApiClient> signedInClient();
+// UserUnauthorized with "用户未登录".
+[[nodiscard]] ApiError notSignedInError();
+
 } // namespace ltt

@@ -20,6 +20,7 @@
 #include "shell/kit/theme.h"
 #include "shell/kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
+#include "workspace/oss_signer.h"
 #include "workspace/user_resource_bloc.h"
 
 #include <QClipboard>
@@ -105,12 +106,7 @@ double imageDragDistance(bool leftHandle, double offset, bool centred)
 
 QString imageObjectKey(const QString& url)
 {
-    if (url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"))) {
-        QString path = QUrl(url).path();
-        static const QRegularExpression leading(QStringLiteral("^/+"));
-        return path.remove(leading);
-    }
-    return url;
+    return workspace::OssSigner::objectKeyOf(url);
 }
 
 bool setImageWidth(EditorState& state, const Node& image, double width)

@@ -1,7 +1,6 @@
 #include "market/ai_market_bloc.h"
 
 #include "core/api_client.h"
-#include "core/user_session.h"
 #include "market/card_search.h"
 
 #include <QPointer>
@@ -16,12 +15,12 @@ namespace {
 using namespace ai_market_event;
 
 // The requests of the holder fail, as an error of their own, without a stored user and token.
-QString marketToken()
+TokenApiClient marketClient()
 {
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty())
+    Result<TokenApiClient> client = signedInClient();
+    if (!client)
         throw std::runtime_error("未找到已登录的用户");
-    return user->token;
+    return std::move(client).value();
 }
 
 // A record id is a decimal integer in text; anything else gives 0.
@@ -92,7 +91,7 @@ QCoro::Task<> AIMarketBloc::onFetchCategories()
     const QPointer<AIMarketBloc> self(this);
     update([](AIMarketState& s) { s.isLoading = true; });
     try {
-        const TokenApiClient client = tokenApiClient(marketToken());
+        const TokenApiClient client = marketClient();
         const QString path = QString::fromLatin1(kCategoriesPath);
         const Result<ApiResponse> answer = co_await client.get(path);
         if (!self)
@@ -178,7 +177,7 @@ void AIMarketBloc::onFetchHistory(const QString& cardId)
         s.historyErrors.erase(cardId);
     });
     try {
-        (void)requestHistoryPage(tokenApiClient(marketToken()), cardId, 0, QStringLiteral("获取历史记录失败"),
+        (void)requestHistoryPage(marketClient(), cardId, 0, QStringLiteral("获取历史记录失败"),
                                  [](AIMarketState& s, const QString& card, std::vector<QdwIMAiCardCallRecord> records) {
                                      s.historyPage[card] = records.empty() ? 0 : recordCursor(records.back().id);
                                      s.historyCache[card] = std::move(records);
@@ -202,7 +201,7 @@ void AIMarketBloc::onLoadMoreHistory(const QString& cardId)
         s.historyErrors.erase(cardId);
     });
     try {
-        const TokenApiClient client = tokenApiClient(marketToken());
+        const TokenApiClient client = marketClient();
         const std::vector<QdwIMAiCardCallRecord> cached = entryOf(state().historyCache, cardId);
         qint64 beforeId = entryOf(state().historyPage, cardId);
         if (beforeId == 0 && !cached.empty())
@@ -271,7 +270,7 @@ QCoro::Task<> AIMarketBloc::onDeleteHistoryRecord(QString cardId, QString record
 {
     const QPointer<AIMarketBloc> self(this);
     try {
-        const TokenApiClient client = tokenApiClient(marketToken());
+        const TokenApiClient client = marketClient();
         const QString path = QString::fromLatin1(kDeleteHistoryPath);
         const Json body = Json {{"id", toStd(recordId)}};
         const Result<ApiResponse> answer = co_await client.post(path, body);
@@ -405,15 +404,14 @@ void AIMarketBloc::giveUpPendingTask(const QString& cardId, const QString& taskI
 QCoro::Task<> AIMarketBloc::onPollPendingTask(QString cardId, QString taskId)
 {
     const QPointer<AIMarketBloc> self(this);
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty())
+    const Result<TokenApiClient> client = signedInClient();
+    if (!client)
         co_return;
     m_pollsWaiting.insert(taskId);
     try {
-        const TokenApiClient client = tokenApiClient(user->token);
         const QString path = QString::fromLatin1(kTaskRecordPath);
         const Json body = Json {{"task_id", toStd(taskId)}};
-        const Result<ApiResponse> answer = co_await client.post(path, body);
+        const Result<ApiResponse> answer = co_await client->post(path, body);
         if (!self)
             co_return;
         m_pollsWaiting.erase(taskId);

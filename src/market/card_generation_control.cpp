@@ -121,6 +121,7 @@ QCoro::Task<> CardGenerationControl::submitCardForm(Json inputs)
     const bool mayRun = co_await checkAiPower();
     if (!self || !mayRun)
         co_return;
+    // The whole user, not only a client: the request names the user.
     const std::optional<UserProfile> user = loadStoredUser();
     if (!user || user->token.isEmpty())
         co_return;
@@ -201,17 +202,16 @@ QCoro::Task<> CardGenerationControl::stopCardGeneration()
         showErrorToast(m_panel.data(), QStringLiteral("无法停止任务，未发现任务 ID"));
         co_return;
     }
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty()) {
+    const Result<TokenApiClient> client = signedInClient();
+    if (!client) {
         send(SetConversationLoading {m_card.id, false});
         showErrorToast(m_panel.data(), QStringLiteral("无法停止任务，用户信息丢失"));
         co_return;
     }
-    const TokenApiClient client(user->token);
     const QString path = QString::fromLatin1(renderModeOf(m_card) == MarketRenderMode::completion ? kStopCompletionPath
                                                                                                  : kStopWorkflowPath);
     const Json body = Json {{"card_id", toStd(m_card.id)}, {"task_id", toStd(taskId)}};
-    const Result<ApiResponse> answer = co_await client.post(path, body);
+    const Result<ApiResponse> answer = co_await client->post(path, body);
     if (!self || !isMounted())
         co_return;
     if (answer.ok()) {
@@ -229,12 +229,11 @@ QCoro::Task<> CardGenerationControl::stopCardGeneration()
 QCoro::Task<bool> CardGenerationControl::checkAiPower()
 {
     const QPointer<CardGenerationControl> self(this);
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty())
+    const Result<TokenApiClient> client = signedInClient();
+    if (!client)
         co_return false;
-    const TokenApiClient client(user->token);
     const QString path = QString::fromLatin1(kPowerPath);
-    const Result<ApiResponse> answer = co_await client.get(path);
+    const Result<ApiResponse> answer = co_await client->get(path);
     if (!self)
         co_return false;
     // The back end decides when the balance cannot be read.

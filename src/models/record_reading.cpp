@@ -88,17 +88,19 @@ qint64 integer(const Json& object, std::string_view key, qint64 fallback)
     return v->get<qint64>();
 }
 
-namespace {
-
-// Qt reads at most three fraction digits; the back end sends up to six (microseconds).
-QString withMillisecondFraction(const QString& text)
+QDateTime isoTime(const QString& text)
 {
-    static const QRegularExpression fraction(QStringLiteral("(\\.\\d{3})\\d{1,3}(?=\\D|$)"));
-    QString out = text;
-    return out.replace(fraction, QStringLiteral("\\1"));
+    // Qt rounds a longer fraction to milliseconds, so ".9999" would become the next second.
+    static const QRegularExpression fraction(QStringLiteral("[.,](\\d+)"));
+    QString cut = text;
+    if (const QRegularExpressionMatch digits = fraction.match(text); digits.hasMatch()) {
+        if (digits.capturedLength(1) > 6)
+            return {};
+        if (digits.capturedLength(1) > 3)
+            cut.remove(digits.capturedStart(1) + 3, digits.capturedLength(1) - 3);
+    }
+    return QDateTime::fromString(cut, Qt::ISODateWithMs);
 }
-
-} // namespace
 
 std::optional<QDateTime> optTime(const Json& object, std::string_view key)
 {
@@ -107,8 +109,7 @@ std::optional<QDateTime> optTime(const Json& object, std::string_view key)
         return std::nullopt;
     if (!v->is_string())
         readFails(key, "an ISO 8601 time");
-    const QDateTime time = QDateTime::fromString(withMillisecondFraction(toQString(v->get<std::string>())),
-                                                 Qt::ISODateWithMs);
+    const QDateTime time = isoTime(toQString(v->get<std::string>()));
     if (!time.isValid())
         readFails(key, "an ISO 8601 time");
     return time.timeSpec() == Qt::LocalTime ? time : time.toUTC();

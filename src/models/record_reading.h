@@ -38,8 +38,12 @@ QStringList texts(const Json& object, std::string_view key);
 Json map(const Json& object, std::string_view key);
 bool boolean(const Json& object, std::string_view key, bool fallback);
 qint64 integer(const Json& object, std::string_view key, qint64 fallback);
-// An ISO 8601 time (up to six fraction digits); the time of reading when missing. A time with a
-// zone is kept in UTC (and written with "Z"), one without stays local (written without offset).
+// The one reader of ISO 8601 times: what Qt's ISO form reads, with at most six fraction digits
+// (the back end sends microseconds), cut to milliseconds, and "Z", an offset or no zone (local
+// time); the time stays in the zone it was written in. Invalid for anything else.
+QDateTime isoTime(const QString& text);
+// An ISO 8601 time as isoTime reads it; the time of reading when missing. A time with a zone is
+// kept in UTC (and written with "Z"), one without stays local (written without offset).
 QDateTime time(const Json& object, std::string_view key);
 std::optional<QDateTime> optTime(const Json& object, std::string_view key);
 Json timeJson(const QDateTime& time);

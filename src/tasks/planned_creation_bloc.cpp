@@ -54,11 +54,6 @@ void replaceById(std::vector<PlannedTask>& tasks, const PlannedTask& task)
     }
 }
 
-bool containsId(const std::vector<PlannedTask>& tasks, const QString& id)
-{
-    return std::any_of(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == id; });
-}
-
 } // namespace
 
 PlannedCreationBloc::PlannedCreationBloc(QObject* parent) : Bloc(PlannedCreationState {}, parent) {}
@@ -202,7 +197,7 @@ QCoro::Task<> PlannedCreationBloc::loadMonth(planned_creation_event::LoadTasksBy
         s.isLoadingTasks = true;
         s.isLoading = false;
     });
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         update([](PlannedCreationState& s) {
             s.tasks.clear();
@@ -262,7 +257,7 @@ QCoro::Task<> PlannedCreationBloc::createTask(PlannedTask task)
 {
     QPointer<PlannedCreationBloc> self(this);
     const QString failed = QStringLiteral("创建任务失败: ");
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         fail(failed + shownError(QStringLiteral("用户未登录，无法创建任务")));
         co_return;
@@ -300,7 +295,7 @@ QCoro::Task<> PlannedCreationBloc::updateTask(PlannedTask task)
     QPointer<PlannedCreationBloc> self(this);
     const QString failed = QStringLiteral("更新任务失败: ");
     const QString logged = QStringLiteral("更新任务时出错: ");
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         failLogged(logged, failed, QStringLiteral("用户未登录，无法更新任务"));
         co_return;
@@ -333,7 +328,7 @@ QCoro::Task<> PlannedCreationBloc::updateTask(PlannedTask task)
         // An empty entry means "not loaded": the month is fetched whole when it is shown.
         const auto month = s.tasksByMonth.find(newMonth);
         if (month != s.tasksByMonth.end() && !month->second.empty()) {
-            if (containsId(month->second, updated.id))
+            if (findTask(month->second, updated.id))
                 replaceById(month->second, updated);
             else
                 month->second.push_back(updated);
@@ -348,7 +343,7 @@ QCoro::Task<> PlannedCreationBloc::removeTask(QString taskId)
     QPointer<PlannedCreationBloc> self(this);
     const QString failed = QStringLiteral("删除任务失败: ");
     const QString logged = QStringLiteral("删除任务时出错: ");
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         failLogged(logged, failed, QStringLiteral("用户未登录，无法删除任务"));
         co_return;
@@ -361,9 +356,8 @@ QCoro::Task<> PlannedCreationBloc::removeTask(QString taskId)
         failLogged(logged, failed, failed + answer.error().message);
         co_return;
     }
-    const auto& tasks = state().tasks;
-    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == taskId; });
-    if (found == tasks.end()) {
+    const PlannedTask* found = findTask(state().tasks, taskId);
+    if (!found) {
         failLogged(logged, failed, QStringLiteral("未找到任务"));
         co_return;
     }

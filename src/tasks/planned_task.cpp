@@ -1,7 +1,9 @@
 #include "tasks/planned_task.h"
 
 #include "core/formatting.h"
+#include "models/record_reading.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ltt::tasks {
@@ -132,6 +134,12 @@ Result<PlannedTask> PlannedTask::fromJson(const Json& json)
     }
 }
 
+const PlannedTask* findTask(const std::vector<PlannedTask>& tasks, const QString& id)
+{
+    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& task) { return task.id == id; });
+    return found != tasks.end() ? &*found : nullptr;
+}
+
 TaskStatus taskStatusFromName(const QString& name)
 {
     return enumFromName<TaskStatus>(name).value_or(TaskStatus::scheduled);
@@ -139,7 +147,7 @@ TaskStatus taskStatusFromName(const QString& name)
 
 std::optional<QDateTime> parseTaskTime(const QString& text)
 {
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QDateTime time = record::isoTime(text);
     if (!time.isValid())
         return std::nullopt;
     return time.toLocalTime();

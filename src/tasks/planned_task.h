@@ -62,6 +62,9 @@ struct PlannedTask {
     friend bool operator==(const PlannedTask&, const PlannedTask&) = default;
 };
 
+// The task of `tasks` with `id`, or null. The pointer lives as long as the list is left alone.
+[[nodiscard]] const PlannedTask* findTask(const std::vector<PlannedTask>& tasks, const QString& id);
+
 // The status whose name equals `name` exactly ("inProgress"); anything else is `scheduled`.
 TaskStatus taskStatusFromName(const QString& name);
 
@@ -69,8 +72,8 @@ TaskStatus taskStatusFromName(const QString& name);
 // without a zone, the status in its text form.
 Json plannedTaskToJson(const PlannedTask& task);
 
-// An ISO-8601 text to local time: a zoned text is converted, a text without a zone is taken as
-// local already. None for anything else.
+// An ISO-8601 text (record::isoTime) to local time: a zoned text is converted, a text without a
+// zone is taken as local already. None for anything else.
 std::optional<QDateTime> parseTaskTime(const QString& text);
 
 // A scheduled time as request bodies carry it: the instant in UTC+8 with milliseconds, followed

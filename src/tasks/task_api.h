@@ -3,22 +3,10 @@
 // The runner's and the store's way to the task endpoints (private to the feature).
 
 #include "core/api_client.h"
-#include "core/user_session.h"
 
 #include <QUrl>
 
-#include <optional>
-
 namespace ltt::tasks {
-
-// A client with the stored user's token; none when nobody is signed in.
-inline std::optional<TokenApiClient> signedInTaskClient()
-{
-    const auto user = loadStoredUser();
-    if (!user || user->token.isEmpty())
-        return std::nullopt;
-    return tokenApiClient(user->token);
-}
 
 // "/api/v1/ai/tasks/<id><tail>". Ids come from the back end; encoded, one can only ever name a
 // single path segment.

@@ -145,10 +145,9 @@ QCoro::Task<bool> TaskRunnerController::executeTaskNow(QString taskId)
             co_return false;
         }
     }
-    const auto& tasks = service->state().tasks;
-    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == taskId; });
+    const PlannedTask* found = findTask(service->state().tasks, taskId);
     bool started = false;
-    if (found == tasks.end()) {
+    if (!found) {
         showRunnerMessage(QStringLiteral("执行任务时出错: ") + shownError(QStringLiteral("找不到指定任务")));
     } else {
         const PlannedTask task = *found;
@@ -205,9 +204,7 @@ QCoro::Task<bool> TaskRunnerController::cancelPlannedTask(QString taskId)
         co_return stopped;
     }
     bool cancelled = false;
-    const auto& tasks = state.tasks;
-    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == taskId; });
-    if (found != tasks.end()) {
+    if (const PlannedTask* found = findTask(state.tasks, taskId)) {
         if (found->status != TaskStatus::scheduled) {
             showRunnerMessage(QStringLiteral("只有待执行的任务可以取消"));
         } else {
@@ -241,9 +238,7 @@ QCoro::Task<bool> TaskRunnerController::deletePlannedTask(QString taskId)
         co_return false;
     }
     bool deleted = false;
-    const auto& tasks = state.tasks;
-    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const PlannedTask& t) { return t.id == taskId; });
-    if (found != tasks.end()) {
+    if (const PlannedTask* found = findTask(state.tasks, taskId)) {
         const QString title = found->title;
         const bool removed = co_await service->deletePlannedTaskOnServer(taskId);
         if (!self)

@@ -253,7 +253,7 @@ QCoro::Task<bool> TaskRunnerService::verifyTaskRunnable(QString taskId)
 
 QCoro::Task<TaskRunnerService::Verdict> TaskRunnerService::verifyTask(QString taskId, bool byHand)
 {
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         logInfo(QStringLiteral("用户未登录，无法验证任务状态"));
         co_return Verdict::refused;
@@ -320,7 +320,7 @@ QCoro::Task<TaskRunnerService::Delivery> TaskRunnerService::sendStatusReport(QSt
                                                                              std::optional<Json> executionResult)
 {
     change({.isLoading = true});
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         logInfo(QStringLiteral("用户未登录，无法更新任务状态"));
         change({.isLoading = false});
@@ -411,7 +411,7 @@ QCoro::Task<bool> TaskRunnerService::refreshTaskList(bool forceRefresh)
 QCoro::Task<Result<std::vector<PlannedTask>>> TaskRunnerService::fetchTodayTasks()
 {
     auto keep = shared_from_this();
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         logInfo(QStringLiteral("用户未登录，无法获取待处理任务"));
         co_return std::vector<PlannedTask> {};
@@ -443,7 +443,7 @@ QCoro::Task<bool> TaskRunnerService::deletePlannedTaskOnServer(QString taskId)
     auto keep = shared_from_this();
     change({.isLoading = true});
     bool deleted = false;
-    const auto client = signedInTaskClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         writeConsoleLine(QStringLiteral("用户未登录，无法删除任务"));
     } else {

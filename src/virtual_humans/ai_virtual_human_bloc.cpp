@@ -2,7 +2,6 @@
 
 #include "core/api_client.h"
 #include "core/logging.h"
-#include "core/user_session.h"
 #include "models/errors.h"
 
 #include <QPointer>
@@ -67,15 +66,14 @@ QCoro::Task<> AIVirtualHumanBloc::load(int selectAfter)
             s.errorMessage = message;
         });
     };
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty()) {
+    const Result<TokenApiClient> client = signedInClient();
+    if (!client) {
         logError(QStringLiteral("加载虚拟人列表失败"), QStringLiteral("no signed-in user"));
-        failed(raisedText(QStringLiteral("用户未登录")));
+        failed(raisedText(client.error().message));
         Q_EMIT loadFinished();
         co_return;
     }
-    const TokenApiClient client = tokenApiClient(user->token);
-    const Result<ApiResponse> answer = co_await client.get(kListPath);
+    const Result<ApiResponse> answer = co_await client->get(kListPath);
     if (!self || isClosed())
         co_return;
     if (!answer.ok() && !answer.error().isTransportFailure()) {

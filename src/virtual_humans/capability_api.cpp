@@ -1,7 +1,6 @@
 #include "virtual_humans/capability_api.h"
 
 #include "core/logging.h"
-#include "core/user_session.h"
 #include "models/errors.h"
 
 namespace ltt::virtual_humans {
@@ -241,8 +240,7 @@ std::optional<QString> checkUpdateRequest(const UpdateSoftCapabilityRequest& req
 const TokenApiClient& CapabilityAPI::ensureApiClient()
 {
     if (!m_client) {
-        const std::optional<UserProfile> user = loadStoredUser();
-        m_client.emplace(user ? user->token : QString());
+        m_client.emplace(apiClient().tokenClient());
     }
     return *m_client;
 }

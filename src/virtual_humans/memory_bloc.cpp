@@ -2,7 +2,6 @@
 
 #include "core/api_client.h"
 #include "core/logging.h"
-#include "core/user_session.h"
 #include "models/errors.h"
 #include "models/paged_response.h"
 
@@ -28,20 +27,6 @@ QString memoryFailureText(const ApiError& error)
 QString unreadableText(const ApiError& error)
 {
     return AppException(error.message).textForm();
-}
-
-std::optional<TokenApiClient> signedInClient()
-{
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty())
-        return std::nullopt;
-    return tokenApiClient(user->token);
-}
-
-const QString& notSignedIn()
-{
-    static const QString text = AppException(QStringLiteral("用户未登录")).textForm();
-    return text;
 }
 
 // Built outside the coroutines: GCC 12 rejects a braced JSON initialiser inside their frames.
@@ -92,9 +77,9 @@ void MemoryBloc::fail(const QString& message)
 
 QCoro::Task<Result<MemoryDocumentPage>> MemoryBloc::fetchDocumentsPage(int page)
 {
-    const std::optional<TokenApiClient> client = signedInClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client)
-        co_return ApiError(ErrorCode::UserUnauthorized, QStringLiteral("用户未登录"));
+        co_return client.error();
     const QueryParams query = {{QStringLiteral("virtual_human_id"), m_virtualHumanId},
                                {QStringLiteral("page"), QString::number(page)},
                                {QStringLiteral("limit"), QString::number(kPageSize)}};
@@ -171,9 +156,9 @@ QCoro::Task<> MemoryBloc::loadNextPage()
 QCoro::Task<> MemoryBloc::loadSegments(QString documentId)
 {
     QPointer<MemoryBloc> self(this);
-    const std::optional<TokenApiClient> client = signedInClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
-        fail(notSignedIn());
+        fail(AppException(client.error().message).textForm());
         Q_EMIT requestFinished();
         co_return;
     }
@@ -197,8 +182,8 @@ QCoro::Task<> MemoryBloc::remove(QString documentId, MemoryDeletionDone done)
 {
     QPointer<MemoryBloc> self(this);
     std::optional<QString> failure;
-    if (const std::optional<TokenApiClient> client = signedInClient(); !client) {
-        failure = notSignedIn();
+    if (const Result<TokenApiClient> client = signedInClient(); !client) {
+        failure = AppException(client.error().message).textForm();
     } else {
         QCoro::Task<Result<ApiResponse>> sent = client->post(kDeletePath, deleteDocumentBody(documentId, m_virtualHumanId));
         const Result<ApiResponse> answer = co_await std::move(sent);

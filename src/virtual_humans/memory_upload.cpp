@@ -3,7 +3,6 @@
 #include "core/api_client.h"
 #include "core/logging.h"
 #include "core/service_registry.h"
-#include "core/user_session.h"
 #include "models/errors.h"
 #include "models/json.h"
 #include "workspace/cloud_storage_service.h"
@@ -244,8 +243,8 @@ QCoro::Task<bool> uploadMemoryFile(QString filePath, QString virtualHumanId)
     const std::optional<workspace::UploadedFile> uploaded = co_await storage->uploadLocalFile(filePath);
     if (!uploaded)
         co_return false;
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty()) {
+    const Result<TokenApiClient> client = signedInClient();
+    if (!client) {
         logError(QStringLiteral("[MemoryUpload] 上传记忆文件失败"), QStringLiteral("no signed-in user"));
         co_return false;
     }
@@ -257,9 +256,8 @@ QCoro::Task<bool> uploadMemoryFile(QString filePath, QString virtualHumanId)
         logError(QStringLiteral("[MemoryUpload] 上传记忆文件失败"), QStringLiteral("cannot read ") + filePath);
         co_return false;
     }
-    const TokenApiClient client = tokenApiClient(user->token);
     const qint64 length = body->length();
-    QCoro::Task<Result<ApiResponse>> sent = client.postDevice(kCreateDocumentPath, std::move(body), length);
+    QCoro::Task<Result<ApiResponse>> sent = client->postDevice(kCreateDocumentPath, std::move(body), length);
     const Result<ApiResponse> answer = co_await std::move(sent);
     if (!answer.ok()) {
         logError(QStringLiteral("[MemoryUpload] 创建记忆文档失败"), answer.error().message);

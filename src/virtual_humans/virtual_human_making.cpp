@@ -1,7 +1,6 @@
 #include "virtual_humans/virtual_human_making.h"
 
 #include "core/api_client.h"
-#include "core/user_session.h"
 #include "models/value_record.h"
 
 namespace ltt::virtual_humans {
@@ -52,11 +51,10 @@ Result<CreationDomainOptions> creationDomainOptionsFromJson(const Json& data)
 
 QCoro::Task<Result<CreationDomainOptions>> loadCreationDomainOptions()
 {
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty())
-        co_return makingError(QStringLiteral("用户未登录"));
-    const TokenApiClient client = tokenApiClient(user->token);
-    QCoro::Task<Result<ApiResponse>> sent = client.get(QString::fromLatin1(kCreationDomainsPath));
+    const Result<TokenApiClient> client = signedInClient();
+    if (!client)
+        co_return makingError(client.error().message);
+    QCoro::Task<Result<ApiResponse>> sent = client->get(QString::fromLatin1(kCreationDomainsPath));
     const Result<ApiResponse> answer = co_await std::move(sent);
     if (!answer.ok())
         co_return makingError(QStringLiteral("Failed to load domains"));

@@ -6,6 +6,7 @@
 #include "core/user_session.h"
 #include "workspace/image_cache_downloader.h"
 #include "workspace/image_cache_manager.h"
+#include "workspace/oss_signer.h"
 #include "workspace/user_resource.h"
 
 #include <QCryptographicHash>
@@ -243,7 +244,7 @@ QCoro::Task<Result<QString>> CloudStorageService::getSignedObjectUrl(QString obj
 std::optional<QString> CloudStorageService::ownObjectKey(const QString& address) const
 {
     if (!ImageCacheDownloader::isWebAddress(address))
-        return address;
+        return OssSigner::objectKeyOf(address);
     const QUrl url(address);
     if (!url.isValid())
         return std::nullopt;
@@ -267,17 +268,8 @@ std::optional<QString> CloudStorageService::ownObjectKey(const QString& address)
         }
     }
     for (const auto& [origin, prefix] : own) {
-        if (!sameOrigin(origin, url))
-            continue;
-        QString path = url.path(QUrl::FullyDecoded);
-        QString base = prefix;
-        while (base.endsWith(QLatin1Char('/')))
-            base.chop(1);
-        if (!base.isEmpty() && path.startsWith(base + QLatin1Char('/')))
-            path = path.mid(base.size());
-        while (path.startsWith(QLatin1Char('/')))
-            path.remove(0, 1);
-        return path;
+        if (sameOrigin(origin, url))
+            return OssSigner::objectKeyOf(address, prefix);
     }
     return std::nullopt;
 }

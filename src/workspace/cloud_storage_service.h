@@ -85,9 +85,9 @@ public:
     // "uuid/yyyy/MM/<hash><8 digits>.<ext>"; "" without a signed-in user.
     QString buildObjectKey(const QString& filePath) const;
 
-    // The object key that `address` names in the user's own storage: the text itself when it is
-    // no web address, the path of an address on the storage domain, the bucket host or the
-    // configured storage origin; none for an address anywhere else.
+    // The object key that `address` names in the user's own storage (OssSigner::objectKeyOf): the
+    // text itself when it is no web address, the path of an address on the storage domain, the
+    // bucket host or the configured storage origin; none for an address anywhere else.
     std::optional<QString> ownObjectKey(const QString& address) const;
 
     std::shared_ptr<ImageCacheManager> getImageCacheManager();

@@ -210,4 +210,20 @@ QString OssSigner::encodedObjectPath(const QString& key)
     return path;
 }
 
+QString OssSigner::objectKeyOf(const QString& text, const QString& prefix)
+{
+    QString key = text;
+    if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))) {
+        key = QUrl(text).path(QUrl::FullyDecoded);
+        QString base = prefix;
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        if (!base.isEmpty() && key.startsWith(base + QLatin1Char('/')))
+            key = key.mid(base.size());
+    }
+    while (key.startsWith(QLatin1Char('/')))
+        key.remove(0, 1);
+    return key;
+}
+
 } // namespace ltt::workspace

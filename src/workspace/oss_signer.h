@@ -65,6 +65,10 @@ public:
 
     // The key as a URL path ("/" + key), each segment percent-encoded.
     static QString encodedObjectPath(const QString& key);
+    // The key a text names, the inverse of encodedObjectPath: of a web address its path fully
+    // decoded and after `prefix` (the path a storage domain serves from), any other text as it is;
+    // either without leading "/", which would sign an empty first segment.
+    static QString objectKeyOf(const QString& text, const QString& prefix = {});
 };
 
 } // namespace ltt::workspace

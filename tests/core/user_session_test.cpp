@@ -1,3 +1,4 @@
+#include "core/api_client.h"
 #include "core/key_value_storage.h"
 #include "core/logging.h"
 #include "core/relaunch.h"
@@ -49,6 +50,24 @@ TEST_F(UserSessionTest, storingAndSigningOutPublishTheProfile)
     EXPECT_EQ(loadStoredUser(), std::nullopt);
     EXPECT_FALSE(KeyValueStorage().get(QString::fromLatin1(kStoredUserKey)).ok());
     EXPECT_EQ(published, (QList<std::optional<UserProfile>> {profile, std::nullopt}));
+}
+
+TEST_F(UserSessionTest, signedInClientCarriesTheStoredTokenOrAnswersNotSignedIn)
+{
+    ASSERT_TRUE(clearStoredUser().ok());
+    const ApiError notSignedIn(ErrorCode::UserUnauthorized, QStringLiteral("用户未登录"));
+    EXPECT_EQ(signedInClient().error(), notSignedIn);
+
+    UserProfile profile;
+    profile.uuid = QStringLiteral("u-3");
+    ASSERT_TRUE(storeUser(profile).ok());
+    EXPECT_EQ(signedInClient().error(), notSignedIn); // a stored user without a token
+
+    profile.token = QStringLiteral("t-3");
+    ASSERT_TRUE(storeUser(profile).ok());
+    const Result<TokenApiClient> client = signedInClient();
+    ASSERT_TRUE(client.ok());
+    EXPECT_EQ(client->token(), QStringLiteral("t-3"));
 }
 
 TEST_F(UserSessionTest, fetchCurrentUserAnswersTheProfileAndKeepsTheStoredOne)

@@ -45,6 +45,9 @@ TEST(ImageBlockRules, sourcesWidthsKeysAndIcons)
 
     EXPECT_EQ(imageObjectKey(QStringLiteral("https://cdn.example.com//a/b.png")), QStringLiteral("a/b.png"));
     EXPECT_EQ(imageObjectKey(QStringLiteral("u/key.png")), QStringLiteral("u/key.png"));
+    // The key the signer encodes again: decoded whole, "%" included, and never with a leading "/".
+    EXPECT_EQ(imageObjectKey(QStringLiteral("https://cdn.example.com/u/100%25%20off.png")), QStringLiteral("u/100% off.png"));
+    EXPECT_EQ(imageObjectKey(QStringLiteral("/u/key.png")), QStringLiteral("u/key.png"));
     EXPECT_EQ(imageAlignIcon(QStringLiteral("justify")), QStringLiteral("assets/icons/16x/align_left.svg"));
     EXPECT_EQ(imageAlignment(QStringLiteral("justify")), Qt::AlignHCenter);
 }

@@ -1,5 +1,7 @@
 #include "studio/tasks/global_task.h"
 
+#include "models/record_reading.h"
+
 #include "support/test_paths.h"
 
 #include <QFile>
@@ -108,11 +110,11 @@ TEST(GlobalTaskRecords, aReadTaskWritesBackItsKeysInOrder)
 
 TEST(GlobalTaskRecords, serverTimesTakeUpToSixFractionDigitsAndAnyZone)
 {
-    EXPECT_EQ(readServerTime("2025-03-01T08:05:00.123456Z").toMSecsSinceEpoch(),
-              readServerTime("2025-03-01T16:05:00.123+08:00").toMSecsSinceEpoch());
-    EXPECT_EQ(readServerTime("2025-03-01T08:05:00").timeSpec(), Qt::LocalTime);
-    EXPECT_FALSE(readServerTime("2025-03-01T08:05:00.1234567Z").isValid());
-    EXPECT_FALSE(readServerTime("soon").isValid());
+    EXPECT_EQ(record::isoTime("2025-03-01T08:05:00.123456Z").toMSecsSinceEpoch(),
+              record::isoTime("2025-03-01T16:05:00.123+08:00").toMSecsSinceEpoch());
+    EXPECT_EQ(record::isoTime("2025-03-01T08:05:00").timeSpec(), Qt::LocalTime);
+    EXPECT_FALSE(record::isoTime("2025-03-01T08:05:00.1234567Z").isValid());
+    EXPECT_FALSE(record::isoTime("soon").isValid());
 }
 
 TEST(GlobalTaskRecords, createBodyHasItsElevenKeysInOrderWithScheduledTimeInUtc)

@@ -52,7 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase {"zonedTimeIsConvertedToLocal", {{"scheduledTime", "2024-05-01T10:00:00Z"}},
                   [](const PlannedTask& t) { EXPECT_EQ(t.scheduledTime, QDateTime(QDate(2024, 5, 1), QTime(18, 0))); }},
         ReadCase {"timeWithoutZoneIsLocal", {{"scheduledTime", "2024-05-01T10:00:00"}},
-                  [](const PlannedTask& t) { EXPECT_EQ(t.scheduledTime, QDateTime(QDate(2024, 5, 1), QTime(10, 0))); }}),
+                  [](const PlannedTask& t) { EXPECT_EQ(t.scheduledTime, QDateTime(QDate(2024, 5, 1), QTime(10, 0))); }},
+        // The back end's microseconds are cut as every other record's are, never rounded up into
+        // the next second.
+        ReadCase {"microsecondsAreCutToMilliseconds", {{"scheduledTime", "2024-05-01T10:00:59.999999"}},
+                  [](const PlannedTask& t) {
+                      EXPECT_EQ(t.scheduledTime, QDateTime(QDate(2024, 5, 1), QTime(10, 0, 59, 999)));
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlannedTaskTest, aRecordWithoutAReadableTimeOrWithAWrongTypeCannotBeBuilt)

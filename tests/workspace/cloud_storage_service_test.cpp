@@ -161,6 +161,7 @@ TEST_F(CloudStorageTest, onlyOwnStorageAddressesAreSigned)
         bool signedRequest;
     } cases[] = {
         {QStringLiteral("u/pic.png"), "OWN", true},                                                     // bare object key
+        {QStringLiteral("/u/pic.png"), "OWN", true},                                                    // ... written from the root
         {QString::fromStdString(m_storage.origin() + "/u/pic.png"), "OWN", true},                        // the storage origin
         {QString::fromStdString("http://localhost:" + ownPort + "/u/pic.png"), "OWN", true},            // the storage domain
         {QString::fromStdString(outside.origin() + "/u/pic.png"), "OUTSIDE", false},                    // anybody else
@@ -183,6 +184,8 @@ TEST_F(CloudStorageTest, ownAddressUnderADomainPrefixSignsTheKeyAfterThePrefix)
     setUserConfigs(demoConfigs("https://cdn.example.com/files/"));
     EXPECT_EQ(m_service->ownObjectKey(QStringLiteral("https://cdn.example.com/files/u/a.png")), QStringLiteral("u/a.png"));
     EXPECT_EQ(m_service->ownObjectKey(QStringLiteral("https://local-bucket.127.0.0.1/u/a.png")), QStringLiteral("u/a.png"));
+    EXPECT_EQ(m_service->ownObjectKey(QStringLiteral("https://cdn.example.com/files/u/100%25.png")), QStringLiteral("u/100%.png"));
+    EXPECT_EQ(m_service->ownObjectKey(QStringLiteral("/u/a.png")), QStringLiteral("u/a.png"));
     EXPECT_EQ(m_service->ownObjectKey(QStringLiteral("https://cdn.example.com.evil.test/u/a.png")), std::nullopt);
     EXPECT_EQ(m_service->ownObjectKey(QStringLiteral("https://other.example.com/files/u/a.png")), std::nullopt);
 }

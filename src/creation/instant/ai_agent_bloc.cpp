@@ -19,7 +19,7 @@ public:
 
 TokenApiClient historyClient()
 {
-    std::optional<TokenApiClient> client = storedUserClient();
+    Result<TokenApiClient> client = signedInClient();
     if (!client)
         throw HistoryFailure("no stored user or token");
     return *client;

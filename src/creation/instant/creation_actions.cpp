@@ -37,7 +37,7 @@ void showStoredList(InstantCreationPageState& page, const std::optional<QString>
 
 TokenApiClient requiredClient()
 {
-    std::optional<TokenApiClient> client = storedUserClient();
+    Result<TokenApiClient> client = signedInClient();
     if (!client)
         throw std::runtime_error("no stored user or token");
     return *client;

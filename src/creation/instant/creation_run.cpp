@@ -100,7 +100,7 @@ QCoro::Task<> submitCreation(InstantCreationPageState* pagePointer, QString topi
 
     std::exception_ptr callbackFailure;
     try {
-        const std::optional<TokenApiClient> client = storedUserClient();
+        const Result<TokenApiClient> client = signedInClient();
         if (!client)
             throw RunFailure(kNoStoredTokenText);
 

@@ -29,7 +29,7 @@ QCoro::Task<bool> checkImageStatuses(GeneratedImageMap images, QString creationI
     if (ids.empty())
         co_return false;
     try {
-        const std::optional<TokenApiClient> client = storedUserClient();
+        const Result<TokenApiClient> client = signedInClient();
         if (!client)
             throw std::runtime_error("no stored user or token");
         const Json body = {{"image_ids", ids}, {"rag_creation_id", toStd(creationId)}};

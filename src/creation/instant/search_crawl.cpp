@@ -121,7 +121,7 @@ QCoro::Task<> crawlSearchContexts(SearchContextSource sources, qint64 n, QString
         }
         const std::vector<SearchContext> chosen(found->begin(),
                                                 found->begin() + std::min<qint64>(std::max<qint64>(n, 0), qint64(found->size())));
-        const std::optional<TokenApiClient> client = storedUserClient();
+        const Result<TokenApiClient> client = signedInClient();
         if (!client) {
             logError(QString::fromUtf8("发送爬虫结果失败：") + kNoStoredTokenText);
             co_return;

@@ -2,7 +2,6 @@
 
 #include "core/api_client.h"
 #include "core/logging.h"
-#include "core/user_session.h"
 
 namespace ltt::templates {
 
@@ -13,25 +12,12 @@ const QString kDeleteFailed = QStringLiteral("删除模版失败: ");
 const QString kCopyFailed = QStringLiteral("复制模版失败: ");
 const QString kSaveFailed = QStringLiteral("保存模版失败");
 
-std::optional<TokenApiClient> templateClient()
-{
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty())
-        return std::nullopt;
-    return tokenApiClient(user->token);
-}
-
-ApiError notSignedInError()
-{
-    return ApiError(ErrorCode::UserUnauthorized, QStringLiteral("用户未登录"));
-}
-
 // A GET with `query`, else a POST of `body`, with the stored user's token.
 QCoro::Task<Result<ApiResponse>> templateRequest(QString path, std::optional<QueryParams> query, Json body)
 {
-    const std::optional<TokenApiClient> client = templateClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client)
-        co_return notSignedInError();
+        co_return client.error();
     if (query) {
         QCoro::Task<Result<ApiResponse>> asked = client->get(path, std::move(*query));
         auto answer = co_await std::move(asked);

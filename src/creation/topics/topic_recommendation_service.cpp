@@ -3,7 +3,6 @@
 #include "core/api_client.h"
 #include "core/logging.h"
 #include "core/service_registry.h"
-#include "core/user_session.h"
 #include "editor/ai/workflow_events.h"
 
 #include <QDebug>
@@ -112,14 +111,13 @@ void TopicRecommendationService::clearTopicCache(const QString& key)
 void TopicRecommendationService::startTopicRequest(const std::shared_ptr<TopicRequest>& request, const Json& body)
 {
     // The stored profile reads as none when it is absent or unreadable, so both end here.
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty()) {
+    const Result<TokenApiClient> client = signedInClient();
+    if (!client) {
         request->stream.add(TopicRecommendationState::failed(QStringLiteral("用户未登录，无法获取话题推荐")));
         request->stream.close();
         return;
     }
     try {
-        const TokenApiClient client = tokenApiClient(user->token);
         topicConsole(QStringLiteral("请求推荐话题，参数: ") + jsonMapText(body));
         StreamListener listener;
         listener.onPiece = [request](const QString& piece) { handleTopicStreamLine(*request, piece); };
@@ -133,7 +131,7 @@ void TopicRecommendationService::startTopicRequest(const std::shared_ptr<TopicRe
                 finishTopicStream(*request);
         };
         // The call keeps itself alive to the end of the answer; nobody needs to hold it.
-        (void)client.postStream(QString::fromLatin1(kTopicStreamPath), body, std::move(listener));
+        (void)client->postStream(QString::fromLatin1(kTopicStreamPath), body, std::move(listener));
     } catch (const std::exception& error) {
         const QString what = QString::fromUtf8(error.what());
         logError(QStringLiteral("启动话题推荐请求失败: ") + what);

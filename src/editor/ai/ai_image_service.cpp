@@ -27,27 +27,17 @@ namespace ltt::editor::ai {
 
 namespace {
 
-QString imageServiceToken()
+TokenApiClient imageServiceClient()
 {
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty())
+    Result<TokenApiClient> client = signedInClient();
+    if (!client)
         throw std::runtime_error("no signed-in user");
-    return user->token;
+    return std::move(client).value();
 }
 
 QString errorText(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
-}
-
-// The console's form of a request body: {key: value, ...}.
-QString imageRequestText(const Json& body)
-{
-    QStringList entries;
-    for (const auto& [key, value] : body.items())
-        entries << toQString(key) + QStringLiteral(": ") +
-                       (value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump()));
-    return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
 std::optional<QString> storedStorageDomain()
@@ -142,9 +132,9 @@ QCoro::Task<> AIImageService::startImageGeneration(QPointer<EditorState> state, 
 
 QCoro::Task<AIImageTaskResult> AIImageService::createImageGenerationTask(AIImageRequest request)
 {
-    const TokenApiClient client(imageServiceToken());
+    const TokenApiClient client = imageServiceClient();
     const Json body = request.toJson();
-    aiConsole(QStringLiteral("创建图片生成任务请求参数: ") + imageRequestText(body));
+    aiConsole(QStringLiteral("创建图片生成任务请求参数: ") + jsonMapText(body));
     auto posting = client.post(QString::fromLatin1(kGenerateImagesPath), body);
     const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok() && answer.error().isTransportFailure()) {
@@ -171,7 +161,7 @@ QCoro::Task<AIImageTaskResult> AIImageService::pollImageGenerationTask(QString t
 {
     const AIImageTaskResult failed {AIImageStatus::error, std::nullopt, std::nullopt, QStringLiteral("查询任务失败")};
     try {
-        const TokenApiClient client(imageServiceToken());
+        const TokenApiClient client = imageServiceClient();
         const Json body {{"id", toStd(taskId)}};
         auto posting = client.post(QString::fromLatin1(kPollGenerateImagesPath), body);
         const Result<ApiResponse> answer = co_await std::move(posting);

@@ -1,7 +1,6 @@
 #include "editor/ai/ai_service.h"
 
 #include "core/user_bloc.h"
-#include "core/user_session.h"
 #include "editor/ai/ai_node_data.h"
 #include "editor/ai/ai_operations.h"
 #include "editor/ai/ai_result_document.h"
@@ -21,14 +20,6 @@ namespace ltt::editor::ai {
 namespace {
 
 const QString kLostSelection = QString::fromUtf8("历史选中内容已丢失，请使用追加");
-
-QString storedToken()
-{
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty())
-        throw std::runtime_error("no signed-in user");
-    return user->token;
-}
 
 std::vector<NodePtr> topLevelNodeCopies(const Document& document)
 {
@@ -142,7 +133,9 @@ QCoro::Task<> AIService::runAIOperation(QPointer<EditorState> state, NodeId node
                                ? QString::fromUtf8("writeFree")
                                : QString::fromUtf8("customEdit");
         applyNodeAttributes(state, node, runStartAttributes());
-        const QString token = storedToken();
+        const Result<TokenApiClient> client = signedInClient();
+        if (!client)
+            throw std::runtime_error("no signed-in user");
         const Json body = request.toJson();
         aiConsole(QString::fromUtf8("发送AI优化请求，完整参数: ") + jsonMapText(body));
 
@@ -161,8 +154,7 @@ QCoro::Task<> AIService::runAIOperation(QPointer<EditorState> state, NodeId node
             if (self && self->isCurrent(*context))
                 self->endRun(*context, status);
         };
-        StreamHandle handle = TokenApiClient(token).postStream(QString::fromLatin1(kOptimizeWorkflowPath), body,
-                                                               std::move(listener));
+        StreamHandle handle = client->postStream(QString::fromLatin1(kOptimizeWorkflowPath), body, std::move(listener));
         if (isCurrent(*context) && !handle.isFinished())
             m_subscriptions.insert(node, handle);
     } catch (const std::exception& error) {
@@ -271,13 +263,12 @@ QCoro::Task<> AIService::stopAIGeneration(QPointer<EditorState> state, NodeId no
         showWarningToast(toastContext, QString::fromUtf8("请等待AI推理完成后再停止"));
         co_return;
     }
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty())
+    const Result<TokenApiClient> client = signedInClient();
+    if (!client)
         co_return;
-    const TokenApiClient client(user->token);
     // Built apart: GCC 12 cannot keep a string literal's array inside a co_await expression.
     const Json body = taskIdBody(*data.taskId);
-    auto posting = client.post(QString::fromLatin1(kStopWorkflowPath), body);
+    auto posting = client->post(QString::fromLatin1(kStopWorkflowPath), body);
     const Result<ApiResponse> answer = co_await std::move(posting);
     aiConsole(answer.ok() ? QString::fromUtf8("停止生成成功") : QString::fromUtf8("停止生成失败"));
 }

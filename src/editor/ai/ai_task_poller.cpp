@@ -1,7 +1,6 @@
 #include "editor/ai/ai_task_poller.h"
 
 #include "core/api_client.h"
-#include "core/user_session.h"
 #include "editor/ai/ai_node_data.h"
 #include "editor/ai/ai_operations.h"
 #include "editor/ai/ai_service.h"
@@ -94,14 +93,13 @@ QCoro::Task<> AIAssistantPoller::pollAIAssistantTask(QString taskId, QPointer<Ed
         co_return;
     }
     try {
-        const std::optional<UserProfile> user = loadStoredUser();
-        if (!user || user->token.isEmpty())
+        const Result<TokenApiClient> client = signedInClient();
+        if (!client)
             throw std::runtime_error("no signed-in user");
-        const TokenApiClient client(user->token);
         // Built apart: GCC 12 cannot keep a string literal's array inside a co_await expression.
         const Json body = taskIdBody(taskId);
         m_waiting = true;
-        auto posting = client.post(QString::fromLatin1(kTaskRecordPath), body);
+        auto posting = client->post(QString::fromLatin1(kTaskRecordPath), body);
         const Result<ApiResponse> answer = co_await std::move(posting);
         if (!self)
             co_return;

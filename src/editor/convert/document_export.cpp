@@ -76,14 +76,6 @@ bool hasOtherScheme(const QString& address)
     return !url.scheme().isEmpty() && url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https");
 }
 
-QString keyWithoutLeadingSlashes(QString key)
-{
-    // The key as stored; the signer encodes it for the address.
-    while (key.startsWith(QLatin1Char('/')))
-        key.remove(0, 1);
-    return key;
-}
-
 // How a warning names a picture: its file name, without the address's query.
 QString pictureName(const QString& address)
 {
@@ -153,7 +145,7 @@ QCoro::Task<QStringList> signExportImages(editor::Document& document, ExportServ
         const std::optional<QString> key = hasOtherScheme(url) ? std::nullopt : services.ownObjectKey(url);
         if (!key)
             continue;
-        auto sign = services.signObjectUrl(keyWithoutLeadingSlashes(*key));
+        auto sign = services.signObjectUrl(*key);
         const Result<QString> signed_ = co_await std::move(sign);
         if (!signed_.ok()) {
             logWarn(QStringLiteral("[Export] a picture address was not signed: %1 %2").arg(redactUrl(url), signed_.error().message));

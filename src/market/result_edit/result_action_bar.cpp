@@ -171,7 +171,7 @@ QCoro::Task<bool> ResultActionBar::createArticleFromResult()
     QPointer<ResultActionBar> self(this);
     const QString text = m_text;
     const std::optional<creation::QdwIMAiRagCreation> record = m_creation;
-    DocumentJsonMaker make = [text, record]() -> QCoro::Task<QString> {
+    workspace::ArticleDocumentMaker make = [text, record]() -> QCoro::Task<QString> {
         const editor::Document document = co_await creation::aiResultToDocument(text, record);
         co_return workspace::EditorDocumentJson::encode(document);
     };

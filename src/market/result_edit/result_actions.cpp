@@ -5,12 +5,8 @@
 #include "editor/ai/ai_result_document.h"
 #include "editor/clipboard_service.h"
 #include "editor/editor_paste.h"
-#include "shell/appearance_settings.h"
 #include "shell/kit/toasts.h"
-#include "shell/navigation_history.h"
-#include "shell/provided_holders.h"
 #include "shell/settings/url_opener.h"
-#include "workspace/view_list_bloc.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -21,18 +17,6 @@
 
 namespace ltt::market {
 
-namespace {
-
-const QString kCreateFailedText = QString::fromUtf8("创建新爆文失败，请稍后重试！");
-
-void articleFailed(const QWidget* window, const QString& why)
-{
-    logError(QStringLiteral("[ResultActionBar] 创建新爆文失败: ") + why);
-    showErrorToast(window, kCreateFailedText);
-}
-
-} // namespace
-
 int feedbackToSend(ResultFeedback button, bool isActive)
 {
     return isActive ? int(ResultFeedback::none) : int(button);
@@ -40,7 +24,7 @@ int feedbackToSend(ResultFeedback button, bool isActive)
 
 QCoro::Task<bool> sendResultFeedback(QString recordId, int like)
 {
-    const std::optional<TokenApiClient> client = creation::storedUserClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client) {
         logError(QStringLiteral("[ResultActionBar] feedback without a stored user or token"));
         co_return false;
@@ -121,7 +105,7 @@ bool openResultLink(const QString& address)
 
 QCoro::Task<Result<ApiResponse>> postReEditorText(std::optional<QString> creationId, QString text)
 {
-    const std::optional<TokenApiClient> client = creation::storedUserClient();
+    const Result<TokenApiClient> client = signedInClient();
     if (!client)
         co_return ApiError(ErrorCode::Internal, creation::kNoStoredTokenText);
     Json body = Json::object();
@@ -132,56 +116,14 @@ QCoro::Task<Result<ApiResponse>> postReEditorText(std::optional<QString> creatio
     co_return answer;
 }
 
-QCoro::Task<bool> createArticleAndOpen(QWidget* context, DocumentJsonMaker makeDocumentJson, QString title)
+QCoro::Task<bool> createArticleAndOpen(QWidget* context, workspace::ArticleDocumentMaker makeDocumentJson, QString title)
 {
-    if (!context) {
-        articleFailed(nullptr, QStringLiteral("no view to create from"));
-        co_return false;
-    }
-    QPointer<QWidget> view(context);
-    // The loading dialog is the window's: it must close even when the view went meanwhile.
-    QPointer<QWidget> window(context->window());
-    showLoadingDialog(context);
-    const auto closeLoading = [&window] {
-        if (window)
-            hideLoadingDialog(window);
-    };
-
-    QString content;
-    try {
-        QCoro::Task<QString> making = makeDocumentJson();
-        content = co_await std::move(making);
-    } catch (const std::exception& error) {
-        closeLoading();
-        articleFailed(window, QString::fromUtf8(error.what()));
-        co_return false;
-    }
-    const std::shared_ptr<workspace::ViewListBloc> views =
-        view ? findHolderInWindow<workspace::ViewListBloc>(view) : nullptr;
-    if (!views) {
-        closeLoading();
-        articleFailed(window, QStringLiteral("no view list in the window"));
-        co_return false;
-    }
-    workspace::views_event::CreateView event;
-    event.content = content;
-    event.title = title;
-    QCoro::Task<std::optional<workspace::ViewEntity>> creating = views->createViewAndWait(std::move(event));
-    const std::optional<workspace::ViewEntity> made = co_await std::move(creating);
-    closeLoading();
-    if (!made) {
-        articleFailed(window, QStringLiteral("the view list did not create the view"));
-        co_return false;
-    }
-    if (!view)
-        co_return true;
-    if (const auto appearance = findHolderInWindow<AppearanceSettingsCubit>(view))
-        appearance->setGridView(false);
-    if (const auto history = findHolderInWindow<NavigationHistory>(view))
-        history->navigate(QString::fromLatin1(kPublishingRoute));
-    else
-        navigateWithHistory(view, QString::fromLatin1(kPublishingRoute));
-    co_return true;
+    const workspace::NewArticleRoute route {QStringLiteral("[ResultActionBar] 创建新爆文失败: "),
+                                            QStringLiteral("no view to create from"),
+                                            QStringLiteral("no view list in the window"), false};
+    auto opening = workspace::openNewArticle(context, std::move(makeDocumentJson), std::move(title), route);
+    auto opened = co_await std::move(opening);
+    co_return opened;
 }
 
 } // namespace ltt::market

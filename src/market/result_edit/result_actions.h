@@ -6,6 +6,7 @@
 
 #include "creation/instant/creation_record.h"
 #include "models/api_result.h"
+#include "workspace/ui/article_from_content.h"
 
 #include <QString>
 
@@ -20,7 +21,6 @@ namespace ltt::market {
 
 inline constexpr const char* kLikeHistoryPath = "/api/v1/llm/ai-like-history";
 inline constexpr const char* kReEditorPath = "/api/v1/rag/re-editor";
-inline constexpr const char* kPublishingRoute = "/creationII";
 
 // The feedback kept per call record: 0 none, 1 liked, 2 disliked.
 enum class ResultFeedback { none = 0, liked = 1, disliked = 2 };
@@ -55,11 +55,8 @@ bool openResultLink(const QString& address);
 // POSTs {"id": the creation's id or null, "re_editor_text"} with the stored user's token.
 [[nodiscard]] QCoro::Task<Result<ApiResponse>> postReEditorText(std::optional<QString> creationId, QString text);
 
-// "创建新爆文": the loading dialog while `makeDocumentJson` makes the document and the window's
-// view list creates the view titled `title`; then the list layout and "/creationII" when the view
-// was made, else "创建新爆文失败，请稍后重试！" and the page stays. The loading dialog closes on
-// every road; nothing is navigated to once `context` has gone. Answers whether the view was made.
-using DocumentJsonMaker = std::function<QCoro::Task<QString>()>;
-QCoro::Task<bool> createArticleAndOpen(QWidget* context, DocumentJsonMaker makeDocumentJson, QString title);
+// "创建新爆文": workspace::openNewArticle with the result bar's words; the panel holding `context`
+// stays. Answers whether the view was made.
+QCoro::Task<bool> createArticleAndOpen(QWidget* context, workspace::ArticleDocumentMaker makeDocumentJson, QString title);
 
 } // namespace ltt::market

@@ -77,7 +77,7 @@ EditedResultActions::EditedResultActions(QString theme, editor::EditorState& sta
 QCoro::Task<bool> EditedResultActions::createArticleFromDocument()
 {
     const QString content = m_state ? documentJsonText(*m_state) : QString();
-    DocumentJsonMaker make = [content]() -> QCoro::Task<QString> {
+    workspace::ArticleDocumentMaker make = [content]() -> QCoro::Task<QString> {
         if (content.isEmpty())
             throw std::runtime_error("the edited document is gone");
         co_return content;

@@ -1,6 +1,5 @@
 #include "studio/common/service_call.h"
 
-#include "core/user_session.h"
 
 namespace ltt::studio {
 
@@ -12,8 +11,7 @@ QString failureText(const ApiError& error)
 const TokenApiClient& ensureApiClient(std::optional<TokenApiClient>& client)
 {
     if (!client) {
-        const auto user = loadStoredUser();
-        client.emplace(user ? user->token : QString());
+        client.emplace(apiClient().tokenClient());
     }
     return *client;
 }

@@ -1,6 +1,5 @@
 #include "studio/knowledge/knowledge_api_service.h"
 
-#include "core/user_session.h"
 
 #include <QUrl>
 
@@ -34,8 +33,7 @@ QString KnowledgeApiService::artifactsPath(const QString& taskId)
 TokenApiClient KnowledgeApiService::ensureApiClient()
 {
     if (!m_client) {
-        const auto user = loadStoredUser();
-        m_client.emplace(user ? user->token : QString());
+        m_client.emplace(apiClient().tokenClient());
     }
     return *m_client;
 }

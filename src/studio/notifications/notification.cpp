@@ -1,6 +1,7 @@
 #include "studio/notifications/notification.h"
 
 #include "core/logging.h"
+#include "models/record_reading.h"
 #include "studio/tasks/global_task.h"
 
 #include <cmath>
@@ -106,7 +107,7 @@ std::optional<QDateTime> noteOptTime(const Json& object, std::string_view key)
         return std::nullopt;
     if (!v->is_string())
         failNotificationRead(key, "a time");
-    const QDateTime t = readServerTime(toQString(v->get<std::string>()));
+    const QDateTime t = record::isoTime(toQString(v->get<std::string>()));
     if (!t.isValid())
         failNotificationRead(key, "an ISO-8601 time");
     return t.toLocalTime();

@@ -1,6 +1,5 @@
 #include "studio/notifications/notification_api_service.h"
 
-#include "core/user_session.h"
 
 namespace ltt::studio {
 
@@ -44,8 +43,7 @@ Result<T> notificationRecordOf(const QString& failureText, const Result<ApiRespo
 const TokenApiClient& NotificationApiService::ensureApiClient()
 {
     if (!m_client) {
-        const auto user = loadStoredUser();
-        m_client.emplace(user ? user->token : QString());
+        m_client.emplace(apiClient().tokenClient());
     }
     return *m_client;
 }

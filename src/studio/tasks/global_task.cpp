@@ -1,6 +1,6 @@
 #include "studio/tasks/global_task.h"
 
-#include <QRegularExpression>
+#include "models/record_reading.h"
 
 #include <stdexcept>
 
@@ -116,7 +116,7 @@ QDateTime time(const Json& object, std::string_view key, bool defaultNow)
         return defaultNow ? QDateTime::currentDateTime() : QDateTime();
     if (!v->is_string())
         failTaskRead(key, "a time");
-    const QDateTime t = readServerTime(toQString(v->get<std::string>()));
+    const QDateTime t = record::isoTime(toQString(v->get<std::string>()));
     if (!t.isValid())
         failTaskRead(key, "an ISO-8601 time");
     return t;
@@ -577,30 +577,6 @@ Json toJson(const GlobalTaskPage& page)
         counts[toStd(status)] = count;
     json["status_counts"] = std::move(counts);
     return json;
-}
-
-QDateTime readServerTime(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,6}))?(Z|[+-]\d{2}:?\d{2})?$)"));
-    const auto m = pattern.match(text.trimmed());
-    if (!m.hasMatch())
-        return {};
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    // Qt keeps no microseconds: the fraction is cut to milliseconds.
-    const int ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
-    const QTime clock(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-    if (!date.isValid() || !clock.isValid())
-        return {};
-    const QString zone = m.captured(8);
-    if (zone.isEmpty())
-        return QDateTime(date, clock, Qt::LocalTime);
-    if (zone == QLatin1String("Z"))
-        return QDateTime(date, clock, Qt::UTC);
-    QString digits = zone.mid(1);
-    digits.remove(QLatin1Char(':'));
-    const int seconds = (digits.left(2).toInt() * 60 + digits.mid(2).toInt()) * 60;
-    return QDateTime(date, clock, Qt::OffsetFromUTC, zone.front() == QLatin1Char('-') ? -seconds : seconds);
 }
 
 QString serverTimeText(const QDateTime& time)

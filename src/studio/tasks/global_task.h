@@ -250,9 +250,6 @@ Json toJson(const KnowledgeCore& core);
 Json toJson(const KnowledgeArtifact& artifact);
 Json toJson(const GlobalTaskPage& page);
 
-// A server time: ISO-8601 with up to six fraction digits and "Z", an offset or none (local time).
-// Invalid for a text that is none of these.
-QDateTime readServerTime(const QString& text);
 // Written with milliseconds, in the zone the time holds.
 QString serverTimeText(const QDateTime& time);
 

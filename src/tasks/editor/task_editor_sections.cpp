@@ -10,6 +10,7 @@
 #include "creation/templates/ui/template_picker_dialog.h"
 #include "models/value_record.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/layout_items.h"
 #include "shell/kit/lottie_view.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/overlay.h"
@@ -74,17 +75,6 @@ QWidget* warningRow(const QString& text, QWidget* parent)
     layout->addWidget(makeText(text, 12, 400, editorColors().warning, row));
     layout->addStretch();
     return row;
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QWidget* avatar(const QString& animation, int diameter, bool playing, QWidget* parent)

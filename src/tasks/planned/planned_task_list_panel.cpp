@@ -2,6 +2,7 @@
 
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/layout_items.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "tasks/planned/planned_task_display.h"
@@ -68,19 +69,6 @@ void showTaskRows(QLayout* layout)
     }
 }
 
-// Takes every item out of `layout`, nested rows included; widgets are hidden and deleted later.
-void emptyTaskRows(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            emptyTaskRows(inner);
-        }
-        delete item;
-    }
-}
 
 } // namespace
 
@@ -315,7 +303,7 @@ void PlannedTaskListPanel::rebuildList()
     if (m_keptScroll < 0)
         m_keptScroll = m_scroll->verticalScrollBar()->value();
     // A row's own tap may lead here: the old rows go once the event has returned.
-    emptyTaskRows(itemsColumn);
+    clearLayout(itemsColumn);
     m_rows.clear();
 
     m_listHeading = new QWidget(m_list);

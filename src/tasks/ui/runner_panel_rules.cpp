@@ -317,9 +317,8 @@ DetailChoice chooseDetail(const TaskRunnerState& state, const std::optional<Plan
             return {DetailKind::upcoming, std::nullopt};
         return {DetailKind::placeholder, std::nullopt};
     }
-    const auto found = std::find_if(state.tasks.begin(), state.tasks.end(),
-                                    [&](const PlannedTask& t) { return t.id == previewTask->id; });
-    const PlannedTask listed = found != state.tasks.end() ? *found : *previewTask;
+    const PlannedTask* found = findTask(state.tasks, previewTask->id);
+    const PlannedTask listed = found ? *found : *previewTask;
     if (listed.status != TaskStatus::scheduled)
         return {DetailKind::preview, listed};
     if (previewTask->status != TaskStatus::scheduled)

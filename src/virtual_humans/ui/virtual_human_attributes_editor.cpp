@@ -3,7 +3,6 @@
 #include "core/api_client.h"
 #include "core/logging.h"
 #include "core/user_bloc.h"
-#include "core/user_session.h"
 #include "models/errors.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
@@ -536,11 +535,10 @@ QCoro::Task<> runPropertyFillIn(QPointer<VirtualHumanAttributesEditor> editor)
     } else {
         editor->showFillInOverlay();
         std::optional<Result<ApiResponse>> reply;
-        if (const std::optional<UserProfile> user = loadStoredUser(); !user || user->token.isEmpty()) {
-            failure = AppException(QStringLiteral("用户未登录")).textForm();
+        if (const Result<TokenApiClient> client = signedInClient(); !client) {
+            failure = AppException(client.error().message).textForm();
         } else {
-            const TokenApiClient client = tokenApiClient(user->token);
-            QCoro::Task<Result<ApiResponse>> sent = client.post(QString::fromLatin1(kGeneratePropertyPath), body.value());
+            QCoro::Task<Result<ApiResponse>> sent = client->post(QString::fromLatin1(kGeneratePropertyPath), body.value());
             reply = co_await std::move(sent);
         }
         if (editor)

@@ -3,7 +3,6 @@
 #include "core/api_client.h"
 #include "core/logging.h"
 #include "core/user_bloc.h"
-#include "core/user_session.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/kit_widget.h"
@@ -519,11 +518,10 @@ QCoro::Task<> runCompleteGeneration(QPointer<VirtualHumanCreationDialog> form)
     const Json body = generateCompleteBody(description, form->m_selectedAvatar, form->m_domains->selected());
     std::optional<QString> failure; // an exception on the way
     std::optional<Result<ApiResponse>> answer;
-    if (const std::optional<UserProfile> user = loadStoredUser(); !user || user->token.isEmpty()) {
-        failure = QStringLiteral("用户未登录");
+    if (const Result<TokenApiClient> client = signedInClient(); !client) {
+        failure = client.error().message;
     } else {
-        const TokenApiClient client = tokenApiClient(user->token);
-        QCoro::Task<Result<ApiResponse>> sent = client.post(QString::fromLatin1(kGenerateCompletePath), body);
+        QCoro::Task<Result<ApiResponse>> sent = client->post(QString::fromLatin1(kGenerateCompletePath), body);
         answer = co_await std::move(sent);
     }
     std::optional<VirtualHuman> generated;

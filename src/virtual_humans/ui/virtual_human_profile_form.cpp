@@ -2,7 +2,6 @@
 
 #include "core/api_client.h"
 #include "core/logging.h"
-#include "core/user_session.h"
 #include "models/errors.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
@@ -373,12 +372,11 @@ QCoro::Task<> runProfileSave(QPointer<VirtualHumanProfileForm> form)
     const QString failedLine = edit ? QStringLiteral("更新虚拟人失败") : QStringLiteral("创建虚拟人失败");
     // Decided by the answer: a refusal without "msg" and an empty-bodied 5xx carry no text.
     std::optional<QString> failure;
-    if (const std::optional<UserProfile> user = loadStoredUser(); !user || user->token.isEmpty()) {
-        failure = QStringLiteral("用户未登录");
+    if (const Result<TokenApiClient> client = signedInClient(); !client) {
+        failure = client.error().message;
     } else {
-        const TokenApiClient client = tokenApiClient(user->token);
         QCoro::Task<Result<ApiResponse>> sent =
-            client.post(QString::fromLatin1(edit ? kUpdateSimplePath : kCreateSimplePath), body.value());
+            client->post(QString::fromLatin1(edit ? kUpdateSimplePath : kCreateSimplePath), body.value());
         const Result<ApiResponse> answer = co_await std::move(sent);
         if (!answer.ok())
             failure = refusalMessage(answer.error(), failedLine);

@@ -34,11 +34,9 @@ QString creationFailedText()
     return QString::fromUtf8("创建新爆文失败，请稍后重试！");
 }
 
-void failCreation(const QWidget* context, const QString& error)
-{
-    showErrorToast(context, creationFailedText());
-    logError(QStringLiteral("createArticleFromContent: ") + error);
-}
+const NewArticleRoute kStudioOutputRoute {QStringLiteral("createArticleFromContent: "),
+                                          QStringLiteral("no card to create from"),
+                                          QStringLiteral("no view list above the card"), true};
 
 } // namespace
 
@@ -74,15 +72,31 @@ QCoro::Task<bool> createArticleFromContent(QWidget* card, QString content, QStri
 
 QCoro::Task<bool> createArticleFromMarkdown(QWidget* card, QString content, QString title)
 {
-    if (!card) {
-        failCreation(nullptr, QStringLiteral("no card to create from"));
+    ArticleDocumentMaker make = [content]() -> QCoro::Task<QString> {
+        auto converting = editor::ai::aiResultToDocument(content, std::nullopt);
+        const editor::Document document = co_await std::move(converting);
+        co_return EditorDocumentJson::encode(document);
+    };
+    auto opening = openNewArticle(card, std::move(make), std::move(title), kStudioOutputRoute);
+    auto opened = co_await std::move(opening);
+    co_return opened;
+}
+
+QCoro::Task<bool> openNewArticle(QWidget* context, ArticleDocumentMaker make, QString title, NewArticleRoute route)
+{
+    const auto fail = [&route](const QWidget* window, const QString& why) {
+        showErrorToast(window, creationFailedText());
+        logError(route.logPrefix + why);
+    };
+    if (!context) {
+        fail(nullptr, route.noContext);
         co_return false;
     }
-    QPointer<QWidget> view(card);
-    // The loading dialog belongs to the window: it is closed there even when the card has gone
+    QPointer<QWidget> view(context);
+    // The loading dialog belongs to the window: it is closed there even when the view has gone
     // while the document was made, or the window would stay behind a dialog nobody closes.
-    QPointer<QWidget> window(card->window());
-    showLoadingDialog(card);
+    QPointer<QWidget> window(context->window());
+    showLoadingDialog(context);
     const auto closeLoading = [&window] {
         if (window)
             hideLoadingDialog(window);
@@ -90,18 +104,18 @@ QCoro::Task<bool> createArticleFromMarkdown(QWidget* card, QString content, QStr
 
     QString documentJson;
     try {
-        const editor::Document document = co_await editor::ai::aiResultToDocument(content, std::nullopt);
-        documentJson = EditorDocumentJson::encode(document);
+        QCoro::Task<QString> making = make();
+        documentJson = co_await std::move(making);
     } catch (const std::exception& e) {
         closeLoading();
-        failCreation(window, QString::fromUtf8(e.what()));
+        fail(window, QString::fromUtf8(e.what()));
         co_return false;
     }
     const std::shared_ptr<ViewListBloc> views = view ? findHolderInWindow<ViewListBloc>(view) : nullptr;
     if (!views) {
         closeLoading();
         if (view)
-            failCreation(window, QStringLiteral("no view list above the card"));
+            fail(window, route.noViewList);
         co_return false;
     }
     views_event::CreateView event;
@@ -114,7 +128,7 @@ QCoro::Task<bool> createArticleFromMarkdown(QWidget* card, QString content, QStr
     const std::optional<ViewEntity> made = co_await std::move(creating);
     closeLoading();
     if (!made) {
-        failCreation(window, QStringLiteral("the view list did not create the view"));
+        fail(window, QStringLiteral("the view list did not create the view"));
         co_return false;
     }
     if (!view)
@@ -122,14 +136,16 @@ QCoro::Task<bool> createArticleFromMarkdown(QWidget* card, QString content, QStr
     try {
         if (const auto appearance = findHolderInWindow<AppearanceSettingsCubit>(view))
             appearance->setGridView(false);
+        // Found first, and routed from the window: closing the panel may take the view with it.
         const std::shared_ptr<NavigationHistory> history = findHolderInWindow<NavigationHistory>(view);
-        closeModalPanel(view);
+        if (route.closesPanel)
+            closeModalPanel(view);
         if (history)
             history->navigate(kPublishingPath);
         else
-            navigateWithHistory(window, kPublishingPath);
+            navigateWithHistory(route.closesPanel ? window.data() : view.data(), kPublishingPath);
     } catch (const std::exception& e) {
-        failCreation(window, QString::fromUtf8(e.what()));
+        fail(window, QString::fromUtf8(e.what()));
         co_return false;
     }
     co_return true;

@@ -1,14 +1,16 @@
 #pragma once
 
-// A studio task's text output (a search synthesis or a fetched web page) as a new article: the
-// Markdown becomes an editor document, the window's view list creates the view, and the
-// publishing page opens on it.
+// A text as a new article: the document is made, the window's view list creates the view, and
+// the publishing page opens on it. A studio task's text output (a search synthesis or a fetched
+// web page) and a market result take this one route.
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 class QWidget;
 
@@ -25,6 +27,27 @@ struct ArticleContent {
 // A web page's `data`: the first non-empty of "purified", "cleaned" and "raw", titled by its
 // "name" or "网页内容".
 [[nodiscard]] ArticleContent webPageArticleContent(const nlohmann::ordered_json& data);
+
+// Makes the new article's document as JSON text; an exception fails the creation.
+using ArticleDocumentMaker = std::function<QCoro::Task<QString>()>;
+
+// The words of a caller's failures in the log, and whether the modal panel holding its view
+// closes once the view exists.
+struct NewArticleRoute {
+    QString logPrefix;  // the log line's start, before the reason
+    QString noContext;  // the reason when there is no view to create from
+    QString noViewList; // the reason when no view list is above the view
+    bool closesPanel = false;
+};
+
+// The loading dialog while `make` makes the document and the window's view list creates the view
+// titled `title`; then the list layout and "/creationII". The loading dialog belongs to the
+// window and closes on every road; a failure shows "创建新爆文失败，请稍后重试！" and logs its
+// reason; a view list refusing the view keeps the page (and the panel) as it was; nothing is
+// navigated to, and no missing view list told, once `context` has gone. True when the view was
+// created.
+[[nodiscard]] QCoro::Task<bool> openNewArticle(QWidget* context, ArticleDocumentMaker make, QString title,
+                                               NewArticleRoute route);
 
 // Creates the view from `content` (Markdown) with `title` and opens "/creationII". `card` is the
 // view that offers the action: it finds the window's holders, and the dialog that holds it is

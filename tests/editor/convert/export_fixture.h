@@ -9,6 +9,7 @@
 #include "shell/kit/toasts.h"
 #include "support/backend_test.h"
 #include "support/temp_data_dir.h"
+#include "workspace/oss_signer.h"
 
 #include <httplib.h>
 
@@ -108,10 +109,8 @@ protected:
         // The user's storage serves cdn.example.invalid; a text without a scheme is an object key.
         s.ownObjectKey = [](const QString& address) -> std::optional<QString> {
             const QUrl url(address);
-            if (url.scheme().isEmpty())
-                return address;
-            if (url.host() == QLatin1String("cdn.example.invalid"))
-                return url.path(QUrl::FullyDecoded);
+            if (url.scheme().isEmpty() || url.host() == QLatin1String("cdn.example.invalid"))
+                return workspace::OssSigner::objectKeyOf(address);
             return std::nullopt;
         };
         return s;

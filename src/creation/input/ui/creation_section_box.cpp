@@ -3,6 +3,7 @@
 #include "creation/topics/ui/topic_view_parts.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/layout_items.h"
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 

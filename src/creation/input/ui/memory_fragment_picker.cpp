@@ -5,6 +5,7 @@
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
 #include "shell/kit/choice_controls.h"
+#include "shell/kit/layout_items.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/pressable_widget.h"
 #include "shell/kit/svg_icon.h"

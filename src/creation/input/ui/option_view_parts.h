@@ -47,8 +47,4 @@ private:
     std::function<void()> m_onTap;
 };
 
-// Takes every item out of `layout`, nested layouts included. Widgets are hidden and deleted
-// later: the one whose tap led to the rebuild is still delivering its event.
-void clearLayout(QLayout* layout);
-
 } // namespace ltt::creation

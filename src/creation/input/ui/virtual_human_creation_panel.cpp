@@ -4,7 +4,6 @@
 #include "core/key_value_storage.h"
 #include "core/logging.h"
 #include "core/user_bloc.h"
-#include "core/user_session.h"
 #include "creation/input/creation_option_defaults.h"
 #include "creation/input/creation_parameter_text.h"
 #include "creation/input/creation_panel_keys.h"
@@ -643,15 +642,14 @@ void VirtualHumanCreationPanel::restoreCreationSelections()
 QCoro::Task<> VirtualHumanCreationPanel::loadCreationConfig()
 {
     restoreCreationSelections();
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty()) {
+    const Result<TokenApiClient> client = signedInClient();
+    if (!client) {
         logError(QStringLiteral("获取配置失败: ") + QStringLiteral("没有已登录的用户"));
         co_return;
     }
     QPointer<VirtualHumanCreationPanel> self(this);
-    const TokenApiClient client = tokenApiClient(user->token);
     QCoro::Task<Result<ApiResponse>> request =
-        client.get(QString::fromLatin1(kCreationConfigPath),
+        client->get(QString::fromLatin1(kCreationConfigPath),
                    {{QStringLiteral("card_id"), QString::fromLatin1(kCreationCardId)}});
     const Result<ApiResponse> response = co_await std::move(request);
     if (!self)

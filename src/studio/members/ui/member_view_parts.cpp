@@ -56,13 +56,4 @@ QScrollArea* memberList(QWidget* rows, const QString& styleSheet, int scrolledTo
     return scroll;
 }
 
-void retireMemberView(QWidget* widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 } // namespace ltt::studio

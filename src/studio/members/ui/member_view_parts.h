@@ -27,8 +27,4 @@ QWidget* tintedSquare(QWidget* inner, int box, const QColor& colour);
 // jump to its top.
 QScrollArea* memberList(QWidget* rows, const QString& styleSheet, int scrolledTo);
 
-// Takes `widget` out of view at once and deletes it later: a tap inside it may be what asked for
-// the new content.
-void retireMemberView(QWidget* widget);
-
 } // namespace ltt::studio

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/layout_items.h"
 #include "shell/kit/scroll_frame.h"
 #include "shell/kit/studio_palette.h"
 #include "shell/kit/svg_icon.h"
@@ -92,7 +93,7 @@ void MemberListView::show(const VirtualMemberState& state, const QString& search
         next = Case::empty;
 
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    retireMemberView(m_content);
+    retireWidget(m_content);
     m_scroll = nullptr;
     m_tiles.clear();
     m_texts.clear();

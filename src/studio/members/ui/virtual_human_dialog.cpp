@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/layout_items.h"
 #include "shell/kit/lottie_view.h"
 #include "shell/kit/modal_panel.h"
 #include "shell/kit/scroll_frame.h"
@@ -301,7 +302,7 @@ void VirtualHumanDialog::render()
         next = m_search.isEmpty() ? Case::empty : Case::noMatch;
 
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    retireMemberView(m_content);
+    retireWidget(m_content);
     m_scroll = nullptr;
     m_cards.clear();
     m_loadMore = nullptr;

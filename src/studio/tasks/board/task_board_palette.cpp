@@ -16,15 +16,4 @@ QEasingCurve cubicBezier(double x1, double y1, double x2, double y2)
     return curve;
 }
 
-void retireWidget(QWidget* widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    if (QWidget* parent = widget->parentWidget(); parent && parent->layout())
-        parent->layout()->removeWidget(widget);
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 } // namespace ltt::studio::tasks

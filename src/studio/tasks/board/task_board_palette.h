@@ -3,6 +3,7 @@
 // What the task views share: the studio colours (kept in the kit, for every studio view), the
 // easing curves they name and the retiring of a widget of an earlier state.
 
+#include "shell/kit/layout_items.h"
 #include "shell/kit/studio_palette.h"
 
 #include <QColor>
@@ -28,9 +29,5 @@ inline QColor rgbColour(quint32 rgb)
 
 // A cubic Bézier easing curve through (x1, y1) and (x2, y2), as the views' animations name them.
 QEasingCurve cubicBezier(double x1, double y1, double x2, double y2);
-
-// Takes a widget of an earlier state out of the view tree at once and deletes it later: a tap
-// inside it may be what asked for the new state.
-void retireWidget(QWidget* widget);
 
 } // namespace ltt::studio::tasks

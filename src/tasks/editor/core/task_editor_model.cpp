@@ -4,7 +4,6 @@
 #include "core/key_value_storage.h"
 #include "core/logging.h"
 #include "core/service_registry.h"
-#include "core/user_session.h"
 #include "creation/input/creation_option_defaults.h"
 #include "creation/input/creation_panel_keys.h"
 #include "creation/input/image_generation_settings.h"
@@ -214,13 +213,12 @@ QCoro::Task<> TaskEditorModel::initTaskConfig()
         });
     }
 
-    const std::optional<UserProfile> user = loadStoredUser();
-    if (!user || user->token.isEmpty()) {
+    const Result<TokenApiClient> client = signedInClient();
+    if (!client) {
         failConfig(failedPrefix + QStringLiteral("没有已登录的用户"));
         co_return;
     }
-    const TokenApiClient client = tokenApiClient(user->token);
-    QCoro::Task<Result<ApiResponse>> request = client.get(
+    QCoro::Task<Result<ApiResponse>> request = client->get(
         QString::fromLatin1(creation::kCreationConfigPath),
         {{QStringLiteral("card_id"), QString::fromLatin1(creation::kCreationCardId)}});
     const Result<ApiResponse> response = co_await std::move(request);

@@ -62,14 +62,6 @@ QColor detailFaded(QColor colour, double alpha)
     return colour;
 }
 
-void retireDetailView(QWidget* widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->deleteLater();
-}
-
 QColor detailGreen() { return QColor(16, 185, 129); }
 QColor detailCyan() { return QColor(6, 182, 212); }
 QColor detailViolet() { return QColor(139, 92, 246); }

@@ -29,9 +29,6 @@ struct DetailMetrics {
 };
 
 QColor detailFaded(QColor colour, double alpha);
-// Takes a widget of an earlier state out of view at once and deletes it later: a tap inside it
-// may be what asked for the new content.
-void retireDetailView(QWidget* widget);
 
 // The accents of the studio views (panel tints, chips, danger rows).
 QColor detailGreen();

@@ -4,6 +4,7 @@
 #include "models/errors.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/layout_items.h"
 #include "shell/kit/studio_palette.h"
 #include "shell/kit/toasts.h"
 #include "shell/navigation_history.h"
@@ -337,7 +338,7 @@ void StudioDetailPage::showCase(Case next)
     const StudioPalette& palette = studioPalette();
     if (next == m_case && m_view && next != Case::error)
         return;
-    retireDetailView(m_view);
+    retireWidget(m_view);
     m_view = nullptr;
     m_retry = nullptr;
     m_sidebar = nullptr;
@@ -400,11 +401,11 @@ void StudioDetailPage::refreshWorkspace()
     if (!m_shownStudio || !m_bodies)
         return;
     const Studio& studio = *m_shownStudio;
-    retireDetailView(m_sidebar);
+    retireWidget(m_sidebar);
     m_sidebar = new WorkspaceSidebar(studio, m_panel, [this](WorkspacePanel panel) { selectPanel(panel); },
                                      [this] { backToStudioList(); });
     m_sidebarSlot->addWidget(m_sidebar);
-    retireDetailView(m_header);
+    retireWidget(m_header);
     m_header = new WorkspacePanelHeader(m_panel, [this] { openEditStudioDialog(); },
                                         [this] { selectPanel(WorkspacePanel::settings); });
     m_headerSlot->addWidget(m_header);

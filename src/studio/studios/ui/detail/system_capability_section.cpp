@@ -4,6 +4,7 @@
 #include "models/errors.h"
 #include "shell/kit/app_text.h"
 #include "shell/kit/buttons.h"
+#include "shell/kit/layout_items.h"
 #include "shell/kit/studio_palette.h"
 #include "shell/kit/toasts.h"
 #include "studio/capabilities/capability_api.h"
@@ -175,7 +176,7 @@ void SystemCapabilitySection::rebuild()
 {
     const StudioPalette& palette = studioPalette();
     m_refresh->setEnabled(!m_isLoading);
-    retireDetailView(m_body);
+    retireWidget(m_body);
     m_rows.clear();
     m_notice = nullptr;
     m_body = new QWidget;
