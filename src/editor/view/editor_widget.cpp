@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace ltt::editor {
 
@@ -66,7 +68,37 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         m_painted = look();
-        QScrollBar::paintEvent(event);
+        // The style fills the groove and the handle with gradients, which the raster engine hands
+        // to worker threads: waking them cost more than the rest of an Enter and its Backspace. A
+        // bar at rest shows one of a few looks again and again (a split adds a pixel to the
+        // handle, the join takes it away), so those are drawn once and then copied. Under the
+        // pointer or dragged, the bar shows hover and press states this picture does not know.
+        if (isSliderDown() || underMouse() || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        const PictureKey key {*m_painted, size(), devicePixelRatioF(), option.state, palette().cacheKey(), style()};
+        auto picture = std::find_if(m_pictures.begin(), m_pictures.end(), [&](const Picture& p) { return p.key == key; });
+        if (picture == m_pictures.end()) {
+            QPixmap pixmap(size() * key.ratio);
+            pixmap.setDevicePixelRatio(key.ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            painter.end();
+            if (m_pictures.size() == kPictures)
+                m_pictures.erase(m_pictures.begin());
+            m_pictures.push_back({key, pixmap});
+            picture = std::prev(m_pictures.end());
+        } else if (std::next(picture) != m_pictures.end()) {
+            std::rotate(picture, std::next(picture), m_pictures.end());
+            picture = std::prev(m_pictures.end());
+        }
+        QPainter(this).drawPixmap(0, 0, picture->pixmap);
     }
 
 private:
@@ -85,7 +117,24 @@ private:
                 value() == minimum(), value() == maximum()};
     }
 
+    struct PictureKey {
+        Look look;
+        QSize size;
+        qreal ratio = 1;
+        QStyle::State state;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        bool operator==(const PictureKey&) const = default;
+    };
+    struct Picture {
+        PictureKey key;
+        QPixmap pixmap;
+    };
+    // The looks of a split and of its join, with one to spare.
+    static constexpr std::size_t kPictures = 3;
+
     std::optional<Look> m_painted;
+    std::vector<Picture> m_pictures;
 };
 
 bool isTypedText(const QKeyEvent& event)
