@@ -41,6 +41,8 @@ namespace {
 
 constexpr int kAutoScrollInterval = 16;
 constexpr qreal kLayoutMargin = 300;
+// Past this many rectangles a paint's region is painted as its bounding rectangle.
+constexpr int kPaintedAreasApart = 4;
 
 // Every split or join of a block changes the document's height and so the bar's range, most
 // often without moving its handle by a pixel in a long document: the bar is painted again only
@@ -508,20 +510,37 @@ void EditorWidget::paintEvent(QPaintEvent* event)
     }
     layoutVisible();
     QPainter painter(viewport());
-    const QRect exposed = event->rect();
-    painter.fillRect(exposed, m_style.colors.background);
+    // A split moves the blocks below it on screen and leaves two strips to paint, the changed
+    // block and the bottom edge: painted as their bounding rectangle, every block between them
+    // would be drawn again under the clip.
+    const QRegion& region = event->region();
+    std::vector<QRect> areas;
+    if (region.rectCount() > 1 && region.rectCount() <= kPaintedAreasApart)
+        areas.assign(region.begin(), region.end());
+    else
+        areas.push_back(event->rect());
     const qreal offset = scrollOffset();
-    painter.translate(0, -offset);
-    const QRectF documentRect = QRectF(exposed).translated(0, offset);
     PaintContext context;
-    context.clip = documentRect;
     if (state().selection())
         context.selection = state().selection()->normalized();
     context.selectionType = state().selectionType();
     context.focused = isEditorFocused();
     context.hoveredNode = m_hoveredNode;
     painter.setRenderHint(QPainter::TextAntialiasing);
-    m_layout->paint(painter, documentRect, context);
+    for (const QRect& exposed : areas) {
+        if (areas.size() > 1)
+            painter.setClipRect(exposed);
+        painter.fillRect(exposed, m_style.colors.background);
+        painter.save();
+        painter.translate(0, -offset);
+        const QRectF documentRect = QRectF(exposed).translated(0, offset);
+        context.clip = documentRect;
+        m_layout->paint(painter, documentRect, context);
+        painter.restore();
+    }
+    if (areas.size() > 1)
+        painter.setClipping(false);
+    painter.translate(0, -offset);
 
     if (context.focused && m_caretOn && context.selection && context.selection->isCollapsed()
         && state().isEditable()) {
