@@ -316,12 +316,20 @@ private:
         const View shortText = leftLonger ? text2 : text1;
         if (longText.size() < 4 || shortText.size() * 2 < longText.size())
             return std::nullopt;
+        // Each place the seed recurs costs a walk over both texts, and a text of one repeated
+        // character makes that every place: the clock is read before each.
+        bool gaveUp = false;
         // Long before, long after, short before, short after, common.
         const auto seededAt = [&](size_t i) -> std::optional<HalfMatch> {
             const View seed = longText.substr(i, longText.size() / 4);
             HalfMatch best;
             size_t bestLength = 0;
             for (size_t j = shortText.find(seed); j != View::npos; j = shortText.find(seed, j + 1)) {
+                if (m_call.expired()) {
+                    m_call.deadlineReached = true;
+                    gaveUp = true;
+                    return std::nullopt;
+                }
                 const size_t prefix = commonPrefixLength(longText.substr(i), shortText.substr(j));
                 const size_t suffix = commonSuffixLength(longText.substr(0, i), shortText.substr(0, j));
                 if (bestLength < suffix + prefix) {
@@ -335,8 +343,10 @@ private:
             return std::nullopt;
         };
         const auto first = seededAt((longText.size() + 3) / 4);
+        if (gaveUp)
+            return std::nullopt;
         const auto second = seededAt((longText.size() + 1) / 2);
-        if (!first && !second)
+        if (gaveUp || (!first && !second))
             return std::nullopt;
         HalfMatch match;
         if (!second)
