@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,13 +35,15 @@ using Text16 = std::u16string;
 using View16 = std::u16string_view;
 using Ops16 = EngineOps<char16_t>;
 
-// One diff call: its deadline, whether it was reached, and whether half-match may be used.
+// One diff call: its deadline, whether it was reached, and whether half-match may be used. A
+// stop asked for by the caller counts as the deadline passing.
 struct DiffCall {
     std::optional<Clock::time_point> deadline;
+    std::stop_token stop;
     bool halfMatch = false;
     bool deadlineReached = false;
 
-    bool expired() const { return deadline && Clock::now() > *deadline; }
+    bool expired() const { return stop.stop_requested() || (deadline && Clock::now() > *deadline); }
 };
 
 template <class Unit>
@@ -940,9 +943,10 @@ DiffOperations DiffEngine::diffLines(const QString& left, const QString& right) 
     return toOperations(symbolsToLines(Differ<char32_t>(call).diff(symbols.left, symbols.right, false), symbols.lines));
 }
 
-DiffOperations DiffEngine::cleanedDiff(const QString& left, const QString& right) const
+DiffOperations DiffEngine::cleanedDiff(const QString& left, const QString& right, std::stop_token stop) const
 {
     DiffCall call = callWithTimeout(m_timeoutSeconds);
+    call.stop = std::move(stop);
     Ops16 diffs = Differ<char16_t>(call).diff(unitsOf(left), unitsOf(right), true);
     cleanupSemanticCore(diffs);
     keepGraphemesWhole(diffs);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <ostream>
+#include <stop_token>
 
 namespace ltt::diff {
 
@@ -73,6 +74,12 @@ TEST(DiffEngineTest, bisectFindsTheMinimalScriptAndGivesUpWholeAfterTheDeadline)
                                              &deadlineReached),
               (DiffOperations {del("cat"), ins("map")}));
     EXPECT_TRUE(deadlineReached);
+
+    // A caller that stops wanting the result ends the diff as the deadline would.
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(DiffEngine::shared().cleanedDiff(QStringLiteral("cat"), QStringLiteral("map"), stop.get_token()),
+              (DiffOperations {del("cat"), ins("map")}));
 }
 
 TEST(DiffEngineTest, diffTakesOffCommonEndsAndHandlesContainmentAndEmptySides)

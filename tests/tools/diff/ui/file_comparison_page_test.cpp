@@ -85,7 +85,7 @@ TEST_F(FileComparisonPageTest, twoInitialFilesShowTheIdenticalViewThenAnalyseThe
     bool firstFrameIdentical = false;
     FileComparisonPage* page = open(
         twoFiles(a, b),
-        [&](const QString& l, const QString& r) {
+        [&](const QString& l, const QString& r, std::stop_token) {
             release.acquire();
             return computeFileDiff(l, r);
         },
@@ -108,7 +108,7 @@ TEST_F(FileComparisonPageTest, twoInitialFilesShowTheIdenticalViewThenAnalyseThe
 TEST_F(FileComparisonPageTest, anEngineFailureShowsItsTextAndRetryComputesAgain)
 {
     std::atomic<int> calls = 0;
-    open(twoFiles(a, b), [&](const QString& l, const QString& r) {
+    open(twoFiles(a, b), [&](const QString& l, const QString& r, std::stop_token) {
         if (++calls == 1)
             throw std::runtime_error("boom");
         return computeFileDiff(l, r);
