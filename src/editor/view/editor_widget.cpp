@@ -527,16 +527,31 @@ void EditorWidget::paintEvent(QPaintEvent* event)
     context.focused = isEditorFocused();
     context.hoveredNode = m_hoveredNode;
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // Glyphs blended straight onto the opaque page take the raster engine's gamma-corrected path,
+    // a table look-up per pixel, which cost more than the rest of an Enter and its Backspace
+    // together. On a transparent layer they take the plain blend, and the layer goes onto the
+    // page as one image.
+    const qreal ratio = viewport()->devicePixelRatioF();
     for (const QRect& exposed : areas) {
         if (areas.size() > 1)
             painter.setClipRect(exposed);
         painter.fillRect(exposed, m_style.colors.background);
-        painter.save();
-        painter.translate(0, -offset);
-        const QRectF documentRect = QRectF(exposed).translated(0, offset);
-        context.clip = documentRect;
-        m_layout->paint(painter, documentRect, context);
-        painter.restore();
+        const QSize layerSize = exposed.size() * ratio;
+        if (m_blockLayer.width() < layerSize.width() || m_blockLayer.height() < layerSize.height())
+            m_blockLayer = QImage(layerSize.expandedTo(m_blockLayer.size()), QImage::Format_ARGB32_Premultiplied);
+        m_blockLayer.setDevicePixelRatio(ratio);
+        m_blockLayer.fill(Qt::transparent);
+        {
+            QPainter blocks(&m_blockLayer);
+            blocks.setRenderHint(QPainter::TextAntialiasing);
+            blocks.translate(-exposed.topLeft());
+            blocks.setClipRect(exposed);
+            blocks.translate(0, -offset);
+            const QRectF documentRect = QRectF(exposed).translated(0, offset);
+            context.clip = documentRect;
+            m_layout->paint(blocks, documentRect, context);
+        }
+        painter.drawImage(exposed.topLeft(), m_blockLayer, QRect(QPoint(0, 0), layerSize));
     }
     if (areas.size() > 1)
         painter.setClipping(false);
