@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -540,7 +541,9 @@ void EditorWidget::paintEvent(QPaintEvent* event)
         if (m_blockLayer.width() < layerSize.width() || m_blockLayer.height() < layerSize.height())
             m_blockLayer = QImage(layerSize.expandedTo(m_blockLayer.size()), QImage::Format_ARGB32_Premultiplied);
         m_blockLayer.setDevicePixelRatio(ratio);
-        m_blockLayer.fill(Qt::transparent);
+        // Only the corner this area uses: a strip of a few rows must not clear a whole page.
+        for (int y = 0; y < layerSize.height(); ++y)
+            std::memset(m_blockLayer.scanLine(y), 0, size_t(layerSize.width()) * sizeof(quint32));
         {
             QPainter blocks(&m_blockLayer);
             blocks.setRenderHint(QPainter::TextAntialiasing);

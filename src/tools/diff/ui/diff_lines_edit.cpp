@@ -17,6 +17,7 @@
 #include <QTextLayout>
 
 #include <array>
+#include <cstring>
 
 namespace ltt::diff {
 
@@ -200,7 +201,8 @@ void DiffLinesEdit::paintEvent(QPaintEvent* event)
     if (m_textLayer.width() < layerSize.width() || m_textLayer.height() < layerSize.height())
         m_textLayer = QImage(layerSize.expandedTo(m_textLayer.size()), QImage::Format_ARGB32_Premultiplied);
     m_textLayer.setDevicePixelRatio(ratio);
-    m_textLayer.fill(Qt::transparent);
+    for (int y = 0; y < layerSize.height(); ++y)
+        std::memset(m_textLayer.scanLine(y), 0, size_t(layerSize.width()) * sizeof(quint32));
 
     QPainter surface(viewport());
     surface.setClipRect(exposed);
