@@ -244,56 +244,56 @@ int DocumentLayout::rebuildEntries()
     const Node& root = document().root();
     const int newCount = root.childCount();
     const int oldCount = int(m_entries.size());
+    // One walk in order: reaching a child by its index searches the list's chunks.
+    m_childIds.clear();
+    m_childIds.reserve(size_t(newCount));
+    for (const NodePtr& child : root.children())
+        m_childIds.push_back(child->id());
     int prefix = 0;
-    while (prefix < oldCount && prefix < newCount && m_entries[size_t(prefix)].id == root.child(prefix)->id())
+    while (prefix < oldCount && prefix < newCount && m_entries[size_t(prefix)].id == m_childIds[size_t(prefix)])
         ++prefix;
     int suffix = 0;
     while (suffix < oldCount - prefix && suffix < newCount - prefix
-           && m_entries[size_t(oldCount - 1 - suffix)].id == root.child(newCount - 1 - suffix)->id())
+           && m_entries[size_t(oldCount - 1 - suffix)].id == m_childIds[size_t(newCount - 1 - suffix)])
         ++suffix;
     if (prefix == oldCount && prefix == newCount && m_heights.size() == newCount)
         return -1;
 
-    std::vector<double> oldHeights;
-    oldHeights.reserve(size_t(oldCount));
-    for (int i = 0; i < oldCount; ++i)
-        oldHeights.push_back(m_heights.height(i));
-
-    // Blocks in the changed middle that only moved keep their views and heights.
+    // Only the changed middle is rebuilt; the blocks around it keep their places, views and
+    // heights, so a split or a join among ten thousand blocks costs what it costs among ten.
+    // Blocks in the middle that only moved keep their views and heights.
     std::unordered_map<NodeId, std::pair<Entry, double>> moved;
     for (int i = prefix; i < oldCount - suffix; ++i)
-        moved.emplace(m_entries[size_t(i)].id, std::make_pair(std::move(m_entries[size_t(i)]), oldHeights[size_t(i)]));
-
-    std::vector<Entry> entries;
-    std::vector<double> heights;
-    entries.reserve(size_t(newCount));
-    heights.reserve(size_t(newCount));
-    for (int i = 0; i < prefix; ++i) {
-        entries.push_back(std::move(m_entries[size_t(i)]));
-        heights.push_back(oldHeights[size_t(i)]);
-    }
+        moved.emplace(m_entries[size_t(i)].id, std::make_pair(std::move(m_entries[size_t(i)]), m_heights.height(i)));
+    std::vector<Entry> middle;
+    std::vector<double> middleHeights;
+    middle.reserve(size_t(newCount - suffix - prefix));
+    middleHeights.reserve(size_t(newCount - suffix - prefix));
     for (int i = prefix; i < newCount - suffix; ++i) {
-        const Node& node = *root.child(i);
-        if (auto it = moved.find(node.id()); it != moved.end()) {
-            entries.push_back(std::move(it->second.first));
-            heights.push_back(it->second.second);
+        if (auto it = moved.find(m_childIds[size_t(i)]); it != moved.end()) {
+            middle.push_back(std::move(it->second.first));
+            middleHeights.push_back(it->second.second);
             moved.erase(it);
         } else {
+            const Node& node = *root.child(i);
             Entry e;
             e.id = node.id();
-            entries.push_back(std::move(e));
-            heights.push_back(estimateHeight(node, contentWidth()));
+            middle.push_back(std::move(e));
+            middleHeights.push_back(estimateHeight(node, contentWidth()));
         }
-    }
-    for (int i = oldCount - suffix; i < oldCount; ++i) {
-        entries.push_back(std::move(m_entries[size_t(i)]));
-        heights.push_back(oldHeights[size_t(i)]);
     }
     if (suffix > 0)
         m_unchangedTail = UnchangedTail{newCount - suffix, m_style.padding.top() + m_heights.top(oldCount - suffix)};
-    m_entries = std::move(entries);
+    const auto from = m_entries.begin() + prefix;
+    const auto to = m_entries.begin() + (oldCount - suffix);
+    const std::ptrdiff_t common = std::min(to - from, std::ptrdiff_t(middle.size()));
+    std::move(middle.begin(), middle.begin() + common, from);
+    if (std::ptrdiff_t(middle.size()) > common)
+        m_entries.insert(from + common, std::make_move_iterator(middle.begin() + common), std::make_move_iterator(middle.end()));
+    else
+        m_entries.erase(from + common, to);
     moved.clear();
-    m_heights.reset(std::move(heights));
+    m_heights.replace(prefix, oldCount - suffix - prefix, middleHeights);
     // Numbers and lone-paragraph placeholders depend on the neighbours.
     for (auto& e : m_entries) {
         if (e.view)

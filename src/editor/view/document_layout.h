@@ -137,6 +137,7 @@ private:
     qreal m_viewportWidth = 800;
     qreal m_footerHeight = 0;
     std::vector<Entry> m_entries;
+    std::vector<NodeId> m_childIds;  // rebuildEntries' walk, kept to spare an allocation
     HeightIndex m_heights;
     QHash<NodeId, BlockView*> m_views;
     QHash<NodeId, int> m_listNumbers;

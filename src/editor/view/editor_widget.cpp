@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -31,7 +32,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace ltt::editor {
 
@@ -39,6 +42,8 @@ namespace {
 
 constexpr int kAutoScrollInterval = 16;
 constexpr qreal kLayoutMargin = 300;
+// Past this many rectangles a paint's region is painted as its bounding rectangle.
+constexpr int kPaintedAreasApart = 4;
 
 // Every split or join of a block changes the document's height and so the bar's range, most
 // often without moving its handle by a pixel in a long document: the bar is painted again only
@@ -66,7 +71,37 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         m_painted = look();
-        QScrollBar::paintEvent(event);
+        // The style fills the groove and the handle with gradients, which the raster engine hands
+        // to worker threads: waking them cost more than the rest of an Enter and its Backspace. A
+        // bar at rest shows one of a few looks again and again (a split adds a pixel to the
+        // handle, the join takes it away), so those are drawn once and then copied. Under the
+        // pointer or dragged, the bar shows hover and press states this picture does not know.
+        if (isSliderDown() || underMouse() || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        const PictureKey key {*m_painted, size(), devicePixelRatioF(), option.state, palette().cacheKey(), style()};
+        auto picture = std::find_if(m_pictures.begin(), m_pictures.end(), [&](const Picture& p) { return p.key == key; });
+        if (picture == m_pictures.end()) {
+            QPixmap pixmap(size() * key.ratio);
+            pixmap.setDevicePixelRatio(key.ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            painter.end();
+            if (m_pictures.size() == kPictures)
+                m_pictures.erase(m_pictures.begin());
+            m_pictures.push_back({key, pixmap});
+            picture = std::prev(m_pictures.end());
+        } else if (std::next(picture) != m_pictures.end()) {
+            std::rotate(picture, std::next(picture), m_pictures.end());
+            picture = std::prev(m_pictures.end());
+        }
+        QPainter(this).drawPixmap(0, 0, picture->pixmap);
     }
 
 private:
@@ -85,7 +120,24 @@ private:
                 value() == minimum(), value() == maximum()};
     }
 
+    struct PictureKey {
+        Look look;
+        QSize size;
+        qreal ratio = 1;
+        QStyle::State state;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        bool operator==(const PictureKey&) const = default;
+    };
+    struct Picture {
+        PictureKey key;
+        QPixmap pixmap;
+    };
+    // The looks of a split and of its join, with one to spare.
+    static constexpr std::size_t kPictures = 3;
+
     std::optional<Look> m_painted;
+    std::vector<Picture> m_pictures;
 };
 
 bool isTypedText(const QKeyEvent& event)
@@ -459,20 +511,54 @@ void EditorWidget::paintEvent(QPaintEvent* event)
     }
     layoutVisible();
     QPainter painter(viewport());
-    const QRect exposed = event->rect();
-    painter.fillRect(exposed, m_style.colors.background);
+    // A split moves the blocks below it on screen and leaves two strips to paint, the changed
+    // block and the bottom edge: painted as their bounding rectangle, every block between them
+    // would be drawn again under the clip.
+    const QRegion& region = event->region();
+    std::vector<QRect> areas;
+    if (region.rectCount() > 1 && region.rectCount() <= kPaintedAreasApart)
+        areas.assign(region.begin(), region.end());
+    else
+        areas.push_back(event->rect());
     const qreal offset = scrollOffset();
-    painter.translate(0, -offset);
-    const QRectF documentRect = QRectF(exposed).translated(0, offset);
     PaintContext context;
-    context.clip = documentRect;
     if (state().selection())
         context.selection = state().selection()->normalized();
     context.selectionType = state().selectionType();
     context.focused = isEditorFocused();
     context.hoveredNode = m_hoveredNode;
     painter.setRenderHint(QPainter::TextAntialiasing);
-    m_layout->paint(painter, documentRect, context);
+    // Glyphs blended straight onto the opaque page take the raster engine's gamma-corrected path,
+    // a table look-up per pixel, which cost more than the rest of an Enter and its Backspace
+    // together. On a transparent layer they take the plain blend, and the layer goes onto the
+    // page as one image.
+    const qreal ratio = viewport()->devicePixelRatioF();
+    for (const QRect& exposed : areas) {
+        if (areas.size() > 1)
+            painter.setClipRect(exposed);
+        painter.fillRect(exposed, m_style.colors.background);
+        const QSize layerSize = exposed.size() * ratio;
+        if (m_blockLayer.width() < layerSize.width() || m_blockLayer.height() < layerSize.height())
+            m_blockLayer = QImage(layerSize.expandedTo(m_blockLayer.size()), QImage::Format_ARGB32_Premultiplied);
+        m_blockLayer.setDevicePixelRatio(ratio);
+        // Only the corner this area uses: a strip of a few rows must not clear a whole page.
+        for (int y = 0; y < layerSize.height(); ++y)
+            std::memset(m_blockLayer.scanLine(y), 0, size_t(layerSize.width()) * sizeof(quint32));
+        {
+            QPainter blocks(&m_blockLayer);
+            blocks.setRenderHint(QPainter::TextAntialiasing);
+            blocks.translate(-exposed.topLeft());
+            blocks.setClipRect(exposed);
+            blocks.translate(0, -offset);
+            const QRectF documentRect = QRectF(exposed).translated(0, offset);
+            context.clip = documentRect;
+            m_layout->paint(blocks, documentRect, context);
+        }
+        painter.drawImage(exposed.topLeft(), m_blockLayer, QRect(QPoint(0, 0), layerSize));
+    }
+    if (areas.size() > 1)
+        painter.setClipping(false);
+    painter.translate(0, -offset);
 
     if (context.focused && m_caretOn && context.selection && context.selection->isCollapsed()
         && state().isEditable()) {

@@ -12,6 +12,7 @@
 #include "editor/view/slash_menu.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -231,6 +232,9 @@ private:
     Json m_pendingAttributes;
     bool m_keepPendingAttributes = false;
     std::optional<Selection> m_paintedSelection;
+    // The blocks of a paint are drawn on this transparent layer, kept between paints, and laid
+    // over the page's background in one blend (see paintEvent).
+    QImage m_blockLayer;
 
     // input method composition
     NodeId m_preeditNode = 0;

@@ -18,6 +18,14 @@ void HeightIndex::reset(std::vector<double> heights)
     }
 }
 
+void HeightIndex::replace(int index, int count, const std::vector<double>& heights)
+{
+    const auto from = m_heights.begin() + index;
+    m_heights.erase(from, from + count);
+    m_heights.insert(m_heights.begin() + index, heights.begin(), heights.end());
+    reset(std::move(m_heights));
+}
+
 void HeightIndex::setHeight(int index, double height)
 {
     const double delta = height - m_heights[size_t(index)];

@@ -13,6 +13,8 @@ public:
     [[nodiscard]] int size() const { return int(m_heights.size()); }
     [[nodiscard]] double height(int index) const { return m_heights[size_t(index)]; }
     void setHeight(int index, double height);
+    // Puts `heights` in the place of the `count` heights from `index` on.
+    void replace(int index, int count, const std::vector<double>& heights);
     // The sum of the heights before `index`.
     [[nodiscard]] double top(int index) const;
     [[nodiscard]] double total() const { return m_total; }

@@ -88,11 +88,11 @@ std::pair<DiffLines, DiffLines> alignDiffLines(const DiffOperations& operations)
     return {std::move(left), std::move(right)};
 }
 
-DiffResult computeFileDiff(const QString& left, const QString& right)
+DiffResult computeFileDiff(const QString& left, const QString& right, std::stop_token stop)
 {
     if (left.isEmpty() && right.isEmpty())
         return {};
-    auto [leftLines, rightLines] = alignDiffLines(DiffEngine::shared().cleanedDiff(left, right));
+    auto [leftLines, rightLines] = alignDiffLines(DiffEngine::shared().cleanedDiff(left, right, std::move(stop)));
     return {std::move(leftLines), std::move(rightLines)};
 }
 

@@ -71,7 +71,8 @@ struct DiffResult {
 
 // The semantically cleaned character diff of the two texts, aligned. Synchronous and bounded by
 // the shared engine's 1 s time-out; it touches no shared state, so callers run it on a worker
-// thread to keep the UI free.
-[[nodiscard]] DiffResult computeFileDiff(const QString& left, const QString& right);
+// thread to keep the UI free. A stop asked for through `stop` cuts the diff short as the time-out
+// would, for a caller that no longer wants the result.
+[[nodiscard]] DiffResult computeFileDiff(const QString& left, const QString& right, std::stop_token stop = {});
 
 } // namespace ltt::diff

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,13 +35,15 @@ using Text16 = std::u16string;
 using View16 = std::u16string_view;
 using Ops16 = EngineOps<char16_t>;
 
-// One diff call: its deadline, whether it was reached, and whether half-match may be used.
+// One diff call: its deadline, whether it was reached, and whether half-match may be used. A
+// stop asked for by the caller counts as the deadline passing.
 struct DiffCall {
     std::optional<Clock::time_point> deadline;
+    std::stop_token stop;
     bool halfMatch = false;
     bool deadlineReached = false;
 
-    bool expired() const { return deadline && Clock::now() > *deadline; }
+    bool expired() const { return stop.stop_requested() || (deadline && Clock::now() > *deadline); }
 };
 
 template <class Unit>
@@ -316,12 +319,20 @@ private:
         const View shortText = leftLonger ? text2 : text1;
         if (longText.size() < 4 || shortText.size() * 2 < longText.size())
             return std::nullopt;
+        // Each place the seed recurs costs a walk over both texts, and a text of one repeated
+        // character makes that every place: the clock is read before each.
+        bool gaveUp = false;
         // Long before, long after, short before, short after, common.
         const auto seededAt = [&](size_t i) -> std::optional<HalfMatch> {
             const View seed = longText.substr(i, longText.size() / 4);
             HalfMatch best;
             size_t bestLength = 0;
             for (size_t j = shortText.find(seed); j != View::npos; j = shortText.find(seed, j + 1)) {
+                if (m_call.expired()) {
+                    m_call.deadlineReached = true;
+                    gaveUp = true;
+                    return std::nullopt;
+                }
                 const size_t prefix = commonPrefixLength(longText.substr(i), shortText.substr(j));
                 const size_t suffix = commonSuffixLength(longText.substr(0, i), shortText.substr(0, j));
                 if (bestLength < suffix + prefix) {
@@ -335,8 +346,10 @@ private:
             return std::nullopt;
         };
         const auto first = seededAt((longText.size() + 3) / 4);
+        if (gaveUp)
+            return std::nullopt;
         const auto second = seededAt((longText.size() + 1) / 2);
-        if (!first && !second)
+        if (gaveUp || (!first && !second))
             return std::nullopt;
         HalfMatch match;
         if (!second)
@@ -930,9 +943,10 @@ DiffOperations DiffEngine::diffLines(const QString& left, const QString& right) 
     return toOperations(symbolsToLines(Differ<char32_t>(call).diff(symbols.left, symbols.right, false), symbols.lines));
 }
 
-DiffOperations DiffEngine::cleanedDiff(const QString& left, const QString& right) const
+DiffOperations DiffEngine::cleanedDiff(const QString& left, const QString& right, std::stop_token stop) const
 {
     DiffCall call = callWithTimeout(m_timeoutSeconds);
+    call.stop = std::move(stop);
     Ops16 diffs = Differ<char16_t>(call).diff(unitsOf(left), unitsOf(right), true);
     cleanupSemanticCore(diffs);
     keepGraphemesWhole(diffs);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <stop_token>
 #include <vector>
 
 namespace ltt::diff {
@@ -66,8 +67,8 @@ public:
     void cleanupSemantic(DiffOperations& operations) const;
 
     // diff() with the pre-pass and then cleanupSemantic(), without making strings of the
-    // operations in between.
-    [[nodiscard]] DiffOperations cleanedDiff(const QString& left, const QString& right) const;
+    // operations in between. A stop asked for through `stop` ends the diff as its deadline would.
+    [[nodiscard]] DiffOperations cleanedDiff(const QString& left, const QString& right, std::stop_token stop = {}) const;
 
 private:
     double m_timeoutSeconds;

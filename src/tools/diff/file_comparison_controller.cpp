@@ -15,10 +15,11 @@ namespace {
 
 using Outcome = std::variant<DiffResult, QString>;
 
-Outcome runDiff(const FileComparisonController::DiffFunction& diff, const QString& left, const QString& right)
+Outcome runDiff(const FileComparisonController::DiffFunction& diff, const QString& left, const QString& right,
+               std::stop_token stop)
 {
     try {
-        return diff(left, right);
+        return diff(left, right, std::move(stop));
     } catch (const std::exception& failure) {
         return QString::fromUtf8(failure.what());
     } catch (...) {
@@ -31,6 +32,11 @@ Outcome runDiff(const FileComparisonController::DiffFunction& diff, const QStrin
 FileComparisonController::FileComparisonController(DiffFunction diff, QObject* parent)
     : QObject(parent), m_diff(std::move(diff))
 {
+}
+
+FileComparisonController::~FileComparisonController()
+{
+    m_running.request_stop();
 }
 
 void FileComparisonController::notify()
@@ -72,8 +78,11 @@ QCoro::Task<> FileComparisonController::runFileComparison()
     m_result.reset();
     notify();
 
+    // The comparison before this one would be thrown away when it ends: it ends now.
+    m_running.request_stop();
+    m_running = std::stop_source();
     const QPointer<FileComparisonController> self(this);
-    QFuture<Outcome> future = QtConcurrent::run(runDiff, m_diff, m_leftFile->content, m_rightFile->content);
+    QFuture<Outcome> future = QtConcurrent::run(runDiff, m_diff, m_leftFile->content, m_rightFile->content, m_running.get_token());
     Outcome outcome = co_await future;
     if (!self || m_closed || run != m_latestRun)
         co_return;
@@ -99,6 +108,7 @@ void FileComparisonController::toggleRenderedView()
 void FileComparisonController::close()
 {
     m_closed = true;
+    m_running.request_stop();
 }
 
 } // namespace ltt::diff

@@ -13,16 +13,20 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 namespace ltt::diff {
 
 class FileComparisonController : public QObject {
     Q_OBJECT
 public:
-    // Runs on a worker thread; a failure is thrown, its text shown to the user.
-    using DiffFunction = std::function<DiffResult(const QString& left, const QString& right)>;
+    // Runs on a worker thread; a failure is thrown, its text shown to the user. `stop` is asked
+    // for when the result is no longer wanted: a later comparison started, or the controller
+    // closed.
+    using DiffFunction = std::function<DiffResult(const QString& left, const QString& right, std::stop_token stop)>;
 
     explicit FileComparisonController(DiffFunction diff = computeFileDiff, QObject* parent = nullptr);
+    ~FileComparisonController() override;
 
     [[nodiscard]] const std::optional<DiffFileInfo>& leftFile() const { return m_leftFile; }
     [[nodiscard]] const std::optional<DiffFileInfo>& rightFile() const { return m_rightFile; }
@@ -63,6 +67,7 @@ private:
     bool m_showRendered = false;
     bool m_closed = false;
     quint64 m_latestRun = 0;
+    std::stop_source m_running;  // of the latest comparison
 };
 
 } // namespace ltt::diff

@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleHints>
 
 using namespace ltt;
@@ -562,4 +563,31 @@ TEST_F(EditorWidgetTest, splitAndJoinMoveTheBlocksBelowOnScreenInsteadOfPainting
         EXPECT_TRUE(onScreen == fresh) << k;
     }
     EXPECT_EQ(state->document().root().childCount(), 40);
+}
+
+TEST_F(EditorWidgetTest, theScrollBarShowsTheLengthOfTheDocumentAfterEachSplitAndJoin)
+{
+    Json blocks = Json::array();
+    for (int i = 0; i < 30; ++i)
+        blocks.push_back(blockJson(QStringLiteral("paragraph"), QStringLiteral("line %1 of the article").arg(i)));
+    openBlocks(blocks, QSize(600, 300));
+    QScrollBar* bar = editor->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const auto picture = [&] {
+        settle();
+        return bar->grab().toImage();
+    };
+    const QImage before = picture();
+    caretAt({0}, 4);
+    key(Qt::Key_Return);
+    const QImage split = picture();
+    EXPECT_NE(split, before) << "the handle did not shorten";
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(picture(), before);
+    key(Qt::Key_Return);
+    EXPECT_EQ(picture(), split);
+    key(Qt::Key_Return);
+    const QImage twice = picture();
+    EXPECT_NE(twice, split);
+    EXPECT_NE(twice, before);
 }

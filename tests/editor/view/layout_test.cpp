@@ -48,6 +48,37 @@ TEST_F(LayoutTest, aLongDocumentBuildsViewsOnlyForWhatIsOnScreen)
     EXPECT_NEAR(editor->scrollOffset(), top, 1.0);
 }
 
+TEST_F(LayoutTest, aSplitAndItsJoinKeepTheOtherBlocksViewsAndPlaces)
+{
+    open(longDocument(1000));
+    editor->scrollToBlock(500);
+    settle();
+    const DocumentLayout& layout = editor->documentLayout();
+    const auto snapshot = [&] {
+        std::vector<std::pair<qreal, const BlockView*>> blocks;
+        for (int i = 0; i < layout.blockCount(); ++i)
+            blocks.emplace_back(layout.blockTop(i), layout.existingView(node({i})->id()));
+        return blocks;
+    };
+    const auto before = snapshot();
+    caretAt({501}, 2);
+    key(Qt::Key_Return);
+    settle();
+    ASSERT_EQ(layout.blockCount(), 1001);
+    EXPECT_EQ(layout.existingView(node({500})->id()), before[500].second);
+    EXPECT_EQ(layout.existingView(node({503})->id()), before[502].second);
+    EXPECT_GT(layout.blockTop(503), before[502].first);
+    key(Qt::Key_Backspace);
+    settle();
+    const auto after = snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_NEAR(after[i].first, before[i].first, 1e-6) << i;
+        if (i != 501)
+            EXPECT_EQ(after[i].second, before[i].second) << i;
+    }
+}
+
 TEST_F(LayoutTest, typingLaysOutOnlyTheTouchedBlock)
 {
     open(longDocument(200));

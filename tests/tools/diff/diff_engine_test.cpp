@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTextBoundaryFinder>
 #include <QStringList>
 
 #include <ostream>
+#include <stop_token>
 
 namespace ltt::diff {
 
@@ -72,6 +74,12 @@ TEST(DiffEngineTest, bisectFindsTheMinimalScriptAndGivesUpWholeAfterTheDeadline)
                                              &deadlineReached),
               (DiffOperations {del("cat"), ins("map")}));
     EXPECT_TRUE(deadlineReached);
+
+    // A caller that stops wanting the result ends the diff as the deadline would.
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(DiffEngine::shared().cleanedDiff(QStringLiteral("cat"), QStringLiteral("map"), stop.get_token()),
+              (DiffOperations {del("cat"), ins("map")}));
 }
 
 TEST(DiffEngineTest, diffTakesOffCommonEndsAndHandlesContainmentAndEmptySides)
@@ -100,6 +108,25 @@ TEST(DiffEngineTest, halfMatchSplitsOnACommonMiddleOnlyWithADeadline)
     EXPECT_NE(std::find(timed.begin(), timed.end(), eq("HelloHe")), timed.end());
     EXPECT_EQ(std::find(untimed.begin(), untimed.end(), eq("HelloHe")), untimed.end());
     EXPECT_NE(timed, untimed);
+}
+
+TEST(DiffEngineTest, halfMatchGivesUpAtTheDeadline)
+{
+    // Every place in the long run of "a" seeds a candidate middle whose common ends are measured
+    // afresh: looked for to the end, this pair costs minutes.
+    const QString left = QLatin1Char('x') + QString(100'000, QLatin1Char('a')) + QLatin1Char('y');
+    const QString right = QLatin1Char('z') + QString(99'999, QLatin1Char('a'));
+    bool deadlineReached = false;
+    QElapsedTimer clock;
+    clock.start();
+    const DiffOperations ops = DiffEngine::shared().diffUntil(left, right, LinePrePass::Off,
+                                                              DiffEngine::Clock::now() + std::chrono::milliseconds(100),
+                                                              &deadlineReached);
+    // Generous: a tenth of a second is asked for, and what is measured is that the search stops.
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(deadlineReached);
+    EXPECT_EQ(leftText(ops), left);
+    EXPECT_EQ(rightText(ops), right);
 }
 
 TEST(DiffEngineTest, linePrePassRunsOnlyWhenBothTextsExceedOneHundredUnits)

@@ -2,11 +2,14 @@
 
 #include "support/spin.h"
 
+#include <QElapsedTimer>
 #include <QSemaphore>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -45,7 +48,7 @@ TEST(FileComparisonController, bothFilesChosenCompareAfterTheNextFrameAndEmptyin
 TEST(FileComparisonController, aFailureShowsItsTextAndRetryComparesAgain)
 {
     std::atomic<int> calls = 0;
-    FileComparisonController controller([&](const QString& left, const QString& right) {
+    FileComparisonController controller([&](const QString& left, const QString& right, std::stop_token) {
         if (++calls == 1)
             throw std::runtime_error("boom");
         return tagged(left, right);
@@ -80,7 +83,7 @@ TEST(FileComparisonController, ofTwoOverlappingComparisonsOnlyTheLaterIsStored)
 {
     QSemaphore releaseFirst;
     std::atomic<bool> firstDone = false;
-    FileComparisonController controller([&](const QString& left, const QString& right) {
+    FileComparisonController controller([&](const QString& left, const QString& right, std::stop_token) {
         if (left == QLatin1String("slow")) {
             releaseFirst.acquire();
             firstDone = true;
@@ -104,6 +107,53 @@ TEST(FileComparisonController, ofTwoOverlappingComparisonsOnlyTheLaterIsStored)
     test::spinFor(300);
     EXPECT_EQ(*controller.comparisonResult(), tagged("quick", "1"));
     EXPECT_EQ(changes, 0);
+}
+
+// What ends the wish for a running comparison's result: a later comparison, or the page going.
+struct StopCase {
+    const char* name;
+    std::function<void(FileComparisonController&)> end;
+};
+
+TEST(FileComparisonController, aComparisonWhoseResultIsNoLongerWantedIsAskedToStop)
+{
+    const StopCase cases[] = {
+        {"a later comparison", [](FileComparisonController& controller) {
+             controller.setLeftCompareFile(file("c.md", "quick"));
+             (void)controller.runFileComparison();
+         }},
+        {"closing", [](FileComparisonController& controller) { controller.close(); }},
+    };
+    for (const StopCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> started = false;
+        std::atomic<bool> stopped = false;
+        std::atomic<bool> done = false;
+        {
+            FileComparisonController controller([&](const QString& left, const QString& right, std::stop_token stop) {
+                if (left == QLatin1String("slow")) {
+                    started = true;
+                    // Bounded, so that a stop never asked for fails the test instead of hanging it.
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (!stop.stop_requested() && waited.elapsed() < 10'000)
+                        QThread::msleep(1);
+                    stopped = stop.stop_requested();
+                    done = true;
+                }
+                return tagged(left, right);
+            });
+            controller.setLeftCompareFile(file("a.md", "slow"));
+            controller.setRightCompareFile(file("b.md", "1"));
+            (void)controller.runFileComparison();
+            ASSERT_TRUE(test::spinUntil([&] { return started.load(); }));
+            row.end(controller);
+            ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 20'000));
+            EXPECT_TRUE(stopped);
+            test::spinFor(50);
+            EXPECT_NE(controller.comparisonResult(), std::optional<DiffResult>(tagged("slow", "1")));
+        }
+    }
 }
 
 TEST(FileComparisonController, theModeSurvivesNewComparisonsAndOneFileComparesNothing)

@@ -17,6 +17,7 @@
 #include <QTextLayout>
 
 #include <array>
+#include <cstring>
 
 namespace ltt::diff {
 
@@ -184,6 +185,62 @@ void DiffLinesEdit::resizeEvent(QResizeEvent* event)
     QPlainTextEdit::resizeEvent(event);
     const QRect area = contentsRect();
     m_gutter->setGeometry(area.left(), area.top(), viewportMargins().left(), area.height());
+}
+
+void DiffLinesEdit::paintEvent(QPaintEvent* event)
+{
+    // Glyphs blended straight onto an opaque surface take the raster engine's gamma-corrected
+    // path, a table look-up per pixel, which made painting a page of Chinese text cost more
+    // than everything else on a scroll together. On a transparent layer they take the plain
+    // blend, and the layer goes onto the tints as one image.
+    const QRect exposed = event->rect() & viewport()->rect();
+    if (exposed.isEmpty())
+        return;
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSize layerSize = exposed.size() * ratio;
+    if (m_textLayer.width() < layerSize.width() || m_textLayer.height() < layerSize.height())
+        m_textLayer = QImage(layerSize.expandedTo(m_textLayer.size()), QImage::Format_ARGB32_Premultiplied);
+    m_textLayer.setDevicePixelRatio(ratio);
+    for (int y = 0; y < layerSize.height(); ++y)
+        std::memset(m_textLayer.scanLine(y), 0, size_t(layerSize.width()) * sizeof(quint32));
+
+    QPainter surface(viewport());
+    surface.setClipRect(exposed);
+    QPainter text(&m_textLayer);
+    text.translate(-exposed.topLeft());
+    text.setClipRect(exposed);
+
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    text.setPen(context.palette.text().color());
+    const qreal width = std::max<qreal>(viewport()->width(), document()->documentLayout()->documentSize().width());
+    const bool showsCursor = textInteractionFlags() & Qt::TextSelectableByKeyboard;
+    QPointF offset = contentOffset();
+    text.setBrushOrigin(offset);
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && offset.y() <= exposed.bottom(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const QRectF bounds = blockBoundingRect(block).translated(offset);
+        if (bounds.bottom() >= exposed.top()) {
+            if (const QBrush tint = block.blockFormat().background(); tint != Qt::NoBrush)
+                surface.fillRect(QRectF(bounds.left(), bounds.top(), std::max(bounds.width(), width), bounds.height()), tint);
+            const int start = block.position();
+            const int length = block.length();
+            QList<QTextLayout::FormatRange> selections;
+            for (const QAbstractTextDocumentLayout::Selection& range : context.selections) {
+                const int from = range.cursor.selectionStart() - start;
+                const int to = range.cursor.selectionEnd() - start;
+                if (from < length && to > 0 && to > from)
+                    selections.append({from, to - from, range.format});
+            }
+            QTextLayout* layout = block.layout();
+            layout->draw(&text, offset, selections, exposed);
+            if (showsCursor && context.cursorPosition >= start && context.cursorPosition < start + length)
+                layout->drawCursor(&text, offset, context.cursorPosition - start, cursorWidth());
+        }
+        offset.ry() += bounds.height();
+    }
+    text.end();
+    surface.drawImage(exposed.topLeft(), m_textLayer, QRect(QPoint(0, 0), layerSize));
 }
 
 void DiffLinesEdit::updateGutterWidth()

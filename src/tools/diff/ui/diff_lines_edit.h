@@ -8,6 +8,7 @@
 #include "tools/diff/diff_alignment.h"
 
 #include <QFuture>
+#include <QImage>
 #include <QPlainTextEdit>
 
 #include <vector>
@@ -38,6 +39,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class DiffLinesGutter;
@@ -47,6 +49,9 @@ private:
     void showDocument(QTextDocument* document, bool dark, int rows);
 
     QWidget* m_gutter;
+    // The text of a paint is drawn on this transparent layer, kept between paints, then laid
+    // over the tints in one blend.
+    QImage m_textLayer;
     std::vector<QFuture<QTextDocument*>> m_builds;
     quint64 m_generation = 0;
     int m_rowCount = 0;

@@ -9,12 +9,16 @@
 #include "tools/diff/ui/comparison_palette.h"
 #include "tools/diff/ui/diff_compare_metrics.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace ltt::diff {
 
@@ -80,6 +84,47 @@ QWidget* paneHeader(const QString& name, const ComparisonPalette& palette, QWidg
     return header;
 }
 
+// Asks for no picture at all, wherever it runs: the view's own refusal (MarkdownView) is not
+// reached from a worker thread, and given nothing the text engine would read the file an
+// address names itself.
+class RenderedDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl&) override
+    {
+        static const QImage blank = [] {
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            return image;
+        }();
+        return blank;
+    }
+};
+
+// Runs on a worker thread; the document is handed to `target`'s thread before it is returned.
+QTextDocument* makeRenderedDocument(const QString& markdown, bool dark, const QFont& font, QThread* target)
+{
+    const ComparisonPalette& palette = comparisonPalette(dark);
+    auto* document = new RenderedDocument();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(font);
+    document->setDefaultStyleSheet(renderedTextStyleSheet(dark));
+    // Raw HTML inside an artifact's text is left out: it would be neither safe nor Markdown.
+    QString html = convert::markdownToHtml(markdown, false);
+    // Qt's rich text draws no left border on a block quote: a one-cell table with a coloured cell
+    // beside the quote stands in for the bar.
+    html.replace(QStringLiteral("<blockquote>"),
+                 QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"3\" bgcolor=\"%1\"></td>"
+                                "<td style=\"padding-left:10px;color:%2;\">")
+                     .arg(palette.blue.name(), palette.secondaryText.name()));
+    html.replace(QStringLiteral("</blockquote>"), QStringLiteral("</td></tr></table>"));
+    document->setHtml(html);
+    document->moveToThread(target);
+    return document;
+}
+
 } // namespace
 
 bool openExternalLink(const QString& address)
@@ -120,22 +165,32 @@ RenderedTextPane::RenderedTextPane(const QString& markdown, bool dark, QWidget* 
     colours.setColor(QPalette::Text, palette.text);
     colours.setColor(QPalette::Base, palette.card);
     setPalette(colours);
-    document()->setDefaultFont(uiFont(ComparisonMetrics::kBodyTextSize));
-    document()->setDefaultStyleSheet(renderedTextStyleSheet(dark));
-    // Raw HTML inside an artifact's text is left out: it would be neither safe nor Markdown.
-    QString html = convert::markdownToHtml(markdown, false);
-    // Qt's rich text draws no left border on a block quote: a one-cell table with a coloured cell
-    // beside the quote stands in for the bar.
-    html.replace(QStringLiteral("<blockquote>"),
-                 QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"3\" bgcolor=\"%1\"></td>"
-                                "<td style=\"padding-left:10px;color:%2;\">")
-                     .arg(palette.blue.name(), palette.secondaryText.name()));
-    html.replace(QStringLiteral("</blockquote>"), QStringLiteral("</td></tr></table>"));
-    showRenderedHtml(html);
+    m_build = QtConcurrent::run(makeRenderedDocument, markdown, dark, uiFont(ComparisonMetrics::kBodyTextSize), thread());
+    auto* watcher = new QFutureWatcher<QTextDocument*>(this);
+    // The watcher is the pane's: a pane gone before the document is ready never hears of it.
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        QTextDocument* document = m_build.result();
+        document->setParent(this);
+        setDocument(document);
+        m_building = false;
+        updateGeometry();
+        Q_EMIT documentShown();
+    });
+    watcher->setFuture(m_build);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         if (!url.isEmpty())
             openExternalLink(url.toString());
     });
+}
+
+RenderedTextPane::~RenderedTextPane()
+{
+    // A document still being made goes to nobody: it is waited for and dropped.
+    if (m_building && m_build.isValid()) {
+        m_build.waitForFinished();
+        delete m_build.result();
+    }
 }
 
 void RenderedTextPane::paintEvent(QPaintEvent* event)
@@ -179,6 +234,11 @@ DiffRenderedView::DiffRenderedView(bool dark, const DiffFileInfo& left, const Di
         if (file == &left)
             m_leftColumn = column;
     }
+}
+
+bool DiffRenderedView::isBuilding() const
+{
+    return m_left->isBuilding() || m_right->isBuilding();
 }
 
 void DiffRenderedView::paintEvent(QPaintEvent*)

@@ -6,7 +6,10 @@
 #include "editor/convert/markdown_view.h"
 #include "tools/diff/diff_file_info.h"
 
+#include <QFuture>
 #include <QWidget>
+
+class QTextDocument;
 
 namespace ltt::diff {
 
@@ -19,16 +22,27 @@ bool openExternalLink(const QString& address);
 // font on light grey, quotes with a bar in the accent colour.
 [[nodiscard]] QString renderedTextStyleSheet(bool dark);
 
+// The Markdown is converted and its document filled on a worker thread: a long file took the UI
+// thread for a noticeable time at each switch into rendered mode. Until the document is ready the
+// pane is empty.
 class RenderedTextPane : public convert::MarkdownView {
     Q_OBJECT
 public:
     RenderedTextPane(const QString& markdown, bool dark, QWidget* parent = nullptr);
+    ~RenderedTextPane() override;
+
+    [[nodiscard]] bool isBuilding() const { return m_building; }
+
+Q_SIGNALS:
+    void documentShown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_dark;
+    bool m_building = true;
+    QFuture<QTextDocument*> m_build;
 };
 
 class DiffRenderedView : public QWidget {
@@ -36,6 +50,8 @@ class DiffRenderedView : public QWidget {
 public:
     DiffRenderedView(bool dark, const DiffFileInfo& left, const DiffFileInfo& right, QWidget* parent = nullptr);
 
+    // Whether a pane's document is still being made off the UI thread.
+    [[nodiscard]] bool isBuilding() const;
     [[nodiscard]] RenderedTextPane* leftPane() const { return m_left; }
     [[nodiscard]] RenderedTextPane* rightPane() const { return m_right; }
 

@@ -131,7 +131,7 @@ FileComparisonPage::FileComparisonPage(const DiffComparisonArgs& args, QWidget* 
 }
 
 FileComparisonPage::FileComparisonPage(const DiffComparisonArgs& args,
-                                       std::function<DiffResult(const QString&, const QString&)> diff, QWidget* parent)
+                                       std::function<DiffResult(const QString&, const QString&, std::stop_token)> diff, QWidget* parent)
     : QWidget(parent)
     , m_args(args)
     , m_files(diffFilesFromVariantList(args.files))

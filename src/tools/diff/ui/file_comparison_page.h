@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <stop_token>
 
 namespace ltt::diff {
 
@@ -26,7 +27,7 @@ class FileComparisonPage : public QWidget {
 public:
     // The controller compares with `diff`, computeFileDiff unless given.
     explicit FileComparisonPage(const DiffComparisonArgs& args, QWidget* parent = nullptr);
-    FileComparisonPage(const DiffComparisonArgs& args, std::function<DiffResult(const QString&, const QString&)> diff,
+    FileComparisonPage(const DiffComparisonArgs& args, std::function<DiffResult(const QString&, const QString&, std::stop_token)> diff,
                        QWidget* parent = nullptr);
     ~FileComparisonPage() override;
 

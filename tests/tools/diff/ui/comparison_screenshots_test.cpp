@@ -55,6 +55,7 @@ TEST_F(ComparisonScreenshots, stateViewsAndRenderedView)
         DiffErrorView error(dark, QStringLiteral("计算差异时出错: 内容过长，无法在限定时间内完成比较，请缩短文本后重试"), [] {});
         save(&error, QStringLiteral("state-error"), dark, {860, 520});
         DiffRenderedView rendered(dark, kFirst, kSecond);
+        ASSERT_TRUE(test::spinUntil([&] { return !rendered.isBuilding(); }));
         save(&rendered, QStringLiteral("rendered"), dark, {980, 560});
     }
 }

@@ -14,15 +14,19 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace ltt::diff {
 namespace {
+
+using M = DiffCompareMetrics;
 
 QString numberedLines(int count, const QString& prefix)
 {
@@ -158,6 +162,53 @@ TEST_F(DiffCompareViewTest, aThemeFlipRecoloursTheRunsAndKeepsTheOffset)
     const auto last = fragmentsOf(view->rightPane()->lines()->document()->lastBlock());
     ASSERT_FALSE(last.empty());
     EXPECT_EQ(last.back(), std::make_pair(QStringLiteral("x"), diffTypeColors(DiffBlockType::added, true).text));
+}
+
+// Whether some pixel of `area` is within `tolerance` of `colour` in every channel.
+bool showsColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) <= tolerance && std::abs(pixel.green() - colour.green()) <= tolerance
+                && std::abs(pixel.blue() - colour.blue()) <= tolerance)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(DiffCompareViewTest, aPaintedPaneShowsTheRowTintTheRunColoursAndTheSelection)
+{
+    const DiffCompareView* view = show(QStringLiteral("gone gone gone\nsame same same"), QStringLiteral("same same same"));
+    DiffLinesEdit* left = view->leftPane()->lines();
+    const auto rowOf = [left](int number) {
+        const QRect caret = left->cursorRect(QTextCursor(left->document()->findBlockByNumber(number)));
+        return QRect(0, caret.top(), left->viewport()->width(), caret.height());
+    };
+    const QRect removedRow = rowOf(0);
+    const QRect sameRow = rowOf(1);
+    ASSERT_FALSE(removedRow.intersects(sameRow));
+
+    QImage image = left->viewport()->grab().toImage();
+    const DiffTypeColors removed = diffTypeColors(DiffBlockType::removed, false);
+    const QColor surface = appColors().surface;
+    const auto over = [&surface](const QColor& colour, double a) {
+        return QColor(qRound(surface.red() * (1 - a) + colour.red() * a), qRound(surface.green() * (1 - a) + colour.green() * a),
+                      qRound(surface.blue() * (1 - a) + colour.blue() * a));
+    };
+    const QColor tint = over(removed.background, M::kRowTintOpacity);
+    // Right of the text the row shows its tint; the text shows its run's colour.
+    EXPECT_TRUE(showsColour(image, QRect(removedRow.right() - 3, removedRow.center().y(), 1, 1), tint, 2));
+    EXPECT_TRUE(showsColour(image, removedRow, removed.text, 12));
+    EXPECT_TRUE(showsColour(image, sameRow, diffTypeColors(DiffBlockType::unchanged, false).text, 12));
+    const QColor highlightColour = left->palette().color(QPalette::Highlight);
+    const QColor highlight = over(highlightColour, highlightColour.alphaF());
+    EXPECT_FALSE(showsColour(image, sameRow, highlight, 3));
+
+    left->setFocus();
+    QTest::keyClick(left, Qt::Key_A, Qt::ControlModifier);
+    image = left->viewport()->grab().toImage();
+    EXPECT_TRUE(showsColour(image, sameRow, highlight, 3));
 }
 
 TEST_F(DiffCompareViewTest, closingTheViewLeavesNoListenerBehind)

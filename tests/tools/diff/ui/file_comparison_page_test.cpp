@@ -85,7 +85,7 @@ TEST_F(FileComparisonPageTest, twoInitialFilesShowTheIdenticalViewThenAnalyseThe
     bool firstFrameIdentical = false;
     FileComparisonPage* page = open(
         twoFiles(a, b),
-        [&](const QString& l, const QString& r) {
+        [&](const QString& l, const QString& r, std::stop_token) {
             release.acquire();
             return computeFileDiff(l, r);
         },
@@ -108,7 +108,7 @@ TEST_F(FileComparisonPageTest, twoInitialFilesShowTheIdenticalViewThenAnalyseThe
 TEST_F(FileComparisonPageTest, anEngineFailureShowsItsTextAndRetryComputesAgain)
 {
     std::atomic<int> calls = 0;
-    open(twoFiles(a, b), [&](const QString& l, const QString& r) {
+    open(twoFiles(a, b), [&](const QString& l, const QString& r, std::stop_token) {
         if (++calls == 1)
             throw std::runtime_error("boom");
         return computeFileDiff(l, r);
@@ -237,11 +237,30 @@ TEST_F(RenderedLinkTest, aLinkInTheRenderedTextOpensThroughTheOpener)
     view.resize(900, 500);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(test::spinUntil([&] { return !view.isBuilding(); }));
     Q_EMIT view.leftPane()->anchorClicked(QUrl(QStringLiteral("https://example.com/x")));
     Q_EMIT view.leftPane()->anchorClicked(QUrl(QStringLiteral("file:///x.txt")));
     EXPECT_EQ(opened, QStringList {QStringLiteral("https://example.com/x")});
     EXPECT_TRUE(view.leftPane()->toPlainText().contains(QStringLiteral("站点")));
     EXPECT_EQ(view.rightPane()->toPlainText().trimmed(), QStringLiteral("纯文本 第二行")) << "a single break stays in the paragraph";
+}
+
+TEST(DiffRenderedViewTest, bothFilesAreConvertedOffTheUiThreadAndShownWhenReady)
+{
+    QString long_;
+    for (int i = 0; i < 2000; ++i)
+        long_ += QStringLiteral("## 第%1节\n\n段落 **加粗** 与 [链接](https://example.com/%1)\n\n").arg(i);
+    DiffRenderedView view(false, file("a.md", long_), file("b.md", "# 标题\n\n正文"));
+    // The view is made at once; the documents come later.
+    EXPECT_TRUE(view.isBuilding());
+    EXPECT_TRUE(view.leftPane()->toPlainText().isEmpty());
+    view.resize(900, 500);
+    view.show();
+    ASSERT_TRUE(test::spinUntil([&] { return !view.isBuilding(); }));
+    EXPECT_TRUE(view.leftPane()->toPlainText().contains(QStringLiteral("第1999节")));
+    EXPECT_EQ(view.rightPane()->toPlainText().trimmed(), QStringLiteral("标题\n正文"));
+    // A view closed while its documents are still made leaves nothing running behind.
+    { DiffRenderedView closedAtOnce(false, file("a.md", long_), file("b.md", long_)); }
 }
 
 } // namespace
