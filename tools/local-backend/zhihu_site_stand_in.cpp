@@ -207,7 +207,7 @@ ZhihuSiteStandIn::Answer ZhihuSiteStandIn::column(const std::string& method, con
         }
         if (const auto cover = zhihuObjectWithKeys(body, {"isTitleImageFullScreen", "delta_time", "titleImage"})) {
             const bool known = std::any_of(m_pictures.begin(), m_pictures.end(), [&](const auto& picture) {
-                return picture.second.status == "success" && zhihuOriginalSource(picture.second.objectKey) == (*cover)["titleImage"];
+                return picture.second.status == "success" && (*cover)["titleImage"] == ZhihuJson(zhihuOriginalSource(picture.second.objectKey));
             });
             if ((*cover)["isTitleImageFullScreen"] != false || !zhihuWholeIn((*cover)["delta_time"], 0, 119) || !known)
                 return zhihuRefuse(400, "unexpected cover body");

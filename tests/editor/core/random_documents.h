@@ -13,6 +13,8 @@ class RandomEditing {
 public:
     explicit RandomEditing(unsigned seed) : m_random(seed) {}
 
+    // Two draws in one call's arguments come in the order the compiler picks, and so would give
+    // another sequence of documents with each compiler: every draw below is named first.
     int number(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     bool chance(int percent) { return number(1, 100) <= percent; }
 
@@ -137,8 +139,12 @@ public:
             case 2:
                 if (!textNode || t.size() > 0)
                     continue;
-                t.formatText(*textNode, number(0, textNode->textLength()), number(0, 4), attributes());
+            {
+                const int at = number(0, textNode->textLength());
+                const int length = number(0, 4);
+                t.formatText(*textNode, at, length, attributes());
                 break;
+            }
             case 3:
                 if (!node || t.size() > 0)
                     continue;
@@ -147,29 +153,45 @@ public:
             case 4:
                 if (!textNode)
                     continue;
-                t.insertText(*textNode, number(0, textNode->textLength()), text(), chance(30) ? attributes() : Json());
+            {
+                const int at = number(0, textNode->textLength());
+                const QString inserted = text();
+                t.insertText(*textNode, at, inserted, chance(30) ? attributes() : Json());
                 break;
+            }
             case 5:
                 if (!textNode)
                     continue;
-                t.deleteText(*textNode, number(0, textNode->textLength()), number(0, 5));
+            {
+                const int at = number(0, textNode->textLength());
+                t.deleteText(*textNode, at, number(0, 5));
                 break;
+            }
             case 6:
                 if (!node)
                     continue;
-                t.formatNode(*node, chance(50) ? blocks::kQuote : blocks::kHeading, Json{{"level", number(1, 3)}});
+            {
+                const auto type = chance(50) ? blocks::kQuote : blocks::kHeading;
+                t.formatNode(*node, type, Json{{"level", number(1, 3)}});
                 break;
-            case 7:
-                t.toggleAttribute(Selection{anyPosition(document), anyPosition(document)}, chance(50) ? "bold" : "italic");
+            }
+            case 7: {
+                const Selection range{anyPosition(document), anyPosition(document)};
+                t.toggleAttribute(range, chance(50) ? "bold" : "italic");
                 break;
+            }
             case 8:
                 t.deleteSelection(Selection{anyPosition(document), anyPosition(document)});
                 break;
             case 9:
                 if (!textNode)
                     continue;
-                t.replaceText(*textNode, number(0, textNode->textLength()), number(0, 3), text());
+            {
+                const int at = number(0, textNode->textLength());
+                const int length = number(0, 3);
+                t.replaceText(*textNode, at, length, text());
                 break;
+            }
             case 10:
                 if (!node)
                     continue;

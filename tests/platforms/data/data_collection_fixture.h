@@ -100,7 +100,9 @@ protected:
     {
         auto done = std::make_shared<bool>(false);
         finishCollection(std::move(task), done);
-        ASSERT_TRUE(spinUntil([&] { return *done; }));
+        // A pass of two hundred pages takes over ten seconds under the sanitizers on a loaded machine;
+        // one that ends early costs nothing of the bound.
+        ASSERT_TRUE(spinUntil([&] { return *done; }, 60'000));
     }
 
     std::vector<Json> bodiesOf(const std::string& path) const
