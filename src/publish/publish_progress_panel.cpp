@@ -270,3 +270,5 @@ ViewDetailBar::ViewDetailBar(QWidget* parent) : QWidget(parent)
 }
 
 } // namespace ltt::publish
+
+#include "moc_publish_progress_panel.cpp"

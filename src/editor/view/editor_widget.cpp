@@ -1827,3 +1827,5 @@ QWidget* EditorWidget::openPopup() const
 }
 
 } // namespace ltt::editor
+
+#include "moc_editor_widget.cpp"

@@ -1429,3 +1429,5 @@ void VirtualHumanCreationPanel::rebuildMiddleColumn()
 }
 
 } // namespace ltt::creation
+
+#include "moc_virtual_human_creation_panel.cpp"
