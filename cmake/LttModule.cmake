@@ -34,17 +34,19 @@ endfunction()
 
 # Registers a GoogleTest program with CTest as one entry per suite, listed from the program when
 # CTest starts (cmake/LttTestSuites.cmake): a process per case would start Qt thousands of times.
+# With LTT_TEST_ENTRIES=program in CTest's environment the program's cases run as one entry instead.
 function(ltt_add_gtest_suites target)
   cmake_parse_arguments(ARG "" "" "LABEL;ENVIRONMENT;GALLERY;OWN_PROCESS" ${ARGN})
   list(JOIN ARG_GALLERY ":" gallery)
   list(JOIN ARG_OWN_PROCESS ":" own_process)
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
   set(tests_file "${base}_suites.cmake")
+  set(programs_file "${base}_programs.cmake")
   set(script "${PROJECT_SOURCE_DIR}/cmake/LttTestSuites.cmake")
   set(program "$<TARGET_FILE:${target}>")
   file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
 "if(EXISTS [==[${program}]==])
-  if(NOT EXISTS [==[${tests_file}]==]
+  if(NOT EXISTS [==[${tests_file}]==] OR NOT EXISTS [==[${programs_file}]==]
      OR NOT [==[${tests_file}]==] IS_NEWER_THAN [==[${program}]==]
      OR NOT [==[${tests_file}]==] IS_NEWER_THAN [==[${script}]==]
      OR NOT [==[${tests_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
@@ -53,6 +55,7 @@ function(ltt_add_gtest_suites target)
     set(LTT_PROGRAM [==[${program}]==])
     set(LTT_WORK_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
     set(LTT_CTEST_FILE [==[${tests_file}]==])
+    set(LTT_PROGRAM_CTEST_FILE [==[${programs_file}]==])
     set(LTT_DISCOVERY_TIMEOUT 60)
     set(LTT_CASE_TIMEOUT 120)
     set(LTT_SUITE_TIMEOUT_PER_CASE 10)
@@ -64,7 +67,11 @@ function(ltt_add_gtest_suites target)
     ltt_discover_suites()
     cmake_policy(POP)
   endif()
-  include([==[${tests_file}]==])
+  if(\"\$ENV{LTT_TEST_ENTRIES}\" STREQUAL \"program\")
+    include([==[${programs_file}]==])
+  else()
+    include([==[${tests_file}]==])
+  endif()
 else()
   add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
 endif()

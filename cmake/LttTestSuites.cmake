@@ -7,6 +7,11 @@
 # Cases matching GALLERY get entries of their own suites labelled "gallery"; cases matching
 # OWN_PROCESS (they change process-wide state no later case could undo) get one entry per case, as
 # every case had before.
+#
+# It also writes LTT_PROGRAM_CTEST_FILE, read instead when LTT_TEST_ENTRIES=program (as
+# scripts/run-tests sets it): one entry for all of the program's plain cases, one for its gallery
+# cases, and the OWN_PROCESS cases one by one. Starting a program (Qt, its plug-ins, the fonts) costs
+# more CPU than most suites' cases do.
 
 # The program's cases matching `filter` as full names "Suite.case", and their suites in order.
 function(ltt_list_cases program work_dir timeout filter out_cases out_suites)
@@ -144,12 +149,46 @@ function(ltt_discover_suites)
   set(LTT_WRITTEN "")
   ltt_write_suites("${all_suites}" "${all_cases}" "${plain_cases}" "${LTT_LABELS}")
   ltt_write_suites("${gallery_suites}" "${all_cases}" "${gallery_only}" gallery)
+  set(own_entries "")
   foreach(full IN LISTS own_cases)
     set(labels "${LTT_LABELS}")
     if(full IN_LIST gallery_cases)
       set(labels gallery)
     endif()
+    set(script_before "${script}")
+    set(script "")
     ltt_write_entry("${full}" "${full}" "${labels}" 1)
+    string(APPEND own_entries "${script}")
+    set(script "${script_before}${script}")
   endforeach()
   file(WRITE "${LTT_CTEST_FILE}" "${script}")
+
+  # The same cases, a process per program. Every filter names the cases to leave out, so that a case
+  # added later is run without the list being written again.
+  set(script "")
+  get_filename_component(program_name "${LTT_PROGRAM}" NAME)
+  set(left_out "")
+  foreach(pattern IN ITEMS "${LTT_GALLERY}" "${LTT_OWN_PROCESS}")
+    if(NOT pattern STREQUAL "")
+      list(APPEND left_out "${pattern}")
+    endif()
+  endforeach()
+  list(JOIN left_out ":" left_out)
+  list(LENGTH plain_cases plain_count)
+  if(plain_count GREATER 0)
+    set(filter "*")
+    if(NOT left_out STREQUAL "")
+      set(filter "*-${left_out}")
+    endif()
+    ltt_write_entry("${program_name}" "${filter}" "${LTT_LABELS}" ${plain_count})
+  endif()
+  list(LENGTH gallery_only gallery_count)
+  if(gallery_count GREATER 0)
+    set(filter "${LTT_GALLERY}")
+    if(NOT LTT_OWN_PROCESS STREQUAL "")
+      string(APPEND filter "-${LTT_OWN_PROCESS}")
+    endif()
+    ltt_write_entry("${program_name}.gallery" "${filter}" gallery ${gallery_count})
+  endif()
+  file(WRITE "${LTT_PROGRAM_CTEST_FILE}" "${script}${own_entries}")
 endfunction()

@@ -231,3 +231,5 @@ void NetworkVideoPlayer::paintControls(QPainter& p)
 }
 
 } // namespace ltt::desktop
+
+#include "moc_network_video_player.cpp"

@@ -406,3 +406,5 @@ void installBlockActionMenus()
 }
 
 } // namespace ltt::editor
+
+#include "moc_block_action_menus.cpp"

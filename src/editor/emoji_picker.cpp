@@ -469,3 +469,5 @@ void installEmojiPicker()
 }
 
 } // namespace ltt::editor
+
+#include "moc_emoji_picker.cpp"

@@ -178,3 +178,5 @@ void PlatformEmojiTextField::mousePressEvent(QMouseEvent* event)
 }
 
 } // namespace ltt::editor
+
+#include "moc_platform_emoji.cpp"

@@ -211,3 +211,5 @@ void installSlashMenuItems()
 }
 
 } // namespace ltt::editor
+
+#include "moc_slash_menu_items.cpp"

@@ -286,3 +286,5 @@ QCoro::Task<> PlatformBloc::validateLoginStatus(platform_event::ValidateLoginSta
 }
 
 } // namespace ltt::platforms
+
+#include "moc_platform_bloc.cpp"

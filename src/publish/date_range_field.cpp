@@ -93,3 +93,5 @@ void DateRangeField::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace ltt::publish
+
+#include "moc_date_range_field.cpp"

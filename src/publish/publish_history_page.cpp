@@ -570,3 +570,5 @@ void PublishHistoryPage::openRangeDialog()
 }
 
 } // namespace ltt::publish
+
+#include "moc_publish_history_page.cpp"

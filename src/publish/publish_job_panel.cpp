@@ -165,3 +165,5 @@ PublishJobPanel::PublishJobPanel(std::optional<PublishJobPanelJob> job, std::fun
 }
 
 } // namespace ltt::publish
+
+#include "moc_publish_job_panel.cpp"

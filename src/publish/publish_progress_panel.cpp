@@ -362,3 +362,5 @@ ViewDetailBar::ViewDetailBar(QWidget* parent) : QWidget(parent)
 }
 
 } // namespace ltt::publish
+
+#include "moc_publish_progress_panel.cpp"

@@ -85,3 +85,5 @@ bool PublishResultRow::succeeded() const
 }
 
 } // namespace ltt::publish
+
+#include "moc_publish_result_row.cpp"

@@ -116,3 +116,5 @@ QWidget* AICreationButton::button() const
 }
 
 } // namespace ltt::hotlists
+
+#include "moc_topic_menu.cpp"

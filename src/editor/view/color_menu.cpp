@@ -188,3 +188,5 @@ void ColorMenu::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::editor
+
+#include "moc_color_menu.cpp"

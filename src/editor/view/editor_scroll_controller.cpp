@@ -111,3 +111,5 @@ QRectF EditorScrollController::visibleRect() const
 }
 
 } // namespace ltt::editor
+
+#include "moc_editor_scroll_controller.cpp"

@@ -1913,3 +1913,5 @@ QWidget* EditorWidget::openPopup() const
 }
 
 } // namespace ltt::editor
+
+#include "moc_editor_widget.cpp"

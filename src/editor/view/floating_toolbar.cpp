@@ -512,3 +512,5 @@ void FloatingToolbar::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::editor
+
+#include "moc_floating_toolbar.cpp"

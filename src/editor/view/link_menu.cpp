@@ -110,3 +110,5 @@ void LinkMenu::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::editor
+
+#include "moc_link_menu.cpp"

@@ -538,3 +538,5 @@ void SlashMenu::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::editor
+
+#include "moc_slash_menu.cpp"

@@ -111,3 +111,5 @@ void TableHandleButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::editor
+
+#include "moc_table_handle.cpp"

@@ -424,3 +424,5 @@ void CardConfigForm::refresh()
 }
 
 } // namespace ltt::market
+
+#include "moc_card_config_form.cpp"

@@ -786,3 +786,5 @@ FieldControl* buildFieldControl(const AIConfig& config, CardFormModel& model, Fi
 }
 
 } // namespace ltt::market
+
+#include "moc_config_field_controls.cpp"

@@ -125,3 +125,5 @@ QString ConfigFieldLabel::labelText() const
 }
 
 } // namespace ltt::market
+
+#include "moc_config_field_label.cpp"

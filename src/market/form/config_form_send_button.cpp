@@ -90,3 +90,5 @@ void ConfigFormSendButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::market
+
+#include "moc_config_form_send_button.cpp"

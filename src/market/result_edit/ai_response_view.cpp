@@ -167,3 +167,5 @@ void AIResponseView::leaveEvent(QEvent* event)
 }
 
 } // namespace ltt::market
+
+#include "moc_ai_response_view.cpp"

@@ -70,3 +70,5 @@ void CompletionResultCard::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::market
+
+#include "moc_completion_result_card.cpp"

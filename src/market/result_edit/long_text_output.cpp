@@ -174,3 +174,5 @@ void LongTextOutput::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::market
+
+#include "moc_long_text_output.cpp"

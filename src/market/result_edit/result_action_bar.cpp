@@ -266,3 +266,5 @@ QCoro::Task<bool> ResultActionBar::sendFeedback(int button, bool isActive)
 }
 
 } // namespace ltt::market
+
+#include "moc_result_action_bar.cpp"

@@ -513,3 +513,5 @@ void ResultEditDialog::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::market
+
+#include "moc_result_edit_dialog.cpp"

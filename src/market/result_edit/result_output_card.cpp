@@ -250,3 +250,5 @@ void ResultOutputCard::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::market
+
+#include "moc_result_output_card.cpp"

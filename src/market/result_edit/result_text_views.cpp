@@ -315,3 +315,5 @@ void CreationPartsView::rebuild()
 }
 
 } // namespace ltt::market
+
+#include "moc_result_text_views.cpp"

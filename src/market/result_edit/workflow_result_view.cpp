@@ -199,3 +199,5 @@ void WorkflowResultView::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::market
+
+#include "moc_workflow_result_view.cpp"

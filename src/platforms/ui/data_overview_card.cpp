@@ -169,3 +169,5 @@ void DataOverviewCard::showOverview(const Result<Json>& overview)
 }
 
 } // namespace ltt::platforms
+
+#include "moc_data_overview_card.cpp"

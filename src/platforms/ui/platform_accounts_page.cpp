@@ -543,3 +543,5 @@ void PlatformAccountsPage::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::platforms
+
+#include "moc_platform_accounts_page.cpp"

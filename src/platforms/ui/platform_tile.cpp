@@ -146,3 +146,5 @@ void PlatformTileView::onTap()
 }
 
 } // namespace ltt::platforms
+
+#include "moc_platform_tile.cpp"

@@ -146,3 +146,5 @@ QWidget* DouyinSettingsPanel::buildBody()
 }
 
 } // namespace ltt::publish
+
+#include "moc_douyin_settings_panel.cpp"

@@ -161,3 +161,5 @@ QWidget* KuaishouSettingsPanel::buildBody()
 }
 
 } // namespace ltt::publish
+
+#include "moc_kuaishou_settings_panel.cpp"

@@ -90,3 +90,5 @@ std::optional<ImageEntry> firstPostImage(const PendingPost& post)
 }
 
 } // namespace ltt::publish
+
+#include "moc_settings_panel_frame.cpp"

@@ -183,3 +183,5 @@ QWidget* ShipinhaoSettingsPanel::buildBody()
 }
 
 } // namespace ltt::publish
+
+#include "moc_shipinhao_settings_panel.cpp"

@@ -731,3 +731,5 @@ void PublishIIBloc::onResetValidateTime()
 }
 
 } // namespace ltt::publish
+
+#include "moc_publish_bloc.cpp"

@@ -489,3 +489,5 @@ void CalendarDayCell::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 } // namespace ltt::tasks::planned
+
+#include "moc_calendar_day_cell.cpp"

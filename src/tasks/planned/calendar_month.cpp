@@ -350,3 +350,5 @@ void CalendarMonthGrid::openDayTasksPopup(const QDate& date, const std::vector<P
 }
 
 } // namespace ltt::tasks::planned
+
+#include "moc_calendar_month.cpp"

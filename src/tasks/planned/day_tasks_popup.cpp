@@ -124,3 +124,5 @@ ModalPanel* showDayTasksPopup(DayTasksPopup* popup, const QWidget* context, cons
 }
 
 } // namespace ltt::tasks::planned
+
+#include "moc_day_tasks_popup.cpp"

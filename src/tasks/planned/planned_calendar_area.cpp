@@ -379,3 +379,5 @@ void PlannedCalendarArea::openEditorForRouteDate(const QDateTime& date, const st
 }
 
 } // namespace ltt::tasks::planned
+
+#include "moc_planned_calendar_area.cpp"

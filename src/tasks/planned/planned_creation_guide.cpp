@@ -480,3 +480,5 @@ void PlannedCreationGuide::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::tasks::planned
+
+#include "moc_planned_creation_guide.cpp"

@@ -417,3 +417,5 @@ void PlannedCreationPage::showPlannedCreationGuideOnce()
 }
 
 } // namespace ltt::tasks::planned
+
+#include "moc_planned_creation_page.cpp"

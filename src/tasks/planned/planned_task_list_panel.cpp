@@ -414,3 +414,5 @@ QScrollArea* PlannedTaskListPanel::listScrollArea() const
 }
 
 } // namespace ltt::tasks::planned
+
+#include "moc_planned_task_list_panel.cpp"

@@ -107,3 +107,5 @@ AppText* plannedText(const QString& value, double size, int weight, QWidget* par
 }
 
 } // namespace ltt::tasks::planned
+
+#include "moc_planned_views.cpp"

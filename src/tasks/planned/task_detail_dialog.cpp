@@ -249,3 +249,5 @@ void showTaskDetailDialog(TaskDetailDialog* dialog, const QWidget* context)
 }
 
 } // namespace ltt::tasks::planned
+
+#include "moc_task_detail_dialog.cpp"

@@ -339,3 +339,5 @@ void showTaskPanel(TaskPanel* panel, const QWidget* context)
 }
 
 } // namespace ltt::tasks::planned
+
+#include "moc_task_panel.cpp"

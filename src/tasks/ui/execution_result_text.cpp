@@ -217,3 +217,5 @@ void ExecutionResultText::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace ltt::tasks
+
+#include "moc_execution_result_text.cpp"

@@ -447,3 +447,5 @@ QWidget* HotArticleCreationView::buildPublishing()
 } // namespace ltt::tasks
 
 #include "hot_article_creation_view.moc"
+
+#include "moc_hot_article_creation_view.cpp"

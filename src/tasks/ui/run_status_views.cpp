@@ -225,3 +225,5 @@ void StopTaskButton::press()
 }
 
 } // namespace ltt::tasks
+
+#include "moc_run_status_views.cpp"

@@ -57,3 +57,5 @@ QVBoxLayout* centredColumn(QWidget* parent)
 }
 
 } // namespace ltt::tasks
+
+#include "moc_run_view_parts.cpp"

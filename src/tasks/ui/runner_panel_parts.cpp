@@ -53,3 +53,5 @@ void runTaskOrWarn(TaskRunnerController& controller, const QString& taskId, cons
 }
 
 } // namespace ltt::tasks
+
+#include "moc_runner_panel_parts.cpp"

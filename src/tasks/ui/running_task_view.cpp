@@ -175,3 +175,5 @@ void RunningTaskView::handleTaskExecutionFailure(const QString& message)
 }
 
 } // namespace ltt::tasks
+
+#include "moc_running_task_view.cpp"

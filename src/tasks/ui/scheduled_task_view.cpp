@@ -152,3 +152,5 @@ void ScheduledTaskView::tick()
 }
 
 } // namespace ltt::tasks
+
+#include "moc_scheduled_task_view.cpp"

@@ -365,3 +365,5 @@ QWidget* TaskDetailPreview::buildExecutionSection()
 }
 
 } // namespace ltt::tasks
+
+#include "moc_task_detail_preview.cpp"

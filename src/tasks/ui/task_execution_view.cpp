@@ -51,3 +51,5 @@ TaskExecutionView::TaskExecutionView(TaskRunnerController& controller, const Pla
 }
 
 } // namespace ltt::tasks
+
+#include "moc_task_execution_view.cpp"

@@ -91,3 +91,5 @@ void TaskResultView::openEditor()
 }
 
 } // namespace ltt::tasks
+
+#include "moc_task_result_view.cpp"

@@ -434,3 +434,5 @@ void TaskRunnerHeaderButton::removeBubble()
 }
 
 } // namespace ltt::tasks
+
+#include "moc_task_runner_header_button.cpp"

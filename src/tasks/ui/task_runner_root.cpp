@@ -99,3 +99,5 @@ void TaskRunnerRoot::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::tasks
+
+#include "moc_task_runner_root.cpp"

@@ -301,3 +301,5 @@ TaskRow* TodayTaskList::row(const QString& taskId) const
 }
 
 } // namespace ltt::tasks
+
+#include "moc_today_task_list.cpp"

@@ -152,3 +152,5 @@ void UpcomingTaskView::rebuild()
 }
 
 } // namespace ltt::tasks
+
+#include "moc_upcoming_task_view.cpp"

@@ -1427,3 +1427,5 @@ void VirtualHumanCreationPanel::rebuildMiddleColumn()
 }
 
 } // namespace ltt::creation
+
+#include "moc_virtual_human_creation_panel.cpp"

@@ -46,3 +46,5 @@ void ChartErrorView::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::creation
+
+#include "moc_chart_error_view.cpp"

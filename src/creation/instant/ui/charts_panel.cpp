@@ -156,3 +156,5 @@ void ChartsPanel::rebuild()
 }
 
 } // namespace ltt::creation
+
+#include "moc_charts_panel.cpp"

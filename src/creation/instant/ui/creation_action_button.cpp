@@ -199,3 +199,5 @@ void CreationActionButton::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::creation
+
+#include "moc_creation_action_button.cpp"

@@ -206,3 +206,5 @@ void CreationContentView::rebuild()
 }
 
 } // namespace ltt::creation
+
+#include "moc_creation_content_view.cpp"

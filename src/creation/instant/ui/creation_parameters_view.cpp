@@ -55,3 +55,5 @@ CreationParametersView::CreationParametersView(const std::optional<QdwIMAiCardCa
 }
 
 } // namespace ltt::creation
+
+#include "moc_creation_parameters_view.cpp"

@@ -251,3 +251,5 @@ void AllResourcesDrawer::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::creation
+
+#include "moc_creation_sources_strip.cpp"

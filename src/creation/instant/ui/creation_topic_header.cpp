@@ -57,3 +57,5 @@ void CreationTopicHeader::openMenu()
 }
 
 } // namespace ltt::creation
+
+#include "moc_creation_topic_header.cpp"

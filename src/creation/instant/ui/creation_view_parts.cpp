@@ -102,3 +102,5 @@ void CardChip::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::creation
+
+#include "moc_creation_view_parts.cpp"

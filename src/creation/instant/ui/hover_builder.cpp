@@ -78,3 +78,5 @@ void HoverBuilder::placeContent()
 }
 
 } // namespace ltt::creation
+
+#include "moc_hover_builder.cpp"

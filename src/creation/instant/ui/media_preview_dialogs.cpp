@@ -451,3 +451,5 @@ void ChartPreviewDialog::showSelected()
 }
 
 } // namespace ltt::creation
+
+#include "moc_media_preview_dialogs.cpp"

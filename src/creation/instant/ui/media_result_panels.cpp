@@ -302,3 +302,5 @@ void VideoResultPanel::openPreview(std::size_t index)
 }
 
 } // namespace ltt::creation
+
+#include "moc_media_result_panels.cpp"

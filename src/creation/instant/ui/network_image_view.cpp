@@ -165,3 +165,5 @@ void NetworkImageView::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::creation
+
+#include "moc_network_image_view.cpp"

@@ -82,3 +82,5 @@ void SourceSiteChip::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::creation
+
+#include "moc_source_site_chip.cpp"

@@ -142,3 +142,5 @@ bool ZoomPanView::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace ltt::creation
+
+#include "moc_zoom_pan_view.cpp"

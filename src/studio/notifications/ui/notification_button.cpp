@@ -154,3 +154,5 @@ void requestUnreadCounts(const QWidget* context)
 }
 
 } // namespace ltt::studio
+
+#include "moc_notification_button.cpp"

@@ -668,3 +668,5 @@ ModalPanel* openNotificationCenter(QWidget* button, std::shared_ptr<Notification
 }
 
 } // namespace ltt::studio
+
+#include "moc_notification_center.cpp"

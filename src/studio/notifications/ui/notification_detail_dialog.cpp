@@ -186,3 +186,5 @@ void NotificationDetailDialog::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::studio
+
+#include "moc_notification_detail_dialog.cpp"

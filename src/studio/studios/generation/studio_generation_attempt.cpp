@@ -120,3 +120,5 @@ void StudioGenerationAttempt::finish(StudioGenerationOutcome outcome)
 }
 
 } // namespace ltt::studio
+
+#include "moc_studio_generation_attempt.cpp"

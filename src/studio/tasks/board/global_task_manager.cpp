@@ -721,3 +721,5 @@ bool GlobalTaskManager::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace ltt::studio::tasks
+
+#include "moc_global_task_manager.cpp"

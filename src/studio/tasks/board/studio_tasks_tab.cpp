@@ -602,3 +602,5 @@ void StudioTasksTab::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace ltt::studio::tasks
+
+#include "moc_studio_tasks_tab.cpp"

@@ -278,3 +278,5 @@ QCoro::Task<bool> askTaskConfirmation(TaskConfirmDialog* dialog, const QWidget* 
 }
 
 } // namespace ltt::studio::tasks
+
+#include "moc_task_confirm_dialogs.cpp"

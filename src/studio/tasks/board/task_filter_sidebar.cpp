@@ -799,3 +799,5 @@ bool TaskFilterSidebar::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace ltt::studio::tasks
+
+#include "moc_task_filter_sidebar.cpp"

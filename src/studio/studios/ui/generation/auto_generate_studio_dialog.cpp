@@ -602,3 +602,5 @@ showAutoGenerateStudioDialog(const QWidget* context, std::function<void(const St
 }
 
 } // namespace ltt::studio
+
+#include "moc_auto_generate_studio_dialog.cpp"

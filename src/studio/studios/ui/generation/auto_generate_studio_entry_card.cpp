@@ -180,3 +180,5 @@ void AutoGenerateStudioEntryCard::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::studio
+
+#include "moc_auto_generate_studio_entry_card.cpp"

@@ -125,3 +125,5 @@ void GenerationCard::paintEvent(QPaintEvent*)
 }
 
 } // namespace ltt::studio
+
+#include "moc_generation_view_parts.cpp"

@@ -386,3 +386,5 @@ void StudioGenerationFormView::refreshChips()
 }
 
 } // namespace ltt::studio
+
+#include "moc_studio_generation_form_view.cpp"

@@ -226,3 +226,5 @@ void StudioGenerationPresetPanel::rebuildPage()
 }
 
 } // namespace ltt::studio
+
+#include "moc_studio_generation_preset_panel.cpp"

@@ -238,3 +238,5 @@ QCoro::Task<> showStudioGenerationResultDialog(const QWidget* context, AutoGener
 }
 
 } // namespace ltt::studio
+
+#include "moc_studio_generation_result_dialog.cpp"
