@@ -71,21 +71,14 @@ const ByteListDigits& byteListDigits()
 
 void appendByteList(QByteArray& out, const Json::binary_t& bytes)
 {
-    const ByteListDigits& digits = byteListDigits();
-    // Written through a pointer into room for the longest form (four characters a byte), then cut
-    // to what was written: a 15 MB file becomes its text in one allocation.
-    const qsizetype start = out.size();
-    out.resize(start + qsizetype(bytes.size()) * 4 + 2);
-    char* at = out.data() + start;
-    *at++ = '[';
-    for (const std::uint8_t byte : bytes) {
-        std::memcpy(at, digits.text[byte], 4);
-        at += digits.length[byte];
-    }
+    // Room for the longest form (four characters a byte) at once: a 15 MB file becomes its text
+    // in one allocation.
+    out.reserve(out.size() + qsizetype(bytes.size()) * 4 + 2);
+    out += '[';
+    appendByteNumbers(out, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
     if (!bytes.empty())
-        --at; // the last comma
-    *at++ = ']';
-    out.truncate(at - out.constData());
+        out.chop(1); // the last comma
+    out += ']';
 }
 
 void appendWireJson(QByteArray& out, const Json& value)
