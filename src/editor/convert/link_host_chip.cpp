@@ -1,9 +1,9 @@
 #include "editor/convert/link_host_chip.h"
 
 #include "core/logging.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/painting.h"
+#include "kit/theme.h"
 #include "shell/settings/url_opener.h"
 
 #include <QFontMetrics>

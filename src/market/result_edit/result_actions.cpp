@@ -5,7 +5,7 @@
 #include "editor/ai/ai_result_document.h"
 #include "editor/clipboard_service.h"
 #include "editor/editor_paste.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "shell/settings/url_opener.h"
 
 #include <QPointer>

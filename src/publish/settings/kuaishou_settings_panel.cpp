@@ -12,7 +12,7 @@
 #include "publish/settings/content_field_lookups.h"
 #include "publish/settings/special_content_field.h"
 #include "publish/settings/video_panel_parts.h"
-#include "shell/kit/app_text.h"
+#include "kit/app_text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,11 +2,11 @@
 
 #include "core/translator.h"
 #include "editor/view/key_names.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/modal_panel.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
 #include "shell/settings/shortcut_catalogue.h"
 
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "shell/settings/settings_dropdown_button.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/popover.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "shell/settings/settings_metrics.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // A settings page's drop-down: a button with the current choice whose pop-up, below it and
 // centred, holds what the builder makes. The builder gets the way to close the pop-up.
 
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <QWidget>
 

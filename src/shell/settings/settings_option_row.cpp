@@ -1,10 +1,10 @@
 #include "shell/settings/settings_option_row.h"
 
 #include "core/translator.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 #include "shell/settings/settings_metrics.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // The settings dialog's page menu: appearance, files, user and upgrade, the selected one
 // highlighted. The notification and shortcut pages are reached by their page value only.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 #include "shell/settings/settings_dialog_bloc.h"
 
 #include <QWidget>

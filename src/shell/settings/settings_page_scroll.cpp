@@ -1,6 +1,6 @@
 #include "shell/settings/settings_page_scroll.h"
 
-#include "shell/kit/scroll_frame.h"
+#include "kit/scroll_frame.h"
 
 namespace ltt::settings {
 

@@ -1,7 +1,7 @@
 #include "shell/settings/toggle_switch.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

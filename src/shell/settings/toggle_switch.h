@@ -2,7 +2,7 @@
 
 // An on/off switch: a rounded track in the accent colour while on, with a sliding knob.
 
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <functional>
 

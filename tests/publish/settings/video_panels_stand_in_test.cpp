@@ -11,7 +11,7 @@
 #include "publish/settings/shipinhao_settings_panel.h"
 #include "publish/settings/video_panel_parts.h"
 #include "publish/video_cover_editor.h"
-#include "shell/kit/scroll_frame.h"
+#include "kit/scroll_frame.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>

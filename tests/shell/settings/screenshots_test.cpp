@@ -14,8 +14,8 @@
 #include "shell/settings/shortcuts_page.h"
 #include "shell/settings/upgrade_page.h"
 #include "shell/settings/user_page.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
 #include "shell/settings/user_icons.h"
 
 #include "editor/view/standard_shortcuts.h"

@@ -1,6 +1,6 @@
 #include "settings_fixture.h"
 
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 #include "shell/settings/appearance_page.h"
 #include "shell/settings/files_page.h"
 #include "shell/settings/notification_page.h"
@@ -19,8 +19,8 @@
 #include "core/user_session.h"
 #include "shell/header_bar.h"
 #include "shell/provided_holders.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/text_fields.h"
+#include "kit/app_text.h"
+#include "kit/text_fields.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

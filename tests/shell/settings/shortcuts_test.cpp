@@ -1,8 +1,8 @@
 #include "settings_fixture.h"
 
 #include "editor/view/shortcuts.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/text_fields.h"
+#include "kit/buttons.h"
+#include "kit/text_fields.h"
 #include "shell/settings/key_recording_dialog.h"
 #include "shell/settings/shortcut_catalogue.h"
 #include "shell/settings/shortcuts_cubit.h"

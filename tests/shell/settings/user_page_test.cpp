@@ -2,9 +2,9 @@
 
 #include "core/service_registry.h"
 #include "core/user_session.h"
+#include "kit/buttons.h"
+#include "kit/text_fields.h"
 #include "local-backend/settings_routes.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/text_fields.h"
 #include "shell/settings/settings_user_bloc.h"
 #include "shell/settings/user_icon_dialog.h"
 #include "shell/settings/user_page.h"

@@ -6,9 +6,9 @@
 
 #include "core/key_value_storage.h"
 #include "shell/appearance_settings.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/toasts.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
+#include "kit/toasts.h"
 #include "shell/navigation_history.h"
 #include "shell/provided_holders.h"
 #include "shell/router.h"

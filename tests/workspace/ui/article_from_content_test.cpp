@@ -4,10 +4,10 @@
 #include "backend_fixture.h"
 
 #include "core/key_value_storage.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
+#include "kit/toasts.h"
 #include "shell/appearance_settings.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/toasts.h"
 #include "shell/navigation_history.h"
 #include "shell/provided_holders.h"
 #include "shell/router.h"

@@ -5,8 +5,8 @@
 
 #include "local-backend/memory_routes.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/app_text.h"
+#include "kit/modal_panel.h"
 #include "workspace/ui/cloud_dialogs.h"
 
 #include <QTest>
