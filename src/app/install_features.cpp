@@ -23,7 +23,7 @@
 #include "publish/page/creation_ii_page.h"
 #include "publish/settings/video_settings_panels.h"
 #include "publish/settings/article_settings_panels.h"
-#include "shell/settings/settings.h"
+#include "settings/settings.h"
 #include "studio/knowledge/ui/task_knowledge_install.h"
 #include "studio/studios/ui/detail/studio_detail_install.h"
 #include "tasks/planned/planned_creation_install.h"

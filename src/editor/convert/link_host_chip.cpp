@@ -4,7 +4,7 @@
 #include "kit/kit_widget.h"
 #include "kit/painting.h"
 #include "kit/theme.h"
-#include "shell/settings/url_opener.h"
+#include "settings/url_opener.h"
 
 #include <QFontMetrics>
 #include <QPainter>

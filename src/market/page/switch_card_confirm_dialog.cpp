@@ -7,7 +7,7 @@
 #include "kit/theme.h"
 #include "market/page/market_page_metrics.h"
 #include "market/page/market_painting.h"
-#include "shell/settings/toggle_switch.h"
+#include "settings/toggle_switch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "editor/clipboard_service.h"
 #include "editor/editor_paste.h"
 #include "kit/toasts.h"
-#include "shell/settings/url_opener.h"
+#include "settings/url_opener.h"
 
 #include <QPointer>
 #include <QUrl>

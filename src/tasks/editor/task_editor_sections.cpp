@@ -17,7 +17,7 @@
 #include "kit/theme.h"
 #include "kit/wrap_layout.h"
 #include "models/value_record.h"
-#include "shell/settings/toggle_switch.h"
+#include "settings/toggle_switch.h"
 #include "tasks/editor/core/task_editor_model.h"
 #include "tasks/editor/core/task_editor_rules.h"
 #include "tasks/editor/task_editor_metrics.h"

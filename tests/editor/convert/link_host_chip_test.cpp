@@ -2,7 +2,7 @@
 
 #include "kit/theme.h"
 #include "kit/toasts.h"
-#include "shell/settings/url_opener.h"
+#include "settings/url_opener.h"
 #include "support/test_paths.h"
 
 #include <QApplication>

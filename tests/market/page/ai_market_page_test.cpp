@@ -9,8 +9,8 @@
 #include "market/page/market_list_row.h"
 #include "market/page/switch_card_confirm_dialog.h"
 #include "market_page_fixture.h"
+#include "settings/toggle_switch.h"
 #include "shell/route_table.h"
-#include "shell/settings/toggle_switch.h"
 
 #include <QTest>
 

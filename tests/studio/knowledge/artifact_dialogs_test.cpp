@@ -12,7 +12,7 @@
 #include "shell/navigation_history.h"
 #include "shell/provided_holders.h"
 #include "shell/router.h"
-#include "shell/settings/url_opener.h"
+#include "settings/url_opener.h"
 #include "studio/knowledge/artifact_detail_text.h"
 #include "studio/knowledge/ui/article_draft_dialog.h"
 #include "studio/knowledge/ui/artifact_detail_cards.h"

@@ -10,7 +10,7 @@
 #include "kit/buttons.h"
 #include "kit/modal_panel.h"
 #include "kit/theme.h"
-#include "shell/settings/toggle_switch.h"
+#include "settings/toggle_switch.h"
 #include "support/backend_test.h"
 #include "support/screenshots.h"
 #include "support/slider_drag.h"

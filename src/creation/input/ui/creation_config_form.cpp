@@ -12,7 +12,7 @@
 #include "kit/buttons.h"
 #include "kit/choice_controls.h"
 #include "kit/theme.h"
-#include "shell/settings/toggle_switch.h"
+#include "settings/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -10,7 +10,7 @@
 #include "kit/pressable_widget.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
-#include "shell/settings/toggle_switch.h"
+#include "settings/toggle_switch.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "kit/app_text.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
-#include "shell/settings/url_opener.h"
+#include "settings/url_opener.h"
 #include "tools/diff/ui/comparison_palette.h"
 #include "tools/diff/ui/diff_compare_metrics.h"
 

@@ -11,7 +11,7 @@
 #include "creation/instant/ui/finished_creation_view.h"
 #include "creation/instant/ui/live_creation_view.h"
 #include "kit/buttons.h"
-#include "shell/settings/url_opener.h"
+#include "settings/url_opener.h"
 #include "support/spin.h"
 
 #include <QLabel>

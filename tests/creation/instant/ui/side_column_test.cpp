@@ -17,7 +17,7 @@
 #include "kit/buttons.h"
 #include "kit/modal_panel.h"
 #include "kit/toasts.h"
-#include "shell/settings/url_opener.h"
+#include "settings/url_opener.h"
 #include "side_column_fixture.h"
 #include "workspace/image_cache_manager.h"
 
