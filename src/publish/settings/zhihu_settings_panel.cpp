@@ -4,10 +4,10 @@
 #include "core/translator.h"
 #include "kit/choice_controls.h"
 #include "kit/toasts.h"
-#include "platforms/publishers/zhihu_lookups.h"
 #include "publish/controls/floating_option_list.h"
 #include "publish/controls/lookup_fields.h"
 #include "publish/controls/publish_title_field.h"
+#include "publishers/zhihu_lookups.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -14,11 +14,11 @@
 #include "local-backend/publish_job_routes.h"
 #include "platforms/cookie_cipher.h"
 #include "platforms/platform_bloc.h"
-#include "platforms/publishers/publishers.h"
 #include "publish/page/publish_bar.h"
 #include "publish/state/platform_publisher.h"
 #include "publish/state/publish_history.h"
 #include "publish/state/publish_validation.h"
+#include "publishers/publishers.h"
 
 namespace ltt::publish::test {
 namespace {
