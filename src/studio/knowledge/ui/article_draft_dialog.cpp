@@ -1,6 +1,7 @@
 #include "studio/knowledge/ui/article_draft_dialog.h"
 
 #include "core/logging.h"
+#include "editor/ai/article_from_content.h"
 #include "kit/modal_panel.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
@@ -10,7 +11,6 @@
 #include "studio/knowledge/knowledge_payloads.h"
 #include "studio/knowledge/knowledge_summary.h"
 #include "studio/knowledge/ui/knowledge_widgets.h"
-#include "workspace/ui/article_from_content.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

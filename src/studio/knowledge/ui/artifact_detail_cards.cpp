@@ -1,6 +1,7 @@
 #include "studio/knowledge/ui/artifact_detail_cards.h"
 
 #include "core/logging.h"
+#include "editor/ai/article_from_content.h"
 #include "editor/convert/link_host_chip.h"
 #include "kit/pressable_widget.h"
 #include "kit/scroll_frame.h"
@@ -9,7 +10,6 @@
 #include "studio/knowledge/artifact_detail_text.h"
 #include "studio/knowledge/knowledge_payloads.h"
 #include "studio/knowledge/ui/knowledge_widgets.h"
-#include "workspace/ui/article_from_content.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

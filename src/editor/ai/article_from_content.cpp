@@ -1,4 +1,4 @@
-#include "workspace/ui/article_from_content.h"
+#include "editor/ai/article_from_content.h"
 
 #include "core/logging.h"
 #include "editor/ai/ai_result_document.h"

@@ -4,6 +4,7 @@
 #include "backend_fixture.h"
 
 #include "core/key_value_storage.h"
+#include "editor/ai/article_from_content.h"
 #include "kit/modal_panel.h"
 #include "kit/overlay.h"
 #include "kit/toasts.h"
@@ -11,7 +12,6 @@
 #include "shell/navigation_history.h"
 #include "shell/provided_holders.h"
 #include "shell/router.h"
-#include "workspace/ui/article_from_content.h"
 #include "workspace/view_list_bloc.h"
 
 #include <atomic>
