@@ -1,8 +1,8 @@
 #include "platform_data/analytics_sync_task.h"
 
-#include "app/startup_steps.h"
 #include "core/api_client.h"
 #include "core/logging.h"
+#include "core/startup_steps.h"
 #include "models/errors.h"
 #include "platform_data/bjh_runner.h"
 #include "platform_data/douyin_runner.h"

@@ -5,7 +5,7 @@
 // The back end decides what is collected: its tasks answer names the accounts (with their
 // stored cookie blobs) and, per account, the kinds of report it wants.
 
-#include "app/startup_task.h"
+#include "core/startup_task.h"
 #include "platform_data/platform_runner.h"
 
 #include <functional>

@@ -9,7 +9,7 @@
 #include "tasks/ui/run_fixture.h"
 
 #include "app/instant_creation_page_install.h"
-#include "app/startup_task.h"
+#include "core/startup_task.h"
 #include "core/user_session.h"
 #include "creation/input/ui/virtual_human_creation_panel.h"
 #include "desktop/browser_fingerprint.h"

@@ -1,4 +1,4 @@
-#include "app/startup_steps.h"
+#include "core/startup_steps.h"
 #include "platform_data/analytics_sync_task.h"
 #include "support/spin.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The start-up step interface. Header-only on purpose: features that contribute a step (document
-// push, data collection, task runner) implement it without linking the application module,
-// which links them.
+// The start-up step interface. It lies in the core, below the features that contribute a step
+// (document push, data collection, task runner), so they implement it without linking the
+// application module, which links them.
 
 #include "core/service_registry.h"
 #include "models/enums.h"

@@ -7,11 +7,11 @@
 //
 // A factory is called once per launch, after the registry holds the launch's services, and may
 // answer null to leave its slot empty for that launch (for instance when nobody is signed in).
-// Header-only, like startup_task.h, so a feature registers without linking the application
+// In the core, like startup_task.h, so a feature registers without linking the application
 // module; the application's composition root calls the feature's install function once per
 // process, before the first launch.
 
-#include "app/startup_task.h"
+#include "core/startup_task.h"
 
 #include <functional>
 #include <map>
