@@ -14,6 +14,8 @@
 namespace ltt::workspace::test {
 namespace {
 
+using ltt::test::spinUntil;
+
 class FilePreviewTest : public FilesPageTest {
 protected:
     UserResourcePtr resourceNamed(const QString& name) const
