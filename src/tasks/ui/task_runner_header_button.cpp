@@ -116,7 +116,7 @@ TaskRunnerHeaderButton::TaskRunnerHeaderButton(QWidget* parent)
             clearCountdown();
             return;
         }
-        update_();
+        updateCountdown();
     });
     startTicker();
     lookUpNextVirtualHuman();
@@ -147,11 +147,11 @@ void TaskRunnerHeaderButton::startTicker()
         clearCountdown();
         return;
     }
-    update_();
+    updateCountdown();
     m_ticker->start(kTickMs);
 }
 
-void TaskRunnerHeaderButton::update_()
+void TaskRunnerHeaderButton::updateCountdown()
 {
     const std::optional<QDateTime>& next = m_controller->state().nextRunTime;
     if (!next) {

@@ -67,7 +67,7 @@ protected:
 
 private:
     void startTicker();
-    void update_();
+    void updateCountdown();
     void clearCountdown();
     void onControllerChanged();
     void lookUpNextVirtualHuman();
