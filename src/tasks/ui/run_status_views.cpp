@@ -6,7 +6,7 @@
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "tasks/task_runner_controller.h"
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

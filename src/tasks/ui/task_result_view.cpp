@@ -5,7 +5,7 @@
 #include "shell/kit/svg_icon.h"
 #include "shell/kit/theme.h"
 #include "shell/navigation_history.h"
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -10,7 +10,7 @@
 #include "tasks/runner_clock.h"
 #include "tasks/task_runner_controller.h"
 #include "tasks/task_runner_service.h"
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
 #include "virtual_humans/ai_virtual_human_bloc.h"
 
 #include <QCoreApplication>

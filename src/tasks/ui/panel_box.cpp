@@ -1,4 +1,4 @@
-#include "tasks/ui/runner_panel_parts.h"
+#include "tasks/ui/panel_box.h"
 
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/svg_icon.h"
@@ -54,4 +54,4 @@ void runTaskOrWarn(TaskRunnerController& controller, const QString& taskId, cons
 
 } // namespace ltt::tasks
 
-#include "moc_runner_panel_parts.cpp"
+#include "moc_panel_box.cpp"

@@ -1,4 +1,4 @@
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
 
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/theme.h"
@@ -58,4 +58,4 @@ QVBoxLayout* centredColumn(QWidget* parent)
 
 } // namespace ltt::tasks
 
-#include "moc_run_view_parts.cpp"
+#include "moc_run_view_style.cpp"
