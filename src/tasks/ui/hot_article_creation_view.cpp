@@ -17,6 +17,7 @@
 #include "tasks/task_runner_controller.h"
 #include "tasks/task_runner_service.h"
 #include "tasks/ui/run_view_style.h"
+#include "tasks/ui/tinted_box.h"
 #include "workspace/view_list_bloc.h"
 
 #include <QHBoxLayout>

@@ -2,9 +2,6 @@
 
 #include "shell/kit/kit_widget.h"
 #include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
-#include "tasks/task_runner_controller.h"
 
 #include <QPainter>
 
@@ -41,15 +38,6 @@ QWidget* makeIconCircle(const QString& icon, int diameter, int iconSize, QColor 
     auto* glyph = new SvgIcon(icon, iconSize, iconColor, IconBlendMode::srcIn, circle);
     glyph->setGeometry((diameter - iconSize) / 2, (diameter - iconSize) / 2, iconSize, iconSize);
     return circle;
-}
-
-void runTaskOrWarn(TaskRunnerController& controller, const QString& taskId, const QWidget* context)
-{
-    if (controller.state().isRunning) {
-        showWarningToast(context, QString::fromUtf8(kBusyWarning));
-        return;
-    }
-    (void)controller.executeTaskNow(taskId);
 }
 
 } // namespace ltt::tasks

@@ -7,6 +7,7 @@
 #include "shell/kit/theme.h"
 #include "tasks/task_runner_controller.h"
 #include "tasks/ui/run_view_style.h"
+#include "tasks/ui/tinted_box.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,36 +1,12 @@
 #include "tasks/ui/run_view_style.h"
 
-#include "shell/kit/kit_widget.h"
 #include "shell/kit/theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace ltt::tasks {
-
-TintedBox::TintedBox(std::optional<QColor> fill, bool outline, QWidget* parent)
-    : QWidget(parent), m_fill(std::move(fill)), m_outline(outline), m_column(new QVBoxLayout(this))
-{
-    const int p = RunViewMetrics::kBoxPadding;
-    m_column->setContentsMargins(p, p, p, p);
-    m_column->setSpacing(8);
-    onThemeChanged(this, [this] { update(); });
-}
-
-void TintedBox::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_outline) {
-        painter.setPen(QPen(m_fill.value_or(appColors().border), 1));
-        painter.setBrush(Qt::NoBrush);
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill.value_or(appColors().hover));
-    }
-    painter.drawRoundedRect(box, RunViewMetrics::kRadius, RunViewMetrics::kRadius);
-}
 
 void paintRunBar(QWidget* bar, double filledWidth, const QColor& fill)
 {
@@ -57,5 +33,3 @@ QVBoxLayout* centredColumn(QWidget* parent)
 }
 
 } // namespace ltt::tasks
-
-#include "moc_run_view_style.cpp"

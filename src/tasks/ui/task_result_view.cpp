@@ -6,6 +6,7 @@
 #include "shell/kit/theme.h"
 #include "shell/navigation_history.h"
 #include "tasks/ui/run_view_style.h"
+#include "tasks/ui/tinted_box.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

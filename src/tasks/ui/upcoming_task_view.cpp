@@ -8,6 +8,7 @@
 #include "tasks/task_runner_controller.h"
 #include "tasks/task_runner_service.h"
 #include "tasks/ui/run_view_style.h"
+#include "tasks/ui/tinted_box.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
