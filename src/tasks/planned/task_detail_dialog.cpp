@@ -9,7 +9,7 @@
 #include "tasks/planned/planned_task_display.h"
 #include "tasks/planned/planned_views.h"
 #include "tasks/ui/execution_result_text.h"
-#include "tasks/ui/runner_panel_rules.h"
+#include "tasks/ui/runner_view_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -14,7 +14,7 @@
 #include "tasks/planned/task_detail_dialog.h"
 #include "tasks/planned/task_editor_opener.h"
 #include "tasks/ui/execution_result_text.h"
-#include "tasks/ui/runner_panel_rules.h"
+#include "tasks/ui/runner_view_rules.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

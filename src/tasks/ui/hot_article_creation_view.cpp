@@ -16,7 +16,8 @@
 #include "shell/provided_holders.h"
 #include "tasks/task_runner_controller.h"
 #include "tasks/task_runner_service.h"
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
+#include "tasks/ui/tinted_box.h"
 #include "workspace/view_list_bloc.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,8 @@
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "tasks/task_runner_controller.h"
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
+#include "tasks/ui/tinted_box.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

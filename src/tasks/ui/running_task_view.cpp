@@ -5,7 +5,7 @@
 #include "tasks/task_runner_controller.h"
 #include "tasks/ui/hot_article_creation_view.h"
 #include "tasks/ui/run_status_views.h"
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
 #include "tasks/ui/task_execution_view.h"
 #include "tasks/ui/task_result_view.h"
 #include "workspace/view_list_bloc.h"

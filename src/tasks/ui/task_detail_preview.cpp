@@ -10,8 +10,9 @@
 #include "kit/wrap_layout.h"
 #include "tasks/task_runner_controller.h"
 #include "tasks/ui/execution_result_text.h"
-#include "tasks/ui/run_view_parts.h"
-#include "tasks/ui/runner_panel_parts.h"
+#include "tasks/ui/panel_box.h"
+#include "tasks/ui/run_view_style.h"
+#include "tasks/ui/runner_panel_metrics.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 
 #include "platforms/platform_entity.h"
 #include "tasks/planned_task.h"
-#include "tasks/ui/runner_panel_rules.h"
+#include "tasks/ui/runner_view_rules.h"
 #include "virtual_humans/virtual_human.h"
 
 #include <QWidget>

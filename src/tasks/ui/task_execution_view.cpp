@@ -3,7 +3,7 @@
 #include "core/logging.h"
 #include "creation/instant/ui/instant_creation_page.h"
 #include "tasks/ui/run_status_views.h"
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
 
 #include <QVBoxLayout>
 

@@ -5,7 +5,8 @@
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "shell/navigation_history.h"
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
+#include "tasks/ui/tinted_box.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

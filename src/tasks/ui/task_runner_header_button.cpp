@@ -10,7 +10,7 @@
 #include "tasks/runner_clock.h"
 #include "tasks/task_runner_controller.h"
 #include "tasks/task_runner_service.h"
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
 #include "virtual_humans/ai_virtual_human_bloc.h"
 
 #include <QCoreApplication>
@@ -116,7 +116,7 @@ TaskRunnerHeaderButton::TaskRunnerHeaderButton(QWidget* parent)
             clearCountdown();
             return;
         }
-        update_();
+        updateCountdown();
     });
     startTicker();
     lookUpNextVirtualHuman();
@@ -147,11 +147,11 @@ void TaskRunnerHeaderButton::startTicker()
         clearCountdown();
         return;
     }
-    update_();
+    updateCountdown();
     m_ticker->start(kTickMs);
 }
 
-void TaskRunnerHeaderButton::update_()
+void TaskRunnerHeaderButton::updateCountdown()
 {
     const std::optional<QDateTime>& next = m_controller->state().nextRunTime;
     if (!next) {

@@ -5,7 +5,7 @@
 // chip. The pointer over it opens a bubble with a sentence about the runner and, while idle, the
 // countdown in boxes; a click shows or hides the runner panel. It changes nothing else.
 
-#include "tasks/ui/runner_panel_rules.h"
+#include "tasks/ui/runner_view_rules.h"
 #include "virtual_humans/virtual_human.h"
 
 #include "kit/pressable_widget.h"
@@ -67,7 +67,7 @@ protected:
 
 private:
     void startTicker();
-    void update_();
+    void updateCountdown();
     void clearCountdown();
     void onControllerChanged();
     void lookUpNextVirtualHuman();

@@ -11,7 +11,7 @@
 
 #include "platforms/platform_entity.h"
 #include "shell/router.h"
-#include "tasks/ui/runner_panel_rules.h"
+#include "tasks/ui/runner_view_rules.h"
 #include "virtual_humans/virtual_human.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "kit/theme.h"
 #include "shell/provided_holders.h"
 #include "tasks/task_runner_controller.h"
-#include "tasks/ui/runner_panel_parts.h"
+#include "tasks/ui/runner_panel_metrics.h"
 #include "tasks/ui/task_runner_panel.h"
 
 #include <QEvent>

@@ -11,8 +11,10 @@
 #include "tasks/runner_clock.h"
 #include "tasks/task_runner_controller.h"
 #include "tasks/task_runner_service.h"
-#include "tasks/ui/run_view_parts.h"
-#include "tasks/ui/runner_panel_parts.h"
+#include "tasks/ui/panel_box.h"
+#include "tasks/ui/run_task_or_warn.h"
+#include "tasks/ui/run_view_style.h"
+#include "tasks/ui/runner_panel_metrics.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

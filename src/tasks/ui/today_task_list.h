@@ -5,7 +5,7 @@
 // chooses what the panel's detail area shows. Built anew by the panel on every change.
 
 #include "tasks/planned_task.h"
-#include "tasks/ui/runner_panel_rules.h"
+#include "tasks/ui/runner_view_rules.h"
 #include "virtual_humans/virtual_human.h"
 
 #include "kit/pressable_widget.h"

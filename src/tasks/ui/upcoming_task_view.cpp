@@ -7,7 +7,8 @@
 #include "tasks/runner_clock.h"
 #include "tasks/task_runner_controller.h"
 #include "tasks/task_runner_service.h"
-#include "tasks/ui/run_view_parts.h"
+#include "tasks/ui/run_view_style.h"
+#include "tasks/ui/tinted_box.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

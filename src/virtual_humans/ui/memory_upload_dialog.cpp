@@ -206,7 +206,7 @@ MemoryUploadDialog::MemoryUploadDialog(QString virtualHumanId, QWidget* parent)
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     m_cancel = new AppButton(ButtonSize::medium, ButtonType::outline, QStringLiteral("取消"), [this] { closeModalPanel(this); }, this);
-    m_upload = new AppButton(ButtonSize::medium, ButtonType::primary, QStringLiteral("上传"), [this] { uploadMemoryText(this); }, this);
+    m_upload = new AppButton(ButtonSize::medium, ButtonType::primary, QStringLiteral("上传"), [this] { uploadMemory(this); }, this);
     m_upload->setObjectName(QStringLiteral("memoryUpload"));
     footer->addWidget(m_cancel);
     footer->addWidget(m_upload);
@@ -334,7 +334,7 @@ void pickMemoryFiles(MemoryUploadDialog* dialog)
     dialog->addFiles(picked);
 }
 
-QCoro::Task<> uploadMemoryText(QPointer<MemoryUploadDialog> dialog)
+QCoro::Task<> uploadMemory(QPointer<MemoryUploadDialog> dialog)
 {
     if (!dialog || dialog->m_uploading)
         co_return;

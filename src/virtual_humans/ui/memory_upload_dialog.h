@@ -65,7 +65,7 @@ private:
     void rebuild();
     void setUploading(bool uploading);
     void dropUploadedFile(const MemoryFile& file);
-    friend QCoro::Task<> uploadMemoryText(QPointer<MemoryUploadDialog> dialog);
+    friend QCoro::Task<> uploadMemory(QPointer<MemoryUploadDialog> dialog);
     friend void pickMemoryFiles(MemoryUploadDialog* dialog);
 
     QString m_virtualHumanId;
@@ -91,7 +91,7 @@ void pickMemoryFiles(MemoryUploadDialog* dialog);
 // The dialog's upload action for both tabs: the text as one file, or the files one by one,
 // stopping at the first that fails. A file that went up leaves the selection, so a retry after
 // a failure sends only the files still missing.
-QCoro::Task<> uploadMemoryText(QPointer<MemoryUploadDialog> dialog);
+QCoro::Task<> uploadMemory(QPointer<MemoryUploadDialog> dialog);
 
 // Shows the dialog over the window of `context`, with `files` already picked when given;
 // true once anything went up, also when the dialog was closed after a partial failure.

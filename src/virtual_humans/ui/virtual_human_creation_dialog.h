@@ -101,6 +101,7 @@ private:
     bool m_isDisposed = false;
 };
 
+// Despite its name, a panel the virtual-human page shows in its right-hand pane, not a dialog.
 class VirtualHumanCreationDialog : public QWidget {
     Q_OBJECT
 public:

@@ -5,7 +5,7 @@
 #include "kit/theme.h"
 #include "kit/toasts.h"
 #include "support/screenshots.h"
-#include "tasks/ui/runner_panel_parts.h"
+#include "tasks/ui/runner_panel_metrics.h"
 #include "tasks/ui/running_task_view.h"
 #include "tasks/ui/scheduled_task_view.h"
 #include "tasks/ui/task_detail_preview.h"

@@ -42,6 +42,7 @@ struct TemplatePickerParams {
     std::optional<QColor> backgroundColor; // the theme's surface colour when none
 };
 
+// Despite its name, a panel embedded in its creation screen, not a dialog.
 class TemplatePickerDialog : public QWidget {
     Q_OBJECT
 public:

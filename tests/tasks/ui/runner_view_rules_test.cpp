@@ -1,5 +1,5 @@
 #include "tasks/task_runner_state.h"
-#include "tasks/ui/runner_panel_rules.h"
+#include "tasks/ui/runner_view_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,7 @@
-#include "tasks/ui/runner_panel_parts.h"
+#include "tasks/ui/panel_box.h"
 
 #include "kit/kit_widget.h"
 #include "kit/svg_icon.h"
-#include "kit/theme.h"
-#include "kit/toasts.h"
-#include "tasks/task_runner_controller.h"
 
 #include <QPainter>
 
@@ -43,15 +40,6 @@ QWidget* makeIconCircle(const QString& icon, int diameter, int iconSize, QColor 
     return circle;
 }
 
-void runTaskOrWarn(TaskRunnerController& controller, const QString& taskId, const QWidget* context)
-{
-    if (controller.state().isRunning) {
-        showWarningToast(context, QString::fromUtf8(kBusyWarning));
-        return;
-    }
-    (void)controller.executeTaskNow(taskId);
-}
-
 } // namespace ltt::tasks
 
-#include "moc_runner_panel_parts.cpp"
+#include "moc_panel_box.cpp"

@@ -1,4 +1,4 @@
-#include "tasks/ui/runner_panel_rules.h"
+#include "tasks/ui/runner_view_rules.h"
 
 #include "tasks/task_runner_state.h"
 

@@ -1,16 +1,16 @@
 #pragma once
 
-// The pieces the run views share: their metrics and colours, a rounded tinted box, the painting of
-// a progress bar and the centred column they stand in.
+// The look the run views share: their metrics and colours, their text options, the painting of a
+// progress bar and the centred column they stand in.
 
 #include "kit/app_text.h"
 
 #include <QColor>
-#include <QWidget>
 
 #include <optional>
 
 class QVBoxLayout;
+class QWidget;
 
 namespace ltt::tasks {
 
@@ -35,23 +35,6 @@ struct RunViewMetrics {
 struct RunColors {
     static QColor success() { return QColor(0x4C, 0xAF, 0x50); }
     static QColor failure() { return QColor(0xF4, 0x43, 0x36); }
-};
-
-// A box with curved corners filled with a colour (a tint of a role when none is fixed).
-class TintedBox : public QWidget {
-    Q_OBJECT
-public:
-    // Without a fill the box takes the theme's hover colour; `outline` draws a border instead.
-    explicit TintedBox(std::optional<QColor> fill = std::nullopt, bool outline = false, QWidget* parent = nullptr);
-    QVBoxLayout* column() const { return m_column; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    std::optional<QColor> m_fill;
-    bool m_outline;
-    QVBoxLayout* m_column;
 };
 
 // Paints `bar` as a pill: the hint-tinted track across its width and, when `filledWidth` is above
