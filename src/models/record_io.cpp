@@ -12,7 +12,8 @@ const char* strictWord(Expect expected)
 {
     switch (expected) {
     case Expect::Text: return "a text";
-    case Expect::Integer: return "a number";
+    case Expect::Integer:
+    case Expect::Real: return "a number";
     case Expect::Boolean: return "a boolean";
     case Expect::TextList: return "a list of texts";
     case Expect::Map:
@@ -29,6 +30,7 @@ const char* lenientWord(Expect expected)
     switch (expected) {
     case Expect::Text: return "a string";
     case Expect::Integer: return "an integer";
+    case Expect::Real: return "a number";
     case Expect::Boolean: return "a boolean";
     case Expect::TextList: return "a list of strings";
     case Expect::Map: return "a map";
@@ -52,9 +54,9 @@ std::string Strict::failure(std::string_view key, Expect expected, bool orNull)
     return quoted(key) + " must be " + strictWord(expected) + (orNull ? " or null" : "");
 }
 
-std::string Strict::notAnObject(std::string_view)
+std::string Strict::notAnObject(std::string_view typeName)
 {
-    return "not a JSON object";
+    return std::string(typeName) + ": not a JSON object";
 }
 
 std::string Lenient::failure(std::string_view key, Expect expected, bool)
@@ -64,7 +66,7 @@ std::string Lenient::failure(std::string_view key, Expect expected, bool)
 
 std::string Lenient::notAnObject(std::string_view typeName)
 {
-    return failure(typeName, Expect::Object, false);
+    return std::string(typeName) + ": " + failure(typeName, Expect::Object, false);
 }
 
 namespace detail {
@@ -100,82 +102,79 @@ std::optional<QString> wireText(const Json& value)
     return toQString(value.get<std::string>());
 }
 
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned flags, QString& field, bool orNull)
+bool readLeaf(const Json& value, unsigned flags, QString& field)
 {
     if (flags & AnyValueAsText)
         field = valueText(value);
     else if (value.is_string())
         field = toQString(value.get<std::string>());
     else
-        fails<Rules>(key, Expect::Text, orNull);
+        return false;
+    return true;
 }
 
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned, qint64& field, bool orNull)
+bool readLeaf(const Json& value, unsigned flags, qint64& field)
 {
-    if constexpr (Rules::kCutFloats) {
+    if (flags & kCutFloats) {
         const std::optional<qint64> cut = cutInteger(value);
         if (!cut)
-            fails<Rules>(key, Expect::Integer, orNull);
+            return false;
         field = *cut;
-    } else {
-        if (!value.is_number_integer())
-            fails<Rules>(key, Expect::Integer, orNull);
-        field = value.get<qint64>();
+        return true;
     }
+    if (!value.is_number_integer())
+        return false;
+    field = value.get<qint64>();
+    return true;
 }
 
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned, bool& field, bool orNull)
+bool readLeaf(const Json& value, unsigned, double& field)
+{
+    if (!value.is_number())
+        return false;
+    field = value.get<double>();
+    return true;
+}
+
+bool readLeaf(const Json& value, unsigned, bool& field)
 {
     if (!value.is_boolean())
-        fails<Rules>(key, Expect::Boolean, orNull);
+        return false;
     field = value.get<bool>();
+    return true;
 }
 
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned, QStringList& field, bool orNull)
+bool readLeaf(const Json& value, unsigned, QStringList& field)
 {
     if (!value.is_array())
-        fails<Rules>(key, Expect::TextList, orNull);
+        return false;
     QStringList texts;
     for (const Json& item : value) {
         if (!item.is_string())
-            fails<Rules>(key, Expect::TextList, orNull);
+            return false;
         texts << toQString(item.get<std::string>());
     }
     field = std::move(texts);
+    return true;
 }
 
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned, Json& field, bool orNull)
+bool readLeaf(const Json& value, unsigned, Json& field)
 {
     if (!value.is_object())
-        fails<Rules>(key, Expect::Map, orNull);
+        return false;
     field = value;
+    return true;
 }
 
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned, QDateTime& field, bool orNull)
+bool readLeaf(const Json& value, unsigned, QDateTime& field)
 {
     const QDateTime time = value.is_string() ? isoTime(toQString(value.get<std::string>())) : QDateTime();
     if (!time.isValid())
-        fails<Rules>(key, Expect::Time, orNull);
+        return false;
     // A time that names a zone is kept in UTC, one without stays local.
     field = time.timeSpec() == Qt::LocalTime ? time : time.toUTC();
+    return true;
 }
-
-#define LTT_READ_LEAVES(Rules)                                                                       \
-    template void readLeaf<Rules>(const Json&, std::string_view, unsigned, QString&, bool);          \
-    template void readLeaf<Rules>(const Json&, std::string_view, unsigned, qint64&, bool);           \
-    template void readLeaf<Rules>(const Json&, std::string_view, unsigned, bool&, bool);             \
-    template void readLeaf<Rules>(const Json&, std::string_view, unsigned, QStringList&, bool);      \
-    template void readLeaf<Rules>(const Json&, std::string_view, unsigned, Json&, bool);             \
-    template void readLeaf<Rules>(const Json&, std::string_view, unsigned, QDateTime&, bool);
-LTT_READ_LEAVES(Strict)
-LTT_READ_LEAVES(Lenient)
-#undef LTT_READ_LEAVES
 
 Json leafJson(const QString& field)
 {
@@ -183,6 +182,11 @@ Json leafJson(const QString& field)
 }
 
 Json leafJson(qint64 field)
+{
+    return field;
+}
+
+Json leafJson(double field)
 {
     return field;
 }

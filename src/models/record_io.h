@@ -54,6 +54,11 @@ Json write(const Record& record);
 
 namespace detail {
 
+// A failure whose message is already whole: not prefixed again with the record's name.
+struct CompleteFailure : ReadFailure {
+    using ReadFailure::ReadFailure;
+};
+
 const Json* present(const Json& object, std::string_view key);
 
 template <typename Rules>
@@ -62,24 +67,22 @@ template <typename Rules>
     throw ReadFailure(Rules::failure(key, expected, orNull));
 }
 
-// The readers of single values, compiled once in record_io.cpp for each of the rules.
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned flags, QString& field, bool orNull);
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned flags, qint64& field, bool orNull);
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned flags, bool& field, bool orNull);
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned flags, QStringList& field, bool orNull);
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned flags, Json& field, bool orNull);
-template <typename Rules>
-void readLeaf(const Json& value, std::string_view key, unsigned flags, QDateTime& field, bool orNull);
+// The readers of single values: false for a value of another kind.
+bool readLeaf(const Json& value, unsigned flags, QString& field);
+bool readLeaf(const Json& value, unsigned flags, qint64& field);
+bool readLeaf(const Json& value, unsigned flags, double& field);
+bool readLeaf(const Json& value, unsigned flags, bool& field);
+bool readLeaf(const Json& value, unsigned flags, QStringList& field);
+bool readLeaf(const Json& value, unsigned flags, Json& field);
+bool readLeaf(const Json& value, unsigned flags, QDateTime& field);
 // A wire text, or none when the value is of another kind.
 std::optional<QString> wireText(const Json& value);
+// The rules' integer reading, passed to the leaves with the column's flags.
+inline constexpr unsigned kCutFloats = 1u << 30;
 
 Json leafJson(const QString& field);
 Json leafJson(qint64 field);
+Json leafJson(double field);
 Json leafJson(bool field);
 Json leafJson(const QStringList& field);
 Json leafJson(const Json& field);
@@ -92,6 +95,8 @@ constexpr Expect expectOf()
         return Expect::Text;
     else if constexpr (std::is_same_v<Field, qint64>)
         return Expect::Integer;
+    else if constexpr (std::is_same_v<Field, double>)
+        return Expect::Real;
     else if constexpr (std::is_same_v<Field, bool>)
         return Expect::Boolean;
     else if constexpr (std::is_same_v<Field, QStringList>)
@@ -109,26 +114,35 @@ constexpr Expect expectOf()
 }
 
 template <typename Field>
-constexpr bool kIsLeaf = std::is_same_v<Field, QString> || std::is_same_v<Field, qint64> || std::is_same_v<Field, bool>
+constexpr bool kIsLeaf = std::is_same_v<Field, QString> || std::is_same_v<Field, qint64>
+    || std::is_same_v<Field, double> || std::is_same_v<Field, bool>
     || std::is_same_v<Field, QStringList> || std::is_same_v<Field, Json> || std::is_same_v<Field, QDateTime>;
 
 template <typename Rules, typename Record>
 void readColumns(const Json& object, Record& record);
 
-// A nested record: under named rules read whole (a failure names its record after the key),
-// otherwise checked to be an object and read in place.
+// A nested record: under named rules read whole, its failure named after its record (and after
+// the key, unless the rules pass it on as it is); otherwise read in place.
 template <typename Rules, typename Nested>
-void readNested(const Json& value, std::string_view key, Nested& nested, Expect notObject, bool orNull)
+void readNested(const Json& value, std::string_view key, Nested& nested, Expect notObject, bool orNull, bool listed)
 {
     if constexpr (Rules::kNestedNamed || ForeignRecord<Nested>) {
+        if constexpr (TableRecord<Nested>) {
+            if (!listed && !value.is_object())
+                fails<Rules>(key, notObject, orNull);
+        }
         auto read = [&] {
             if constexpr (TableRecord<Nested>)
                 return record::read<Nested>(value);
             else
                 return Nested::fromJson(value);
         }();
-        if (!read.ok())
-            throw ReadFailure("\"" + std::string(key) + "\" " + read.error().message.toStdString());
+        if (!read.ok()) {
+            if constexpr (requires { Rules::kNestedFailurePassesOn; })
+                throw CompleteFailure(read.error().message.toStdString());
+            else
+                throw ReadFailure("\"" + std::string(key) + "\" " + read.error().message.toStdString());
+        }
         nested = std::move(read).value();
     } else {
         if (!value.is_object())
@@ -141,7 +155,8 @@ template <typename Rules, typename Field>
 void readValue(const Json& value, std::string_view key, unsigned flags, Field& field, bool orNull = false)
 {
     if constexpr (kIsLeaf<Field>) {
-        readLeaf<Rules>(value, key, flags, field, orNull);
+        if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field))
+            fails<Rules>(key, expectOf<Field>(), orNull);
     } else if constexpr (OptionalLike<Field>) {
         std::remove_cvref_t<decltype(*field)> inner {};
         readValue<Rules>(value, key, flags, inner, true);
@@ -158,12 +173,12 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         list.reserve(value.size());
         for (const Json& item : value) {
             typename Field::value_type element {};
-            readNested<Rules>(item, key, element, Expect::ObjectList, orNull);
+            readNested<Rules>(item, key, element, Expect::ObjectList, orNull, true);
             list.push_back(std::move(element));
         }
         field = std::move(list);
     } else if constexpr (TableRecord<Field> || ForeignRecord<Field>) {
-        readNested<Rules>(value, key, field, Expect::Object, orNull);
+        readNested<Rules>(value, key, field, Expect::Object, orNull, false);
     } else {
         static_assert(sizeof(Field) == 0, "record::read: no reading for this member type");
     }
@@ -246,12 +261,14 @@ Result<Record> read(const Json& json)
 {
     using Rules = typename Record::RecordRules;
     const QString name = QString::fromUtf8(Record::kTypeName.data(), qsizetype(Record::kTypeName.size()));
+    if (!json.is_object())
+        return ApiError(ErrorCode::Internal, QString::fromStdString(Rules::notAnObject(Record::kTypeName)));
     try {
-        if (!json.is_object())
-            throw ReadFailure(Rules::notAnObject(Record::kTypeName));
         Record record;
         detail::readColumns<Rules>(json, record);
         return record;
+    } catch (const detail::CompleteFailure& e) {
+        return ApiError(ErrorCode::Internal, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         return ApiError(ErrorCode::Internal, name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }

@@ -59,8 +59,11 @@ constexpr ColumnOption inside(std::string_view group)
 }
 
 // What a key should have held, for the message of a record that fails.
-enum class Expect { Text, Integer, Boolean, TextList, Map, Object, List, ObjectList, Time };
+enum class Expect { Text, Integer, Real, Boolean, TextList, Map, Object, List, ObjectList, Time };
 
+// A record's rules say how a key without a value reads, how integers read, and how a failure
+// reads: failure() for a key (the record's name goes before it), notAnObject() whole.
+//
 // The publishing records' rules: a key of a member that is not optional must hold a value, an
 // integer may arrive as a float and is cut toward zero, and a nested record fails in its own
 // name: "Post: \"media\" Media: \"media_url\" must be a text".
