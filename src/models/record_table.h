@@ -61,8 +61,11 @@ constexpr ColumnOption inside(std::string_view group)
 // What a key should have held, for the message of a record that fails.
 enum class Expect { Text, Integer, Real, Boolean, TextList, Map, Object, List, ObjectList, Time };
 
-// A record's rules say how a key without a value reads, how integers read, and how a failure
-// reads: failure() for a key (the record's name goes before it), notAnObject() whole.
+// A record's rules say how a key without a value reads, how integers read, how a nested record
+// reads, and how a failure reads: failure() for a key (the record's name goes before it),
+// notAnObject() whole. A family whose back end has rules of its own declares a struct of the
+// same members beside its records (kNestedFailurePassesOn: a nested record's failure is passed
+// on whole, without the outer record's name and key).
 //
 // The publishing records' rules: a key of a member that is not optional must hold a value, an
 // integer may arrive as a float and is cut toward zero, and a nested record fails in its own
