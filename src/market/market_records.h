@@ -10,12 +10,15 @@
 
 #include "editor/ai/workflow_events.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <QString>
 
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ltt::market {
@@ -27,6 +30,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The rules of the market records: a failure names the innermost record that holds the key,
+// "AIConfigOption: \"option_value\" is not a text".
+struct MarketRules {
+    static constexpr bool kValuesRequired = true;
+    static constexpr bool kCutFloats = true;
+    static constexpr bool kNestedNamed = true;
+    static constexpr bool kNestedFailurePassesOn = true;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string notAnObject(std::string_view typeName);
+};
+
 struct AIConfigOption {
     QString id;
     QString configId;
@@ -36,7 +50,11 @@ struct AIConfigOption {
     static AIConfigOption fromJson(const Json& json);
     Json toJson() const;
 
-    LTT_FIELDS(AIConfigOption, id, configId, optionKey, optionValue)
+    LTT_RECORD(AIConfigOption, MarketRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(configId, "config_id"),
+               LTT_COLUMN(optionKey, "option_key"),
+               LTT_COLUMN(optionValue, "option_value"))
     friend bool operator==(const AIConfigOption&, const AIConfigOption&) = default;
 };
 
@@ -57,8 +75,18 @@ struct AIConfig {
     static AIConfig fromJson(const Json& json);
     Json toJson() const;
 
-    LTT_FIELDS(AIConfig, id, configName, configKey, configValue, required, configType, description, min, max,
-               maxLens, aiOptions)
+    LTT_RECORD(AIConfig, MarketRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(configName, "config_name"),
+               LTT_COLUMN(configKey, "config_key"),
+               LTT_COLUMN(configValue, "config_value"),
+               LTT_COLUMN(required, "required"),
+               LTT_COLUMN(configType, "config_type"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(min, "min"),
+               LTT_COLUMN(max, "max"),
+               LTT_COLUMN(maxLens, "max_lens"),
+               LTT_COLUMN(aiOptions, "ai_options"))
     friend bool operator==(const AIConfig&, const AIConfig&) = default;
 };
 
@@ -72,7 +100,11 @@ struct QdwIMAICategory {
     static QdwIMAICategory fromJson(const Json& json);
     Json toJson() const;
 
-    LTT_FIELDS(QdwIMAICategory, id, name, icon, description)
+    LTT_RECORD(QdwIMAICategory, MarketRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(icon, "icon"),
+               LTT_COLUMN(description, "description"))
     friend bool operator==(const QdwIMAICategory&, const QdwIMAICategory&) = default;
 };
 
@@ -105,9 +137,30 @@ struct AICard {
     static AICard fromJson(const Json& json);
     Json toJson() const;
 
-    LTT_FIELDS(AICard, id, icon, remoteIcon, title, description, generateCount, estimatePower, categoryId, greeting,
-               processingHintText, fastOptions, renderMode, payMode, payPower, unitChars, likeCount, isVipExclusive,
-               supportStop, createdAt, updatedAt, deletedAt, aiConfigs, category)
+    LTT_RECORD(AICard, MarketRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(icon, "icon"),
+               LTT_COLUMN(remoteIcon, "remote_icon"),
+               LTT_COLUMN(title, "title"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(generateCount, "generate_count"),
+               LTT_COLUMN(estimatePower, "estimate_power"),
+               LTT_COLUMN(categoryId, "category_id"),
+               LTT_COLUMN(greeting, "greeting"),
+               LTT_COLUMN(processingHintText, "processing_hint_text"),
+               LTT_COLUMN(fastOptions, "fast_options"),
+               LTT_COLUMN(renderMode, "render_mode"),
+               LTT_COLUMN(payMode, "pay_mode"),
+               LTT_COLUMN(payPower, "pay_power"),
+               LTT_COLUMN(unitChars, "unit_chars"),
+               LTT_COLUMN(likeCount, "like_count"),
+               LTT_COLUMN(isVipExclusive, "is_vip_exclusive"),
+               LTT_COLUMN(supportStop, "support_stop"),
+               LTT_COLUMN(createdAt, "created_at"),
+               LTT_COLUMN(updatedAt, "updated_at"),
+               LTT_COLUMN(deletedAt, "deleted_at"),
+               LTT_COLUMN(aiConfigs, "ai_configs"),
+               LTT_COLUMN(category, "category"))
     friend bool operator==(const AICard&, const AICard&) = default;
 };
 
@@ -122,7 +175,13 @@ struct AICategory {
     static AICategory fromJson(const Json& json);
     Json toJson() const;
 
-    LTT_FIELDS(AICategory, id, name, icon, remoteIcon, description, aiCards)
+    LTT_RECORD(AICategory, MarketRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(icon, "icon"),
+               LTT_COLUMN(remoteIcon, "remote_icon"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(aiCards, "ai_cards"))
     friend bool operator==(const AICategory&, const AICategory&) = default;
 };
 

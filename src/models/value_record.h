@@ -166,10 +166,23 @@ QString valueText(const T& value)
     }
 }
 
+namespace detail {
+// The names of a record's fields: from its column table, or from the list of LTT_FIELDS.
+template <typename T>
+std::vector<std::string_view> fieldNamesOf()
+{
+    if constexpr (requires { typename T::RecordRules; }) {
+        return T::withColumns([](const auto&... column) { return std::vector<std::string_view> {column.name...}; });
+    } else {
+        return splitFieldNames(T::kFieldList);
+    }
+}
+} // namespace detail
+
 template <ValueRecord T>
 QString textForm(const T& record)
 {
-    static const auto names = detail::splitFieldNames(T::kFieldList);
+    static const auto names = detail::fieldNamesOf<T>();
     static const auto secrets = [] {
         if constexpr (requires { T::kSecretFieldList; })
             return detail::splitFieldNames(T::kSecretFieldList);

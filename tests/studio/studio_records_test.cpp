@@ -290,3 +290,86 @@ TEST(StudioGeneration, aNonMapElementOfAListFailsTheRead)
 
 } // namespace
 } // namespace ltt::studio
+
+namespace ltt::studio {
+namespace {
+
+// Every key of a studio, its member (with the member's persona and its own studio) and a
+// capability switch, in the order the records write them.
+constexpr const char* kFullStudio =
+    R"({"id":"s1","name":"工作室","description":"写测评","creator_id":"u1","status":"paused",)"
+    R"("cover_image_url":"https://c/1.png","collaboration_mode":"intelligent",)"
+    R"("settings":{"auto_task_assignment":false,"enable_notifications":true,"allow_member_invites":true,)"
+    R"("max_members":4,"custom_settings":{"k":"v"}},"created_at":"2025-03-01T09:00:00.123Z",)"
+    R"("updated_at":"2025-03-01T09:00:00.000","last_active_at":"2025-03-02T10:00:00.000Z",)"
+    R"("members":[{"id":"m1","virtual_human_id":"3","studio_id":"s1","nickname":"小新","custom_role":null,)"
+    R"("status":"online","permissions":{"can_create_tasks":true,"can_assign_tasks":false,"can_modify_tasks":false,)"
+    R"("can_delete_tasks":false,"can_invite_members":false,"can_manage_members":false,"can_access_settings":true,)"
+    R"("custom_permissions":["x"]},"studio_config":{},"joined_at":"2025-03-01T09:00:00.000Z",)"
+    R"("last_active_at":"2025-03-01T09:30:00.000Z","capability_stats":{"total_capabilities":5,)"
+    R"("mounted_capabilities":2},"virtual_human":{"id":"3","name":"小新","title":"编辑","description":"",)"
+    R"("avatar":null,"animation":"wave","owner_id":"u1","created_at":"2025-01-01T00:00:00.000Z",)"
+    R"("updated_at":"2025-01-02T00:00:00.000Z"},"studio":null}],"completed_tasks_count":12})";
+
+constexpr const char* kFullSwitch =
+    R"({"id":"e1","studio_id":"s1","system_capability_id":"c1","is_enabled":false,"priority":2,)"
+    R"("config_override":{"a":1},"usage_limits":{},"status":"inactive","created_at":"2025-03-01T09:00:00.000Z",)"
+    R"("updated_at":"2025-03-01T09:00:00.000Z","system_capability":{"id":"c1","name":"web_search",)"
+    R"("display_name":"联网搜索","description":"","type":"web_crawl","version":"2.0.0","status":"active",)"
+    R"("config":{},"input_schema":{},"output_schema":{},"icon":null,"category":"general","tags":["t"],)"
+    R"("is_built_in":true,"created_at":"2025-03-01T09:00:00.000Z","updated_at":"2025-03-01T09:00:00.000Z"}})";
+
+TEST(StudioRecordBytes, aFullStudioAndSwitchAreWrittenByteForByteAsRead)
+{
+    const auto studio = Studio::fromJson(Json::parse(kFullStudio));
+    ASSERT_TRUE(studio.ok()) << studio.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(studio->toJson()), QByteArray(kFullStudio));
+    const auto enable = StudioSystemCapabilityEnable::fromJson(Json::parse(kFullSwitch));
+    ASSERT_TRUE(enable.ok()) << enable.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(enable->toJson()), QByteArray(kFullSwitch));
+}
+
+TEST(StudioRecordBytes, aMinimalStudioWritesEveryDefault)
+{
+    const auto studio = Studio::fromJson(
+        Json::parse(R"({"id":9,"created_at":"2025-03-01T09:00:00Z","updated_at":"2025-03-01T09:00:00Z"})"));
+    ASSERT_TRUE(studio.ok()) << studio.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(studio->toJson()),
+              QByteArray(R"({"id":"9","name":"","description":"","creator_id":"","status":"active",)"
+                         R"("cover_image_url":null,"collaboration_mode":"intelligent","settings":{)"
+                         R"("auto_task_assignment":true,"enable_notifications":true,"allow_member_invites":false,)"
+                         R"("max_members":10,"custom_settings":{}},"created_at":"2025-03-01T09:00:00.000Z",)"
+                         R"("updated_at":"2025-03-01T09:00:00.000Z","last_active_at":null,"members":[],)"
+                         R"("completed_tasks_count":0})"));
+}
+
+TEST(StudioRecordBytes, aFailedReadNamesTheOutermostRecordAndTheKey)
+{
+    const std::vector<std::pair<const char*, const char*>> rows {
+        {R"({"name":5})", R"(Studio: "name" is not a string)"},
+        {R"({"settings":[]})", R"(Studio: "settings" is not an object)"},
+        {R"({"settings":{"max_members":1.5}})", R"(Studio: "max_members" is not an integer)"},
+        {R"({"members":{}})", R"(Studio: "members" is not a list)"},
+        {R"({"members":[3]})", R"(Studio: "members" is not a list of objects)"},
+        {R"({"members":[{"capability_stats":[]}]})", R"(Studio: "capability_stats" is not an object)"},
+        {R"({"members":[{"permissions":{"custom_permissions":[1]}}]})",
+         R"(Studio: "custom_permissions" is not a list of strings)"},
+        {R"({"members":[{"studio_config":"x"}]})", R"(Studio: "studio_config" is not a map)"},
+        {R"({"last_active_at":"soon"})", R"(Studio: "last_active_at" is not an ISO 8601 time)"},
+        {R"({"status":1})", R"(Studio: "status" is not a string)"},
+        {R"({"completed_tasks_count":true})", R"(Studio: "completed_tasks_count" is not an integer)"},
+        {R"([])", R"(Studio: "Studio" is not an object)"},
+    };
+    for (const auto& [text, message] : rows) {
+        const auto studio = Studio::fromJson(Json::parse(text));
+        ASSERT_FALSE(studio.ok()) << text;
+        EXPECT_EQ(studio.error().message.toStdString(), message) << text;
+    }
+    EXPECT_EQ(StudioPage::fromJson(Json::parse(R"({"total_count":3})")).error().message.toStdString(),
+              R"(StudioPage: "studios" is not a list)");
+    EXPECT_EQ(StudioPage::fromJson(Json::parse(R"({"studios":[],"page_size":"20"})")).error().message.toStdString(),
+              R"(StudioPage: "page_size" is not an integer)");
+}
+
+} // namespace
+} // namespace ltt::studio

@@ -1,6 +1,6 @@
 #include "publish/model/pending_post_records.h"
 
-#include "publish/model/record_json.h"
+#include "models/record_io.h"
 
 namespace ltt::publish {
 
@@ -15,8 +15,8 @@ CoverType coverTypeFromWire(qint64 value)
 }
 
 #define LTT_RECORD_JSON(Name)                                                                        \
-    Result<Name> Name::fromJson(const Json& json) { return detail::readRecord<Name>(json); }         \
-    Json Name::toJson() const { return detail::writeRecord(*this); }
+    Result<Name> Name::fromJson(const Json& json) { return record::read<Name>(json); }         \
+    Json Name::toJson() const { return record::write(*this); }
 
 LTT_RECORD_JSON(ViewBjhCookieEntity)
 LTT_RECORD_JSON(ViewDouyinCookieEntity)

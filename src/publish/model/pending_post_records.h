@@ -14,12 +14,12 @@
 #include "models/api_result.h"
 #include "models/enum_codec.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 #include "platforms/platform_entity.h"
 
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -33,13 +33,6 @@ LTT_ENUM(CoverType, Single = 1, Triple = 3, None = 0, Custom = -1)
 // Any stored integer without a layout of its own reads as Single.
 [[nodiscard]] CoverType coverTypeFromWire(qint64 value);
 [[nodiscard]] constexpr qint64 coverTypeToWire(CoverType type) { return qint64(type); }
-
-// One JSON key of a record, in the order the record writes them.
-struct WireKey {
-    const char* name;
-    // A missing or null value reads as "{}" (the media facts of a video, which older rows lack).
-    bool missingAsEmptyObject = false;
-};
 
 // The account link of one platform: ties a bound account to one pending post.
 #define LTT_PENDING_POST_LINK(Name, postField, postKey)                                              \
@@ -56,27 +49,21 @@ struct WireKey {
         std::optional<QString> expireAt;                                                             \
         std::optional<platforms::PlatformEntity> platformEntity; /* "from_cookie", with its cookie */ \
                                                                                                      \
-        static constexpr std::array kKeys {WireKey {"id"},                                           \
-                                           WireKey {"from_cookie_id"},                               \
-                                           WireKey {postKey},                                        \
-                                           WireKey {"platform_uuid"},                                \
-                                           WireKey {"platform"},                                     \
-                                           WireKey {"platform_username"},                            \
-                                           WireKey {"platform_avatar"},                              \
-                                           WireKey {"ip_address"},                                   \
-                                           WireKey {"created_at"},                                   \
-                                           WireKey {"expire_at"},                                    \
-                                           WireKey {"from_cookie"}};                                 \
         [[nodiscard]] static Result<Name> fromJson(const Json& json);                                \
         [[nodiscard]] Json toJson() const;                                                           \
-        LTT_FIELDS(Name, id, fromCookieID, postField, platformUUID, platform, platformUsername,      \
-                   platformAvatar, ipAddress, createdAt, expireAt, platformEntity)                   \
+        LTT_RECORD(Name, record::Strict, LTT_COLUMN(id, "id"), LTT_COLUMN(fromCookieID, "from_cookie_id"), \
+                   LTT_COLUMN(postField, postKey), LTT_COLUMN(platformUUID, "platform_uuid"),        \
+                   LTT_COLUMN(platform, "platform"), LTT_COLUMN(platformUsername, "platform_username"), \
+                   LTT_COLUMN(platformAvatar, "platform_avatar"), LTT_COLUMN(ipAddress, "ip_address"), \
+                   LTT_COLUMN(createdAt, "created_at"), LTT_COLUMN(expireAt, "expire_at"),           \
+                   LTT_COLUMN(platformEntity, "from_cookie"))                                        \
         friend bool operator==(const Name&, const Name&) = default;                                  \
     };
 
-#define LTT_PENDING_POST_MEDIA_KEYS(postKey)                                                         \
-    WireKey {"id"}, WireKey {"uuid"}, WireKey {postKey}, WireKey {"media_type"}, WireKey {"media_url"}, \
-        WireKey {"description"}, WireKey {"sort_order"}
+#define LTT_PENDING_POST_MEDIA_COLUMNS(postField, postKey)                                           \
+    LTT_COLUMN(id, "id"), LTT_COLUMN(uuid, "uuid"), LTT_COLUMN(postField, postKey),                  \
+        LTT_COLUMN(mediaType, "media_type"), LTT_COLUMN(mediaURL, "media_url"),                      \
+        LTT_COLUMN(description, "description"), LTT_COLUMN(sortOrder, "sort_order")
 
 // A media row of an article platform's pending post.
 #define LTT_PENDING_POST_MEDIA(Name, postField, postKey)                                             \
@@ -89,10 +76,9 @@ struct WireKey {
         QString description;                                                                         \
         qint64 sortOrder = 0;                                                                        \
                                                                                                      \
-        static constexpr std::array kKeys {LTT_PENDING_POST_MEDIA_KEYS(postKey)};                    \
         [[nodiscard]] static Result<Name> fromJson(const Json& json);                                \
         [[nodiscard]] Json toJson() const;                                                           \
-        LTT_FIELDS(Name, id, uuid, postField, mediaType, mediaURL, description, sortOrder)           \
+        LTT_RECORD(Name, record::Strict, LTT_PENDING_POST_MEDIA_COLUMNS(postField, postKey))         \
         friend bool operator==(const Name&, const Name&) = default;                                  \
     };
 
@@ -108,10 +94,11 @@ struct WireKey {
         qint64 sortOrder = 0;                                                                        \
         QString extra = QStringLiteral("{}"); /* JSON text: "duration" (s), "width", "height" */     \
                                                                                                      \
-        static constexpr std::array kKeys {LTT_PENDING_POST_MEDIA_KEYS(postKey), WireKey {"extra", true}}; \
         [[nodiscard]] static Result<Name> fromJson(const Json& json);                                \
         [[nodiscard]] Json toJson() const;                                                           \
-        LTT_FIELDS(Name, id, uuid, postField, mediaType, mediaURL, description, sortOrder, extra)    \
+        /* Older rows lack the facts: missing or null reads as "{}". */                              \
+        LTT_RECORD(Name, record::Strict, LTT_PENDING_POST_MEDIA_COLUMNS(postField, postKey),         \
+                   LTT_COLUMN(extra, "extra", record::keepDefault))                                  \
         friend bool operator==(const Name&, const Name&) = default;                                  \
     };
 
@@ -132,7 +119,7 @@ LTT_PENDING_POST_MEDIA(ViewXhsMedia, xhsViewID, "xhs_view_id")
 LTT_PENDING_POST_MEDIA(ViewZhihuMedia, zhihuViewID, "zhihu_view_id")
 
 #undef LTT_PENDING_POST_LINK
-#undef LTT_PENDING_POST_MEDIA_KEYS
+#undef LTT_PENDING_POST_MEDIA_COLUMNS
 #undef LTT_PENDING_POST_MEDIA
 #undef LTT_PENDING_POST_VIDEO_MEDIA
 
@@ -167,15 +154,26 @@ struct ViewBjhEntity {
     std::optional<std::vector<ViewBjhCookieEntity>> viewBjhCookies;
     std::optional<std::vector<ViewBjhMedia>> viewBjhMedia;
 
-    static constexpr std::array kKeys {
-        WireKey {"id"}, WireKey {"name"}, WireKey {"view_type"}, WireKey {"publish_content"}, WireKey {"location"},
-        WireKey {"public"}, WireKey {"immediately_publish"}, WireKey {"delay_at"}, WireKey {"from_view_id"},
-        WireKey {"publish_status"}, WireKey {"published_at"}, WireKey {"topics"}, WireKey {"ats"},
-        WireKey {"categorys"}, WireKey {"cover_type"}, WireKey {"bjh_view_cookies"}, WireKey {"bjh_view_media"}};
     [[nodiscard]] static Result<ViewBjhEntity> fromJson(const Json& json);
     LTT_PENDING_POST_PLATFORM("baijiahao", "bjh", ViewBjhCookieEntity, ViewBjhMedia, viewBjhCookies, viewBjhMedia)
-    LTT_FIELDS(ViewBjhEntity, id, name, viewType, publishContent, location, isPublic, immediatelyPublish, delayAt,
-               fromViewID, publishStatus, publishedAt, topics, ats, categorys, coverType, viewBjhCookies, viewBjhMedia)
+    LTT_RECORD(ViewBjhEntity, record::Strict,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(viewType, "view_type"),
+               LTT_COLUMN(publishContent, "publish_content"),
+               LTT_COLUMN(location, "location"),
+               LTT_COLUMN(isPublic, "public"),
+               LTT_COLUMN(immediatelyPublish, "immediately_publish"),
+               LTT_COLUMN(delayAt, "delay_at"),
+               LTT_COLUMN(fromViewID, "from_view_id"),
+               LTT_COLUMN(publishStatus, "publish_status"),
+               LTT_COLUMN(publishedAt, "published_at"),
+               LTT_COLUMN(topics, "topics"),
+               LTT_COLUMN(ats, "ats"),
+               LTT_COLUMN(categorys, "categorys"),
+               LTT_COLUMN(coverType, "cover_type"),
+               LTT_COLUMN(viewBjhCookies, "bjh_view_cookies"),
+               LTT_COLUMN(viewBjhMedia, "bjh_view_media"))
     friend bool operator==(const ViewBjhEntity&, const ViewBjhEntity&) = default;
 };
 
@@ -202,18 +200,31 @@ struct ViewToutiaoEntity {
     std::optional<std::vector<ViewToutiaoCookieEntity>> viewToutiaoCookies;
     std::optional<std::vector<ViewToutiaoMedia>> viewToutiaoMedia;
 
-    static constexpr std::array kKeys {
-        WireKey {"id"}, WireKey {"pcg_id"}, WireKey {"name"}, WireKey {"content"}, WireKey {"view_type"},
-        WireKey {"from_view_id"}, WireKey {"publish_status"}, WireKey {"published_at"}, WireKey {"extra"},
-        WireKey {"location"}, WireKey {"sync_wei_toutiao"}, WireKey {"activity_tag"}, WireKey {"creation_declare"},
-        WireKey {"timer_status"}, WireKey {"article_ad_type"}, WireKey {"claim_origin"}, WireKey {"claim_exclusive"},
-        WireKey {"timer_time"}, WireKey {"cover_type"}, WireKey {"toutiao_view_cookies"}, WireKey {"toutiao_view_media"}};
     [[nodiscard]] static Result<ViewToutiaoEntity> fromJson(const Json& json);
     LTT_PENDING_POST_PLATFORM("toutiao", "toutiao", ViewToutiaoCookieEntity, ViewToutiaoMedia, viewToutiaoCookies,
                               viewToutiaoMedia)
-    LTT_FIELDS(ViewToutiaoEntity, id, pcgID, name, content, viewType, fromViewID, publishStatus, publishedAt, extra,
-               location, syncWeiToutiao, activityTag, creationDeclare, timerStatus, articleAdType, claimOrigin,
-               claimExclusive, timerTime, coverType, viewToutiaoCookies, viewToutiaoMedia)
+    LTT_RECORD(ViewToutiaoEntity, record::Strict,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(pcgID, "pcg_id"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(content, "content"),
+               LTT_COLUMN(viewType, "view_type"),
+               LTT_COLUMN(fromViewID, "from_view_id"),
+               LTT_COLUMN(publishStatus, "publish_status"),
+               LTT_COLUMN(publishedAt, "published_at"),
+               LTT_COLUMN(extra, "extra"),
+               LTT_COLUMN(location, "location"),
+               LTT_COLUMN(syncWeiToutiao, "sync_wei_toutiao"),
+               LTT_COLUMN(activityTag, "activity_tag"),
+               LTT_COLUMN(creationDeclare, "creation_declare"),
+               LTT_COLUMN(timerStatus, "timer_status"),
+               LTT_COLUMN(articleAdType, "article_ad_type"),
+               LTT_COLUMN(claimOrigin, "claim_origin"),
+               LTT_COLUMN(claimExclusive, "claim_exclusive"),
+               LTT_COLUMN(timerTime, "timer_time"),
+               LTT_COLUMN(coverType, "cover_type"),
+               LTT_COLUMN(viewToutiaoCookies, "toutiao_view_cookies"),
+               LTT_COLUMN(viewToutiaoMedia, "toutiao_view_media"))
     friend bool operator==(const ViewToutiaoEntity&, const ViewToutiaoEntity&) = default;
 };
 
@@ -235,15 +246,25 @@ struct ViewXhsEntity {
     std::optional<std::vector<ViewXhsCookieEntity>> viewXhsCookies;
     std::optional<std::vector<ViewXhsMedia>> viewXhsMedia;
 
-    static constexpr std::array kKeys {
-        WireKey {"id"}, WireKey {"name"}, WireKey {"view_type"}, WireKey {"publish_content"}, WireKey {"location"},
-        WireKey {"public"}, WireKey {"immediately_publish"}, WireKey {"delay_at"}, WireKey {"from_view_id"},
-        WireKey {"publish_status"}, WireKey {"published_at"}, WireKey {"topics"}, WireKey {"cover_type"},
-        WireKey {"ats"}, WireKey {"xhs_view_cookies"}, WireKey {"xhs_view_media"}};
     [[nodiscard]] static Result<ViewXhsEntity> fromJson(const Json& json);
     LTT_PENDING_POST_PLATFORM("xiaohongshu", "xhs", ViewXhsCookieEntity, ViewXhsMedia, viewXhsCookies, viewXhsMedia)
-    LTT_FIELDS(ViewXhsEntity, id, name, viewType, publishContent, location, isPublic, immediatelyPublish, delayAt,
-               fromViewID, publishStatus, publishedAt, topics, coverType, ats, viewXhsCookies, viewXhsMedia)
+    LTT_RECORD(ViewXhsEntity, record::Strict,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(viewType, "view_type"),
+               LTT_COLUMN(publishContent, "publish_content"),
+               LTT_COLUMN(location, "location"),
+               LTT_COLUMN(isPublic, "public"),
+               LTT_COLUMN(immediatelyPublish, "immediately_publish"),
+               LTT_COLUMN(delayAt, "delay_at"),
+               LTT_COLUMN(fromViewID, "from_view_id"),
+               LTT_COLUMN(publishStatus, "publish_status"),
+               LTT_COLUMN(publishedAt, "published_at"),
+               LTT_COLUMN(topics, "topics"),
+               LTT_COLUMN(coverType, "cover_type"),
+               LTT_COLUMN(ats, "ats"),
+               LTT_COLUMN(viewXhsCookies, "xhs_view_cookies"),
+               LTT_COLUMN(viewXhsMedia, "xhs_view_media"))
     friend bool operator==(const ViewXhsEntity&, const ViewXhsEntity&) = default;
 };
 
@@ -263,15 +284,23 @@ struct ViewZhihuEntity {
     std::optional<std::vector<ViewZhihuCookieEntity>> viewZhihuCookies;
     std::optional<std::vector<ViewZhihuMedia>> viewZhihuMedia;
 
-    static constexpr std::array kKeys {
-        WireKey {"id"}, WireKey {"name"}, WireKey {"view_type"}, WireKey {"cover"}, WireKey {"publish_content"},
-        WireKey {"from_view_id"}, WireKey {"bind_topics"}, WireKey {"creation_declare"}, WireKey {"publish_status"},
-        WireKey {"published_at"}, WireKey {"cover_type"}, WireKey {"event"}, WireKey {"zhihu_view_cookies"},
-        WireKey {"zhihu_view_media"}};
     [[nodiscard]] static Result<ViewZhihuEntity> fromJson(const Json& json);
     LTT_PENDING_POST_PLATFORM("zhihu", "zhihu", ViewZhihuCookieEntity, ViewZhihuMedia, viewZhihuCookies, viewZhihuMedia)
-    LTT_FIELDS(ViewZhihuEntity, id, name, viewType, cover, publishContent, fromViewID, bindTopics, creationDeclare,
-               publishStatus, publishedAt, coverType, event, viewZhihuCookies, viewZhihuMedia)
+    LTT_RECORD(ViewZhihuEntity, record::Strict,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(viewType, "view_type"),
+               LTT_COLUMN(cover, "cover"),
+               LTT_COLUMN(publishContent, "publish_content"),
+               LTT_COLUMN(fromViewID, "from_view_id"),
+               LTT_COLUMN(bindTopics, "bind_topics"),
+               LTT_COLUMN(creationDeclare, "creation_declare"),
+               LTT_COLUMN(publishStatus, "publish_status"),
+               LTT_COLUMN(publishedAt, "published_at"),
+               LTT_COLUMN(coverType, "cover_type"),
+               LTT_COLUMN(event, "event"),
+               LTT_COLUMN(viewZhihuCookies, "zhihu_view_cookies"),
+               LTT_COLUMN(viewZhihuMedia, "zhihu_view_media"))
     friend bool operator==(const ViewZhihuEntity&, const ViewZhihuEntity&) = default;
 };
 
@@ -299,18 +328,32 @@ struct ViewDouyinEntity {
     std::optional<std::vector<ViewDouyinCookieEntity>> viewDouyinCookies;
     std::optional<std::vector<ViewDouyinMedia>> viewDouyinMedia;
 
-    static constexpr std::array kKeys {
-        WireKey {"id"}, WireKey {"pcg_id"}, WireKey {"name"}, WireKey {"video_desc"}, WireKey {"view_type"},
-        WireKey {"from_view_id"}, WireKey {"publish_status"}, WireKey {"published_at"}, WireKey {"public"},
-        WireKey {"allow_save"}, WireKey {"sync_toutiao"}, WireKey {"location"}, WireKey {"topics"}, WireKey {"ats"},
-        WireKey {"event"}, WireKey {"collection"}, WireKey {"ext_reading"}, WireKey {"immediately_publish"},
-        WireKey {"delay_at"}, WireKey {"cover_type"}, WireKey {"douyin_view_cookies"}, WireKey {"douyin_view_media"}};
     [[nodiscard]] static Result<ViewDouyinEntity> fromJson(const Json& json);
     LTT_PENDING_POST_PLATFORM("douyin", "douyin", ViewDouyinCookieEntity, ViewDouyinMedia, viewDouyinCookies,
                               viewDouyinMedia)
-    LTT_FIELDS(ViewDouyinEntity, id, pcgID, name, videoDesc, viewType, fromViewID, publishStatus, publishedAt,
-               publicType, allowSave, syncToutiao, location, topics, ats, event, collection, extReading,
-               immediatelyPublish, delayAt, coverType, viewDouyinCookies, viewDouyinMedia)
+    LTT_RECORD(ViewDouyinEntity, record::Strict,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(pcgID, "pcg_id"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(videoDesc, "video_desc"),
+               LTT_COLUMN(viewType, "view_type"),
+               LTT_COLUMN(fromViewID, "from_view_id"),
+               LTT_COLUMN(publishStatus, "publish_status"),
+               LTT_COLUMN(publishedAt, "published_at"),
+               LTT_COLUMN(publicType, "public"),
+               LTT_COLUMN(allowSave, "allow_save"),
+               LTT_COLUMN(syncToutiao, "sync_toutiao"),
+               LTT_COLUMN(location, "location"),
+               LTT_COLUMN(topics, "topics"),
+               LTT_COLUMN(ats, "ats"),
+               LTT_COLUMN(event, "event"),
+               LTT_COLUMN(collection, "collection"),
+               LTT_COLUMN(extReading, "ext_reading"),
+               LTT_COLUMN(immediatelyPublish, "immediately_publish"),
+               LTT_COLUMN(delayAt, "delay_at"),
+               LTT_COLUMN(coverType, "cover_type"),
+               LTT_COLUMN(viewDouyinCookies, "douyin_view_cookies"),
+               LTT_COLUMN(viewDouyinMedia, "douyin_view_media"))
     friend bool operator==(const ViewDouyinEntity&, const ViewDouyinEntity&) = default;
 };
 
@@ -339,18 +382,32 @@ struct ViewKuaishouEntity {
     std::optional<std::vector<ViewKuaishouCookieEntity>> viewKuaishouCookies;
     std::optional<std::vector<ViewKuaishouMedia>> viewKuaishouMedia;
 
-    static constexpr std::array kKeys {
-        WireKey {"id"}, WireKey {"pcg_id"}, WireKey {"name"}, WireKey {"video_desc"}, WireKey {"view_type"},
-        WireKey {"from_view_id"}, WireKey {"publish_status"}, WireKey {"published_at"}, WireKey {"visibility_type"},
-        WireKey {"location"}, WireKey {"topics"}, WireKey {"ats"}, WireKey {"music"}, WireKey {"domain"},
-        WireKey {"goods"}, WireKey {"individualize"}, WireKey {"collection"}, WireKey {"immediately_publish"},
-        WireKey {"delay_at"}, WireKey {"cover_type"}, WireKey {"kuaishou_view_cookies"}, WireKey {"kuaishou_view_media"}};
     [[nodiscard]] static Result<ViewKuaishouEntity> fromJson(const Json& json);
     LTT_PENDING_POST_PLATFORM("kuaishou", "kuaishou", ViewKuaishouCookieEntity, ViewKuaishouMedia, viewKuaishouCookies,
                               viewKuaishouMedia)
-    LTT_FIELDS(ViewKuaishouEntity, id, pcgID, name, videoDesc, viewType, fromViewID, publishStatus, publishedAt,
-               visibilityType, location, topics, ats, music, domain, goods, individualize, collection,
-               immediatelyPublish, delayAt, coverType, viewKuaishouCookies, viewKuaishouMedia)
+    LTT_RECORD(ViewKuaishouEntity, record::Strict,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(pcgID, "pcg_id"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(videoDesc, "video_desc"),
+               LTT_COLUMN(viewType, "view_type"),
+               LTT_COLUMN(fromViewID, "from_view_id"),
+               LTT_COLUMN(publishStatus, "publish_status"),
+               LTT_COLUMN(publishedAt, "published_at"),
+               LTT_COLUMN(visibilityType, "visibility_type"),
+               LTT_COLUMN(location, "location"),
+               LTT_COLUMN(topics, "topics"),
+               LTT_COLUMN(ats, "ats"),
+               LTT_COLUMN(music, "music"),
+               LTT_COLUMN(domain, "domain"),
+               LTT_COLUMN(goods, "goods"),
+               LTT_COLUMN(individualize, "individualize"),
+               LTT_COLUMN(collection, "collection"),
+               LTT_COLUMN(immediatelyPublish, "immediately_publish"),
+               LTT_COLUMN(delayAt, "delay_at"),
+               LTT_COLUMN(coverType, "cover_type"),
+               LTT_COLUMN(viewKuaishouCookies, "kuaishou_view_cookies"),
+               LTT_COLUMN(viewKuaishouMedia, "kuaishou_view_media"))
     friend bool operator==(const ViewKuaishouEntity&, const ViewKuaishouEntity&) = default;
 };
 
@@ -375,18 +432,29 @@ struct ViewShipinhaoEntity {
     std::optional<std::vector<ViewShipinhaoCookieEntity>> viewShipinhaoCookies;
     std::optional<std::vector<ViewShipinhaoMedia>> viewShipinhaoMedia;
 
-    static constexpr std::array kKeys {
-        WireKey {"id"}, WireKey {"pcg_id"}, WireKey {"name"}, WireKey {"video_desc"}, WireKey {"view_type"},
-        WireKey {"from_view_id"}, WireKey {"publish_status"}, WireKey {"published_at"}, WireKey {"location"},
-        WireKey {"topics"}, WireKey {"ats"}, WireKey {"event"}, WireKey {"collection"}, WireKey {"ext_reading"},
-        WireKey {"immediately_publish"}, WireKey {"delay_at"}, WireKey {"cover_type"},
-        WireKey {"shipinhao_view_cookies"}, WireKey {"shipinhao_view_media"}};
     [[nodiscard]] static Result<ViewShipinhaoEntity> fromJson(const Json& json);
     LTT_PENDING_POST_PLATFORM("shipinhao", "shipinhao", ViewShipinhaoCookieEntity, ViewShipinhaoMedia,
                               viewShipinhaoCookies, viewShipinhaoMedia)
-    LTT_FIELDS(ViewShipinhaoEntity, id, pcgID, name, videoDesc, viewType, fromViewID, publishStatus, publishedAt,
-               location, topics, ats, event, collection, extReading, immediatelyPublish, delayAt, coverType,
-               viewShipinhaoCookies, viewShipinhaoMedia)
+    LTT_RECORD(ViewShipinhaoEntity, record::Strict,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(pcgID, "pcg_id"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(videoDesc, "video_desc"),
+               LTT_COLUMN(viewType, "view_type"),
+               LTT_COLUMN(fromViewID, "from_view_id"),
+               LTT_COLUMN(publishStatus, "publish_status"),
+               LTT_COLUMN(publishedAt, "published_at"),
+               LTT_COLUMN(location, "location"),
+               LTT_COLUMN(topics, "topics"),
+               LTT_COLUMN(ats, "ats"),
+               LTT_COLUMN(event, "event"),
+               LTT_COLUMN(collection, "collection"),
+               LTT_COLUMN(extReading, "ext_reading"),
+               LTT_COLUMN(immediatelyPublish, "immediately_publish"),
+               LTT_COLUMN(delayAt, "delay_at"),
+               LTT_COLUMN(coverType, "cover_type"),
+               LTT_COLUMN(viewShipinhaoCookies, "shipinhao_view_cookies"),
+               LTT_COLUMN(viewShipinhaoMedia, "shipinhao_view_media"))
     friend bool operator==(const ViewShipinhaoEntity&, const ViewShipinhaoEntity&) = default;
 };
 

@@ -7,6 +7,7 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/record_table.h"
 
 #include <QString>
 
@@ -37,6 +38,20 @@ struct PublishJob {
     [[nodiscard]] Json toJson() const;
 
     QString toString() const { return QStringLiteral("PublishJob"); }
+
+    LTT_RECORD_TABLE(PublishJob, record::Strict,
+                     LTT_COLUMN(id, "id"),
+                     LTT_COLUMN(status, "status"),
+                     LTT_COLUMN(zhihuViewID, "zhihu_view_id"),
+                     LTT_COLUMN(xhsViewID, "xhs_view_id"),
+                     LTT_COLUMN(toutiaoViewID, "toutiao_view_id"),
+                     LTT_COLUMN(shipinhaoViewID, "shipinhao_view_id"),
+                     LTT_COLUMN(douyinViewID, "douyin_view_id"),
+                     LTT_COLUMN(kuaishouViewID, "kuaishou_view_id"),
+                     LTT_COLUMN(bjhViewID, "bjh_view_id"),
+                     LTT_COLUMN(completedAt, "completed_at"),
+                     LTT_COLUMN(publishData, "publish_data"),
+                     LTT_COLUMN(selected, "selected"))
 };
 
 } // namespace ltt::publish

@@ -8,6 +8,7 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/soft_capability.h"
 #include "models/value_record.h"
 
@@ -73,7 +74,12 @@ struct StudioSettings {
 
     static Result<StudioSettings> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(StudioSettings, autoTaskAssignment, enableNotifications, allowMemberInvites, maxMembers, customSettings)
+    LTT_RECORD(StudioSettings, record::Lenient,
+               LTT_COLUMN(autoTaskAssignment, "auto_task_assignment"),
+               LTT_COLUMN(enableNotifications, "enable_notifications"),
+               LTT_COLUMN(allowMemberInvites, "allow_member_invites"),
+               LTT_COLUMN(maxMembers, "max_members"),
+               LTT_COLUMN(customSettings, "custom_settings"))
     friend bool operator==(const StudioSettings&, const StudioSettings&) = default;
 };
 
@@ -89,8 +95,15 @@ struct MemberPermissions {
 
     static Result<MemberPermissions> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(MemberPermissions, canCreateTasks, canAssignTasks, canModifyTasks, canDeleteTasks, canInviteMembers,
-               canManageMembers, canAccessSettings, customPermissions)
+    LTT_RECORD(MemberPermissions, record::Lenient,
+               LTT_COLUMN(canCreateTasks, "can_create_tasks"),
+               LTT_COLUMN(canAssignTasks, "can_assign_tasks"),
+               LTT_COLUMN(canModifyTasks, "can_modify_tasks"),
+               LTT_COLUMN(canDeleteTasks, "can_delete_tasks"),
+               LTT_COLUMN(canInviteMembers, "can_invite_members"),
+               LTT_COLUMN(canManageMembers, "can_manage_members"),
+               LTT_COLUMN(canAccessSettings, "can_access_settings"),
+               LTT_COLUMN(customPermissions, "custom_permissions"))
     friend bool operator==(const MemberPermissions&, const MemberPermissions&) = default;
 };
 
@@ -108,7 +121,16 @@ struct VirtualHumanSummary {
 
     static Result<VirtualHumanSummary> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(VirtualHumanSummary, id, name, title, description, avatar, animation, ownerId, createdAt, updatedAt)
+    LTT_RECORD(VirtualHumanSummary, record::Lenient,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(title, "title"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(avatar, "avatar"),
+               LTT_COLUMN(animation, "animation"),
+               LTT_COLUMN(ownerId, "owner_id", record::anyValueAsText),
+               LTT_COLUMN(createdAt, "created_at", record::nowWhenAbsent),
+               LTT_COLUMN(updatedAt, "updated_at", record::nowWhenAbsent))
     friend bool operator==(const VirtualHumanSummary&, const VirtualHumanSummary&) = default;
 };
 
@@ -132,8 +154,23 @@ struct SystemCapability {
 
     static Result<SystemCapability> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(SystemCapability, id, name, displayName, description, type, version, status, config, inputSchema,
-               outputSchema, icon, category, tags, isBuiltIn, createdAt, updatedAt)
+    LTT_RECORD(SystemCapability, record::Lenient,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(displayName, "display_name"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(type, "type"),
+               LTT_COLUMN(version, "version"),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(config, "config"),
+               LTT_COLUMN(inputSchema, "input_schema"),
+               LTT_COLUMN(outputSchema, "output_schema"),
+               LTT_COLUMN(icon, "icon"),
+               LTT_COLUMN(category, "category"),
+               LTT_COLUMN(tags, "tags"),
+               LTT_COLUMN(isBuiltIn, "is_built_in"),
+               LTT_COLUMN(createdAt, "created_at", record::nowWhenAbsent),
+               LTT_COLUMN(updatedAt, "updated_at", record::nowWhenAbsent))
     friend bool operator==(const SystemCapability&, const SystemCapability&) = default;
 };
 
@@ -151,10 +188,19 @@ struct StudioSystemCapabilityEnable {
     std::optional<SystemCapability> systemCapability;
 
     static Result<StudioSystemCapabilityEnable> fromJson(const Json& json);
-    // "system_capability" only when one is held.
     Json toJson() const;
-    LTT_FIELDS(StudioSystemCapabilityEnable, id, studioId, systemCapabilityId, isEnabled, priority, configOverride,
-               usageLimits, status, createdAt, updatedAt, systemCapability)
+    LTT_RECORD(StudioSystemCapabilityEnable, record::Lenient,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(studioId, "studio_id", record::anyValueAsText),
+               LTT_COLUMN(systemCapabilityId, "system_capability_id", record::anyValueAsText),
+               LTT_COLUMN(isEnabled, "is_enabled"),
+               LTT_COLUMN(priority, "priority"),
+               LTT_COLUMN(configOverride, "config_override"),
+               LTT_COLUMN(usageLimits, "usage_limits"),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(createdAt, "created_at", record::nowWhenAbsent),
+               LTT_COLUMN(updatedAt, "updated_at", record::nowWhenAbsent),
+               LTT_COLUMN(systemCapability, "system_capability", record::omitWhenAbsent))
     friend bool operator==(const StudioSystemCapabilityEnable&, const StudioSystemCapabilityEnable&) = default;
 };
 
@@ -178,7 +224,6 @@ struct StudioMember {
     Nested<Studio> studio;
 
     static Result<StudioMember> fromJson(const Json& json);
-    // The counts as the object "capability_stats".
     Json toJson() const;
     StudioMember copyWithStatus(AIStudioMemberStatus next) const;
     // The member that stands for a pending addition: "temp_" + the persona id + "_" + `nowMs`,
@@ -186,8 +231,21 @@ struct StudioMember {
     static StudioMember temporary(const QString& studioId, const AddStudioMemberRequest& request, qint64 nowMs);
     static StudioMember temporary(const QString& studioId, const AddStudioMemberRequest& request);
     bool isTemporary() const { return id.startsWith(QLatin1String("temp_")); }
-    LTT_FIELDS(StudioMember, id, virtualHumanId, studioId, nickname, customRole, status, permissions, studioConfig,
-               joinedAt, lastActiveAt, totalCapabilities, mountedCapabilities, virtualHuman, studio)
+    LTT_RECORD(StudioMember, record::Lenient,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(virtualHumanId, "virtual_human_id", record::anyValueAsText),
+               LTT_COLUMN(studioId, "studio_id", record::anyValueAsText),
+               LTT_COLUMN(nickname, "nickname"),
+               LTT_COLUMN(customRole, "custom_role"),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(permissions, "permissions"),
+               LTT_COLUMN(studioConfig, "studio_config"),
+               LTT_COLUMN(joinedAt, "joined_at", record::nowWhenAbsent),
+               LTT_COLUMN(lastActiveAt, "last_active_at", record::nowWhenAbsent),
+               LTT_COLUMN(totalCapabilities, "total_capabilities", record::inside("capability_stats")),
+               LTT_COLUMN(mountedCapabilities, "mounted_capabilities", record::inside("capability_stats")),
+               LTT_COLUMN(virtualHuman, "virtual_human"),
+               LTT_COLUMN(studio, "studio"))
     friend bool operator==(const StudioMember&, const StudioMember&) = default;
 };
 
@@ -208,7 +266,6 @@ struct Studio {
     std::vector<StudioSystemCapabilityEnable> systemCapabilityEnables; // read only
 
     static Result<Studio> fromJson(const Json& json);
-    // Thirteen keys; the capability switches are not written.
     Json toJson() const;
 
     // The switches that are on, in their order.
@@ -216,8 +273,21 @@ struct Studio {
     // Members whose status is not offline.
     int onlineMemberCount() const;
 
-    LTT_FIELDS(Studio, id, name, description, creatorId, status, coverImageUrl, collaborationMode, settings, createdAt,
-               updatedAt, lastActiveAt, members, completedTasksCount, systemCapabilityEnables)
+    LTT_RECORD(Studio, record::Lenient,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(creatorId, "creator_id", record::anyValueAsText),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(coverImageUrl, "cover_image_url"),
+               LTT_COLUMN(collaborationMode, "collaboration_mode"),
+               LTT_COLUMN(settings, "settings"),
+               LTT_COLUMN(createdAt, "created_at", record::nowWhenAbsent),
+               LTT_COLUMN(updatedAt, "updated_at", record::nowWhenAbsent),
+               LTT_COLUMN(lastActiveAt, "last_active_at"),
+               LTT_COLUMN(members, "members"),
+               LTT_COLUMN(completedTasksCount, "completed_tasks_count"),
+               LTT_COLUMN(systemCapabilityEnables, "system_capability_enables", record::notWritten))
     friend bool operator==(const Studio&, const Studio&) = default;
 };
 
@@ -230,7 +300,11 @@ struct StudioPage {
     bool hasMore = false;
 
     static Result<StudioPage> fromJson(const Json& json);
-    LTT_FIELDS(StudioPage, studios, totalCount, currentPage, hasMore)
+    LTT_RECORD(StudioPage, record::Lenient,
+               LTT_COLUMN(studios, "studios", record::required),
+               LTT_COLUMN(totalCount, "total_count"),
+               LTT_COLUMN(currentPage, "current_page"),
+               LTT_COLUMN(hasMore, "has_more"))
     friend bool operator==(const StudioPage&, const StudioPage&) = default;
 };
 

@@ -229,3 +229,95 @@ TEST(PublishJobTest, readsStrictly)
 
 } // namespace
 } // namespace ltt::publish::test
+
+namespace ltt::publish::test {
+namespace {
+
+// Every key of a Douyin pending post, a link and a video row, in the order the back end keeps.
+constexpr const char* kFullDouyinPost =
+    R"({"id":"5","pcg_id":12,"name":"标题","video_desc":"描述","view_type":"video","from_view_id":"77",)"
+    R"("publish_status":"pending","published_at":"2024-05-01 08:00:00","public":1,"allow_save":0,"sync_toutiao":1,)"
+    R"("location":"{\"poi_id\":\"1\"}","topics":"[]","ats":"[]","event":"","collection":"{}","ext_reading":"",)"
+    R"("immediately_publish":false,"delay_at":"2024-05-02 09:00:00","cover_type":3,)"
+    R"("douyin_view_cookies":[{"id":"8","from_cookie_id":"3","douyin_view_id":"5","platform_uuid":"u-1",)"
+    R"("platform":"douyin","platform_username":"名","platform_avatar":"https://a/1.png","ip_address":"1.2.3.4",)"
+    R"("created_at":"2024-05-01T08:00:00Z","expire_at":"2024-06-01T08:00:00Z","from_cookie":null}],)"
+    R"("douyin_view_media":[{"id":"9","uuid":"m-1","douyin_view_id":"5","media_type":"video",)"
+    R"("media_url":"/v.mp4","description":"","sort_order":2,"extra":"{\"duration\":3}"}]})";
+
+// Only what a Zhihu pending post requires; the optional keys come back as null.
+constexpr const char* kMinimalZhihuPost =
+    R"({"id":"6","name":"","view_type":"article","cover":"","publish_content":"<p>正文</p>","from_view_id":"77",)"
+    R"("bind_topics":"","creation_declare":"","publish_status":"pending","cover_type":0})";
+constexpr const char* kMinimalZhihuPostWritten =
+    R"({"id":"6","name":"","view_type":"article","cover":"","publish_content":"<p>正文</p>","from_view_id":"77",)"
+    R"("bind_topics":"","creation_declare":"","publish_status":"pending","published_at":null,"cover_type":0,)"
+    R"("event":null,"zhihu_view_cookies":null,"zhihu_view_media":null})";
+
+TEST(PendingPostBytesTest, aFullPostIsWrittenByteForByteAsItWasRead)
+{
+    const auto post = ViewDouyinEntity::fromJson(Json::parse(kFullDouyinPost));
+    ASSERT_TRUE(post.ok()) << post.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(post->toJson()), QByteArray(kFullDouyinPost));
+    EXPECT_EQ(post->viewDouyinMedia->front().extra, QStringLiteral("{\"duration\":3}"));
+    EXPECT_EQ(post->viewDouyinCookies->front().douyinViewID, QStringLiteral("5"));
+}
+
+TEST(PendingPostBytesTest, aMinimalPostWritesItsAbsentKeysAsNull)
+{
+    const auto post = ViewZhihuEntity::fromJson(Json::parse(kMinimalZhihuPost));
+    ASSERT_TRUE(post.ok()) << post.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(post->toJson()), QByteArray(kMinimalZhihuPostWritten));
+    const auto again = ViewZhihuEntity::fromJson(post->toJson());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), post.value());
+}
+
+TEST(PendingPostBytesTest, aFailedReadNamesTheRecordAndTheKey)
+{
+    struct Row {
+        std::function<void(Json&)> change;
+        const char* message;
+    };
+    const std::vector<Row> rows {
+        {[](Json& j) { j.erase("publish_status"); }, R"(ViewDouyinEntity: "publish_status" must be a text)"},
+        {[](Json& j) { j["pcg_id"] = "12"; }, R"(ViewDouyinEntity: "pcg_id" must be a number)"},
+        {[](Json& j) { j["immediately_publish"] = nullptr; }, R"(ViewDouyinEntity: "immediately_publish" must be a boolean)"},
+        {[](Json& j) { j["location"] = 1; }, R"(ViewDouyinEntity: "location" must be a text or null)"},
+        {[](Json& j) { j["douyin_view_media"] = Json::object(); },
+         R"(ViewDouyinEntity: "douyin_view_media" must be a list or null)"},
+        {[](Json& j) { j["douyin_view_media"][0].erase("media_url"); },
+         R"(ViewDouyinEntity: "douyin_view_media" ViewDouyinMedia: "media_url" must be a text)"},
+        {[](Json& j) { j["douyin_view_media"][0]["extra"] = Json::object(); },
+         R"(ViewDouyinEntity: "douyin_view_media" ViewDouyinMedia: "extra" must be a text)"},
+        {[](Json& j) { j["douyin_view_cookies"] = Json::array({1}); },
+         R"(ViewDouyinEntity: "douyin_view_cookies" ViewDouyinCookieEntity: not a JSON object)"},
+        {[](Json& j) { j = Json::array(); }, "ViewDouyinEntity: not a JSON object"},
+    };
+    for (const Row& row : rows) {
+        Json json = Json::parse(kFullDouyinPost);
+        row.change(json);
+        const auto post = ViewDouyinEntity::fromJson(json);
+        ASSERT_FALSE(post.ok()) << row.message;
+        EXPECT_EQ(post.error().message.toStdString(), row.message);
+    }
+}
+
+TEST(PublishJobTest, aFullJobIsWrittenByteForByteAndFailuresNameTheKey)
+{
+    constexpr const char* full =
+        R"({"id":"9","status":"complete","zhihu_view_id":"1","xhs_view_id":"2","toutiao_view_id":"3",)"
+        R"("shipinhao_view_id":"4","douyin_view_id":"5","kuaishou_view_id":"6","bjh_view_id":"7",)"
+        R"("completed_at":"2024-05-01 08:00:00","publish_data":"{}","selected":true})";
+    const auto job = PublishJob::fromJson(Json::parse(full));
+    ASSERT_TRUE(job.ok()) << job.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(job->toJson()), QByteArray(full));
+    EXPECT_EQ(PublishJob::fromJson(Json {{"id", "9"}}).error().message.toStdString(),
+              R"(PublishJob: "status" must be a text)");
+    EXPECT_EQ(PublishJob::fromJson(Json {{"id", "9"}, {"status", "s"}, {"selected", 1}}).error().message.toStdString(),
+              R"(PublishJob: "selected" must be a boolean or null)");
+    EXPECT_EQ(PublishJob::fromJson(Json::array()).error().message.toStdString(), "PublishJob: not a JSON object");
+}
+
+} // namespace
+} // namespace ltt::publish::test

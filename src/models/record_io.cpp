@@ -1,0 +1,216 @@
+#include "models/record_io.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace ltt::record {
+
+namespace {
+
+const char* strictWord(Expect expected)
+{
+    switch (expected) {
+    case Expect::Text: return "a text";
+    case Expect::Integer:
+    case Expect::Real: return "a number";
+    case Expect::Boolean: return "a boolean";
+    case Expect::TextList: return "a list of texts";
+    case Expect::Map:
+    case Expect::Object: return "an object";
+    case Expect::List: return "a list";
+    case Expect::ObjectList: return "a list of objects";
+    case Expect::Time: return "an ISO 8601 time";
+    }
+    return "a value";
+}
+
+const char* lenientWord(Expect expected)
+{
+    switch (expected) {
+    case Expect::Text: return "a string";
+    case Expect::Integer: return "an integer";
+    case Expect::Real: return "a number";
+    case Expect::Boolean: return "a boolean";
+    case Expect::TextList: return "a list of strings";
+    case Expect::Map: return "a map";
+    case Expect::Object: return "an object";
+    case Expect::List: return "a list";
+    case Expect::ObjectList: return "a list of objects";
+    case Expect::Time: return "an ISO 8601 time";
+    }
+    return "a value";
+}
+
+std::string quoted(std::string_view key)
+{
+    return "\"" + std::string(key) + "\"";
+}
+
+} // namespace
+
+std::string Strict::failure(std::string_view key, Expect expected, bool orNull)
+{
+    return quoted(key) + " must be " + strictWord(expected) + (orNull ? " or null" : "");
+}
+
+std::string Strict::notAnObject(std::string_view typeName)
+{
+    return std::string(typeName) + ": not a JSON object";
+}
+
+std::string Lenient::failure(std::string_view key, Expect expected, bool)
+{
+    return quoted(key) + " is not " + lenientWord(expected);
+}
+
+std::string Lenient::notAnObject(std::string_view typeName)
+{
+    return std::string(typeName) + ": " + failure(typeName, Expect::Object, false);
+}
+
+namespace detail {
+
+const Json* present(const Json& object, std::string_view key)
+{
+    return member(object, key);
+}
+
+namespace {
+
+std::optional<qint64> cutInteger(const Json& value)
+{
+    if (value.is_number_integer())
+        return value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())
+            ? std::nullopt
+            : std::optional<qint64>(value.get<qint64>());
+    if (!value.is_number_float())
+        return std::nullopt;
+    const double truncated = std::trunc(value.get<double>());
+    // 2^63 is the first double past the range; NaN fails both comparisons.
+    if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0))
+        return std::nullopt;
+    return qint64(truncated);
+}
+
+} // namespace
+
+std::optional<QString> wireText(const Json& value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    return toQString(value.get<std::string>());
+}
+
+bool readLeaf(const Json& value, unsigned flags, QString& field)
+{
+    if (flags & AnyValueAsText)
+        field = valueText(value);
+    else if (value.is_string())
+        field = toQString(value.get<std::string>());
+    else
+        return false;
+    return true;
+}
+
+bool readLeaf(const Json& value, unsigned flags, qint64& field)
+{
+    if (flags & kCutFloats) {
+        const std::optional<qint64> cut = cutInteger(value);
+        if (!cut)
+            return false;
+        field = *cut;
+        return true;
+    }
+    if (!value.is_number_integer())
+        return false;
+    field = value.get<qint64>();
+    return true;
+}
+
+bool readLeaf(const Json& value, unsigned, double& field)
+{
+    if (!value.is_number())
+        return false;
+    field = value.get<double>();
+    return true;
+}
+
+bool readLeaf(const Json& value, unsigned, bool& field)
+{
+    if (!value.is_boolean())
+        return false;
+    field = value.get<bool>();
+    return true;
+}
+
+bool readLeaf(const Json& value, unsigned, QStringList& field)
+{
+    if (!value.is_array())
+        return false;
+    QStringList texts;
+    for (const Json& item : value) {
+        if (!item.is_string())
+            return false;
+        texts << toQString(item.get<std::string>());
+    }
+    field = std::move(texts);
+    return true;
+}
+
+bool readLeaf(const Json& value, unsigned, Json& field)
+{
+    if (!value.is_object())
+        return false;
+    field = value;
+    return true;
+}
+
+bool readLeaf(const Json& value, unsigned, QDateTime& field)
+{
+    const QDateTime time = value.is_string() ? isoTime(toQString(value.get<std::string>())) : QDateTime();
+    if (!time.isValid())
+        return false;
+    // A time that names a zone is kept in UTC, one without stays local.
+    field = time.timeSpec() == Qt::LocalTime ? time : time.toUTC();
+    return true;
+}
+
+Json leafJson(const QString& field)
+{
+    return toStd(field);
+}
+
+Json leafJson(qint64 field)
+{
+    return field;
+}
+
+Json leafJson(double field)
+{
+    return field;
+}
+
+Json leafJson(bool field)
+{
+    return field;
+}
+
+Json leafJson(const QStringList& field)
+{
+    return jsonStringArray(field);
+}
+
+Json leafJson(const Json& field)
+{
+    return field;
+}
+
+Json leafJson(const QDateTime& field)
+{
+    return timeJson(field);
+}
+
+} // namespace detail
+
+} // namespace ltt::record

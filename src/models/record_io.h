@@ -1,0 +1,287 @@
+#pragma once
+
+// Reading and writing of the records that carry a column table (models/record_table.h). Meant
+// for the .cpp files that define a record's fromJson and toJson:
+//   Result<Media> Media::fromJson(const Json& json) { return record::read<Media>(json); }
+//   Json Media::toJson() const { return record::write(*this); }
+
+#include "models/api_result.h"
+#include "models/enum_codec.h"
+#include "models/json.h"
+#include "models/record_reading.h"
+#include "models/record_table.h"
+#include "models/value_record.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace ltt::record {
+
+template <typename T>
+concept TableRecord = requires { typename T::RecordRules; };
+
+// A record of its own reading, with fromJson answering a result (a bound account).
+template <typename T>
+concept ForeignRecord = !TableRecord<T> && requires(const Json& json, const T& value) {
+    { T::fromJson(json).ok() } -> std::convertible_to<bool>;
+    value.toJson();
+};
+
+// std::optional, or a holder of one nested record: empty or holding one value.
+template <typename T>
+concept OptionalLike = requires(const T& value) {
+    value.has_value();
+    *value;
+};
+
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename E>
+struct IsVector<std::vector<E>> : std::true_type {};
+
+template <TableRecord Record>
+Result<Record> read(const Json& json);
+template <TableRecord Record>
+Json write(const Record& record);
+
+namespace detail {
+
+// A failure whose message is already whole: not prefixed again with the record's name.
+struct CompleteFailure : ReadFailure {
+    using ReadFailure::ReadFailure;
+};
+
+const Json* present(const Json& object, std::string_view key);
+
+template <typename Rules>
+[[noreturn]] void fails(std::string_view key, Expect expected, bool orNull)
+{
+    throw ReadFailure(Rules::failure(key, expected, orNull));
+}
+
+// The readers of single values: false for a value of another kind.
+bool readLeaf(const Json& value, unsigned flags, QString& field);
+bool readLeaf(const Json& value, unsigned flags, qint64& field);
+bool readLeaf(const Json& value, unsigned flags, double& field);
+bool readLeaf(const Json& value, unsigned flags, bool& field);
+bool readLeaf(const Json& value, unsigned flags, QStringList& field);
+bool readLeaf(const Json& value, unsigned flags, Json& field);
+bool readLeaf(const Json& value, unsigned flags, QDateTime& field);
+// A wire text, or none when the value is of another kind.
+std::optional<QString> wireText(const Json& value);
+// The rules' integer reading, passed to the leaves with the column's flags.
+inline constexpr unsigned kCutFloats = 1u << 30;
+
+Json leafJson(const QString& field);
+Json leafJson(qint64 field);
+Json leafJson(double field);
+Json leafJson(bool field);
+Json leafJson(const QStringList& field);
+Json leafJson(const Json& field);
+Json leafJson(const QDateTime& field);
+
+template <typename Field>
+constexpr Expect expectOf()
+{
+    if constexpr (std::is_same_v<Field, QString> || std::is_enum_v<Field>)
+        return Expect::Text;
+    else if constexpr (std::is_same_v<Field, qint64>)
+        return Expect::Integer;
+    else if constexpr (std::is_same_v<Field, double>)
+        return Expect::Real;
+    else if constexpr (std::is_same_v<Field, bool>)
+        return Expect::Boolean;
+    else if constexpr (std::is_same_v<Field, QStringList>)
+        return Expect::TextList;
+    else if constexpr (std::is_same_v<Field, Json>)
+        return Expect::Map;
+    else if constexpr (std::is_same_v<Field, QDateTime>)
+        return Expect::Time;
+    else if constexpr (IsVector<Field>::value)
+        return Expect::List;
+    else if constexpr (OptionalLike<Field>)
+        return expectOf<std::remove_cvref_t<decltype(*std::declval<const Field&>())>>();
+    else
+        return Expect::Object;
+}
+
+template <typename Field>
+constexpr bool kIsLeaf = std::is_same_v<Field, QString> || std::is_same_v<Field, qint64>
+    || std::is_same_v<Field, double> || std::is_same_v<Field, bool>
+    || std::is_same_v<Field, QStringList> || std::is_same_v<Field, Json> || std::is_same_v<Field, QDateTime>;
+
+template <typename Rules, typename Record>
+void readColumns(const Json& object, Record& record);
+
+// A nested record: under named rules read whole, its failure named after its record (and after
+// the key, unless the rules pass it on as it is); otherwise read in place.
+template <typename Rules, typename Nested>
+void readNested(const Json& value, std::string_view key, Nested& nested, Expect notObject, bool orNull, bool listed)
+{
+    if constexpr (Rules::kNestedNamed || ForeignRecord<Nested>) {
+        if constexpr (TableRecord<Nested>) {
+            if (!listed && !value.is_object())
+                fails<Rules>(key, notObject, orNull);
+        }
+        auto read = [&] {
+            if constexpr (TableRecord<Nested>)
+                return record::read<Nested>(value);
+            else
+                return Nested::fromJson(value);
+        }();
+        if (!read.ok()) {
+            if constexpr (requires { Rules::kNestedFailurePassesOn; })
+                throw CompleteFailure(read.error().message.toStdString());
+            else
+                throw ReadFailure("\"" + std::string(key) + "\" " + read.error().message.toStdString());
+        }
+        nested = std::move(read).value();
+    } else {
+        if (!value.is_object())
+            fails<Rules>(key, notObject, orNull);
+        readColumns<typename Nested::RecordRules>(value, nested);
+    }
+}
+
+template <typename Rules, typename Field>
+void readValue(const Json& value, std::string_view key, unsigned flags, Field& field, bool orNull = false)
+{
+    if constexpr (kIsLeaf<Field>) {
+        if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field))
+            fails<Rules>(key, expectOf<Field>(), orNull);
+    } else if constexpr (OptionalLike<Field>) {
+        std::remove_cvref_t<decltype(*field)> inner {};
+        readValue<Rules>(value, key, flags, inner, true);
+        field = Field(std::move(inner));
+    } else if constexpr (std::is_enum_v<Field>) {
+        const std::optional<QString> text = wireText(value);
+        if (!text)
+            fails<Rules>(key, Expect::Text, orNull);
+        field = fromWire<Field>(*text, field);
+    } else if constexpr (IsVector<Field>::value) {
+        if (!value.is_array())
+            fails<Rules>(key, Expect::List, orNull);
+        Field list;
+        list.reserve(value.size());
+        for (const Json& item : value) {
+            typename Field::value_type element {};
+            readNested<Rules>(item, key, element, Expect::ObjectList, orNull, true);
+            list.push_back(std::move(element));
+        }
+        field = std::move(list);
+    } else if constexpr (TableRecord<Field> || ForeignRecord<Field>) {
+        readNested<Rules>(value, key, field, Expect::Object, orNull, false);
+    } else {
+        static_assert(sizeof(Field) == 0, "record::read: no reading for this member type");
+    }
+}
+
+template <typename Rules, typename Field>
+void readColumn(const Json& object, std::string_view group, std::string_view key, unsigned flags, Field& field)
+{
+    const Json* source = &object;
+    if (!group.empty()) {
+        source = present(object, group);
+        if (source && !source->is_object())
+            fails<Rules>(group, Expect::Object, false);
+    }
+    if (const Json* value = source ? present(*source, key) : nullptr) {
+        readValue<Rules>(*value, key, flags, field);
+        return;
+    }
+    if constexpr (OptionalLike<Field>) {
+        field = Field();
+    } else {
+        if constexpr (std::is_same_v<Field, QDateTime>) {
+            if (flags & NowWhenAbsent)
+                field = QDateTime::currentDateTime();
+        }
+        if ((flags & Required) || (Rules::kValuesRequired && !(flags & KeepDefault)))
+            fails<Rules>(key, expectOf<Field>(), false);
+    }
+}
+
+template <typename Rules, typename Record>
+void readColumns(const Json& object, Record& record)
+{
+    Record::withColumns(
+        [&](const auto&... c) { (readColumn<Rules>(object, c.group, c.key, c.flags, record.*c.member), ...); });
+}
+
+template <typename Field>
+Json valueJson(const Field& field)
+{
+    if constexpr (kIsLeaf<Field>) {
+        return leafJson(field);
+    } else if constexpr (OptionalLike<Field>) {
+        return field.has_value() ? valueJson(*field) : Json(nullptr);
+    } else if constexpr (std::is_enum_v<Field>) {
+        return leafJson(toWire(field));
+    } else if constexpr (IsVector<Field>::value) {
+        Json list = Json::array();
+        for (const auto& element : field)
+            list.push_back(valueJson(element));
+        return list;
+    } else if constexpr (TableRecord<Field>) {
+        return record::write(field);
+    } else if constexpr (ForeignRecord<Field>) {
+        return field.toJson();
+    } else {
+        static_assert(sizeof(Field) == 0, "record::write: no writing for this member type");
+    }
+}
+
+template <typename Field>
+void writeColumn(Json& json, std::string_view group, std::string_view key, unsigned flags, const Field& field)
+{
+    if (flags & NotWritten)
+        return;
+    if constexpr (OptionalLike<Field>) {
+        if ((flags & OmitWhenAbsent) && !field.has_value())
+            return;
+    }
+    Json& target = group.empty() ? json : json[std::string(group)];
+    target[std::string(key)] = valueJson(field);
+}
+
+} // namespace detail
+
+// The record read by its table and rules; a failed result names the record and the key:
+// "Studio: \"name\" is not a string".
+template <TableRecord Record>
+Result<Record> read(const Json& json)
+{
+    using Rules = typename Record::RecordRules;
+    const QString name = QString::fromUtf8(Record::kTypeName.data(), qsizetype(Record::kTypeName.size()));
+    if (!json.is_object())
+        return ApiError(ErrorCode::Internal, QString::fromStdString(Rules::notAnObject(Record::kTypeName)));
+    try {
+        Record record;
+        detail::readColumns<Rules>(json, record);
+        return record;
+    } catch (const detail::CompleteFailure& e) {
+        return ApiError(ErrorCode::Internal, QString::fromUtf8(e.what()));
+    } catch (const std::exception& e) {
+        return ApiError(ErrorCode::Internal, name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// Every column that is written, in the table's order.
+template <TableRecord Record>
+Json write(const Record& record)
+{
+    Json json = Json::object();
+    Record::withColumns(
+        [&](const auto&... c) { (detail::writeColumn(json, c.group, c.key, c.flags, record.*c.member), ...); });
+    return json;
+}
+
+} // namespace ltt::record

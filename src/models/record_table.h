@@ -1,0 +1,146 @@
+#pragma once
+
+// A record's fields named once: one table of columns (member, JSON key, options) that drives
+// reading in the record's rules and writing in key order (models/record_io.h, included where
+// the record's fromJson and toJson are defined), and, through fieldRefs(), the text form, hash
+// and copy of value_record.h. Equality stays the defaulted operator==.
+//
+//   struct Media {
+//       QString id;
+//       qint64 sortOrder = 0;
+//       QString extra = QStringLiteral("{}");
+//       LTT_RECORD(Media, record::Strict,
+//                  LTT_COLUMN(id, "id"),
+//                  LTT_COLUMN(sortOrder, "sort_order"),
+//                  LTT_COLUMN(extra, "extra", record::keepDefault))
+//       friend bool operator==(const Media&, const Media&) = default;
+//   };
+//
+// How a value reads and writes follows from its member's type (text, integer, boolean, list of
+// texts, JSON object, wire enumeration, ISO time, a nested record or a list of them, an
+// optional of any of these); the options carry what the type cannot say.
+
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace ltt::record {
+
+enum ColumnFlag : unsigned {
+    // Missing or null keeps the member's initial value, also under rules that want a value.
+    KeepDefault = 1u << 0,
+    // An empty optional is left out when writing instead of written as null.
+    OmitWhenAbsent = 1u << 1,
+    // Read, never written.
+    NotWritten = 1u << 2,
+    // Missing or null fails the record, also under rules that keep defaults.
+    Required = 1u << 3,
+    // Any JSON value reads as its text form (ids the back end sends as numbers or texts).
+    AnyValueAsText = 1u << 4,
+    // A missing or null time reads as the moment of reading.
+    NowWhenAbsent = 1u << 5,
+};
+
+struct ColumnOption {
+    unsigned flags = 0;
+    // The key of an object that holds this column's key, when the member is not at the top.
+    std::string_view group {};
+};
+
+inline constexpr ColumnOption keepDefault {KeepDefault};
+inline constexpr ColumnOption omitWhenAbsent {OmitWhenAbsent};
+inline constexpr ColumnOption notWritten {NotWritten};
+inline constexpr ColumnOption required {Required};
+inline constexpr ColumnOption anyValueAsText {AnyValueAsText};
+inline constexpr ColumnOption nowWhenAbsent {NowWhenAbsent};
+constexpr ColumnOption inside(std::string_view group)
+{
+    return {0, group};
+}
+
+// What a key should have held, for the message of a record that fails.
+enum class Expect { Text, Integer, Real, Boolean, TextList, Map, Object, List, ObjectList, Time };
+
+// A record's rules say how a key without a value reads, how integers read, how a nested record
+// reads, and how a failure reads: failure() for a key (the record's name goes before it),
+// notAnObject() whole. A family whose back end has rules of its own declares a struct of the
+// same members beside its records (kNestedFailurePassesOn: a nested record's failure is passed
+// on whole, without the outer record's name and key).
+//
+// The publishing records' rules: a key of a member that is not optional must hold a value, an
+// integer may arrive as a float and is cut toward zero, and a nested record fails in its own
+// name: "Post: \"media\" Media: \"media_url\" must be a text".
+struct Strict {
+    static constexpr bool kValuesRequired = true;
+    static constexpr bool kCutFloats = true;
+    static constexpr bool kNestedNamed = true;
+    static std::string failure(std::string_view key, Expect expected, bool orNull);
+    static std::string notAnObject(std::string_view typeName);
+};
+
+// The studio records' rules: a missing or null key gives the member's initial value, a present
+// value of another kind fails the whole record, named after the outermost one:
+// "Studio: \"name\" is not a string".
+struct Lenient {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = false;
+    static std::string failure(std::string_view key, Expect expected, bool orNull);
+    static std::string notAnObject(std::string_view typeName);
+};
+
+template <typename Record, typename Field>
+struct Column {
+    using FieldType = Field;
+    Field Record::*member;
+    std::string_view name; // the member's name, for text forms
+    std::string_view key;
+    unsigned flags = 0;
+    std::string_view group {};
+
+    constexpr bool has(ColumnFlag flag) const { return (flags & flag) != 0; }
+};
+
+template <typename Record, typename Field, typename... Options>
+constexpr Column<Record, Field> column(Field Record::*member, std::string_view name, std::string_view key,
+                                       Options... options)
+{
+    Column<Record, Field> c {member, name, key};
+    ((c.flags |= ColumnOption(options).flags,
+      c.group = ColumnOption(options).group.empty() ? c.group : ColumnOption(options).group),
+     ...);
+    return c;
+}
+
+} // namespace ltt::record
+
+// The table alone: reading and writing, without the value semantics (records that compare by
+// identity). withColumns(visit) calls visit with every column; the members are templates only
+// so that a file that merely includes the record does not compile its table.
+#define LTT_RECORD_TABLE(Type, Rules, ...)                                                           \
+    static constexpr std::string_view kTypeName = #Type;                                             \
+    using RecordRules = Rules;                                                                       \
+    template <typename Self = Type, typename Visit>                                                  \
+    static constexpr decltype(auto) withColumns(Visit&& visit)                                       \
+    {                                                                                                \
+        return static_cast<Visit&&>(visit)(__VA_ARGS__);                                             \
+    }
+
+// The table and, from it, the fields that value_record.h prints, hashes and copies.
+#define LTT_RECORD(Type, Rules, ...)                                                                 \
+    LTT_RECORD_TABLE(Type, Rules, __VA_ARGS__)                                                       \
+    template <typename Self = Type>                                                                  \
+    auto fieldRefs() const                                                                           \
+    {                                                                                                \
+        const Self& self = *this;                                                                    \
+        return withColumns<Self>([&](const auto&... c) { return std::tie(self.*(c.member)...); });   \
+    }                                                                                                \
+    template <typename Self = Type>                                                                  \
+    auto fieldRefs()                                                                                 \
+    {                                                                                                \
+        Self& self = *this;                                                                          \
+        return withColumns<Self>([&](const auto&... c) { return std::tie(self.*(c.member)...); });   \
+    }
+
+// One column of LTT_RECORD: the member, its JSON key, then any options.
+#define LTT_COLUMN(member, ...) ::ltt::record::column(&Self::member, #member, __VA_ARGS__)

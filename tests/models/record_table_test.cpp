@@ -1,0 +1,152 @@
+#include "models/record_io.h"
+#include "models/record_table.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+namespace ltt {
+namespace {
+
+LTT_ENUM(Shade, light, dark)
+
+struct Inner {
+    QString name;
+    qint64 size = 0;
+    LTT_RECORD(Inner, record::Strict, LTT_COLUMN(name, "name"), LTT_COLUMN(size, "size", record::keepDefault))
+    friend bool operator==(const Inner&, const Inner&) = default;
+};
+
+struct Outer {
+    QString id;
+    std::optional<QString> note;
+    bool shown = false;
+    std::optional<std::vector<Inner>> parts;
+    std::optional<Inner> extra;
+    LTT_RECORD(Outer, record::Strict,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(note, "note"),
+               LTT_COLUMN(shown, "shown"),
+               LTT_COLUMN(parts, "parts"),
+               LTT_COLUMN(extra, "extra", record::omitWhenAbsent))
+    friend bool operator==(const Outer&, const Outer&) = default;
+};
+
+struct Loose {
+    QString id;
+    QString title = QStringLiteral("无题");
+    Shade shade = Shade::dark;
+    QStringList tags;
+    Json config = Json::object();
+    qint64 total = 0;
+    qint64 done = 0;
+    QDateTime createdAt;
+    std::optional<QDateTime> seenAt;
+    std::vector<Inner> inners;
+    qint64 hidden = 4;
+    LTT_RECORD(Loose, record::Lenient,
+               LTT_COLUMN(id, "id", record::anyValueAsText, record::required),
+               LTT_COLUMN(title, "title"),
+               LTT_COLUMN(shade, "shade"),
+               LTT_COLUMN(tags, "tags"),
+               LTT_COLUMN(config, "config"),
+               LTT_COLUMN(total, "total", record::inside("stats")),
+               LTT_COLUMN(done, "done", record::inside("stats")),
+               LTT_COLUMN(createdAt, "created_at", record::nowWhenAbsent),
+               LTT_COLUMN(seenAt, "seen_at"),
+               LTT_COLUMN(inners, "inners"),
+               LTT_COLUMN(hidden, "hidden", record::notWritten))
+    friend bool operator==(const Loose&, const Loose&) = default;
+};
+
+TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
+{
+    const char* text = R"({"id":"1","note":null,"shown":true,"parts":[{"name":"a","size":2}],"extra":{"name":"b","size":0}})";
+    const auto outer = record::read<Outer>(Json::parse(text));
+    ASSERT_TRUE(outer.ok()) << outer.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(record::write(*outer)), QByteArray(text));
+
+    const auto bare = record::read<Outer>(Json::parse(R"({"shown":false,"id":"2"})"));
+    ASSERT_TRUE(bare.ok()) << bare.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(record::write(*bare)), QByteArray(R"({"id":"2","note":null,"shown":false,"parts":null})"));
+}
+
+TEST(RecordTable, strictRecordsFailNamingTheRecordAndTheKey)
+{
+    const std::vector<std::pair<const char*, const char*>> rows {
+        {R"({"shown":true})", R"(Outer: "id" must be a text)"},
+        {R"({"id":"1","shown":1})", R"(Outer: "shown" must be a boolean)"},
+        {R"({"id":"1","shown":true,"note":3})", R"(Outer: "note" must be a text or null)"},
+        {R"({"id":"1","shown":true,"parts":[{"size":1}]})", R"(Outer: "parts" Inner: "name" must be a text)"},
+        {R"({"id":"1","shown":true,"parts":[{"name":"a","size":"1"}]})", R"(Outer: "parts" Inner: "size" must be a number)"},
+        {R"([])", "Outer: not a JSON object"},
+    };
+    for (const auto& [text, message] : rows) {
+        const auto outer = record::read<Outer>(Json::parse(text));
+        ASSERT_FALSE(outer.ok()) << text;
+        EXPECT_EQ(outer.error().message.toStdString(), message) << text;
+    }
+    const auto cut = record::read<Inner>(Json::parse(R"({"name":"a","size":3.9})"));
+    ASSERT_TRUE(cut.ok());
+    EXPECT_EQ(cut->size, 3);
+}
+
+TEST(RecordTable, lenientRecordsKeepDefaultsAndGroupKeysUnderTheirObject)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    const auto loose = record::read<Loose>(Json::parse(R"({"id":7,"shade":"sepia","hidden":9})"));
+    ASSERT_TRUE(loose.ok()) << loose.error().message.toStdString();
+    EXPECT_EQ(loose->id, QStringLiteral("7"));
+    EXPECT_EQ(loose->title, QStringLiteral("无题"));
+    EXPECT_EQ(loose->shade, Shade::dark);
+    EXPECT_GE(loose->createdAt, before);
+    EXPECT_FALSE(loose->seenAt);
+    EXPECT_EQ(loose->hidden, 9);
+
+    Loose written = *loose;
+    written.createdAt = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+    written.total = 3;
+    EXPECT_EQ(jsonBytes(record::write(written)),
+              QByteArray(R"({"id":"7","title":"无题","shade":"dark","tags":[],"config":{},"stats":{"total":3,"done":0},)"
+                         R"("created_at":"2025-03-01T09:00:00.000Z","seen_at":null,"inners":[]})"));
+    const auto again = record::read<Loose>(record::write(written));
+    ASSERT_TRUE(again.ok());
+    written.hidden = 4;
+    EXPECT_EQ(*again, written);
+}
+
+TEST(RecordTable, lenientRecordsFailOnAValueOfAnotherKindNamingTheOutermostRecord)
+{
+    const std::vector<std::pair<const char*, const char*>> rows {
+        {R"({})", R"(Loose: "id" is not a string)"},
+        {R"({"id":1,"title":5})", R"(Loose: "title" is not a string)"},
+        {R"({"id":1,"tags":["a",1]})", R"(Loose: "tags" is not a list of strings)"},
+        {R"({"id":1,"config":[]})", R"(Loose: "config" is not a map)"},
+        {R"({"id":1,"stats":[]})", R"(Loose: "stats" is not an object)"},
+        {R"({"id":1,"stats":{"done":1.5}})", R"(Loose: "done" is not an integer)"},
+        {R"({"id":1,"seen_at":"yesterday"})", R"(Loose: "seen_at" is not an ISO 8601 time)"},
+        {R"({"id":1,"inners":{}})", R"(Loose: "inners" is not a list)"},
+        {R"({"id":1,"inners":[1]})", R"(Loose: "inners" is not a list of objects)"},
+        {R"(3)", R"(Loose: "Loose" is not an object)"},
+    };
+    for (const auto& [text, message] : rows) {
+        const auto loose = record::read<Loose>(Json::parse(text));
+        ASSERT_FALSE(loose.ok()) << text;
+        EXPECT_EQ(loose.error().message.toStdString(), message) << text;
+    }
+}
+
+TEST(RecordTable, theTableNamesTheFieldsOfTextFormAndHash)
+{
+    Outer a;
+    a.id = QStringLiteral("1");
+    a.note = QStringLiteral("n");
+    EXPECT_EQ(textForm(a), QStringLiteral("Outer(id: 1, note: n, shown: false, parts: null, extra: null)"));
+    const Outer b = copyWith(a, [](Outer& o) { o.shown = true; });
+    EXPECT_NE(a, b);
+    EXPECT_NE(hashValue(a), hashValue(b));
+    EXPECT_EQ(std::unordered_set<Outer>({a, a, b}).size(), 2u);
+}
+
+} // namespace
+} // namespace ltt
