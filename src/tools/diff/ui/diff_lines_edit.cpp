@@ -3,6 +3,7 @@
 #include "shell/kit/theme.h"
 #include "tools/diff/ui/diff_compare_metrics.h"
 #include "tools/diff/ui/diff_rows.h"
+#include "tools/diff/ui/diff_scroll_bar.h"
 
 #include <QFontDatabase>
 #include <QFutureWatcher>
@@ -11,10 +12,12 @@
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <array>
 #include <cstring>
@@ -107,6 +110,7 @@ DiffLinesEdit::DiffLinesEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter
     setFrameShape(QFrame::NoFrame);
     setFont(diffCodeFont());
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new DiffScrollBar);
     connect(this, &QPlainTextEdit::updateRequest, m_gutter, [this](const QRect& rect, int dy) {
         if (dy != 0)
             m_gutter->scroll(0, dy);
@@ -192,7 +196,9 @@ void DiffLinesEdit::paintEvent(QPaintEvent* event)
     // Glyphs blended straight onto an opaque surface take the raster engine's gamma-corrected
     // path, a table look-up per pixel, which made painting a page of Chinese text cost more
     // than everything else on a scroll together. On a transparent layer they take the plain
-    // blend, and the layer goes onto the tints as one image.
+    // blend, and the layer goes onto the tints as one image a block. Each block goes through
+    // the same top rows of the layer, which stay in the processor's cache from the clearing to
+    // the blend; a layer the size of the page went out to memory three times a paint.
     const QRect exposed = event->rect() & viewport()->rect();
     if (exposed.isEmpty())
         return;
@@ -201,14 +207,12 @@ void DiffLinesEdit::paintEvent(QPaintEvent* event)
     if (m_textLayer.width() < layerSize.width() || m_textLayer.height() < layerSize.height())
         m_textLayer = QImage(layerSize.expandedTo(m_textLayer.size()), QImage::Format_ARGB32_Premultiplied);
     m_textLayer.setDevicePixelRatio(ratio);
-    for (int y = 0; y < layerSize.height(); ++y)
-        std::memset(m_textLayer.scanLine(y), 0, size_t(layerSize.width()) * sizeof(quint32));
+    uchar* const layerBits = m_textLayer.bits();
+    const qsizetype layerStride = m_textLayer.bytesPerLine();
 
     QPainter surface(viewport());
     surface.setClipRect(exposed);
     QPainter text(&m_textLayer);
-    text.translate(-exposed.topLeft());
-    text.setClipRect(exposed);
 
     const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     text.setPen(context.palette.text().color());
@@ -216,11 +220,30 @@ void DiffLinesEdit::paintEvent(QPaintEvent* event)
     const bool showsCursor = textInteractionFlags() & Qt::TextSelectableByKeyboard;
     QPointF offset = contentOffset();
     text.setBrushOrigin(offset);
+    // Each line laid out for the first time tells the editor that the document changed size, and
+    // the editor measures its last page and resets the bar each time: told once after the loop,
+    // it does that once a paint instead of once a new line.
+    QAbstractTextDocumentLayout* documentLayout = document()->documentLayout();
+    QSignalBlocker quiet(documentLayout);
+    bool laidOut = false;
     for (QTextBlock block = firstVisibleBlock(); block.isValid() && offset.y() <= exposed.bottom(); block = block.next()) {
         if (!block.isVisible())
             continue;
+        // A layout lets its glyphs go when it is laid out and shapes the text again to draw it;
+        // kept from the layout to the draw, which lets them go after, a new line is shaped once.
+        QTextLayout* layout = block.layout();
+        if (layout->lineCount() == 0) {
+            layout->setCacheEnabled(true);
+            laidOut = true;
+        }
         const QRectF bounds = blockBoundingRect(block).translated(offset);
-        if (bounds.bottom() >= exposed.top()) {
+        layout->setCacheEnabled(false);
+        // The block's rows of the exposed area, in whole pixels, so that its glyphs fall on the
+        // layer's pixels as they would on the surface's.
+        const QRect band = QRect(QPoint(exposed.left(), qFloor(bounds.top())),
+                                 QPoint(exposed.right(), qCeil(bounds.bottom()) - 1))
+                           & exposed;
+        if (bounds.bottom() >= exposed.top() && !band.isEmpty()) {
             if (const QBrush tint = block.blockFormat().background(); tint != Qt::NoBrush)
                 surface.fillRect(QRectF(bounds.left(), bounds.top(), std::max(bounds.width(), width), bounds.height()), tint);
             const int start = block.position();
@@ -232,15 +255,21 @@ void DiffLinesEdit::paintEvent(QPaintEvent* event)
                 if (from < length && to > 0 && to > from)
                     selections.append({from, to - from, range.format});
             }
-            QTextLayout* layout = block.layout();
+            const QSize bandSize = band.size() * ratio;
+            for (int y = 0; y < bandSize.height(); ++y)
+                std::memset(layerBits + y * layerStride, 0, size_t(bandSize.width()) * sizeof(quint32));
+            text.setTransform(QTransform::fromTranslate(-band.left(), -band.top()));
+            text.setClipRect(band);
             layout->draw(&text, offset, selections, exposed);
             if (showsCursor && context.cursorPosition >= start && context.cursorPosition < start + length)
                 layout->drawCursor(&text, offset, context.cursorPosition - start, cursorWidth());
+            surface.drawImage(band.topLeft(), m_textLayer, QRect(QPoint(0, 0), bandSize));
         }
         offset.ry() += bounds.height();
     }
-    text.end();
-    surface.drawImage(exposed.topLeft(), m_textLayer, QRect(QPoint(0, 0), layerSize));
+    quiet.unblock();
+    if (laidOut)
+        Q_EMIT documentLayout->documentSizeChanged(documentLayout->documentSize());
 }
 
 void DiffLinesEdit::updateGutterWidth()

@@ -149,6 +149,25 @@ TEST_F(DiffCompareViewTest, onlyTheLinesInViewAreLaidOut)
     EXPECT_LT(laidOut, 200);
 }
 
+TEST_F(DiffCompareViewTest, linesLaidOutByAPaintWidenTheBarsRangeByTheirWrappedLines)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QString::number(i) + QString(400, QLatin1Char('w'));
+    DiffCompareView* view = show(lines.join(QLatin1Char('\n')), lines.join(QLatin1Char('\n')));
+    DiffLinesEdit* left = view->leftPane()->lines();
+    QScrollBar* bar = left->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int maximumBefore = bar->maximum();
+    const int linesBefore = left->document()->lineCount();
+    // Painted alone: a repaint through the window reaches the lines by other ways too.
+    QImage page(left->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    left->viewport()->render(&page);
+    const int newLines = left->document()->lineCount() - linesBefore;
+    ASSERT_GT(newLines, 0);
+    EXPECT_EQ(bar->maximum() - maximumBefore, newLines);
+}
+
 TEST_F(DiffCompareViewTest, aThemeFlipRecoloursTheRunsAndKeepsTheOffset)
 {
     DiffCompareView* view = show(numberedLines(300, QStringLiteral("a")), numberedLines(300, QStringLiteral("a")) + QStringLiteral("x"));
