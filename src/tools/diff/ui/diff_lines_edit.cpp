@@ -6,11 +6,16 @@
 #include "tools/diff/ui/diff_scroll_bar.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFutureWatcher>
+#include <QGlyphRun>
+#include <QHash>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -20,7 +25,9 @@
 #include <QtMath>
 
 #include <array>
+#include <optional>
 #include <cstring>
+#include <vector>
 
 namespace ltt::diff {
 
@@ -39,9 +46,93 @@ QFont diffCodeFont()
     return font;
 }
 
+// The family `font` falls back to for Chinese characters; empty where the font has them.
+QString hanFallbackFamily(const QFont& font)
+{
+    static QHash<QString, QString> known;
+    const QString key = font.key();
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    QTextLayout probe(QStringLiteral("中"), font);
+    probe.beginLayout();
+    probe.createLine();
+    probe.endLayout();
+    const QList<QGlyphRun> runs = probe.glyphRuns();
+    QString family = runs.isEmpty() ? QString() : runs.front().rawFont().familyName();
+    if (family == QFontInfo(font).family())
+        family.clear();
+    known.insert(key, family);
+    return family;
+}
+
+// Inserts `text` with `format`, its Chinese characters with `hanFormat`. Those name the family
+// the code font falls back to for them first: a character the code font lacks is looked for in
+// every fallback family in turn, and for Chinese text that search cost more than shaping it.
+// The Chinese characters that the fallback family has: one it lacks is left to the usual search,
+// which may find it elsewhere or show it as missing.
+class HanCoverage {
+public:
+    HanCoverage(const QFont& font, const QString& family) : m_metrics(familyOnly(font, family)) {}
+
+    bool covers(char32_t point)
+    {
+        if (point >= kPoints)
+            return false;
+        if (!m_known[point]) {
+            m_known[point] = true;
+            m_covered[point] = m_metrics.inFontUcs4(point);
+        }
+        return m_covered[point];
+    }
+
+private:
+    static QFont familyOnly(QFont font, const QString& family)
+    {
+        font.setFamilies({family});
+        font.setStyleStrategy(QFont::NoFontMerging);
+        return font;
+    }
+
+    // Beyond the planes that hold Chinese characters.
+    static constexpr char32_t kPoints = 0x40000;
+    QFontMetrics m_metrics;
+    std::vector<bool> m_known = std::vector<bool>(kPoints);
+    std::vector<bool> m_covered = std::vector<bool>(kPoints);
+};
+
+void insertRun(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, const QTextCharFormat* hanFormat,
+               HanCoverage* coverage)
+{
+    if (!hanFormat || !coverage) {
+        cursor.insertText(text, format);
+        return;
+    }
+    qsizetype start = 0;
+    bool han = false;
+    for (qsizetype at = 0; at < text.size();) {
+        char32_t point = text.at(at).unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(point) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+            units = 2;
+        }
+        const QChar::Script script = QChar::script(point);
+        // A variation selector or a combining mark stays with the character before it.
+        const bool nowHan = (script == QChar::Script_Han && coverage->covers(point)) || (han && script == QChar::Script_Inherited);
+        if (nowHan != han && at > start) {
+            cursor.insertText(text.sliced(start, at - start), han ? *hanFormat : format);
+            start = at;
+        }
+        han = nowHan;
+        at += units;
+    }
+    if (start < text.size())
+        cursor.insertText(text.sliced(start), han ? *hanFormat : format);
+}
+
 // Runs on a worker thread: a document of 10 000 lines takes tens of milliseconds to fill. It
 // is handed to `target`'s thread before it is returned, and has no parent until it is shown.
-QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& font, QThread* target)
+QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& font, const QString& hanFamily, QThread* target)
 {
     const int rows = lastLineNumber(lines);
     auto* document = new QTextDocument();
@@ -63,6 +154,12 @@ QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& 
             row.setBackground(withAlpha(colours.background, M::kRowTintOpacity));
         }
     }
+    std::array<QTextCharFormat, 3> hanFormats = runFormats;
+    for (QTextCharFormat& format : hanFormats)
+        format.setFontFamilies(QStringList(font.families()) << hanFamily);
+    std::optional<HanCoverage> coverage;
+    if (!hanFamily.isEmpty())
+        coverage.emplace(font, hanFamily);
 
     QTextCursor cursor(document);
     cursor.beginEditBlock();
@@ -77,7 +174,8 @@ QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& 
         else
             cursor.insertBlock(blockFormat, QTextCharFormat());
         for (const DiffRun& run : row.runs)
-            cursor.insertText(run.text, runFormats[std::size_t(run.type)]);
+            insertRun(cursor, run.text, runFormats[std::size_t(run.type)], &hanFormats[std::size_t(run.type)],
+                      coverage ? &*coverage : nullptr);
         cursor.block().setUserState(row.isBand ? kBandState : int(row.leadType));
     }
     cursor.endEditBlock();
@@ -133,7 +231,7 @@ DiffLinesEdit::~DiffLinesEdit()
 void DiffLinesEdit::setLines(const DiffLines& lines, bool dark)
 {
     const quint64 generation = ++m_generation;
-    QFuture<QTextDocument*> build = QtConcurrent::run(makeDiffDocument, lines, dark, font(), thread());
+    QFuture<QTextDocument*> build = QtConcurrent::run(makeDiffDocument, lines, dark, font(), hanFallbackFamily(font()), thread());
     m_builds.push_back(build);
     auto* watcher = new QFutureWatcher<QTextDocument*>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, dark, rows = lastLineNumber(lines)] {
