@@ -25,8 +25,8 @@
 #include <QtMath>
 
 #include <array>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace ltt::diff {
@@ -65,9 +65,6 @@ QString hanFallbackFamily(const QFont& font)
     return family;
 }
 
-// Inserts `text` with `format`, its Chinese characters with `hanFormat`. Those name the family
-// the code font falls back to for them first: a character the code font lacks is looked for in
-// every fallback family in turn, and for Chinese text that search cost more than shaping it.
 // The Chinese characters that the fallback family has: one it lacks is left to the usual search,
 // which may find it elsewhere or show it as missing.
 class HanCoverage {
@@ -100,6 +97,9 @@ private:
     std::vector<bool> m_covered = std::vector<bool>(kPoints);
 };
 
+// Inserts `text` with `format`, its Chinese characters with `hanFormat`. Those name the family
+// the code font falls back to for them first: a character the code font lacks is looked for in
+// every fallback family in turn, and for Chinese text that search cost more than shaping it.
 void insertRun(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, const QTextCharFormat* hanFormat,
                HanCoverage* coverage)
 {
