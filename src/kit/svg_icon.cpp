@@ -6,7 +6,9 @@
 
 #include <QCache>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -32,6 +34,27 @@ bool iconAssetExists(const IconAsset& icon)
     return QFile::exists(assetResourcePath(svgAssetPath(icon)));
 }
 
+namespace {
+
+constexpr qsizetype kRenderedIconKeys = 512;
+
+struct RenderedIconKey {
+    QString path;
+    QSize size;
+    quint64 colour = 0;
+    bool coloured = false;
+    IconBlendMode blend = IconBlendMode::none;
+    double ratio = 1.0;
+    bool operator==(const RenderedIconKey&) const = default;
+};
+
+size_t qHash(const RenderedIconKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.path, key.size.width(), key.size.height(), key.colour, key.coloured, int(key.blend), key.ratio);
+}
+
+} // namespace
+
 QPixmap renderSvgIcon(const IconAsset& icon, QSize size, QColor color, IconBlendMode blend, double devicePixelRatio)
 {
     const QString path = assetResourcePath(svgAssetPath(icon));
@@ -52,8 +75,15 @@ QPixmap renderSvgIcon(const IconAsset& icon, QSize size, QColor color, IconBlend
     }
     if (size.isEmpty())
         size = renderer->defaultSize();
+    // Icons are painted again on every repaint of their widget, most often in the same size and
+    // colour: rendering the SVG each time cost more than the rest of a pane header's paint.
+    const RenderedIconKey key {path, size, color.isValid() ? quint64(color.rgba64()) : 0, color.isValid(), blend, devicePixelRatio};
+    static QHash<RenderedIconKey, QPixmapCache::Key> rendered;
+    QPixmap pixmap;
+    if (const auto known = rendered.constFind(key); known != rendered.cend() && QPixmapCache::find(*known, &pixmap))
+        return pixmap;
     const QSize device = (QSizeF(size) * devicePixelRatio).toSize();
-    QPixmap pixmap(device);
+    pixmap = QPixmap(device);
     pixmap.fill(Qt::transparent);
     {
         QPainter p(&pixmap);
@@ -65,6 +95,13 @@ QPixmap renderSvgIcon(const IconAsset& icon, QSize size, QColor color, IconBlend
         }
     }
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    // A theme's animation tints through many colours that never come again: the keys of pictures
+    // the cache has let go are dropped now and then.
+    if (rendered.size() >= kRenderedIconKeys)
+        rendered.removeIf([](const auto& entry) { QPixmap kept; return !QPixmapCache::find(entry.value(), &kept); });
+    if (rendered.size() >= kRenderedIconKeys)
+        rendered.clear();
+    rendered.insert(key, QPixmapCache::insert(pixmap));
     return pixmap;
 }
 

@@ -8,6 +8,8 @@
 #include "kit/theme.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPixmap>
 #include <QTextStream>
 
 #include <cmath>
@@ -145,6 +147,32 @@ TEST(SvgIcon, KeepsItsOwnColoursWithoutABlendModeEvenWhenAColourIsSet)
     };
     EXPECT_EQ(dominant(own), 'r');
     EXPECT_EQ(dominant(tinted), 'g');
+}
+
+TEST(SvgIcon, RendersEachSizeColourBlendAndRatioOnceAndKeepsThatPictureFromItsUsers)
+{
+    const QString icon = QStringLiteral("assets/icons/16x/add.svg");
+    const QPixmap first = renderSvgIcon(icon, QSize(16, 16), Qt::red, IconBlendMode::srcIn, 1.0);
+    ASSERT_FALSE(first.isNull());
+    const QImage drawn = first.toImage();
+    EXPECT_EQ(renderSvgIcon(icon, QSize(16, 16), Qt::red, IconBlendMode::srcIn, 1.0).cacheKey(), first.cacheKey());
+
+    struct Other {
+        QSize size;
+        QColor colour;
+        IconBlendMode blend;
+        double ratio;
+    };
+    for (const Other& other : {Other {QSize(24, 24), Qt::red, IconBlendMode::srcIn, 1.0},
+                               Other {QSize(16, 16), Qt::blue, IconBlendMode::srcIn, 1.0},
+                               Other {QSize(16, 16), Qt::red, IconBlendMode::none, 1.0},
+                               Other {QSize(16, 16), Qt::red, IconBlendMode::srcIn, 2.0}})
+        EXPECT_NE(renderSvgIcon(icon, other.size, other.colour, other.blend, other.ratio).cacheKey(), first.cacheKey());
+
+    // A user painting on the picture it got paints on its own copy.
+    QPixmap mine = renderSvgIcon(icon, QSize(16, 16), Qt::red, IconBlendMode::srcIn, 1.0);
+    QPainter(&mine).fillRect(mine.rect(), Qt::green);
+    EXPECT_EQ(renderSvgIcon(icon, QSize(16, 16), Qt::red, IconBlendMode::srcIn, 1.0).toImage(), drawn);
 }
 
 TEST(UserAvatar, InitialsFollowTheNameRules)

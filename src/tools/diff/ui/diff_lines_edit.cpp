@@ -3,21 +3,31 @@
 #include "kit/theme.h"
 #include "tools/diff/ui/diff_compare_metrics.h"
 #include "tools/diff/ui/diff_rows.h"
+#include "tools/diff/ui/diff_scroll_bar.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFutureWatcher>
+#include <QGlyphRun>
+#include <QHash>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
+#include <QRawFont>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace ltt::diff {
 
@@ -36,9 +46,93 @@ QFont diffCodeFont()
     return font;
 }
 
+// The family `font` falls back to for Chinese characters; empty where the font has them.
+QString hanFallbackFamily(const QFont& font)
+{
+    static QHash<QString, QString> known;
+    const QString key = font.key();
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    QTextLayout probe(QStringLiteral("中"), font);
+    probe.beginLayout();
+    probe.createLine();
+    probe.endLayout();
+    const QList<QGlyphRun> runs = probe.glyphRuns();
+    QString family = runs.isEmpty() ? QString() : runs.front().rawFont().familyName();
+    if (family == QFontInfo(font).family())
+        family.clear();
+    known.insert(key, family);
+    return family;
+}
+
+// The Chinese characters that the fallback family has: one it lacks is left to the usual search,
+// which may find it elsewhere or show it as missing.
+class HanCoverage {
+public:
+    HanCoverage(const QFont& font, const QString& family) : m_metrics(familyOnly(font, family)) {}
+
+    bool covers(char32_t point)
+    {
+        if (point >= kPoints)
+            return false;
+        if (!m_known[point]) {
+            m_known[point] = true;
+            m_covered[point] = m_metrics.inFontUcs4(point);
+        }
+        return m_covered[point];
+    }
+
+private:
+    static QFont familyOnly(QFont font, const QString& family)
+    {
+        font.setFamilies({family});
+        font.setStyleStrategy(QFont::NoFontMerging);
+        return font;
+    }
+
+    // Beyond the planes that hold Chinese characters.
+    static constexpr char32_t kPoints = 0x40000;
+    QFontMetrics m_metrics;
+    std::vector<bool> m_known = std::vector<bool>(kPoints);
+    std::vector<bool> m_covered = std::vector<bool>(kPoints);
+};
+
+// Inserts `text` with `format`, its Chinese characters with `hanFormat`. Those name the family
+// the code font falls back to for them first: a character the code font lacks is looked for in
+// every fallback family in turn, and for Chinese text that search cost more than shaping it.
+void insertRun(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, const QTextCharFormat* hanFormat,
+               HanCoverage* coverage)
+{
+    if (!hanFormat || !coverage) {
+        cursor.insertText(text, format);
+        return;
+    }
+    qsizetype start = 0;
+    bool han = false;
+    for (qsizetype at = 0; at < text.size();) {
+        char32_t point = text.at(at).unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(point) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+            units = 2;
+        }
+        const QChar::Script script = QChar::script(point);
+        // A variation selector or a combining mark stays with the character before it.
+        const bool nowHan = (script == QChar::Script_Han && coverage->covers(point)) || (han && script == QChar::Script_Inherited);
+        if (nowHan != han && at > start) {
+            cursor.insertText(text.sliced(start, at - start), han ? *hanFormat : format);
+            start = at;
+        }
+        han = nowHan;
+        at += units;
+    }
+    if (start < text.size())
+        cursor.insertText(text.sliced(start), han ? *hanFormat : format);
+}
+
 // Runs on a worker thread: a document of 10 000 lines takes tens of milliseconds to fill. It
 // is handed to `target`'s thread before it is returned, and has no parent until it is shown.
-QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& font, QThread* target)
+QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& font, const QString& hanFamily, QThread* target)
 {
     const int rows = lastLineNumber(lines);
     auto* document = new QTextDocument();
@@ -60,6 +154,12 @@ QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& 
             row.setBackground(withAlpha(colours.background, M::kRowTintOpacity));
         }
     }
+    std::array<QTextCharFormat, 3> hanFormats = runFormats;
+    for (QTextCharFormat& format : hanFormats)
+        format.setFontFamilies(QStringList(font.families()) << hanFamily);
+    std::optional<HanCoverage> coverage;
+    if (!hanFamily.isEmpty())
+        coverage.emplace(font, hanFamily);
 
     QTextCursor cursor(document);
     cursor.beginEditBlock();
@@ -74,7 +174,8 @@ QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& 
         else
             cursor.insertBlock(blockFormat, QTextCharFormat());
         for (const DiffRun& run : row.runs)
-            cursor.insertText(run.text, runFormats[std::size_t(run.type)]);
+            insertRun(cursor, run.text, runFormats[std::size_t(run.type)], &hanFormats[std::size_t(run.type)],
+                      coverage ? &*coverage : nullptr);
         cursor.block().setUserState(row.isBand ? kBandState : int(row.leadType));
     }
     cursor.endEditBlock();
@@ -107,6 +208,7 @@ DiffLinesEdit::DiffLinesEdit(QWidget* parent) : QPlainTextEdit(parent), m_gutter
     setFrameShape(QFrame::NoFrame);
     setFont(diffCodeFont());
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new DiffScrollBar);
     connect(this, &QPlainTextEdit::updateRequest, m_gutter, [this](const QRect& rect, int dy) {
         if (dy != 0)
             m_gutter->scroll(0, dy);
@@ -129,7 +231,7 @@ DiffLinesEdit::~DiffLinesEdit()
 void DiffLinesEdit::setLines(const DiffLines& lines, bool dark)
 {
     const quint64 generation = ++m_generation;
-    QFuture<QTextDocument*> build = QtConcurrent::run(makeDiffDocument, lines, dark, font(), thread());
+    QFuture<QTextDocument*> build = QtConcurrent::run(makeDiffDocument, lines, dark, font(), hanFallbackFamily(font()), thread());
     m_builds.push_back(build);
     auto* watcher = new QFutureWatcher<QTextDocument*>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, dark, rows = lastLineNumber(lines)] {
@@ -192,7 +294,9 @@ void DiffLinesEdit::paintEvent(QPaintEvent* event)
     // Glyphs blended straight onto an opaque surface take the raster engine's gamma-corrected
     // path, a table look-up per pixel, which made painting a page of Chinese text cost more
     // than everything else on a scroll together. On a transparent layer they take the plain
-    // blend, and the layer goes onto the tints as one image.
+    // blend, and the layer goes onto the tints as one image a block. Each block goes through
+    // the same top rows of the layer, which stay in the processor's cache from the clearing to
+    // the blend; a layer the size of the page went out to memory three times a paint.
     const QRect exposed = event->rect() & viewport()->rect();
     if (exposed.isEmpty())
         return;
@@ -201,14 +305,12 @@ void DiffLinesEdit::paintEvent(QPaintEvent* event)
     if (m_textLayer.width() < layerSize.width() || m_textLayer.height() < layerSize.height())
         m_textLayer = QImage(layerSize.expandedTo(m_textLayer.size()), QImage::Format_ARGB32_Premultiplied);
     m_textLayer.setDevicePixelRatio(ratio);
-    for (int y = 0; y < layerSize.height(); ++y)
-        std::memset(m_textLayer.scanLine(y), 0, size_t(layerSize.width()) * sizeof(quint32));
+    uchar* const layerBits = m_textLayer.bits();
+    const qsizetype layerStride = m_textLayer.bytesPerLine();
 
     QPainter surface(viewport());
     surface.setClipRect(exposed);
     QPainter text(&m_textLayer);
-    text.translate(-exposed.topLeft());
-    text.setClipRect(exposed);
 
     const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     text.setPen(context.palette.text().color());
@@ -216,11 +318,30 @@ void DiffLinesEdit::paintEvent(QPaintEvent* event)
     const bool showsCursor = textInteractionFlags() & Qt::TextSelectableByKeyboard;
     QPointF offset = contentOffset();
     text.setBrushOrigin(offset);
+    // Each line laid out for the first time tells the editor that the document changed size, and
+    // the editor measures its last page and resets the bar each time: told once after the loop,
+    // it does that once a paint instead of once a new line.
+    QAbstractTextDocumentLayout* documentLayout = document()->documentLayout();
+    QSignalBlocker quiet(documentLayout);
+    bool laidOut = false;
     for (QTextBlock block = firstVisibleBlock(); block.isValid() && offset.y() <= exposed.bottom(); block = block.next()) {
         if (!block.isVisible())
             continue;
+        // A layout lets its glyphs go when it is laid out and shapes the text again to draw it;
+        // kept from the layout to the draw, which lets them go after, a new line is shaped once.
+        QTextLayout* layout = block.layout();
+        if (layout->lineCount() == 0) {
+            layout->setCacheEnabled(true);
+            laidOut = true;
+        }
         const QRectF bounds = blockBoundingRect(block).translated(offset);
-        if (bounds.bottom() >= exposed.top()) {
+        layout->setCacheEnabled(false);
+        // The block's rows of the exposed area, in whole pixels, so that its glyphs fall on the
+        // layer's pixels as they would on the surface's.
+        const QRect band = QRect(QPoint(exposed.left(), qFloor(bounds.top())),
+                                 QPoint(exposed.right(), qCeil(bounds.bottom()) - 1))
+                           & exposed;
+        if (bounds.bottom() >= exposed.top() && !band.isEmpty()) {
             if (const QBrush tint = block.blockFormat().background(); tint != Qt::NoBrush)
                 surface.fillRect(QRectF(bounds.left(), bounds.top(), std::max(bounds.width(), width), bounds.height()), tint);
             const int start = block.position();
@@ -232,15 +353,21 @@ void DiffLinesEdit::paintEvent(QPaintEvent* event)
                 if (from < length && to > 0 && to > from)
                     selections.append({from, to - from, range.format});
             }
-            QTextLayout* layout = block.layout();
+            const QSize bandSize = band.size() * ratio;
+            for (int y = 0; y < bandSize.height(); ++y)
+                std::memset(layerBits + y * layerStride, 0, size_t(bandSize.width()) * sizeof(quint32));
+            text.setTransform(QTransform::fromTranslate(-band.left(), -band.top()));
+            text.setClipRect(band);
             layout->draw(&text, offset, selections, exposed);
             if (showsCursor && context.cursorPosition >= start && context.cursorPosition < start + length)
                 layout->drawCursor(&text, offset, context.cursorPosition - start, cursorWidth());
+            surface.drawImage(band.topLeft(), m_textLayer, QRect(QPoint(0, 0), bandSize));
         }
         offset.ry() += bounds.height();
     }
-    text.end();
-    surface.drawImage(exposed.topLeft(), m_textLayer, QRect(QPoint(0, 0), layerSize));
+    quiet.unblock();
+    if (laidOut)
+        Q_EMIT documentLayout->documentSizeChanged(documentLayout->documentSize());
 }
 
 void DiffLinesEdit::updateGutterWidth()

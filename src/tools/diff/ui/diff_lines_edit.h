@@ -49,8 +49,8 @@ private:
     void showDocument(QTextDocument* document, bool dark, int rows);
 
     QWidget* m_gutter;
-    // The text of a paint is drawn on this transparent layer, kept between paints, then laid
-    // over the tints in one blend.
+    // The text of each block of a paint is drawn on the top rows of this transparent layer, kept
+    // between paints, then laid over the block's tint in one blend.
     QImage m_textLayer;
     std::vector<QFuture<QTextDocument*>> m_builds;
     quint64 m_generation = 0;

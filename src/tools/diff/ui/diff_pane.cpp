@@ -122,7 +122,8 @@ void DiffPane::applyTheme()
 void DiffPane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), appColors().surface);
+    // The line list paints every pixel below the header itself.
+    painter.fillRect(QRect(0, 0, width(), m_lines->geometry().top()), appColors().surface);
     painter.fillRect(QRect(0, m_header->geometry().bottom() + 1, width(), 1), appColors().divider);
 }
 

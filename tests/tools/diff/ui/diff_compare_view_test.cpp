@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -147,6 +149,79 @@ TEST_F(DiffCompareViewTest, onlyTheLinesInViewAreLaidOut)
         laidOut += block.layout()->lineCount() > 0 ? 1 : 0;
     EXPECT_GT(laidOut, 0);
     EXPECT_LT(laidOut, 200);
+}
+
+TEST_F(DiffCompareViewTest, linesLaidOutByAPaintWidenTheBarsRangeByTheirWrappedLines)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QString::number(i) + QString(400, QLatin1Char('w'));
+    DiffCompareView* view = show(lines.join(QLatin1Char('\n')), lines.join(QLatin1Char('\n')));
+    DiffLinesEdit* left = view->leftPane()->lines();
+    QScrollBar* bar = left->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int maximumBefore = bar->maximum();
+    const int linesBefore = left->document()->lineCount();
+    // Painted alone: a repaint through the window reaches the lines by other ways too.
+    QImage page(left->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    left->viewport()->render(&page);
+    const int newLines = left->document()->lineCount() - linesBefore;
+    ASSERT_GT(newLines, 0);
+    EXPECT_EQ(bar->maximum() - maximumBefore, newLines);
+}
+
+// Chinese characters are set in the family the code font falls back to for them, named first so
+// that it is not looked for: they look as they would through the fallback, and so does the rest.
+TEST_F(DiffCompareViewTest, chineseCharactersNameTheirFallbackFamilyAndLookAsThroughTheFallback)
+{
+    const QString text = QStringLiteral("中文 mixed 文字，标点。\nかな漢字カナ\n한글 and 中\n\U00020000 ext-B\n\u845B\U000E0100 IVS\nx\U00020000\n\U00020000\n\u9FF0\u4E2D\u4DBF\uFA6D\uFAD9\n"
+                                        "plain ascii only\n（括号）「引号」…—“”")
+                         + QStringLiteral("\n") + QString(200, QChar(0x5B57));
+    DiffCompareView* view = show(text, text);
+    DiffLinesEdit* left = view->leftPane()->lines();
+    view->grab();
+    QStringList named;
+    for (QTextBlock block = left->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QStringList families = it.fragment().charFormat().fontFamilies().toStringList();
+            if (families.size() > 1)
+                named << families.last();
+        }
+        QTextLayout* shown = block.layout();
+        ASSERT_GT(shown->lineCount(), 0) << block.text().toStdString();
+        QTextLayout plain(block.text(), left->font());
+        plain.setTextOption(shown->textOption());
+        QTextCharFormat colour;
+        colour.setForeground(left->palette().text());
+        plain.setFormats({{0, int(block.text().size()), colour}});
+        plain.beginLayout();
+        for (int i = 0; i < shown->lineCount(); ++i) {
+            QTextLine line = plain.createLine();
+            line.setLineWidth(shown->lineAt(i).width());
+            line.setPosition(shown->lineAt(i).position());
+        }
+        plain.endLayout();
+        ASSERT_EQ(plain.lineCount(), shown->lineCount());
+        const QSize size = shown->boundingRect().size().toSize() + QSize(8, 8);
+        QImage shownImage(size, QImage::Format_ARGB32_Premultiplied);
+        QImage plainImage(size, QImage::Format_ARGB32_Premultiplied);
+        shownImage.fill(Qt::transparent);
+        plainImage.fill(Qt::transparent);
+        {
+            QPainter painter(&shownImage);
+            painter.setPen(left->palette().text().color());
+            shown->draw(&painter, QPointF(0, 0));
+        }
+        {
+            QPainter painter(&plainImage);
+            painter.setPen(left->palette().text().color());
+            plain.draw(&painter, QPointF(0, 0));
+        }
+        EXPECT_EQ(shownImage, plainImage) << block.text().toStdString();
+    }
+    ASSERT_FALSE(named.isEmpty());
+    EXPECT_NE(named.front(), QFontInfo(left->font()).family());
+    EXPECT_EQ(named.count(named.front()), named.size());
 }
 
 TEST_F(DiffCompareViewTest, aThemeFlipRecoloursTheRunsAndKeepsTheOffset)
