@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kPieces = 1'000;
 // Twenty characters a piece.
-const char* const kPiece = "夜跑正在成为年轻人的新社交方式，结伴同行。";
+const char* const kPiece = "夜跑正在成为年轻人的新社交方式，结伴同行";
 
 class InstantCreationFlow : public creation::test::InstantCreationPageFixture {
 protected:

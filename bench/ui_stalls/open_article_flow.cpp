@@ -1,7 +1,7 @@
-// An article of 10 000 blocks, held by the back end, opened from the window's view list as a user
-// selects it: fetched, read into the editor's model and shown in the article editor under its
-// toolbar. The flow ends on the editor's first paint and then goes on to the article's end (Ctrl+End),
-// ending when the last block is painted in sight.
+// An article of 10 000 blocks, held by the back end and in the local database, opened from the
+// window's view list as a user selects it: read, decoded into the editor's model and shown in the
+// article editor under its toolbar. The editor's first paint is timed apart; the flow then clicks into the article and goes to
+// its end (Ctrl+End), ending when the last block is painted in sight.
 
 #include "stall_table.h"
 
@@ -64,6 +64,15 @@ TEST_F(OpenArticleFlow, openATenThousandBlockArticle)
                                 .replace(QRegularExpression(QStringLiteral(R"(https://cdn\.example\.com/\d+\.png)")), picture);
     const backend::Json seeded = backend::WorkspaceRoutes::addView(
         m_backend, {{"version", "3"}, {"name", "万段长文"}, {"view_type", "article"}, {"content", content.toStdString()}});
+    // Opened before on this machine: the local database holds the same version, so the open
+    // reads it there. The back end's copy would come brotli-compressed by the stand-in's HTTP
+    // library at its top quality, which costs seconds per megabyte on the stand-in's side alone.
+    workspace::DocumentEntity row;
+    row.id = QString::fromStdString(seeded["id"].get<std::string>());
+    row.version = QStringLiteral("3");
+    row.doc = content;
+    row.name = QStringLiteral("万段长文");
+    putRow(row);
     handle(ve::Initial {});
     const auto views = m_bloc->state().views;
     const auto target = std::find_if(views.begin(), views.end(),
@@ -91,6 +100,9 @@ TEST_F(OpenArticleFlow, openATenThousandBlockArticle)
     ASSERT_TRUE(test::spinUntil([&] { return probe.firstPaintMs().has_value(); }, 60'000)) << "the editor never painted";
     ASSERT_EQ(editor->state().document().root().children().size(), 10'000u);
 
+    // A click on the first heading puts the caret into the article; Ctrl+End then takes it to the end.
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(60, 20));
+    ASSERT_TRUE(test::spinUntil([&] { return editor->state().selection().has_value(); }, 60'000)) << "the click put no caret";
     QTest::keyClick(editor->viewport(), Qt::Key_End, Qt::ControlModifier);
     editor::DocumentLayout& layout = editor->documentLayout();
     ASSERT_TRUE(test::spinUntil(
