@@ -58,7 +58,7 @@ TEST_F(ChannelsFlow, publishAGigabyteVideoToWeChatChannels)
     video.extra = QStringLiteral(R"({"duration": 600.0, "width": 1080, "height": 1920})");
     publish::ViewShipinhaoMedia cover;
     cover.mediaType = QStringLiteral("image");
-    cover.mediaURL = fileWith(QStringLiteral("cover.jpg"), QByteArray("\xff\xd8\xff\xe0cover", 9));
+    cover.mediaURL = fileWith(QStringLiteral("cover.jpg"), QByteArray("\xff\xd8\xff\xe0" "cover", 9));
     post.viewShipinhaoMedia = std::vector {video, cover};
     publish::ViewShipinhaoCookieEntity link;
     link.platformEntity = accountWith(QStringLiteral("acc-sph-1"), QStringLiteral("shipinhao"),
