@@ -9,10 +9,27 @@
 #include "workspace/editor_document_json.h"
 #include "workspace/user_database_registry.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
 namespace ltt::workspace {
 
 namespace {
 const QString kOpenTag = QStringLiteral("【DocumentService->mustOpenDocument】");
+
+// A long article's text held the UI thread for the whole decode (half a second for 10 000 blocks):
+// it is decoded on a worker. The document shares nothing with other threads once made.
+QCoro::Task<std::optional<editor::Document>> decodeOnAWorker(QString text)
+{
+    // Held by a shared pointer: a future hands out copies, and a document only moves.
+    using Decoded = std::shared_ptr<std::optional<editor::Document>>;
+    QFuture<Decoded> decoding = QtConcurrent::run(
+        [](const QString& doc) { return std::make_shared<std::optional<editor::Document>>(EditorDocumentJson::decode(doc)); },
+        std::move(text));
+    const Decoded decoded = co_await std::move(decoding);
+    co_return std::move(*decoded);
+}
 } // namespace
 
 DocumentService::DocumentService(std::shared_ptr<UserDatabaseRegistry> registry) : m_registry(std::move(registry)) {}
@@ -51,7 +68,8 @@ QCoro::Task<std::optional<editor::Document>> DocumentService::mustOpenDocument(V
     }
 
     if (local && compareDocumentVersions(view.version, local->version) < 1 && !local->doc.isEmpty()) {
-        if (auto document = EditorDocumentJson::decode(local->doc)) {
+        auto decoding = decodeOnAWorker(local->doc);
+        if (auto document = co_await std::move(decoding)) {
             logDebug(kOpenTag + QStringLiteral("加载本地缓存文章，ID:") + view.id + QStringLiteral(",Version:") + local->version);
             co_return document;
         }
@@ -66,7 +84,8 @@ QCoro::Task<std::optional<editor::Document>> DocumentService::mustOpenDocument(V
         // Unsent edits are the newest text this user has, whatever version the list names: they
         // open without the back end.
         if (local && local->syncRemote == 1 && !local->doc.isEmpty()) {
-            if (auto unsent = EditorDocumentJson::decode(local->doc)) {
+            auto decoding = decodeOnAWorker(local->doc);
+            if (auto unsent = co_await std::move(decoding)) {
                 logDebug(kOpenTag + QStringLiteral("加载本地未同步文章，ID:") + view.id + QStringLiteral(",Version:") + local->version);
                 co_return unsent;
             }
@@ -75,7 +94,8 @@ QCoro::Task<std::optional<editor::Document>> DocumentService::mustOpenDocument(V
     }
     const DocumentEntity fetched = remote.value();
     logDebug(kOpenTag + QStringLiteral("本地数据 Miss,加载远端文章，ID:") + view.id + QStringLiteral(",Version:") + view.version);
-    std::optional<editor::Document> document = EditorDocumentJson::decode(fetched.doc);
+    auto decodingFetched = decodeOnAWorker(fetched.doc);
+    std::optional<editor::Document> document = co_await std::move(decodingFetched);
 
     if (database) {
         auto stored = co_await database->documentDao().storeFetchedDocument(fetched);
@@ -92,7 +112,8 @@ QCoro::Task<std::optional<editor::Document>> DocumentService::mustOpenDocument(V
                               fetched.version,
                               outcome.previousLocalVersion.isEmpty() ? QString()
                                                                      : QStringLiteral(" as Version:") + outcome.row.version));
-            if (auto kept = EditorDocumentJson::decode(outcome.row.doc))
+            auto decodingKept = decodeOnAWorker(outcome.row.doc);
+            if (auto kept = co_await std::move(decodingKept))
                 co_return kept;
         } else {
             logDebug(QStringLiteral("【远端数据缓存成功】") + view.logLabel());

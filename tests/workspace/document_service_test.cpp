@@ -3,6 +3,10 @@
 #include "workspace/document_service.h"
 #include "workspace/editor_document_json.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace ltt::workspace::test {
 namespace {
 
@@ -64,6 +68,34 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase {"emptyLocalDocumentCountsAsMissing", "5", 5, 0, "", true, "remote text", "5", 0},
         OpenCase {"olderRemoteKeepsTheLocalCopy", "3", 5, 1, "local text", false, "local text", "5", 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Decoding a long article's stored text held the UI thread for as long as it took. The test keeps
+// every worker of the global pool busy: an open that decodes there cannot finish meanwhile, one that
+// decodes on the UI thread finishes as soon as its row is read.
+TEST_F(DocumentServiceTest, theStoredTextIsDecodedOffTheUiThread)
+{
+    const auto remote = seedView(QStringLiteral("42"), QStringLiteral("5"), QStringLiteral("remote text"));
+    putRow({QStringLiteral("42"), QStringLiteral("5"), documentText(QStringLiteral("local text")), QStringLiteral("view 42"), 0});
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    std::vector<QFuture<void>> busy;
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        busy.push_back(QtConcurrent::run(pool, [&release] { release.acquire(); }));
+
+    auto opening = m_service.mustOpenDocument(viewOf(remote));
+    // The database answers in order: once a later read is back, the open's own read is too.
+    ASSERT_TRUE(await(dao().selectDocumentById(QStringLiteral("42"))).ok());
+    QCoreApplication::processEvents();
+    const bool finishedWhileTheWorkersWereBusy = opening.isReady();
+    release.release(pool->maxThreadCount());
+    for (QFuture<void>& f : busy)
+        f.waitForFinished();
+    EXPECT_FALSE(finishedWhileTheWorkersWereBusy) << "the stored text was decoded on the UI thread";
+    const auto opened = await(std::move(opening));
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->toJson(), editorDocument(QStringLiteral("local text")).toJson());
+    EXPECT_TRUE(requestsTo(kViewPath).empty());
+}
 
 TEST_F(DocumentServiceTest, keptUnsentCopyIsLoggedAsConflictAndPushedAboveTheServerVersion)
 {

@@ -1,6 +1,6 @@
 #include "tools/diff/ui/diff_scroll_bar.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/root_app.h"
 
 #include <QApplication>
