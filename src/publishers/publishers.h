@@ -13,6 +13,8 @@
 #include "publishers/publisher_frame.h"
 #include "publishers/shipinhao_publisher.h"
 #include "publishers/shipinhao_site.h"
+#include "publishers/shipinhao_upload.h"
+#include "publishers/shipinhao_works.h"
 #include "publishers/toutiao_publisher.h"
 #include "publishers/toutiao_site.h"
 #include "publishers/xhs_publisher.h"
