@@ -127,6 +127,7 @@ struct AppSelectOptions {
 // A select button: the current option's text (or a hint) and an arrow; a click opens the
 // options in a popover and choosing one calls onChanged with its value. The arrow turns half
 // a turn in 100 ms as the menu opens and back as it closes.
+// Also the GeneralInputDropdown: made clearable, the type and status filters of the history and accounts pages.
 class AppSelect : public KitButtonBase {
     Q_OBJECT
 public:
@@ -210,6 +211,7 @@ private:
 std::vector<int> visiblePageNumbers(int totalPages, int maxShown, int currentPage);
 
 // Page buttons with arrows; pages counted from 1.
+// Also the PaginationBar of the publish history and the platform accounts pages.
 class AppPager : public QWidget {
     Q_OBJECT
 public:

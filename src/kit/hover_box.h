@@ -27,6 +27,7 @@ struct HoverStyle {
 // The hovered look: the style's hover fill with its corner radius.
 void paintHoveredSurface(QPainter& painter, const QRectF& rect, const HoverStyle& style);
 
+// Also the PointerHoverBuilder: made from a Builder, it builds its child anew each time the pointer enters or leaves.
 class HoverBox : public QWidget {
     Q_OBJECT
 public:

@@ -183,6 +183,7 @@ void closePopoverOfController(PopoverController* controller);
 
 // The content box of the kit's popovers: card colour, 6 px corners, a soft shadow, the margin
 // inside and the size limits.
+// Also the popover body (PopoverBody): what a Popover places beside its anchor.
 class PopoverSurface : public QWidget {
     Q_OBJECT
 public:

@@ -26,6 +26,7 @@ namespace ltt::market {
 // What the digits-only number field makes of an edit from `before` to `after`: every character
 // but 0-9 dropped, then kept within [min, max] (as decimal text); none when the edit is refused,
 // because the digits are no 64-bit whole number.
+// Both input filters of the field: the digits-only one, then the NumberRangeFormatter.
 [[nodiscard]] std::optional<QString> numberFieldEdit(const QString& after, qint64 min, qint64 max);
 
 // The colour rule of a length counter.

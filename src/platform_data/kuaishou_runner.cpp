@@ -10,6 +10,7 @@
 #include "platforms/answer_record.h"
 #include "platforms/creator_sites.h"
 #include "platforms/site_client.h"
+#include "publishers/kuaishou_signing.h"
 #include "publishers/kuaishou_site.h"
 
 #include <QUrl>

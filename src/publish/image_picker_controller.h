@@ -41,6 +41,7 @@ struct ImagePickerControllerOptions {
     CacheRemoteImage cacheImage;
 };
 
+// Also the CoverImagePickerNotifier; release() is its end step.
 class ImagePickerController : public QObject {
     Q_OBJECT
 public:

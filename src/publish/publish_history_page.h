@@ -78,6 +78,7 @@ private:
     AppButton* m_cancel;
 };
 
+// Also the PublishHistoryState: the page keeps its state itself, the query and what the last answer brought.
 class PublishHistoryPage : public QWidget {
     Q_OBJECT
 public:

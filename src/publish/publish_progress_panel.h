@@ -45,6 +45,7 @@ private:
     double m_value;
 };
 
+// Also the PublishProgressView: the hot-article view shows it over its whole area while a run publishes.
 class PublishProgressPanel : public QWidget {
     Q_OBJECT
 public:

@@ -7,6 +7,8 @@
 #include "platforms/cookie_cipher.h"
 #include "platforms/creator_sites.h"
 #include "platforms/site_client.h"
+#include "publishers/kuaishou_signing.h"
+#include "publishers/kuaishou_upload.h"
 #include "publishers/site_downloads.h"
 
 #include <QDateTime>

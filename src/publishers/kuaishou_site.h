@@ -1,8 +1,8 @@
 #pragma once
 
-// The Kuaishou requests of a publish: the account's api_ph value, the outside signing service
-// that the "__NS_sig3" parameter comes from, and the video upload (upload arguments, 10 MiB
-// fragments to the upload host, completion there, the finish on the creator site).
+// What the Kuaishou requests share: the account's api_ph value, the site's answer records and
+// refusals, the stored location and the session of a publish. The signing service is in
+// kuaishou_signing.h, the video upload in kuaishou_upload.h.
 //
 // Requests raise on transport failures and on answers that do not pass; the caller reports.
 // Neither the upload token nor a cookie reaches a log line.
@@ -19,11 +19,6 @@
 #include <stdexcept>
 
 namespace ltt::publishers {
-
-inline constexpr qint64 kKuaishouFragmentBytes = 10'485'760;
-inline constexpr int kKuaishouFragmentsInFlight = 3;
-// The ports of the signing service, comma-separated; "5004,5005,5006,5007,5008" when unset.
-inline constexpr const char* kKuaishouSignPortsSetting = "KUAISHOU_SIGN_PORTS";
 
 // A site answer that lacks a member it must have, or has one of another kind. It is the
 // program's own error, so a retry does not repeat the request.
@@ -48,6 +43,8 @@ struct KuaishouMember {
 // has none; none when the site accepted. A refusal is read before the members only an accepted
 // answer carries: a signed-out account's holds just "result" and the site's "message".
 [[nodiscard]] std::optional<QString> kuaishouRefusal(const Json& answer);
+// The answer's text with its upload token ("token", also inside "data") left out.
+[[nodiscard]] QString kuaishouTextWithoutToken(Json answer);
 
 // "kuaishou.web.cp.api_ph" of the Cookie header, or 32 hex digits of a new v4 UUID.
 [[nodiscard]] QString kuaishouApiPh(const QString& cookieHeader);
@@ -69,21 +66,6 @@ struct KuaishouLocation {
     friend bool operator==(const KuaishouLocation&, const KuaishouLocation&) = default;
 };
 
-// Lower-case MD5 of the text's UTF-8 bytes: what the signing service gets instead of the text.
-[[nodiscard]] QString kuaishouSignCacheKey(const QString& text);
-[[nodiscard]] QStringList kuaishouSignPorts();
-// The signature of exactly the body text sent next, from the cache or the signing service;
-// the empty text when none could be had. Never raises.
-[[nodiscard]] QCoro::Task<QString> fetchKuaishouSignature(QString text);
-// Empties the signature cache and sets the port counter back (tests).
-void resetKuaishouSigning();
-
-// The Content-Range value of a fragment: inclusive first and last byte.
-[[nodiscard]] QString kuaishouContentRange(qint64 offset, qint64 length, qint64 fileSize);
-[[nodiscard]] qint64 kuaishouFragmentCount(qint64 fileSize);
-// 10 + 70 × done / count.
-[[nodiscard]] double kuaishouUploadProgress(qint64 done, qint64 count);
-
 // What the Kuaishou requests share: the site address, the Cookie header, the api_ph value and
 // how retries pause.
 struct KuaishouSession {
@@ -95,10 +77,5 @@ struct KuaishouSession {
 
 // "Referer", "User-Agent" and the rest of a creator-site request are added here.
 [[nodiscard]] QString kuaishouSiteOrigin();
-
-// The uploaded video ("fileId", "duration", "coverKey", "width", "height", "videoFrameRate",
-// "mediaId", "coverMediaId", "photoIdStr", "videoDuration"): upload arguments, fragments,
-// completion and finish.
-[[nodiscard]] QCoro::Task<Json> uploadKuaishouVideo(KuaishouSession session, QString path, PublishProgress onProgress);
 
 } // namespace ltt::publishers

@@ -4,6 +4,8 @@
 #include "core/logging.h"
 #include "models/errors.h"
 #include "platforms/cookie_cipher.h"
+#include "publishers/shipinhao_upload.h"
+#include "publishers/shipinhao_works.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -4,18 +4,14 @@
 #include "core/logging.h"
 #include "desktop/browser_fingerprint.h"
 #include "models/errors.h"
-#include "platforms/answer_record.h"
 #include "platforms/creator_sites.h"
-#include "publishers/site_downloads.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QRegularExpression>
-#include <QUrl>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,29 +19,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace ltt::publishers {
 
-namespace {
+using detail::kSphApi;
+using detail::sphCreatePage;
+using detail::sphErrCode;
+using detail::sphObject;
+using detail::sphTagged;
+using detail::sphText;
+using detail::sphUserAgent;
 
-constexpr const char* kSphApi = "/cgi-bin/mmfinderassistant-bin/";
-constexpr const char* kSphAccept = "application/json, text/plain, */*";
-
-DefaultHeaderMap& sphDefaultHeaderMap()
-{
-    static DefaultHeaderMap map([] {
-        return platforms::SiteHeaders {{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
-                                       {QStringLiteral("User-Agent"), desktop::browserFingerprint().userAgent}};
-    });
-    return map;
-}
-
-QString sphOrigin(const char* setting, const char* production)
-{
-    const QString configured = platforms::configuredOrigin(setting);
-    return configured.isEmpty() ? QString::fromLatin1(production) : configured;
-}
+namespace detail {
 
 QString sphTagged(const QString& tag, const QString& text)
 {
@@ -85,6 +70,25 @@ QString sphText(const Json& object, const char* key)
     return value.is_string() ? toQString(value.get<std::string>()) : value.is_null() ? QString() : jsonText(value);
 }
 
+} // namespace detail
+
+namespace {
+
+DefaultHeaderMap& sphDefaultHeaderMap()
+{
+    static DefaultHeaderMap map([] {
+        return platforms::SiteHeaders {{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
+                                       {QStringLiteral("User-Agent"), desktop::browserFingerprint().userAgent}};
+    });
+    return map;
+}
+
+QString sphOrigin(const char* setting, const char* production)
+{
+    const QString configured = platforms::configuredOrigin(setting);
+    return configured.isEmpty() ? QString::fromLatin1(production) : configured;
+}
+
 // A creator-site POST judged by "errCode" 0; `codeOfRefusal` is the refusal's code when set, else
 // the site's "errCode".
 QCoro::Task<ShipinhaoOutcome> sphPost(QString path, Json body, platforms::SiteHeaders headers, std::function<void(const Json&)> logAnswer,
@@ -99,151 +103,6 @@ QCoro::Task<ShipinhaoOutcome> sphPost(QString path, Json body, platforms::SiteHe
     if (sphErrCode(answer) == 0)
         co_return ShipinhaoOutcome::success(jsonMember(answer, "data"));
     co_return ShipinhaoOutcome::failure(sphText(answer, "errMsg"), codeOfRefusal ? codeOfRefusal : sphErrCode(answer));
-}
-
-platforms::SiteHeaders sphUploadHeaders(const ShipinhaoUpload& upload, std::initializer_list<const char*> names, const QByteArray& contentMd5 = {})
-{
-    platforms::SiteHeaders out;
-    for (const char* name : names) {
-        const QString key = QString::fromLatin1(name);
-        QString value;
-        if (key == QLatin1String("Content-Type"))
-            value = QStringLiteral("application/json");
-        else if (key == QLatin1String("Content-Type-Octet"))
-            out.append({QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")});
-        else if (key == QLatin1String("Cookie"))
-            value = upload.cookie;
-        else if (key == QLatin1String("Authorization"))
-            value = upload.authKey;
-        else if (key == QLatin1String("X-Arguments"))
-            value = shipinhaoXArguments(upload);
-        else if (key == QLatin1String("Referer"))
-            value = sphCreatePage();
-        else if (key == QLatin1String("Origin"))
-            value = shipinhaoSiteOrigin();
-        else if (key == QLatin1String("Accept"))
-            value = QString::fromLatin1(kSphAccept);
-        else if (key == QLatin1String("User-Agent"))
-            value = sphUserAgent();
-        else if (key == QLatin1String("Content-MD5"))
-            value = contentMd5.isEmpty() ? QStringLiteral("null") : QString::fromLatin1(contentMd5);
-        if (key != QLatin1String("Content-Type-Octet"))
-            out.append({key, value});
-    }
-    return out;
-}
-
-QCoro::Task<ShipinhaoOutcome> sphApplyUpload(ShipinhaoUpload upload)
-{
-    try {
-        Json body = Json::object();
-        body["BlockSum"] = shipinhaoBlockSum(upload.fileSize);
-        body["BlockPartLength"] = shipinhaoBlockPartLength(upload.fileSize);
-        const ShipinhaoSiteClient service = shipinhaoUploadClient();
-        auto posting = service.platformPost(QStringLiteral("/applyuploaddfs"), jsonBytes(body),
-                                            sphUploadHeaders(upload, {"X-Arguments", "Authorization", "Accept", "User-Agent"}));
-        const platforms::SiteResponse response = co_await std::move(posting);
-        const Json answer = sphObject(response);
-        logDebug(QStringLiteral("请求上传ID, 响应数据: ") + jsonText(answer));
-        if (answer.contains("UploadID") && answer["UploadID"].is_string())
-            co_return ShipinhaoOutcome::success(answer);
-        co_return ShipinhaoOutcome::failure(sphText(answer, "errMsg"));
-    } catch (const std::exception& error) {
-        logDebug(QStringLiteral("获取上传ID异常: ") + redactSecrets(exceptionText(error)));
-        co_return ShipinhaoOutcome::failure(exceptionText(error));
-    }
-}
-
-QCoro::Task<ShipinhaoOutcome> sphUploadPart(ShipinhaoUpload upload, qint64 part, QByteArray bytes, QString uploadId)
-{
-    try {
-        const ShipinhaoSiteClient service = shipinhaoUploadClient();
-        auto putting = service.platformPut(
-            QStringLiteral("/uploadpartdfs?PartNumber=%1&UploadID=%2&QuickUpload=2").arg(part).arg(uploadId), bytes,
-            sphUploadHeaders(upload, {"Content-Type-Octet", "Cookie", "Authorization", "X-Arguments", "Referer", "Origin", "Accept", "User-Agent"}));
-        const platforms::SiteResponse response = co_await std::move(putting);
-        const Json answer = sphObject(response);
-        logDebug(sphTagged(upload.logTag, QStringLiteral("] 上传视频分片, 响应数据: ") + jsonText(answer)));
-        Json record = Json::object();
-        if (answer.contains("ETag") && answer["ETag"].is_string()) {
-            record["ETag"] = answer["ETag"];
-            record["PartNum"] = part;
-            if (answer.contains("TransFlag"))
-                record["TransFlag"] = answer["TransFlag"];
-            record["X-Errno"] = jsonInt(answer, "X-Errno");
-            if (answer.contains("errMsg"))
-                record["errMsg"] = answer["errMsg"];
-            co_return ShipinhaoOutcome::success(record);
-        }
-        record["PartNum"] = -1;
-        record["X-Errno"] = jsonInt(answer, "status");
-        record["errMsg"] = "服务异常";
-        co_return ShipinhaoOutcome::success(record);
-    } catch (const std::exception& error) {
-        logDebug(sphTagged(upload.logTag, QStringLiteral("] 上传视频分片异常: ") + redactSecrets(exceptionText(error))));
-        co_return ShipinhaoOutcome::failure(exceptionText(error));
-    }
-}
-
-QCoro::Task<ShipinhaoOutcome> sphListParts(ShipinhaoUpload upload, QString uploadId)
-{
-    try {
-        const ShipinhaoSiteClient service = shipinhaoUploadClient();
-        platforms::SiteHeaders headers = shipinhaoDefaultHeaders();
-        headers += sphUploadHeaders(upload, {"Content-MD5", "Cookie", "Authorization", "X-Arguments", "Origin", "Referer"});
-        auto posting = service.platformPost(QStringLiteral("/applyuploaddfs?&PartNumberMarker=1&UploadID=") + uploadId, "{}", headers);
-        const platforms::SiteResponse response = co_await std::move(posting);
-        const Json answer = sphObject(response);
-        logDebug(sphTagged(upload.logTag, QStringLiteral("] 获取校验上传视频信息, 响应数据: ") + jsonText(answer)));
-        if (answer.contains("ListPartsResult") && answer["ListPartsResult"].is_object())
-            co_return ShipinhaoOutcome::success(answer["ListPartsResult"]);
-        co_return ShipinhaoOutcome::failure(sphText(answer, "errMsg"));
-    } catch (const std::exception& error) {
-        logDebug(sphTagged(upload.logTag, QStringLiteral("] 获取校验上传视频信息异常: ") + redactSecrets(exceptionText(error))));
-        co_return ShipinhaoOutcome::failure(exceptionText(error));
-    }
-}
-
-QCoro::Task<ShipinhaoOutcome> sphComplete(ShipinhaoUpload upload, Json partInfo, QString uploadId)
-{
-    try {
-        Json body = Json::object();
-        body["TransFlag"] = "0_0";
-        body["PartInfo"] = std::move(partInfo);
-        const ShipinhaoSiteClient service = shipinhaoUploadClient();
-        auto posting = service.platformPost(
-            QStringLiteral("/completepartuploaddfs?UploadID=") + QString::fromLatin1(QUrl::toPercentEncoding(uploadId)), jsonBytes(body),
-            sphUploadHeaders(upload, {"Content-MD5", "Content-Type", "Cookie", "Authorization", "X-Arguments", "Origin", "Referer", "User-Agent"}));
-        const platforms::SiteResponse response = co_await std::move(posting);
-        const Json answer = sphObject(response);
-        logDebug(sphTagged(upload.logTag, QStringLiteral("] 获取上传完成的视频信息, 响应数据: ") + jsonText(answer)));
-        if (answer.contains("DownloadURL") && answer["DownloadURL"].is_string())
-            co_return ShipinhaoOutcome::success(answer["DownloadURL"]);
-        co_return ShipinhaoOutcome::failure(sphText(answer, "errMsg"));
-    } catch (const std::exception& error) {
-        logDebug(sphTagged(upload.logTag, QStringLiteral("] 获取上传完成的视频信息异常: ") + redactSecrets(exceptionText(error))));
-        co_return ShipinhaoOutcome::failure(exceptionText(error));
-    }
-}
-
-QByteArray sphReadPart(const QString& path, qint64 offset, qint64 length)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
-        throw AppException(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
-    const QByteArray bytes = file.read(length);
-    if (bytes.size() != length)
-        throw AppException(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
-    return bytes;
-}
-
-Json sphLookupResult(qint64 code, const QString& msg)
-{
-    Json out = Json::object();
-    out["code"] = code;
-    out["msg"] = toStd(msg);
-    out["auditStatus"] = 0;
-    return out;
 }
 
 Json sphTraceInfo(const QString& millis)
@@ -383,178 +242,6 @@ QCoro::Task<ShipinhaoOutcome> fetchUploadParams(QString cookie, QString finderUs
         logDebug(sphTagged(logTag, QStringLiteral("] 获取上传认证参数异常: ") + redactSecrets(exceptionText(error))));
         co_return ShipinhaoOutcome::failure(exceptionText(error));
     }
-}
-
-QString shipinhaoXArguments(const ShipinhaoUpload& upload)
-{
-    return QStringLiteral("apptype=251&filetype=%1&weixinnum=%2&filekey=%3&filesize=%4&taskid=%5&scene=0")
-        .arg(upload.filetype)
-        .arg(upload.uin)
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(upload.fileName)))
-        .arg(upload.fileSize)
-        .arg(upload.innerTaskId);
-}
-
-qint64 shipinhaoBlockSum(qint64 fileSize)
-{
-    return qint64(std::ceil(double(fileSize) / double(kShipinhaoPartBytes)));
-}
-
-Json shipinhaoBlockPartLength(qint64 fileSize)
-{
-    if (fileSize < kShipinhaoPartBytes)
-        return Json::array({fileSize});
-    Json ends = Json::array();
-    for (qint64 k = 1; k <= shipinhaoBlockSum(fileSize); ++k) {
-        if (fileSize < k * kShipinhaoPartBytes) {
-            ends.push_back(fileSize);
-            break;
-        }
-        ends.push_back(k * kShipinhaoPartBytes);
-    }
-    return ends;
-}
-
-QCoro::Task<ShipinhaoOutcome> uploadShipinhaoVideo(ShipinhaoUpload upload, QString path, PublishProgress onProgress, RetryDelay listingDelay)
-{
-    const QString& tag = upload.logTag;
-    try {
-        auto applying = sphApplyUpload(upload);
-        const ShipinhaoOutcome applied = co_await std::move(applying);
-        logDebug(sphTagged(tag, QStringLiteral("] uploadParamsRes: ") + (applied.ok ? jsonText(applied.value) : applied.message)));
-        if (!applied.ok) {
-            logDebug(sphTagged(tag, QStringLiteral("] 获取上传ID失败: ") + applied.message));
-            co_return applied;
-        }
-        const QString uploadId = toQString(applied.value["UploadID"].get<std::string>());
-        const qint64 partCount = shipinhaoBlockSum(upload.fileSize);
-
-        std::vector<ShipinhaoOutcome> collected;
-        std::vector<QCoro::Task<ShipinhaoOutcome>> batch;
-        const auto collect = [&]() -> QCoro::Task<> {
-            for (auto& running : batch) {
-                ShipinhaoOutcome outcome = co_await std::move(running);
-                collected.push_back(std::move(outcome));
-            }
-            batch.clear();
-        };
-        for (qint64 n = 1; n <= partCount; ++n) {
-            const qint64 offset = (n - 1) * kShipinhaoPartBytes;
-            const qint64 end = std::min(n * kShipinhaoPartBytes, upload.fileSize);
-            batch.push_back(sphUploadPart(upload, n, sphReadPart(path, offset, end - offset), uploadId));
-            if (batch.size() == std::size_t(kShipinhaoPartsInFlight)) {
-                auto collecting = collect();
-                co_await std::move(collecting);
-                if (onProgress)
-                    onProgress(upload.taskId, 20 + 65.0 * double(collected.size()) / double(partCount), {});
-            }
-        }
-        {
-            auto collecting = collect();
-            co_await std::move(collecting);
-        }
-
-        std::map<qint64, QString> tags;
-        for (std::size_t i = 0; i < collected.size(); ++i) {
-            const ShipinhaoOutcome& outcome = collected[i];
-            if (!outcome.ok || !outcome.value.contains("ETag"))
-                continue;
-            const qint64 part = qint64(i) + 1;
-            tags[part] = toQString(outcome.value["ETag"].get<std::string>());
-            logDebug(sphTagged(tag, QStringLiteral("] ") + upload.taskId + QStringLiteral(" 上传视频分片成功: ") + QString::number(part)));
-        }
-        if (qint64(tags.size()) < partCount) {
-            logDebug(sphTagged(tag, QStringLiteral("] 上传视频分片失败: ") + upload.taskId));
-            co_return ShipinhaoOutcome::failure(QStringLiteral("上传视频分片失败"));
-        }
-        Json tagTable = Json::object();
-        for (const auto& [part, etag] : tags)
-            tagTable[std::to_string(part)] = toStd(etag);
-        logDebug(sphTagged(tag, QStringLiteral("] ") + upload.taskId + QStringLiteral("  全部视频分片完成: ") + jsonText(tagTable)));
-        Json partInfo = Json::array();
-        {
-            Json first = Json::object();
-            first["PartNumber"] = 1;
-            first["ETag"] = toStd(tags.count(1) ? tags[1] : QString());
-            partInfo.push_back(std::move(first));
-        }
-        if (tags.size() > 1) {
-            std::function<QCoro::Task<ShipinhaoOutcome>()> listing = [upload, uploadId]() { return sphListParts(upload, uploadId); };
-            auto retrying = retryWithDelay<ShipinhaoOutcome>(listing, 3, [partCount](const ShipinhaoOutcome& outcome) {
-                return !outcome.ok || !jsonMember(outcome.value, "Part").is_array()
-                    || qint64(outcome.value["Part"].size()) < partCount - 1;
-            }, listingDelay);
-            const ShipinhaoOutcome listed = co_await std::move(retrying);
-            if (!listed.value.contains("PartNumberMarker")) {
-                logDebug(sphTagged(tag, QStringLiteral("] 视频上传校验失败: ") + upload.taskId + QLatin1Char(' ') + jsonText(listed.value)));
-                co_return ShipinhaoOutcome::failure(QStringLiteral("视频上传校验失败"));
-            }
-            for (const Json& entry : listed.value["Part"]) {
-                Json info = Json::object();
-                info["PartNumber"] = sphText(entry, "PartNumber").toLongLong();
-                info["ETag"] = toStd(sphText(entry, "ETag"));
-                partInfo.push_back(std::move(info));
-            }
-        }
-        auto completing = sphComplete(upload, partInfo, uploadId);
-        ShipinhaoOutcome completed = co_await std::move(completing);
-        logDebug(sphTagged(tag, QStringLiteral("] 上传视频完成: ") + upload.taskId + QLatin1Char(' ')
-                                    + (completed.ok ? jsonText(completed.value) : completed.message)));
-        co_return completed;
-    } catch (const std::exception& error) {
-        co_return ShipinhaoOutcome::failure(exceptionText(error));
-    }
-}
-
-QCoro::Task<QByteArray> readShipinhaoCoverBytes(QString path)
-{
-    auto reading = readPictureBytes(path, path.startsWith(QLatin1String("http")), QStringLiteral("Failed to load image from network"));
-    const std::optional<QByteArray> bytes = co_await std::move(reading);
-    co_return bytes.value_or(QByteArray());
-}
-
-QCoro::Task<ShipinhaoOutcome> uploadShipinhaoCover(ShipinhaoUpload upload, QString path)
-{
-    const QString& tag = upload.logTag;
-    auto reading = readShipinhaoCoverBytes(path);
-    const QByteArray bytes = co_await std::move(reading);
-    if (bytes.isEmpty()) {
-        logDebug(sphTagged(tag, QStringLiteral("] 封面读取失败, ") + upload.taskId + QStringLiteral(", ") + path));
-        throw AppException(QStringLiteral("读取封面失败") + path);
-    }
-    upload.fileName = QFileInfo(path).fileName();
-    upload.fileSize = bytes.size();
-    upload.filetype = kShipinhaoCoverFileType;
-    auto applying = sphApplyUpload(upload);
-    const ShipinhaoOutcome applied = co_await std::move(applying);
-    if (!applied.ok) {
-        logDebug(sphTagged(tag, QStringLiteral("] 获取上传ID失败: ") + applied.message));
-        throw AppException(QStringLiteral("获取上传ID失败: ") + applied.message);
-    }
-    const QString uploadId = toQString(applied.value["UploadID"].get<std::string>());
-    Json answer = Json::object();
-    try {
-        const QByteArray md5 = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64();
-        const ShipinhaoSiteClient service = shipinhaoUploadClient();
-        auto putting = service.platformPut(
-            QStringLiteral("/uploadpartdfs?PartNumber=1&UploadID=%1&QuickUpload=2").arg(QString::fromLatin1(QUrl::toPercentEncoding(uploadId))),
-            bytes, sphUploadHeaders(upload, {"Content-Type-Octet", "Content-MD5", "Cookie", "Authorization", "X-Arguments", "Referer", "Origin", "User-Agent"}, md5));
-        const platforms::SiteResponse response = co_await std::move(putting);
-        answer = sphObject(response);
-        logDebug(sphTagged(tag, QStringLiteral("] 上传图片, 响应数据: ") + jsonText(answer)));
-    } catch (const std::exception& error) {
-        logDebug(sphTagged(tag, QStringLiteral("] 上传图片异常: ") + redactSecrets(exceptionText(error))));
-    }
-    if (!answer.contains("ETag") || !answer["ETag"].is_string()) {
-        logDebug(sphTagged(tag, QStringLiteral("] 上传图片失败: ") + jsonText(answer)));
-        throw AppException(QStringLiteral("上传图片失败") + sphText(answer, "errMsg"));
-    }
-    Json part = Json::object();
-    part["PartNumber"] = 1;
-    part["ETag"] = answer["ETag"];
-    auto completing = sphComplete(upload, Json::array({part}), uploadId);
-    auto outcome = co_await std::move(completing);
-    co_return outcome;
 }
 
 QString shipinhaoMediaAddress(const QString& downloadUrl)
@@ -775,96 +462,6 @@ QCoro::Task<ShipinhaoOutcome> submitShipinhaoPost(QString cookie, Json body, QSt
         logDebug(sphTagged(logTag, QStringLiteral("] 视频号推送异常: ") + redactSecrets(exceptionText(error))));
         co_return ShipinhaoOutcome::failure(exceptionText(error));
     }
-}
-
-QCoro::Task<Json> fetchShipinhaoPostList(QString cookie, QString finderUsername, int page)
-{
-    Json body = Json::object();
-    body["pageSize"] = 20;
-    body["currentPage"] = page;
-    body["timestamp"] = toStd(timestampMillisText());
-    body["_log_finder_uin"] = nullptr;
-    body["_log_finder_id"] = toStd(finderUsername);
-    body["rawKeyBuff"] = nullptr;
-    body["pluginSessionId"] = nullptr;
-    body["scene"] = 7;
-    body["reqScene"] = 7;
-    const platforms::PlatformSiteClient site(shipinhaoSiteOrigin());
-    auto posting = site.platformPost(QString::fromLatin1(kSphApi) + QStringLiteral("post/post_list"), jsonBytes(body),
-                                     {{QStringLiteral("cookie"), cookie},
-                                      {QStringLiteral("referer"), shipinhaoSiteOrigin() + QStringLiteral("/platform/post/list")},
-                                      {QStringLiteral("Content-Type"), QStringLiteral("application/json")},
-                                      {QStringLiteral("User-Agent"), sphUserAgent()}});
-    const platforms::SiteResponse response = co_await std::move(posting);
-    Json answer = sphObject(response);
-    logDebug(QStringLiteral("【视频号视频列表】 ") + jsonText(answer));
-    readShipinhaoListResponse(answer);
-    co_return answer;
-}
-
-void readShipinhaoListResponse(const Json& answer)
-{
-    // Numbers may come as reals (they are cut to integers where read); texts are strings or null.
-    platforms::readAnswerRecord(answer, "errCode:r? errMsg:s? data:{list:l? totalCount:r?}?", "ShipinhaoListResponse");
-    const Json& list = jsonMember(jsonMember(answer, "data"), "list");
-    if (!list.is_array())
-        return;
-    for (const Json& work : list) {
-        platforms::readAnswerRecord(work,
-                                    "objectId:s? createTime:r? likeCount:r? commentCount:r? readCount:r? forwardCount:r? favCount:r? "
-                                    "commentClose:r? visibleType:r? status:r? effectiveTime:r? "
-                                    "desc:{description:s? mediaType:r? media:l?}? objectNonce:s? permissionFlag:r? exportId:s? followCount:r?",
-                                    "ShipinhaoWork");
-        const Json& media = jsonMember(jsonMember(work, "desc"), "media");
-        if (!media.is_array())
-            continue;
-        for (const Json& entry : media)
-            platforms::readAnswerRecord(entry,
-                                        "url:s? thumbUrl:s? fullThumbUrl:s? mediaType:r? videoPlayLen:r? width:r? height:r? md5sum:s? coverUrl:s?",
-                                        "ShipinhaoWorkMedia");
-    }
-}
-
-QCoro::Task<Json> findShipinhaoWork(QString cookie, QString publishId, QString finderUsername)
-{
-    for (int page = 1; page <= kShipinhaoLookupPages; ++page) {
-        try {
-            auto fetching = fetchShipinhaoPostList(cookie, finderUsername, page);
-            const Json answer = co_await std::move(fetching);
-            const Json& data = jsonMember(answer, "data");
-            if (sphErrCode(answer) != 0 || !data.is_object() || !jsonMember(data, "list").is_array())
-                co_return sphLookupResult(-1, QStringLiteral("未找到作品"));
-            for (const Json& work : data["list"]) {
-                const Json& media = jsonMember(jsonMember(work, "desc"), "media");
-                QString key;
-                if (media.is_array()) {
-                    if (media.empty())
-                        throw AppException(QStringLiteral("RangeError: a work without media"));
-                    const QString full = sphText(media[0], "fullThumbUrl");
-                    key = !full.isEmpty() ? full : sphText(media[0], "thumbUrl");
-                }
-                if (shipinhaoEncfilekey(key) != publishId)
-                    continue;
-                Json found = Json::object();
-                found["code"] = 0;
-                found["msg"] = "ok";
-                found["publishId"] = toStd(shipinhaoEncfilekey(key));
-                found["docId"] = toStd(sphText(work, "objectId"));
-                found["auditStatus"] = 0;
-                const Json& effective = jsonMember(work, "effectiveTime");
-                if (effective.is_number() && effective.get<double>() > double(QDateTime::currentMSecsSinceEpoch()) / 1000) {
-                    found["auditStatus"] = 5;
-                    found["create_time"] = qint64(effective.get<double>());
-                } else {
-                    found["create_time"] = jsonMember(work, "createTime").is_number() ? Json(qint64(work["createTime"].get<double>())) : Json();
-                }
-                co_return found;
-            }
-        } catch (const std::exception& error) {
-            co_return sphLookupResult(-1, exceptionText(error));
-        }
-    }
-    co_return sphLookupResult(-1, QStringLiteral("未找到该作品"));
 }
 
 QCoro::Task<QString> fileMd5Hex(QString path, std::function<void(double)> progress)

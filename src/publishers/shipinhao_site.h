@@ -1,9 +1,9 @@
 #pragma once
 
 // The WeChat Channels requests: the creator site's client with its default headers and its
-// millisecond clock, the account's finder data and upload parameters, the chunked upload service
-// (8 MiB parts, at most three in flight; a cover as one part), the clip registration, the post
-// and its "finderTopicInfo" document, and the works lookup that finds a new work by its cover.
+// millisecond clock, the account's finder data and upload parameters, the clip registration,
+// the post and its "finderTopicInfo" document. The chunked upload is in shipinhao_upload.h, the
+// works lookup in shipinhao_works.h.
 //
 // The upload auth key, cookies and tokens never reach a log line.
 
@@ -27,11 +27,6 @@ namespace ltt::publishers {
 // The tag in brackets that starts the WeChat Channels debug lines.
 inline constexpr const char* kShipinhaoLogTag = "视频号发布";
 
-inline constexpr qint64 kShipinhaoPartBytes = 8'388'608;
-inline constexpr int kShipinhaoPartsInFlight = 3;
-inline constexpr int kShipinhaoVideoFileType = 20302;
-inline constexpr int kShipinhaoCoverFileType = 20304;
-inline constexpr int kShipinhaoLookupPages = 9;
 // The upload service and the media host of published media, and the domain the upload
 // service's download host shares with the media host.
 inline constexpr const char* kShipinhaoUploadOriginSetting = "SHIPINHAO_UPLOAD_ORIGIN";
@@ -103,31 +98,6 @@ void appendShipinhaoEnvelope(Json& body, Json timestamp, Json finderId);
 [[nodiscard]] QCoro::Task<ShipinhaoOutcome> fetchShipinhaoAuthData(QString cookie, QString logTag = {});
 [[nodiscard]] QCoro::Task<ShipinhaoOutcome> fetchUploadParams(QString cookie, QString finderUsername, QString logTag);
 
-// The upload context of one file.
-struct ShipinhaoUpload {
-    QString authKey;
-    QString cookie;
-    QString fileName;
-    qint64 fileSize = 0;
-    int filetype = kShipinhaoVideoFileType;
-    qint64 uin = 0;
-    QString innerTaskId;
-    QString taskId;
-    QString logTag;
-};
-
-[[nodiscard]] QString shipinhaoXArguments(const ShipinhaoUpload& upload);
-[[nodiscard]] Json shipinhaoBlockPartLength(qint64 fileSize);
-[[nodiscard]] qint64 shipinhaoBlockSum(qint64 fileSize);
-
-// The video's DownloadURL, or the failure that ended the upload. Progress 20 + 65 × parts / count
-// after each batch of three.
-[[nodiscard]] QCoro::Task<ShipinhaoOutcome> uploadShipinhaoVideo(ShipinhaoUpload upload, QString path, PublishProgress onProgress,
-                                                                 RetryDelay listingDelay = {});
-// The cover's DownloadURL, or the completion's failure; the earlier steps raise.
-[[nodiscard]] QCoro::Task<ShipinhaoOutcome> uploadShipinhaoCover(ShipinhaoUpload upload, QString path);
-[[nodiscard]] QCoro::Task<QByteArray> readShipinhaoCoverBytes(QString path);
-
 // The media host's address of a DownloadURL; raises when it lacks the media domain suffix.
 [[nodiscard]] QString shipinhaoMediaAddress(const QString& downloadUrl);
 // The text after "encfilekey=" up to the next "&"; empty without it.
@@ -149,19 +119,28 @@ struct FinderTopicInfo {
 [[nodiscard]] QCoro::Task<ShipinhaoOutcome> saveClipVideo(QString cookie, Json clipBody, QString logTag);
 [[nodiscard]] QCoro::Task<ShipinhaoOutcome> submitShipinhaoPost(QString cookie, Json body, QString taskId, QString logTag);
 
-// One page of the account's works; raises on any failure, a member of another kind included.
-[[nodiscard]] QCoro::Task<Json> fetchShipinhaoPostList(QString cookie, QString finderUsername, int page);
-// Raises when a member of the list answer, its works or their media has another kind than the
-// site's list gives it.
-void readShipinhaoListResponse(const Json& answer);
-// {"code", "msg", "publishId", "docId", "auditStatus", "create_time"} of the work whose thumbnail
-// carries `publishId`; never raises.
-[[nodiscard]] QCoro::Task<Json> findShipinhaoWork(QString cookie, QString publishId, QString finderUsername);
-
 // Lower-case MD5 of the file, read as a stream on a worker thread: a video of several gigabytes
 // takes seconds, which would freeze the window and every other publisher. `progress` hears the
 // share hashed so far (0 to 1) on the caller's thread. Raises when the file cannot be read.
 [[nodiscard]] QCoro::Task<QString> fileMd5Hex(QString path, std::function<void(double)> progress = {});
 [[nodiscard]] QString newUuidV4();
+
+// What the WeChat Channels request files share.
+namespace detail {
+
+inline constexpr const char* kSphApi = "/cgi-bin/mmfinderassistant-bin/";
+
+// "[" + tag + text: the debug lines' tag.
+QString sphTagged(const QString& tag, const QString& text);
+QString sphUserAgent();
+// The creator site's post-creation page, the Referer of its requests.
+QString sphCreatePage();
+// The answer as a JSON object, whatever the status; raises for anything else.
+Json sphObject(const platforms::SiteResponse& response);
+std::optional<qint64> sphErrCode(const Json& answer);
+// The member as text: a string as it is, null as empty, anything else as JSON text.
+QString sphText(const Json& object, const char* key);
+
+} // namespace detail
 
 } // namespace ltt::publishers

@@ -6,7 +6,7 @@
 #include "platform_data/kuaishou_runner.h"
 #include "platforms/data_overview.h"
 #include "platforms/raw_site_server.h"
-#include "publishers/kuaishou_site.h"
+#include "publishers/kuaishou_signing.h"
 #include "support/backend_test.h"
 
 #include <QCryptographicHash>

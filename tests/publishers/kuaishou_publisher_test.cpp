@@ -1,6 +1,8 @@
 #include "video_publish_fixture.h"
 
 #include "publishers/kuaishou_publisher.h"
+#include "publishers/kuaishou_signing.h"
+#include "publishers/kuaishou_upload.h"
 #include "support/udp_collector.h"
 
 #include <QRegularExpression>

@@ -2,6 +2,8 @@
 
 #include "publishers/shipinhao_publisher.h"
 #include "publishers/shipinhao_site.h"
+#include "publishers/shipinhao_upload.h"
+#include "publishers/shipinhao_works.h"
 #include "support/udp_collector.h"
 
 #include <QCryptographicHash>

@@ -44,6 +44,7 @@ struct CollectionSelectorState {
     DropdownItems filteredItems;
 };
 
+// Also the GeneralCollectionInput of the Douyin, Kuaishou and WeChat Channels panels.
 class CollectionSelector : public QWidget {
     Q_OBJECT
 public:

@@ -41,6 +41,7 @@ struct MultiSelectFieldSettings {
     std::function<void(int code)> onError;
 };
 
+// Also the GeneralTopicInput and the ZhihuTopicPicker: the Zhihu panel's topics are its one use.
 class MultiSelectField : public QWidget {
     Q_OBJECT
 public:

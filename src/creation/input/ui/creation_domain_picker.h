@@ -33,6 +33,7 @@ struct CreationDomainSelection {
     std::optional<virtual_humans::CreationTrack> track;
 };
 
+// Also the CardOptionsForm of the task editor and the creation panel.
 class CreationDomainPicker : public QWidget {
     Q_OBJECT
 public:

@@ -83,6 +83,7 @@ private:
     double m_wheel = 0;
 };
 
+// Also the ArticleDraftDetailView, the detail view of every artifact type without one of its own.
 class ArticleDraftDialog : public ArtifactDialogFrame {
     Q_OBJECT
 public:

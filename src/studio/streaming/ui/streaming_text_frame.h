@@ -16,6 +16,7 @@ namespace ltt::studio {
 
 class StreamingTimerSource;
 
+// Also the GeneratingFrame of the instant-creation page.
 class StreamingTextFrame : public QWidget {
     Q_OBJECT
 public:
