@@ -1,5 +1,6 @@
 #include "tools/diff/diff_alignment.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -15,15 +16,27 @@ class SideBuilder {
 public:
     void append(const QString& text, DiffBlockType type)
     {
-        for (const QChar c : text) {
-            if (c == QLatin1Char('\n')) {
+        const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype size = text.size();
+        for (qsizetype start = 0; start < size;) {
+            if (units[start] == u'\n') {
                 endLine();
                 ++m_number;
                 m_line.push_back(DiffSegment::opener());
-            } else {
-                m_line.push_back(DiffSegment::unit(c.unicode(), type));
+                m_open = true;
+                ++start;
+                continue;
             }
+            const qsizetype found = text.indexOf(QLatin1Char('\n'), start);
+            const qsizetype end = found < 0 ? size : found;
+            // A piece of one line at a time, so the loop that fills it does nothing else.
+            const std::size_t needed = m_line.size() + std::size_t(end - start);
+            if (needed > m_line.capacity())
+                m_line.reserve(std::max(needed, 2 * m_line.capacity()));
+            for (qsizetype i = start; i < end; ++i)
+                m_line.push_back(DiffSegment::unit(units[i], type));
             m_open = true;
+            start = end;
         }
     }
 

@@ -734,6 +734,17 @@ std::vector<bool> graphemeBoundaries(const Text16& text)
     return at;
 }
 
+// Whether a grapheme cluster boundary lies on both sides of this unit whatever stands next to it:
+// units that no rule joins to a neighbour (neither a carriage return, nor a surrogate, nor an
+// extending or spacing mark, nor a prepended or Hangul jamo or syllable). The ranges are the
+// common ones of Latin and Chinese text, so that such a text is not walked through the boundary
+// finder, which costs more than the diff of it; any other unit leaves the question to the finder.
+constexpr bool alwaysOwnCluster(char16_t unit)
+{
+    return (unit < 0x0300 && unit != u'\r') || (unit >= 0x2010 && unit <= 0x2027) || (unit >= 0x3000 && unit <= 0x3029)
+        || (unit >= 0x3400 && unit <= 0x4DBF) || (unit >= 0x4E00 && unit <= 0x9FFF) || (unit >= 0xFF01 && unit <= 0xFF5E);
+}
+
 // Moves every boundary between an equality and an edit that falls inside a grapheme cluster of
 // either text so that the whole cluster ends up inside the edit: 😀 against 😁 share their high
 // surrogate, 👍 against 👍🏽 the hand, and two family emoji joined by zero-width joiners all but
@@ -742,6 +753,11 @@ std::vector<bool> graphemeBoundaries(const Text16& text)
 // clusters of that are handed back to the equalities.
 void keepGraphemesWhole(Ops16& diffs)
 {
+    const auto plain = [](const auto& op) {
+        return std::all_of(op.text.begin(), op.text.end(), [](char16_t unit) { return alwaysOwnCluster(unit); });
+    };
+    if (std::all_of(diffs.begin(), diffs.end(), plain))
+        return;
     Text16 left;
     Text16 right;
     for (const auto& op : diffs) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <ostream>
+#include <utility>
 #include <stop_token>
 
 namespace ltt::diff {
@@ -231,6 +232,9 @@ TEST(DiffEngineTest, semanticCleanupKeepsEveryGraphemeClusterInOneOperation)
         {"a👨‍👩‍👧b", "a👨‍👩‍👦b", {eq("a"), del("👨‍👩‍👧"), ins("👨‍👩‍👦"), eq("b")}},
         {"🇨🇳🇯🇵", "🇨🇦🇯🇵", {del("🇨🇳"), ins("🇨🇦"), eq("🇯🇵")}},
         {"cafe\u0301s", "cafe\u0300s", {eq("caf"), del("e\u0301"), ins("e\u0300"), eq("s")}},
+        // Chinese text with one unit that joins its neighbour: a line break, an ideographic tone mark.
+        {"甲\r\n乙", "甲\r乙", {eq("甲"), del("\r\n"), ins("\r"), eq("乙")}},
+        {"甲\u302A", "甲", {del("甲\u302A"), ins("甲")}},
     };
     for (const auto& row : rows) {
         DiffOperations ops = untimedEngine().diff(QString::fromUtf8(row.left), QString::fromUtf8(row.right));
@@ -244,6 +248,30 @@ bool clusterStartsAt(const QString& text, qsizetype position)
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.setPosition(position);
     return finder.isAtBoundary();
+}
+
+// Latin and Chinese text, its punctuation and line feeds: a cluster boundary between every two units
+// in any order, so that the clean-up may leave such a text's clusters alone without asking.
+TEST(DiffEngineTest, commonLatinAndChineseUnitsAreEachAClusterOfTheirOwn)
+{
+    const std::pair<char16_t, char16_t> ranges[] = {{0x0000, 0x000C}, {0x000E, 0x02FF}, {0x2010, 0x2027},
+                                                    {0x3000, 0x3029}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+                                                    {0xFF01, 0xFF5E}};
+    QString text;
+    for (const auto& [first, last] : ranges)
+        for (char32_t unit = first; unit <= last; ++unit)
+            text.append(QChar(char16_t(unit)));
+    QString shuffled = text;
+    QRandomGenerator random(7);
+    for (qsizetype i = shuffled.size() - 1; i > 0; --i)
+        std::swap(shuffled[i], shuffled[random.bounded(qsizetype(0), i + 1)]);
+    for (const QString& sample : {text, shuffled}) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, sample);
+        qsizetype expected = 0;
+        for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+            ASSERT_EQ(at, ++expected) << "no boundary after U+" << std::hex << int(sample[expected - 1].unicode());
+        EXPECT_EQ(expected, sample.size());
+    }
 }
 
 // Texts of CJK characters, emoji (with skin tones, joiners and flags), "\r\n" line breaks and spaces, and a copy changed by random
