@@ -2,7 +2,7 @@
 // that is not cached yet costs), and one tick of the shared clock over 28 playing tiles whose
 // frames are all cached (what the virtual-human grid costs per tick at most).
 
-#include "shell/kit/lottie_view.h"
+#include "kit/lottie_view.h"
 #include "widget_benchmark_main.h"
 
 #include <QApplication>

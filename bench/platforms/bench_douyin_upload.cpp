@@ -8,7 +8,7 @@
 #include "desktop/browser_fingerprint.h"
 #include "local-backend/creator_site_stand_in.h"
 #include "platforms/creator_sites.h"
-#include "platforms/publishers/douyin_upload.h"
+#include "publishers/douyin_upload.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 // Sizes and the few fixed colours of the account pages.
 
-#include "shell/kit/app_text.h"
+#include "kit/app_text.h"
 
 #include <QColor>
 

@@ -1,8 +1,8 @@
 #include "account/auth_header.h"
 
 #include "account/account_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/app_text.h"
+#include "kit/svg_icon.h"
 
 #include <QVBoxLayout>
 

@@ -2,11 +2,11 @@
 
 #include "account/account_metrics.h"
 #include "core/translator.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

@@ -1,10 +1,10 @@
 #include "account/auth_switch_link.h"
 
 #include "account/account_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 #include "shell/navigation_history.h"
 
 #include <QHBoxLayout>

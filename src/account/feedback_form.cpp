@@ -5,14 +5,14 @@
 #include "account/sign_in_service.h"
 #include "core/logging.h"
 #include "core/translator.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/modal_panel.h"
+#include "kit/svg_icon.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

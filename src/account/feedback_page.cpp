@@ -5,14 +5,14 @@
 #include "account/feedback_form.h"
 #include "core/logging.h"
 #include "core/translator.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/table_row_frame.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/modal_panel.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/table_row_frame.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -4,10 +4,10 @@
 #include "account/qr_code_veil.h"
 #include "account/qr_code_view.h"
 #include "core/translator.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

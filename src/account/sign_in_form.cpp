@@ -5,8 +5,8 @@
 #include "account/sign_in_text_field.h"
 #include "core/logging.h"
 #include "core/translator.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

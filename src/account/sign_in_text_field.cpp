@@ -1,11 +1,11 @@
 #include "account/sign_in_text_field.h"
 
 #include "account/account_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // for a password an eye at the end that shows or hides the text, only while there is text to
 // show. A message under the field says what is wrong with it.
 
-#include "shell/kit/svg_icon.h"
+#include "kit/svg_icon.h"
 
 #include <QWidget>
 

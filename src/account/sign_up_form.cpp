@@ -8,11 +8,11 @@
 #include "account/sign_in_text_field.h"
 #include "core/logging.h"
 #include "core/translator.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "shell/navigation_history.h"
 
 #include <QFontMetrics>

@@ -3,7 +3,7 @@
 #include "account/sign_in_service.h"
 #include "account/sign_up_form.h"
 #include "core/translator.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 
 namespace ltt::account {
 

@@ -4,10 +4,10 @@
 #include "core/service_registry.h"
 #include "core/translator.h"
 #include "core/user_session.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "shell/navigation_history.h"
 
 #include <QPainter>

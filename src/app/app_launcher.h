@@ -5,7 +5,7 @@
 // steps in order, each awaited; then it starts the FFmpeg check and the font check without
 // waiting for them. A relaunch first disposes the steps of the registered launcher in order.
 
-#include "app/startup_task.h"
+#include "core/startup_task.h"
 
 #include <QObject>
 

@@ -7,7 +7,7 @@
 #include "core/relaunch.h"
 #include "core/service_registry.h"
 #include "desktop/browser_engine_setup.h"
-#include "shell/kit/rich_text.h"
+#include "kit/rich_text.h"
 #include "workspace/view_title_committer.h"
 
 #include <QApplication>

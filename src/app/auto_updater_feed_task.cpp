@@ -3,7 +3,7 @@
 #include "core/app_config.h"
 #include "core/logging.h"
 #include "desktop/app_updater.h"
-#include "shell/settings/upgrade_page.h"
+#include "settings/upgrade_page.h"
 
 #include <QUrl>
 

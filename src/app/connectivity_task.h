@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/startup_task.h"
+#include "core/startup_task.h"
 
 #include <QMetaObject>
 

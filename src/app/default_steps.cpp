@@ -10,7 +10,7 @@
 #include "app/localisation_task.h"
 #include "app/main_window_task.h"
 #include "app/platform_error_task.h"
-#include "app/startup_steps.h"
+#include "core/startup_steps.h"
 
 namespace ltt {
 

@@ -11,7 +11,7 @@
 //   - slots of the shell the frame leaves empty (upgrade dialog, task runner): addShellSlotsHook.
 // Install order does not matter: everything is read when a window is built.
 
-#include "app/startup_task.h"
+#include "core/startup_task.h"
 #include "shell/home_shell_screen.h"
 
 #include <functional>

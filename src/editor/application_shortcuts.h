@@ -6,7 +6,7 @@
 #include "editor/view/context_menu.h"
 #include "editor/view/shortcuts.h"
 #include "editor/view/slash_menu.h"
-#include "shell/settings/shortcut_catalogue.h"
+#include "settings/shortcut_catalogue.h"
 
 namespace ltt::editor {
 

@@ -4,11 +4,11 @@
 #include "editor/core/editor_state.h"
 #include "editor/view/editor_widget.h"
 #include "editor/view/table_block.h"
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/hover_tooltip.h"
+#include "kit/modal_panel.h"
+#include "kit/popover.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "core/service_registry.h"
 #include "core/translator.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/popover.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "workspace/ui/resource_picture.h"
 
 #include <QFileDialog>

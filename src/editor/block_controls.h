@@ -6,8 +6,8 @@
 // actions behind them belong to the blocks.
 
 #include "editor/editor_extensions.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/text_fields.h"
+#include "kit/buttons.h"
+#include "kit/text_fields.h"
 
 #include <QPointer>
 #include <QScrollArea>

@@ -4,8 +4,8 @@
 #include "editor/core/block_types.h"
 #include "editor/core/editor_state.h"
 #include "editor/view/block_color.h"
+#include "kit/theme.h"
 #include "models/json.h"
-#include "shell/kit/theme.h"
 
 namespace ltt::editor {
 

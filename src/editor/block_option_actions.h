@@ -5,8 +5,8 @@
 // a table row's or column's actions and background. The menus (block_action_menus.h) call these.
 
 #include "editor/core/table_editing.h"
+#include "kit/choice_controls.h"
 #include "models/enums.h"
-#include "shell/kit/choice_controls.h"
 
 #include <QColor>
 #include <QString>

@@ -6,10 +6,10 @@
 #include "editor/own_blocks.h"
 #include "editor/view/block_color.h"
 #include "editor/view/editor_widget.h"
+#include "kit/app_text.h"
+#include "kit/popover.h"
+#include "kit/theme.h"
 #include "models/json.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

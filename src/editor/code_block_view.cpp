@@ -6,8 +6,8 @@
 #include "editor/core/block_types.h"
 #include "editor/own_blocks.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/popover.h"
+#include "kit/buttons.h"
+#include "kit/popover.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -2,9 +2,9 @@
 
 #include "editor/core/block_types.h"
 #include "editor/core/editor_state.h"
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/hover_tooltip.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

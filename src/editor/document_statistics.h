@@ -3,7 +3,7 @@
 // The statistics line of the article toolbar: the document's character and picture counts,
 // recounted after every transaction.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "editor/editor_style_builder.h"
 #include "editor/view/block_builder.h"
 #include "editor/view/shortcuts.h"
-#include "shell/settings/data_folder.h"
+#include "settings/data_folder.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -15,7 +15,7 @@
 #include "editor/view/block_editing.h"
 #include "editor/view/editor_clipboard.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QDir>

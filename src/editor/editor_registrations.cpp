@@ -6,7 +6,7 @@
 #include "editor/core/table_editing.h"
 #include "editor/view/block_color.h"
 #include "editor/view/editor_hooks.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 namespace ltt::editor {
 

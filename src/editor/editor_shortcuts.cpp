@@ -4,8 +4,8 @@
 #include "editor/application_shortcuts.h"
 #include "editor/editor_extensions.h"
 #include "editor/view/standard_shortcuts.h"
-#include "shell/settings/shortcut_catalogue.h"
-#include "shell/settings/shortcuts_service.h"
+#include "settings/shortcut_catalogue.h"
+#include "settings/shortcuts_service.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // The command shortcuts of the editor pages and the user's stored choices applied to them.
 
 #include "editor/view/shortcuts.h"
-#include "shell/settings/data_folder.h"
+#include "settings/data_folder.h"
 
 #include <qcoro/qcorotask.h>
 

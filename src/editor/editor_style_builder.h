@@ -6,8 +6,8 @@
 #include "editor/view/editor_style.h"
 #include "editor/view/floating_toolbar.h"
 #include "editor/view/slash_menu.h"
+#include "kit/theme.h"
 #include "shell/document_appearance.h"
-#include "shell/kit/theme.h"
 
 #include <optional>
 

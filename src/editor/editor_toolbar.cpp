@@ -11,8 +11,8 @@
 #include "editor/toolbar_rules.h"
 #include "editor/view/block_editing.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/pressable_widget.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -4,10 +4,10 @@
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "core/translator.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 #include "core/translator.h"
 #include "editor/find_panel_host.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/text_fields.h"
+#include "kit/app_text.h"
+#include "kit/text_fields.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

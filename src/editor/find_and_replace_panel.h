@@ -5,7 +5,7 @@
 // replace all), both over one DocumentSearch of the panel's editor.
 
 #include "editor/document_search.h"
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <QPointer>
 #include <QWidget>

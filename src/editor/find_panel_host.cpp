@@ -2,8 +2,8 @@
 
 #include "editor/editor_extensions.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/theme.h"
+#include "kit/overlay.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

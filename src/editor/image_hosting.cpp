@@ -8,7 +8,7 @@
 #include "editor/core/paste_operations.h"
 #include "editor/editor_extensions.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QBuffer>

@@ -51,7 +51,7 @@ std::vector<EmojiSpan> buildEmojiSpans(const QString& text)
 
 } // namespace ltt::editor
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 #include <QFile>
 #include <QMouseEvent>

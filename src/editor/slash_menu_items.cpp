@@ -9,10 +9,10 @@
 #include "editor/image_hosting.h"
 #include "editor/toolbar_controls.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/overlay.h"
+#include "kit/painting.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

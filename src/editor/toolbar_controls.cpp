@@ -5,10 +5,10 @@
 #include "editor/core/editor_state.h"
 #include "editor/view/editor_icons.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/hover_tooltip.h"
+#include "kit/popover.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -5,8 +5,8 @@
 
 #include "editor/convert/document_export.h"
 #include "editor/view/floating_toolbar.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/pressable_widget.h"
+#include "kit/buttons.h"
+#include "kit/pressable_widget.h"
 
 #include <QColor>
 #include <QRectF>

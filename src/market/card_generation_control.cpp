@@ -2,11 +2,11 @@
 
 #include "core/user_bloc.h"
 #include "core/user_session.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/toasts.h"
 #include "market/ai_market_bloc.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/toasts.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

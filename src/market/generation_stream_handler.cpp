@@ -1,7 +1,7 @@
 #include "market/generation_stream_handler.h"
 
+#include "kit/toasts.h"
 #include "market/ai_market_bloc.h"
-#include "shell/kit/toasts.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "publish/cover_crop_box.h"
 
 #include "core/logging.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>

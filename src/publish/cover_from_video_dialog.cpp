@@ -2,11 +2,11 @@
 
 #include "core/logging.h"
 #include "core/stream.h"
+#include "kit/buttons.h"
+#include "kit/theme.h"
 #include "publish/cover_crop_box.h"
 #include "publish/cover_frame_strip.h"
 #include "publish/cover_geometry.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/theme.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "publish/date_range_field.h"
 
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "publish/publish_history_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "publish/image_picker_field.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/choice_controls.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

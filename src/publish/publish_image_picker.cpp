@@ -4,12 +4,12 @@
 #include "core/service_registry.h"
 #include "core/translator.h"
 #include "editor/cloud_image_picker.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/pressable_widget.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "publish/publish_job_creation.h"
 
 #include "core/translator.h"
+#include "kit/toasts.h"
 #include "publish/state/publish_bloc.h"
-#include "shell/kit/toasts.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,13 +2,13 @@
 
 #include "core/logging.h"
 #include "core/service_registry.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/hover_tooltip.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "publish/publish_history_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "publish/publish_result_row.h"
 
+#include "kit/app_text.h"
+#include "kit/avatars.h"
+#include "kit/hover_tooltip.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "publish/publish_history_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/avatars.h"
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "core/logging.h"
 #include "core/stream.h"
 #include "desktop/video_player_view.h"
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "publish/video_cover_editor.h"
 
 #include "core/logging.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "publish/cover_from_video_dialog.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QDateTime>

@@ -4,11 +4,11 @@
 // panels' flags, stored as JSON under "settings.appearance".
 
 #include "core/state_holder.h"
+#include "kit/theme.h"
 #include "models/api_result.h"
 #include "models/enums.h"
 #include "models/json.h"
 #include "models/value_record.h"
-#include "shell/kit/theme.h"
 
 #include <memory>
 #include <optional>

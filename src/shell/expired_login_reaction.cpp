@@ -3,7 +3,7 @@
 #include "core/auth_state.h"
 #include "core/logging.h"
 #include "core/relaunch.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 
 #include <QTimer>
 

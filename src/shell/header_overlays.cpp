@@ -1,7 +1,7 @@
 #include "shell/header_overlays.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/overlay.h"
+#include "kit/buttons.h"
+#include "kit/overlay.h"
 
 namespace ltt {
 

@@ -5,12 +5,12 @@
 #include "core/translator.h"
 #include "core/user_session.h"
 #include "core/version_check.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "shell/expired_login_reaction.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 #include "shell/theme_toggle_hot_key.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 // The header's "新版可用" button, shown while a newer version of the application exists.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QWidget>
 

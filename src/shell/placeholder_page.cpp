@@ -1,10 +1,10 @@
 #include "shell/placeholder_page.h"
 
 #include "core/translator.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

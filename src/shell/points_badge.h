@@ -3,7 +3,7 @@
 // The points balance in the header: the badge with its counting animation, and the card that
 // drops down from it with the balance, a reload button and a short explanation.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 #include "models/api_result.h"
 
 #include <QObject>

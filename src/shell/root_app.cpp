@@ -1,10 +1,10 @@
 #include "shell/root_app.h"
 
 #include "core/key_value_storage.h"
+#include "kit/overlay.h"
+#include "kit/theme.h"
 #include "shell/appearance_settings.h"
 #include "shell/document_appearance.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/theme.h"
 #include "shell/navigation_history.h"
 #include "shell/notification_settings.h"
 

@@ -4,7 +4,7 @@
 // page of the window, in a wide form (icon and label) and a compact form (icons with tooltips)
 // between which SidebarBody switches; the resize handle sits on its right edge.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,8 +4,8 @@
 // on the publishing page, the document view switcher and delete button on the left; the panel
 // toggles of the publishing and instant-creation pages in the centre; the header on the right.
 
+#include "kit/buttons.h"
 #include "models/user_profile.h"
-#include "shell/kit/buttons.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "shell/sidebar_body.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

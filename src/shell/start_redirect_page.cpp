@@ -1,6 +1,6 @@
 #include "shell/start_redirect_page.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/navigation_history.h"
 #include "shell/route_table.h"
 

@@ -3,7 +3,7 @@
 // The menu that drops down from the header's avatar: the user's row and the entries recharge,
 // manual, settings and sign-out.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 #include "models/user_profile.h"
 
 #include <QMargins>

@@ -4,7 +4,7 @@
 // reload of today's tasks) and, on a relaunch, destroys the shared controller and disposes the
 // service.
 
-#include "app/startup_task.h"
+#include "core/startup_task.h"
 
 #include <memory>
 

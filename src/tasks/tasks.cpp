@@ -1,7 +1,7 @@
 #include "tasks/tasks.h"
 
-#include "app/startup_steps.h"
 #include "core/service_registry.h"
+#include "core/startup_steps.h"
 #include "tasks/task_runner_init_task.h"
 
 namespace ltt::tasks {

@@ -1,7 +1,7 @@
 #include "virtual_humans/soft_capability_cubit.h"
 
+#include "kit/toasts.h"
 #include "models/paged_response.h"
-#include "shell/kit/toasts.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // runs, the unsent rows go to the back end. A tick that comes while the previous one still runs
 // is skipped, not queued.
 
-#include "app/startup_task.h"
+#include "core/startup_task.h"
 
 #include <functional>
 #include <memory>

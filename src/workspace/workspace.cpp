@@ -1,7 +1,7 @@
 #include "workspace/workspace.h"
 
-#include "app/startup_steps.h"
 #include "core/service_registry.h"
+#include "core/startup_steps.h"
 #include "workspace/article_sync_task.h"
 
 namespace ltt::workspace {

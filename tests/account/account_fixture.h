@@ -4,9 +4,9 @@
 // a relaunch handler that counts, and a shown window for the pages, dialogs and toasts.
 
 #include "core/relaunch.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
 #include "local-backend/account_routes.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
 #include "support/backend_test.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "account/sign_in_text_field.h"
 #include "account_fixture.h"
 #include "core/user_bloc.h"
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 #include "support/network_quiet.h"
 #include "support/view_lifecycle.h"
 

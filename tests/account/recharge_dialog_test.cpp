@@ -4,9 +4,9 @@
 #include "account_fixture.h"
 #include "core/translator.h"
 #include "core/user_bloc.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/toasts.h"
 #include "support/network_quiet.h"
 
 #include <QPointer>

@@ -15,7 +15,7 @@
 #include "account/workspace_error_screen.h"
 #include "account_fixture.h"
 #include "core/user_bloc.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/root_app.h"
 #include "support/screenshots.h"
 

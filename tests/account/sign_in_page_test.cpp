@@ -7,7 +7,7 @@
 #include "account_fixture.h"
 #include "core/translator.h"
 #include "core/user_session.h"
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <QLineEdit>
 #include <QPointer>

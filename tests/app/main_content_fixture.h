@@ -6,7 +6,7 @@
 #include "app/application_view_task.h"
 #include "app/main_content.h"
 #include "core/key_value_storage.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/main_window.h"
 #include "support/backend_test.h"
 

@@ -1,5 +1,5 @@
 #include "app/default_steps.h"
-#include "app/startup_steps.h"
+#include "core/startup_steps.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,8 @@
 
 #include "app/studio_home_install.h"
 #include "creation/hot_lists/topic_hand_off.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
 #include "shell/provided_holders.h"
 #include "shell/route_table.h"
 #include "studio/notifications/notification_cubit.h"

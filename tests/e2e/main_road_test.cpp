@@ -31,7 +31,7 @@
 #include "publish/controls/floating_option_list.h"
 #include "publish/settings/shipinhao_settings_panel.h"
 #include "publish/video_cover_editor.h"
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 #include "shell/main_window.h"
 
 #include <QAbstractItemView>

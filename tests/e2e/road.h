@@ -5,10 +5,10 @@
 // launches it, the toasts it shows and the requests the stand-ins refused, and the hands of a
 // user: finding widgets by their texts or names, clicking, typing, looking (screenshots).
 
+#include "kit/toast_observer.h"
 #include "local-backend/creator_site_stand_in.h"
 #include "local-backend/local_backend.h"
 #include "local-backend/object_storage_stand_in.h"
-#include "shell/kit/toast_observer.h"
 
 #include <QPoint>
 #include <QPointer>

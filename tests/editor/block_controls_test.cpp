@@ -3,7 +3,7 @@
 #include "editor/block_controls.h"
 
 #include "core/service_registry.h"
-#include "shell/kit/app_text.h"
+#include "kit/app_text.h"
 #include "support/spin.h"
 
 #include <QLineEdit>

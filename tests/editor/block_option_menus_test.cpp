@@ -7,9 +7,9 @@
 #include "editor/core/block_types.h"
 #include "editor/core/table_editing.h"
 #include "editor/view/block_color.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/popover.h"
+#include "kit/choice_controls.h"
+#include "kit/modal_panel.h"
+#include "kit/popover.h"
 
 namespace ltt::editor::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "editor/callout_block.h"
 #include "editor/core/block_types.h"
 #include "editor/editor_registrations.h"
-#include "shell/kit/popover.h"
+#include "kit/popover.h"
 
 namespace ltt::editor::testing {
 namespace {

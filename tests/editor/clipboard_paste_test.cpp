@@ -11,7 +11,7 @@
 #include "editor/paste_text.h"
 #include "editor/view/standard_shortcuts.h"
 #include "editor_pages_fixture.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "support/fake_web_images.h"
 #include "support/file_open_gate.h"
 #include "test_pictures.h"

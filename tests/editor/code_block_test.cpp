@@ -10,7 +10,7 @@
 #include "editor/core/block_types.h"
 #include "editor/markdown_reading.h"
 #include "editor/own_blocks.h"
-#include "shell/kit/popover.h"
+#include "kit/popover.h"
 #include "support/backend_test.h"
 
 #include <QTextCharFormat>

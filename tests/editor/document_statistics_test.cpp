@@ -3,7 +3,7 @@
 #include "toolbar_test_documents.h"
 
 #include "editor/document_statistics.h"
-#include "shell/kit/hover_tooltip.h"
+#include "kit/hover_tooltip.h"
 
 #include <QLabel>
 #include <QTest>

@@ -12,9 +12,9 @@
 #include "editor/view/compact_blocks.h"
 #include "editor/view/document_layout.h"
 #include "editor/view/editor_widget.h"
+#include "kit/theme.h"
 #include "shell/appearance_settings.h"
 #include "shell/document_appearance.h"
-#include "shell/kit/theme.h"
 #include "support/spin.h"
 
 #include <QDir>

@@ -12,9 +12,9 @@
 #include "editor/view/color_menu.h"
 #include "editor/view/editor_widget.h"
 #include "editor/view/link_menu.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/popover.h"
+#include "kit/theme.h"
 #include "support/spin.h"
 
 #include <QScrollArea>

@@ -4,7 +4,7 @@
 #include "own_text_blocks_fixture.h"
 
 #include "editor/find_and_replace_panel.h"
-#include "shell/kit/text_fields.h"
+#include "kit/text_fields.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

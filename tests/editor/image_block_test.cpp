@@ -9,7 +9,7 @@
 #include "editor/core/block_types.h"
 #include "editor/image_block.h"
 #include "editor/image_hosting.h"
-#include "shell/kit/popover.h"
+#include "kit/popover.h"
 #include "test_pictures.h"
 
 #include <QClipboard>

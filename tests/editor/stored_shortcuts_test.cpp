@@ -3,7 +3,7 @@
 #include "editor_pages_fixture.h"
 
 #include "editor/view/standard_shortcuts.h"
-#include "shell/settings/shortcut_catalogue.h"
+#include "settings/shortcut_catalogue.h"
 
 #include <QFile>
 

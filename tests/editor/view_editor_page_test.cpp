@@ -10,7 +10,7 @@
 #include "editor/video_content_editor.h"
 #include "editor/view/editor_widget.h"
 #include "editor/view_editor_page.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "workspace/document_push.h"
 #include "workspace/document_service.h"
 #include "workspace/view_list_bloc.h"

@@ -2,12 +2,12 @@
 // end of a stream however it ends, stop, a panel that goes away, and the scrolling.
 
 #include "core/user_bloc.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
 #include "local-backend/ai_writing_routes.h"
 #include "market/card_generation_control.h"
 #include "market_fixture.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

@@ -3,10 +3,10 @@
 // The AI market against the local back end: a holder that keeps every event it was sent, the
 // console lines written meanwhile, and records and lines built the way the back end sends them.
 
+#include "kit/toasts.h"
 #include "local-backend/market_routes.h"
 #include "market/ai_market_bloc.h"
 #include "market/market_records.h"
-#include "shell/kit/toasts.h"
 #include "support/backend_test.h"
 
 #include <QMutex>

@@ -1,8 +1,8 @@
 #include "cloud_storage_fixture.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/modal_panel.h"
 #include "publish/image_picker_field.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/modal_panel.h"
 #include "support/spin.h"
 
 #include <QBuffer>

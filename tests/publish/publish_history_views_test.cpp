@@ -2,12 +2,12 @@
 
 #include "cloud_storage_fixture.h"
 #include "core/service_registry.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/hover_tooltip.h"
+#include "kit/svg_icon.h"
 #include "publish/date_range_field.h"
 #include "publish/publish_job_panel.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/svg_icon.h"
 #include "support/fake_web_images.h"
 #include "support/spin.h"
 

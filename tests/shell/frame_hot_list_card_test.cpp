@@ -1,6 +1,6 @@
 #include "shell/hot_list_card.h"
 
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 #include "shell/navigation_history.h"
 #include "shell/router.h"
 

@@ -8,11 +8,11 @@
 
 #include "core/auth_state.h"
 #include "core/key_value_storage.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/overlay.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 
 #include "support/backend_test.h"
 #include "support/spin.h"

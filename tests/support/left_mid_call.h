@@ -8,8 +8,8 @@
 // the freed owner crashes the test program (and is reported by the sanitizers).
 
 #include "core/network.h"
+#include "kit/toast_observer.h"
 #include "local-backend/local_backend.h"
-#include "shell/kit/toast_observer.h"
 #include "support/spin.h"
 
 #include <QNetworkAccessManager>

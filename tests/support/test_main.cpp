@@ -3,7 +3,7 @@
 #include "core/app_config.h"
 #include "core/app_paths.h"
 #include "desktop/browser_engine_setup.h"
-#include "shell/kit/rich_text.h"
+#include "kit/rich_text.h"
 #include "support/test_exit.h"
 #include "support/test_paths.h"
 

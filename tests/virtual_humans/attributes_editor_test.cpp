@@ -1,8 +1,8 @@
 #include "making_fixture.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/text_fields.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/text_fields.h"
 #include "virtual_humans/ui/attribute_dialogs.h"
 #include "virtual_humans/ui/virtual_human_attributes_editor.h"
 

@@ -4,9 +4,9 @@
 // back end's seeded persona and demo studio, and helpers that set its abilities and the studio's
 // mount records.
 
+#include "kit/modal_panel.h"
+#include "kit/toasts.h"
 #include "local-backend/capability_routes.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/toasts.h"
 #include "virtual_human_fixture.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "capability_fixture.h"
 
-#include "shell/kit/app_chip.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/text_fields.h"
+#include "kit/app_chip.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/text_fields.h"
 #include "virtual_humans/soft_capability_cubit.h"
 #include "virtual_humans/studio_soft_capability_cubit.h"
 #include "virtual_humans/ui/capability_card.h"

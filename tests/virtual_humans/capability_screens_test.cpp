@@ -1,9 +1,9 @@
 #include "capability_fixture.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/text_fields.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/modal_panel.h"
+#include "kit/text_fields.h"
 #include "virtual_humans/ui/capability_card.h"
 #include "virtual_humans/ui/capability_dialogs.h"
 #include "virtual_humans/ui/capability_grid.h"

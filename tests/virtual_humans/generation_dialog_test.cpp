@@ -1,7 +1,7 @@
 #include "making_fixture.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
 #include "virtual_humans/ui/persona_making_controls.h"
 #include "virtual_humans/ui/virtual_human_creation_dialog.h"
 

@@ -5,7 +5,7 @@
 // the root view do.
 
 #include "core/user_bloc.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "shell/provided_holders.h"
 #include "virtual_human_fixture.h"
 #include "virtual_humans/ai_virtual_human_bloc.h"

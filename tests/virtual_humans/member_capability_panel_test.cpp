@@ -1,7 +1,7 @@
 #include "capability_fixture.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
 #include "virtual_humans/soft_capability_cubit.h"
 #include "virtual_humans/ui/capability_dialogs.h"
 #include "virtual_humans/ui/capability_management_page.h"

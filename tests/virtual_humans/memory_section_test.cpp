@@ -1,9 +1,9 @@
 #include "memory_fixture.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/toasts.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/text_fields.h"
+#include "kit/toasts.h"
 #include "virtual_humans/memory_upload.h"
 #include "virtual_humans/ui/memory_dialogs.h"
 #include "virtual_humans/ui/memory_document_grid.h"

@@ -1,4 +1,4 @@
-#include "shell/kit/lottie_view.h"
+#include "kit/lottie_view.h"
 #include "support/test_paths.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/kit/lottie_view.h"
+#include "kit/lottie_view.h"
 #include "virtual_humans/virtual_human_making.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "making_fixture.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/lottie_view.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/lottie_view.h"
 #include "virtual_humans/ui/persona_making_controls.h"
 #include "virtual_humans/ui/virtual_human_attributes_editor.h"
 #include "virtual_humans/ui/virtual_human_profile_form.h"

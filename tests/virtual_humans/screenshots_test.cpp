@@ -1,10 +1,10 @@
 // Pictures of the virtual-human page in both themes, for a person to look at. Runs only when
 // LTT_VIRTUAL_HUMAN_SCREENSHOTS names a folder to write them to.
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/root_app.h"
 #include "virtual_human_fixture.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/modal_panel.h"
 #include "virtual_humans/ui/memory_dialogs.h"
 #include "virtual_humans/ui/memory_document_grid.h"
 #include "virtual_humans/ui/memory_section.h"

@@ -1,9 +1,9 @@
 #include "capability_fixture.h"
 
-#include "shell/kit/app_chip.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/scroll_frame.h"
+#include "kit/app_chip.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/scroll_frame.h"
 #include "virtual_humans/studio_soft_capability_cubit.h"
 #include "virtual_humans/ui/capability_dialogs.h"
 #include "virtual_humans/ui/capability_management_page.h"

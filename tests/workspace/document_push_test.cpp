@@ -5,7 +5,7 @@
 #include "workspace/document_push.h"
 #include "workspace/workspace.h"
 
-#include "app/startup_steps.h"
+#include "core/startup_steps.h"
 
 namespace ltt::workspace::test {
 namespace {

@@ -1,9 +1,9 @@
 #include "creation/hot_lists/hot_carousel.h"
 
 #include "creation/hot_lists/hot_cover_image.h"
+#include "kit/buttons.h"
+#include "kit/theme.h"
 #include "shell/hot_list_card.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/theme.h"
 #include "shell/navigation_history.h"
 
 #include <QLinearGradient>

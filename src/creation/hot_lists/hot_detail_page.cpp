@@ -4,10 +4,10 @@
 #include "creation/hot_lists/hot_page_parts.h"
 #include "creation/hot_lists/topic_menu.h"
 #include "desktop/browser_info.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 #include "models/errors.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
 #include "shell/navigation_history.h"
 
 #include <QHBoxLayout>

@@ -5,11 +5,11 @@
 #include "creation/hot_lists/index_bloc.h"
 #include "creation/hot_lists/lazy_rows.h"
 #include "creation/hot_lists/topic_menu.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "shell/navigation_history.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "creation/hot_lists/hot_lists_overview.h"
 #include "creation/hot_lists/hot_page_parts.h"
 #include "creation/hot_lists/index_bloc.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "shell/provided_holders.h"
 #include "shell/placeholder_page.h"
 #include "shell/root_app.h"

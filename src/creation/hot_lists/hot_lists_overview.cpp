@@ -5,12 +5,12 @@
 #include "creation/hot_lists/hot_page_parts.h"
 #include "creation/hot_lists/index_bloc.h"
 #include "creation/hot_lists/lazy_rows.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "shell/hot_list_card.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 #include "shell/navigation_history.h"
 
 #include <QDateTime>

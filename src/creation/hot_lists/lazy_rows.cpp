@@ -1,6 +1,6 @@
 #include "creation/hot_lists/lazy_rows.h"
 
-#include "shell/kit/scroll_frame.h"
+#include "kit/scroll_frame.h"
 
 #include <QEvent>
 #include <QScrollBar>

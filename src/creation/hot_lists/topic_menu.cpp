@@ -1,10 +1,10 @@
 #include "creation/hot_lists/topic_menu.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/popover.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QTimer>

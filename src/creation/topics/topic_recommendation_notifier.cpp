@@ -2,7 +2,7 @@
 
 #include "core/service_registry.h"
 #include "creation/topics/topic_recommendation_service.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

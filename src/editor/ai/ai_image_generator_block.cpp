@@ -10,7 +10,7 @@
 #include "editor/view/block_view.h"
 #include "editor/view/document_layout.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>

@@ -5,9 +5,9 @@
 #include "editor/ai/ai_node_data.h"
 #include "editor/core/document.h"
 #include "editor/core/editor_state.h"
-#include "shell/kit/rich_text.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/rich_text.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QAbstractButton>
 #include <QEvent>

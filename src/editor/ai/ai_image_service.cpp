@@ -6,7 +6,7 @@
 #include "editor/core/document.h"
 #include "editor/core/editor_state.h"
 #include "editor/image_hosting.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 #include "workspace/image_cache_manager.h"
 

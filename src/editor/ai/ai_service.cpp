@@ -8,7 +8,7 @@
 #include "editor/core/document.h"
 #include "editor/core/editor_state.h"
 #include "editor/editor_paste.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 
 #include <QCoreApplication>
 #include <QWidget>

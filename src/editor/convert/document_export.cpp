@@ -8,7 +8,7 @@
 #include "editor/convert/save_path_dialog.h"
 #include "editor/core/editor_state.h"
 #include "editor/core/markdown_encoder.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "editor/convert/link_host_chip.h"
 
 #include "core/logging.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/theme.h"
-#include "shell/settings/url_opener.h"
+#include "kit/kit_widget.h"
+#include "kit/painting.h"
+#include "kit/theme.h"
+#include "settings/url_opener.h"
 
 #include <QFontMetrics>
 #include <QPainter>

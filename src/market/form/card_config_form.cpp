@@ -1,14 +1,14 @@
 #include "market/form/card_config_form.h"
 
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/painting.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "market/form/card_form_metrics.h"
 #include "market/form/config_field_controls.h"
 #include "market/form/config_field_label.h"
 #include "market/form/config_form_send_button.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

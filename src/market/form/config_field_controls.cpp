@@ -1,13 +1,13 @@
 #include "market/form/config_field_controls.h"
 
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/popover.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
 #include "market/card_form_model.h"
 #include "market/form/card_form_metrics.h"
 #include "market/form/config_field_label.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

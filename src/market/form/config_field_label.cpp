@@ -1,11 +1,11 @@
 #include "market/form/config_field_label.h"
 
+#include "kit/app_text.h"
+#include "kit/hover_tooltip.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "market/form/card_form_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "market/form/config_form_send_button.h"
 
+#include "kit/kit_widget.h"
+#include "kit/painting.h"
+#include "kit/theme.h"
 #include "market/form/card_form_metrics.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

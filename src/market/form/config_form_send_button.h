@@ -5,7 +5,7 @@
 // The change of look fades over 200 ms. A press is always heard, also in the grey look: the
 // form decides what it does.
 
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 class QVariantAnimation;
 

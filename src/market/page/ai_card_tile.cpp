@@ -1,12 +1,12 @@
 #include "market/page/ai_card_tile.h"
 
+#include "kit/app_text.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "market/page/agent_icon.h"
 #include "market/page/market_home_model.h"
 #include "market/page/market_page_metrics.h"
 #include "market/page/market_painting.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

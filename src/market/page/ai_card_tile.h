@@ -3,8 +3,8 @@
 // A card's tile in the market's grid and the grid that lays the tiles out: as many 260 px
 // columns as fit, 12 px apart, each cell 1.1 times as wide as it is high.
 
+#include "kit/pressable_widget.h"
 #include "market/market_records.h"
-#include "shell/kit/pressable_widget.h"
 
 #include <functional>
 #include <vector>

@@ -4,12 +4,12 @@
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "core/user_bloc.h"
+#include "kit/modal_panel.h"
 #include "market/ai_market_bloc.h"
 #include "market/page/card_conversation_panel.h"
 #include "market/page/card_list_column.h"
 #include "market/page/market_card_grid.h"
 #include "market/page/switch_card_confirm_dialog.h"
-#include "shell/kit/modal_panel.h"
 #include "shell/provided_holders.h"
 #include "shell/route_table.h"
 

@@ -1,14 +1,14 @@
 #include "market/page/card_list_column.h"
 
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/scroll_frame.h"
+#include "kit/theme.h"
 #include "market/ai_market_bloc.h"
 #include "market/page/agent_icon.h"
 #include "market/page/market_home_model.h"
 #include "market/page/market_list_row.h"
 #include "market/page/market_page_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,14 +1,14 @@
 #include "market/page/conversation_pieces.h"
 
 #include "core/formatting.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "market/form/card_config_form.h"
 #include "market/page/agent_icon.h"
 #include "market/page/market_page_metrics.h"
 #include "market/page/market_painting.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

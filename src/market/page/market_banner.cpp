@@ -1,10 +1,10 @@
 #include "market/page/market_banner.h"
 
+#include "kit/app_text.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "market/page/market_home_model.h"
 #include "market/page/market_page_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -1,16 +1,16 @@
 #include "market/page/market_card_grid.h"
 
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "market/ai_market_bloc.h"
 #include "market/page/ai_card_tile.h"
 #include "market/page/market_banner.h"
 #include "market/page/market_home_model.h"
 #include "market/page/market_page_metrics.h"
 #include "market/page/market_search_bar.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QEvent>
 #include <QPainter>

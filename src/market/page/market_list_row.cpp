@@ -1,7 +1,7 @@
 #include "market/page/market_list_row.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

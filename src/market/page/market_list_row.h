@@ -3,7 +3,7 @@
 // One row of the market's lists (the category menu, the card list of card mode): an icon, a
 // title and a one-line description, a hover fill, and a grey fill while marked.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "market/page/market_painting.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

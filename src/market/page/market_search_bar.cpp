@@ -1,15 +1,15 @@
 #include "market/page/market_search_bar.h"
 
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/overlay.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "market/page/agent_icon.h"
 #include "market/page/market_list_row.h"
 #include "market/page/market_page_metrics.h"
 #include "market/page/market_painting.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

@@ -1,13 +1,13 @@
 #include "market/page/switch_card_confirm_dialog.h"
 
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "market/page/market_page_metrics.h"
 #include "market/page/market_painting.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/settings/toggle_switch.h"
+#include "settings/toggle_switch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

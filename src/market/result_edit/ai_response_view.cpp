@@ -1,10 +1,10 @@
 #include "market/result_edit/ai_response_view.h"
 
+#include "kit/buttons.h"
+#include "kit/theme.h"
 #include "market/record_response.h"
 #include "market/result_edit/completion_result_card.h"
 #include "market/result_edit/workflow_result_view.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "market/result_edit/completion_result_card.h"
 
+#include "kit/theme.h"
 #include "market/result_edit/result_action_bar.h"
 #include "market/result_edit/result_text_views.h"
 #include "market/result_edit/result_view_metrics.h"
-#include "shell/kit/theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

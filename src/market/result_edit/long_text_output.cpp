@@ -4,10 +4,10 @@
 #include "creation/instant/ai_agent_bloc.h"
 #include "creation/instant/image_status_poller.h"
 #include "editor/image_hosting.h"
+#include "kit/theme.h"
 #include "market/result_edit/result_action_bar.h"
 #include "market/result_edit/result_text_views.h"
 #include "market/result_edit/result_view_metrics.h"
-#include "shell/kit/theme.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QDebug>

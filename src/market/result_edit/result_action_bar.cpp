@@ -3,12 +3,12 @@
 #include "core/logging.h"
 #include "creation/instant/creation_document.h"
 #include "editor/convert/document_export.h"
+#include "kit/buttons.h"
+#include "kit/popover.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "market/result_edit/result_actions.h"
 #include "market/result_edit/result_view_metrics.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 #include "workspace/editor_document_json.h"
 
 #include <QHBoxLayout>

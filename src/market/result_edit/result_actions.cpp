@@ -5,8 +5,8 @@
 #include "editor/ai/ai_result_document.h"
 #include "editor/clipboard_service.h"
 #include "editor/editor_paste.h"
-#include "shell/kit/toasts.h"
-#include "shell/settings/url_opener.h"
+#include "kit/toasts.h"
+#include "settings/url_opener.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -5,8 +5,8 @@
 // an instant creation and the "创建新爆文" road from a document to the publishing page.
 
 #include "creation/instant/creation_record.h"
+#include "editor/ai/article_from_content.h"
 #include "models/api_result.h"
-#include "workspace/ui/article_from_content.h"
 
 #include <QString>
 

@@ -6,13 +6,13 @@
 #include "editor/document_editor.h"
 #include "editor/toolbar_controls.h"
 #include "editor/view/editor_widget.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "market/result_edit/result_actions.h"
 #include "market/result_edit/result_view_metrics.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 #include "workspace/editor_document_json.h"
 
 #include <QDebug>

@@ -1,10 +1,10 @@
 #include "market/result_edit/result_output_card.h"
 
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "market/result_edit/result_edit_dialog.h"
 #include "market/result_edit/result_view_metrics.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "market/result_edit/result_text_views.h"
 
 #include "editor/convert/html_to_pdf_converter.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "market/result_edit/result_actions.h"
 #include "market/result_edit/result_view_metrics.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 #include "workspace/ui/resource_image_loader.h"
 
 #include <QHBoxLayout>

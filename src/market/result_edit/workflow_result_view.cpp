@@ -1,11 +1,11 @@
 #include "market/result_edit/workflow_result_view.h"
 
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "market/result_edit/result_actions.h"
 #include "market/result_edit/result_view_metrics.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "platforms/ui/browser_login_page.h"
 
 #include "core/translator.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/theme.h"
 #include "platforms/ui/platform_tile.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

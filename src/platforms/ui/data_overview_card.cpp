@@ -1,9 +1,9 @@
 #include "platforms/ui/data_overview_card.h"
 
 #include "core/logging.h"
+#include "kit/buttons.h"
+#include "kit/theme.h"
 #include "platforms/ui/ellipsis_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/theme.h"
 #include "shell/navigation_history.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // One line of text as the accounts screens set it: a size, a weight, an alignment and an optional
 // colour, cut with an ellipsis.
 
-#include "shell/kit/app_text.h"
+#include "kit/app_text.h"
 
 #include <optional>
 

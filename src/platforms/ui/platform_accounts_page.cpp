@@ -2,19 +2,19 @@
 
 #include "core/logging.h"
 #include "core/translator.h"
+#include "kit/app_text.h"
+#include "kit/avatars.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/svg_icon.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "platforms/cookie_cipher.h"
 #include "platforms/ui/ellipsis_text.h"
 #include "platforms/ui/platform_bind_tile.h"
 #include "platforms/ui/platform_logo.h"
 #include "platforms/ui/platform_tile.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/avatars.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

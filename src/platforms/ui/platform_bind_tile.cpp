@@ -1,8 +1,8 @@
 #include "platforms/ui/platform_bind_tile.h"
 
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 #include "platforms/ui/platform_logo.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

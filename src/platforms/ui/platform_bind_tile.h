@@ -5,7 +5,7 @@
 // size and the name fades out, over 300 ms; the box itself keeps its size. A tap anywhere on it
 // calls `onTap`.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "platforms/ui/platform_logo.h"
 
+#include "kit/theme.h"
 #include "platforms/platform_registry.h"
 #include "platforms/ui/platform_tile_metrics.h"
-#include "shell/kit/theme.h"
 
 #include <QColor>
 #include <QFile>

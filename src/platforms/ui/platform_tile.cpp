@@ -2,11 +2,11 @@
 
 #include "core/logging.h"
 #include "core/translator.h"
+#include "kit/app_text.h"
+#include "kit/modal_panel.h"
+#include "kit/theme.h"
 #include "platforms/ui/platform_logo.h"
 #include "platforms/ui/platform_tile_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

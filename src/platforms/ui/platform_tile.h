@@ -3,8 +3,8 @@
 // A platform's tile: its name, its logo and the tap that opens the platform's login page in a
 // modal dialog of 80 % of the window's width and height.
 
+#include "kit/pressable_widget.h"
 #include "platforms/login_browser.h"
-#include "shell/kit/pressable_widget.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "publish/controls/collection_selector.h"
 
 #include "core/translator.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/controls/control_parts.h"
 #include "publish/controls/floating_option_list.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
 
 #include <QLineEdit>
 #include <QScrollBar>

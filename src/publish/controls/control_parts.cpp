@@ -1,7 +1,7 @@
 #include "publish/controls/control_parts.h"
 
+#include "kit/app_text.h"
 #include "publish/controls/control_metrics.h"
-#include "shell/kit/app_text.h"
 
 #include <QPainter>
 

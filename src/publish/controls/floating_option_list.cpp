@@ -1,11 +1,11 @@
 #include "publish/controls/floating_option_list.h"
 
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/overlay.h"
+#include "kit/scroll_frame.h"
+#include "kit/theme.h"
 #include "publish/controls/control_metrics.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/theme.h"
 
 #include <QEvent>
 #include <QFontMetrics>

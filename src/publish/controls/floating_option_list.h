@@ -5,7 +5,7 @@
 // "无结果", and optionally a footer row and a "刷新" band. Rows are painted, and only the visible
 // ones, so a long answer costs nothing to show.
 
-#include "shell/kit/text_fields.h"
+#include "kit/text_fields.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "publish/controls/generation_progress_overlay.h"
 
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/overlay.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "publish/controls/control_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QGraphicsBlurEffect>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "publish/controls/multi_select_field.h"
 
 #include "core/logging.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
 #include "models/json.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/controls/control_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,6 +1,6 @@
 #include "publish/controls/platform_tab_icon.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

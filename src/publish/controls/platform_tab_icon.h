@@ -3,7 +3,7 @@
 // The tab of one platform in the publish page's row of platform tabs: the platform's logo centred
 // in a rounded box, with a bar along the bottom while it is the open tab.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QPixmap>
 

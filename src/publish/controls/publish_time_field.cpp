@@ -2,13 +2,13 @@
 
 #include "core/formatting.h"
 #include "core/translator.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/controls/control_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>

@@ -1,12 +1,12 @@
 #include "publish/controls/publish_title_field.h"
 
 #include "core/translator.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/text_fields.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/controls/control_parts.h"
 #include "publish/state/publish_bloc.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/text_fields.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

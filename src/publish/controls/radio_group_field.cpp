@@ -1,9 +1,9 @@
 #include "publish/controls/radio_group_field.h"
 
+#include "kit/app_text.h"
+#include "kit/choice_controls.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/controls/control_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/choice_controls.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

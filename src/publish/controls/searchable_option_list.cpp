@@ -1,11 +1,11 @@
 #include "publish/controls/searchable_option_list.h"
 
+#include "kit/app_text.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/controls/control_parts.h"
 #include "publish/controls/floating_option_list.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #include "publish/controls/select_field.h"
 
+#include "kit/app_text.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/controls/control_parts.h"
 #include "publish/controls/searchable_option_list.h"
-#include "shell/kit/app_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -3,15 +3,15 @@
 #include "publish/page/picker_parts.h"
 
 #include "core/logging.h"
+#include "kit/app_text.h"
+#include "kit/avatars.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/modal_panel.h"
+#include "kit/pressable_widget.h"
+#include "kit/theme.h"
 #include "platforms/platform_registry.h"
 #include "platforms/ui/platform_logo.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/avatars.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

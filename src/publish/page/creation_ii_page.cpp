@@ -1,6 +1,7 @@
 #include "publish/page/creation_ii_page.h"
 
 #include "core/logging.h"
+#include "kit/theme.h"
 #include "publish/page/cover_media_section.h"
 #include "publish/page/publish_bar.h"
 #include "publish/page/publish_page_metrics.h"
@@ -8,7 +9,6 @@
 #include "publish/page/view_list_panel.h"
 #include "publish/state/publish_bloc.h"
 #include "shell/appearance_settings.h"
-#include "shell/kit/theme.h"
 #include "shell/provided_holders.h"
 #include "shell/route_table.h"
 #include "workspace/view_list_bloc.h"

@@ -1,6 +1,6 @@
 #include "publish/page/picker_parts.h"
 
-#include "shell/kit/scroll_frame.h"
+#include "kit/scroll_frame.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

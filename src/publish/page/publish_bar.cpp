@@ -1,15 +1,15 @@
 #include "publish/page/publish_bar.h"
 
 #include "core/translator.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "publish/page/publish_page_metrics.h"
 #include "publish/publish_job_creation.h"
 #include "publish/publish_progress_panel.h"
 #include "publish/state/publish_bloc.h"
 #include "publish/state/validation_notice.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 #include "shell/navigation_history.h"
 
 #include <QHBoxLayout>

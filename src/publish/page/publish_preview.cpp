@@ -1,9 +1,9 @@
 #include "publish/page/publish_preview.h"
 
 #include "core/translator.h"
+#include "kit/buttons.h"
+#include "kit/theme.h"
 #include "publish/page/publish_page_metrics.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

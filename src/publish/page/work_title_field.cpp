@@ -1,8 +1,8 @@
 #include "publish/page/work_title_field.h"
 
 #include "core/translator.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/theme.h"
 #include "workspace/document_service.h"
 #include "workspace/view_list_bloc.h"
 

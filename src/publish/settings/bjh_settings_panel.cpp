@@ -1,9 +1,9 @@
 #include "publish/settings/bjh_settings_panel.h"
 
 #include "core/logging.h"
-#include "platforms/publishers/bjh_lookups.h"
 #include "platforms/site_client.h"
 #include "publish/controls/publish_title_field.h"
+#include "publishers/bjh_lookups.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,7 @@
 
 #include "core/translator.h"
 #include "desktop/signal_waiter.h"
-#include "shell/kit/choice_controls.h"
+#include "kit/choice_controls.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "core/logging.h"
 #include "platforms/cookie_cipher.h"
-#include "platforms/publishers/douyin_lookups.h"
-#include "platforms/publishers/kuaishou_lookups.h"
-#include "platforms/publishers/shipinhao_lookups.h"
-#include "platforms/publishers/xhs_lookups.h"
 #include "platforms/site_client.h"
+#include "publishers/douyin_lookups.h"
+#include "publishers/kuaishou_lookups.h"
+#include "publishers/shipinhao_lookups.h"
+#include "publishers/xhs_lookups.h"
 
 #include <exception>
 #include <functional>

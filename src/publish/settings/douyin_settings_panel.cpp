@@ -2,7 +2,7 @@
 
 #include "core/logging.h"
 #include "core/translator.h"
-#include "platforms/publishers/douyin_lookups.h"
+#include "publishers/douyin_lookups.h"
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/floating_option_list.h"
 #include "publish/controls/control_metrics.h"

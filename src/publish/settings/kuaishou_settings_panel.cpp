@@ -2,7 +2,7 @@
 
 #include "core/logging.h"
 #include "core/translator.h"
-#include "platforms/publishers/kuaishou_lookups.h"
+#include "publishers/kuaishou_lookups.h"
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/floating_option_list.h"
 #include "publish/controls/control_metrics.h"
@@ -12,7 +12,7 @@
 #include "publish/settings/content_field_lookups.h"
 #include "publish/settings/special_content_field.h"
 #include "publish/settings/video_panel_parts.h"
-#include "shell/kit/app_text.h"
+#include "kit/app_text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,6 @@
 #include "publish/settings/shipinhao_settings_panel.h"
 
 #include "core/logging.h"
-#include "platforms/publishers/shipinhao_lookups.h"
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/floating_option_list.h"
 #include "publish/controls/lookup_fields.h"
@@ -9,6 +8,7 @@
 #include "publish/settings/content_field_lookups.h"
 #include "publish/settings/special_content_field.h"
 #include "publish/settings/video_panel_parts.h"
+#include "publishers/shipinhao_lookups.h"
 
 #include <nlohmann/json.hpp>
 

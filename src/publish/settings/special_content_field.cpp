@@ -4,15 +4,15 @@
 #include "core/translator.h"
 #include "editor/convert/platform_converters.h"
 #include "editor/platform_emoji.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/modal_panel.h"
+#include "kit/theme.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/settings/content_field_lookups.h"
 #include "publish/settings/suggestion_list.h"
 #include "publish/state/platform_text.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/theme.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "publish/settings/suggestion_list.h"
 
-#include "shell/kit/avatars.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/theme.h"
+#include "kit/avatars.h"
+#include "kit/kit_widget.h"
+#include "kit/overlay.h"
+#include "kit/painting.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -3,7 +3,6 @@
 #include "core/logging.h"
 #include "core/translator.h"
 #include "models/errors.h"
-#include "platforms/publishers/xhs_lookups.h"
 #include "publish/controls/floating_option_list.h"
 #include "publish/controls/lookup_fields.h"
 #include "publish/controls/publish_time_field.h"
@@ -11,6 +10,7 @@
 #include "publish/controls/radio_group_field.h"
 #include "publish/settings/content_field_lookups.h"
 #include "publish/settings/special_content_field.h"
+#include "publishers/xhs_lookups.h"
 
 #include <QVBoxLayout>
 

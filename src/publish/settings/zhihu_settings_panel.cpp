@@ -2,12 +2,12 @@
 
 #include "core/logging.h"
 #include "core/translator.h"
-#include "platforms/publishers/zhihu_lookups.h"
+#include "kit/choice_controls.h"
+#include "kit/toasts.h"
 #include "publish/controls/floating_option_list.h"
 #include "publish/controls/lookup_fields.h"
 #include "publish/controls/publish_title_field.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/toasts.h"
+#include "publishers/zhihu_lookups.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

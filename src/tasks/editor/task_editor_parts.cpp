@@ -1,6 +1,6 @@
 #include "tasks/editor/task_editor_parts.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "tasks/editor/core/task_editor_rules.h"
 
 #include <QLabel>

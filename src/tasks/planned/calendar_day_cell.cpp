@@ -1,6 +1,6 @@
 #include "tasks/planned/calendar_day_cell.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "tasks/planned/calendar_layout.h"
 #include "tasks/planned/planned_task_display.h"
 

@@ -1,9 +1,9 @@
 #include "tasks/planned/calendar_month.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "tasks/planned/calendar_layout.h"
 #include "tasks/planned/day_tasks_popup.h"
 #include "tasks/planned/planned_task_display.h"

@@ -1,9 +1,9 @@
 #include "tasks/planned/day_tasks_popup.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/theme.h"
 #include "tasks/planned/calendar_day_cell.h"
 #include "tasks/planned/calendar_layout.h"
 #include "tasks/planned/planned_task_display.h"

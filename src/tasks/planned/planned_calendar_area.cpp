@@ -1,10 +1,10 @@
 #include "tasks/planned/planned_calendar_area.h"
 
 #include "core/logging.h"
+#include "kit/modal_panel.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "platforms/platform_bloc.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 #include "tasks/planned/calendar_month.h"
 #include "tasks/planned/planned_runner_link.h"
 #include "tasks/planned/task_editor_opener.h"

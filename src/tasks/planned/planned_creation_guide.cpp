@@ -1,11 +1,11 @@
 #include "tasks/planned/planned_creation_guide.h"
 
-#include "shell/kit/app_text.h"
+#include "kit/app_text.h"
 #include "tasks/planned/planned_views.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "tasks/planned/planned_creation_install.h"
 
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "shell/route_table.h"
 #include "tasks/editor/task_editor_dialog.h"
 #include "tasks/planned/planned_creation_page.h"

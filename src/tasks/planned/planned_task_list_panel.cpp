@@ -1,10 +1,10 @@
 #include "tasks/planned/planned_task_list_panel.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/layout_items.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/layout_items.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "tasks/planned/planned_task_display.h"
 #include "tasks/planned/planned_views.h"
 

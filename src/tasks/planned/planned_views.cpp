@@ -1,8 +1,8 @@
 #include "tasks/planned/planned_views.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/lottie_view.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/lottie_view.h"
+#include "kit/theme.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "core/logging.h"
 #include "editor/convert/markdown_view.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 #include <QTextBrowser>
 #include <QTextDocument>

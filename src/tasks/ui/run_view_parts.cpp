@@ -1,7 +1,7 @@
 #include "tasks/ui/run_view_parts.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

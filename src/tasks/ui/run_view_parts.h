@@ -3,7 +3,7 @@
 // The pieces the run views share: their metrics and colours, a rounded tinted box, the painting of
 // a progress bar and the centred column they stand in.
 
-#include "shell/kit/app_text.h"
+#include "kit/app_text.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "tasks/ui/runner_panel_parts.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "tasks/task_runner_controller.h"
 
 #include <QPainter>

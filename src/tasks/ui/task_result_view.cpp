@@ -1,9 +1,9 @@
 #include "tasks/ui/task_result_view.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "shell/navigation_history.h"
 #include "tasks/ui/run_view_parts.h"
 

@@ -8,7 +8,7 @@
 #include "tasks/ui/runner_panel_rules.h"
 #include "virtual_humans/virtual_human.h"
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QDateTime>
 #include <QPointer>

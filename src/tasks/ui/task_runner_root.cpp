@@ -1,8 +1,8 @@
 #include "tasks/ui/task_runner_root.h"
 
 #include "core/logging.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 #include "shell/provided_holders.h"
 #include "tasks/task_runner_controller.h"
 #include "tasks/ui/runner_panel_parts.h"

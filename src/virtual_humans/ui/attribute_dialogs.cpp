@@ -1,9 +1,9 @@
 #include "virtual_humans/ui/attribute_dialogs.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "virtual_humans/virtual_human_making.h"
 
 #include <QLineEdit>

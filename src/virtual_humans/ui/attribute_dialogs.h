@@ -5,7 +5,7 @@
 
 #include "virtual_humans/virtual_human.h"
 
-#include "shell/kit/modal_panel.h"
+#include "kit/modal_panel.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "virtual_humans/ui/capability_card.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/popover.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/popover.h"
 #include "virtual_humans/soft_capability_cubit.h"
 #include "virtual_humans/ui/capability_dialogs.h"
 #include "virtual_humans/ui/capability_metrics.h"

@@ -1,12 +1,12 @@
 #include "virtual_humans/ui/capability_dialogs.h"
 
 #include "core/logging.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/toasts.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/modal_panel.h"
+#include "kit/scroll_frame.h"
+#include "kit/text_fields.h"
+#include "kit/toasts.h"
 #include "virtual_humans/ui/capability_metrics.h"
 
 #include <QFontDatabase>

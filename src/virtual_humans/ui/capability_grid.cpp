@@ -1,9 +1,9 @@
 #include "virtual_humans/ui/capability_grid.h"
 
 #include "core/logging.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/toasts.h"
+#include "kit/buttons.h"
+#include "kit/scroll_frame.h"
+#include "kit/toasts.h"
 #include "virtual_humans/ui/capability_card.h"
 #include "virtual_humans/ui/card_entry_animation.h"
 #include "virtual_humans/ui/capability_metrics.h"

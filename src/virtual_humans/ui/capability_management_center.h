@@ -6,9 +6,9 @@
 // hands both to the bodies, replaces them when the member's virtual human changes, and closes
 // them at its end. Tab, chip, search text and switch survive tab switches and member changes.
 
+#include "kit/svg_icon.h"
 #include "models/enum_codec.h"
 #include "models/soft_capability.h"
-#include "shell/kit/svg_icon.h"
 #include "virtual_humans/capability_member.h"
 
 #include <QWidget>

@@ -4,8 +4,8 @@
 // inactive orange; mounted shares the green), the centre's blue and the danger red of deletions,
 // each with its light and dark variant.
 
+#include "kit/theme.h"
 #include "models/soft_capability.h"
-#include "shell/kit/theme.h"
 
 #include <QColor>
 

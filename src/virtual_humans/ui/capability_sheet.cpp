@@ -1,8 +1,8 @@
 #include "virtual_humans/ui/capability_sheet.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
 #include "virtual_humans/ui/capability_metrics.h"
 
 #include <QFontDatabase>

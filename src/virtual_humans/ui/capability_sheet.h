@@ -5,7 +5,7 @@
 // a chip, the action menu, the discarding of rebuilt rows). A sheet's action closes it first and
 // runs once it has gone.
 
-#include "shell/kit/svg_icon.h"
+#include "kit/svg_icon.h"
 
 #include <QColor>
 #include <QLayout>

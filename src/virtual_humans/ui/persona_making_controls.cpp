@@ -1,12 +1,12 @@
 #include "virtual_humans/ui/persona_making_controls.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/lottie_view.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
-#include "shell/kit/wrap_layout.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/lottie_view.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
+#include "kit/wrap_layout.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -6,7 +6,7 @@
 
 #include "virtual_humans/virtual_human_making.h"
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QEasingCurve>
 #include <QWidget>

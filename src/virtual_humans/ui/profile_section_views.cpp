@@ -1,9 +1,9 @@
 #include "virtual_humans/ui/profile_section_views.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/lottie_view.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/lottie_view.h"
+#include "kit/theme.h"
 #include "virtual_humans/profile_field_labels.h"
 #include "virtual_humans/ui/virtual_human_metrics.h"
 

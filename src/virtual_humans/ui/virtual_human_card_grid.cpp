@@ -1,10 +1,10 @@
 #include "virtual_humans/ui/virtual_human_card_grid.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/lottie_view.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/lottie_view.h"
+#include "kit/painting.h"
+#include "kit/theme.h"
 #include "virtual_humans/ai_virtual_human_bloc.h"
 #include "virtual_humans/ui/virtual_human_metrics.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/service_registry.h"
 #include "core/translator.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "shell/route_table.h"
 #include "workspace/cloud_storage_service.h"
 #include "workspace/document_push.h"

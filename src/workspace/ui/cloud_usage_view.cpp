@@ -1,10 +1,10 @@
 #include "workspace/ui/cloud_usage_view.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/hover_tooltip.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 #include "workspace/resource_formatting.h"
 #include "workspace/ui/files_page_metrics.h"
 

@@ -1,7 +1,7 @@
 #include "workspace/ui/files_tab_bar.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 #include "workspace/user_resource_state.h"
 #include "workspace/ui/files_page_metrics.h"
 

@@ -1,11 +1,11 @@
 #include "workspace/ui/resource_grid.h"
 
-#include "shell/kit/scroll_frame.h"
+#include "kit/scroll_frame.h"
 #include "workspace/ui/files_page_metrics.h"
 #include "workspace/ui/resource_tile.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>

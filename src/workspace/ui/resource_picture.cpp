@@ -1,9 +1,9 @@
 #include "workspace/ui/resource_picture.h"
 
 #include "core/logging.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "workspace/ui/files_page_metrics.h"
 #include "workspace/ui/resource_image_loader.h"
 

@@ -1,9 +1,9 @@
 #include "workspace/ui/resource_tile.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "workspace/resource_formatting.h"
 #include "workspace/ui/files_page_metrics.h"
 #include "workspace/ui/resource_picture.h"

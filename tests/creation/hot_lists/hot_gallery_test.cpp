@@ -2,8 +2,8 @@
 
 #include "creation/hot_lists/lazy_rows.h"
 #include "desktop/embedded_browser_controller.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/popover.h"
+#include "kit/buttons.h"
+#include "kit/popover.h"
 #include "support/screenshots.h"
 
 #include <QApplication>

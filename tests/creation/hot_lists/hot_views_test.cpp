@@ -7,10 +7,10 @@
 #include "creation/hot_lists/topic_menu.h"
 #include "desktop/embedded_browser_controller.h"
 #include "shell/hot_list_card.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/popover.h"
+#include "kit/toasts.h"
 #include "support/screenshots.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "creation/hot_lists/hot_lists.h"
 #include "creation/hot_lists/hot_lists_overview.h"
 #include "hot_lists_fixture.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/navigation_history.h"
 #include "shell/root_app.h"
 #include "shell/route_table.h"

@@ -8,9 +8,9 @@
 #include "creation/input/ui/memory_fragment_picker.h"
 #include "creation/topics/topic_recommendation_notifier.h"
 #include "creation/topics/topic_recommendation_service.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/theme.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
+#include "kit/theme.h"
 #include "support/screenshots.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "creation/input/ui/image_generation_settings_dialog.h"
 #include "creation/input/ui/image_placement_preview.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/overlay.h"
-#include "shell/settings/toggle_switch.h"
+#include "kit/buttons.h"
+#include "kit/overlay.h"
+#include "settings/toggle_switch.h"
 
 namespace ltt::creation::test {
 namespace {

@@ -8,10 +8,10 @@
 #include "creation/topics/topic_recommendation_notifier.h"
 #include "creation/topics/topic_recommendation_service.h"
 #include "creation/topics/ui/topic_recommendation_panel.h"
-#include "shell/kit/app_chip.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
+#include "kit/app_chip.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

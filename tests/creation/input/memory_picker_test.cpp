@@ -1,10 +1,10 @@
 #include "creation_input_fixture.h"
 
 #include "creation/input/ui/memory_fragment_picker.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/modal_panel.h"
 #include "support/file_open_watch.h"
 #include "support/tool_tip.h"
 

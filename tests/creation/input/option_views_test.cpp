@@ -2,9 +2,9 @@
 
 #include "creation/input/ui/creation_config_form.h"
 #include "creation/input/ui/creation_domain_picker.h"
-#include "shell/kit/app_chip.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/settings/toggle_switch.h"
+#include "kit/app_chip.h"
+#include "kit/choice_controls.h"
+#include "settings/toggle_switch.h"
 
 #include <QSlider>
 

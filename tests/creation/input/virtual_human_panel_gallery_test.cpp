@@ -1,7 +1,7 @@
 #include "virtual_human_panel_fixture.h"
 
 #include "creation/input/creation_panel_keys.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "support/screenshots.h"
 
 #include <QDir>

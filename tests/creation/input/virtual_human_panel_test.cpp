@@ -7,9 +7,9 @@
 #include "creation/input/ui/creation_input_panel.h"
 #include "creation/input/ui/creation_config_form.h"
 #include "creation/input/ui/creation_preview.h"
-#include "shell/kit/app_chip.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/lottie_view.h"
+#include "kit/app_chip.h"
+#include "kit/buttons.h"
+#include "kit/lottie_view.h"
 
 #include "support/view_lifecycle.h"
 

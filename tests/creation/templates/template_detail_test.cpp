@@ -6,9 +6,9 @@
 
 #include "creation/templates/ui/template_detail_dialog.h"
 #include "creation/templates/ui/template_text_input.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/toasts.h"
 
 
 namespace ltt::templates::picker_test {

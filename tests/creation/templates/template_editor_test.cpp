@@ -9,9 +9,9 @@
 #include "local-backend/template_routes.h"
 #include "template_samples.h"
 #include "template_typing.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/toasts.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>

@@ -9,8 +9,8 @@
 #include "creation/templates/ui/template_detail_dialog.h"
 #include "creation/templates/ui/template_text_input.h"
 #include "template_picker_fixture.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/theme.h"
 #include "shell/root_app.h"
 #include "support/screenshots.h"
 

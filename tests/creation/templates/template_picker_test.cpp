@@ -4,9 +4,9 @@
 
 #include "creation/templates/ui/template_editor.h"
 #include "creation/templates/ui/template_picker_metrics.h"
-#include "shell/kit/toasts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
+#include "kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
 #include "support/view_lifecycle.h"
 
 #include <QScrollBar>

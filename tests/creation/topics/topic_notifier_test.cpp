@@ -1,5 +1,5 @@
 #include "creation/topics/topics.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "topics_fixture.h"
 
 #include <QApplication>

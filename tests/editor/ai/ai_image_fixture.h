@@ -13,8 +13,8 @@
 #include "editor/ai_entries.h"
 #include "editor/core/document.h"
 #include "editor/core/editor_state.h"
+#include "kit/toasts.h"
 #include "local-backend/ai_image_routes.h"
-#include "shell/kit/toasts.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 #include "editor/editor_extensions.h"
 #include "editor/view/document_layout.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>

@@ -11,7 +11,7 @@
 #include "local-backend/ai_writing_routes.h"
 #include "support/backend_test.h"
 
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 
 #include <QWidget>
 

@@ -5,8 +5,8 @@
 
 #include "core/app_config.h"
 #include "editor/convert/document_export.h"
+#include "kit/toasts.h"
 #include "local-backend/background_listener.h"
-#include "shell/kit/toasts.h"
 #include "support/backend_test.h"
 #include "support/temp_data_dir.h"
 #include "workspace/oss_signer.h"

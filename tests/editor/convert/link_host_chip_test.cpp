@@ -1,8 +1,8 @@
 #include "editor/convert/link_host_chip.h"
 
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
-#include "shell/settings/url_opener.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
+#include "settings/url_opener.h"
 #include "support/test_paths.h"
 
 #include <QApplication>

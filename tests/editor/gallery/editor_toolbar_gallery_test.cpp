@@ -3,7 +3,7 @@
 
 #include "editor/core/editor_state.h"
 #include "editor/editor_toolbar.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "support/test_paths.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "editor/block_action_menus.h"
 #include "editor/emoji_picker.h"
 #include "editor/image_block.h"
-#include "shell/kit/popover.h"
+#include "kit/popover.h"
 
 #include <QBuffer>
 #include <QLinearGradient>

@@ -7,8 +7,8 @@
 #include "market/form/form.h"
 #include "market/form/card_form_metrics.h"
 #include "market/market_fixture.h"
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/theme.h"
+#include "kit/hover_tooltip.h"
+#include "kit/theme.h"
 #include "support/spin.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // A card's conversation panel: the welcome panel, the stored history in order with its paging
 // controls, the records of this visit, and a generation left running that the panel restores.
 
+#include "kit/app_text.h"
+#include "kit/buttons.h"
 #include "local-backend/ai_writing_routes.h"
 #include "market/form/card_config_form.h"
 #include "market/page/card_list_column.h"
@@ -8,8 +10,6 @@
 #include "market/page/market_card_grid.h"
 #include "market/result_edit/ai_response_view.h"
 #include "market_page_fixture.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
 
 #include "core/formatting.h"
 #include "support/screenshots.h"

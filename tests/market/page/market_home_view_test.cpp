@@ -1,13 +1,13 @@
 // The market's home view driven as a user would: the search field, the clear button, the
 // category menu, and what the banner counts.
 
+#include "kit/app_text.h"
+#include "kit/buttons.h"
 #include "market/page/ai_card_tile.h"
 #include "market/page/market_banner.h"
 #include "market/page/market_card_grid.h"
 #include "market/page/market_search_bar.h"
 #include "market_page_fixture.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
 #include "support/screenshots.h"
 
 #include <QApplication>

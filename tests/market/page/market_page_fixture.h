@@ -4,10 +4,10 @@
 // it took and a settings store of its own.
 
 #include "core/key_value_storage.h"
+#include "kit/modal_panel.h"
 #include "market/market_fixture.h"
 #include "market/page/ai_market_page.h"
 #include "market/page/card_conversation_panel.h"
-#include "shell/kit/modal_panel.h"
 #include "support/spin.h"
 
 #include <QTemporaryDir>

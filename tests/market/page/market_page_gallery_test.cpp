@@ -2,13 +2,13 @@
 // its history and live output, and the question before leaving a running card, in both themes
 // and at two window sizes. Written to the build's gallery/market-page.
 
+#include "kit/theme.h"
 #include "market/card_generation_control.h"
 #include "market/page/card_list_column.h"
 #include "market/page/market_card_grid.h"
 #include "market/page/market_search_bar.h"
 #include "market/page/switch_card_confirm_dialog.h"
 #include "market_page_fixture.h"
-#include "shell/kit/theme.h"
 #include "studio/streaming/ui/streaming_text_view.h"
 #include "support/screenshots.h"
 

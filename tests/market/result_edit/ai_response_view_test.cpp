@@ -4,11 +4,11 @@
 
 #include "result_views_fixture.h"
 
+#include "kit/buttons.h"
 #include "market/market_fixture.h"
 #include "market/result_edit/ai_response_view.h"
 #include "market/result_edit/completion_result_card.h"
 #include "market/result_edit/workflow_result_view.h"
-#include "shell/kit/buttons.h"
 
 #include <QApplication>
 #include <QClipboard>

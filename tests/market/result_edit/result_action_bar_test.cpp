@@ -4,7 +4,7 @@
 
 #include "market/result_edit/result_action_bar.h"
 #include "market/result_edit/result_actions.h"
-#include "shell/settings/url_opener.h"
+#include "settings/url_opener.h"
 #include "core/logging.h"
 #include "support/temp_data_dir.h"
 #include "support/tool_tip.h"

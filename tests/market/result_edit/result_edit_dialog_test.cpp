@@ -5,9 +5,9 @@
 
 #include "editor/core/editor_state.h"
 #include "editor/document_editor.h"
+#include "kit/modal_panel.h"
 #include "market/result_edit/result_edit_dialog.h"
 #include "market/result_edit/result_output_card.h"
-#include "shell/kit/modal_panel.h"
 #include "workspace/editor_document_json.h"
 
 #include <QAbstractScrollArea>

@@ -2,11 +2,11 @@
 
 #include "result_views_fixture.h"
 
+#include "kit/theme.h"
 #include "market/result_edit/ai_response_view.h"
 #include "market/result_edit/completion_result_card.h"
 #include "market/result_edit/result_edit_dialog.h"
 #include "market/result_edit/result_output_card.h"
-#include "shell/kit/theme.h"
 #include "support/screenshots.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 
 #include "core/translator.h"
 #include "desktop/run_to_end.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
 #include "local-backend/platform_account_routes.h"
 #include "platforms/ui/platform_tile.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
 #include "support/login_save_test.h"
 #include "support/screenshots.h"
 #include "support/scripted_browser.h"

@@ -1,6 +1,6 @@
+#include "kit/app_text.h"
+#include "kit/theme.h"
 #include "platforms/ui/data_overview_card.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/theme.h"
 #include "support/backend_test.h"
 #include "support/screenshots.h"
 

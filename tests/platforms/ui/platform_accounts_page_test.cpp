@@ -1,16 +1,16 @@
 #include "../accounts_fixture.h"
 
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "platforms/platform_bloc.h"
 #include "platforms/ui/platform_accounts_page.h"
 #include "platforms/ui/platform_bind_tile.h"
 #include "platforms/ui/platform_tile.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 #include "support/screenshots.h"
 
 #include <QApplication>

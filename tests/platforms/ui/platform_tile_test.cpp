@@ -1,8 +1,8 @@
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
+#include "kit/theme.h"
 #include "platforms/ui/platform_logo.h"
 #include "platforms/ui/platform_tile.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/theme.h"
 #include "support/spin.h"
 #include "support/udp_collector.h"
 

@@ -5,6 +5,8 @@
 #include "control_test_support.h"
 #include "gallery_support.h"
 
+#include "kit/choice_controls.h"
+#include "kit/theme.h"
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/floating_option_list.h"
 #include "publish/controls/generation_progress_overlay.h"
@@ -14,8 +16,6 @@
 #include "publish/controls/publish_title_field.h"
 #include "publish/controls/radio_group_field.h"
 #include "publish/controls/select_field.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/theme.h"
 #include "support/test_paths.h"
 
 #include <QDir>

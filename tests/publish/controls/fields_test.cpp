@@ -4,13 +4,13 @@
 #include "control_test_support.h"
 
 #include "core/formatting.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/text_fields.h"
 #include "publish/controls/multi_select_field.h"
 #include "publish/controls/publish_time_field.h"
 #include "publish/controls/publish_title_field.h"
 #include "publish/controls/radio_group_field.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/text_fields.h"
 
 #include <QCalendarWidget>
 #include <QCompleter>

@@ -3,7 +3,7 @@
 // Shared ground of the publish galleries: the PNG file in the build's gallery folder, a page in
 // the theme's surface colour, and a fixture run once per theme.
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "support/screenshots.h"
 
 #include <QPalette>

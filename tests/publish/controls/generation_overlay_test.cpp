@@ -2,9 +2,9 @@
 
 #include "control_test_support.h"
 
+#include "kit/overlay.h"
+#include "kit/theme.h"
 #include "publish/controls/generation_progress_overlay.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/theme.h"
 
 #include <QPointer>
 #include <QPushButton>

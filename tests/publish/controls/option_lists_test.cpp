@@ -4,11 +4,11 @@
 #include "control_test_support.h"
 
 #include "core/translator.h"
+#include "kit/text_fields.h"
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/floating_option_list.h"
 #include "publish/controls/lookup_fields.h"
 #include "publish/controls/select_field.h"
-#include "shell/kit/text_fields.h"
 
 #include <QLineEdit>
 #include <QScrollBar>

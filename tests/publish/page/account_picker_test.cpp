@@ -4,6 +4,13 @@
 
 #include "publish_page_fixture.h"
 
+#include "kit/app_text.h"
+#include "kit/avatars.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/hover_tooltip.h"
+#include "kit/modal_panel.h"
+#include "kit/toasts.h"
 #include "local-backend/pending_post_routes.h"
 #include "platforms/platform_registry.h"
 #include "platforms/ui/platform_tile.h"
@@ -14,13 +21,6 @@
 #include "publish/page/publish_content_panel.h"
 #include "publish/state/auto_publish.h"
 #include "publish/state/last_account_selection.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/avatars.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/toasts.h"
 
 #include "support/test_paths.h"
 

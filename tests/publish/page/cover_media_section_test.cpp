@@ -8,11 +8,11 @@
 #include "editor/core/editor_state.h"
 #include "editor/video_content_editor.h"
 #include "editor/view/editor_widget.h"
+#include "kit/choice_controls.h"
+#include "kit/modal_panel.h"
 #include "publish/page/cover_media_section.h"
 #include "publish/page/publish_content_panel.h"
 #include "publish/page/work_title_field.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/modal_panel.h"
 #include "support/test_paths.h"
 
 #include <QBuffer>

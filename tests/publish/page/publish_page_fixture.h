@@ -6,10 +6,10 @@
 #include "backend_fixture.h"
 
 #include "core/key_value_storage.h"
+#include "kit/theme.h"
 #include "publish/page/creation_ii_page.h"
 #include "publish/state/publish_bloc.h"
 #include "shell/appearance_settings.h"
-#include "shell/kit/theme.h"
 #include "workspace/document_service.h"
 #include "workspace/view_list_bloc.h"
 #include "workspace/views_event.h"

@@ -8,17 +8,17 @@
 #include "core/api_client.h"
 #include "core/user_session.h"
 #include "desktop/browser_fingerprint.h"
+#include "kit/buttons.h"
 #include "local-backend/creator_site_stand_in.h"
 #include "local-backend/pending_post_routes.h"
 #include "local-backend/publish_job_routes.h"
 #include "platforms/cookie_cipher.h"
 #include "platforms/platform_bloc.h"
-#include "platforms/publishers/publishers.h"
 #include "publish/page/publish_bar.h"
 #include "publish/state/platform_publisher.h"
 #include "publish/state/publish_history.h"
 #include "publish/state/publish_validation.h"
-#include "shell/kit/buttons.h"
+#include "publishers/publishers.h"
 
 namespace ltt::publish::test {
 namespace {

@@ -20,8 +20,8 @@
 #include "publish/settings/toutiao_settings_panel.h"
 #include "publish/settings/xhs_settings_panel.h"
 #include "publish/settings/zhihu_settings_panel.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/toasts.h"
+#include "kit/choice_controls.h"
+#include "kit/toasts.h"
 #include "support/backend_test.h"
 #include "support/spin.h"
 

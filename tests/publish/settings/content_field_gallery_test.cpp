@@ -4,12 +4,12 @@
 
 #include "content_field_test_support.h"
 
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/theme.h"
 #include "publish/controls/gallery_support.h"
 #include "publish/settings/special_content_field.h"
 #include "publish/settings/suggestion_list.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/theme.h"
 #include "support/spin.h"
 #include "support/test_paths.h"
 

@@ -1,6 +1,6 @@
 #include "publish/settings/content_field_lookups.h"
 
-#include "platforms/publishers/lookup_stand_in_test.h"
+#include "publishers/lookup_stand_in_test.h"
 
 namespace ltt::test {
 namespace {

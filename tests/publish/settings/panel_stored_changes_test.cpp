@@ -5,7 +5,7 @@
 
 #include "content_field_test_support.h"
 
-#include "platforms/publishers/douyin_lookups.h"
+#include "kit/text_fields.h"
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/control_test_support.h"
 #include "publish/controls/multi_select_field.h"
@@ -20,7 +20,7 @@
 #include "publish/settings/zhihu_settings_panel.h"
 #include "publish/state/publish_bloc.h"
 #include "publish/state/publish_state.h"
-#include "shell/kit/text_fields.h"
+#include "publishers/douyin_lookups.h"
 #include "support/screenshots.h"
 #include "support/spin.h"
 #include "workspace/cloud_storage_service.h"

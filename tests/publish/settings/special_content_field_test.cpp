@@ -5,9 +5,9 @@
 #include "publish/settings/suggestion_list.h"
 #include "publish/state/platform_text.h"
 #include "editor/convert/platform_converters.h"
-#include "shell/kit/avatars.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/avatars.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
 #include <QSignalSpy>
 
 #include <QPlainTextEdit>

@@ -2,11 +2,11 @@
 // post that has choices stored, in both themes to PNG files in the build folder
 // (gallery/video-panels-light.png, -dark.png), for a person to look at.
 
-#include "platforms/publishers/douyin_lookups.h"
 #include "publish/controls/gallery_support.h"
 #include "publish/settings/douyin_settings_panel.h"
 #include "publish/settings/kuaishou_settings_panel.h"
 #include "publish/settings/shipinhao_settings_panel.h"
+#include "publishers/douyin_lookups.h"
 #include "support/spin.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // The video panels on the creator sites' stand-in: the lookups carry the first account's
 // cookies and the stored choice is what the site answered.
 
-#include "platforms/publishers/lookup_stand_in_test.h"
+#include "publishers/lookup_stand_in_test.h"
 
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/floating_option_list.h"
@@ -11,7 +11,7 @@
 #include "publish/settings/shipinhao_settings_panel.h"
 #include "publish/settings/video_panel_parts.h"
 #include "publish/video_cover_editor.h"
-#include "shell/kit/scroll_frame.h"
+#include "kit/scroll_frame.h"
 
 #include <QCoreApplication>
 #include <QScrollArea>

@@ -1,6 +1,5 @@
 #include "content_field_test_support.h"
 
-#include "platforms/publishers/douyin_lookups.h"
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/control_test_support.h"
 #include "publish/controls/floating_option_list.h"
@@ -14,6 +13,7 @@
 #include "publish/settings/video_settings_panels.h"
 #include "publish/state/publish_bloc.h"
 #include "publish/state/publish_state.h"
+#include "publishers/douyin_lookups.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

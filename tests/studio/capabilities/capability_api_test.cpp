@@ -1,5 +1,5 @@
 #include "studio/capabilities/capability_api.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/svg_icon.h"
 #include "studio/capabilities/capability_type_icon.h"
 #include "support/backend_test.h"
 

@@ -5,7 +5,7 @@
 
 #include "studio/members/members_view_fixture.h"
 
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <atomic>
 #include <chrono>

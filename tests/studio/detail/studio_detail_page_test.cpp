@@ -7,7 +7,7 @@
 #include "studio/tasks/global_task_cubit.h"
 #include "studio/tasks/global_task_selection.h"
 
-#include "shell/kit/studio_palette.h"
+#include "kit/studio_palette.h"
 
 namespace ltt::studio::test {
 namespace {

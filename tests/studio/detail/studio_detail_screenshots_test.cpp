@@ -3,7 +3,7 @@
 
 #include "detail_fixture.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "studio/studios/ui/detail/studio_detail_page.h"
 #include "studio/studios/ui/detail/studio_settings_tab.h"
 #include "studio/studios/ui/detail/system_capability_section.h"

@@ -4,7 +4,7 @@
 
 #include "generation_view_fixture.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "studio/studios/ui/generation/auto_generate_studio_entry_card.h"
 #include "studio/studios/ui/generation/studio_generation_result_dialog.h"
 #include "support/screenshots.h"

@@ -6,9 +6,9 @@
 
 #include "../studio_generation_fixture.h"
 
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/toasts.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
+#include "kit/toasts.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "studio/studios/ui/generation/auto_generate_studio_dialog.h"
 #include "studio/studios/ui/generation/studio_generation_form_view.h"

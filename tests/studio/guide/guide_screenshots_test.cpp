@@ -3,8 +3,8 @@
 
 #include "core/key_value_storage.h"
 #include "core/service_registry.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/theme.h"
+#include "kit/modal_panel.h"
+#include "kit/theme.h"
 #include "studio/studios/ui/guide/guide_completion_page.h"
 #include "studio/studios/ui/guide/studio_onboarding_guide.h"
 #include "support/screenshots.h"

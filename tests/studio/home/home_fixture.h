@@ -6,11 +6,11 @@
 
 #include "support/backend_test.h"
 
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
+#include "kit/toasts.h"
 #include "local-backend/studio_routes.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/toasts.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "studio/studios/ui/guide/guide_page.h"
 #include "studio/studios/ui/guide/studio_onboarding_guide.h"

@@ -3,7 +3,7 @@
 
 #include "home_fixture.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "studio/studios/ui/home/studio_home_header.h"
 #include "support/screenshots.h"
 

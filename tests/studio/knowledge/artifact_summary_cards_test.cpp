@@ -1,7 +1,7 @@
 #include "studio/knowledge/ui/artifact_summary_cards.h"
 
 #include "knowledge_view_helpers.h"
-#include "shell/settings/url_opener.h"
+#include "settings/url_opener.h"
 #include "studio/knowledge/ui/artifact_card_frame.h"
 
 #include <QTest>

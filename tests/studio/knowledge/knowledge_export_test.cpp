@@ -1,7 +1,7 @@
 #include "studio/knowledge/ui/knowledge_export.h"
 
+#include "kit/toasts.h"
 #include "knowledge_view_helpers.h"
-#include "shell/kit/toasts.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "studio/knowledge/ui/artifact_summary_cards.h"
 #include "studio/knowledge/ui/task_knowledge_page.h"
 
+#include "kit/theme.h"
 #include "knowledge_view_helpers.h"
 #include "local-backend/global_task_routes.h"
-#include "shell/kit/theme.h"
 #include "studio/knowledge/task_knowledge_cubit.h"
 #include "studio/knowledge/ui/artifact_card_frame.h"
 #include "support/backend_test.h"

@@ -1,8 +1,8 @@
 #include "studio/knowledge/ui/knowledge_artifact_list.h"
 #include "studio/knowledge/ui/knowledge_overview_panel.h"
 
+#include "kit/buttons.h"
 #include "knowledge_view_helpers.h"
-#include "shell/kit/buttons.h"
 #include "studio/knowledge/ui/artifact_card_frame.h"
 
 #include <QTest>

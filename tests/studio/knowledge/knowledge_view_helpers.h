@@ -3,7 +3,7 @@
 // What the knowledge views show, read back from their widgets: every text and tag, and the
 // artifacts the tests hand them.
 
-#include "shell/kit/app_text.h"
+#include "kit/app_text.h"
 #include "studio/knowledge/ui/knowledge_widgets.h"
 #include "studio/tasks/global_task.h"
 #include "support/screenshots.h"

@@ -1,9 +1,9 @@
 #include "studio/knowledge/ui/task_knowledge_page.h"
 
+#include "kit/modal_panel.h"
+#include "kit/toasts.h"
 #include "knowledge_view_helpers.h"
 #include "local-backend/global_task_routes.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/toasts.h"
 #include "studio/knowledge/task_knowledge_cubit.h"
 #include "studio/knowledge/ui/artifact_dialog.h"
 #include "studio/knowledge/ui/task_knowledge_install.h"

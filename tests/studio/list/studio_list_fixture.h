@@ -9,8 +9,8 @@
 #include "support/backend_test.h"
 #include "support/spin.h"
 
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
 
 #include <QTest>
 #include <QVBoxLayout>

@@ -3,8 +3,8 @@
 
 #include "studio_list_fixture.h"
 
-#include "shell/kit/studio_palette.h"
-#include "shell/kit/theme.h"
+#include "kit/studio_palette.h"
+#include "kit/theme.h"
 #include "studio/studios/ui/list/studio_card.h"
 #include "support/screenshots.h"
 

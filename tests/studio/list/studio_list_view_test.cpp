@@ -1,8 +1,8 @@
 #include "studio_list_fixture.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/studio_palette.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/studio_palette.h"
 #include "shell/navigation_history.h"
 #include "shell/router.h"
 #include "studio/studios/studio_format.h"

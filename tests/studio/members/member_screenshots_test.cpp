@@ -3,7 +3,7 @@
 
 #include "members_view_fixture.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "studio/members/ui/member_dialogs.h"
 #include "studio/members/ui/members_panel.h"
 #include "studio/members/ui/virtual_human_dialog.h"

@@ -7,9 +7,9 @@
 #include "support/backend_test.h"
 #include "local-backend/studio_routes.h"
 
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/toasts.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
+#include "kit/toasts.h"
 
 #include <QTest>
 #include <QWidget>

@@ -9,8 +9,8 @@
 #include "studio/studios/ui/studio_overview_panel.h"
 #include "studio/studios/ui/studio_views.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/text_fields.h"
+#include "kit/buttons.h"
+#include "kit/text_fields.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

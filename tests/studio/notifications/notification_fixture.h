@@ -77,8 +77,8 @@ protected:
 
 } // namespace ltt::studio::test
 
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/overlay.h"
+#include "kit/modal_panel.h"
+#include "kit/overlay.h"
 #include "shell/provided_holders.h"
 #include "studio/notifications/ui/notification_button.h"
 #include "studio/notifications/ui/notification_center.h"

@@ -3,7 +3,7 @@
 
 #include "notification_fixture.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/root_app.h"
 #include "studio/notifications/ui/notification_detail_dialog.h"
 #include "support/screenshots.h"

@@ -1,9 +1,9 @@
 #include "notification_fixture.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/popover.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/popover.h"
+#include "kit/scroll_frame.h"
+#include "kit/toasts.h"
 #include "studio/notifications/ui/notification_detail_dialog.h"
 #include "studio/notifications/ui/notification_parts.h"
 

@@ -1,4 +1,4 @@
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "studio/streaming/fake_streaming_timers.h"
 #include "studio/streaming/streaming_chunk_source.h"
 #include "studio/streaming/ui/streaming_text_frame.h"

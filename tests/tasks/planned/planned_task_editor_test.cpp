@@ -4,14 +4,14 @@
 #include "tasks/planned/task_editor_opener.h"
 
 #include "creation/input/ui/image_generation_settings_dialog.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
 #include "support/backend_test.h"
 #include "support/spin.h"
 #include "tasks/editor/task_editor_dialog.h"
 #include "tasks/editor/task_editor_sections.h"
 #include "tasks/planned_creation_bloc.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 
 #include <QLineEdit>
 #include <QPointer>

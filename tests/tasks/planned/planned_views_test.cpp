@@ -1,5 +1,5 @@
-#include "shell/kit/app_text.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/app_text.h"
+#include "kit/modal_panel.h"
 #include "support/spin.h"
 #include "tasks/planned/calendar_day_cell.h"
 #include "tasks/planned/calendar_month.h"

@@ -1,6 +1,6 @@
 #include "run_fixture.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "support/screenshots.h"
 #include "tasks/ui/execution_result_text.h"
 #include "tasks/ui/hot_article_creation_view.h"

@@ -1,9 +1,9 @@
 #include "run_fixture.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "support/screenshots.h"
 #include "tasks/ui/runner_panel_parts.h"
 #include "tasks/ui/running_task_view.h"

@@ -5,14 +5,16 @@
 
 #include "local-backend/memory_routes.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/app_text.h"
+#include "kit/modal_panel.h"
 #include "workspace/ui/cloud_dialogs.h"
 
 #include <QTest>
 
 namespace ltt::workspace::test {
 namespace {
+
+using ltt::test::spinUntil;
 
 class FilePreviewTest : public FilesPageTest {
 protected:

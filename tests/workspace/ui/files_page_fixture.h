@@ -6,7 +6,7 @@
 
 #include "cloud_storage_fixture.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "workspace/ui/files_page.h"
 #include "workspace/ui/resource_picture.h"
 #include "workspace/user_resource_bloc.h"

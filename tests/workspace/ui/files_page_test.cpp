@@ -1,8 +1,8 @@
 #include "files_page_fixture.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
 #include "support/tool_tip.h"
 #include "workspace/ui/cloud_dialogs.h"
 #include "workspace/ui/cloud_usage_view.h"

@@ -4,8 +4,8 @@
 #include "backend_fixture.h"
 
 #include "core/translator.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/toasts.h"
+#include "kit/overlay.h"
+#include "kit/toasts.h"
 #include "workspace/document_push.h"
 #include "workspace/ui/cloud_space_install.h"
 

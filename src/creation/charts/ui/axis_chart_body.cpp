@@ -1,7 +1,7 @@
 #include "creation/charts/ui/axis_chart_body.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QAbstractSeries>
 #include <QChart>

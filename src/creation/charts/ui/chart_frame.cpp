@@ -4,10 +4,10 @@
 #include "core/service_registry.h"
 #include "creation/charts/chart_plots.h"
 #include "editor/clipboard_service.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QBuffer>

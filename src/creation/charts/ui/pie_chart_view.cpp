@@ -1,8 +1,8 @@
 #include "creation/charts/ui/pie_chart_view.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -5,14 +5,14 @@
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/input/ui/option_view_parts.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/wrap_layout.h"
+#include "kit/wrap_layout.h"
 #include "models/value_record.h"
-#include "shell/kit/app_chip.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/theme.h"
-#include "shell/settings/toggle_switch.h"
+#include "kit/app_chip.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/theme.h"
+#include "settings/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,12 +3,12 @@
 #include "creation/input/creation_section_expansion.h"
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/wrap_layout.h"
-#include "shell/kit/app_chip.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/wrap_layout.h"
+#include "kit/app_chip.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,12 +3,12 @@
 #include "creation/input/creation_parameter_text.h"
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/wrap_layout.h"
+#include "kit/wrap_layout.h"
 #include "models/value_record.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/lottie_view.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/lottie_view.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "creation/input/ui/creation_section_box.h"
 
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/layout_items.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/layout_items.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,14 +3,14 @@
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/input/ui/image_placement_preview.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/wrap_layout.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/settings/toggle_switch.h"
+#include "kit/wrap_layout.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/pressable_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
+#include "settings/toggle_switch.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "creation/input/ui/image_placement_preview.h"
 
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

@@ -2,14 +2,14 @@
 
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/layout_items.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/layout_items.h"
+#include "kit/modal_panel.h"
+#include "kit/pressable_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "virtual_humans/memory_bloc.h"
 
 #include <QHBoxLayout>

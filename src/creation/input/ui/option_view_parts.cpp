@@ -1,8 +1,8 @@
 #include "creation/input/ui/option_view_parts.h"
 
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QLayout>
 #include <QPainter>

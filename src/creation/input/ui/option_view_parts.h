@@ -4,7 +4,7 @@
 // the theme, a widget that runs an action on a tap, and the emptying of a layout that the
 // views rebuild.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QColor>
 #include <QWidget>

@@ -19,12 +19,12 @@
 #include "creation/topics/topic_recommendation_notifier.h"
 #include "creation/topics/topics.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/lottie_view.h"
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/lottie_view.h"
+#include "kit/pressable_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "virtual_humans/ai_virtual_human_bloc.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "core/logging.h"
 #include "creation/instant/creation_actions.h"
 #include "creation/instant/ui/media_links.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

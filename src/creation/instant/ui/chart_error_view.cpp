@@ -1,7 +1,7 @@
 #include "creation/instant/ui/chart_error_view.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 // "没有找到图片", "没有找到视频"): a rounded box in the card colour of the given size with the
 // icon and the text in grey, 8 free on every side.
 
-#include "shell/kit/svg_icon.h"
+#include "kit/svg_icon.h"
 
 #include <QString>
 #include <QWidget>

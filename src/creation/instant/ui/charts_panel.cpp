@@ -5,9 +5,9 @@
 #include "creation/instant/ui/creation_view_parts.h"
 #include "creation/instant/ui/hover_builder.h"
 #include "creation/instant/ui/media_preview_dialogs.h"
-#include "shell/kit/avatars.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/avatars.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "creation/instant/ui/creation_action_button.h"
 
 #include "core/logging.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -4,8 +4,8 @@
 // icon, badge and cost ("5 积分"); while its action runs it shows a spinner instead of the label
 // and ignores taps, so a second tap during a run does nothing.
 
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/pressable_widget.h"
+#include "kit/svg_icon.h"
 
 #include <QColor>
 #include <QString>

@@ -6,10 +6,10 @@
 #include "creation/instant/ui/finished_creation_view.h"
 #include "creation/instant/ui/live_creation_view.h"
 #include "editor/convert/markdown_view.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/avatars.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/avatars.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QVBoxLayout>
 

@@ -2,9 +2,9 @@
 
 #include "creation/instant/creation_history.h"
 #include "creation/instant/ui/creation_view_parts.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QScrollArea>
 #include <QContextMenuEvent>

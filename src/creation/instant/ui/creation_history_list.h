@@ -6,7 +6,7 @@
 // it at once. Everything goes to the page's history holder as events.
 
 #include "creation/instant/ai_agent_bloc.h"
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "creation/instant/ui/creation_parameters_view.h"
 
 #include "creation/instant/ui/creation_view_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/wrap_layout.h"
+#include "kit/app_text.h"
+#include "kit/theme.h"
+#include "kit/wrap_layout.h"
 
 #include <QVBoxLayout>
 

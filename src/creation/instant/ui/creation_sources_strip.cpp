@@ -3,12 +3,12 @@
 #include "creation/instant/media_formats.h"
 #include "creation/instant/ui/creation_view_parts.h"
 #include "creation/instant/ui/media_links.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/wrap_layout.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
+#include "kit/wrap_layout.h"
 
 #include <QPainter>
 #include <QUrl>

@@ -5,7 +5,7 @@
 // of them ("所有资源"). A card or a drawer row opens its source page in the browser.
 
 #include "creation/instant/creation_record.h"
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QString>
 #include <QWidget>

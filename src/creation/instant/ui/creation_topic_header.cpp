@@ -1,7 +1,7 @@
 #include "creation/instant/ui/creation_topic_header.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -3,7 +3,7 @@
 // Pieces the creation views share: the section header (an icon, 8 and the title at size 20 on
 // one line) and a chip of one line of text in a box of the card colour.
 
-#include "shell/kit/svg_icon.h"
+#include "kit/svg_icon.h"
 
 #include <QString>
 #include <QStringList>

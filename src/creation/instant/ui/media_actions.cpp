@@ -5,7 +5,7 @@
 #include "core/service_registry.h"
 #include "creation/instant/media_formats.h"
 #include "editor/image_hosting.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QDateTime>

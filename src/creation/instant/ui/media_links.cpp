@@ -2,7 +2,7 @@
 
 #include "core/logging.h"
 #include "creation/instant/media_formats.h"
-#include "shell/settings/url_opener.h"
+#include "settings/url_opener.h"
 
 #include <QUrl>
 

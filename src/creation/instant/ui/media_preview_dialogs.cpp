@@ -7,10 +7,10 @@
 #include "creation/instant/ui/network_image_view.h"
 #include "creation/instant/ui/source_site_chip.h"
 #include "creation/instant/ui/zoom_pan_view.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/scroll_frame.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

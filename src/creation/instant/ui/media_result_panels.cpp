@@ -6,11 +6,11 @@
 #include "creation/instant/ui/hover_builder.h"
 #include "creation/instant/ui/media_preview_dialogs.h"
 #include "creation/instant/ui/network_image_view.h"
-#include "shell/kit/avatars.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/wrap_layout.h"
+#include "kit/avatars.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
+#include "kit/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -7,7 +7,7 @@
 
 #include "creation/instant/creation_record.h"
 #include "creation/instant/ui/media_actions.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/svg_icon.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "creation/instant/ui/network_image_view.h"
 
 #include "core/logging.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
 #include "workspace/image_cache_manager.h"
 
 #include <QImageReader>

@@ -2,8 +2,8 @@
 
 #include "creation/instant/media_formats.h"
 #include "creation/instant/ui/media_links.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

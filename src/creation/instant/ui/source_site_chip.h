@@ -3,7 +3,7 @@
 // The source of the picture or video on show in a preview dialog: a dark pill with the host of
 // its page in white, a little lighter while the pointer is over it; a tap opens the page.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QString>
 

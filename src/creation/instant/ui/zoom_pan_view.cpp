@@ -1,6 +1,6 @@
 #include "creation/instant/ui/zoom_pan_view.h"
 
-#include "shell/kit/kit_widget.h"
+#include "kit/kit_widget.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>

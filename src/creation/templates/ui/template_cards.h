@@ -6,7 +6,7 @@
 // while the row can scroll that way.
 
 #include "creation/templates/article_template.h"
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <QColor>
 #include <QPointer>

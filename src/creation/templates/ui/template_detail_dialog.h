@@ -7,7 +7,7 @@
 
 #include "creation/templates/ai_article_template_bloc.h"
 #include "creation/templates/ui/template_editor_dialogs.h"
-#include "shell/kit/modal_panel.h"
+#include "kit/modal_panel.h"
 
 #include <QWidget>
 

@@ -2,15 +2,15 @@
 
 #include "creation/templates/ui/template_editor_metrics.h"
 #include "creation/templates/ui/template_text_input.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/modal_panel.h"
+#include "kit/painting.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "publish/controls/control_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -7,14 +7,14 @@
 #include "creation/templates/ui/template_editor.h"
 #include "creation/templates/ui/template_picker_metrics.h"
 #include "creation/templates/ui/template_view_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/modal_panel.h"
+#include "kit/painting.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

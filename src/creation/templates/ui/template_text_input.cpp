@@ -1,9 +1,9 @@
 #include "creation/templates/ui/template_text_input.h"
 
 #include "creation/templates/template_editor_controller.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QEvent>
 #include <QFocusEvent>

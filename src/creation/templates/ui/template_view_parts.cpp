@@ -1,9 +1,9 @@
 #include "creation/templates/ui/template_view_parts.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 

@@ -3,13 +3,13 @@
 #include "creation/topics/topic_recommendation_notifier.h"
 #include "creation/topics/ui/topic_assistant_metrics.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/wrap_layout.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
+#include "kit/wrap_layout.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "creation/topics/ui/collapsible_text_section.h"
 #include "creation/topics/ui/creation_info_chips.h"
 #include "creation/topics/ui/topic_assistant_metrics.h"
-#include "shell/kit/app_text.h"
+#include "kit/app_text.h"
 
 #include <QVBoxLayout>
 

@@ -5,7 +5,7 @@
 // a stronger border and a shadow; a click hands the topic to the callback.
 
 #include "creation/topics/topic_records.h"
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 
 #include <functional>
 

@@ -5,9 +5,9 @@
 #include "creation/topics/ui/topic_assistant_metrics.h"
 #include "creation/topics/ui/topic_mode_pill.h"
 #include "creation/topics/ui/topic_view_parts.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -7,9 +7,9 @@
 #include "creation/topics/ui/topic_initial_view.h"
 #include "creation/topics/ui/topic_result_view.h"
 #include "creation/topics/ui/topic_streaming_view.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/painting.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -4,10 +4,10 @@
 #include "creation/topics/topic_recommendation_notifier.h"
 #include "creation/topics/ui/topic_answer_column.h"
 #include "creation/topics/ui/topic_mode_pill.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "shell/provided_holders.h"
 
 #include <QDebug>

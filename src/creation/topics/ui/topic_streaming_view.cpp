@@ -1,9 +1,9 @@
 #include "creation/topics/ui/topic_streaming_view.h"
 
 #include "creation/topics/ui/topic_answer_column.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/scroll_frame.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "creation/topics/ui/topic_assistant_metrics.h"
 #include "creation/topics/ui/topic_chip.h"
-#include "shell/kit/wrap_layout.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/wrap_layout.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 namespace ltt::topics {
 

@@ -16,8 +16,8 @@
 #include "editor/editor_extensions.h"
 #include "editor/toolbar_controls.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/toasts.h"
+#include "kit/buttons.h"
+#include "kit/toasts.h"
 #include "shell/provided_holders.h"
 
 #include <QClipboard>

@@ -5,10 +5,10 @@
 #include "editor/ai/ai_task_poller.h"
 #include "editor/ai/ui/ai_block_palette.h"
 #include "editor/ai/ui/ai_option_submenu.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/pressable_widget.h"
+#include "kit/svg_icon.h"
 
 #include <QApplication>
 #include <QEasingCurve>

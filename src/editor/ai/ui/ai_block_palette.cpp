@@ -1,7 +1,7 @@
 #include "editor/ai/ui/ai_block_palette.h"
 
 #include "editor/ai/ai_operations.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 namespace ltt::editor::ai {
 

@@ -1,9 +1,9 @@
 #include "editor/ai/ui/ai_input_panel.h"
 
 #include "editor/ai/ui/ai_block_palette.h"
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/text_fields.h"
+#include "kit/pressable_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/text_fields.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

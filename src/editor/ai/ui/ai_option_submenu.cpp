@@ -2,9 +2,9 @@
 
 #include "editor/ai/ai_node_data.h"
 #include "editor/ai/ui/ai_block_palette.h"
-#include "shell/kit/overlay.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/overlay.h"
+#include "kit/painting.h"
+#include "kit/svg_icon.h"
 
 #include <QApplication>
 #include <QEasingCurve>

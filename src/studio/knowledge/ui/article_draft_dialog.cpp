@@ -1,16 +1,16 @@
 #include "studio/knowledge/ui/article_draft_dialog.h"
 
 #include "core/logging.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
+#include "editor/ai/article_from_content.h"
+#include "kit/modal_panel.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "shell/navigation_history.h"
 #include "studio/knowledge/artifact_detail_text.h"
 #include "studio/knowledge/knowledge_payloads.h"
 #include "studio/knowledge/knowledge_summary.h"
 #include "studio/knowledge/ui/knowledge_widgets.h"
-#include "workspace/ui/article_from_content.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

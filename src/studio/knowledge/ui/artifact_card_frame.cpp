@@ -1,7 +1,7 @@
 #include "studio/knowledge/ui/artifact_card_frame.h"
 
-#include "shell/kit/painting.h"
-#include "shell/kit/theme.h"
+#include "kit/painting.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

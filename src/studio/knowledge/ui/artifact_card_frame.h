@@ -5,7 +5,7 @@
 // by 20, and one tap target over all of it. Controls inside that take their own tap (a result
 // tile, "打开页面") keep it from the frame.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 #include "studio/knowledge/ui/knowledge_style.h"
 
 #include <functional>

@@ -1,15 +1,15 @@
 #include "studio/knowledge/ui/artifact_detail_cards.h"
 
 #include "core/logging.h"
+#include "editor/ai/article_from_content.h"
 #include "editor/convert/link_host_chip.h"
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/pressable_widget.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/knowledge/artifact_detail_text.h"
 #include "studio/knowledge/knowledge_payloads.h"
 #include "studio/knowledge/ui/knowledge_widgets.h"
-#include "workspace/ui/article_from_content.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "editor/convert/link_host_chip.h"
 #include "core/logging.h"
-#include "shell/kit/pressable_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/pressable_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/knowledge/knowledge_payloads.h"
 #include "studio/knowledge/knowledge_summary.h"
 #include "studio/knowledge/ui/artifact_card_frame.h"

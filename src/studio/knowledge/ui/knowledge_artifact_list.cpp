@@ -1,7 +1,7 @@
 #include "studio/knowledge/ui/knowledge_artifact_list.h"
 
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/knowledge/task_knowledge_cubit.h"
 #include "studio/knowledge/ui/artifact_card_frame.h"
 #include "studio/knowledge/ui/artifact_summary_cards.h"

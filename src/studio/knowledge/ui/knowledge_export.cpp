@@ -1,8 +1,8 @@
 #include "studio/knowledge/ui/knowledge_export.h"
 
 #include "core/logging.h"
+#include "kit/toasts.h"
 #include "models/errors.h"
-#include "shell/kit/toasts.h"
 #include "studio/knowledge/knowledge_markdown.h"
 
 #include <QPointer>

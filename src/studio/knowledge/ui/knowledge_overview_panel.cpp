@@ -1,8 +1,8 @@
 #include "studio/knowledge/ui/knowledge_overview_panel.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/knowledge/knowledge_summary.h"
 #include "studio/knowledge/ui/knowledge_widgets.h"
 

@@ -1,6 +1,6 @@
 #include "studio/knowledge/ui/knowledge_style.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 namespace ltt::studio {
 

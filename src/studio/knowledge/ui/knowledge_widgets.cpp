@@ -1,6 +1,6 @@
 #include "studio/knowledge/ui/knowledge_widgets.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

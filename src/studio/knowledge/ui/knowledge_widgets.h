@@ -3,7 +3,7 @@
 // The small pieces the knowledge cards and panels are built of: tags, tinted boxes, a row of
 // tags that wraps, and texts in the palette's colours.
 
-#include "shell/kit/app_text.h"
+#include "kit/app_text.h"
 #include "studio/knowledge/ui/knowledge_style.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "studio/members/ui/member_view_parts.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/scroll_frame.h"
+#include "kit/theme.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "studio/notifications/ui/notification_button.h"
 
 #include "core/logging.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "shell/provided_holders.h"
 #include "studio/notifications/ui/notification_center.h"
 #include "studio/notifications/ui/notification_parts.h"

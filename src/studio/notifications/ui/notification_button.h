@@ -4,7 +4,7 @@
 // notifications. The page hands it the tap that opens the centre; it rebuilds from the holder's
 // unread count.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 #include "studio/notifications/notification_cubit.h"
 
 #include <functional>

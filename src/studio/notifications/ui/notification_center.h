@@ -5,8 +5,8 @@
 // placeholder rows, empty view and footer. It rebuilds from the holder it is given and loads
 // nothing itself when it opens.
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/pressable_widget.h"
+#include "kit/buttons.h"
+#include "kit/pressable_widget.h"
 #include "studio/notifications/notification_cubit.h"
 
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "studio/notifications/ui/notification_detail_dialog.h"
 
 #include "core/formatting.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/notifications/ui/notification_parts.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "studio/notifications/ui/notification_parts.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/theme.h"
 
 #include <QPainter>
 

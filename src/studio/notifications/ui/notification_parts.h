@@ -3,7 +3,7 @@
 // What the bell, the centre and the detail dialog share: their metrics, their colours in the two
 // themes, the decorated box their rows and sections are drawn in, and the centre's relative time.
 
-#include "shell/kit/painting.h"
+#include "kit/painting.h"
 
 #include <QColor>
 #include <QDateTime>

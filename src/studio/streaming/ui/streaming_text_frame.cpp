@@ -1,7 +1,7 @@
 #include "studio/streaming/ui/streaming_text_frame.h"
 
-#include "shell/kit/painting.h"
-#include "shell/kit/theme.h"
+#include "kit/painting.h"
+#include "kit/theme.h"
 #include "studio/streaming/ui/streaming_text_metrics.h"
 #include "studio/streaming/ui/streaming_timer_source.h"
 

@@ -1,10 +1,10 @@
 #include "studio/studios/ui/studio_views.h"
 
-#include "shell/kit/avatars.h"
-#include "shell/kit/lottie_view.h"
-#include "shell/kit/studio_palette.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/avatars.h"
+#include "kit/lottie_view.h"
+#include "kit/studio_palette.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/members/member_display.h"
 #include "studio/studios/studio_format.h"
 

@@ -1,8 +1,8 @@
 #include "studio/tasks/board/global_task_manager.h"
 
 #include "core/logging.h"
+#include "kit/toasts.h"
 #include "models/errors.h"
-#include "shell/kit/toasts.h"
 #include "shell/navigation_history.h"
 #include "shell/provided_holders.h"
 #include "studio/common/service_call.h"

@@ -1,8 +1,8 @@
 #include "studio/tasks/board/task_action_buttons.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/kit_widget.h"
+#include "kit/painting.h"
+#include "kit/svg_icon.h"
 #include "studio/tasks/board/task_board_palette.h"
 
 #include <QPainter>

@@ -4,8 +4,8 @@
 // button that opens the task's results. Both only report the press; the host decides what an
 // action does.
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/theme.h"
 #include "studio/tasks/board/task_board_values.h"
 
 #include <functional>

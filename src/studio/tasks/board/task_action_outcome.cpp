@@ -1,6 +1,6 @@
 #include "studio/tasks/board/task_action_outcome.h"
 
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 
 namespace ltt::studio::tasks {
 

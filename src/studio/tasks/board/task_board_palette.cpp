@@ -1,7 +1,7 @@
 #include "studio/tasks/board/task_board_palette.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 
 #include <QLayout>
 #include <QPointF>

@@ -3,8 +3,8 @@
 // What the task views share: the studio colours (kept in the kit, for every studio view), the
 // easing curves they name and the retiring of a widget of an earlier state.
 
-#include "shell/kit/layout_items.h"
-#include "shell/kit/studio_palette.h"
+#include "kit/layout_items.h"
+#include "kit/studio_palette.h"
 
 #include <QColor>
 #include <QEasingCurve>

@@ -1,8 +1,8 @@
 #include "studio/tasks/board/task_card_content.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
 #include "studio/tasks/board/task_board_palette.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "studio/tasks/board/task_confirm_dialogs.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/tasks/board/task_board_palette.h"
 
 #include <QHBoxLayout>

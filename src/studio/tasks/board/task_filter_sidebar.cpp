@@ -1,12 +1,12 @@
 #include "studio/tasks/board/task_filter_sidebar.h"
 
 #include "core/logging.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/scroll_frame.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "models/errors.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "studio/tasks/board/task_board_palette.h"
 

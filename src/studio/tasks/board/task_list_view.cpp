@@ -1,10 +1,10 @@
 #include "studio/tasks/board/task_list_view.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/kit_widget.h"
+#include "kit/painting.h"
+#include "kit/svg_icon.h"
 #include "shell/navigation_history.h"
 #include "studio/tasks/board/task_board_palette.h"
 

@@ -1,8 +1,8 @@
 #include "studio/tasks/board/task_points_history.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
 #include "studio/tasks/board/task_board_palette.h"
 #include "studio/tasks/board/task_working_indicator.h"
 

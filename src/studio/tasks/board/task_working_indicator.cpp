@@ -1,6 +1,6 @@
 #include "studio/tasks/board/task_working_indicator.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "studio/tasks/board/task_board_palette.h"
 #include "studio/tasks/board/task_board_values.h"
 

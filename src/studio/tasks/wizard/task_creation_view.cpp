@@ -1,11 +1,11 @@
 #include "studio/tasks/wizard/task_creation_view.h"
 
 #include "core/logging.h"
+#include "kit/scroll_frame.h"
+#include "kit/studio_palette.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "models/errors.h"
-#include "shell/kit/scroll_frame.h"
-#include "shell/kit/studio_palette.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "studio/tasks/wizard/task_wizard_parts.h"
 

@@ -7,7 +7,7 @@
 
 #include "studio/tasks/wizard/task_creation_form.h"
 
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <QPointer>
 #include <QWidget>

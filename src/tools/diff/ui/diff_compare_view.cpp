@@ -1,7 +1,7 @@
 #include "tools/diff/ui/diff_compare_view.h"
 
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/kit_widget.h"
+#include "kit/theme.h"
 #include "tools/diff/ui/diff_lines_edit.h"
 #include "tools/diff/ui/diff_pane.h"
 #include "tools/diff/ui/diff_scroll_link.h"

@@ -1,6 +1,6 @@
 #include "tools/diff/ui/diff_lines_edit.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "tools/diff/ui/diff_compare_metrics.h"
 #include "tools/diff/ui/diff_rows.h"
 

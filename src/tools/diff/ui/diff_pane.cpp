@@ -1,9 +1,9 @@
 #include "tools/diff/ui/diff_pane.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/kit_widget.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/kit_widget.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "tools/diff/ui/diff_compare_metrics.h"
 #include "tools/diff/ui/diff_lines_edit.h"
 

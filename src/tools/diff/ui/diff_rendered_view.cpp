@@ -2,10 +2,10 @@
 
 #include "core/logging.h"
 #include "editor/convert/html_to_pdf_converter.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/settings/url_opener.h"
+#include "kit/app_text.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
+#include "settings/url_opener.h"
 #include "tools/diff/ui/comparison_palette.h"
 #include "tools/diff/ui/diff_compare_metrics.h"
 

@@ -1,8 +1,8 @@
 #include "tools/diff/ui/diff_state_views.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "tools/diff/ui/comparison_palette.h"
 #include "tools/diff/ui/diff_compare_metrics.h"
 

@@ -2,8 +2,8 @@
 
 #include "tools/diff/ui/file_comparison_install.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
 #include "shell/navigation_history.h"
 #include "tools/diff/file_comparison_controller.h"
 #include "tools/diff/ui/comparison_palette.h"

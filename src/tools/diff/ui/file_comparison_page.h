@@ -4,7 +4,7 @@
 // the two chosen files side by side, both files rendered, or a state view. It reads nothing from
 // disk: the caller hands over every text in the route's extras.
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/route_table.h"
 #include "tools/diff/diff_file_info.h"
 

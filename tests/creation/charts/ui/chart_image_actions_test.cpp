@@ -1,7 +1,7 @@
 #include "chart_view_fixture.h"
 
 #include "editor/clipboard_service.h"
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "workspace/cloud_storage_fixture.h"
 
 #include <QBuffer>

@@ -4,7 +4,7 @@
 
 #include "creation/charts/ui/chart_builders.h"
 #include "creation/charts/ui/chart_frame.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "support/spin.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "creation/charts/ui/pie_chart_view.h"
 #include "creation/charts/ui/radar_chart_view.h"
 #include "creation/charts/ui/scatter_chart_view.h"
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "creation/instant/instant_creation_fixture.h"
 #include "creation/instant/ui/creation_history_list.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "support/screenshots.h"
 
 #include <QDir>

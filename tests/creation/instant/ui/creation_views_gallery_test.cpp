@@ -12,8 +12,8 @@
 #include "creation/instant/ui/media_result_panels.h"
 #include "creation/instant/ui/network_image_view.h"
 #include "local-backend/media_routes.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/theme.h"
+#include "kit/modal_panel.h"
+#include "kit/theme.h"
 #include "support/screenshots.h"
 #include "side_column_fixture.h"
 

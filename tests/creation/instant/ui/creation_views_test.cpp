@@ -10,8 +10,8 @@
 #include "creation/instant/ui/creation_topic_header.h"
 #include "creation/instant/ui/finished_creation_view.h"
 #include "creation/instant/ui/live_creation_view.h"
-#include "shell/kit/buttons.h"
-#include "shell/settings/url_opener.h"
+#include "kit/buttons.h"
+#include "settings/url_opener.h"
 #include "support/spin.h"
 
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "creation/instant/ui/creation_topic_header.h"
 #include "creation/instant/ui/media_result_panels.h"
 #include "instant_creation_page_fixture.h"
+#include "kit/buttons.h"
 #include "local-backend/creation_action_routes.h"
-#include "shell/kit/buttons.h"
 #include "support/tool_tip.h"
 
 #include <QMenu>

@@ -2,8 +2,8 @@
 // object storage stand-in.
 
 #include "creation/instant/ui/media_actions.h"
+#include "kit/toasts.h"
 #include "local-backend/media_routes.h"
-#include "shell/kit/toasts.h"
 #include "workspace/cloud_storage_fixture.h"
 
 #include <QDir>

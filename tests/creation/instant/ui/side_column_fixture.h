@@ -7,9 +7,9 @@
 #include "creation/instant/ui/media_actions.h"
 #include "creation/instant/ui/media_preview_dialogs.h"
 #include "desktop/network_video_player.h"
+#include "kit/modal_panel.h"
+#include "kit/theme.h"
 #include "local-backend/media_routes.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/theme.h"
 #include "workspace/cloud_storage_fixture.h"
 
 #include <QTemporaryDir>

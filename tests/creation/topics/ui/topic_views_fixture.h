@@ -13,7 +13,7 @@
 #include "creation/topics/ui/topic_recommendation_panel.h"
 #include "creation/topics/ui/topic_result_view.h"
 #include "creation/topics/ui/topic_streaming_view.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/provided_holders.h"
 
 #include <QApplication>

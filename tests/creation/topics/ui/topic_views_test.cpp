@@ -1,7 +1,7 @@
 #include "topic_views_fixture.h"
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/text_fields.h"
+#include "kit/buttons.h"
+#include "kit/text_fields.h"
 
 #include <QInputMethodEvent>
 

@@ -13,12 +13,12 @@
 #include "editor/document_editor.h"
 #include "editor/view/compact_blocks.h"
 #include "editor/view/editor_widget.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "local-backend/ai_writing_routes.h"
 #include "shell/appearance_settings.h"
 #include "shell/document_appearance.h"
-#include "shell/kit/text_fields.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 #include "support/backend_test.h"
 
 #include <QLineEdit>

@@ -6,11 +6,11 @@
 
 #include "studio/tasks/board/global_task_manager.h"
 
+#include "kit/buttons.h"
+#include "kit/modal_panel.h"
+#include "kit/theme.h"
+#include "kit/toasts.h"
 #include "local-backend/global_task_routes.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/toasts.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "studio/tasks/board/task_confirm_dialogs.h"
 #include "studio/tasks/global_task_api_service.h"

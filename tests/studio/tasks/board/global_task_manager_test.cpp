@@ -2,10 +2,10 @@
 
 #include "global_task_board_fixture.h"
 
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/toast_observer.h"
 #include "local-backend/studio_routes.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/toast_observer.h"
 #include "studio/tasks/board/task_list_view.h"
 #include "studio/tasks/board/task_preview_panel.h"
 #include "studio/tasks/wizard/task_creation_view.h"

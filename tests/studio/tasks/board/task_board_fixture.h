@@ -3,7 +3,7 @@
 // Tasks made in code for the card, list and panel tests, and the host the panel lives in: a page
 // that provides its task list holder to what it holds, as the board and a studio's tasks tab do.
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/provided_holders.h"
 #include "studio/tasks/global_task.h"
 #include "studio/tasks/global_task_cubit.h"

@@ -4,8 +4,8 @@
 
 #include "task_board_fixture.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/studio_palette.h"
+#include "kit/app_text.h"
+#include "kit/studio_palette.h"
 #include "support/spin.h"
 
 #include <QApplication>

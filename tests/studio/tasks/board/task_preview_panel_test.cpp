@@ -2,8 +2,8 @@
 
 #include "task_board_fixture.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
 #include "shell/navigation_history.h"
 #include "shell/router.h"
 #include "studio/tasks/board/task_points_history.h"

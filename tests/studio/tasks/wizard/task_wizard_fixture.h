@@ -7,8 +7,8 @@
 #include "support/backend_test.h"
 #include "support/spin.h"
 
-#include "shell/kit/overlay.h"
-#include "shell/kit/toasts.h"
+#include "kit/overlay.h"
+#include "kit/toasts.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "studio/tasks/wizard/task_creation_view.h"
 #include "studio/tasks/wizard/task_wizard_parts.h"

@@ -1,7 +1,7 @@
 #include "tools/diff/ui/diff_compare_view.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/theme.h"
 #include "support/spin.h"
 #include "support/view_lifecycle.h"
 #include "tools/diff/ui/diff_compare_metrics.h"

@@ -3,7 +3,7 @@
 // The set-up the diff views' picture tests share: they run only when LTT_DIFF_COMPARE_SCREENSHOTS
 // names a folder, draw in the application's style and leave the theme light for the next test.
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "shell/root_app.h"
 #include "support/screenshots.h"
 

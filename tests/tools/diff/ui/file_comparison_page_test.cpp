@@ -1,7 +1,7 @@
 #include "tools/diff/ui/file_comparison_page.h"
 
+#include "settings/url_opener.h"
 #include "shell/navigation_history.h"
-#include "shell/settings/url_opener.h"
 #include "support/spin.h"
 #include "tools/diff/file_comparison_controller.h"
 #include "tools/diff/ui/diff_compare_view.h"

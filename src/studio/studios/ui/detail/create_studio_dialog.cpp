@@ -1,12 +1,12 @@
 #include "studio/studios/ui/detail/create_studio_dialog.h"
 
 #include "core/logging.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/choice_controls.h"
-#include "shell/kit/modal_panel.h"
-#include "shell/kit/studio_palette.h"
-#include "shell/kit/toasts.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/modal_panel.h"
+#include "kit/studio_palette.h"
+#include "kit/toasts.h"
 #include "studio/studios/studio_management_cubit.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "studio/studios/ui/detail/detail_parts.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/painting.h"
-#include "shell/kit/studio_palette.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/app_text.h"
+#include "kit/painting.h"
+#include "kit/studio_palette.h"
+#include "kit/svg_icon.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

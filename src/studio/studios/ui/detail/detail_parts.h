@@ -3,7 +3,7 @@
 // What the detail page's views share in their own building: texts in their fixed styles, an icon
 // in a tinted square, a card, and the switch of the capability rows.
 
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <QColor>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "studio/studios/ui/generation/auto_generate_studio_entry_card.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/studio_palette.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/studio_palette.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/studios/ui/generation/generation_view_parts.h"
 
 #include <QHBoxLayout>

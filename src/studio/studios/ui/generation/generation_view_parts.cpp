@@ -1,8 +1,8 @@
 #include "studio/studios/ui/generation/generation_view_parts.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

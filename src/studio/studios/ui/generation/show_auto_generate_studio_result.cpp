@@ -1,6 +1,6 @@
 #include "studio/studios/ui/generation/show_auto_generate_studio_result.h"
 
-#include "shell/kit/toasts.h"
+#include "kit/toasts.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "studio/studios/studio_list_cubit.h"
 #include "studio/studios/ui/generation/studio_generation_result_dialog.h"

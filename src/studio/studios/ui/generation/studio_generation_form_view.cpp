@@ -1,11 +1,11 @@
 #include "studio/studios/ui/generation/studio_generation_form_view.h"
 
-#include "shell/kit/app_chip.h"
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
-#include "shell/kit/wrap_layout.h"
+#include "kit/app_chip.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
+#include "kit/wrap_layout.h"
 #include "studio/capabilities/capability_type_icon.h"
 #include "studio/studios/ui/generation/generation_view_parts.h"
 

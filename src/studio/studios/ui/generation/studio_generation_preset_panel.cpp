@@ -1,9 +1,9 @@
 #include "studio/studios/ui/generation/studio_generation_preset_panel.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/studios/ui/generation/generation_view_parts.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
 #include "studio/studios/ui/guide/guide_completion_page.h"
 
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "studio/studios/ui/guide/guide_page.h"
 
 #include <QFontMetricsF>

@@ -2,7 +2,7 @@
 
 // The guide's last page: "AI Studio 🎉", two lines and "开始使用", arriving in a 1.8 s run.
 
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "studio/studios/ui/guide/guide_top_actions.h"
 
-#include "shell/kit/hover_tooltip.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/hover_tooltip.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/studios/ui/guide/guide_page.h"
 
 #include <QHBoxLayout>

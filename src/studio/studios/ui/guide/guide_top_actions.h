@@ -2,7 +2,7 @@
 
 // The two round-cornered icon buttons over the guide's top-right corner.
 
-#include "shell/kit/buttons.h"
+#include "kit/buttons.h"
 
 #include <QWidget>
 

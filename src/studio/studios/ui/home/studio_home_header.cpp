@@ -1,8 +1,8 @@
 #include "studio/studios/ui/home/studio_home_header.h"
 
 #include "core/logging.h"
-#include "shell/kit/studio_palette.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/studio_palette.h"
+#include "kit/svg_icon.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "studio/studios/quick_create_task.h"
 

@@ -4,8 +4,8 @@
 // guide and the two creation actions, and the tabs of the two segments. While it is shown it asks
 // for the unread notification counts every 30 s.
 
-#include "shell/kit/buttons.h"
-#include "shell/kit/pressable_widget.h"
+#include "kit/buttons.h"
+#include "kit/pressable_widget.h"
 #include "studio/studios/ui/home/studio_home_clock.h"
 #include "studio/studios/ui/home/studio_home_hooks.h"
 

@@ -1,8 +1,8 @@
 #include "studio/studios/ui/home/tasks_segment_view.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/studio_palette.h"
-#include "shell/kit/svg_icon.h"
+#include "kit/app_text.h"
+#include "kit/studio_palette.h"
+#include "kit/svg_icon.h"
 #include "studio/studios/ui/home/studio_home_header.h"
 
 #include <QPainter>

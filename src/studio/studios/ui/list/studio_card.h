@@ -5,7 +5,7 @@
 // per switched-on system capability. The whole card is one tap target; the pointer over it
 // brightens it and lifts it with a shadow. It paints itself with the values of its entrance.
 
-#include "shell/kit/pressable_widget.h"
+#include "kit/pressable_widget.h"
 #include "studio/studios/studio.h"
 #include "virtual_humans/ui/card_entry_animation.h"
 

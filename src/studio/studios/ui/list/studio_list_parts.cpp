@@ -1,10 +1,10 @@
 #include "studio/studios/ui/list/studio_list_parts.h"
 
-#include "shell/kit/app_text.h"
-#include "shell/kit/buttons.h"
-#include "shell/kit/studio_palette.h"
-#include "shell/kit/svg_icon.h"
-#include "shell/kit/theme.h"
+#include "kit/app_text.h"
+#include "kit/buttons.h"
+#include "kit/studio_palette.h"
+#include "kit/svg_icon.h"
+#include "kit/theme.h"
 #include "studio/studios/studio_states.h"
 #include "studio/studios/ui/generation/auto_generate_studio_entry_card.h"
 

@@ -1,6 +1,6 @@
 #include "studio/studios/ui/list/studio_list_view.h"
 
-#include "shell/kit/scroll_frame.h"
+#include "kit/scroll_frame.h"
 #include "shell/navigation_history.h"
 #include "studio/studios/ai_studio_cubit.h"
 #include "studio/studios/ui/generation/auto_generate_studio_entry_card.h"

@@ -1,0 +1,243 @@
+#include "kit/app_text.h"
+
+#include "kit/kit_widget.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace ltt {
+
+AppText::AppText(QString text, QWidget* parent) : AppText(std::move(text), Options {}, parent) {}
+
+AppText::AppText(QString text, Options options, QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)), m_options(options)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(m_options.maxLines != 1);
+    setSizePolicy(policy);
+}
+
+void AppText::changed()
+{
+    updateGeometry();
+    update();
+}
+
+void AppText::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    changed();
+}
+
+void AppText::setColor(std::optional<QColor> color)
+{
+    m_options.color = color;
+    update();
+}
+
+void AppText::setFontSize(double size)
+{
+    m_options.fontSize = size;
+    changed();
+}
+
+void AppText::setFontWeight(int weight)
+{
+    m_options.fontWeight = weight;
+    changed();
+}
+
+void AppText::setMaxLines(int lines)
+{
+    m_options.maxLines = qMax(1, lines);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(m_options.maxLines != 1);
+    setSizePolicy(policy);
+    changed();
+}
+
+void AppText::setOverflow(TextOverflow overflow)
+{
+    m_options.overflow = overflow;
+    update();
+}
+
+void AppText::setAlignment(Qt::Alignment alignment)
+{
+    m_options.textAlign = alignment;
+    update();
+}
+
+TextStyle AppText::effectiveStyle() const
+{
+    TextStyle style = applicationTheme().bodyMedium;
+    if (auto inherited = inheritedForeground(this))
+        style.color = *inherited;
+    if (m_options.color)
+        style.color = *m_options.color;
+    if (m_options.fontSize) {
+        style.fontSize = *m_options.fontSize;
+        style.letterSpacing = style.fontSize * 0.005;
+    }
+    if (m_options.fontWeight)
+        style.fontWeight = *m_options.fontWeight;
+    return style;
+}
+
+QStringList AppText::layoutLines(int width, int maxLines) const
+{
+    const QFont font = effectiveStyle().font();
+    const QFontMetricsF metrics(font);
+    if (maxLines == 1) {
+        QString line = m_text;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (m_options.overflow == TextOverflow::ellipsis && metrics.horizontalAdvance(line) > width)
+            line = metrics.elidedText(line, Qt::ElideRight, width);
+        return {line};
+    }
+    QStringList lines;
+    QTextLayout layout(m_text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const bool last = lines.size() + 1 == maxLines;
+        if (last) {
+            QString rest = m_text.mid(line.textStart()).trimmed();
+            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const bool cut = line.textStart() + line.textLength() < m_text.size();
+            if (cut && m_options.overflow == TextOverflow::ellipsis)
+                rest = metrics.elidedText(rest, Qt::ElideRight, width);
+            else if (cut)
+                rest = m_text.mid(line.textStart(), line.textLength());
+            lines << rest.trimmed();
+            break;
+        }
+        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+QStringList AppText::visibleLines() const
+{
+    // A box shorter than its lines (a layout that kept the one-line height of a wrapping text)
+    // shows the lines that fit whole, the last one elided, instead of every line cut through.
+    if (m_options.overflow == TextOverflow::visible || m_options.maxLines == 1)
+        return layoutLines(width());
+    const int lineHeight = int(std::ceil(QFontMetricsF(effectiveStyle().font()).height()));
+    const int fitting = qMax(1, height() / qMax(1, lineHeight));
+    return layoutLines(width(), m_options.maxLines > 0 ? qMin(m_options.maxLines, fitting) : fitting);
+}
+
+QSize AppText::sizeHint() const
+{
+    const QFontMetricsF metrics(effectiveStyle().font());
+    const int lineHeight = int(std::ceil(metrics.height()));
+    if (m_options.maxLines == 1) {
+        QString line = m_text;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return QSize(int(std::ceil(metrics.horizontalAdvance(line))) + 1, lineHeight);
+    }
+    const int width = qMin(360, int(std::ceil(metrics.horizontalAdvance(m_text))) + 1);
+    return QSize(width, heightForWidth(width));
+}
+
+QSize AppText::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(effectiveStyle().font());
+    const int lineHeight = int(std::ceil(metrics.height()));
+    if (m_options.overflow == TextOverflow::visible && m_options.maxLines == 1)
+        return sizeHint();
+    return QSize(qMin(sizeHint().width(), int(metrics.averageCharWidth() * 2)), lineHeight);
+}
+
+int AppText::heightForWidth(int width) const
+{
+    const QFontMetricsF metrics(effectiveStyle().font());
+    return int(std::ceil(metrics.height())) * int(layoutLines(qMax(1, width)).size());
+}
+
+void AppText::paintEvent(QPaintEvent*)
+{
+    const TextStyle style = effectiveStyle();
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(style.font());
+    p.setPen(style.color);
+    const QFontMetricsF metrics(p.font());
+    const QStringList lines = visibleLines();
+    const double lineHeight = metrics.height();
+    const double total = lineHeight * lines.size();
+    double y = 0;
+    if (m_options.textAlign & Qt::AlignVCenter)
+        y = (height() - total) / 2.0;
+    else if (m_options.textAlign & Qt::AlignBottom)
+        y = height() - total;
+    if (m_options.overflow != TextOverflow::visible)
+        p.setClipRect(rect());
+    const Qt::Alignment horizontal = m_options.textAlign & Qt::AlignHorizontal_Mask;
+    for (const QString& line : lines) {
+        p.drawText(QRectF(0, y, width(), lineHeight), int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
+}
+
+CenteredLabel::CenteredLabel(const QString& text, std::optional<TextStyle> style, QMargins padding, QWidget* parent)
+    : QWidget(parent)
+{
+    AppText::Options options;
+    options.textAlign = Qt::AlignCenter;
+    if (style) {
+        options.color = style->color;
+        options.fontSize = style->fontSize;
+        options.fontWeight = style->fontWeight;
+    }
+    m_label = new AppText(text, options, this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(padding);
+    layout->addWidget(m_label, 0, Qt::AlignCenter);
+}
+
+LegendSwatch::LegendSwatch(QColor color, const QString& label, QWidget* parent)
+    : LegendSwatch(std::move(color), label, LegendSwatchOptions {}, parent)
+{
+}
+
+LegendSwatch::LegendSwatch(QColor color, const QString& label, LegendSwatchOptions options, QWidget* parent)
+    : QWidget(parent), m_color(std::move(color)), m_options(options)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(m_options.square + m_options.gap, 0, 0, 0); // room for the swatch
+    layout->setSpacing(0);
+    AppText::Options text;
+    text.fontSize = m_options.fontSize;
+    text.fontWeight = m_options.fontWeight;
+    m_label = new AppText(label, text, this);
+    layout->addWidget(m_label);
+    layout->addStretch();
+    setMinimumHeight(m_options.square);
+}
+
+void LegendSwatch::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(QRectF(0, (height() - m_options.square) / 2.0, m_options.square, m_options.square), m_color);
+}
+
+} // namespace ltt
+
+#include "moc_app_text.cpp"

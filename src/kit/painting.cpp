@@ -1,0 +1,166 @@
+#include "kit/painting.h"
+
+#include <QCache>
+#include <QConicalGradient>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace ltt {
+
+namespace {
+
+// One pass of a running-sum box blur over the alpha channel, horizontally or vertically.
+void boxBlurAlpha(QImage& image, int radius, bool horizontal)
+{
+    if (radius < 1)
+        return;
+    const int w = image.width(), h = image.height();
+    const int lines = horizontal ? h : w;
+    const int length = horizontal ? w : h;
+    std::vector<int> source(static_cast<std::size_t>(length));
+    const int window = radius * 2 + 1;
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> uchar* {
+            const int x = horizontal ? i : line, y = horizontal ? line : i;
+            return image.scanLine(y) + x * 4 + 3; // alpha of ARGB32 premultiplied, little-endian
+        };
+        for (int i = 0; i < length; ++i)
+            source[std::size_t(i)] = *at(i);
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += (i >= 0 && i < length) ? source[std::size_t(i)] : 0;
+        for (int i = 0; i < length; ++i) {
+            *at(i) = uchar(sum / window);
+            const int out = i - radius, in = i + radius + 1;
+            if (out >= 0)
+                sum -= source[std::size_t(out)];
+            if (in < length)
+                sum += source[std::size_t(in)];
+        }
+    }
+}
+
+QImage shadowImage(QSize box, double radius, double blur, QColor color)
+{
+    const int margin = int(std::ceil(blur));
+    QImage image(box.width() + 2 * margin, box.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(margin, margin, box.width(), box.height()), radius, radius);
+    }
+    // Three box passes approximate a gaussian whose extent is the blur radius.
+    const int pass = qMax(1, int(blur / 3.0));
+    for (int i = 0; i < 3; ++i) {
+        boxBlurAlpha(image, pass, true);
+        boxBlurAlpha(image, pass, false);
+    }
+    // Colour the blurred alpha.
+    QImage colored(image.size(), QImage::Format_ARGB32_Premultiplied);
+    colored.fill(Qt::transparent);
+    QPainter p(&colored);
+    p.drawImage(0, 0, image);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(colored.rect(), color);
+    p.end();
+    return colored;
+}
+
+} // namespace
+
+BoxDecoration shadowBoxDecoration(QColor fill, QColor shadow)
+{
+    BoxDecoration d;
+    d.fill = fill;
+    d.radius = 6;
+    d.shadow = shadow;
+    d.blur = 20;
+    return d;
+}
+
+int shadowMargin(const BoxDecoration& decoration)
+{
+    if (!decoration.shadow.isValid() || decoration.shadow.alpha() == 0)
+        return 0;
+    return int(std::ceil(decoration.blur));
+}
+
+void paintBoxDecoration(QPainter& painter, const QRectF& box, const BoxDecoration& decoration)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (const int margin = shadowMargin(decoration); margin > 0 && box.width() >= 1 && box.height() >= 1) {
+        static QCache<QString, QImage> cache(64);
+        const QSize size = box.size().toSize();
+        const QString key = QStringLiteral("%1x%2/%3/%4/%5")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(decoration.radius)
+                                .arg(decoration.blur)
+                                .arg(decoration.shadow.rgba());
+        QImage* image = cache.object(key);
+        if (!image) {
+            image = new QImage(shadowImage(size, decoration.radius, decoration.blur, decoration.shadow));
+            cache.insert(key, image);
+        }
+        painter.drawImage(QPointF(box.left() - margin, box.top() - margin), *image);
+    }
+    if (decoration.fill.isValid() && decoration.fill.alpha() > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(decoration.fill);
+        painter.drawRoundedRect(box, decoration.radius, decoration.radius);
+    }
+    if (decoration.borderWidth > 0 && decoration.borderColor.alpha() > 0) {
+        const double half = decoration.borderWidth / 2;
+        painter.setPen(QPen(decoration.borderColor, decoration.borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(half, half, -half, -half), qMax(0.0, decoration.radius - half),
+                                qMax(0.0, decoration.radius - half));
+    }
+    painter.restore();
+}
+
+void RotatingGradientPainter::paint(QPainter& painter, const QRectF& rect, double value, bool dark, double inset)
+{
+    static const QColor light[] = {QColor(0xFFB6C1), QColor(0xFFD700), QColor(0x98FB98), QColor(0xAFEEEE),
+                                   QColor(0xADD8E6), QColor(0xFFEFD5), QColor(0xF0E68C), QColor(0xFFB6C1)};
+    static const QColor darkColors[] = {QColor(0x8A2BE2), QColor(0x9370DB), QColor(0x7B68EE), QColor(0x6A5ACD),
+                                        QColor(0x483D8B), QColor(0x4682B4), QColor(0x5F9EA0), QColor(0x8A2BE2)};
+    static const double stops[] = {0, 0.15, 0.3, 0.45, 0.6, 0.75, 0.9, 1.0};
+    const QRectF r = rect.adjusted(inset, inset, -inset, -inset);
+    // A sweep gradient runs clockwise from the right; the conical one counter-clockwise, so the
+    // turn goes the other way round.
+    QConicalGradient gradient(r.center(), -value * 360.0);
+    for (int i = 0; i < 8; ++i)
+        gradient.setColorAt(1.0 - stops[i], dark ? darkColors[i] : light[i]);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QBrush(gradient), kStrokeWidth));
+    painter.drawRoundedRect(r, kRadius, kRadius);
+    painter.restore();
+}
+
+QBrush sheenBrush(const QRectF& area, const SheenColors& colors, double phase)
+{
+    // From the top-left corner to the middle of the right edge, slid across by the phase.
+    const double shift = (phase * 2.0 - 1.0) * area.width();
+    QLinearGradient gradient(area.topLeft() + QPointF(shift, 0),
+                             QPointF(area.right(), area.center().y()) + QPointF(shift, 0));
+    gradient.setColorAt(0, colors.base);
+    gradient.setColorAt(0.35, colors.base);
+    gradient.setColorAt(0.5, colors.sheen);
+    gradient.setColorAt(0.65, colors.base);
+    gradient.setColorAt(1, colors.base);
+    gradient.setSpread(QGradient::PadSpread);
+    return QBrush(gradient);
+}
+
+} // namespace ltt

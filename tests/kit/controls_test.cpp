@@ -1,0 +1,289 @@
+#include "kit/buttons.h"
+#include "kit/choice_controls.h"
+#include "kit/scroll_frame.h"
+#include "kit/text_fields.h"
+#include "kit/theme.h"
+#include "support/spin.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ltt {
+namespace {
+
+TEST(AppButton, LoadingIgnoresTapsShowsTheSpinnerAndTheForbiddenCursor)
+{
+    int taps = 0;
+    AppButton::Options options;
+    options.text = QStringLiteral("保存");
+    options.icon = new SvgIcon(QStringLiteral("assets/icons/24x/ai_save.svg"), 16);
+    AppButton button(ButtonSize::medium, ButtonType::primary, options);
+    button.setOnTap([&] { ++taps; });
+    button.resize(button.sizeHint());
+    button.show();
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(button.showsSpinner());
+
+    const QColor restingLabel = button.labelColor();
+    const QColor restingFill = button.backgroundColor();
+    button.setLoading(true);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    button.setFocus();
+    QTest::keyClick(&button, Qt::Key_Return);
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(button.showsSpinner());
+    EXPECT_EQ(button.cursor().shape(), Qt::ForbiddenCursor);
+    EXPECT_NEAR(button.labelColor().alphaF(), restingLabel.alphaF() * 0.4, 0.01);
+    EXPECT_NEAR(button.backgroundColor().alphaF(), restingFill.alphaF() * 0.4, 0.01);
+}
+
+TEST(AppButton, ATransparentTypeLoadsAsTenPercentGrey)
+{
+    AppButton button(ButtonSize::small, ButtonType::none, AppButton::Options {.loading = true, .text = QStringLiteral("x")});
+    EXPECT_EQ(button.backgroundColor().rgb(), QColor(0x9E9E9E).rgb());
+    EXPECT_NEAR(button.backgroundColor().alphaF(), 0.1, 0.01);
+}
+
+TEST(AppButton, IconOnlyAndTextOnlyButtonsHaveNoGap)
+{
+    AppButton iconOnly(ButtonSize::medium, ButtonType::outline,
+                       AppButton::Options {.icon = new SvgIcon(QStringLiteral("assets/icons/16x/add.svg"), 16)});
+    AppButton textOnly(ButtonSize::medium, ButtonType::outline, AppButton::Options {.text = QStringLiteral("确定")});
+    AppButton both(ButtonSize::medium, ButtonType::outline,
+                   AppButton::Options {.text = QStringLiteral("新建"),
+                                       .icon = new SvgIcon(QStringLiteral("assets/icons/16x/add.svg"), 16)});
+    EXPECT_FALSE(iconOnly.hasGap());
+    EXPECT_FALSE(textOnly.hasGap());
+    EXPECT_TRUE(both.hasGap());
+}
+
+TEST(AppButton, SizesGiveTheirHeights)
+{
+    const struct {
+        ButtonSize size;
+        int height;
+        int font;
+    } cases[] = {{ButtonSize::extraLarge, 56, 16}, {ButtonSize::large, 48, 14}, {ButtonSize::medium, 40, 14},
+                 {ButtonSize::small, 32, 12}};
+    for (const auto& c : cases) {
+        AppButton button(c.size, ButtonType::primary, QStringLiteral("按钮"));
+        EXPECT_EQ(button.height(), c.height);
+        EXPECT_EQ(buttonSizeMetrics(c.size).fontSize, c.font);
+    }
+}
+
+TEST(AppButton, OnlyOutlineButtonsDrawTheBorderColour)
+{
+    const ButtonType types[] = {ButtonType::primary, ButtonType::outline, ButtonType::danger, ButtonType::info,
+                                ButtonType::none};
+    for (ButtonType type : types) {
+        AppButton button(ButtonSize::medium, type, AppButton::Options {.text = QStringLiteral("x"), .borderColor = Qt::red});
+        if (type == ButtonType::outline) {
+            EXPECT_EQ(button.borderColor(), QColor(Qt::red));
+            EXPECT_EQ(button.borderWidth(), 1.0);
+        } else {
+            EXPECT_EQ(button.borderColor().alpha(), 0);
+            EXPECT_EQ(button.borderWidth(), 0.0);
+        }
+    }
+}
+
+TEST(AppButton, ALongTextEndsInAnEllipsisOnOneLine)
+{
+    AppButton button(ButtonSize::medium, ButtonType::primary,
+                     AppButton::Options {.text = QStringLiteral("一个非常非常非常非常非常非常长的按钮文字"), .width = 120});
+    button.show();
+    QApplication::processEvents();
+    ASSERT_NE(button.textLabel(), nullptr);
+    const QStringList lines = button.textLabel()->visibleLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().endsWith(QChar(0x2026)));
+}
+
+TEST(AppIconButton, IsSquareWithoutHeightAndKeepsTheHoveredLookWhileSelected)
+{
+    AppIconButton button(28, QStringLiteral("assets/icons/24x/settings.svg"));
+    EXPECT_EQ(button.size(), QSize(28, 28));
+    EXPECT_TRUE(button.tooltipText().isEmpty());
+    EXPECT_FALSE(button.showsHoveredLook());
+    button.setSelected(true);
+    EXPECT_TRUE(button.showsHoveredLook());
+    AppIconButton tall(28, QStringLiteral("assets/icons/24x/settings.svg"), {}, AppIconButton::Options {.height = 40});
+    EXPECT_EQ(tall.size(), QSize(28, 40));
+}
+
+TEST(HoverBox, ShowsTheHoveredLookWhileSelectedAndHandsItsForegroundDown)
+{
+    auto* child = new AppText(QStringLiteral("行"));
+    HoverBox box(child);
+    bool selected = false;
+    box.setIsSelected([&] { return selected; });
+    EXPECT_FALSE(box.showsHoveredLook());
+    selected = true;
+    box.refresh();
+    EXPECT_TRUE(box.showsHoveredLook());
+    EXPECT_EQ(child->effectiveStyle().color, applicationTheme().colorScheme.onSurface);
+}
+
+TEST(KitTextField, SubmitsOnEnterAndHandsItsFocusNodeOnce)
+{
+    int submits = 0;
+    int handed = 0;
+    KitTextField field(KitTextField::Options {.onSubmit = [&] { ++submits; },
+                                              .onFocusNodeCreated = [&](QLineEdit*) { ++handed; }});
+    field.show();
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("abc"));
+    QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(submits, 1);
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(field.text(), QStringLiteral("abc"));
+}
+
+TEST(KitTextField, AutofocusPutsTheCaretAtTheEndOfTheInitialText)
+{
+    KitTextField field(KitTextField::Options {.initialText = QStringLiteral("你好"), .autofocus = true});
+    field.show();
+    field.activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(field.lineEdit()->cursorPosition(), 2);
+}
+
+TEST(EscapeTextInput, ConsumesEscapePressesOnly)
+{
+    QWidget parent;
+    auto* input = new EscapeTextInput({}, &parent);
+    struct Catcher : QObject {
+        int escapes = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+                ++escapes;
+            return false;
+        }
+    } catcher;
+    parent.installEventFilter(&catcher);
+    parent.show();
+    QTest::keyClick(input->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(catcher.escapes, 0);
+}
+
+TEST(SearchBox, ShowsItsClearIconOnlyWhileEditingAndTheIconEmptiesTheField)
+{
+    SearchBox box(QStringLiteral("搜索"));
+    box.show();
+    QApplication::setActiveWindow(&box);
+    box.lineEdit()->setFocus();
+    EXPECT_FALSE(box.showsClearIcon());
+    QTest::keyClicks(box.lineEdit(), QStringLiteral("cat"));
+    EXPECT_TRUE(box.showsClearIcon());
+    QTest::mouseClick(box.clearIcon(), Qt::LeftButton);
+    EXPECT_TRUE(box.text().isEmpty());
+}
+
+TEST(DropdownField, SquaresItsBottomAndTurnsItsArrowUpOnlyWhileFocused)
+{
+    DropdownField field(QStringLiteral("选择"), false);
+    field.show();
+    QApplication::setActiveWindow(&field);
+    field.lineEdit()->clearFocus();
+    EXPECT_FALSE(field.bottomCornersSquare());
+    field.lineEdit()->setFocus();
+    EXPECT_TRUE(field.bottomCornersSquare());
+    EXPECT_TRUE(field.arrowPointsUp());
+}
+
+TEST(DropdownOptionRow, SelectedAndTickedShowsBoldStrongLabelTickedFillAndCheck)
+{
+    DropdownOptionRow row(QStringLiteral("选项"), {},
+                          DropdownOptionRow::Options {.isDark = false, .isSelected = true, .isTicked = true,
+                                                      .tickedColor = QColor(0xE3F2FD)});
+    EXPECT_TRUE(row.labelIsBold());
+    EXPECT_EQ(row.labelColor(), QColor(Qt::black));
+    EXPECT_EQ(row.backgroundColor(), QColor(0xE3F2FD));
+    EXPECT_TRUE(row.showsCheckMark());
+}
+
+TEST(CheckboxGroup, WithoutATitleShowsTheTranslatedDefaultAndATapNegates)
+{
+    std::optional<bool> changed;
+    CheckboxGroup group({{QStringLiteral("原创"), true, [&](bool v) { changed = v; }}});
+    EXPECT_EQ(group.title(), QStringLiteral("通用设置"));
+    group.show();
+    QTest::mouseClick(group.itemWidget(0), Qt::LeftButton, {}, QPoint(group.itemWidget(0)->width() - 3, 8));
+    EXPECT_EQ(changed, false);
+}
+
+TEST(RadioGroup, ATapChoosesTheItem)
+{
+    QString chosen;
+    RadioGroup group({{QStringLiteral("a"), QStringLiteral("甲")}, {QStringLiteral("b"), QStringLiteral("乙")}},
+                     QStringLiteral("a"), [&](const QString& v) { chosen = v; });
+    group.show();
+    QTest::mouseClick(group.itemWidget(1), Qt::LeftButton);
+    EXPECT_EQ(chosen, QStringLiteral("b"));
+}
+
+TEST(ColorOptionPicker, ChecksEveryOptionOfTheSelectedColourAndNoneWhenNoneMatches)
+{
+    const std::vector<ColorOption> options = {{Qt::red, QStringLiteral("红"), QStringLiteral("r")},
+                                              {Qt::blue, QStringLiteral("蓝"), QStringLiteral("b")},
+                                              {Qt::red, QStringLiteral("也红"), QStringLiteral("r2")}};
+    ColorOptionPicker picker(options, Qt::red, {});
+    EXPECT_TRUE(picker.showsCheckMark(0));
+    EXPECT_FALSE(picker.showsCheckMark(1));
+    EXPECT_TRUE(picker.showsCheckMark(2));
+    ColorOptionPicker none(options, Qt::green, {});
+    for (int i = 0; i < none.count(); ++i)
+        EXPECT_FALSE(none.showsCheckMark(i));
+
+    int tapped = -1;
+    ColorOptionPicker tappable(options, Qt::green, [&](const ColorOption&, int index) { tapped = index; });
+    tappable.show();
+    QTest::mouseClick(tappable.row(1), Qt::LeftButton);
+    EXPECT_EQ(tapped, 1);
+}
+
+TEST(SlimScrollbar, HidesTwoSecondsAfterTheLastMovementAndOnlyWithLongerContent)
+{
+    QScrollBar controller(Qt::Vertical);
+    controller.setRange(0, 0);
+    SlimScrollbar bar(&controller);
+    bar.setHideDelay(200);
+    bar.resize(8, 200);
+    EXPECT_EQ(bar.thumbOpacity(), 0.0); // content not longer than the viewport
+
+    controller.setRange(0, 500);
+    controller.setPageStep(100);
+    controller.setValue(10);
+    EXPECT_EQ(bar.thumbOpacity(), 1.0);
+    QTest::qWait(120);
+    controller.setValue(20); // moves again before the hide: the pending hide starts over
+    QElapsedTimer sinceLastMove;
+    sinceLastMove.start();
+    EXPECT_FALSE(bar.isHidden());
+    ASSERT_TRUE(test::spinUntil([&] { return bar.isHidden(); }));
+    // Well past the 80 ms that were left of the first hide: a coarse timer may fire a little early,
+    // a load only makes it later.
+    EXPECT_GE(sinceLastMove.elapsed(), 150);
+    EXPECT_EQ(bar.thumbOpacity(), 0.0);
+    EXPECT_EQ(SlimScrollbar::kHideDelayMs, 2000);
+}
+
+TEST(SlimScrollbar, OutlivesItsController)
+{
+    auto* controller = new QScrollBar(Qt::Vertical);
+    SlimScrollbar bar(controller);
+    delete controller;
+    EXPECT_FALSE(bar.contentIsLonger());
+}
+
+} // namespace
+} // namespace ltt
