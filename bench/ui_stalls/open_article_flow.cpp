@@ -13,7 +13,7 @@
 #include "editor/view_editor_page.h"
 #include "editor_core/sample_document.h"
 #include "local-backend/media_routes.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 #include "workspace/document_service.h"
 #include "workspace/view_list_bloc.h"
 

@@ -13,7 +13,7 @@
 #include "editor/editor_extensions.h"
 #include "editor/view/compact_blocks.h"
 #include "editor/view/editor_widget.h"
-#include "shell/kit/theme.h"
+#include "kit/theme.h"
 
 #include <QBuffer>
 #include <QClipboard>

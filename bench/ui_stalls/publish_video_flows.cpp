@@ -6,8 +6,8 @@
 
 #include "bjh_douyin_fixture.h"
 #include "desktop/run_to_end.h"
-#include "platforms/publishers/douyin_publisher.h"
-#include "platforms/publishers/shipinhao_publisher.h"
+#include "publishers/douyin_publisher.h"
+#include "publishers/shipinhao_publisher.h"
 #include "video_publish_fixture.h"
 
 #include <QFile>
