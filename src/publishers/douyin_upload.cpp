@@ -352,8 +352,11 @@ QCoro::Task<std::optional<Json>> uploadVideo(DouyinUploadInput input, DouyinUplo
         while (done < length) {
             auto reading = readFilePart(input.videoPath, done, std::min(partSize, length - done), crc32Hex);
             std::optional<FilePart> part = co_await std::move(reading);
-            if (!part)
-                throw AppException(QStringLiteral("cannot read the video: ") + input.videoPath);
+            if (!part) {
+                // The parts in flight are settled first: none may outlive the run that awaits it.
+                firstError = std::make_exception_ptr(AppException(QStringLiteral("cannot read the video: ") + input.videoPath));
+                break;
+            }
             const int number = int(done / partSize) + 1;
             done += part->bytes.size();
             running.push_back(uploadVideoPart(std::move(*part), number, partSize, input.userId, uploadId, node));

@@ -433,8 +433,12 @@ QCoro::Task<ShipinhaoOutcome> uploadShipinhaoVideo(ShipinhaoUpload upload, QStri
             const qint64 end = std::min(n * kShipinhaoPartBytes, upload.fileSize);
             auto reading = readFilePart(path, offset, end - offset);
             std::optional<FilePart> part = co_await std::move(reading);
-            if (!part)
+            if (!part) {
+                // The parts in flight are collected first: none may outlive the run that awaits it.
+                auto collecting = collect();
+                co_await std::move(collecting);
                 throw AppException(QStringLiteral("cannot read ") + path);
+            }
             batch.push_back(sphUploadPart(upload, n, std::move(part->bytes), uploadId));
             if (batch.size() == std::size_t(kShipinhaoPartsInFlight)) {
                 auto collecting = collect();

@@ -301,6 +301,25 @@ TEST_F(ShipinhaoPublishTest, theVideoPartsAreReadWhileTheEventLoopKeepsTurning)
     EXPECT_EQ(sizes, (std::vector<long long> {4194304, 8388608, 8388608}));
 }
 
+TEST_F(ShipinhaoPublishTest, aVideoShorterThanItsSizeFailsTheUploadOnceThePartsInFlightAnswered)
+{
+    ShipinhaoUpload upload;
+    upload.authKey = QString::fromLatin1(backend::ShipinhaoSiteStandIn::kAuthKey);
+    upload.cookie = QStringLiteral("sessionid=x");
+    upload.fileName = QStringLiteral("v.mp4");
+    upload.fileSize = 4 * kShipinhaoPartBytes;
+    upload.uin = backend::ShipinhaoSiteStandIn::kUin;
+    upload.innerTaskId = newUuidV4();
+    upload.taskId = QStringLiteral("t");
+    const QString video = fileOf(QStringLiteral("cut.mp4"), 2 * kShipinhaoPartBytes);
+    const ShipinhaoOutcome outcome = runToEnd(uploadShipinhaoVideo(upload, video, recorder()));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("cannot read"))) << outcome.message.toStdString();
+    ASSERT_FALSE(m_sites.shipinhao().partSizes().empty());
+    EXPECT_EQ(m_sites.shipinhao().partSizes().back().size(), 2u);
+    EXPECT_EQ(m_sites.shipinhao().completions(), 0);
+}
+
 TEST_F(ShipinhaoPublishTest, everyScriptedOutcomeEndsWithOneFinalReport)
 {
     struct Row {
