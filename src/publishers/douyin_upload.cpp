@@ -5,6 +5,7 @@
 #include "models/errors.h"
 #include "platforms/answer_record.h"
 #include "platforms/creator_sites.h"
+#include "publishers/file_part.h"
 #include "publishers/image_bytes.h"
 
 #include <QDateTime>
@@ -125,14 +126,14 @@ struct PartResult {
     QString message;
 };
 
-QCoro::Task<PartResult> uploadVideoPart(QByteArray bytes, int partNumber, qint64 partSize, QString userId, QString uploadId, Json node)
+QCoro::Task<PartResult> uploadVideoPart(FilePart part, int partNumber, qint64 partSize, QString userId, QString uploadId, Json node)
 {
     const Json& store = firstStoreInfo(node);
     const qint64 offset = partSize * (partNumber - 1);
     const QString address = QStringLiteral("https://") + jsonString(node, "UploadHost") + QStringLiteral("/upload/v1/")
         + jsonString(store, "StoreUri") + QStringLiteral("?uploadid=") + uploadId + QStringLiteral("&part_number=")
         + QString::number(partNumber) + QStringLiteral("&phase=transfer&part_offset=") + QString::number(offset);
-    const SiteHeaders headers {{QStringLiteral("Content-CRC32"), crc32Hex(bytes)},
+    const SiteHeaders headers {{QStringLiteral("Content-CRC32"), part.digest},
                                {QStringLiteral("Authorization"), jsonString(store, "Auth")},
                                {QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")},
                                {QStringLiteral("X-Storage-U"), userId},
@@ -140,7 +141,7 @@ QCoro::Task<PartResult> uploadVideoPart(QByteArray bytes, int partNumber, qint64
                                {QStringLiteral("Referer"), douyinPublishPage()},
                                {QStringLiteral("Origin"), douyinSiteOrigin() + QLatin1Char('/')}};
     const platforms::PlatformSiteClient host = platforms::siteClientFor(address);
-    auto posting = host.platformPost(QString(), std::move(bytes), headers);
+    auto posting = host.platformPost(QString(), std::move(part.bytes), headers);
     const SiteResponse response = co_await std::move(posting);
     std::optional<Json> parsed;
     if (response.status == 200) {
@@ -320,9 +321,6 @@ QCoro::Task<std::optional<Json>> uploadVideo(DouyinUploadInput input, DouyinUplo
         co_return std::nullopt;
     }
     try {
-        QFile file(input.videoPath);
-        if (!file.open(QIODevice::ReadOnly))
-            throw AppException(QStringLiteral("cannot open the video: ") + file.errorString());
         const qint64 length = QFileInfo(input.videoPath).size();
         const UploadServiceTarget target = targetFor(QStringLiteral("vod"), auth);
         auto applying = applyVideoUpload(length, input.userId, target);
@@ -352,12 +350,16 @@ QCoro::Task<std::optional<Json>> uploadVideo(DouyinUploadInput input, DouyinUplo
         };
         qint64 done = 0;
         while (done < length) {
-            QByteArray bytes = file.read(std::min(partSize, length - done));
-            if (bytes.isEmpty())
+            auto reading = readFilePart(input.videoPath, done, std::min(partSize, length - done), crc32Hex);
+            std::optional<FilePart> part = co_await std::move(reading);
+            if (!part) {
+                // The parts in flight are settled first: none may outlive the run that awaits it.
+                firstError = std::make_exception_ptr(AppException(QStringLiteral("cannot read the video: ") + input.videoPath));
                 break;
+            }
             const int number = int(done / partSize) + 1;
-            done += bytes.size();
-            running.push_back(uploadVideoPart(std::move(bytes), number, partSize, input.userId, uploadId, node));
+            done += part->bytes.size();
+            running.push_back(uploadVideoPart(std::move(*part), number, partSize, input.userId, uploadId, node));
             if (running.size() >= std::size_t(kPartsInFlight)) {
                 auto settling = settleOldest();
                 co_await std::move(settling);

@@ -4,6 +4,7 @@
 #include "desktop/browser_fingerprint.h"
 #include "models/errors.h"
 #include "platforms/site_client.h"
+#include "publishers/file_part.h"
 #include "publishers/kuaishou_signing.h"
 
 #include <QFile>
@@ -102,20 +103,22 @@ QCoro::Task<Json> ksUploadFragment(KsFragmentPlan plan, qint64 part, qint64 offs
 QCoro::Task<> ksUploadFragments(KsFragmentPlan plan, QString path)
 {
     logDebug(QStringLiteral("文件开始读取"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppException(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
+    const QFileInfo video(path);
+    if (!video.isFile() || !video.isReadable())
+        throw AppException(QStringLiteral("cannot read ") + path);
+    const qint64 length = video.size();
     std::deque<QCoro::Task<Json>> inFlight;
     std::exception_ptr failure;
     qint64 part = 0;
     qint64 offset = 0;
-    while (!failure) {
-        const QByteArray fragment = file.read(kKuaishouFragmentBytes);
-        if (fragment.isEmpty()) {
-            if (file.error() != QFileDevice::NoError)
-                failure = std::make_exception_ptr(AppException(file.errorString()));
+    while (!failure && offset < length) {
+        auto reading = readFilePart(path, offset, std::min(kKuaishouFragmentBytes, length - offset));
+        std::optional<FilePart> read = co_await std::move(reading);
+        if (!read) {
+            failure = std::make_exception_ptr(AppException(QStringLiteral("cannot read ") + path));
             break;
         }
+        const QByteArray fragment = std::move(read->bytes);
         if (fragment.size() < kKuaishouFragmentBytes)
             logDebug(QStringLiteral("上传最后一个块：部分编号 ") + QString::number(part));
         inFlight.push_back(ksUploadFragment(plan, part, offset, fragment));

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "models/errors.h"
+#include "publishers/file_part.h"
 #include "publishers/site_downloads.h"
 
 #include <QCryptographicHash>
@@ -150,17 +151,6 @@ QCoro::Task<ShipinhaoOutcome> sphComplete(ShipinhaoUpload upload, Json partInfo,
     }
 }
 
-QByteArray sphReadPart(const QString& path, qint64 offset, qint64 length)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
-        throw AppException(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
-    const QByteArray bytes = file.read(length);
-    if (bytes.size() != length)
-        throw AppException(QStringLiteral("cannot read ") + path + QStringLiteral(": ") + file.errorString());
-    return bytes;
-}
-
 } // namespace
 
 QString shipinhaoXArguments(const ShipinhaoUpload& upload)
@@ -219,7 +209,15 @@ QCoro::Task<ShipinhaoOutcome> uploadShipinhaoVideo(ShipinhaoUpload upload, QStri
         for (qint64 n = 1; n <= partCount; ++n) {
             const qint64 offset = (n - 1) * kShipinhaoPartBytes;
             const qint64 end = std::min(n * kShipinhaoPartBytes, upload.fileSize);
-            batch.push_back(sphUploadPart(upload, n, sphReadPart(path, offset, end - offset), uploadId));
+            auto reading = readFilePart(path, offset, end - offset);
+            std::optional<FilePart> part = co_await std::move(reading);
+            if (!part) {
+                // The parts in flight are collected first: none may outlive the run that awaits it.
+                auto collecting = collect();
+                co_await std::move(collecting);
+                throw AppException(QStringLiteral("cannot read ") + path);
+            }
+            batch.push_back(sphUploadPart(upload, n, std::move(part->bytes), uploadId));
             if (batch.size() == std::size_t(kShipinhaoPartsInFlight)) {
                 auto collecting = collect();
                 co_await std::move(collecting);

@@ -2,6 +2,7 @@
 
 #include "desktop/run_to_end.h"
 #include "publishers/publishers.h"
+#include "support/file_open_gate.h"
 #include "support/udp_collector.h"
 
 #include <QFile>
@@ -104,6 +105,27 @@ TEST_F(DouyinPublishTest, aSevenMebibyteVideoGoesInThreeCheckedPartsAndIsPublish
         EXPECT_FALSE(line.contains("stand-in-secret")) << line.toStdString();
         EXPECT_FALSE(line.contains("stand-in-session")) << line.toStdString();
     }
+}
+
+TEST_F(DouyinPublishTest, theVideoPartsAreReadWhileTheEventLoopKeepsTurning)
+{
+    const QByteArray bytes = patternBytes(7 * kMiB);
+    const QString video = file(QStringLiteral("held.mp4"), bytes);
+    FileOpenGate gate(video);
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+
+    auto publishing = publishDouyin(draft(video), recorder());
+    const bool turnedWhileHeld = spinUntil([&] { return gate.isHolding(); }, 30'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "a part was read on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    runToEnd(std::move(publishing));
+    EXPECT_EQ(finalReport().status, QStringLiteral("success"));
+    const auto parts = m_sites.douyin().parts();
+    ASSERT_EQ(parts.size(), 3u);
+    for (const auto& part : parts)
+        EXPECT_EQ(QString::fromStdString(part.crc32), crc32Hex(bytes.mid(part.offset, part.size))) << part.number;
 }
 
 TEST_F(DouyinPublishTest, thePartPlanFollowsTheFileLength)

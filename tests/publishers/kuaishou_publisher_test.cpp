@@ -3,6 +3,7 @@
 #include "publishers/kuaishou_publisher.h"
 #include "publishers/kuaishou_signing.h"
 #include "publishers/kuaishou_upload.h"
+#include "support/file_open_gate.h"
 #include "support/udp_collector.h"
 
 #include <QRegularExpression>
@@ -232,6 +233,23 @@ TEST_F(KuaishouPublishTest, fragmentsOfEveryShapeAreCutAtTenMebibytes)
         EXPECT_EQ(m_sites.kuaishou().completions().back().rfind(row.count, 0), 0u) << m_sites.kuaishou().completions().back();
         EXPECT_EQ(m_reports.back().report.status, QStringLiteral("success")) << row.size;
     }
+}
+
+TEST_F(KuaishouPublishTest, theFragmentsAreReadWhileTheEventLoopKeepsTurning)
+{
+    const QString video = fileOf(QStringLiteral("held.mp4"), 10'485'761);
+    FileOpenGate gate(video);
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+
+    auto publishing = publishKuaishou(post(video), recorder(), KuaishouPublishOptions {pauseCounter()});
+    const bool turnedWhileHeld = spinUntil([&] { return gate.isHolding(); }, 30'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "a fragment was read on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    runToEnd(std::move(publishing));
+    EXPECT_EQ(m_reports.back().report.status, QStringLiteral("success"));
+    EXPECT_EQ(m_sites.kuaishou().completions().back().rfind("fragment_count=2&", 0), 0u) << m_sites.kuaishou().completions().back();
 }
 
 TEST_F(KuaishouPublishTest, aFragmentIsTriedFourTimesOneSecondApart)

@@ -4,9 +4,13 @@
 #include "publishers/shipinhao_site.h"
 #include "publishers/shipinhao_upload.h"
 #include "publishers/shipinhao_works.h"
+#include "support/file_open_gate.h"
+#include "support/spin.h"
 #include "support/udp_collector.h"
 
 #include <QCryptographicHash>
+
+#include <algorithm>
 
 namespace ltt::test {
 
@@ -269,6 +273,53 @@ TEST_F(ShipinhaoPublishTest, theVideoUploadReportsAfterEachBatchOfThreeParts)
         EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
         EXPECT_EQ(percents(), row.reports) << row.size;
     }
+}
+
+TEST_F(ShipinhaoPublishTest, theVideoPartsAreReadWhileTheEventLoopKeepsTurning)
+{
+    ShipinhaoUpload upload;
+    upload.authKey = QString::fromLatin1(backend::ShipinhaoSiteStandIn::kAuthKey);
+    upload.cookie = QStringLiteral("sessionid=x");
+    upload.fileName = QStringLiteral("v.mp4");
+    upload.fileSize = 20'971'520;
+    upload.uin = backend::ShipinhaoSiteStandIn::kUin;
+    upload.innerTaskId = newUuidV4();
+    upload.taskId = QStringLiteral("t");
+    const QString video = fileOf(QStringLiteral("held.mp4"), upload.fileSize);
+    FileOpenGate gate(video);
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+
+    auto uploading = uploadShipinhaoVideo(upload, video, recorder());
+    const bool turnedWhileHeld = spinUntil([&] { return gate.isHolding(); }, 30'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "a part was read on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    const ShipinhaoOutcome outcome = runToEnd(std::move(uploading));
+    EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+    ASSERT_FALSE(m_sites.shipinhao().partSizes().empty());
+    std::vector<long long> sizes = m_sites.shipinhao().partSizes().back();
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<long long> {4194304, 8388608, 8388608}));
+}
+
+TEST_F(ShipinhaoPublishTest, aVideoShorterThanItsSizeFailsTheUploadOnceThePartsInFlightAnswered)
+{
+    ShipinhaoUpload upload;
+    upload.authKey = QString::fromLatin1(backend::ShipinhaoSiteStandIn::kAuthKey);
+    upload.cookie = QStringLiteral("sessionid=x");
+    upload.fileName = QStringLiteral("v.mp4");
+    upload.fileSize = 4 * kShipinhaoPartBytes;
+    upload.uin = backend::ShipinhaoSiteStandIn::kUin;
+    upload.innerTaskId = newUuidV4();
+    upload.taskId = QStringLiteral("t");
+    const QString video = fileOf(QStringLiteral("cut.mp4"), 2 * kShipinhaoPartBytes);
+    const ShipinhaoOutcome outcome = runToEnd(uploadShipinhaoVideo(upload, video, recorder()));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("cannot read"))) << outcome.message.toStdString();
+    ASSERT_FALSE(m_sites.shipinhao().partSizes().empty());
+    EXPECT_EQ(m_sites.shipinhao().partSizes().back().size(), 2u);
+    EXPECT_EQ(m_sites.shipinhao().completions(), 0);
 }
 
 TEST_F(ShipinhaoPublishTest, everyScriptedOutcomeEndsWithOneFinalReport)
