@@ -6,6 +6,7 @@
 #include "support/spin.h"
 
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -283,6 +284,28 @@ TEST(SlimScrollbar, OutlivesItsController)
     SlimScrollbar bar(controller);
     delete controller;
     EXPECT_FALSE(bar.contentIsLonger());
+}
+
+TEST(TransparentScrollArea, ShowsTheSurfaceBehindItThroughFrameAndView)
+{
+    QWidget surface;
+    surface.resize(120, 80);
+    QPalette palette = surface.palette();
+    palette.setColor(QPalette::Window, QColor(0x12, 0x9A, 0x40));
+    surface.setPalette(palette);
+    surface.setAutoFillBackground(true);
+    QScrollArea* area = makeTransparentScrollArea(&surface);
+    area->setGeometry(0, 0, 120, 80);
+    auto* content = new QWidget;
+    content->resize(120, 200);
+    area->setWidget(content);
+    // setWidget turns the content's own fill on; the panes that use the area turn it off again.
+    content->setAutoFillBackground(false);
+    surface.show();
+    EXPECT_EQ(area->frameWidth(), 0);
+    const QImage shot = surface.grab().toImage();
+    for (const QPoint at : {QPoint(0, 0), QPoint(60, 40), QPoint(110, 70)})
+        EXPECT_EQ(shot.pixelColor(at), QColor(0x12, 0x9A, 0x40)) << at.x() << "," << at.y();
 }
 
 } // namespace
