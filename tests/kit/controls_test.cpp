@@ -1,5 +1,6 @@
 #include "kit/buttons.h"
 #include "kit/choice_controls.h"
+#include "kit/pressable_widget.h"
 #include "kit/scroll_frame.h"
 #include "kit/text_fields.h"
 #include "kit/theme.h"
@@ -306,6 +307,36 @@ TEST(TransparentScrollArea, ShowsTheSurfaceBehindItThroughFrameAndView)
     const QImage shot = surface.grab().toImage();
     for (const QPoint at : {QPoint(0, 0), QPoint(60, 40), QPoint(110, 70)})
         EXPECT_EQ(shot.pixelColor(at), QColor(0x12, 0x9A, 0x40)) << at.x() << "," << at.y();
+}
+
+class CountingPressable : public PressableWidget {
+public:
+    std::vector<QString> seen;
+
+protected:
+    void pressChanged() override { seen.push_back(isPressed() ? QStringLiteral("held") : QStringLiteral("let go")); }
+    void onTap() override { seen.push_back(QStringLiteral("tap")); }
+};
+
+TEST(PressableWidget, TellsTheHeldLookBeforeTheTapAndOnlyForTheLeftButton)
+{
+    const struct {
+        Qt::MouseButton button;
+        QPoint releaseAt;
+        std::vector<QString> seen;
+    } cases[] = {
+        {Qt::LeftButton, QPoint(10, 10), {QStringLiteral("held"), QStringLiteral("let go"), QStringLiteral("tap")}},
+        {Qt::LeftButton, QPoint(80, 80), {QStringLiteral("held"), QStringLiteral("let go")}},
+        {Qt::RightButton, QPoint(10, 10), {}},
+    };
+    for (const auto& c : cases) {
+        CountingPressable box;
+        box.resize(40, 40);
+        box.show();
+        QTest::mousePress(&box, c.button, {}, QPoint(10, 10));
+        QTest::mouseRelease(&box, c.button, {}, c.releaseAt);
+        EXPECT_EQ(box.seen, c.seen) << int(c.button) << "," << c.releaseAt.x();
+    }
 }
 
 } // namespace
