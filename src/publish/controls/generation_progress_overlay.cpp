@@ -3,9 +3,9 @@
 #include "kit/app_text.h"
 #include "kit/buttons.h"
 #include "kit/overlay.h"
+#include "kit/rounded_panel.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
-#include "publish/controls/control_parts.h"
 
 #include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
