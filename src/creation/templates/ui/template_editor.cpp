@@ -309,7 +309,7 @@ QCoro::Task<> TemplateEditor::generate()
     m_generation = generation;
     setGenerating(true);
     hideGenerationOverlay(m_overlay);
-    m_overlay = publish::showGenerationOverlay(this, QStringLiteral("生成中..."), [self, generation] {
+    m_overlay = showGenerationOverlay(this, QStringLiteral("生成中..."), [self, generation] {
         if (self)
             self->timedOut(generation);
     }, m_tickerFactory ? m_tickerFactory() : nullptr);

@@ -1,4 +1,4 @@
-#include "publish/controls/generation_progress_overlay.h"
+#include "kit/generation_progress_overlay.h"
 
 #include "kit/app_text.h"
 #include "kit/buttons.h"
@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace ltt::publish {
+namespace ltt {
 
 namespace {
 
@@ -244,6 +244,6 @@ void GenerationProgressOverlay::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-} // namespace ltt::publish
+} // namespace ltt
 
 #include "moc_generation_progress_overlay.cpp"
