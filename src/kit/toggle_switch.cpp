@@ -1,4 +1,3 @@
-#include "settings/toggle_switch.h"
 
 #include "kit/kit_widget.h"
 #include "kit/theme.h"
@@ -6,7 +5,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-namespace ltt::settings {
+namespace ltt {
 
 ToggleSwitch::ToggleSwitch(bool value, std::function<void(bool)> onChanged, QWidget* parent)
     : KitButtonBase(parent), m_value(value), m_knob(value ? 1 : 0), m_onChanged(std::move(onChanged)),
@@ -61,6 +60,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
         paintFocusRing(p, QRectF(rect()), radius + 1);
 }
 
-} // namespace ltt::settings
+} // namespace ltt
 
+#include "kit/toggle_switch.h"
 #include "moc_toggle_switch.cpp"

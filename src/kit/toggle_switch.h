@@ -8,7 +8,7 @@
 
 class QVariantAnimation;
 
-namespace ltt::settings {
+namespace ltt {
 
 class ToggleSwitch : public KitButtonBase {
     Q_OBJECT
@@ -34,4 +34,4 @@ private:
     QVariantAnimation* m_animation;
 };
 
-} // namespace ltt::settings
+} // namespace ltt
