@@ -1,3 +1,4 @@
+#include "kit/toggle_switch.h"
 
 #include "kit/kit_widget.h"
 #include "kit/theme.h"
@@ -7,22 +8,72 @@
 
 namespace ltt {
 
-ToggleSwitch::ToggleSwitch(bool value, std::function<void(bool)> onChanged, QWidget* parent)
-    : KitButtonBase(parent), m_value(value), m_knob(value ? 1 : 0), m_onChanged(std::move(onChanged)),
-      m_animation(new QVariantAnimation(this))
+namespace {
+
+QColor onColourOf(const SwitchLook& look)
 {
-    setFixedSize(kWidth, kHeight);
+    return look.onColour ? look.onColour() : applicationTheme().primaryColor;
+}
+
+QColor offColourOf(const SwitchLook& look)
+{
+    return look.offColour ? look.offColour() : appColors().border;
+}
+
+} // namespace
+
+QColor SwitchLook::trackColour(bool on, double knob) const
+{
+    if (blendsTrack)
+        return lerpColor(offColourOf(*this), onColourOf(*this), knob);
+    return on ? onColourOf(*this) : offColourOf(*this);
+}
+
+QRectF paintSwitch(QPainter& p, const QRectF& track, const SwitchLook& look, bool on, double knob, bool hovered)
+{
+    const double radius = track.height() / 2;
+    if (look.borderWidth > 0 && look.borderColour)
+        p.setPen(QPen(look.borderColour(on), look.borderWidth));
+    else
+        p.setPen(Qt::NoPen);
+    p.setBrush(look.trackColour(on, knob));
+    p.drawRoundedRect(track, radius, radius);
+    const double size = track.height() - 2 * look.knobGap;
+    const double x = track.left() + look.knobGap + (track.width() - size - 2 * look.knobGap) * knob;
+    const QRectF knobBox(x, track.top() + look.knobGap, size, size);
+    p.setPen(Qt::NoPen);
+    if (look.knobShadow) {
+        p.setBrush(QColor(0, 0, 0, 30));
+        p.drawEllipse(knobBox.translated(0, 1));
+    }
+    p.setBrush(look.hoverTint && hovered ? QColor(0xFAFAFA) : QColor(Qt::white));
+    p.drawEllipse(knobBox);
+    return knobBox;
+}
+
+ToggleSwitch::ToggleSwitch(bool value, std::function<void(bool)> onChanged, QWidget* parent)
+    : ToggleSwitch(value, std::move(onChanged), SwitchOptions {}, parent)
+{
+}
+
+ToggleSwitch::ToggleSwitch(bool value, std::function<void(bool)> onChanged, SwitchOptions options, QWidget* parent)
+    : KitButtonBase(parent), m_options(std::move(options)), m_value(value), m_knob(value ? 1 : 0),
+      m_onChanged(std::move(onChanged)), m_animation(new QVariantAnimation(this))
+{
+    setFixedSize(m_options.look.size);
     setClickCursor(this);
-    m_animation->setDuration(150);
-    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    m_animation->setDuration(m_options.look.slideMs);
+    m_animation->setEasingCurve(m_options.look.slideCurve);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_knob = v.toDouble();
         update();
     });
     setOnTap([this] {
-        setValue(!m_value);
+        const bool next = !m_value;
+        if (m_options.flipsBeforeAnswer)
+            setValue(next);
         if (m_onChanged)
-            m_onChanged(m_value);
+            m_onChanged(next);
     });
     onThemeChanged(this, [this] { update(); });
 }
@@ -33,6 +84,11 @@ void ToggleSwitch::setValue(bool value)
         return;
     m_value = value;
     m_animation->stop();
+    if (m_options.look.slideMs <= 0) {
+        m_knob = value ? 1 : 0;
+        update();
+        return;
+    }
     m_animation->setStartValue(m_knob);
     m_animation->setEndValue(value ? 1.0 : 0.0);
     m_animation->start();
@@ -40,27 +96,20 @@ void ToggleSwitch::setValue(bool value)
 
 QColor ToggleSwitch::trackColor() const
 {
-    return m_value ? applicationTheme().primaryColor : appColors().border;
+    return m_value ? onColourOf(m_options.look) : offColourOf(m_options.look);
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const double radius = track.height() / 2;
-    p.setPen(Qt::NoPen);
-    p.setBrush(lerpColor(appColors().border, applicationTheme().primaryColor, m_knob));
-    p.drawRoundedRect(track, radius, radius);
-    const double knob = track.height() - 4;
-    const double x = track.left() + 2 + (track.width() - knob - 4) * m_knob;
-    p.setBrush(isHovered() ? QColor(0xFAFAFA) : QColor(Qt::white));
-    p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasKeyboardFocus())
-        paintFocusRing(p, QRectF(rect()), radius + 1);
+    const double inset = m_options.look.trackInset;
+    const QRectF track = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    paintSwitch(p, track, m_options.look, m_value, m_knob, isHovered());
+    if (m_options.look.focusRing && hasKeyboardFocus())
+        paintFocusRing(p, QRectF(rect()), track.height() / 2 + 1);
 }
 
 } // namespace ltt
 
-#include "kit/toggle_switch.h"
 #include "moc_toggle_switch.cpp"

@@ -4,6 +4,7 @@
 #include "kit/scroll_frame.h"
 #include "kit/text_fields.h"
 #include "kit/theme.h"
+#include "kit/toggle_switch.h"
 #include "support/spin.h"
 
 #include <QElapsedTimer>
@@ -337,6 +338,42 @@ TEST(PressableWidget, TellsTheHeldLookBeforeTheTapAndOnlyForTheLeftButton)
         QTest::mouseRelease(&box, c.button, {}, c.releaseAt);
         EXPECT_EQ(box.seen, c.seen) << int(c.button) << "," << c.releaseAt.x();
     }
+}
+
+TEST(ToggleSwitch, ATapFlipsFirstOrOnlyAsksForTheOtherValueAsItsOptionsSay)
+{
+    const struct {
+        bool flipsBeforeAnswer;
+        bool valueAfterTap;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        std::vector<bool> asked;
+        SwitchOptions options;
+        options.look.size = {44, 26};
+        options.flipsBeforeAnswer = c.flipsBeforeAnswer;
+        ToggleSwitch toggle(false, [&asked](bool value) { asked.push_back(value); }, options);
+        toggle.show();
+        EXPECT_EQ(toggle.size(), QSize(44, 26));
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        EXPECT_EQ(asked, std::vector<bool> {true}) << c.flipsBeforeAnswer;
+        EXPECT_EQ(toggle.value(), c.valueAfterTap) << c.flipsBeforeAnswer;
+    }
+}
+
+TEST(ToggleSwitch, PaintsThePaletteItIsGivenForEachValue)
+{
+    SwitchOptions options;
+    options.look.onColour = [] { return QColor(0x20, 0x60, 0xE0); };
+    options.look.offColour = [] { return QColor(0xC0, 0xC0, 0xC0); };
+    options.look.slideMs = 0;
+    ToggleSwitch toggle(false, {}, options);
+    toggle.show();
+    // The track's middle row, between the knob and the far end.
+    const auto trackAt = [&toggle](int x) { return toggle.grab().toImage().pixelColor(x, ToggleSwitch::kHeight / 2); };
+    EXPECT_EQ(trackAt(ToggleSwitch::kWidth - 6), QColor(0xC0, 0xC0, 0xC0));
+    toggle.setValue(true);
+    EXPECT_EQ(trackAt(6), QColor(0x20, 0x60, 0xE0));
+    EXPECT_EQ(toggle.trackColor(), QColor(0x20, 0x60, 0xE0));
 }
 
 } // namespace
