@@ -154,12 +154,10 @@ FeedbackPage::FeedbackPage(std::shared_ptr<FeedbackCubit> cubit, FeedbackService
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
-    m_scroll = new QScrollArea(m_body);
+    m_scroll = makeTransparentScrollArea(m_body);
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_list);
     applyListScrollBehaviour(m_scroll);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
     m_body->addWidget(m_scroll);
 

@@ -12,6 +12,7 @@
 #include "editor/view/block_editing.h"
 #include "editor/view/editor_widget.h"
 #include "kit/pressable_widget.h"
+#include "kit/scroll_frame.h"
 #include "kit/theme.h"
 
 #include <QHBoxLayout>
@@ -74,16 +75,13 @@ private:
 
 QScrollArea* makeStripArea(QWidget* strip, QWidget* parent)
 {
-    auto* area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
+    auto* area = makeTransparentScrollArea(parent);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     // A press on a button passes the focus up to the first ancestor that takes it: the row must
     // not, or every tap would take the caret out of the text.
     area->setFocusPolicy(Qt::NoFocus);
-    area->viewport()->setAutoFillBackground(false);
     area->setWidget(strip);
     // setWidget turns the fill on; the toolbar paints the one background.
     strip->setAutoFillBackground(false);

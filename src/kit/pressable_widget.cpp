@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace ltt {
 
 void PressableWidget::enterEvent(QEnterEvent*)
@@ -19,16 +21,20 @@ void PressableWidget::leaveEvent(QEvent*)
 
 void PressableWidget::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton) {
         m_pressed = true;
+        pressChanged();
+    }
     e->accept();
 }
 
 void PressableWidget::mouseReleaseEvent(QMouseEvent* e)
 {
-    const bool tap = m_pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    m_pressed = false;
+    const bool wasPressed = std::exchange(m_pressed, false);
+    const bool tap = wasPressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     e->accept();
+    if (wasPressed)
+        pressChanged();
     if (tap)
         onTap();
 }

@@ -16,6 +16,9 @@ public:
 protected:
     // Called when the pointer enters or leaves; repaints by default.
     virtual void hoverChanged() { update(); }
+    // Called when a left press starts or a release ends it, before a tap; for looks that show the
+    // held state.
+    virtual void pressChanged() {}
     virtual void onTap() = 0;
 
     void enterEvent(QEnterEvent*) override;

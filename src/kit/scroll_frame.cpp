@@ -24,6 +24,15 @@ void applyListScrollBehaviour(QAbstractScrollArea* area)
         scroll->setWidgetResizable(true);
 }
 
+QScrollArea* makeTransparentScrollArea(QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
 namespace {
 
 QPropertyAnimation* startScrollAnimation(QScrollBar* bar, int value, int durationMs, QPointF control1)

@@ -11,6 +11,7 @@
 
 class QAbstractScrollArea;
 class QPropertyAnimation;
+class QScrollArea;
 class QScrollBar;
 class QTimer;
 class QVariantAnimation;
@@ -19,6 +20,10 @@ namespace ltt {
 
 // The kit's scroll behaviour for lists and dialogs: pixel steps, no frame.
 void applyListScrollBehaviour(QAbstractScrollArea* area);
+
+// A frameless scroll area whose view lets the surface behind it show through, for panes that sit on
+// a card or a page colour of their own. Scrolling directions and resizing stay the caller's choice.
+QScrollArea* makeTransparentScrollArea(QWidget* parent = nullptr);
 
 // Moves `bar` to its end over `durationMs` on the ease-out curve (cubic 0, 0, 0.58, 1).
 void animateScrollToEnd(QScrollBar* bar, int durationMs);

@@ -343,12 +343,11 @@ PublishHistoryPage::PublishHistoryPage(PublishJobCover::Loader coverLoader, QWid
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
-    auto* scroll = new QScrollArea(table);
+    auto* scroll = makeTransparentScrollArea(table);
     m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_list);
     applyListScrollBehaviour(scroll);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     m_list->setAutoFillBackground(false);
     tableColumn->addWidget(scroll, 1);
 

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -50,7 +49,7 @@ AppText* text(const QString& content, double size, int weight, TextOverflow over
 
 } // namespace
 
-DataPathLabel::DataPathLabel(QString path, QWidget* parent) : QWidget(parent), m_path(std::move(path))
+DataPathLabel::DataPathLabel(QString path, QWidget* parent) : PressableWidget(parent), m_path(std::move(path))
 {
     setObjectName(QStringLiteral("DataPathLabel"));
     setFixedHeight(M::kPathHeight);
@@ -80,28 +79,13 @@ bool DataPathLabel::showsCopyHint() const
     return !m_hint->isHidden();
 }
 
-void DataPathLabel::enterEvent(QEnterEvent*)
+void DataPathLabel::hoverChanged()
 {
-    m_hint->show();
+    m_hint->setVisible(isHovered());
 }
 
-void DataPathLabel::leaveEvent(QEvent*)
+void DataPathLabel::onTap()
 {
-    m_hint->hide();
-    m_pressed = false;
-}
-
-void DataPathLabel::mousePressEvent(QMouseEvent* e)
-{
-    m_pressed = e->button() == Qt::LeftButton;
-    e->accept();
-}
-
-void DataPathLabel::mouseReleaseEvent(QMouseEvent* e)
-{
-    e->accept();
-    if (!std::exchange(m_pressed, false) || !rect().contains(e->position().toPoint()))
-        return;
     QGuiApplication::clipboard()->setText(m_path);
     showSuccessToast(this, translate(QStringLiteral("settings.files.pathCopiedSnackbar")));
 }

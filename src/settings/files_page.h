@@ -3,6 +3,7 @@
 // The files and data page: where the data folder is (copy the path, open the folder) and how
 // large the image cache is (empty it).
 
+#include "kit/pressable_widget.h"
 #include "settings/data_folder.h"
 
 #include <QPointer>
@@ -22,7 +23,7 @@ class SettingsImageCacheCubit;
 class SettingsLocationCubit;
 
 // The path on one line; while hovered, the copy hint beside it. A tap copies the whole path.
-class DataPathLabel : public QWidget {
+class DataPathLabel : public PressableWidget {
     Q_OBJECT
 public:
     explicit DataPathLabel(QString path, QWidget* parent = nullptr);
@@ -30,16 +31,13 @@ public:
     QString path() const { return m_path; }
 
 protected:
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
+    void hoverChanged() override;
+    void onTap() override;
 
 private:
     QString m_path;
     AppText* m_text;
     QWidget* m_hint;
-    bool m_pressed = false;
 };
 
 class SettingsLocationSection : public QWidget {

@@ -1,9 +1,9 @@
 #include "settings/notification_page.h"
 
 #include "core/translator.h"
+#include "kit/toggle_switch.h"
 #include "settings/settings_option_row.h"
 #include "settings/settings_page_scroll.h"
-#include "settings/toggle_switch.h"
 #include "shell/notification_settings.h"
 
 #include <QVBoxLayout>

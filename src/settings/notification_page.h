@@ -8,12 +8,12 @@
 
 namespace ltt {
 class NotificationSettingsCubit;
+class ToggleSwitch;
 }
 
 namespace ltt::settings {
 
 class SettingsOptionRow;
-class ToggleSwitch;
 
 class NotificationPage : public QWidget {
     Q_OBJECT

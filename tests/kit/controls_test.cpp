@@ -1,11 +1,14 @@
 #include "kit/buttons.h"
 #include "kit/choice_controls.h"
+#include "kit/pressable_widget.h"
 #include "kit/scroll_frame.h"
 #include "kit/text_fields.h"
 #include "kit/theme.h"
+#include "kit/toggle_switch.h"
 #include "support/spin.h"
 
 #include <QElapsedTimer>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -283,6 +286,94 @@ TEST(SlimScrollbar, OutlivesItsController)
     SlimScrollbar bar(controller);
     delete controller;
     EXPECT_FALSE(bar.contentIsLonger());
+}
+
+TEST(TransparentScrollArea, ShowsTheSurfaceBehindItThroughFrameAndView)
+{
+    QWidget surface;
+    surface.resize(120, 80);
+    QPalette palette = surface.palette();
+    palette.setColor(QPalette::Window, QColor(0x12, 0x9A, 0x40));
+    surface.setPalette(palette);
+    surface.setAutoFillBackground(true);
+    QScrollArea* area = makeTransparentScrollArea(&surface);
+    area->setGeometry(0, 0, 120, 80);
+    auto* content = new QWidget;
+    content->resize(120, 200);
+    area->setWidget(content);
+    // setWidget turns the content's own fill on; the panes that use the area turn it off again.
+    content->setAutoFillBackground(false);
+    surface.show();
+    EXPECT_EQ(area->frameWidth(), 0);
+    const QImage shot = surface.grab().toImage();
+    for (const QPoint at : {QPoint(0, 0), QPoint(60, 40), QPoint(110, 70)})
+        EXPECT_EQ(shot.pixelColor(at), QColor(0x12, 0x9A, 0x40)) << at.x() << "," << at.y();
+}
+
+class CountingPressable : public PressableWidget {
+public:
+    std::vector<QString> seen;
+
+protected:
+    void pressChanged() override { seen.push_back(isPressed() ? QStringLiteral("held") : QStringLiteral("let go")); }
+    void onTap() override { seen.push_back(QStringLiteral("tap")); }
+};
+
+TEST(PressableWidget, TellsTheHeldLookBeforeTheTapAndOnlyForTheLeftButton)
+{
+    const struct {
+        Qt::MouseButton button;
+        QPoint releaseAt;
+        std::vector<QString> seen;
+    } cases[] = {
+        {Qt::LeftButton, QPoint(10, 10), {QStringLiteral("held"), QStringLiteral("let go"), QStringLiteral("tap")}},
+        {Qt::LeftButton, QPoint(80, 80), {QStringLiteral("held"), QStringLiteral("let go")}},
+        {Qt::RightButton, QPoint(10, 10), {}},
+    };
+    for (const auto& c : cases) {
+        CountingPressable box;
+        box.resize(40, 40);
+        box.show();
+        QTest::mousePress(&box, c.button, {}, QPoint(10, 10));
+        QTest::mouseRelease(&box, c.button, {}, c.releaseAt);
+        EXPECT_EQ(box.seen, c.seen) << int(c.button) << "," << c.releaseAt.x();
+    }
+}
+
+TEST(ToggleSwitch, ATapFlipsFirstOrOnlyAsksForTheOtherValueAsItsOptionsSay)
+{
+    const struct {
+        bool flipsBeforeAnswer;
+        bool valueAfterTap;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        std::vector<bool> asked;
+        SwitchOptions options;
+        options.look.size = {44, 26};
+        options.flipsBeforeAnswer = c.flipsBeforeAnswer;
+        ToggleSwitch toggle(false, [&asked](bool value) { asked.push_back(value); }, options);
+        toggle.show();
+        EXPECT_EQ(toggle.size(), QSize(44, 26));
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        EXPECT_EQ(asked, std::vector<bool> {true}) << c.flipsBeforeAnswer;
+        EXPECT_EQ(toggle.value(), c.valueAfterTap) << c.flipsBeforeAnswer;
+    }
+}
+
+TEST(ToggleSwitch, PaintsThePaletteItIsGivenForEachValue)
+{
+    SwitchOptions options;
+    options.look.onColour = [] { return QColor(0x20, 0x60, 0xE0); };
+    options.look.offColour = [] { return QColor(0xC0, 0xC0, 0xC0); };
+    options.look.slideMs = 0;
+    ToggleSwitch toggle(false, {}, options);
+    toggle.show();
+    // The track's middle row, between the knob and the far end.
+    const auto trackAt = [&toggle](int x) { return toggle.grab().toImage().pixelColor(x, ToggleSwitch::kHeight / 2); };
+    EXPECT_EQ(trackAt(ToggleSwitch::kWidth - 6), QColor(0xC0, 0xC0, 0xC0));
+    toggle.setValue(true);
+    EXPECT_EQ(trackAt(6), QColor(0x20, 0x60, 0xE0));
+    EXPECT_EQ(toggle.trackColor(), QColor(0x20, 0x60, 0xE0));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "kit/toggle_switch.h"
 #include "settings_fixture.h"
 
 #include "kit/buttons.h"
@@ -10,7 +11,6 @@
 #include "settings/settings_image_cache_cubit.h"
 #include "settings/settings_option_row.h"
 #include "settings/settings_page_menu.h"
-#include "settings/toggle_switch.h"
 #include "settings/upgrade_page.h"
 #include "settings/user_page.h"
 

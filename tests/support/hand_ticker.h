@@ -2,11 +2,11 @@
 
 // A countdown ticker that a test moves by hand, so that a two-minute countdown runs out at once.
 
-#include "publish/controls/generation_progress_overlay.h"
+#include "kit/generation_progress_overlay.h"
 
 namespace ltt::test {
 
-class HandTicker : public publish::CountdownTicker {
+class HandTicker : public CountdownTicker {
 public:
     bool running = false;
     void start() override { running = true; }

@@ -1,11 +1,11 @@
 #include "creation/hot_lists/favourites_panel.h"
 
 #include "creation/hot_lists/hot_page_parts.h"
-#include "creation/hot_lists/lazy_rows.h"
 #include "creation/hot_lists/topic_menu.h"
 #include "kit/app_text.h"
 #include "kit/buttons.h"
 #include "kit/kit_widget.h"
+#include "kit/lazy_rows.h"
 #include "kit/popover.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"

@@ -15,11 +15,10 @@ namespace ltt {
 class AppIconButton;
 class AppPopover;
 class AppText;
+class LazyRows;
 } // namespace ltt
 
 namespace ltt::hotlists {
-
-class LazyRows;
 
 struct FavouritesMetrics {
     static constexpr int kPadding = 16;

@@ -15,12 +15,12 @@ class QStackedWidget;
 namespace ltt {
 class AppIconButton;
 class AppText;
+class LazyRows;
 } // namespace ltt
 
 namespace ltt::hotlists {
 
 class IndexBloc;
-class LazyRows;
 struct HotPageEntry;
 
 struct HotListPageMetrics {

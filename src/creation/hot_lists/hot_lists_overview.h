@@ -17,6 +17,7 @@ class QTimer;
 
 namespace ltt {
 class HotListCard;
+class LazyRows;
 class Spinner;
 } // namespace ltt
 
@@ -25,7 +26,6 @@ namespace ltt::hotlists {
 class FavouritesPanel;
 class HotCarousel;
 class IndexBloc;
-class LazyRows;
 struct IndexState;
 
 struct OverviewMetrics {

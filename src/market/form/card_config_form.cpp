@@ -3,6 +3,7 @@
 #include "kit/buttons.h"
 #include "kit/kit_widget.h"
 #include "kit/painting.h"
+#include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "market/form/card_form_metrics.h"
@@ -234,14 +235,12 @@ void CardConfigForm::buildMainPanel(QWidget* area)
     toggle->setOnTap([this] { toggleAdvanced(); });
     m_toggle = toggle;
     second->addWidget(toggle);
-    auto* tags = new QScrollArea(panel);
+    auto* tags = makeTransparentScrollArea(panel);
     tags->setObjectName(QStringLiteral("valueTags"));
-    tags->setFrameShape(QFrame::NoFrame);
     tags->setWidgetResizable(true);
     tags->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tags->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tags->setFixedHeight(28);
-    tags->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
     m_tagStrip = new QWidget;
     m_tagRow = new QHBoxLayout(m_tagStrip);
     m_tagRow->setContentsMargins(0, 0, 0, 0);
@@ -249,7 +248,6 @@ void CardConfigForm::buildMainPanel(QWidget* area)
     tags->setWidget(m_tagStrip);
     // QScrollArea fills what it is given; the tags lie on the panel's own fill.
     m_tagStrip->setAutoFillBackground(false);
-    tags->viewport()->setAutoFillBackground(false);
     second->addWidget(tags, 1);
     m_counter = new LengthCounter(panel);
     second->addWidget(m_counter);

@@ -3,6 +3,7 @@
 #include "kit/buttons.h"
 #include "kit/kit_widget.h"
 #include "kit/popover.h"
+#include "kit/scroll_frame.h"
 #include "kit/text_fields.h"
 #include "kit/theme.h"
 #include "market/card_form_model.h"
@@ -709,15 +710,12 @@ ConfigSingleSelectField::ConfigSingleSelectField(AIConfig config, CardFormModel&
                     item->setOnTap([this, i] { choose(i); });
                     column->addWidget(item);
                 }
-                auto* scroller = new QScrollArea;
+                auto* scroller = makeTransparentScrollArea();
                 scroller->setObjectName(QStringLiteral("selectList"));
-                scroller->setFrameShape(QFrame::NoFrame);
                 scroller->setWidgetResizable(true);
                 scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                 scroller->setWidget(list);
                 list->setAutoFillBackground(false);
-                scroller->viewport()->setAutoFillBackground(false);
-                scroller->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
                 scroller->setFixedSize(m_dropdown->width(),
                                        std::min(list->sizeHint().height(), M::kDropdownListMax - 12));
                 return scroller;

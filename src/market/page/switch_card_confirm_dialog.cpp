@@ -5,9 +5,9 @@
 #include "kit/modal_panel.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
+#include "kit/toggle_switch.h"
 #include "market/page/market_page_metrics.h"
 #include "market/page/market_painting.h"
-#include "settings/toggle_switch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -62,7 +62,7 @@ SwitchCardConfirmDialog::SwitchCardConfirmDialog(std::function<void(bool)> onCon
     AppText::Options rowStyle;
     rowStyle.fontSize = 14;
     row->addWidget(new AppText(QStringLiteral("不再提示"), rowStyle, m_row), 1);
-    m_switch = new settings::ToggleSwitch(false, [this](bool) { toggleDontAskAgain(); }, m_row);
+    m_switch = new ToggleSwitch(false, [this](bool) { toggleDontAskAgain(); }, m_row);
     row->addWidget(m_switch);
     column->addWidget(m_row);
 

@@ -11,11 +11,8 @@
 namespace ltt {
 class AppButton;
 class FlatTextButton;
-} // namespace ltt
-
-namespace ltt::settings {
 class ToggleSwitch;
-}
+} // namespace ltt
 
 namespace ltt::market {
 
@@ -31,7 +28,7 @@ public:
     bool dontAskAgain() const { return m_dontAskAgain; }
     void toggleDontAskAgain();
     QWidget* dontAskRow() const { return m_row; }
-    settings::ToggleSwitch* dontAskSwitch() const { return m_switch; }
+    ToggleSwitch* dontAskSwitch() const { return m_switch; }
     FlatTextButton* cancelButton() const { return m_cancel; }
     AppButton* continueButton() const { return m_continue; }
 
@@ -43,7 +40,7 @@ private:
     std::function<void(bool)> m_onContinue;
     bool m_dontAskAgain = false;
     QWidget* m_row;
-    settings::ToggleSwitch* m_switch;
+    ToggleSwitch* m_switch;
     FlatTextButton* m_cancel;
     AppButton* m_continue;
 };

@@ -5,6 +5,7 @@
 #include "editor/convert/document_export.h"
 #include "kit/buttons.h"
 #include "kit/popover.h"
+#include "kit/scroll_frame.h"
 #include "kit/theme.h"
 #include "kit/toasts.h"
 #include "market/result_edit/result_actions.h"
@@ -127,13 +128,10 @@ ResultActionBar::ResultActionBar(creation::QdwIMAiCardCallRecord record, QString
     if (m_record.validGenerateChars > 0)
         m_cost->setToolTip(costNoteTooltip());
     tailRow->addWidget(m_cost);
-    auto* scroller = new QScrollArea(this);
-    scroller->setFrameShape(QFrame::NoFrame);
+    auto* scroller = makeTransparentScrollArea(this);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->viewport()->setAutoFillBackground(false);
-    scroller->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
 
     scroller->setWidget(tail);
     // setWidget fills the widget's background; the row shows the card behind it.

@@ -3,7 +3,6 @@
 #include "kit/app_text.h"
 #include "publish/controls/control_metrics.h"
 
-#include <QPainter>
 
 namespace ltt::publish {
 
@@ -53,21 +52,6 @@ std::vector<FloatingOptionRow> optionRows(const DropdownItems& items, const QStr
         rows.push_back(row);
     }
     return rows;
-}
-
-RoundedPanel::RoundedPanel(std::function<RoundedLook()> look, QWidget* parent) : QWidget(parent), m_look(std::move(look))
-{
-}
-
-void RoundedPanel::paintEvent(QPaintEvent*)
-{
-    const RoundedLook look = m_look();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(look.border, look.borderWidth));
-    p.setBrush(look.fill);
-    const double inset = look.borderWidth / 2;
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), look.radius, look.radius);
 }
 
 void dismissFloatingList(QPointer<FloatingOptionList>& list)

@@ -32,25 +32,6 @@ void setFieldErrorLine(AppText* line, const QString& text);
 [[nodiscard]] std::vector<FloatingOptionRow> optionRows(const DropdownItems& items, const QString& typed,
                                                         const DropdownItems& selection);
 
-// A rounded box: fill and hairline asked for at each paint, so that they follow the theme.
-struct RoundedLook {
-    QColor fill;
-    QColor border;
-    double borderWidth = 1;
-    double radius = 8;
-};
-
-class RoundedPanel : public QWidget {
-public:
-    explicit RoundedPanel(std::function<RoundedLook()> look, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    std::function<RoundedLook()> m_look;
-};
-
 // Closes an open floating list; safe from inside the list's own click.
 void dismissFloatingList(QPointer<FloatingOptionList>& list);
 

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "kit/app_text.h"
 #include "kit/buttons.h"
+#include "kit/rounded_panel.h"
 #include "kit/text_fields.h"
 #include "kit/theme.h"
 #include "models/json.h"

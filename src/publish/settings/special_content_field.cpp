@@ -8,6 +8,7 @@
 #include "kit/buttons.h"
 #include "kit/kit_widget.h"
 #include "kit/modal_panel.h"
+#include "kit/scroll_frame.h"
 #include "kit/theme.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/settings/content_field_lookups.h"
@@ -130,10 +131,8 @@ private:
 XhsStickerGrid::XhsStickerGrid(std::function<void(const QString&)> onPick, QWidget* parent)
     : QWidget(parent), m_onPick(std::move(onPick))
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = makeTransparentScrollArea(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* body = new QWidget();
     body->setAutoFillBackground(false);
     auto* grid = new QGridLayout(body);

@@ -4,6 +4,7 @@
 #include "kit/kit_widget.h"
 #include "kit/overlay.h"
 #include "kit/painting.h"
+#include "kit/scroll_frame.h"
 #include "kit/theme.h"
 
 #include <QApplication>
@@ -227,14 +228,12 @@ void SuggestionList::showSuggestionOverlay()
     card->setGeometry(anchor.x() - margin, anchor.y() - margin, width() + 2 * margin, m_settings.listHeight + 2 * margin);
     auto* frame = new QVBoxLayout(card);
     frame->setContentsMargins(margin, margin + 4, margin, margin + 4);
-    auto* scroll = new QScrollArea(card);
+    auto* scroll = makeTransparentScrollArea(card);
     // A click in the list must leave the focus in the text box, which sends its text when it
     // loses it.
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget();
     body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
@@ -260,7 +259,6 @@ void SuggestionList::showSuggestionOverlay()
     }
     column->addStretch();
     scroll->setWidget(body);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     frame->addWidget(scroll);
     card->show();

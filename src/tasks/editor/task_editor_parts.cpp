@@ -4,7 +4,6 @@
 #include "tasks/editor/core/task_editor_rules.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,7 +11,7 @@
 
 namespace ltt::tasks {
 
-TapBox::TapBox(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+TapBox::TapBox(std::function<void()> onTap, QWidget* parent) : PressableWidget(parent), m_onTap(std::move(onTap))
 {
     setCursor(Qt::PointingHandCursor);
 }
@@ -33,18 +32,9 @@ void TapBox::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(box, m_look.radius, m_look.radius);
 }
 
-void TapBox::mousePressEvent(QMouseEvent* event)
+void TapBox::onTap()
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void TapBox::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool tapped = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (tapped && isEnabled() && m_onTap) {
+    if (isEnabled() && m_onTap) {
         // The tap may rebuild the box's parent: run it on a copy.
         const std::function<void()> onTap = m_onTap;
         onTap();

@@ -3,6 +3,8 @@
 // Small pieces the sections share: a rounded box that can be tapped, the tile grid whose tiles
 // share each row evenly, a round avatar or logo disc, and the look of texts and cards.
 
+#include "kit/pressable_widget.h"
+
 #include <QColor>
 #include <QLayout>
 #include <QWidget>
@@ -20,7 +22,7 @@ struct BoxLook {
 };
 
 // A rounded box with children; a tap anywhere on it calls onTap unless it is disabled.
-class TapBox : public QWidget {
+class TapBox : public PressableWidget {
     Q_OBJECT
 public:
     explicit TapBox(std::function<void()> onTap = {}, QWidget* parent = nullptr);
@@ -30,13 +32,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
+    // The box's look does not follow the pointer.
+    void hoverChanged() override {}
+    void onTap() override;
 
 private:
     std::function<void()> m_onTap;
     BoxLook m_look;
-    bool m_pressed = false;
 };
 
 // Tiles of equal width, W / floor(W / 100), in rows 8 px apart and 90 px high.

@@ -15,9 +15,9 @@
 #include "kit/overlay.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
+#include "kit/toggle_switch.h"
 #include "kit/wrap_layout.h"
 #include "models/value_record.h"
-#include "settings/toggle_switch.h"
 #include "tasks/editor/core/task_editor_model.h"
 #include "tasks/editor/core/task_editor_rules.h"
 #include "tasks/editor/task_editor_metrics.h"
@@ -368,7 +368,7 @@ void TaskEditorSections::buildPublish()
     row->addWidget(glyph);
     m_publishLabel = makeText(QStringLiteral("发布到自媒体平台"), 15, 400, c.text, m_publishRow);
     row->addWidget(m_publishLabel, 1);
-    m_publishSwitch = new settings::ToggleSwitch(false, [this](bool) { m_model->onAccountToggled(QString()); }, m_publishRow);
+    m_publishSwitch = new ToggleSwitch(false, [this](bool) { m_model->onAccountToggled(QString()); }, m_publishRow);
     row->addWidget(m_publishSwitch);
     layout->addWidget(m_publishRow);
 
@@ -642,7 +642,7 @@ void TaskEditorSections::buildSwitches()
     auto* row = new QHBoxLayout(m_switches);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(M::kSwitchGap);
-    const auto tile = [&](const QString& label, const QString& icon, TapBox*& box, settings::ToggleSwitch*& toggle,
+    const auto tile = [&](const QString& label, const QString& icon, TapBox*& box, ToggleSwitch*& toggle,
                           std::function<void()> onTap, std::function<void(bool)> onSwitch) {
         box = new TapBox(std::move(onTap), m_switches);
         box->setLook({c.card, c.border, double(M::kCardRadius)});
@@ -655,7 +655,7 @@ void TaskEditorSections::buildSwitches()
         glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(glyph);
         line->addWidget(makeText(label, 14, 600, c.text, box), 1);
-        toggle = new settings::ToggleSwitch(false, std::move(onSwitch), box);
+        toggle = new ToggleSwitch(false, std::move(onSwitch), box);
         line->addWidget(toggle);
         row->addWidget(box, 1);
     };

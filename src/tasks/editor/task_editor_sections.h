@@ -22,11 +22,9 @@ class QVariantAnimation;
 class QVBoxLayout;
 
 namespace ltt {
-class UserBloc;
 class KeyValueStorage;
-namespace settings {
 class ToggleSwitch;
-}
+class UserBloc;
 } // namespace ltt
 
 namespace ltt::templates {
@@ -80,8 +78,8 @@ public:
     QWidget* switchesRow() const { return m_switches; }
     TapBox* webSearchTile() const { return m_webTile; }
     TapBox* imageTile() const { return m_imageTile; }
-    settings::ToggleSwitch* webSearchSwitch() const { return m_webSwitch; }
-    settings::ToggleSwitch* imageSwitch() const { return m_imageSwitch; }
+    ToggleSwitch* webSearchSwitch() const { return m_webSwitch; }
+    ToggleSwitch* imageSwitch() const { return m_imageSwitch; }
     creation::CreationConfigForm* configForm() const { return m_configForm; }
     creation::CreationDomainPicker* domainPicker() const { return m_domainPicker; }
     templates::TemplatePickerDialog* templatePicker() const { return m_templatePicker; }
@@ -125,7 +123,7 @@ private:
     std::vector<TapBox*> m_chips;
     TapBox* m_publishRow = nullptr;
     QLabel* m_publishLabel = nullptr;
-    settings::ToggleSwitch* m_publishSwitch = nullptr;
+    ToggleSwitch* m_publishSwitch = nullptr;
     QWidget* m_publishArea = nullptr;
     QVBoxLayout* m_publishLayout = nullptr;
     std::vector<TapBox*> m_accountTiles;
@@ -143,8 +141,8 @@ private:
     QWidget* m_switches = nullptr;
     TapBox* m_webTile = nullptr;
     TapBox* m_imageTile = nullptr;
-    settings::ToggleSwitch* m_webSwitch = nullptr;
-    settings::ToggleSwitch* m_imageSwitch = nullptr;
+    ToggleSwitch* m_webSwitch = nullptr;
+    ToggleSwitch* m_imageSwitch = nullptr;
     creation::CreationConfigForm* m_configForm = nullptr;
     creation::CreationDomainPicker* m_domainPicker = nullptr;
     templates::TemplatePickerDialog* m_templatePicker = nullptr;

@@ -2,6 +2,7 @@
 
 #include "kit/app_text.h"
 #include "kit/buttons.h"
+#include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "tasks/planned/calendar_layout.h"
@@ -209,11 +210,8 @@ CalendarMonthGrid::CalendarMonthGrid(MonthGridCallbacks callbacks, QWidget* pare
     auto* weekdays = new WeekdayRow(this);
     weekdays->setObjectName(QStringLiteral("calendarWeekdays"));
     column->addWidget(weekdays);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = makeTransparentScrollArea(this);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_body = new QWidget;
     m_body->setAutoFillBackground(false);
     m_scroll->setWidget(m_body);

@@ -1,6 +1,7 @@
 #include "tasks/planned/planned_creation_guide.h"
 
 #include "kit/app_text.h"
+#include "kit/scroll_frame.h"
 #include "tasks/planned/planned_views.h"
 #include "kit/buttons.h"
 #include "kit/modal_panel.h"
@@ -364,11 +365,8 @@ void PlannedCreationGuide::rebuildPage()
     m_imagePaneHeight = 0;
     QWidget* content = nullptr;
     if (page.closingPage) {
-        auto* scroll = new QScrollArea(m_pageHost);
-        scroll->setFrameShape(QFrame::NoFrame);
+        auto* scroll = makeTransparentScrollArea(m_pageHost);
         scroll->setWidgetResizable(true);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll->viewport()->setAutoFillBackground(false);
         auto* inner = new QWidget;
         inner->setMaximumWidth(800);
         auto* column = new QVBoxLayout(inner);
@@ -401,11 +399,8 @@ void PlannedCreationGuide::rebuildPage()
         inner->setAutoFillBackground(false);
         content = scroll;
     } else if (m_narrow) {
-        auto* scroll = new QScrollArea(m_pageHost);
-        scroll->setFrameShape(QFrame::NoFrame);
+        auto* scroll = makeTransparentScrollArea(m_pageHost);
         scroll->setWidgetResizable(true);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll->viewport()->setAutoFillBackground(false);
         auto* inner = new QWidget;
         auto* column = new QVBoxLayout(inner);
         column->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "kit/app_text.h"
 #include "kit/buttons.h"
 #include "kit/layout_items.h"
+#include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "tasks/planned/planned_task_display.h"
@@ -264,12 +265,9 @@ void PlannedTaskListPanel::rebuildList()
         listColumn->setContentsMargins(0, 0, 0, 0);
         listColumn->setSpacing(8);
         // One scroll area for the panel's life: a refill keeps where the user had scrolled to.
-        m_scroll = new QScrollArea(m_list);
-        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll = makeTransparentScrollArea(m_list);
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        m_scroll->viewport()->setAutoFillBackground(false);
         m_items = new QWidget;
         auto* itemsColumn = new QVBoxLayout(m_items);
         itemsColumn->setContentsMargins(0, 0, 6, 0);

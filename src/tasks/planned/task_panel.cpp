@@ -5,6 +5,7 @@
 #include "kit/buttons.h"
 #include "kit/modal_panel.h"
 #include "kit/rich_text.h"
+#include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "kit/wrap_layout.h"
@@ -130,12 +131,9 @@ TaskPanel::TaskPanel(TaskPanelInputs inputs, QWidget* parent) : QWidget(parent),
     addAction(QStringLiteral("关闭"), QStringLiteral("assets/icons/planned/close.svg"), [this] { closePanel(); });
     column->addWidget(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = makeTransparentScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 16, 16, 16);

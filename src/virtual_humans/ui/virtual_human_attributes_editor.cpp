@@ -488,7 +488,7 @@ void VirtualHumanAttributesEditor::showFillInOverlay()
 {
     hideGenerationOverlay(m_overlay);
     QPointer<VirtualHumanAttributesEditor> self(this);
-    m_overlay = publish::showGenerationOverlay(this, QStringLiteral("正在生成角色属性..."), [self] {
+    m_overlay = showGenerationOverlay(this, QStringLiteral("正在生成角色属性..."), [self] {
         if (self)
             self->onFillInTimeout();
     }, m_tickerFactory ? m_tickerFactory() : nullptr);

@@ -8,7 +8,7 @@
 #include "virtual_humans/virtual_human.h"
 #include "virtual_humans/virtual_human_making.h"
 
-#include "publish/controls/generation_progress_overlay.h"
+#include "kit/generation_progress_overlay.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -96,8 +96,8 @@ public:
 
     void fillPropertyWithAI();
     // Tests drive the fill-in overlay's countdown by hand.
-    void setCountdownTickerFactory(std::function<publish::CountdownTicker*()> factory) { m_tickerFactory = std::move(factory); }
-    publish::GenerationProgressOverlay* overlay() const { return m_overlay; }
+    void setCountdownTickerFactory(std::function<CountdownTicker*()> factory) { m_tickerFactory = std::move(factory); }
+    GenerationProgressOverlay* overlay() const { return m_overlay; }
 
 Q_SIGNALS:
     // After each fill-in has ended, whatever it did.
@@ -129,8 +129,8 @@ private:
     VirtualHumanProperty m_property;
     bool m_expanded;
     bool m_generating = false;
-    publish::GenerationOverlayEntry m_overlay;
-    std::function<publish::CountdownTicker*()> m_tickerFactory;
+    GenerationOverlayEntry m_overlay;
+    std::function<CountdownTicker*()> m_tickerFactory;
 
     QWidget* m_header;
     AppButton* m_ai;

@@ -9,14 +9,13 @@
 #include "workspace/ui/files_tab_bar.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace ltt::workspace {
 
 using M = FilesPageMetrics;
 
-AddFileButton::AddFileButton(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+AddFileButton::AddFileButton(std::function<void()> onTap, QWidget* parent) : PressableWidget(parent), m_onTap(std::move(onTap))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 10, 6);
@@ -48,42 +47,13 @@ void AddFileButton::tap()
 
 void AddFileButton::paintEvent(QPaintEvent*)
 {
-    if (!m_hovered && !m_pressed)
+    if (!isHovered() && !isPressed())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(applicationTheme().primaryColor, m_pressed ? 0.16 : 0.08));
+    painter.setBrush(withAlpha(applicationTheme().primaryColor, isPressed() ? 0.16 : 0.08));
     painter.drawRoundedRect(rect(), 6, 6);
-}
-
-void AddFileButton::enterEvent(QEnterEvent*)
-{
-    m_hovered = true;
-    update();
-}
-
-void AddFileButton::leaveEvent(QEvent*)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-}
-
-void AddFileButton::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-}
-
-void AddFileButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = std::exchange(m_pressed, false);
-    update();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
 }
 
 FilesPageHeader::FilesPageHeader(std::function<void()> onAddFile, QWidget* parent) : QWidget(parent)

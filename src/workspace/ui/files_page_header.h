@@ -3,6 +3,8 @@
 // The header row of the files page: the category tabs, the add-file control, and the cloud
 // usage view at the end, over a 1 px divider.
 
+#include "kit/pressable_widget.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -18,7 +20,7 @@ class CloudUsageView;
 class FilesTabBar;
 
 // An ink-well row: the add-file glyph and "添加文件" in the primary colour.
-class AddFileButton : public QWidget {
+class AddFileButton : public PressableWidget {
     Q_OBJECT
 public:
     explicit AddFileButton(std::function<void()> onTap, QWidget* parent = nullptr);
@@ -26,10 +28,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
+    void pressChanged() override { update(); }
+    void onTap() override { tap(); }
 
 private:
     void applyTheme();
@@ -37,8 +37,6 @@ private:
     std::function<void()> m_onTap;
     SvgIcon* m_icon;
     AppText* m_label;
-    bool m_hovered = false;
-    bool m_pressed = false;
 };
 
 class FilesPageHeader : public QWidget {

@@ -3,6 +3,7 @@
 #include "kit/app_text.h"
 #include "kit/buttons.h"
 #include "kit/kit_widget.h"
+#include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "workspace/resource_formatting.h"
@@ -235,15 +236,12 @@ QWidget* ResourceDetailPanel::buildActions(bool scrollable)
     layout->addStretch(1);
     if (!scrollable)
         return row;
-    auto* scroll = new QScrollArea(m_body);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = makeTransparentScrollArea(m_body);
     scroll->setWidget(row);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(buttonSizeMetrics(ButtonSize::small).height + 8);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     row->setAutoFillBackground(false);
     return scroll;
 }

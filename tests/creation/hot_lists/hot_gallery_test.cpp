@@ -1,8 +1,8 @@
 #include "hot_window_fixture.h"
 
-#include "creation/hot_lists/lazy_rows.h"
 #include "desktop/embedded_browser_controller.h"
 #include "kit/buttons.h"
+#include "kit/lazy_rows.h"
 #include "kit/popover.h"
 #include "support/screenshots.h"
 

@@ -4,7 +4,7 @@
 #include "creation/input/ui/image_placement_preview.h"
 #include "kit/buttons.h"
 #include "kit/overlay.h"
-#include "settings/toggle_switch.h"
+#include "kit/toggle_switch.h"
 
 namespace ltt::creation::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "creation/input/ui/creation_domain_picker.h"
 #include "kit/app_chip.h"
 #include "kit/choice_controls.h"
-#include "settings/toggle_switch.h"
+#include "kit/toggle_switch.h"
 
 #include <QSlider>
 

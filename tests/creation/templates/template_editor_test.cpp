@@ -256,7 +256,7 @@ TEST_F(TemplateEditorTest, aSuccessfulExtractionClosesDialogAndEditorThenReloads
     ASSERT_TRUE(spinUntil([&] { return toastTexts().contains("AI 创建模版成功"); })) << toastTexts().join(", ").toStdString();
     EXPECT_TRUE(m_panel.isNull() || m_panel->isClosed());
     for (QWidget* entry : Overlay::of(m_window.get())->entries())
-        EXPECT_EQ(qobject_cast<publish::GenerationProgressOverlay*>(entry), nullptr);
+        EXPECT_EQ(qobject_cast<GenerationProgressOverlay*>(entry), nullptr);
     const Json body = m_backend.requests("/api/v1/article-templates/generate").at(0).json();
     EXPECT_EQ(body, (Json {{"content", typed.toStdString()}, {"domain_id", "1"}}));
     ASSERT_TRUE(waitForRequests("/api/v1/user-article-templates", 1));
@@ -306,7 +306,7 @@ TEST_F(TemplateEditorTest, aFailureAfterTheTimeoutShowsBothToastsAndNoOverlayOut
     // A second request is under way when the editor's panel goes: its overlay goes with it.
     m_release = false;
     click(dialog->generateButton());
-    QPointer<publish::GenerationProgressOverlay> overlay = editor->generationOverlay().data();
+    QPointer<GenerationProgressOverlay> overlay = editor->generationOverlay().data();
     ASSERT_TRUE(overlay);
     m_panel->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

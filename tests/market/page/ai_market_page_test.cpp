@@ -2,6 +2,7 @@
 // asks, what "不再提示" stores, which panel a card gets and which card a new page starts with.
 
 #include "kit/buttons.h"
+#include "kit/toggle_switch.h"
 #include "local-backend/ai_writing_routes.h"
 #include "market/page/ai_card_tile.h"
 #include "market/page/card_list_column.h"
@@ -9,7 +10,6 @@
 #include "market/page/market_list_row.h"
 #include "market/page/switch_card_confirm_dialog.h"
 #include "market_page_fixture.h"
-#include "settings/toggle_switch.h"
 #include "shell/route_table.h"
 
 #include <QTest>

@@ -6,10 +6,10 @@
 #include "gallery_support.h"
 
 #include "kit/choice_controls.h"
+#include "kit/generation_progress_overlay.h"
 #include "kit/theme.h"
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/floating_option_list.h"
-#include "publish/controls/generation_progress_overlay.h"
 #include "publish/controls/lookup_fields.h"
 #include "publish/controls/multi_select_field.h"
 #include "publish/controls/publish_time_field.h"

@@ -1,5 +1,6 @@
 #include "detail_fixture.h"
 
+#include "kit/toggle_switch.h"
 #include "studio/capabilities/capability_api.h"
 #include "studio/studios/ui/detail/studio_settings_tab.h"
 #include "studio/studios/ui/detail/system_capability_section.h"

@@ -3,6 +3,7 @@
 #include "kit/app_chip.h"
 #include "kit/app_text.h"
 #include "kit/buttons.h"
+#include "kit/toggle_switch.h"
 #include "studio/studios/studio_list_cubit.h"
 #include "studio/studios/ui/generation/auto_generate_studio_entry_card.h"
 #include "studio/studios/ui/generation/show_auto_generate_studio_result.h"

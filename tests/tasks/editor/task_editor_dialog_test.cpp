@@ -1,3 +1,4 @@
+#include "kit/toggle_switch.h"
 #include "tasks/editor/task_editor_dialog.h"
 
 #include "core/key_value_storage.h"
@@ -10,7 +11,6 @@
 #include "kit/buttons.h"
 #include "kit/modal_panel.h"
 #include "kit/theme.h"
-#include "settings/toggle_switch.h"
 #include "support/backend_test.h"
 #include "support/screenshots.h"
 #include "support/slider_drag.h"

@@ -5,6 +5,7 @@
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/input/ui/option_view_parts.h"
 #include "creation/topics/ui/topic_view_parts.h"
+#include "kit/toggle_switch.h"
 #include "kit/wrap_layout.h"
 #include "models/value_record.h"
 #include "kit/app_chip.h"
@@ -12,7 +13,6 @@
 #include "kit/buttons.h"
 #include "kit/choice_controls.h"
 #include "kit/theme.h"
-#include "settings/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -256,7 +256,7 @@ QWidget* CreationConfigForm::fieldBlock(const CreationConfigField& field)
         row->addWidget(title(block));
         row->addStretch(1);
         const auto isOn = [](const Json* value) { return value && value->is_boolean() && value->get<bool>(); };
-        auto* toggle = new settings::ToggleSwitch(isOn(stored), [this, key](bool value) { reportOption(key, value); }, block);
+        auto* toggle = new ToggleSwitch(isOn(stored), [this, key](bool value) { reportOption(key, value); }, block);
         m_switches[key] = toggle;
         row->addWidget(toggle);
         column->addLayout(row);
@@ -373,7 +373,7 @@ AppSelect* CreationConfigForm::dropdown(const QString& key) const
     return it == m_dropdowns.end() ? nullptr : it->second;
 }
 
-settings::ToggleSwitch* CreationConfigForm::switchControl(const QString& key) const
+ToggleSwitch* CreationConfigForm::switchControl(const QString& key) const
 {
     const auto it = m_switches.find(key);
     return it == m_switches.end() ? nullptr : it->second;

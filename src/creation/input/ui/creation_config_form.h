@@ -22,9 +22,7 @@ class QSlider;
 namespace ltt {
 class AppChip;
 class AppSelect;
-namespace settings {
 class ToggleSwitch;
-}
 } // namespace ltt
 
 namespace ltt::creation {
@@ -54,7 +52,7 @@ public:
     std::vector<AppChip*> valueChips(const QString& key) const;
     std::vector<AppChip*> categoryChips(const QString& key) const;
     AppSelect* dropdown(const QString& key) const;
-    settings::ToggleSwitch* switchControl(const QString& key) const;
+    ToggleSwitch* switchControl(const QString& key) const;
     QSlider* slider(const QString& key) const;
 
 private:
@@ -79,7 +77,7 @@ private:
     // The items the value chips of each multi_tag field stand for, in order.
     std::map<QString, std::vector<Json>> m_shownItems;
     std::map<QString, AppSelect*> m_dropdowns;
-    std::map<QString, settings::ToggleSwitch*> m_switches;
+    std::map<QString, ToggleSwitch*> m_switches;
     std::map<QString, QSlider*> m_sliders;
     bool m_shownExpanded = true;
     // One per field block, each bringing its controls to the maps held now.

@@ -3,6 +3,7 @@
 #include "creation/input/ui/creation_section_box.h"
 #include "creation/input/ui/image_placement_preview.h"
 #include "creation/topics/ui/topic_view_parts.h"
+#include "kit/toggle_switch.h"
 #include "kit/wrap_layout.h"
 #include "kit/app_text.h"
 #include "kit/buttons.h"
@@ -10,7 +11,6 @@
 #include "kit/pressable_widget.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
-#include "settings/toggle_switch.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -153,7 +153,7 @@ ImageGenerationSettingsDialog::ImageGenerationSettingsDialog(ImageSettingsDialog
                                      IconBlendMode::srcIn, m_header));
     headerRow->addWidget(dialogText(QStringLiteral("图片生成设置"), [] { return QColor(Qt::white); }, 16, 700, m_header));
     headerRow->addStretch(1);
-    m_headerSwitch = new settings::ToggleSwitch(m_current.enabled, [this](bool value) {
+    m_headerSwitch = new ToggleSwitch(m_current.enabled, [this](bool value) {
         change([value](ImageGenerationSettings& s) { s.enabled = value; });
     }, m_header);
     headerRow->addWidget(m_headerSwitch);
@@ -345,7 +345,7 @@ void ImageGenerationSettingsDialog::buildBody()
                                     14, 600, tile));
         texts->addWidget(dialogText(QStringLiteral("生成图片的宽高均乘以2"), [] { return appColors().secondaryText; }, 12, 400, tile));
         row->addLayout(texts, 1);
-        m_srSwitch = new settings::ToggleSwitch(on, [this](bool value) {
+        m_srSwitch = new ToggleSwitch(on, [this](bool value) {
             change([value](ImageGenerationSettings& s) { s.useSuperResolution = value; });
         }, tile);
         row->addWidget(m_srSwitch);

@@ -22,9 +22,7 @@ namespace ltt {
 class AppButton;
 class AppIconButton;
 class AppText;
-namespace settings {
 class ToggleSwitch;
-}
 } // namespace ltt
 
 namespace ltt::creation {
@@ -58,11 +56,11 @@ public:
     // The opening animation has run to its end.
     bool hasOpened() const;
 
-    settings::ToggleSwitch* headerSwitch() const { return m_headerSwitch; }
+    ToggleSwitch* headerSwitch() const { return m_headerSwitch; }
     QWidget* modeCard(const QString& key) const;
     QWidget* engineTile() const { return m_engineTile; }
     QWidget* superResolutionTile() const { return m_srTile; }
-    settings::ToggleSwitch* superResolutionSwitch() const { return m_srSwitch; }
+    ToggleSwitch* superResolutionSwitch() const { return m_srSwitch; }
     // Ids of the size chips shown, in order, and the chosen one (none when no chip is chosen).
     QStringList sizeChipIds() const;
     std::optional<QString> chosenSizeChip() const;
@@ -91,7 +89,7 @@ private:
     bool m_closing = false;
     QWidget* m_box;
     QWidget* m_header;
-    settings::ToggleSwitch* m_headerSwitch;
+    ToggleSwitch* m_headerSwitch;
     QScrollArea* m_scroll;
     QWidget* m_content = nullptr;
     QWidget* m_veil = nullptr;
@@ -99,7 +97,7 @@ private:
     std::map<QString, QWidget*> m_modeCards;
     QWidget* m_engineTile = nullptr;
     QWidget* m_srTile = nullptr;
-    settings::ToggleSwitch* m_srSwitch = nullptr;
+    ToggleSwitch* m_srSwitch = nullptr;
     std::vector<std::pair<QString, QWidget*>> m_sizeChips;
     QWidget* m_countCard = nullptr;
     AppIconButton* m_minus = nullptr;

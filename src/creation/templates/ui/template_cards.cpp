@@ -290,13 +290,10 @@ private:
 TemplateCardRow::TemplateCardRow(QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(TPM::kRowHeight);
-    m_area = new QScrollArea(this);
-    m_area->setFrameShape(QFrame::NoFrame);
+    m_area = makeTransparentScrollArea(this);
     m_area->setWidgetResizable(true);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_area->viewport()->setAutoFillBackground(false);
-    m_area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     QScrollBar* bar = m_area->horizontalScrollBar();
     bar->setSingleStep(24);
     connect(bar, &QScrollBar::valueChanged, this, &TemplateCardRow::updateScrollState);

@@ -8,11 +8,11 @@
 #include "kit/kit_widget.h"
 #include "kit/overlay.h"
 #include "kit/painting.h"
+#include "kit/rounded_panel.h"
 #include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "kit/toasts.h"
-#include "publish/controls/control_parts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -77,9 +77,9 @@ private:
     AppText* m_label;
 };
 
-publish::RoundedPanel* tintedBox(double radius, QWidget* parent)
+RoundedPanel* tintedBox(double radius, QWidget* parent)
 {
-    return new publish::RoundedPanel([radius] { return publish::RoundedLook {withAlpha(appColors().primary, 0.05), Qt::transparent, 0, radius}; },
+    return new RoundedPanel([radius] { return RoundedLook {withAlpha(appColors().primary, 0.05), Qt::transparent, 0, radius}; },
                                      parent);
 }
 

@@ -11,11 +11,11 @@
 #include "kit/kit_widget.h"
 #include "kit/modal_panel.h"
 #include "kit/overlay.h"
+#include "kit/rounded_panel.h"
 #include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "kit/toasts.h"
-#include "publish/controls/control_parts.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -67,7 +67,7 @@ private:
 
 QWidget* editorCard(const QString& icon, const QString& heading, QWidget* parent, QVBoxLayout** body)
 {
-    auto* card = new publish::RoundedPanel([] { return publish::RoundedLook {appColors().card, appColors().border, 1, double(TEM::kCardRadius)}; },
+    auto* card = new RoundedPanel([] { return RoundedLook {appColors().card, appColors().border, 1, double(TEM::kCardRadius)}; },
                                   parent);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(TEM::kCardPadding, 16, TEM::kCardPadding, TEM::kCardPadding);
@@ -309,7 +309,7 @@ QCoro::Task<> TemplateEditor::generate()
     m_generation = generation;
     setGenerating(true);
     hideGenerationOverlay(m_overlay);
-    m_overlay = publish::showGenerationOverlay(this, QStringLiteral("生成中..."), [self, generation] {
+    m_overlay = showGenerationOverlay(this, QStringLiteral("生成中..."), [self, generation] {
         if (self)
             self->timedOut(generation);
     }, m_tickerFactory ? m_tickerFactory() : nullptr);

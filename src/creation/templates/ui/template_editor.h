@@ -9,7 +9,7 @@
 
 #include "creation/templates/ai_article_template_bloc.h"
 #include "creation/templates/template_editor_controller.h"
-#include "publish/controls/generation_progress_overlay.h"
+#include "kit/generation_progress_overlay.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -55,9 +55,9 @@ public:
     AiExtractionDialog* aiDialog() const { return m_aiDialog; }
     TemplateTextField* sampleField() { return &m_sample; }
     bool isGenerating() const { return m_generating; }
-    const publish::GenerationOverlayEntry& generationOverlay() const { return m_overlay; }
+    const GenerationOverlayEntry& generationOverlay() const { return m_overlay; }
     // What moves the overlay's countdown; tests move it by hand.
-    void setCountdownTickerFactory(std::function<publish::CountdownTicker*()> factory) { m_tickerFactory = std::move(factory); }
+    void setCountdownTickerFactory(std::function<CountdownTicker*()> factory) { m_tickerFactory = std::move(factory); }
 
     void openIconPicker();
     // Opens the AI extraction dialog; when it has closed, however, reloads the points and the own
@@ -90,8 +90,8 @@ private:
     // timed-out request still ends with its toast, but leaves a newer one's overlay alone).
     quint64 m_generation = 0;
     quint64 m_generations = 0;
-    publish::GenerationOverlayEntry m_overlay;
-    std::function<publish::CountdownTicker*()> m_tickerFactory;
+    GenerationOverlayEntry m_overlay;
+    std::function<CountdownTicker*()> m_tickerFactory;
     QPointer<AiExtractionDialog> m_aiDialog;
     AppText* m_title;
     AppButton* m_ai = nullptr;

@@ -7,10 +7,10 @@
 #include "kit/kit_widget.h"
 #include "kit/modal_panel.h"
 #include "kit/painting.h"
+#include "kit/rounded_panel.h"
 #include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
-#include "publish/controls/control_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -241,7 +241,7 @@ KeyPointDialog::KeyPointDialog(const TemplateKeyPoint* point, QWidget* parent)
     m_example->bind(&m_exampleText);
     column->addWidget(m_example);
 
-    auto* box = new publish::RoundedPanel([] { return publish::RoundedLook {Qt::transparent, appColors().border, 1, 8}; }, fields);
+    auto* box = new RoundedPanel([] { return RoundedLook {Qt::transparent, appColors().border, 1, 8}; }, fields);
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(16, 12, 16, 12);
     boxColumn->setSpacing(10);

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "editor/ai/article_from_content.h"
 #include "kit/modal_panel.h"
+#include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "kit/toasts.h"
@@ -240,14 +241,11 @@ VersionHistoryBar::VersionHistoryBar(const std::vector<KnowledgeArtifact>& versi
         m_chips.push_back(chip);
     }
     chipRow->addStretch();
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = makeTransparentScrollArea();
     scroll->setWidget(chips);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll->viewport()->setAutoFillBackground(false);
     chips->setAutoFillBackground(false);
     chips->adjustSize();
     scroll->setFixedHeight(chips->sizeHint().height() + 8);

@@ -287,11 +287,9 @@ void MemberDetailView::setMember(const std::optional<StudioMember>& member)
         auto* column = new QVBoxLayout(m_detail);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
-        m_scroll = new QScrollArea;
+        m_scroll = makeTransparentScrollArea();
         m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         applyListScrollBehaviour(m_scroll);
         column->addWidget(m_scroll, 0);
         m_centre = new virtual_humans::CapabilityManagementCenter(

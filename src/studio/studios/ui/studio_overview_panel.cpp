@@ -211,10 +211,9 @@ void StudioOverviewPanel::rebuild()
     m_teamNames.clear();
     m_more = nullptr;
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = makeTransparentScrollArea();
     scroll->setWidgetResizable(true);
     applyListScrollBehaviour(scroll);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);

@@ -224,15 +224,12 @@ TaskFilterSidebar::TaskFilterSidebar(TaskFilterSidebarInputs inputs, QWidget* pa
     titleRow->addWidget(titleText, 1);
     column->addWidget(title);
 
-    m_scroll = new QScrollArea(m_column);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = makeTransparentScrollArea(m_column);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The kit's slim bar over the right edge stands in for the view's own.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applyListScrollBehaviour(m_scroll);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     column->addWidget(m_scroll, 1);
     m_scrollbar = new SlimScrollbar(m_scroll->verticalScrollBar(), 4, Qt::Vertical, std::nullopt, m_column);
     m_scroll->installEventFilter(this);

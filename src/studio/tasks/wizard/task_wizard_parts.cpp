@@ -4,6 +4,7 @@
 #include "kit/studio_palette.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
+#include "kit/toggle_switch.h"
 #include "kit/wrap_layout.h"
 #include "studio/capabilities/capability_type_icon.h"
 #include "studio/studios/generation/studio_generation_form.h"
@@ -401,16 +402,15 @@ void AdvancedModelSwitch::paintEvent(QPaintEvent*)
     p.drawText(QRectF(texts.left(), texts.top() + 26, texts.width(), texts.height() - 26), Qt::TextWordWrap,
                QStringLiteral("启用后积分消耗 x2，但可以获得更好的任务执行效果"));
 
-    const QColor trackColour = m_on ? blue : (pal.dark ? QColor(0x48, 0x48, 0x4A) : QColor(0xE5, 0xE7, 0xEB));
-    p.setPen(QPen(withAlpha(m_on ? blue : pal.outlineGrey, 0.3), 1.5));
-    p.setBrush(trackColour);
-    p.drawRoundedRect(track, 14, 14);
-    const QRectF knobBox(track.left() + 4 + 20 * knob, track.top() + 4, 20, 20);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 30));
-    p.drawEllipse(knobBox.translated(0, 1));
-    p.setBrush(Qt::white);
-    p.drawEllipse(knobBox);
+    SwitchLook look;
+    look.knobGap = 4;
+    look.onColour = [blue] { return blue; };
+    look.offColour = [dark = pal.dark] { return dark ? QColor(0x48, 0x48, 0x4A) : QColor(0xE5, 0xE7, 0xEB); };
+    look.blendsTrack = false;
+    look.borderWidth = 1.5;
+    look.borderColour = [blue, grey = pal.outlineGrey](bool on) { return withAlpha(on ? blue : grey, 0.3); };
+    look.knobShadow = true;
+    const QRectF knobBox = paintSwitch(p, track, look, m_on, knob);
     if (check > 0) {
         p.setOpacity(check);
         drawCheck(p, knobBox.adjusted(4, 4, -4, -4), blue, 1.8);

@@ -1,6 +1,7 @@
 #include "tools/diff/ui/file_list_panel.h"
 
 #include "kit/buttons.h"
+#include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "tools/diff/ui/comparison_palette.h"
@@ -291,12 +292,9 @@ void FileListPanel::build()
     const ComparisonPalette& palette = comparisonPalette(m_inputs.dark);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = makeTransparentScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     outer->addWidget(scroll);
     auto* body = new QWidget();
     body->setAutoFillBackground(false);

@@ -5,6 +5,7 @@
 #include "kit/buttons.h"
 #include "kit/choice_controls.h"
 #include "kit/modal_panel.h"
+#include "kit/scroll_frame.h"
 #include "kit/studio_palette.h"
 #include "kit/toasts.h"
 #include "studio/studios/studio_management_cubit.h"
@@ -231,11 +232,8 @@ CreateStudioDialog::CreateStudioDialog(std::optional<Studio> studio, StudioManag
     column->addWidget(detailDivider());
 
     m_body = new QStackedWidget;
-    auto* scroll = new QScrollArea;
+    auto* scroll = makeTransparentScrollArea();
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* form = new QWidget;
     form->setAttribute(Qt::WA_TranslucentBackground);

@@ -116,38 +116,18 @@ void DetailDialogSurface::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
-StudioSwitch::StudioSwitch(bool on, std::function<void(bool)> onToggle, QWidget* parent)
-    : KitButtonBase(parent), m_on(on)
+SwitchOptions studioSwitchOptions()
 {
-    setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
-    setOnTap([this, onToggle = std::move(onToggle)] {
-        if (onToggle)
-            onToggle(!m_on);
-    });
-}
-
-void StudioSwitch::setOn(bool on)
-{
-    if (m_on == on)
-        return;
-    m_on = on;
-    update();
-}
-
-void StudioSwitch::paintEvent(QPaintEvent*)
-{
-    const StudioPalette& palette = studioPalette();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_on ? accentBlue(palette) : detailFaded(palette.outlineGrey, 0.4));
-    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const double knob = track.height() - 4;
-    const double x = m_on ? track.right() - 2 - knob : track.left() + 2;
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    SwitchOptions options;
+    options.look.size = {40, 22};
+    options.look.onColour = [] { return accentBlue(studioPalette()); };
+    options.look.offColour = [] { return detailFaded(studioPalette().outlineGrey, 0.4); };
+    options.look.blendsTrack = false;
+    options.look.hoverTint = false;
+    options.look.focusRing = false;
+    options.look.slideMs = 0;
+    options.flipsBeforeAnswer = false;
+    return options;
 }
 
 } // namespace ltt::studio

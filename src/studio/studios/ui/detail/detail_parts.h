@@ -4,6 +4,7 @@
 // in a tinted square, a card, and the switch of the capability rows.
 
 #include "kit/buttons.h"
+#include "kit/toggle_switch.h"
 
 #include <QColor>
 #include <QString>
@@ -54,21 +55,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// An on/off switch; a tap asks `onToggle` for the other value and does not move by itself: the
-// owner shows the new value once it holds.
-class StudioSwitch : public KitButtonBase {
-    Q_OBJECT
-public:
-    StudioSwitch(bool on, std::function<void(bool)> onToggle, QWidget* parent = nullptr);
-    void setOn(bool on);
-    bool isOn() const { return m_on; }
-    QSize sizeHint() const override { return {40, 22}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    bool m_on;
-};
+// The capability rows' switch: 40 × 22 in the studio colours, without sliding; a tap asks for the
+// other value and does not move by itself: the owner shows the new value once it holds.
+[[nodiscard]] SwitchOptions studioSwitchOptions();
 
 } // namespace ltt::studio

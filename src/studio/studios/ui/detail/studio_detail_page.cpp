@@ -4,6 +4,7 @@
 #include "kit/app_text.h"
 #include "kit/buttons.h"
 #include "kit/layout_items.h"
+#include "kit/scroll_frame.h"
 #include "kit/studio_palette.h"
 #include "kit/toasts.h"
 #include "models/errors.h"
@@ -174,11 +175,8 @@ WorkspaceSidebar::WorkspaceSidebar(const Studio& studio, WorkspacePanel current,
     chipRow->addStretch(1);
     column->addLayout(chipRow);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = makeTransparentScrollArea();
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* inner = new QWidget;
     inner->setAttribute(Qt::WA_TranslucentBackground);

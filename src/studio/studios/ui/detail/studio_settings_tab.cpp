@@ -4,6 +4,7 @@
 #include "kit/app_text.h"
 #include "kit/buttons.h"
 #include "kit/modal_panel.h"
+#include "kit/scroll_frame.h"
 #include "kit/studio_palette.h"
 #include "kit/toasts.h"
 #include "kit/wrap_layout.h"
@@ -542,11 +543,8 @@ StudioSettingsTab::StudioSettingsTab(Studio studio, AIStudioCubit* page, std::fu
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
+    auto* scroll = makeTransparentScrollArea();
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     m_column = new QWidget;
     m_column->setAttribute(Qt::WA_TranslucentBackground);

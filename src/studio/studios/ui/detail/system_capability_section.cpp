@@ -48,7 +48,7 @@ SystemCapabilityRow::SystemCapabilityRow(const SystemCapability& capability, boo
     texts->addWidget(detailText(capability.displayName, 14, 600, palette.text));
     texts->addWidget(detailText(capability.description, 12, 400, palette.secondaryText, 2));
     row->addLayout(texts, 1);
-    m_switch = new StudioSwitch(enabled, std::move(onToggle));
+    m_switch = new ToggleSwitch(enabled, std::move(onToggle), studioSwitchOptions());
     row->addWidget(m_switch, 0, Qt::AlignVCenter);
 }
 

@@ -18,23 +18,22 @@ class QVBoxLayout;
 
 namespace ltt {
 class AppIconButton;
+class ToggleSwitch;
 }
 
 namespace ltt::studio {
-
-class StudioSwitch;
 
 class SystemCapabilityRow : public QWidget {
     Q_OBJECT
 public:
     SystemCapabilityRow(const SystemCapability& capability, bool enabled, std::optional<QString> enableId,
                         std::function<void(bool)> onToggle, QWidget* parent = nullptr);
-    StudioSwitch* toggle() const { return m_switch; }
+    ToggleSwitch* toggle() const { return m_switch; }
     QString capabilityId() const { return m_capabilityId; }
 
 private:
     QString m_capabilityId;
-    StudioSwitch* m_switch;
+    ToggleSwitch* m_switch;
 };
 
 class SystemCapabilitySection : public QWidget {

@@ -7,7 +7,6 @@
 #include "studio/studios/ui/generation/generation_view_parts.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -50,7 +49,7 @@ private:
 } // namespace
 
 AutoGenerateStudioEntryCard::AutoGenerateStudioEntryCard(std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), m_onTap(std::move(onTap)), m_pulse(new QVariantAnimation(this)), m_hoverAnimation(new QVariantAnimation(this))
+    : PressableWidget(parent), m_onTap(std::move(onTap)), m_pulse(new QVariantAnimation(this)), m_hoverAnimation(new QVariantAnimation(this))
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -106,13 +105,18 @@ double AutoGenerateStudioEntryCard::badgeOpacity() const
     return 0.5 + 0.5 * t;
 }
 
-void AutoGenerateStudioEntryCard::animateHover(bool hovered)
+void AutoGenerateStudioEntryCard::hoverChanged()
 {
-    m_hovered = hovered;
     m_hoverAnimation->stop();
     m_hoverAnimation->setStartValue(m_hover);
-    m_hoverAnimation->setEndValue(hovered ? 1.0 : 0.0);
+    m_hoverAnimation->setEndValue(isHovered() ? 1.0 : 0.0);
     m_hoverAnimation->start();
+}
+
+void AutoGenerateStudioEntryCard::onTap()
+{
+    if (m_onTap)
+        m_onTap();
 }
 
 // The pulse runs only while the card is on screen: the studio list keeps a hidden card for the
@@ -129,29 +133,6 @@ void AutoGenerateStudioEntryCard::hideEvent(QHideEvent*)
 {
     if (m_pulse->state() == QAbstractAnimation::Running)
         m_pulse->pause();
-}
-
-void AutoGenerateStudioEntryCard::enterEvent(QEnterEvent*)
-{
-    animateHover(true);
-}
-
-void AutoGenerateStudioEntryCard::leaveEvent(QEvent*)
-{
-    animateHover(false);
-}
-
-void AutoGenerateStudioEntryCard::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-}
-
-void AutoGenerateStudioEntryCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (tap && m_onTap)
-        m_onTap();
 }
 
 void AutoGenerateStudioEntryCard::paintEvent(QPaintEvent*)

@@ -4,6 +4,8 @@
 // pulsing "NEW" badge, the subtitle, a two-line explanation and the "点击开始创建" pill. The
 // pointer over it tints it and lifts it with a shadow; a tap anywhere calls onTap.
 
+#include "kit/pressable_widget.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -22,12 +24,11 @@ struct EntryCardMetrics {
     static constexpr double kRadius = 16;
 };
 
-class AutoGenerateStudioEntryCard : public QWidget {
+class AutoGenerateStudioEntryCard : public PressableWidget {
     Q_OBJECT
 public:
     explicit AutoGenerateStudioEntryCard(std::function<void()> onTap, QWidget* parent = nullptr);
 
-    bool isHovered() const { return m_hovered; }
     // 0.5 + 0.5 t, t running from 0 to 1 over 1.5 s and again.
     double badgeOpacity() const;
     double hoverValue() const { return m_hover; }
@@ -38,17 +39,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
+    void hoverChanged() override;
+    void onTap() override;
 
 private:
-    void animateHover(bool hovered);
-
     std::function<void()> m_onTap;
-    bool m_hovered = false;
-    bool m_pressed = false;
     double m_hover = 0;
     QVariantAnimation* m_pulse;
     QVariantAnimation* m_hoverAnimation;

@@ -5,13 +5,12 @@
 #include "kit/buttons.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
+#include "kit/toggle_switch.h"
 #include "kit/wrap_layout.h"
 #include "studio/capabilities/capability_type_icon.h"
 #include "studio/studios/ui/generation/generation_view_parts.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTextBlock>
@@ -20,43 +19,24 @@
 
 namespace ltt::studio {
 
-FormSwitch::FormSwitch(StudioFormTheme theme, QWidget* parent) : QWidget(parent), m_theme(std::move(theme))
+namespace {
+
+// The strategy switch: 44 × 26 in the form's colours, the track to the widget's edge, without sliding.
+SwitchOptions formSwitchOptions(const StudioFormTheme& theme)
 {
-    setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
+    SwitchOptions options;
+    options.look.size = {44, 26};
+    options.look.trackInset = 0;
+    options.look.onColour = [accent = theme.accent] { return accent; };
+    options.look.offColour = [border = theme.border] { return border; };
+    options.look.blendsTrack = false;
+    options.look.hoverTint = false;
+    options.look.focusRing = false;
+    options.look.slideMs = 0;
+    return options;
 }
 
-void FormSwitch::setOn(bool on)
-{
-    if (m_on == on)
-        return;
-    m_on = on;
-    update();
-    Q_EMIT toggled(on);
-}
-
-void FormSwitch::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_on ? m_theme.accent : m_theme.border);
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    p.setBrush(Qt::white);
-    const double knob = height() - 4;
-    p.drawEllipse(QRectF(m_on ? width() - knob - 2 : 2, 2, knob, knob));
-}
-
-void FormSwitch::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void FormSwitch::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        setOn(!m_on);
-}
+} // namespace
 
 StudioGenerationFormView::StudioGenerationFormView(StudioFormTheme theme, QWidget* parent)
     : QWidget(parent), m_theme(std::move(theme))
@@ -162,8 +142,7 @@ StudioGenerationFormView::StudioGenerationFormView(StudioFormTheme theme, QWidge
     m_strategySubtitle = generationText(QString(), 12, 400, m_theme.secondaryText);
     strategyLines->addWidget(m_strategySubtitle);
     strategyRow->addLayout(strategyLines, 1);
-    m_switch = new FormSwitch(m_theme);
-    connect(m_switch, &FormSwitch::toggled, this, [this](bool on) { setUseExistingVirtualHumans(on); });
+    m_switch = new ToggleSwitch(false, [this](bool on) { setUseExistingVirtualHumans(on); }, formSwitchOptions(m_theme));
     strategyRow->addWidget(m_switch);
     column->addWidget(strategy);
     refreshStrategy();
@@ -318,7 +297,7 @@ void StudioGenerationFormView::setMemberCount(int count)
 
 void StudioGenerationFormView::setUseExistingVirtualHumans(bool on)
 {
-    m_switch->setOn(on);
+    m_switch->setValue(on);
     if (m_useExisting == on)
         return;
     m_useExisting = on;

@@ -21,31 +21,10 @@ class QVBoxLayout;
 namespace ltt {
 class AppChip;
 class AppText;
+class ToggleSwitch;
 } // namespace ltt
 
 namespace ltt::studio {
-
-// A painted on/off switch.
-class FormSwitch : public QWidget {
-    Q_OBJECT
-public:
-    explicit FormSwitch(StudioFormTheme theme, QWidget* parent = nullptr);
-    bool isOn() const { return m_on; }
-    void setOn(bool on);
-    QSize sizeHint() const override { return {44, 26}; }
-
-Q_SIGNALS:
-    void toggled(bool on);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-
-private:
-    StudioFormTheme m_theme;
-    bool m_on = false;
-};
 
 class StudioGenerationFormView : public QWidget {
     Q_OBJECT
@@ -72,7 +51,7 @@ public:
     AppText* descriptionError() const { return m_descriptionError; }
     AppText* memberBadge() const { return m_memberBadge; }
     QSlider* memberSlider() const { return m_slider; }
-    FormSwitch* strategySwitch() const { return m_switch; }
+    ToggleSwitch* strategySwitch() const { return m_switch; }
     AppText* strategySubtitle() const { return m_strategySubtitle; }
     const std::vector<AppChip*>& capabilityChips() const { return m_chips; }
     AppText* selectedCountBadge() const { return m_selectedBadge; }
@@ -100,7 +79,7 @@ private:
     AppText* m_descriptionError;
     AppText* m_memberBadge;
     QSlider* m_slider;
-    FormSwitch* m_switch;
+    ToggleSwitch* m_switch;
     QWidget* m_strategyCard;
     AppText* m_strategySubtitle;
     QWidget* m_capabilityBox;

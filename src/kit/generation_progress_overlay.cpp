@@ -1,11 +1,11 @@
-#include "publish/controls/generation_progress_overlay.h"
+#include "kit/generation_progress_overlay.h"
 
 #include "kit/app_text.h"
 #include "kit/buttons.h"
 #include "kit/overlay.h"
+#include "kit/rounded_panel.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
-#include "publish/controls/control_parts.h"
 
 #include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace ltt::publish {
+namespace ltt {
 
 namespace {
 
@@ -244,6 +244,6 @@ void GenerationProgressOverlay::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-} // namespace ltt::publish
+} // namespace ltt
 
 #include "moc_generation_progress_overlay.cpp"

@@ -1,4 +1,4 @@
-#include "creation/hot_lists/lazy_rows.h"
+#include "kit/lazy_rows.h"
 
 #include "kit/scroll_frame.h"
 
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace ltt::hotlists {
+namespace ltt {
 
 LazyRows::LazyRows(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -148,6 +148,6 @@ bool LazyRows::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-} // namespace ltt::hotlists
+} // namespace ltt
 
 #include "moc_lazy_rows.cpp"

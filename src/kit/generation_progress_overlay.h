@@ -16,11 +16,9 @@
 class QTimer;
 
 namespace ltt {
+
 class AppText;
 class SvgIcon;
-}
-
-namespace ltt::publish {
 
 // What moves the countdown on: a one-second timer in the application, driven by hand in tests.
 class CountdownTicker : public QObject {
@@ -104,4 +102,4 @@ using GenerationOverlayEntry = QPointer<GenerationProgressOverlay>;
 // Removes the owner's entry and forgets it; with no entry it does nothing.
 void hideGenerationOverlay(GenerationOverlayEntry& owner);
 
-} // namespace ltt::publish
+} // namespace ltt

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-namespace ltt::hotlists {
+namespace ltt {
 
 class LazyRows : public QAbstractScrollArea {
     Q_OBJECT
@@ -52,4 +52,4 @@ private:
     int m_laidOutWidth = -1;
 };
 
-} // namespace ltt::hotlists
+} // namespace ltt

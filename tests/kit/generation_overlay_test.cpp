@@ -1,10 +1,9 @@
 // The generation countdown, moved on by hand.
 
-#include "control_test_support.h"
-
+#include "kit/generation_progress_overlay.h"
 #include "kit/overlay.h"
 #include "kit/theme.h"
-#include "publish/controls/generation_progress_overlay.h"
+#include "publish/controls/control_test_support.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -13,13 +12,13 @@
 
 #include "support/hand_ticker.h"
 
-namespace ltt::publish {
+namespace ltt {
 namespace {
 
 using ltt::test::HandTicker;
 
 struct CountdownFixture : testing::Test {
-    test::HostWindow window;
+    publish::test::HostWindow window;
     int timeouts = 0;
     QPointer<HandTicker> ticker = new HandTicker();
 
@@ -80,7 +79,7 @@ TEST_F(CountdownFixture, theLayerTakesTheClicksMeantForThePage)
     auto* button = window.host(new QPushButton(QStringLiteral("页面按钮")));
     QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
     show(120);
-    test::clickAt(&window, button->mapTo(&window, button->rect().center()));
+    publish::test::clickAt(&window, button->mapTo(&window, button->rect().center()));
     EXPECT_EQ(pressed, 0);
 }
 
@@ -112,4 +111,4 @@ TEST(CountdownFormatTest, minutesAndSecondsAndTheColours)
 }
 
 } // namespace
-} // namespace ltt::publish
+} // namespace ltt
