@@ -59,13 +59,19 @@ constexpr ColumnOption inside(std::string_view group)
 }
 
 // What a key should have held, for the message of a record that fails.
-enum class Expect { Text, Integer, Real, Boolean, TextList, Map, Object, List, ObjectList, Time };
+// TextListItem: a list whose element is not a text, for rules that word it apart from no list.
+enum class Expect { Text, Integer, Real, Boolean, TextList, TextListItem, Map, Object, List, ObjectList, Time };
 
 // A record's rules say how a key without a value reads, how integers read, how a nested record
 // reads, and how a failure reads: failure() for a key (the record's name goes before it),
 // notAnObject() whole. A family whose back end has rules of its own declares a struct of the
-// same members beside its records (kNestedFailurePassesOn: a nested record's failure is passed
-// on whole, without the outer record's name and key).
+// same members beside its records, and may add:
+//   kNestedFailurePassesOn  a nested record's failure is passed on whole, without the outer
+//                           record's name and key;
+//   kRecordNamed = false    a failure is not prefixed with the record's name;
+//   missing(key, expected)  the failure of a key that must hold a value and has none.
+// A record may name itself for notAnObject() in the family's words (kReadName, "a creation");
+// otherwise its type name is used.
 //
 // The publishing records' rules: a key of a member that is not optional must hold a value, an
 // integer may arrive as a float and is cut toward zero, and a nested record fails in its own

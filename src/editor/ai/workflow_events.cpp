@@ -345,6 +345,16 @@ Json cardCallRecordToJson(const QdwIMAiCardCallRecord& record)
                  {"created_at", toStd(record.createdAt)}};
 }
 
+QdwIMAiCardCallRecord QdwIMAiCardCallRecord::fromJson(const Json& object)
+{
+    return cardCallRecordFromJson(object);
+}
+
+Json QdwIMAiCardCallRecord::toJson() const
+{
+    return cardCallRecordToJson(*this);
+}
+
 std::optional<QString> workflowFailure(const WorkflowFinishedData& data)
 {
     if (!data.error.trimmed().isEmpty())

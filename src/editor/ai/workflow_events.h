@@ -207,6 +207,10 @@ struct QdwIMAiCardCallRecord {
     // A task the back end gave up on: polling it further finds nothing new.
     [[nodiscard]] bool hasFailed() const { return status == u"failed"; }
 
+    // cardCallRecordFromJson and cardCallRecordToJson, for the records that hold one.
+    static QdwIMAiCardCallRecord fromJson(const Json& object);
+    Json toJson() const;
+
     LTT_FIELDS(QdwIMAiCardCallRecord, id, userId, cardId, status, theme, like, validGenerateChars,
                finalDeductionPower, rawRequest, rawResponse, createdAt)
     friend bool operator==(const QdwIMAiCardCallRecord&, const QdwIMAiCardCallRecord&) = default;
