@@ -160,11 +160,20 @@ TextListRead readTextList(const Json& value, QStringList& field)
     return TextListRead::Read;
 }
 
-bool readLeaf(const Json& value, unsigned, Json& field)
+bool readLeaf(const Json& value, unsigned flags, Json& field)
 {
-    if (!value.is_object())
+    if (!value.is_object() && !(flags & AnyValue))
         return false;
     field = value;
+    return true;
+}
+
+bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field)
+{
+    if (value.is_array())
+        field.assign(value.begin(), value.end());
+    else if (!(flags & OtherKindAsDefault))
+        return false;
     return true;
 }
 
@@ -206,6 +215,11 @@ Json leafJson(const QStringList& field)
 Json leafJson(const Json& field)
 {
     return field;
+}
+
+Json leafJson(const std::vector<Json>& field)
+{
+    return Json(field);
 }
 
 Json leafJson(const QDateTime& field)

@@ -31,10 +31,7 @@ concept TableRecord = requires { typename T::RecordRules; };
 // A record of its own reading, with fromJson answering a result (a bound account) or the
 // record itself, throwing for a failure (a call record).
 template <typename T>
-concept ForeignRecord = !TableRecord<T> && requires(const Json& json, const T& value) {
-    T::fromJson(json);
-    value.toJson();
-} && (std::is_same_v<std::remove_cvref_t<decltype(T::fromJson(std::declval<const Json&>()))>, T> || requires(const Json& json) {
+concept ForeignRecord = !TableRecord<T> && requires(const Json& json) { T::fromJson(json); } && (std::is_same_v<std::remove_cvref_t<decltype(T::fromJson(std::declval<const Json&>()))>, T> || requires(const Json& json) {
     { T::fromJson(json).ok() } -> std::convertible_to<bool>;
 });
 
@@ -106,6 +103,7 @@ bool readLeaf(const Json& value, unsigned flags, bool& field);
 enum class TextListRead { Read, NotAList, NotATextItem };
 TextListRead readTextList(const Json& value, QStringList& field);
 bool readLeaf(const Json& value, unsigned flags, Json& field);
+bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field);
 bool readLeaf(const Json& value, unsigned flags, QDateTime& field);
 // A wire text, or none when the value is of another kind.
 std::optional<QString> wireText(const Json& value);
@@ -118,6 +116,7 @@ Json leafJson(double field);
 Json leafJson(bool field);
 Json leafJson(const QStringList& field);
 Json leafJson(const Json& field);
+Json leafJson(const std::vector<Json>& field);
 Json leafJson(const QDateTime& field);
 
 template <typename Field>
@@ -148,7 +147,7 @@ constexpr Expect expectOf()
 template <typename Field>
 constexpr bool kIsLeaf = std::is_same_v<Field, QString> || std::is_same_v<Field, qint64>
     || std::is_same_v<Field, double> || std::is_same_v<Field, bool>
-    || std::is_same_v<Field, Json> || std::is_same_v<Field, QDateTime>;
+    || std::is_same_v<Field, Json> || std::is_same_v<Field, std::vector<Json>> || std::is_same_v<Field, QDateTime>;
 
 template <typename Rules, typename Record>
 void readColumns(const Json& object, Record& record);
@@ -159,7 +158,7 @@ template <typename Rules, typename Nested>
 void readNested(const Json& value, std::string_view key, Nested& nested, Expect notObject, bool orNull, bool listed)
 {
     if constexpr (Rules::kNestedNamed || ForeignRecord<Nested>) {
-        if constexpr (TableRecord<Nested>) {
+        if constexpr (TableRecord<Nested> || !Rules::kNestedNamed) {
             if (!listed && !value.is_object())
                 fails<Rules>(key, notObject, orNull);
         }
@@ -191,7 +190,9 @@ void readNested(const Json& value, std::string_view key, Nested& nested, Expect 
 template <typename Rules, typename Field>
 void readValue(const Json& value, std::string_view key, unsigned flags, Field& field, bool orNull = false)
 {
-    if constexpr (kIsLeaf<Field>) {
+    if constexpr (std::is_same_v<Field, QDateTime> && requires { Rules::time(key, value); }) {
+        field = Rules::time(key, value);
+    } else if constexpr (kIsLeaf<Field>) {
         if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field))
             fails<Rules>(key, expectOf<Field>(), orNull);
     } else if constexpr (std::is_same_v<Field, QStringList>) {
@@ -236,6 +237,10 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
     }
     if (const Json* value = source ? present(*source, key) : nullptr) {
         readValue<Rules>(*value, key, flags, field);
+        return;
+    }
+    if (flags & EmptyWhenAbsent) {
+        readValue<Rules>(Json::object(), key, flags, field);
         return;
     }
     if constexpr (OptionalLike<Field>) {
