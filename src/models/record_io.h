@@ -243,6 +243,12 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
         readValue<Rules>(Json::object(), key, flags, field);
         return;
     }
+    if constexpr (std::is_same_v<Field, QString> && requires { Rules::kAbsentAnyValueText; }) {
+        if (flags & AnyValueAsText) {
+            field = QString::fromUtf8(Rules::kAbsentAnyValueText);
+            return;
+        }
+    }
     if constexpr (OptionalLike<Field>) {
         field = Field();
     } else {
@@ -262,19 +268,21 @@ void readColumns(const Json& object, Record& record)
         [&](const auto&... c) { (readColumn<Rules>(object, c.group, c.key, c.flags, record.*c.member), ...); });
 }
 
-template <typename Field>
+template <typename Rules, typename Field>
 Json valueJson(const Field& field)
 {
-    if constexpr (kIsLeaf<Field> || std::is_same_v<Field, QStringList>) {
+    if constexpr (std::is_same_v<Field, QDateTime> && requires { Rules::timeJson(field); }) {
+        return Rules::timeJson(field);
+    } else if constexpr (kIsLeaf<Field> || std::is_same_v<Field, QStringList>) {
         return leafJson(field);
     } else if constexpr (OptionalLike<Field>) {
-        return field.has_value() ? valueJson(*field) : Json(nullptr);
+        return field.has_value() ? valueJson<Rules>(*field) : Json(nullptr);
     } else if constexpr (std::is_enum_v<Field>) {
         return leafJson(toWire(field));
     } else if constexpr (IsVector<Field>::value) {
         Json list = Json::array();
         for (const auto& element : field)
-            list.push_back(valueJson(element));
+            list.push_back(valueJson<Rules>(element));
         return list;
     } else if constexpr (TableRecord<Field>) {
         return record::write(field);
@@ -285,7 +293,7 @@ Json valueJson(const Field& field)
     }
 }
 
-template <typename Field>
+template <typename Rules, typename Field>
 void writeColumn(Json& json, std::string_view group, std::string_view key, unsigned flags, const Field& field)
 {
     if (flags & NotWritten)
@@ -295,7 +303,7 @@ void writeColumn(Json& json, std::string_view group, std::string_view key, unsig
             return;
     }
     Json& target = group.empty() ? json : json[std::string(group)];
-    target[std::string(key)] = valueJson(field);
+    target[std::string(key)] = valueJson<Rules>(field);
 }
 
 } // namespace detail
@@ -327,9 +335,19 @@ template <TableRecord Record>
 Json write(const Record& record)
 {
     Json json = Json::object();
-    Record::withColumns(
-        [&](const auto&... c) { (detail::writeColumn(json, c.group, c.key, c.flags, record.*c.member), ...); });
+    using Rules = typename Record::RecordRules;
+    Record::withColumns([&](const auto&... c) {
+        (detail::writeColumn<Rules>(json, c.group, c.key, c.flags, record.*c.member), ...);
+    });
     return json;
+}
+
+// One key read as a column of `Rules` would read it, for the parts of a record read by hand;
+// throws ReadFailure with the rules' message.
+template <typename Rules, typename Field>
+void readKey(const Json& object, std::string_view key, Field& field, unsigned flags = 0)
+{
+    detail::readColumn<Rules>(object, {}, key, flags, field);
 }
 
 } // namespace ltt::record

@@ -79,7 +79,9 @@ enum class Expect { Text, Integer, Real, Boolean, TextList, TextListItem, Map, O
 //                           record's name and key;
 //   kRecordNamed = false    a failure is not prefixed with the record's name;
 //   missing(key, expected)  the failure of a key that must hold a value and has none;
-//   time(key, value)        the reading of a time, throwing for a value that is none.
+//   time(key, value)        the reading of a time, throwing for a value that is none;
+//   timeJson(time)          the writing of a time;
+//   kAbsentAnyValueText     what a column that reads any value as text holds when it is absent.
 // A record may name itself for notAnObject() in the family's words (kReadName, "a creation");
 // otherwise its type name is used.
 //
