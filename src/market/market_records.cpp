@@ -16,7 +16,8 @@ const char* marketWord(record::Expect expected)
     case record::Expect::Integer:
     case record::Expect::Real: return "a number";
     case record::Expect::List:
-    case record::Expect::TextList: return "a list";
+    case record::Expect::TextList:
+    case record::Expect::TextListItem: return "a list";
     default: return "an object";
     }
 }

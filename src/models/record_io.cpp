@@ -15,7 +15,8 @@ const char* strictWord(Expect expected)
     case Expect::Integer:
     case Expect::Real: return "a number";
     case Expect::Boolean: return "a boolean";
-    case Expect::TextList: return "a list of texts";
+    case Expect::TextList:
+    case Expect::TextListItem: return "a list of texts";
     case Expect::Map:
     case Expect::Object: return "an object";
     case Expect::List: return "a list";
@@ -32,7 +33,8 @@ const char* lenientWord(Expect expected)
     case Expect::Integer: return "an integer";
     case Expect::Real: return "a number";
     case Expect::Boolean: return "a boolean";
-    case Expect::TextList: return "a list of strings";
+    case Expect::TextList:
+    case Expect::TextListItem: return "a list of strings";
     case Expect::Map: return "a map";
     case Expect::Object: return "an object";
     case Expect::List: return "a list";
@@ -144,25 +146,34 @@ bool readLeaf(const Json& value, unsigned, bool& field)
     return true;
 }
 
-bool readLeaf(const Json& value, unsigned, QStringList& field)
+TextListRead readTextList(const Json& value, QStringList& field)
 {
     if (!value.is_array())
-        return false;
+        return TextListRead::NotAList;
     QStringList texts;
     for (const Json& item : value) {
         if (!item.is_string())
-            return false;
+            return TextListRead::NotATextItem;
         texts << toQString(item.get<std::string>());
     }
     field = std::move(texts);
+    return TextListRead::Read;
+}
+
+bool readLeaf(const Json& value, unsigned flags, Json& field)
+{
+    if (!value.is_object() && !(flags & AnyValue))
+        return false;
+    field = value;
     return true;
 }
 
-bool readLeaf(const Json& value, unsigned, Json& field)
+bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field)
 {
-    if (!value.is_object())
+    if (value.is_array())
+        field.assign(value.begin(), value.end());
+    else if (!(flags & OtherKindAsDefault))
         return false;
-    field = value;
     return true;
 }
 
@@ -204,6 +215,11 @@ Json leafJson(const QStringList& field)
 Json leafJson(const Json& field)
 {
     return field;
+}
+
+Json leafJson(const std::vector<Json>& field)
+{
+    return Json(field);
 }
 
 Json leafJson(const QDateTime& field)

@@ -28,12 +28,12 @@ namespace ltt::record {
 template <typename T>
 concept TableRecord = requires { typename T::RecordRules; };
 
-// A record of its own reading, with fromJson answering a result (a bound account).
+// A record of its own reading, with fromJson answering a result (a bound account) or the
+// record itself, throwing for a failure (a call record).
 template <typename T>
-concept ForeignRecord = !TableRecord<T> && requires(const Json& json, const T& value) {
+concept ForeignRecord = !TableRecord<T> && requires(const Json& json) { T::fromJson(json); } && (std::is_same_v<std::remove_cvref_t<decltype(T::fromJson(std::declval<const Json&>()))>, T> || requires(const Json& json) {
     { T::fromJson(json).ok() } -> std::convertible_to<bool>;
-    value.toJson();
-};
+});
 
 // std::optional, or a holder of one nested record: empty or holding one value.
 template <typename T>
@@ -67,13 +67,43 @@ template <typename Rules>
     throw ReadFailure(Rules::failure(key, expected, orNull));
 }
 
+template <typename Rules>
+[[noreturn]] void failsMissing(std::string_view key, Expect expected)
+{
+    if constexpr (requires { Rules::missing(key, expected); })
+        throw ReadFailure(Rules::missing(key, expected));
+    else
+        fails<Rules>(key, expected, false);
+}
+
+template <typename Record>
+constexpr std::string_view readName()
+{
+    if constexpr (requires { Record::kReadName; })
+        return Record::kReadName;
+    else
+        return Record::kTypeName;
+}
+
+template <typename Rules>
+constexpr bool recordNamed()
+{
+    if constexpr (requires { Rules::kRecordNamed; })
+        return Rules::kRecordNamed;
+    else
+        return true;
+}
+
 // The readers of single values: false for a value of another kind.
 bool readLeaf(const Json& value, unsigned flags, QString& field);
 bool readLeaf(const Json& value, unsigned flags, qint64& field);
 bool readLeaf(const Json& value, unsigned flags, double& field);
 bool readLeaf(const Json& value, unsigned flags, bool& field);
-bool readLeaf(const Json& value, unsigned flags, QStringList& field);
+// The text list's leaf says which way it failed: no list, or an element that is no text.
+enum class TextListRead { Read, NotAList, NotATextItem };
+TextListRead readTextList(const Json& value, QStringList& field);
 bool readLeaf(const Json& value, unsigned flags, Json& field);
+bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field);
 bool readLeaf(const Json& value, unsigned flags, QDateTime& field);
 // A wire text, or none when the value is of another kind.
 std::optional<QString> wireText(const Json& value);
@@ -86,6 +116,7 @@ Json leafJson(double field);
 Json leafJson(bool field);
 Json leafJson(const QStringList& field);
 Json leafJson(const Json& field);
+Json leafJson(const std::vector<Json>& field);
 Json leafJson(const QDateTime& field);
 
 template <typename Field>
@@ -116,7 +147,7 @@ constexpr Expect expectOf()
 template <typename Field>
 constexpr bool kIsLeaf = std::is_same_v<Field, QString> || std::is_same_v<Field, qint64>
     || std::is_same_v<Field, double> || std::is_same_v<Field, bool>
-    || std::is_same_v<Field, QStringList> || std::is_same_v<Field, Json> || std::is_same_v<Field, QDateTime>;
+    || std::is_same_v<Field, Json> || std::is_same_v<Field, std::vector<Json>> || std::is_same_v<Field, QDateTime>;
 
 template <typename Rules, typename Record>
 void readColumns(const Json& object, Record& record);
@@ -127,7 +158,7 @@ template <typename Rules, typename Nested>
 void readNested(const Json& value, std::string_view key, Nested& nested, Expect notObject, bool orNull, bool listed)
 {
     if constexpr (Rules::kNestedNamed || ForeignRecord<Nested>) {
-        if constexpr (TableRecord<Nested>) {
+        if constexpr (TableRecord<Nested> || !Rules::kNestedNamed) {
             if (!listed && !value.is_object())
                 fails<Rules>(key, notObject, orNull);
         }
@@ -137,13 +168,18 @@ void readNested(const Json& value, std::string_view key, Nested& nested, Expect 
             else
                 return Nested::fromJson(value);
         }();
-        if (!read.ok()) {
-            if constexpr (requires { Rules::kNestedFailurePassesOn; })
-                throw CompleteFailure(read.error().message.toStdString());
-            else
-                throw ReadFailure("\"" + std::string(key) + "\" " + read.error().message.toStdString());
+        if constexpr (std::is_same_v<decltype(read), Nested>) {
+            // A reader that throws: its message is the failure, under the outer record's rules.
+            nested = std::move(read);
+        } else {
+            if (!read.ok()) {
+                if constexpr (requires { Rules::kNestedFailurePassesOn; })
+                    throw CompleteFailure(read.error().message.toStdString());
+                else
+                    throw ReadFailure("\"" + std::string(key) + "\" " + read.error().message.toStdString());
+            }
+            nested = std::move(read).value();
         }
-        nested = std::move(read).value();
     } else {
         if (!value.is_object())
             fails<Rules>(key, notObject, orNull);
@@ -154,9 +190,15 @@ void readNested(const Json& value, std::string_view key, Nested& nested, Expect 
 template <typename Rules, typename Field>
 void readValue(const Json& value, std::string_view key, unsigned flags, Field& field, bool orNull = false)
 {
-    if constexpr (kIsLeaf<Field>) {
+    if constexpr (std::is_same_v<Field, QDateTime> && requires { Rules::time(key, value); }) {
+        field = Rules::time(key, value);
+    } else if constexpr (kIsLeaf<Field>) {
         if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field))
             fails<Rules>(key, expectOf<Field>(), orNull);
+    } else if constexpr (std::is_same_v<Field, QStringList>) {
+        const TextListRead read = readTextList(value, field);
+        if (read != TextListRead::Read)
+            fails<Rules>(key, read == TextListRead::NotAList ? Expect::TextList : Expect::TextListItem, orNull);
     } else if constexpr (OptionalLike<Field>) {
         std::remove_cvref_t<decltype(*field)> inner {};
         readValue<Rules>(value, key, flags, inner, true);
@@ -197,6 +239,16 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
         readValue<Rules>(*value, key, flags, field);
         return;
     }
+    if (flags & EmptyWhenAbsent) {
+        readValue<Rules>(Json::object(), key, flags, field);
+        return;
+    }
+    if constexpr (std::is_same_v<Field, QString> && requires { Rules::kAbsentAnyValueText; }) {
+        if (flags & AnyValueAsText) {
+            field = QString::fromUtf8(Rules::kAbsentAnyValueText);
+            return;
+        }
+    }
     if constexpr (OptionalLike<Field>) {
         field = Field();
     } else {
@@ -205,7 +257,7 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
                 field = QDateTime::currentDateTime();
         }
         if ((flags & Required) || (Rules::kValuesRequired && !(flags & KeepDefault)))
-            fails<Rules>(key, expectOf<Field>(), false);
+            failsMissing<Rules>(key, expectOf<Field>());
     }
 }
 
@@ -216,19 +268,21 @@ void readColumns(const Json& object, Record& record)
         [&](const auto&... c) { (readColumn<Rules>(object, c.group, c.key, c.flags, record.*c.member), ...); });
 }
 
-template <typename Field>
+template <typename Rules, typename Field>
 Json valueJson(const Field& field)
 {
-    if constexpr (kIsLeaf<Field>) {
+    if constexpr (std::is_same_v<Field, QDateTime> && requires { Rules::timeJson(field); }) {
+        return Rules::timeJson(field);
+    } else if constexpr (kIsLeaf<Field> || std::is_same_v<Field, QStringList>) {
         return leafJson(field);
     } else if constexpr (OptionalLike<Field>) {
-        return field.has_value() ? valueJson(*field) : Json(nullptr);
+        return field.has_value() ? valueJson<Rules>(*field) : Json(nullptr);
     } else if constexpr (std::is_enum_v<Field>) {
         return leafJson(toWire(field));
     } else if constexpr (IsVector<Field>::value) {
         Json list = Json::array();
         for (const auto& element : field)
-            list.push_back(valueJson(element));
+            list.push_back(valueJson<Rules>(element));
         return list;
     } else if constexpr (TableRecord<Field>) {
         return record::write(field);
@@ -239,7 +293,7 @@ Json valueJson(const Field& field)
     }
 }
 
-template <typename Field>
+template <typename Rules, typename Field>
 void writeColumn(Json& json, std::string_view group, std::string_view key, unsigned flags, const Field& field)
 {
     if (flags & NotWritten)
@@ -249,7 +303,7 @@ void writeColumn(Json& json, std::string_view group, std::string_view key, unsig
             return;
     }
     Json& target = group.empty() ? json : json[std::string(group)];
-    target[std::string(key)] = valueJson(field);
+    target[std::string(key)] = valueJson<Rules>(field);
 }
 
 } // namespace detail
@@ -260,9 +314,11 @@ template <TableRecord Record>
 Result<Record> read(const Json& json)
 {
     using Rules = typename Record::RecordRules;
-    const QString name = QString::fromUtf8(Record::kTypeName.data(), qsizetype(Record::kTypeName.size()));
+    const QString name = detail::recordNamed<Rules>()
+        ? QString::fromUtf8(Record::kTypeName.data(), qsizetype(Record::kTypeName.size())) + QStringLiteral(": ")
+        : QString();
     if (!json.is_object())
-        return ApiError(ErrorCode::Internal, QString::fromStdString(Rules::notAnObject(Record::kTypeName)));
+        return ApiError(ErrorCode::Internal, QString::fromStdString(Rules::notAnObject(detail::readName<Record>())));
     try {
         Record record;
         detail::readColumns<Rules>(json, record);
@@ -270,7 +326,7 @@ Result<Record> read(const Json& json)
     } catch (const detail::CompleteFailure& e) {
         return ApiError(ErrorCode::Internal, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
-        return ApiError(ErrorCode::Internal, name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return ApiError(ErrorCode::Internal, name + QString::fromUtf8(e.what()));
     }
 }
 
@@ -279,9 +335,19 @@ template <TableRecord Record>
 Json write(const Record& record)
 {
     Json json = Json::object();
-    Record::withColumns(
-        [&](const auto&... c) { (detail::writeColumn(json, c.group, c.key, c.flags, record.*c.member), ...); });
+    using Rules = typename Record::RecordRules;
+    Record::withColumns([&](const auto&... c) {
+        (detail::writeColumn<Rules>(json, c.group, c.key, c.flags, record.*c.member), ...);
+    });
     return json;
+}
+
+// One key read as a column of `Rules` would read it, for the parts of a record read by hand;
+// throws ReadFailure with the rules' message.
+template <typename Rules, typename Field>
+void readKey(const Json& object, std::string_view key, Field& field, unsigned flags = 0)
+{
+    detail::readColumn<Rules>(object, {}, key, flags, field);
 }
 
 } // namespace ltt::record

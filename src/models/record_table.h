@@ -39,6 +39,12 @@ enum ColumnFlag : unsigned {
     AnyValueAsText = 1u << 4,
     // A missing or null time reads as the moment of reading.
     NowWhenAbsent = 1u << 5,
+    // A missing or null nested record reads as an empty object: its keys that want a value fail.
+    EmptyWhenAbsent = 1u << 6,
+    // A JSON member keeps any value, not only an object.
+    AnyValue = 1u << 7,
+    // A value of another kind keeps the member's initial value instead of failing.
+    OtherKindAsDefault = 1u << 8,
 };
 
 struct ColumnOption {
@@ -53,19 +59,31 @@ inline constexpr ColumnOption notWritten {NotWritten};
 inline constexpr ColumnOption required {Required};
 inline constexpr ColumnOption anyValueAsText {AnyValueAsText};
 inline constexpr ColumnOption nowWhenAbsent {NowWhenAbsent};
+inline constexpr ColumnOption emptyWhenAbsent {EmptyWhenAbsent};
+inline constexpr ColumnOption anyValue {AnyValue};
+inline constexpr ColumnOption otherKindAsDefault {OtherKindAsDefault};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};
 }
 
 // What a key should have held, for the message of a record that fails.
-enum class Expect { Text, Integer, Real, Boolean, TextList, Map, Object, List, ObjectList, Time };
+// TextListItem: a list whose element is not a text, for rules that word it apart from no list.
+enum class Expect { Text, Integer, Real, Boolean, TextList, TextListItem, Map, Object, List, ObjectList, Time };
 
 // A record's rules say how a key without a value reads, how integers read, how a nested record
 // reads, and how a failure reads: failure() for a key (the record's name goes before it),
 // notAnObject() whole. A family whose back end has rules of its own declares a struct of the
-// same members beside its records (kNestedFailurePassesOn: a nested record's failure is passed
-// on whole, without the outer record's name and key).
+// same members beside its records, and may add:
+//   kNestedFailurePassesOn  a nested record's failure is passed on whole, without the outer
+//                           record's name and key;
+//   kRecordNamed = false    a failure is not prefixed with the record's name;
+//   missing(key, expected)  the failure of a key that must hold a value and has none;
+//   time(key, value)        the reading of a time, throwing for a value that is none;
+//   timeJson(time)          the writing of a time;
+//   kAbsentAnyValueText     what a column that reads any value as text holds when it is absent.
+// A record may name itself for notAnObject() in the family's words (kReadName, "a creation");
+// otherwise its type name is used.
 //
 // The publishing records' rules: a key of a member that is not optional must hold a value, an
 // integer may arrive as a float and is cut toward zero, and a nested record fails in its own
@@ -117,8 +135,11 @@ constexpr Column<Record, Field> column(Field Record::*member, std::string_view n
 // The table alone: reading and writing, without the value semantics (records that compare by
 // identity). withColumns(visit) calls visit with every column; the members are templates only
 // so that a file that merely includes the record does not compile its table.
-#define LTT_RECORD_TABLE(Type, Rules, ...)                                                           \
-    static constexpr std::string_view kTypeName = #Type;                                             \
+#define LTT_RECORD_TABLE(Type, Rules, ...) LTT_RECORD_TABLE_NAMED(#Type, Type, Rules, __VA_ARGS__)
+
+// A table whose record is named otherwise than its type (the kinds of a class template).
+#define LTT_RECORD_TABLE_NAMED(NameText, Type, Rules, ...)                                           \
+    static constexpr std::string_view kTypeName = NameText;                                          \
     using RecordRules = Rules;                                                                       \
     template <typename Self = Type, typename Visit>                                                  \
     static constexpr decltype(auto) withColumns(Visit&& visit)                                       \
@@ -127,8 +148,10 @@ constexpr Column<Record, Field> column(Field Record::*member, std::string_view n
     }
 
 // The table and, from it, the fields that value_record.h prints, hashes and copies.
-#define LTT_RECORD(Type, Rules, ...)                                                                 \
-    LTT_RECORD_TABLE(Type, Rules, __VA_ARGS__)                                                       \
+#define LTT_RECORD(Type, Rules, ...) LTT_RECORD_NAMED(#Type, Type, Rules, __VA_ARGS__)
+
+#define LTT_RECORD_NAMED(NameText, Type, Rules, ...)                                                 \
+    LTT_RECORD_TABLE_NAMED(NameText, Type, Rules, __VA_ARGS__)                                       \
     template <typename Self = Type>                                                                  \
     auto fieldRefs() const                                                                           \
     {                                                                                                \

@@ -170,3 +170,121 @@ TEST(GlobalTaskRecords, enumerationsCarryTheirWireValuesLabelsAndColours)
 
 } // namespace
 } // namespace ltt::studio
+
+namespace ltt::studio {
+namespace {
+
+// A task with every key, one assignment and a knowledge core with one artifact, in the order the
+// records write them; the times keep the zone they were sent in.
+constexpr const char* kFullTask =
+    R"({"id":"7","title":"写稿","description":"d","creator_id":"u1","type":"content_creation","priority":"high",)"
+    R"("complexity":"complex","status":"in_progress","requires_internet_access":true,)"
+    R"("requires_specialized_knowledge":false,"execution_model":"m","is_primary_model":true,)"
+    R"("expected_deliverables":["文章"],"configuration":{"a":1},"additional_requirements":{},"is_template":false,)"
+    R"("template_category":"c","template_metadata":{"b":2},"created_at":"2024-05-01T10:00:00.000+08:00",)"
+    R"("updated_at":"2024-05-01T02:00:00.000Z","assignments":[{"id":"a1","task_id":"7","studio_id":"s1",)"
+    R"("workflow_id":"w","assigned_by":"u1","assigned_at":"2024-05-01T10:00:00.000+08:00","started_at":null,)"
+    R"("completed_at":"2024-05-02T10:00:00.000Z","progress_percentage":42.5,"current_step":2,"total_steps":5,)"
+    R"("assigned_member_ids":["m1","m2"],"result":{"r":1},"working_data":{"status_message":"写","status_updated_at":"t",)"
+    R"("execution_status":"running","collaboration_mode":null},"last_activity_at":null,"task":null,)"
+    R"("studio":{"id":"s1"}}],"knowledge_core":{"id":"k1","task_id":"7","created_at":"2024-05-01T10:00:00.000Z",)"
+    R"("updated_at":"2024-05-01T10:00:00.000Z","artifacts":[{"id":"f1","core_id":"k1","type":"article_draft",)"
+    R"("name":"稿","version":2,"data":{"text":"正文"},"content_url":null,"author_member_id":"m1",)"
+    R"("author_nickname":"甲","author_role":null,"final_deduction_power":3,"created_at":"2024-05-01T10:00:00.000Z",)"
+    R"("updated_at":"2024-05-01T10:00:00.000Z"}]}})";
+
+std::string taskFailure(const Json& json)
+{
+    const Result<GlobalTask> read = readGlobalTask(json);
+    return read.ok() ? std::string("(read)") : read.error().message.toStdString();
+}
+
+TEST(GlobalTaskBytes, aFullTaskIsWrittenByteForByteAndAMinimalOneWritesItsDefaults)
+{
+    const Result<GlobalTask> full = readGlobalTask(Json::parse(kFullTask));
+    ASSERT_TRUE(full.ok()) << full.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(toJson(full.value())), QByteArray(kFullTask));
+
+    const Result<GlobalTask> minimal =
+        readGlobalTask(Json::parse(R"({"created_at":"2024-05-01T10:00:00.000Z","updated_at":"2024-05-01T10:00:00.000Z",)"
+                                   R"("assignments":[{"assigned_at":"2024-05-01T10:00:00.000Z","task":{"id":3,)"
+                                   R"("created_at":"2024-05-01T10:00:00.000Z","updated_at":"2024-05-01T10:00:00.000Z"}}]})"));
+    ASSERT_TRUE(minimal.ok()) << minimal.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(toJson(minimal.value())),
+              QByteArray(R"({"id":"null","title":"","description":"","creator_id":"null","type":"other",)"
+                         R"("priority":"medium","complexity":"medium","status":"draft","requires_internet_access":false,)"
+                         R"("requires_specialized_knowledge":false,"execution_model":null,"is_primary_model":null,)"
+                         R"("expected_deliverables":[],"configuration":{},"additional_requirements":{},"is_template":false,)"
+                         R"("template_category":null,"template_metadata":{},"created_at":"2024-05-01T10:00:00.000Z",)"
+                         R"("updated_at":"2024-05-01T10:00:00.000Z","assignments":[{"id":"null","task_id":"null",)"
+                         R"("studio_id":"null","workflow_id":null,"assigned_by":"null","assigned_at":"2024-05-01T10:00:00.000Z",)"
+                         R"("started_at":null,"completed_at":null,"progress_percentage":0.0,"current_step":0,"total_steps":0,)"
+                         R"("assigned_member_ids":[],"result":{},"working_data":{"status_message":null,)"
+                         R"("status_updated_at":null,"execution_status":null,"collaboration_mode":null},)"
+                         R"("last_activity_at":null,"task":{"id":"3","title":"","description":"","creator_id":"null",)"
+                         R"("type":"other","priority":"medium","complexity":"medium","status":"draft",)"
+                         R"("requires_internet_access":false,"requires_specialized_knowledge":false,"execution_model":null,)"
+                         R"("is_primary_model":null,"expected_deliverables":[],"configuration":{},"additional_requirements":{},)"
+                         R"("is_template":false,"template_category":null,"template_metadata":{},)"
+                         R"("created_at":"2024-05-01T10:00:00.000Z","updated_at":"2024-05-01T10:00:00.000Z",)"
+                         R"("assignments":[],"knowledge_core":null},"studio":null}],"knowledge_core":null})"));
+
+    const char* page = R"({"tasks":[],"total_count":3,"page":2,"page_size":10,"has_more":true,)"
+                       R"("status_counts":{"completed":1,"draft":2}})";
+    const Result<GlobalTaskPage> read =
+        readGlobalTaskPage(Json::parse(R"({"tasks":[],"total_count":3,"page":2,"page_size":10,"has_more":true,)"
+                                       R"("status_counts":{"draft":"2","completed":1.9,"odd":"x"}})"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value().statusCounts.at(QStringLiteral("odd")), 0);
+    GlobalTaskPage counted = read.value();
+    counted.statusCounts.erase(QStringLiteral("odd"));
+    EXPECT_EQ(jsonBytes(toJson(counted)), QByteArray(page));
+}
+
+TEST(GlobalTaskBytes, aFailedReadNamesTheKeyWithoutTheRecord)
+{
+    struct Row {
+        std::function<void(Json&)> spoil;
+        const char* message;
+    };
+    const std::vector<Row> rows {
+        {[](Json& t) { t = Json::array(); }, "the record is not an object"},
+        {[](Json& t) { t["title"] = 1; }, R"("title" is not a string)"},
+        {[](Json& t) { t["type"] = 1; }, R"("type" is not a string)"},
+        {[](Json& t) { t["requires_internet_access"] = "yes"; }, R"("requires_internet_access" is not a boolean)"},
+        {[](Json& t) { t["is_primary_model"] = 1; }, R"("is_primary_model" is not a boolean)"},
+        {[](Json& t) { t["expected_deliverables"] = "a"; }, R"("expected_deliverables" is not an array)"},
+        {[](Json& t) { t["expected_deliverables"] = Json::array({1}); }, R"("expected_deliverables" is not an array of strings)"},
+        {[](Json& t) { t["configuration"] = Json::array(); }, R"("configuration" is not an object)"},
+        {[](Json& t) { t["created_at"] = 5; }, R"("created_at" is not a time)"},
+        {[](Json& t) { t["created_at"] = "yesterday"; }, R"("created_at" is not an ISO-8601 time)"},
+        {[](Json& t) { t["assignments"] = Json::object(); }, R"("assignments" is not an array)"},
+        {[](Json& t) { t["assignments"][0] = 1; }, R"("assignments" is not an array of objects)"},
+        {[](Json& t) { t["assignments"][0]["progress_percentage"] = "1"; }, R"("progress_percentage" is not a number)"},
+        {[](Json& t) { t["assignments"][0]["current_step"] = 1.5; }, R"("current_step" is not an integer)"},
+        {[](Json& t) { t["assignments"][0]["working_data"] = 1; }, R"("working_data" is not an object)"},
+        {[](Json& t) { t["assignments"][0]["working_data"]["status_message"] = 1; }, R"("status_message" is not a string)"},
+        {[](Json& t) { t["assignments"][0]["task"] = 1; }, R"("task" is not an object)"},
+        {[](Json& t) { t["assignments"][0]["task"] = Json {{"title", 2}}; }, R"("title" is not a string)"},
+        {[](Json& t) { t["assignments"][0]["studio"] = "s"; }, R"("studio" is not an object)"},
+        {[](Json& t) { t["assignments"][0]["started_at"] = "later"; }, R"("started_at" is not an ISO-8601 time)"},
+        {[](Json& t) { t["knowledge_core"] = 1; }, R"("knowledge_core" is not an object)"},
+        {[](Json& t) { t["knowledge_core"]["artifacts"][0]["version"] = "2"; }, R"("version" is not an integer)"},
+        {[](Json& t) { t["knowledge_core"]["artifacts"][0]["data"] = 1; }, R"("data" is not an object)"},
+    };
+    for (const Row& row : rows) {
+        Json task = Json::parse(kFullTask);
+        row.spoil(task);
+        EXPECT_EQ(taskFailure(task), row.message) << row.message;
+    }
+    Json ids = Json::parse(kFullTask);
+    ids["id"] = 7;
+    ids["creator_id"] = nullptr;
+    const Result<GlobalTask> read = readGlobalTask(ids);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value().id, QStringLiteral("7"));
+    EXPECT_EQ(read.value().creatorId, QStringLiteral("null"));
+}
+
+} // namespace
+} // namespace ltt::studio

@@ -1,96 +1,53 @@
 #include "creation/instant/creation_record.h"
 
-#include <cmath>
+#include "models/record_io.h"
 
 namespace ltt::creation {
 
 namespace {
+
+const char* creationWord(record::Expect expected)
+{
+    switch (expected) {
+    case record::Expect::Text: return "a text";
+    case record::Expect::Integer:
+    case record::Expect::Real: return "a number";
+    case record::Expect::Boolean: return "true or false";
+    case record::Expect::List:
+    case record::Expect::TextList: return "a list";
+    case record::Expect::TextListItem: return "a list of texts";
+    default: return "an object";
+    }
+}
 
 [[noreturn]] void failRecord(std::string_view key, const char* expected)
 {
     throw CreationDecodeError(std::string("\"") + std::string(key) + "\" is not " + expected);
 }
 
-std::optional<QString> recordText(const Json& object, std::string_view key)
+template <typename Record>
+Record creationRecord(const Json& json)
 {
-    const Json& value = jsonMember(object, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        failRecord(key, "a text");
-    return toQString(value.get<std::string>());
+    Result<Record> read = record::read<Record>(json);
+    if (!read.ok())
+        throw CreationDecodeError(read.error().message.toStdString());
+    return std::move(read).value();
 }
 
 QString requiredRecordText(const Json& object, std::string_view key)
 {
-    std::optional<QString> text = recordText(object, key);
-    if (!text)
+    const Json& value = jsonMember(object, key);
+    if (value.is_null())
         failRecord(key, "present");
-    return *text;
-}
-
-// Any number; a fraction is cut toward zero.
-std::optional<qint64> recordInteger(const Json& object, std::string_view key)
-{
-    const Json& value = jsonMember(object, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (!value.is_number())
-        failRecord(key, "a number");
-    return qint64(std::trunc(value.get<double>()));
-}
-
-std::optional<bool> recordBool(const Json& object, std::string_view key)
-{
-    const Json& value = jsonMember(object, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_boolean())
-        failRecord(key, "true or false");
-    return value.get<bool>();
-}
-
-template <typename Record>
-std::optional<std::vector<Record>> recordList(const Json& object, std::string_view key)
-{
-    const Json& value = jsonMember(object, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_array())
-        failRecord(key, "a list");
-    std::vector<Record> records;
-    for (const Json& element : value)
-        records.push_back(Record::fromJson(element));
-    return records;
+    if (!value.is_string())
+        failRecord(key, "a text");
+    return toQString(value.get<std::string>());
 }
 
 void requireObject(const Json& json, const char* what)
 {
     if (!json.is_object())
         throw CreationDecodeError(std::string(what) + " is not an object");
-}
-
-Json textOrNull(const std::optional<QString>& text)
-{
-    return text ? Json(toStd(*text)) : Json();
-}
-
-Json integerOrNull(const std::optional<qint64>& value)
-{
-    return value ? Json(*value) : Json();
-}
-
-template <typename Record>
-Json listOrNull(const std::optional<std::vector<Record>>& list)
-{
-    if (!list)
-        return nullptr;
-    Json out = Json::array();
-    for (const Record& record : *list)
-        out.push_back(record.toJson());
-    return out;
 }
 
 template <typename Record, typename Reader>
@@ -115,169 +72,44 @@ const Json& nestedMember(const Json& json, std::initializer_list<std::string_vie
 
 } // namespace
 
+std::string CreationRules::failure(std::string_view key, record::Expect expected, bool)
+{
+    return "\"" + std::string(key) + "\" is not " + creationWord(expected);
+}
+
+// The request's inputs were always read as "an object or not": an absent one is not an object.
+std::string CreationRules::missing(std::string_view key, record::Expect expected)
+{
+    return "\"" + std::string(key) + "\" is not " + (expected == record::Expect::Map ? "an object" : "present");
+}
+
+std::string CreationRules::notAnObject(std::string_view readName)
+{
+    return std::string(readName) + " is not an object";
+}
+
+#define LTT_CREATION_RECORD_JSON(Name)                                                               \
+    Name Name::fromJson(const Json& json) { return creationRecord<Name>(json); }                     \
+    Json Name::toJson() const { return record::write(*this); }
+
+LTT_CREATION_RECORD_JSON(QdwIMAiRagCreationAttachment)
+LTT_CREATION_RECORD_JSON(QdwIMAiRagCreationImage)
+LTT_CREATION_RECORD_JSON(QdwIMAiRagCreation)
+LTT_CREATION_RECORD_JSON(CardRequest)
+
+#undef LTT_CREATION_RECORD_JSON
+
+SearchContext SearchContext::fromJson(const Json& json)
+{
+    return creationRecord<SearchContext>(json);
+}
+
 Json parseCreationJson(const QString& text, const char* what)
 {
     std::optional<Json> json = parseJson(text);
     if (!json)
         throw CreationDecodeError(std::string(what) + " is not JSON");
     return std::move(*json);
-}
-
-QdwIMAiRagCreationAttachment QdwIMAiRagCreationAttachment::fromJson(const Json& json)
-{
-    requireObject(json, "an attachment");
-    QdwIMAiRagCreationAttachment a;
-    a.id = requiredRecordText(json, "id");
-    a.userId = recordText(json, "user_id");
-    a.ragCreationId = recordText(json, "rag_creation_id");
-    a.resourceType = requiredRecordText(json, "media_type");
-    a.resourceURL = requiredRecordText(json, "media_url");
-    a.createdAt = recordText(json, "created_at");
-    return a;
-}
-
-Json QdwIMAiRagCreationAttachment::toJson() const
-{
-    return Json {{"id", toStd(id)},
-                 {"user_id", textOrNull(userId)},
-                 {"rag_creation_id", textOrNull(ragCreationId)},
-                 {"media_type", toStd(resourceType)},
-                 {"media_url", toStd(resourceURL)},
-                 {"created_at", textOrNull(createdAt)}};
-}
-
-QdwIMAiRagCreationImage QdwIMAiRagCreationImage::fromJson(const Json& json)
-{
-    requireObject(json, "a generated picture");
-    QdwIMAiRagCreationImage i;
-    i.id = requiredRecordText(json, "id");
-    i.userId = recordText(json, "user_id");
-    i.ragCreationId = recordText(json, "rag_creation_id");
-    i.imageId = requiredRecordText(json, "image_id");
-    i.prompt = requiredRecordText(json, "prompt");
-    i.status = requiredRecordText(json, "status");
-    i.taskId = recordText(json, "task_id");
-    i.url = recordText(json, "image_url");
-    i.errorMsg = recordText(json, "error_message");
-    i.width = recordInteger(json, "width");
-    i.height = recordInteger(json, "height");
-    i.retryCount = recordInteger(json, "retry_count");
-    i.lastRetryTime = recordText(json, "last_retry_time");
-    i.createdAt = recordText(json, "created_at");
-    i.updatedAt = recordText(json, "updated_at");
-    return i;
-}
-
-Json QdwIMAiRagCreationImage::toJson() const
-{
-    return Json {{"id", toStd(id)},
-                 {"user_id", textOrNull(userId)},
-                 {"rag_creation_id", textOrNull(ragCreationId)},
-                 {"image_id", toStd(imageId)},
-                 {"prompt", toStd(prompt)},
-                 {"status", toStd(status)},
-                 {"task_id", textOrNull(taskId)},
-                 {"image_url", textOrNull(url)},
-                 {"error_message", textOrNull(errorMsg)},
-                 {"width", integerOrNull(width)},
-                 {"height", integerOrNull(height)},
-                 {"retry_count", integerOrNull(retryCount)},
-                 {"last_retry_time", textOrNull(lastRetryTime)},
-                 {"created_at", textOrNull(createdAt)},
-                 {"updated_at", textOrNull(updatedAt)}};
-}
-
-QdwIMAiRagCreation QdwIMAiRagCreation::fromJson(const Json& json)
-{
-    requireObject(json, "a creation");
-    QdwIMAiRagCreation c;
-    c.id = requiredRecordText(json, "id");
-    c.userId = recordText(json, "user_id");
-    c.callRecordID = recordText(json, "call_record_id");
-    c.status = recordText(json, "status");
-    c.creationMode = recordText(json, "creation_mode");
-    c.originalTheme = recordText(json, "original_theme");
-    c.optimizeTheme = recordText(json, "optimize_theme");
-    c.pixabayImages = recordText(json, "pixabay_images");
-    c.outputText = recordText(json, "output_text");
-    c.reEditorText = recordText(json, "re_editor_text");
-    c.pixabaySearchCount = recordInteger(json, "pixabay_search_count");
-    c.pixabayVideos = recordText(json, "pixabay_videos");
-    c.pixabaySearchVideoCount = recordInteger(json, "pixabay_search_video_count");
-    c.contexts = recordText(json, "contexts");
-    c.optimizeContexts = recordText(json, "optimize_contexts");
-    c.createdAt = recordText(json, "created_at");
-    c.charts = recordText(json, "charts");
-    c.chartsCreateCount = recordInteger(json, "charts_create_count");
-    c.aiScore = recordInteger(json, "ai_score");
-    c.chartCallRecordID = recordText(json, "chart_call_record_id");
-    c.scoreCharts = recordText(json, "score_charts");
-    c.scoreChartsCreateCount = recordInteger(json, "score_charts_create_count");
-    c.scoreChartCallRecordID = recordText(json, "score_chart_call_record_id");
-    c.enableImageGeneration = recordBool(json, "enable_image_generation");
-    const Json& callRecord = jsonMember(json, "call_record");
-    if (!callRecord.is_null())
-        c.callRecord = editor::ai::cardCallRecordFromJson(callRecord);
-    c.attachments = recordList<QdwIMAiRagCreationAttachment>(json, "attachments");
-    c.images = recordList<QdwIMAiRagCreationImage>(json, "generation_images");
-    return c;
-}
-
-Json QdwIMAiRagCreation::toJson() const
-{
-    return Json {{"id", toStd(id)},
-                 {"user_id", textOrNull(userId)},
-                 {"call_record_id", textOrNull(callRecordID)},
-                 {"status", textOrNull(status)},
-                 {"creation_mode", textOrNull(creationMode)},
-                 {"original_theme", textOrNull(originalTheme)},
-                 {"optimize_theme", textOrNull(optimizeTheme)},
-                 {"pixabay_images", textOrNull(pixabayImages)},
-                 {"output_text", textOrNull(outputText)},
-                 {"re_editor_text", textOrNull(reEditorText)},
-                 {"pixabay_search_count", integerOrNull(pixabaySearchCount)},
-                 {"pixabay_videos", textOrNull(pixabayVideos)},
-                 {"pixabay_search_video_count", integerOrNull(pixabaySearchVideoCount)},
-                 {"contexts", textOrNull(contexts)},
-                 {"optimize_contexts", textOrNull(optimizeContexts)},
-                 {"created_at", textOrNull(createdAt)},
-                 {"charts", textOrNull(charts)},
-                 {"charts_create_count", integerOrNull(chartsCreateCount)},
-                 {"ai_score", integerOrNull(aiScore)},
-                 {"chart_call_record_id", textOrNull(chartCallRecordID)},
-                 {"score_charts", textOrNull(scoreCharts)},
-                 {"score_charts_create_count", integerOrNull(scoreChartsCreateCount)},
-                 {"score_chart_call_record_id", textOrNull(scoreChartCallRecordID)},
-                 {"enable_image_generation", enableImageGeneration ? Json(*enableImageGeneration) : Json()},
-                 {"call_record", callRecord ? editor::ai::cardCallRecordToJson(*callRecord) : Json()},
-                 {"attachments", listOrNull(attachments)},
-                 {"generation_images", listOrNull(images)}};
-}
-
-SearchContext SearchContext::fromJson(const Json& json)
-{
-    requireObject(json, "a search source");
-    SearchContext s;
-    s.name = recordText(json, "name").value_or(QString());
-    s.url = recordText(json, "url").value_or(QString());
-    s.snippet = recordText(json, "snippet").value_or(QString());
-    const std::optional<qint64> index = recordInteger(json, "index");
-    if (!index)
-        failRecord("index", "present");
-    s.index = *index;
-    const Json& images = jsonMember(json, "images");
-    if (!images.is_null()) {
-        if (!images.is_array())
-            failRecord("images", "a list");
-        QStringList urls;
-        for (const Json& url : images) {
-            if (!url.is_string())
-                failRecord("images", "a list of texts");
-            urls.append(toQString(url.get<std::string>()));
-        }
-        s.images = urls;
-    }
-    return s;
 }
 
 ReferenceImage ReferenceImage::fromJson(const Json& json)
@@ -316,29 +148,6 @@ ChartRecord ChartRecord::fromJson(const Json& json)
 {
     requireObject(json, "a chart");
     return {requiredRecordText(json, "chart_type"), jsonText(json)};
-}
-
-CardRequest CardRequest::fromJson(const Json& json)
-{
-    requireObject(json, "a card request");
-    CardRequest r;
-    r.cardId = requiredRecordText(json, "card_id");
-    r.rawText = requiredRecordText(json, "raw_text");
-    r.inputs = jsonMember(json, "inputs");
-    if (!r.inputs.is_object())
-        failRecord("inputs", "an object");
-    r.responseMode = requiredRecordText(json, "response_mode");
-    r.user = requiredRecordText(json, "user");
-    return r;
-}
-
-Json CardRequest::toJson() const
-{
-    return Json {{"card_id", toStd(cardId)},
-                 {"raw_text", toStd(rawText)},
-                 {"inputs", inputs},
-                 {"response_mode", toStd(responseMode)},
-                 {"user", toStd(user)}};
 }
 
 std::vector<SearchContext> readSearchContexts(const QString& jsonText)

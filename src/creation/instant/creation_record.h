@@ -7,6 +7,7 @@
 
 #include "editor/ai/workflow_events.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <QString>
@@ -25,6 +26,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The rules of the creation records: a missing or null key leaves an optional empty and a text
+// blank, a key that must hold a value says it is not present, an integer may arrive as a float
+// and is cut toward zero; a failure names the key alone ("\"id\" is not present") or the record
+// in its own words ("an attachment is not an object"), and a nested record's failure is its own.
+struct CreationRules {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = true;
+    static constexpr bool kNestedNamed = true;
+    static constexpr bool kNestedFailurePassesOn = true;
+    static constexpr bool kRecordNamed = false;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string missing(std::string_view key, record::Expect expected);
+    static std::string notAnObject(std::string_view readName);
+};
+
 // A picture the user attached ("引用图片"). The request that adds one names the two values
 // "resource_type" and "resource_url"; the record carries them as "media_type" and "media_url".
 struct QdwIMAiRagCreationAttachment {
@@ -38,7 +54,14 @@ struct QdwIMAiRagCreationAttachment {
     static QdwIMAiRagCreationAttachment fromJson(const Json& json);
     Json toJson() const;
 
-    LTT_FIELDS(QdwIMAiRagCreationAttachment, id, userId, ragCreationId, resourceType, resourceURL, createdAt)
+    static constexpr std::string_view kReadName = "an attachment";
+    LTT_RECORD(QdwIMAiRagCreationAttachment, CreationRules,
+               LTT_COLUMN(id, "id", record::required),
+               LTT_COLUMN(userId, "user_id"),
+               LTT_COLUMN(ragCreationId, "rag_creation_id"),
+               LTT_COLUMN(resourceType, "media_type", record::required),
+               LTT_COLUMN(resourceURL, "media_url", record::required),
+               LTT_COLUMN(createdAt, "created_at"))
     friend bool operator==(const QdwIMAiRagCreationAttachment&, const QdwIMAiRagCreationAttachment&) = default;
 };
 
@@ -63,8 +86,23 @@ struct QdwIMAiRagCreationImage {
     static QdwIMAiRagCreationImage fromJson(const Json& json);
     Json toJson() const;
 
-    LTT_FIELDS(QdwIMAiRagCreationImage, id, userId, ragCreationId, imageId, prompt, status, taskId, url, errorMsg,
-               width, height, retryCount, lastRetryTime, createdAt, updatedAt)
+    static constexpr std::string_view kReadName = "a generated picture";
+    LTT_RECORD(QdwIMAiRagCreationImage, CreationRules,
+               LTT_COLUMN(id, "id", record::required),
+               LTT_COLUMN(userId, "user_id"),
+               LTT_COLUMN(ragCreationId, "rag_creation_id"),
+               LTT_COLUMN(imageId, "image_id", record::required),
+               LTT_COLUMN(prompt, "prompt", record::required),
+               LTT_COLUMN(status, "status", record::required),
+               LTT_COLUMN(taskId, "task_id"),
+               LTT_COLUMN(url, "image_url"),
+               LTT_COLUMN(errorMsg, "error_message"),
+               LTT_COLUMN(width, "width"),
+               LTT_COLUMN(height, "height"),
+               LTT_COLUMN(retryCount, "retry_count"),
+               LTT_COLUMN(lastRetryTime, "last_retry_time"),
+               LTT_COLUMN(createdAt, "created_at"),
+               LTT_COLUMN(updatedAt, "updated_at"))
     friend bool operator==(const QdwIMAiRagCreationImage&, const QdwIMAiRagCreationImage&) = default;
 };
 
@@ -100,11 +138,35 @@ struct QdwIMAiRagCreation {
     static QdwIMAiRagCreation fromJson(const Json& json);
     Json toJson() const;
 
-    LTT_FIELDS(QdwIMAiRagCreation, id, userId, callRecordID, status, creationMode, originalTheme, optimizeTheme,
-               pixabayImages, outputText, reEditorText, pixabaySearchCount, pixabayVideos, pixabaySearchVideoCount,
-               contexts, optimizeContexts, createdAt, charts, chartsCreateCount, aiScore, chartCallRecordID,
-               scoreCharts, scoreChartsCreateCount, scoreChartCallRecordID, enableImageGeneration, callRecord,
-               attachments, images)
+    static constexpr std::string_view kReadName = "a creation";
+    LTT_RECORD(QdwIMAiRagCreation, CreationRules,
+               LTT_COLUMN(id, "id", record::required),
+               LTT_COLUMN(userId, "user_id"),
+               LTT_COLUMN(callRecordID, "call_record_id"),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(creationMode, "creation_mode"),
+               LTT_COLUMN(originalTheme, "original_theme"),
+               LTT_COLUMN(optimizeTheme, "optimize_theme"),
+               LTT_COLUMN(pixabayImages, "pixabay_images"),
+               LTT_COLUMN(outputText, "output_text"),
+               LTT_COLUMN(reEditorText, "re_editor_text"),
+               LTT_COLUMN(pixabaySearchCount, "pixabay_search_count"),
+               LTT_COLUMN(pixabayVideos, "pixabay_videos"),
+               LTT_COLUMN(pixabaySearchVideoCount, "pixabay_search_video_count"),
+               LTT_COLUMN(contexts, "contexts"),
+               LTT_COLUMN(optimizeContexts, "optimize_contexts"),
+               LTT_COLUMN(createdAt, "created_at"),
+               LTT_COLUMN(charts, "charts"),
+               LTT_COLUMN(chartsCreateCount, "charts_create_count"),
+               LTT_COLUMN(aiScore, "ai_score"),
+               LTT_COLUMN(chartCallRecordID, "chart_call_record_id"),
+               LTT_COLUMN(scoreCharts, "score_charts"),
+               LTT_COLUMN(scoreChartsCreateCount, "score_charts_create_count"),
+               LTT_COLUMN(scoreChartCallRecordID, "score_chart_call_record_id"),
+               LTT_COLUMN(enableImageGeneration, "enable_image_generation"),
+               LTT_COLUMN(callRecord, "call_record"),
+               LTT_COLUMN(attachments, "attachments"),
+               LTT_COLUMN(images, "generation_images"))
     friend bool operator==(const QdwIMAiRagCreation&, const QdwIMAiRagCreation&) = default;
 };
 
@@ -118,7 +180,13 @@ struct SearchContext {
 
     static SearchContext fromJson(const Json& json);
 
-    LTT_FIELDS(SearchContext, name, url, snippet, index, images)
+    static constexpr std::string_view kReadName = "a search source";
+    LTT_RECORD(SearchContext, CreationRules,
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(url, "url"),
+               LTT_COLUMN(snippet, "snippet"),
+               LTT_COLUMN(index, "index", record::required),
+               LTT_COLUMN(images, "images"))
     friend bool operator==(const SearchContext&, const SearchContext&) = default;
 };
 
@@ -170,7 +238,13 @@ struct CardRequest {
     static CardRequest fromJson(const Json& json);
     Json toJson() const;
 
-    LTT_FIELDS(CardRequest, cardId, rawText, inputs, responseMode, user)
+    static constexpr std::string_view kReadName = "a card request";
+    LTT_RECORD(CardRequest, CreationRules,
+               LTT_COLUMN(cardId, "card_id", record::required),
+               LTT_COLUMN(rawText, "raw_text", record::required),
+               LTT_COLUMN(inputs, "inputs", record::required),
+               LTT_COLUMN(responseMode, "response_mode", record::required),
+               LTT_COLUMN(user, "user", record::required))
     friend bool operator==(const CardRequest&, const CardRequest&) = default;
 };
 

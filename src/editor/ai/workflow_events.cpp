@@ -1,5 +1,7 @@
 #include "editor/ai/workflow_events.h"
 
+#include "models/record_io.h"
+
 #include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
@@ -33,20 +35,46 @@ qint64 integerField(const Json& object, std::string_view key)
     return value.get<qint64>();
 }
 
-double realField(const Json& object, std::string_view key)
+template <typename Record>
+Record eventRecord(const Json& object)
 {
-    const Json& value = jsonMember(object, key);
-    if (value.is_null())
-        return 0.0;
-    if (!value.is_number())
-        failDecoding(key, "a number");
-    return value.get<double>();
+    Result<Record> read = record::read<Record>(object);
+    if (!read.ok())
+        throw EventDecodeError(read.error().message.toStdString());
+    return std::move(read).value();
 }
 
-QDateTime timeField(const Json& object, std::string_view key)
+const char* eventWord(record::Expect expected)
+{
+    switch (expected) {
+    case record::Expect::Text: return "a text";
+    case record::Expect::Integer: return "an integer";
+    case record::Expect::Real: return "a number";
+    case record::Expect::Boolean: return "true or false";
+    case record::Expect::List:
+    case record::Expect::TextList:
+    case record::Expect::TextListItem:
+    case record::Expect::ObjectList: return "a list";
+    case record::Expect::Time: return "a time in seconds";
+    default: return "an object";
+    }
+}
+
+} // namespace
+
+std::string EventRules::failure(std::string_view key, record::Expect expected, bool)
+{
+    return "\"" + std::string(key) + "\" is not " + eventWord(expected);
+}
+
+std::string EventRules::notAnObject(std::string_view readName)
+{
+    return std::string(readName) + " is not an object";
+}
+
+QDateTime EventRules::time(std::string_view key, const Json& value)
 {
     constexpr qint64 kLimitMs = 8'640'000'000'000'000;
-    const Json& value = jsonMember(object, key);
     if (!value.is_number_integer())
         failDecoding(key, "a time in seconds");
     const qint64 seconds = value.get<qint64>();
@@ -55,149 +83,19 @@ QDateTime timeField(const Json& object, std::string_view key)
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000);
 }
 
-const Json& objectField(const Json& object, std::string_view key)
+NodeExecutionMetadata NodeExecutionMetadata::fromJson(const Json& object)
 {
-    static const Json empty = Json::object();
-    const Json& value = jsonMember(object, key);
-    if (value.is_null())
-        return empty;
-    if (!value.is_object())
-        failDecoding(key, "an object");
-    return value;
-}
-
-std::vector<Json> listField(const Json& object, std::string_view key, bool strict)
-{
-    const Json& value = jsonMember(object, key);
-    if (value.is_array())
-        return std::vector<Json>(value.begin(), value.end());
-    if (strict && !value.is_null())
-        failDecoding(key, "a list");
-    return {};
-}
-
-template <typename Event>
-Event withIdentity(const Json& object)
-{
-    Event event;
-    event.taskId = textField(object, "task_id");
-    event.workflowRunId = textField(object, "workflow_run_id");
-    event.event = textField(object, "event");
-    return event;
-}
-
-WorkflowStartedEvent workflowStarted(const Json& object)
-{
-    auto event = withIdentity<WorkflowStartedEvent>(object);
-    const Json& data = objectField(object, "data");
-    event.data.id = textField(data, "id");
-    event.data.workflowId = textField(data, "workflow_id");
-    event.data.sequenceNumber = integerField(data, "sequence_number");
-    event.data.createdAt = timeField(data, "created_at");
-    return event;
-}
-
-NodeStartedEvent nodeStarted(const Json& object)
-{
-    auto event = withIdentity<NodeStartedEvent>(object);
-    const Json& data = objectField(object, "data");
-    NodeStartedData& d = event.data;
-    d.id = textField(data, "id");
-    d.nodeId = textField(data, "node_id");
-    d.nodeType = textField(data, "node_type");
-    d.title = textField(data, "title");
-    d.index = integerField(data, "index");
-    d.predecessorNodeId = textField(data, "predecessor_node_id");
-    d.inputs = listField(data, "inputs", true);
-    d.createdAt = timeField(data, "created_at");
-    return event;
-}
-
-NodeFinishedEvent nodeFinished(const Json& object)
-{
-    auto event = withIdentity<NodeFinishedEvent>(object);
-    const Json& data = objectField(object, "data");
-    NodeFinishedData& d = event.data;
-    d.id = textField(data, "id");
-    d.nodeId = textField(data, "node_id");
-    d.index = integerField(data, "index");
-    d.predecessorNodeId = textField(data, "predecessor_node_id");
-    d.inputs = listField(data, "inputs", false);
-    d.processData = jsonMember(data, "process_data");
-    d.outputs = jsonMember(data, "outputs");
-    d.status = textField(data, "status");
-    d.error = textField(data, "error");
-    d.elapsedTime = realField(data, "elapsed_time");
-    const Json& metadata = objectField(data, "execution_metadata");
-    d.executionMetadata.totalTokens = integerField(metadata, "total_tokens");
+    NodeExecutionMetadata metadata;
+    metadata.totalTokens = integerField(object, "total_tokens");
     bool parsed = false;
-    d.executionMetadata.totalPrice = textField(metadata, "total_price", QStringLiteral("0.0")).toDouble(&parsed);
+    metadata.totalPrice = textField(object, "total_price", QStringLiteral("0.0")).toDouble(&parsed);
     if (!parsed)
         failDecoding("total_price", "a number text");
-    d.executionMetadata.currency = textField(metadata, "currency");
-    d.createdAt = timeField(data, "created_at");
-    return event;
+    metadata.currency = textField(object, "currency");
+    return metadata;
 }
 
-TextChunkEvent textChunk(const Json& object)
-{
-    TextChunkEvent event;
-    event.event = textField(object, "event");
-    event.workflowRunId = textField(object, "workflow_run_id");
-    event.taskId = textField(object, "task_id");
-    event.text = textField(objectField(object, "data"), "text");
-    return event;
-}
-
-WorkflowFinishedEvent workflowFinished(const Json& object)
-{
-    auto event = withIdentity<WorkflowFinishedEvent>(object);
-    const Json& data = objectField(object, "data");
-    WorkflowFinishedData& d = event.data;
-    d.id = textField(data, "id");
-    d.workflowId = textField(data, "workflow_id");
-    d.status = textField(data, "status");
-    d.outputs = jsonMember(data, "outputs");
-    d.error = textField(data, "error");
-    d.elapsedTime = realField(data, "elapsed_time");
-    d.totalTokens = integerField(data, "total_tokens");
-    d.totalSteps = integerField(data, "total_steps");
-    d.createdAt = timeField(data, "created_at");
-    d.finishedAt = timeField(data, "finished_at");
-    return event;
-}
-
-template <typename Event>
-Event withMessageIdentity(const Json& object)
-{
-    Event event;
-    event.event = textField(object, "event");
-    event.messageId = textField(object, "message_id");
-    event.createdAt = integerField(object, "created_at");
-    event.taskId = textField(object, "task_id");
-    event.id = textField(object, "id");
-    return event;
-}
-
-MessageEndEvent messageEnd(const Json& object)
-{
-    auto event = withMessageIdentity<MessageEndEvent>(object);
-    const Json& usage = objectField(objectField(object, "metadata"), "usage");
-    TokenUsage& u = event.usage;
-    u.promptTokens = integerField(usage, "prompt_tokens");
-    u.promptUnitPrice = textField(usage, "prompt_unit_price");
-    u.promptPriceUnit = textField(usage, "prompt_price_unit");
-    u.promptPrice = textField(usage, "prompt_price");
-    u.completionTokens = integerField(usage, "completion_tokens");
-    u.completionUnitPrice = textField(usage, "completion_unit_price");
-    u.completionPriceUnit = textField(usage, "completion_price_unit");
-    u.completionPrice = textField(usage, "completion_price");
-    u.totalTokens = integerField(usage, "total_tokens");
-    u.totalPrice = textField(usage, "total_price");
-    u.currency = textField(usage, "currency");
-    u.latency = realField(usage, "latency");
-    return event;
-}
+namespace {
 
 QString requiredText(const Json& object, std::string_view key)
 {
@@ -257,28 +155,21 @@ WorkflowEvent parseWorkflowEvent(const Json& object)
     const QString name = kind.is_string() ? toQString(kind.get<std::string>()) : QString();
     if (kind.is_string()) {
         if (name == u"workflow_started")
-            return workflowStarted(object);
+            return eventRecord<WorkflowStartedEvent>(object);
         if (name == u"node_started")
-            return nodeStarted(object);
+            return eventRecord<NodeStartedEvent>(object);
         if (name == u"node_finished")
-            return nodeFinished(object);
+            return eventRecord<NodeFinishedEvent>(object);
         if (name == u"text_chunk")
-            return textChunk(object);
+            return eventRecord<TextChunkEvent>(object);
         if (name == u"workflow_finished")
-            return workflowFinished(object);
-        if (name == u"ping") {
-            PingEvent ping;
-            ping.event = textField(object, "event");
-            ping.timestamp = timeField(object, "timestamp");
-            return ping;
-        }
-        if (name == u"message") {
-            auto message = withMessageIdentity<MessageEvent>(object);
-            message.answer = textField(object, "answer");
-            return message;
-        }
+            return eventRecord<WorkflowFinishedEvent>(object);
+        if (name == u"ping")
+            return eventRecord<PingEvent>(object);
+        if (name == u"message")
+            return eventRecord<MessageEvent>(object);
         if (name == u"message_end")
-            return messageEnd(object);
+            return eventRecord<MessageEndEvent>(object);
     }
     const QString shown = kind.is_string() ? name : toQString(kind.dump());
     return UnknownWorkflowEvent {QStringLiteral("Unknown event: ") + shown + QLatin1Char('\n')};
@@ -286,29 +177,12 @@ WorkflowEvent parseWorkflowEvent(const Json& object)
 
 Json messageEventToJson(const MessageEvent& event)
 {
-    return Json {{"event", toStd(event.event)},   {"message_id", toStd(event.messageId)},
-                 {"created_at", event.createdAt}, {"task_id", toStd(event.taskId)},
-                 {"id", toStd(event.id)},         {"answer", toStd(event.answer)}};
+    return record::write(event);
 }
 
 Json messageEndEventToJson(const MessageEndEvent& event)
 {
-    const TokenUsage& u = event.usage;
-    const Json usage {{"prompt_tokens", u.promptTokens},
-                      {"prompt_unit_price", toStd(u.promptUnitPrice)},
-                      {"prompt_price_unit", toStd(u.promptPriceUnit)},
-                      {"prompt_price", toStd(u.promptPrice)},
-                      {"completion_tokens", u.completionTokens},
-                      {"completion_unit_price", toStd(u.completionUnitPrice)},
-                      {"completion_price_unit", toStd(u.completionPriceUnit)},
-                      {"completion_price", toStd(u.completionPrice)},
-                      {"total_tokens", u.totalTokens},
-                      {"total_price", toStd(u.totalPrice)},
-                      {"currency", toStd(u.currency)},
-                      {"latency", u.latency}};
-    return Json {{"event", toStd(event.event)},   {"message_id", toStd(event.messageId)},
-                 {"created_at", event.createdAt}, {"task_id", toStd(event.taskId)},
-                 {"id", toStd(event.id)},         {"metadata", Json {{"usage", usage}}}};
+    return record::write(event);
 }
 
 QdwIMAiCardCallRecord cardCallRecordFromJson(const Json& object)
@@ -343,6 +217,16 @@ Json cardCallRecordToJson(const QdwIMAiCardCallRecord& record)
                  {"raw_request", toStd(record.rawRequest)},
                  {"raw_response", toStd(record.rawResponse)},
                  {"created_at", toStd(record.createdAt)}};
+}
+
+QdwIMAiCardCallRecord QdwIMAiCardCallRecord::fromJson(const Json& object)
+{
+    return cardCallRecordFromJson(object);
+}
+
+Json QdwIMAiCardCallRecord::toJson() const
+{
+    return cardCallRecordToJson(*this);
 }
 
 std::optional<QString> workflowFailure(const WorkflowFinishedData& data)

@@ -7,6 +7,7 @@
 // time field, which has no default.
 
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <QDateTime>
@@ -25,13 +26,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The rules of the stream's events: a missing or null key takes its default, an integer must be
+// one, a time is a whole count of seconds since the epoch and must be there; a failure names the
+// key alone ("\"index\" is not an integer"), also inside "data".
+struct EventRules {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = false;
+    static constexpr bool kRecordNamed = false;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static QDateTime time(std::string_view key, const Json& value);
+    static std::string notAnObject(std::string_view readName);
+};
+
 struct WorkflowRunInfo {
     static constexpr std::string_view kEventTypeName = "WorkflowStartedEvent";
     QString id;
     QString workflowId;
     qint64 sequenceNumber = 0;
     QDateTime createdAt;
-    LTT_FIELDS(WorkflowRunInfo, id, workflowId, sequenceNumber, createdAt)
+    LTT_RECORD(WorkflowRunInfo, EventRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(workflowId, "workflow_id"),
+               LTT_COLUMN(sequenceNumber, "sequence_number"),
+               LTT_COLUMN(createdAt, "created_at", record::required))
     friend bool operator==(const WorkflowRunInfo&, const WorkflowRunInfo&) = default;
 };
 
@@ -45,7 +63,15 @@ struct NodeStartedData {
     QString predecessorNodeId;
     std::vector<Json> inputs;
     QDateTime createdAt;
-    LTT_FIELDS(NodeStartedData, id, nodeId, nodeType, title, index, predecessorNodeId, inputs, createdAt)
+    LTT_RECORD(NodeStartedData, EventRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(nodeId, "node_id"),
+               LTT_COLUMN(nodeType, "node_type"),
+               LTT_COLUMN(title, "title"),
+               LTT_COLUMN(index, "index"),
+               LTT_COLUMN(predecessorNodeId, "predecessor_node_id"),
+               LTT_COLUMN(inputs, "inputs"),
+               LTT_COLUMN(createdAt, "created_at", record::required))
     friend bool operator==(const NodeStartedData&, const NodeStartedData&) = default;
 };
 
@@ -53,6 +79,8 @@ struct NodeExecutionMetadata {
     qint64 totalTokens = 0;
     double totalPrice = 0.0;
     QString currency;
+    // The price comes as a number text ("0.25"), read by hand.
+    static NodeExecutionMetadata fromJson(const Json& object);
     LTT_FIELDS(NodeExecutionMetadata, totalTokens, totalPrice, currency)
     friend bool operator==(const NodeExecutionMetadata&, const NodeExecutionMetadata&) = default;
 };
@@ -71,8 +99,20 @@ struct NodeFinishedData {
     double elapsedTime = 0.0;
     NodeExecutionMetadata executionMetadata;
     QDateTime createdAt;
-    LTT_FIELDS(NodeFinishedData, id, nodeId, index, predecessorNodeId, inputs, processData, outputs, status, error,
-               elapsedTime, executionMetadata, createdAt)
+    // A value of another kind than a list in "inputs" reads as none here.
+    LTT_RECORD(NodeFinishedData, EventRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(nodeId, "node_id"),
+               LTT_COLUMN(index, "index"),
+               LTT_COLUMN(predecessorNodeId, "predecessor_node_id"),
+               LTT_COLUMN(inputs, "inputs", record::otherKindAsDefault),
+               LTT_COLUMN(processData, "process_data", record::anyValue),
+               LTT_COLUMN(outputs, "outputs", record::anyValue),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(error, "error"),
+               LTT_COLUMN(elapsedTime, "elapsed_time"),
+               LTT_COLUMN(executionMetadata, "execution_metadata"),
+               LTT_COLUMN(createdAt, "created_at", record::required))
     friend bool operator==(const NodeFinishedData&, const NodeFinishedData&) = default;
 };
 
@@ -81,7 +121,11 @@ struct TextChunkEvent {
     QString workflowRunId;
     QString taskId;
     QString text; // the "text" of its "data" object: a piece of the generated answer
-    LTT_FIELDS(TextChunkEvent, event, workflowRunId, taskId, text)
+    LTT_RECORD(TextChunkEvent, EventRules,
+               LTT_COLUMN(event, "event"),
+               LTT_COLUMN(workflowRunId, "workflow_run_id"),
+               LTT_COLUMN(taskId, "task_id"),
+               LTT_COLUMN(text, "text", record::inside("data")))
     friend bool operator==(const TextChunkEvent&, const TextChunkEvent&) = default;
 };
 
@@ -97,8 +141,17 @@ struct WorkflowFinishedData {
     qint64 totalSteps = 0;
     QDateTime createdAt;
     QDateTime finishedAt;
-    LTT_FIELDS(WorkflowFinishedData, id, workflowId, status, outputs, error, elapsedTime, totalTokens, totalSteps,
-               createdAt, finishedAt)
+    LTT_RECORD(WorkflowFinishedData, EventRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(workflowId, "workflow_id"),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(outputs, "outputs", record::anyValue),
+               LTT_COLUMN(error, "error"),
+               LTT_COLUMN(elapsedTime, "elapsed_time"),
+               LTT_COLUMN(totalTokens, "total_tokens"),
+               LTT_COLUMN(totalSteps, "total_steps"),
+               LTT_COLUMN(createdAt, "created_at", record::required),
+               LTT_COLUMN(finishedAt, "finished_at", record::required))
     friend bool operator==(const WorkflowFinishedData&, const WorkflowFinishedData&) = default;
 };
 
@@ -108,14 +161,19 @@ inline constexpr const char* kWorkflowFailedText = "生成失败";
 [[nodiscard]] std::optional<QString> workflowFailure(const WorkflowFinishedData& data);
 
 // The four events that wrap their content in "data", beside the task and run ids; each is
-// named in text forms by its content's kEventTypeName.
+// named in text forms by its content's kEventTypeName. An absent "data" reads as an empty one,
+// whose times are missing.
 template <typename Data>
 struct WorkflowDataEvent {
     QString taskId;
     QString workflowRunId;
     QString event;
     Data data;
-    LTT_FIELDS_NAMED(Data::kEventTypeName, taskId, workflowRunId, event, data)
+    LTT_RECORD_NAMED(Data::kEventTypeName, WorkflowDataEvent, EventRules,
+                     LTT_COLUMN(taskId, "task_id"),
+                     LTT_COLUMN(workflowRunId, "workflow_run_id"),
+                     LTT_COLUMN(event, "event"),
+                     LTT_COLUMN(data, "data", record::emptyWhenAbsent))
     friend bool operator==(const WorkflowDataEvent&, const WorkflowDataEvent&) = default;
 };
 
@@ -127,7 +185,9 @@ using WorkflowFinishedEvent = WorkflowDataEvent<WorkflowFinishedData>; // "workf
 struct PingEvent {
     QString event;
     QDateTime timestamp;
-    LTT_FIELDS(PingEvent, event, timestamp)
+    LTT_RECORD(PingEvent, EventRules,
+               LTT_COLUMN(event, "event"),
+               LTT_COLUMN(timestamp, "timestamp", record::required))
     friend bool operator==(const PingEvent&, const PingEvent&) = default;
 };
 
@@ -138,7 +198,13 @@ struct MessageEvent {
     QString taskId;
     QString id;
     QString answer;
-    LTT_FIELDS(MessageEvent, event, messageId, createdAt, taskId, id, answer)
+    LTT_RECORD(MessageEvent, EventRules,
+               LTT_COLUMN(event, "event"),
+               LTT_COLUMN(messageId, "message_id"),
+               LTT_COLUMN(createdAt, "created_at"),
+               LTT_COLUMN(taskId, "task_id"),
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(answer, "answer"))
     friend bool operator==(const MessageEvent&, const MessageEvent&) = default;
 };
 
@@ -156,8 +222,19 @@ struct TokenUsage {
     QString totalPrice;
     QString currency;
     double latency = 0.0;
-    LTT_FIELDS(TokenUsage, promptTokens, promptUnitPrice, promptPriceUnit, promptPrice, completionTokens,
-               completionUnitPrice, completionPriceUnit, completionPrice, totalTokens, totalPrice, currency, latency)
+    LTT_RECORD(TokenUsage, EventRules,
+               LTT_COLUMN(promptTokens, "prompt_tokens"),
+               LTT_COLUMN(promptUnitPrice, "prompt_unit_price"),
+               LTT_COLUMN(promptPriceUnit, "prompt_price_unit"),
+               LTT_COLUMN(promptPrice, "prompt_price"),
+               LTT_COLUMN(completionTokens, "completion_tokens"),
+               LTT_COLUMN(completionUnitPrice, "completion_unit_price"),
+               LTT_COLUMN(completionPriceUnit, "completion_price_unit"),
+               LTT_COLUMN(completionPrice, "completion_price"),
+               LTT_COLUMN(totalTokens, "total_tokens"),
+               LTT_COLUMN(totalPrice, "total_price"),
+               LTT_COLUMN(currency, "currency"),
+               LTT_COLUMN(latency, "latency"))
     friend bool operator==(const TokenUsage&, const TokenUsage&) = default;
 };
 
@@ -167,8 +244,14 @@ struct MessageEndEvent {
     qint64 createdAt = 0;
     QString taskId;
     QString id;
-    TokenUsage usage; // "metadata"."usage"
-    LTT_FIELDS(MessageEndEvent, event, messageId, createdAt, taskId, id, usage)
+    TokenUsage usage;
+    LTT_RECORD(MessageEndEvent, EventRules,
+               LTT_COLUMN(event, "event"),
+               LTT_COLUMN(messageId, "message_id"),
+               LTT_COLUMN(createdAt, "created_at"),
+               LTT_COLUMN(taskId, "task_id"),
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(usage, "usage", record::inside("metadata")))
     friend bool operator==(const MessageEndEvent&, const MessageEndEvent&) = default;
 };
 
@@ -206,6 +289,10 @@ struct QdwIMAiCardCallRecord {
     [[nodiscard]] bool hasEnded() const { return status == u"succeeded" || status == u"stopped"; }
     // A task the back end gave up on: polling it further finds nothing new.
     [[nodiscard]] bool hasFailed() const { return status == u"failed"; }
+
+    // cardCallRecordFromJson and cardCallRecordToJson, for the records that hold one.
+    static QdwIMAiCardCallRecord fromJson(const Json& object);
+    Json toJson() const;
 
     LTT_FIELDS(QdwIMAiCardCallRecord, id, userId, cardId, status, theme, like, validGenerateChars,
                finalDeductionPower, rawRequest, rawResponse, createdAt)

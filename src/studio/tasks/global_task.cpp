@@ -1,282 +1,31 @@
 #include "studio/tasks/global_task.h"
 
+#include "models/record_io.h"
 #include "models/record_reading.h"
-
-#include <stdexcept>
 
 namespace ltt::studio {
 
 namespace {
 
-// Raised by the readers below and turned into the read's error at its public entry, so that a
-// type violation anywhere fails the whole record.
-struct TaskReadFailure : std::runtime_error {
-    explicit TaskReadFailure(const std::string& what) : std::runtime_error(what) {}
-};
-
-[[noreturn]] void failTaskRead(std::string_view key, const char* expected)
+const char* taskWord(record::Expect expected)
 {
-    throw TaskReadFailure("\"" + std::string(key) + "\" is not " + expected);
-}
-
-const Json* taskMember(const Json& object, std::string_view key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-// The text form of whatever the key holds; "null" for a missing key.
-QString idText(const Json& object, std::string_view key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? QStringLiteral("null") : valueText(*it);
-}
-
-std::optional<QString> optText(const Json& object, std::string_view key)
-{
-    const Json* v = taskMember(object, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_string())
-        failTaskRead(key, "a string");
-    return toQString(v->get<std::string>());
-}
-
-QString text(const Json& object, std::string_view key)
-{
-    return optText(object, key).value_or(QString());
-}
-
-qint64 integer(const Json& object, std::string_view key, qint64 fallback)
-{
-    const Json* v = taskMember(object, key);
-    if (!v)
-        return fallback;
-    if (!v->is_number_integer())
-        failTaskRead(key, "an integer");
-    return v->get<qint64>();
-}
-
-std::optional<bool> optFlag(const Json& object, std::string_view key)
-{
-    const Json* v = taskMember(object, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_boolean())
-        failTaskRead(key, "a boolean");
-    return v->get<bool>();
-}
-
-bool flag(const Json& object, std::string_view key)
-{
-    return optFlag(object, key).value_or(false);
-}
-
-Json objectCopy(const Json& object, std::string_view key)
-{
-    const Json* v = taskMember(object, key);
-    if (!v)
-        return Json::object();
-    if (!v->is_object())
-        failTaskRead(key, "an object");
-    return *v;
-}
-
-const Json* optObject(const Json& object, std::string_view key)
-{
-    const Json* v = taskMember(object, key);
-    if (v && !v->is_object())
-        failTaskRead(key, "an object");
-    return v;
-}
-
-QStringList textList(const Json& object, std::string_view key)
-{
-    const Json* v = taskMember(object, key);
-    if (!v)
-        return {};
-    if (!v->is_array())
-        failTaskRead(key, "an array");
-    QStringList out;
-    for (const Json& item : *v) {
-        if (!item.is_string())
-            failTaskRead(key, "an array of strings");
-        out << toQString(item.get<std::string>());
+    switch (expected) {
+    case record::Expect::Text: return "a string";
+    case record::Expect::Integer: return "an integer";
+    case record::Expect::Real: return "a number";
+    case record::Expect::Boolean: return "a boolean";
+    case record::Expect::List:
+    case record::Expect::TextList: return "an array";
+    case record::Expect::TextListItem: return "an array of strings";
+    case record::Expect::ObjectList: return "an array of objects";
+    case record::Expect::Time: return "a time";
+    default: return "an object";
     }
-    return out;
-}
-
-// Invalid when absent; `now` for the times that default to the moment of reading.
-QDateTime time(const Json& object, std::string_view key, bool defaultNow)
-{
-    const Json* v = taskMember(object, key);
-    if (!v)
-        return defaultNow ? QDateTime::currentDateTime() : QDateTime();
-    if (!v->is_string())
-        failTaskRead(key, "a time");
-    const QDateTime t = record::isoTime(toQString(v->get<std::string>()));
-    if (!t.isValid())
-        failTaskRead(key, "an ISO-8601 time");
-    return t;
-}
-
-template <typename E>
-E enumeration(const Json& object, std::string_view key)
-{
-    const Json* v = taskMember(object, key);
-    if (!v)
-        return enumDefault<E>();
-    if (!v->is_string())
-        failTaskRead(key, "a string");
-    return fromWire<E>(toQString(v->get<std::string>()));
-}
-
-template <typename T, typename Read>
-std::vector<T> objects(const Json& object, std::string_view key, Read read)
-{
-    const Json* v = taskMember(object, key);
-    if (!v)
-        return {};
-    if (!v->is_array())
-        failTaskRead(key, "an array");
-    std::vector<T> out;
-    for (const Json& item : *v) {
-        if (!item.is_object())
-            failTaskRead(key, "an array of objects");
-        out.push_back(read(item));
-    }
-    return out;
 }
 
 Json optTextJson(const std::optional<QString>& value)
 {
     return value ? Json(toStd(*value)) : Json(nullptr);
-}
-
-Json textListJson(const QStringList& items)
-{
-    Json list = Json::array();
-    for (const auto& item : items)
-        list.push_back(toStd(item));
-    return list;
-}
-
-Json timeJson(const QDateTime& time)
-{
-    return time.isValid() ? Json(toStd(serverTimeText(time))) : Json(nullptr);
-}
-
-void requireObject(const Json& json)
-{
-    if (!json.is_object())
-        throw TaskReadFailure("the record is not an object");
-}
-
-GlobalTask taskFrom(const Json& json);
-
-KnowledgeArtifact artifactFrom(const Json& json)
-{
-    requireObject(json);
-    KnowledgeArtifact a;
-    a.id = idText(json, "id");
-    a.coreId = idText(json, "core_id");
-    a.type = enumeration<KnowledgeArtifactType>(json, "type");
-    a.name = text(json, "name");
-    a.version = integer(json, "version", 1);
-    a.data = objectCopy(json, "data");
-    a.contentUrl = optText(json, "content_url");
-    a.authorMemberId = idText(json, "author_member_id");
-    a.authorNickname = optText(json, "author_nickname");
-    a.authorRole = optText(json, "author_role");
-    a.finalDeductionPower = integer(json, "final_deduction_power", 0);
-    a.createdAt = time(json, "created_at", true);
-    a.updatedAt = time(json, "updated_at", true);
-    return a;
-}
-
-KnowledgeCore coreFrom(const Json& json)
-{
-    requireObject(json);
-    KnowledgeCore c;
-    c.id = idText(json, "id");
-    c.taskId = idText(json, "task_id");
-    c.createdAt = time(json, "created_at", true);
-    c.updatedAt = time(json, "updated_at", true);
-    c.artifacts = objects<KnowledgeArtifact>(json, "artifacts", artifactFrom);
-    return c;
-}
-
-AssignmentWorkingData workingDataFrom(const Json& json)
-{
-    AssignmentWorkingData d;
-    d.statusMessage = optText(json, "status_message");
-    d.statusUpdatedAt = optText(json, "status_updated_at");
-    d.executionStatus = optText(json, "execution_status");
-    d.collaborationMode = optText(json, "collaboration_mode");
-    return d;
-}
-
-TaskAssignment assignmentFrom(const Json& json)
-{
-    requireObject(json);
-    TaskAssignment a;
-    a.id = idText(json, "id");
-    a.taskId = idText(json, "task_id");
-    a.studioId = idText(json, "studio_id");
-    a.workflowId = optText(json, "workflow_id");
-    a.assignedBy = idText(json, "assigned_by");
-    a.assignedAt = time(json, "assigned_at", true);
-    a.startedAt = time(json, "started_at", false);
-    a.completedAt = time(json, "completed_at", false);
-    if (const Json* p = taskMember(json, "progress_percentage")) {
-        if (!p->is_number())
-            failTaskRead("progress_percentage", "a number");
-        a.progressPercentage = p->get<double>();
-    }
-    a.currentStep = integer(json, "current_step", 0);
-    a.totalSteps = integer(json, "total_steps", 0);
-    a.assignedMemberIds = textList(json, "assigned_member_ids");
-    a.result = objectCopy(json, "result");
-    if (const Json* w = optObject(json, "working_data"))
-        a.workingData = workingDataFrom(*w);
-    a.lastActivityAt = time(json, "last_activity_at", false);
-    if (const Json* t = optObject(json, "task"))
-        a.task = taskFrom(*t);
-    if (const Json* s = optObject(json, "studio"))
-        a.studio = *s;
-    return a;
-}
-
-GlobalTask taskFrom(const Json& json)
-{
-    requireObject(json);
-    GlobalTask t;
-    t.id = idText(json, "id");
-    t.title = text(json, "title");
-    t.description = text(json, "description");
-    t.creatorId = idText(json, "creator_id");
-    t.type = enumeration<TaskType>(json, "type");
-    t.priority = enumeration<TaskPriority>(json, "priority");
-    t.complexity = enumeration<TaskComplexity>(json, "complexity");
-    t.status = enumeration<GlobalTaskStatus>(json, "status");
-    t.requiresInternetAccess = flag(json, "requires_internet_access");
-    t.requiresSpecializedKnowledge = flag(json, "requires_specialized_knowledge");
-    t.executionModel = optText(json, "execution_model");
-    t.isPrimaryModel = optFlag(json, "is_primary_model");
-    t.expectedDeliverables = textList(json, "expected_deliverables");
-    t.configuration = objectCopy(json, "configuration");
-    t.additionalRequirements = objectCopy(json, "additional_requirements");
-    t.isTemplate = flag(json, "is_template");
-    t.templateCategory = optText(json, "template_category");
-    t.templateMetadata = objectCopy(json, "template_metadata");
-    t.createdAt = time(json, "created_at", true);
-    t.updatedAt = time(json, "updated_at", true);
-    t.assignments = objects<TaskAssignment>(json, "assignments", assignmentFrom);
-    if (const Json* k = optObject(json, "knowledge_core"))
-        t.knowledgeCore = coreFrom(*k);
-    return t;
 }
 
 // The back end has sent the counts as texts and reals; one odd entry must not lose the page.
@@ -303,24 +52,20 @@ std::map<QString, qint64> statusCountsFrom(const Json& json)
     return counts;
 }
 
-GlobalTaskPage pageFrom(const Json& json)
+// The page is read by hand for its counts; its other keys read as the tasks' columns do.
+Result<GlobalTaskPage> pageFrom(const Json& json)
 {
-    requireObject(json);
-    GlobalTaskPage p;
-    p.tasks = objects<GlobalTask>(json, "tasks", taskFrom);
-    p.totalCount = integer(json, "total_count", 0);
-    p.page = integer(json, "page", 1);
-    p.pageSize = integer(json, "page_size", GlobalTaskFilter::kPageSize);
-    p.hasMore = flag(json, "has_more");
-    p.statusCounts = statusCountsFrom(json);
-    return p;
-}
-
-template <typename T, typename Read>
-Result<T> guardedRead(const Json& json, Read read)
-{
+    if (!json.is_object())
+        return ApiError(ErrorCode::Internal, QString::fromStdString(GlobalTaskRules::notAnObject({})));
     try {
-        return read(json);
+        GlobalTaskPage p;
+        record::readKey<GlobalTaskRules>(json, "tasks", p.tasks);
+        record::readKey<GlobalTaskRules>(json, "total_count", p.totalCount);
+        record::readKey<GlobalTaskRules>(json, "page", p.page);
+        record::readKey<GlobalTaskRules>(json, "page_size", p.pageSize);
+        record::readKey<GlobalTaskRules>(json, "has_more", p.hasMore);
+        p.statusCounts = statusCountsFrom(json);
+        return p;
     } catch (const std::exception& e) {
         return ApiError(ErrorCode::Internal, QString::fromUtf8(e.what()));
     }
@@ -333,6 +78,31 @@ const TaskEnumInfo& infoOf(const std::vector<TaskEnumInfo>& table, E value)
 }
 
 } // namespace
+
+std::string GlobalTaskRules::failure(std::string_view key, record::Expect expected, bool)
+{
+    return "\"" + std::string(key) + "\" is not " + taskWord(expected);
+}
+
+std::string GlobalTaskRules::notAnObject(std::string_view)
+{
+    return "the record is not an object";
+}
+
+QDateTime GlobalTaskRules::time(std::string_view key, const Json& value)
+{
+    if (!value.is_string())
+        throw record::ReadFailure(failure(key, record::Expect::Time, false));
+    const QDateTime t = record::isoTime(toQString(value.get<std::string>()));
+    if (!t.isValid())
+        throw record::ReadFailure("\"" + std::string(key) + "\" is not an ISO-8601 time");
+    return t;
+}
+
+Json GlobalTaskRules::timeJson(const QDateTime& time)
+{
+    return time.isValid() ? Json(toStd(serverTimeText(time))) : Json(nullptr);
+}
 
 const TaskEnumInfo& enumInfo(GlobalTaskStatus value)
 {
@@ -445,120 +215,48 @@ Json CreateGlobalTaskRequest::toJson() const
 
 Result<GlobalTask> readGlobalTask(const Json& json)
 {
-    return guardedRead<GlobalTask>(json, taskFrom);
+    return record::read<GlobalTask>(json);
 }
 Result<TaskAssignment> readTaskAssignment(const Json& json)
 {
-    return guardedRead<TaskAssignment>(json, assignmentFrom);
+    return record::read<TaskAssignment>(json);
 }
 Result<KnowledgeCore> readKnowledgeCore(const Json& json)
 {
-    return guardedRead<KnowledgeCore>(json, coreFrom);
+    return record::read<KnowledgeCore>(json);
 }
 Result<KnowledgeArtifact> readKnowledgeArtifact(const Json& json)
 {
-    return guardedRead<KnowledgeArtifact>(json, artifactFrom);
+    return record::read<KnowledgeArtifact>(json);
 }
 Result<GlobalTaskPage> readGlobalTaskPage(const Json& json)
 {
-    return guardedRead<GlobalTaskPage>(json, pageFrom);
+    return pageFrom(json);
 }
 
 Json toJson(const AssignmentWorkingData& data)
 {
-    Json json = Json::object();
-    json["status_message"] = optTextJson(data.statusMessage);
-    json["status_updated_at"] = optTextJson(data.statusUpdatedAt);
-    json["execution_status"] = optTextJson(data.executionStatus);
-    json["collaboration_mode"] = optTextJson(data.collaborationMode);
-    return json;
+    return record::write(data);
 }
 
 Json toJson(const KnowledgeArtifact& artifact)
 {
-    Json json = Json::object();
-    json["id"] = toStd(artifact.id);
-    json["core_id"] = toStd(artifact.coreId);
-    json["type"] = toStd(toWire(artifact.type));
-    json["name"] = toStd(artifact.name);
-    json["version"] = artifact.version;
-    json["data"] = artifact.data;
-    json["content_url"] = optTextJson(artifact.contentUrl);
-    json["author_member_id"] = toStd(artifact.authorMemberId);
-    json["author_nickname"] = optTextJson(artifact.authorNickname);
-    json["author_role"] = optTextJson(artifact.authorRole);
-    json["final_deduction_power"] = artifact.finalDeductionPower;
-    json["created_at"] = timeJson(artifact.createdAt);
-    json["updated_at"] = timeJson(artifact.updatedAt);
-    return json;
+    return record::write(artifact);
 }
 
 Json toJson(const KnowledgeCore& core)
 {
-    Json json = Json::object();
-    json["id"] = toStd(core.id);
-    json["task_id"] = toStd(core.taskId);
-    json["created_at"] = timeJson(core.createdAt);
-    json["updated_at"] = timeJson(core.updatedAt);
-    Json artifacts = Json::array();
-    for (const auto& artifact : core.artifacts)
-        artifacts.push_back(toJson(artifact));
-    json["artifacts"] = std::move(artifacts);
-    return json;
+    return record::write(core);
 }
 
 Json toJson(const TaskAssignment& assignment)
 {
-    Json json = Json::object();
-    json["id"] = toStd(assignment.id);
-    json["task_id"] = toStd(assignment.taskId);
-    json["studio_id"] = toStd(assignment.studioId);
-    json["workflow_id"] = optTextJson(assignment.workflowId);
-    json["assigned_by"] = toStd(assignment.assignedBy);
-    json["assigned_at"] = timeJson(assignment.assignedAt);
-    json["started_at"] = timeJson(assignment.startedAt);
-    json["completed_at"] = timeJson(assignment.completedAt);
-    json["progress_percentage"] = assignment.progressPercentage;
-    json["current_step"] = assignment.currentStep;
-    json["total_steps"] = assignment.totalSteps;
-    json["assigned_member_ids"] = textListJson(assignment.assignedMemberIds);
-    json["result"] = assignment.result;
-    json["working_data"] = toJson(assignment.workingData);
-    json["last_activity_at"] = timeJson(assignment.lastActivityAt);
-    json["task"] = assignment.task ? toJson(*assignment.task) : Json(nullptr);
-    json["studio"] = assignment.studio.is_object() ? assignment.studio : Json(nullptr);
-    return json;
+    return record::write(assignment);
 }
 
 Json toJson(const GlobalTask& task)
 {
-    Json json = Json::object();
-    json["id"] = toStd(task.id);
-    json["title"] = toStd(task.title);
-    json["description"] = toStd(task.description);
-    json["creator_id"] = toStd(task.creatorId);
-    json["type"] = toStd(toWire(task.type));
-    json["priority"] = toStd(toWire(task.priority));
-    json["complexity"] = toStd(toWire(task.complexity));
-    json["status"] = toStd(toWire(task.status));
-    json["requires_internet_access"] = task.requiresInternetAccess;
-    json["requires_specialized_knowledge"] = task.requiresSpecializedKnowledge;
-    json["execution_model"] = optTextJson(task.executionModel);
-    json["is_primary_model"] = task.isPrimaryModel ? Json(*task.isPrimaryModel) : Json(nullptr);
-    json["expected_deliverables"] = textListJson(task.expectedDeliverables);
-    json["configuration"] = task.configuration;
-    json["additional_requirements"] = task.additionalRequirements;
-    json["is_template"] = task.isTemplate;
-    json["template_category"] = optTextJson(task.templateCategory);
-    json["template_metadata"] = task.templateMetadata;
-    json["created_at"] = timeJson(task.createdAt);
-    json["updated_at"] = timeJson(task.updatedAt);
-    Json assignments = Json::array();
-    for (const auto& assignment : task.assignments)
-        assignments.push_back(toJson(assignment));
-    json["assignments"] = std::move(assignments);
-    json["knowledge_core"] = task.knowledgeCore ? toJson(*task.knowledgeCore) : Json(nullptr);
-    return json;
+    return record::write(task);
 }
 
 Json toJson(const GlobalTaskPage& page)

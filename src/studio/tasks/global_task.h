@@ -11,6 +11,7 @@
 #include "models/api_result.h"
 #include "models/enum_codec.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <QDateTime>
@@ -22,6 +23,21 @@
 #include <vector>
 
 namespace ltt::studio {
+
+// The rules of the task records: no record name in a failure ("\"title\" is not a string"),
+// an id that is absent reads as "null", times keep the zone they were sent in and are written
+// as null when invalid.
+struct GlobalTaskRules {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = false;
+    static constexpr bool kRecordNamed = false;
+    static constexpr const char* kAbsentAnyValueText = "null";
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string notAnObject(std::string_view readName);
+    static QDateTime time(std::string_view key, const Json& value);
+    static Json timeJson(const QDateTime& time);
+};
 
 LTT_ENUM(GlobalTaskStatus, draft, assigned, started, inProgress, paused, completed, failed, cancelled)
 LTT_ENUM(TaskType, contentCreation, dataAnalysis, design, research, development, marketing, other)
@@ -64,6 +80,7 @@ public:
     Boxed(T value) { m_items.push_back(std::move(value)); }
 
     explicit operator bool() const { return !m_items.empty(); }
+    bool has_value() const { return !m_items.empty(); }
     const T& operator*() const { return m_items.front(); }
     const T* operator->() const { return &m_items.front(); }
     auto begin() const { return m_items.begin(); }
@@ -83,7 +100,11 @@ struct AssignmentWorkingData {
     std::optional<QString> executionStatus;
     std::optional<QString> collaborationMode;
 
-    LTT_FIELDS(AssignmentWorkingData, statusMessage, statusUpdatedAt, executionStatus, collaborationMode)
+    LTT_RECORD(AssignmentWorkingData, GlobalTaskRules,
+               LTT_COLUMN(statusMessage, "status_message"),
+               LTT_COLUMN(statusUpdatedAt, "status_updated_at"),
+               LTT_COLUMN(executionStatus, "execution_status"),
+               LTT_COLUMN(collaborationMode, "collaboration_mode"))
     friend bool operator==(const AssignmentWorkingData&, const AssignmentWorkingData&) = default;
 };
 
@@ -102,8 +123,20 @@ struct KnowledgeArtifact {
     QDateTime createdAt;
     QDateTime updatedAt;
 
-    LTT_FIELDS(KnowledgeArtifact, id, coreId, type, name, version, data, contentUrl, authorMemberId, authorNickname,
-               authorRole, finalDeductionPower, createdAt, updatedAt)
+    LTT_RECORD(KnowledgeArtifact, GlobalTaskRules,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(coreId, "core_id", record::anyValueAsText),
+               LTT_COLUMN(type, "type"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(version, "version"),
+               LTT_COLUMN(data, "data"),
+               LTT_COLUMN(contentUrl, "content_url"),
+               LTT_COLUMN(authorMemberId, "author_member_id", record::anyValueAsText),
+               LTT_COLUMN(authorNickname, "author_nickname"),
+               LTT_COLUMN(authorRole, "author_role"),
+               LTT_COLUMN(finalDeductionPower, "final_deduction_power"),
+               LTT_COLUMN(createdAt, "created_at", record::nowWhenAbsent),
+               LTT_COLUMN(updatedAt, "updated_at", record::nowWhenAbsent))
     friend bool operator==(const KnowledgeArtifact&, const KnowledgeArtifact&) = default;
 };
 
@@ -116,7 +149,12 @@ struct KnowledgeCore {
 
     qint64 totalDeductionPower() const;
 
-    LTT_FIELDS(KnowledgeCore, id, taskId, createdAt, updatedAt, artifacts)
+    LTT_RECORD(KnowledgeCore, GlobalTaskRules,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(taskId, "task_id", record::anyValueAsText),
+               LTT_COLUMN(createdAt, "created_at", record::nowWhenAbsent),
+               LTT_COLUMN(updatedAt, "updated_at", record::nowWhenAbsent),
+               LTT_COLUMN(artifacts, "artifacts"))
     friend bool operator==(const KnowledgeCore&, const KnowledgeCore&) = default;
 };
 
@@ -141,9 +179,24 @@ struct TaskAssignment {
     Boxed<GlobalTask> task;
     Json studio; // the studio object as sent, null when absent
 
-    LTT_FIELDS(TaskAssignment, id, taskId, studioId, workflowId, assignedBy, assignedAt, startedAt, completedAt,
-               progressPercentage, currentStep, totalSteps, assignedMemberIds, result, workingData, lastActivityAt,
-               task, studio)
+    LTT_RECORD(TaskAssignment, GlobalTaskRules,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(taskId, "task_id", record::anyValueAsText),
+               LTT_COLUMN(studioId, "studio_id", record::anyValueAsText),
+               LTT_COLUMN(workflowId, "workflow_id"),
+               LTT_COLUMN(assignedBy, "assigned_by", record::anyValueAsText),
+               LTT_COLUMN(assignedAt, "assigned_at", record::nowWhenAbsent),
+               LTT_COLUMN(startedAt, "started_at"),
+               LTT_COLUMN(completedAt, "completed_at"),
+               LTT_COLUMN(progressPercentage, "progress_percentage"),
+               LTT_COLUMN(currentStep, "current_step"),
+               LTT_COLUMN(totalSteps, "total_steps"),
+               LTT_COLUMN(assignedMemberIds, "assigned_member_ids"),
+               LTT_COLUMN(result, "result"),
+               LTT_COLUMN(workingData, "working_data"),
+               LTT_COLUMN(lastActivityAt, "last_activity_at"),
+               LTT_COLUMN(task, "task"),
+               LTT_COLUMN(studio, "studio"))
     friend bool operator==(const TaskAssignment&, const TaskAssignment&) = default;
 };
 
@@ -176,10 +229,29 @@ struct GlobalTask {
     qsizetype outputCount() const;
     bool hasResults() const { return outputCount() > 0; }
 
-    LTT_FIELDS(GlobalTask, id, title, description, creatorId, type, priority, complexity, status,
-               requiresInternetAccess, requiresSpecializedKnowledge, executionModel, isPrimaryModel,
-               expectedDeliverables, configuration, additionalRequirements, isTemplate, templateCategory,
-               templateMetadata, createdAt, updatedAt, assignments, knowledgeCore)
+    LTT_RECORD(GlobalTask, GlobalTaskRules,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(title, "title"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(creatorId, "creator_id", record::anyValueAsText),
+               LTT_COLUMN(type, "type"),
+               LTT_COLUMN(priority, "priority"),
+               LTT_COLUMN(complexity, "complexity"),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(requiresInternetAccess, "requires_internet_access"),
+               LTT_COLUMN(requiresSpecializedKnowledge, "requires_specialized_knowledge"),
+               LTT_COLUMN(executionModel, "execution_model"),
+               LTT_COLUMN(isPrimaryModel, "is_primary_model"),
+               LTT_COLUMN(expectedDeliverables, "expected_deliverables"),
+               LTT_COLUMN(configuration, "configuration"),
+               LTT_COLUMN(additionalRequirements, "additional_requirements"),
+               LTT_COLUMN(isTemplate, "is_template"),
+               LTT_COLUMN(templateCategory, "template_category"),
+               LTT_COLUMN(templateMetadata, "template_metadata"),
+               LTT_COLUMN(createdAt, "created_at", record::nowWhenAbsent),
+               LTT_COLUMN(updatedAt, "updated_at", record::nowWhenAbsent),
+               LTT_COLUMN(assignments, "assignments"),
+               LTT_COLUMN(knowledgeCore, "knowledge_core"))
     friend bool operator==(const GlobalTask&, const GlobalTask&) = default;
 };
 

@@ -111,3 +111,110 @@ TEST(CreationRecordTest, decodedTextFieldsFollowTheirRules)
 
 } // namespace
 } // namespace ltt::creation
+
+namespace ltt::creation {
+namespace {
+
+// Every key of a creation, with a call record, an attachment and a generated picture, in the
+// order the record writes them.
+constexpr const char* kFullCreation =
+    R"({"id":"41","user_id":"u","call_record_id":"c","status":"done","creation_mode":"pro",)"
+    R"("original_theme":"话题","optimize_theme":"更好的话题","pixabay_images":"[]","output_text":"正文",)"
+    R"("re_editor_text":"改","pixabay_search_count":2,"pixabay_videos":"[]","pixabay_search_video_count":0,)"
+    R"("contexts":"[]","optimize_contexts":"[]","created_at":"2024-05-01T10:00:00Z","charts":"[]",)"
+    R"("charts_create_count":1,"ai_score":-1,"chart_call_record_id":"cc","score_charts":"[]",)"
+    R"("score_charts_create_count":0,"score_chart_call_record_id":"sc","enable_image_generation":true,)"
+    R"("call_record":{"id":"c","user_id":"u","card_id":"k","status":"succeeded","theme":"t","like":0,)"
+    R"("valid_generate_chars":3,"final_deduction_power":1.5,"raw_request":"{}","raw_response":"[]","created_at":"1"},)"
+    R"("attachments":[{"id":"a1","user_id":"u","rag_creation_id":"41","media_type":"image",)"
+    R"("media_url":"https://p.test/a.png","created_at":"2024-05-01"}],)"
+    R"("generation_images":[{"id":"g1","user_id":"u","rag_creation_id":"41","image_id":"p1","prompt":"猫",)"
+    R"("status":"processing","task_id":"t1","image_url":"img/1.png","error_message":"","width":512,"height":256,)"
+    R"("retry_count":1,"last_retry_time":"2024-05-02","created_at":"2024-05-01","updated_at":"2024-05-03"}]})";
+
+std::string creationFailure(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(read)";
+}
+
+TEST(CreationRecordBytes, aFullCreationIsWrittenByteForByteAndAMinimalOneWritesNulls)
+{
+    EXPECT_EQ(jsonBytes(QdwIMAiRagCreation::fromJson(Json::parse(kFullCreation)).toJson()), QByteArray(kFullCreation));
+    EXPECT_EQ(jsonBytes(QdwIMAiRagCreation::fromJson(Json::parse(R"({"id":"1","status":null})")).toJson()),
+              QByteArray(R"({"id":"1","user_id":null,"call_record_id":null,"status":null,"creation_mode":null,)"
+                         R"("original_theme":null,"optimize_theme":null,"pixabay_images":null,"output_text":null,)"
+                         R"("re_editor_text":null,"pixabay_search_count":null,"pixabay_videos":null,)"
+                         R"("pixabay_search_video_count":null,"contexts":null,"optimize_contexts":null,)"
+                         R"("created_at":null,"charts":null,"charts_create_count":null,"ai_score":null,)"
+                         R"("chart_call_record_id":null,"score_charts":null,"score_charts_create_count":null,)"
+                         R"("score_chart_call_record_id":null,"enable_image_generation":null,"call_record":null,)"
+                         R"("attachments":null,"generation_images":null})"));
+    EXPECT_EQ(jsonBytes(QdwIMAiRagCreationImage::fromJson(
+                            Json::parse(R"({"id":"g","image_id":"p","prompt":"","status":"","width":7.9})"))
+                            .toJson()),
+              QByteArray(R"({"id":"g","user_id":null,"rag_creation_id":null,"image_id":"p","prompt":"","status":"",)"
+                         R"("task_id":null,"image_url":null,"error_message":null,"width":7,"height":null,)"
+                         R"("retry_count":null,"last_retry_time":null,"created_at":null,"updated_at":null})"));
+    const char* request = R"({"card_id":"c","raw_text":"r","inputs":{"model":"m"},"response_mode":"streaming","user":"u"})";
+    EXPECT_EQ(jsonBytes(readCardRequest(QString::fromUtf8(request)).toJson()), QByteArray(request));
+}
+
+TEST(CreationRecordBytes, aFailedReadNamesTheKeyOrTheRecordInItsOwnWords)
+{
+    struct Row {
+        std::function<void(Json&)> spoil;
+        const char* message;
+    };
+    const std::vector<Row> rows {
+        {[](Json& c) { c.erase("id"); }, R"("id" is not present)"},
+        {[](Json& c) { c["id"] = nullptr; }, R"("id" is not present)"},
+        {[](Json& c) { c["id"] = 41; }, R"("id" is not a text)"},
+        {[](Json& c) { c["status"] = 3; }, R"("status" is not a text)"},
+        {[](Json& c) { c["ai_score"] = "73"; }, R"("ai_score" is not a number)"},
+        {[](Json& c) { c["enable_image_generation"] = "true"; }, R"("enable_image_generation" is not true or false)"},
+        {[](Json& c) { c["attachments"] = Json::object(); }, R"("attachments" is not a list)"},
+        {[](Json& c) { c["attachments"][0] = 1; }, "an attachment is not an object"},
+        {[](Json& c) { c["attachments"][0].erase("media_url"); }, R"("media_url" is not present)"},
+        {[](Json& c) { c["generation_images"][0] = "p"; }, "a generated picture is not an object"},
+        {[](Json& c) { c["generation_images"][0]["width"] = "5"; }, R"("width" is not a number)"},
+        {[](Json& c) { c["call_record"] = 1; }, "the call record is not an object"},
+        {[](Json& c) { c["call_record"].erase("theme"); }, R"("theme" is not a text)"},
+        {[](Json& c) { c = Json::array(); }, "a creation is not an object"},
+    };
+    for (const Row& row : rows) {
+        Json creation = Json::parse(kFullCreation);
+        row.spoil(creation);
+        EXPECT_EQ(creationFailure([&] { (void)QdwIMAiRagCreation::fromJson(creation); }), row.message) << row.message;
+    }
+
+    const std::vector<std::pair<const char*, const char*>> texts {
+        {R"([{"url":"u"}])", R"("index" is not present)"},
+        {R"([{"index":1,"name":2}])", R"("name" is not a text)"},
+        {R"([{"index":1,"images":3}])", R"("images" is not a list)"},
+        {R"([{"index":1,"images":[3]}])", R"("images" is not a list of texts)"},
+        {R"([{"index":"1"}])", R"("index" is not a number)"},
+        {R"([1])", "a search source is not an object"},
+        {R"({})", "the search sources is not a list"},
+        {R"([)", "the search sources is not JSON"},
+    };
+    for (const auto& [text, message] : texts)
+        EXPECT_EQ(creationFailure([&] { (void)readSearchContexts(QString::fromUtf8(text)); }), message) << text;
+
+    const std::vector<std::pair<const char*, const char*>> requests {
+        {R"({"card_id":"c","raw_text":"r","inputs":[],"response_mode":"s","user":"u"})", R"("inputs" is not an object)"},
+        {R"({"card_id":"c","raw_text":"r","response_mode":"s","user":"u"})", R"("inputs" is not an object)"},
+        {R"({"raw_text":"r","inputs":{},"response_mode":"s","user":"u"})", R"("card_id" is not present)"},
+        {R"({"card_id":1,"raw_text":"r","inputs":{},"response_mode":"s","user":"u"})", R"("card_id" is not a text)"},
+        {R"([])", "a card request is not an object"},
+    };
+    for (const auto& [text, message] : requests)
+        EXPECT_EQ(creationFailure([&] { (void)readCardRequest(QString::fromUtf8(text)); }), message) << text;
+}
+
+} // namespace
+} // namespace ltt::creation
