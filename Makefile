@@ -3,14 +3,6 @@ BUILD_DIR ?= build
 RELEASE_DIR ?= build-release
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
-# clang 16 compiles the tree with about a fifth less CPU than g++ 12. `make test CXX=g++` builds
-# with g++ instead; a build folder configured with another compiler than the one asked for is
-# configured again.
-ifeq ($(origin CXX),default)
-CXX = clang++-16
-endif
-# The sanitizer build stays with g++, which runs the suite clean under them.
-ASAN_CXX ?= g++
 # The compiler cache lives in the user's cache folder (ccache's default), outside the checkout, so a
 # fresh clone of the same tree on the same machine, as CI makes, is served from it: paths under the
 # source root are hashed relative to it and the working directory is left out of the hash.
@@ -27,13 +19,8 @@ all: build
 deps:
 	@scripts/install-deps
 
-configured_cxx = $(shell sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' $(1)/CMakeCache.txt 2>/dev/null)
-ifneq ($(call configured_cxx,$(BUILD_DIR)),$(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),$(shell command -v $(CXX))))
-.PHONY: $(BUILD_DIR)/build.ninja
-endif
-
 $(BUILD_DIR)/build.ninja: CMakeLists.txt
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -59,7 +46,7 @@ SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omi
 ASAN_LEAKS ?= 0
 ASAN_OPTIONS ?= detect_leaks=$(ASAN_LEAKS):new_delete_type_mismatch=0
 $(ASAN_DIR)/build.ninja: CMakeLists.txt
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(ASAN_CXX) -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE)" >/dev/null
 
 asan: deps $(ASAN_DIR)/build.ninja
@@ -68,7 +55,7 @@ asan: deps $(ASAN_DIR)/build.ninja
 
 # Benchmarks time an optimised build of their own; the Debug tree of `make test` is never timed.
 $(RELEASE_DIR)/build.ninja: CMakeLists.txt
-	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(CXX) >/dev/null
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 bench: deps $(RELEASE_DIR)/build.ninja
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks lantuotuo local-backend
