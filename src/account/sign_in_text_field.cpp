@@ -78,7 +78,7 @@ SignInTextField::SignInTextField(Options options, QWidget* parent)
     column->addWidget(m_error);
 
     connect(m_field, &KitTextField::textChanged, this, &SignInTextField::textEdited);
-    onThemeChanged(this, [this, prefix] {
+    onThemeChanged(this, [prefix] {
         if (auto* icon = qobject_cast<SvgIcon*>(prefix))
             icon->setColor(appColors().hint);
     });

@@ -1,6 +1,7 @@
 #include "editor/emoji_catalogue.h"
 
 #include "core/key_value_storage.h"
+#include "core/logging.h"
 #include "models/errors.h"
 #include "models/json.h"
 
@@ -132,6 +133,17 @@ const std::vector<Emoji>& builtInEmojiTable(EmojiCategory category)
     return it == tables.constEnd() ? none : *it;
 }
 
+namespace {
+
+void storeEmojiList(KeyValueStorage& storage, const QString& key, const QString& text)
+{
+    const Status stored = storage.set(key, text);
+    if (!stored.ok())
+        logWarn(QStringLiteral("[Emoji] the emoji list \"%1\" could not be stored: %2").arg(key, stored.error().message));
+}
+
+} // namespace
+
 LoadedEmoji loadEmojiCategories(KeyValueStorage& storage)
 {
     LoadedEmoji loaded;
@@ -155,7 +167,8 @@ LoadedEmoji loadEmojiCategories(KeyValueStorage& storage)
             Json object = Json::object();
             for (const Emoji& emoji : table.emojis)
                 object[emoji.name.toStdString()] = emoji.emoji.toStdString();
-            storage.set(key, toQString(object.dump()));
+            // Unstored, the table is the built-in one again at the next load.
+            storeEmojiList(storage, key, toQString(object.dump()));
         }
         loaded.categories.push_back(std::move(table));
     }
@@ -174,7 +187,8 @@ void addRecentEmoji(std::vector<RecentEmoji>& recent, const Emoji& emoji, KeyVal
                      [](const RecentEmoji& a, const RecentEmoji& b) { return a.counter > b.counter; });
     if (recent.size() > std::size_t(kRecentEmojiLimit))
         recent.resize(std::size_t(kRecentEmojiLimit));
-    storage.set(QStringLiteral("recent"), toQString(recentToJson(recent).dump()));
+    // Unstored, the list still holds for this session.
+    storeEmojiList(storage, QStringLiteral("recent"), toQString(recentToJson(recent).dump()));
 }
 
 std::vector<Emoji> searchEmojis(const std::vector<CategoryEmoji>& categories, const QString& query)

@@ -170,7 +170,7 @@ RadioGroup::RadioGroup(std::vector<RadioItem> items, QString groupValue, std::fu
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (const RadioItem& item : m_items) {
-        auto choose = [this, value = item.value, onChanged] {
+        auto choose = [value = item.value, onChanged] {
             if (onChanged)
                 onChanged(value);
         };

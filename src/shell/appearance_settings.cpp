@@ -142,7 +142,8 @@ void AppearanceSettingsCubit::emitChanged(Change&& change)
 void AppearanceSettingsCubit::setThemeMode(ThemeMode mode)
 {
     m_stored.themeMode = mode;
-    save();
+    // A failed write is logged by save() and shown to nobody.
+    (void)save();
     emitChanged([mode](AppearanceSettingsState& s) { s.themeMode = mode; });
 }
 
@@ -180,7 +181,7 @@ void AppearanceSettingsCubit::scheduleSave()
     m_saveScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_saveScheduled = false;
-        save();
+        (void)save(); // logged by save() and shown to nobody
     });
 }
 

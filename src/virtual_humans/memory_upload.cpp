@@ -156,8 +156,12 @@ MemoryDocumentBody::MemoryDocumentBody(const QString& path, MemoryFileMeasure me
     m_tail = empty.sliced(list + 1);
 }
 
-bool MemoryDocumentBody::open()
+bool MemoryDocumentBody::open(OpenMode mode)
 {
+    if (mode != QIODevice::ReadOnly) {
+        setErrorString(QStringLiteral("a memory document body is read-only"));
+        return false;
+    }
     if (!m_file.open(QIODevice::ReadOnly)) {
         setErrorString(m_file.errorString());
         return false;

@@ -81,8 +81,9 @@ public:
     MemoryDocumentBody(const QString& path, MemoryFileMeasure measure, const QString& resourceId,
                        const QString& virtualHumanId);
 
-    // Opens the file for reading and the body with it.
-    bool open();
+    // Opens the file for reading and the body with it, by this call or by the device's own (a
+    // sender holding a plain device opens it so); the body is read-only, so any other mode is refused.
+    bool open(OpenMode mode = QIODevice::ReadOnly) override;
     // The whole body's length in bytes.
     [[nodiscard]] qint64 length() const;
 

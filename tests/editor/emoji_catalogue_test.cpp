@@ -1,10 +1,12 @@
 // The emoji picker's data: the eight tables, the category icons, the recent list and the search.
 
+#include "app/log_capture.h"
 #include "core/key_value_storage.h"
 #include "editor/emoji_catalogue.h"
 #include "models/errors.h"
 #include "models/json.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -113,7 +115,7 @@ TEST_F(EmojiCatalogueTest, firstLoadWritesTheBuiltInTablesAndLaterLoadsReadThem)
     EXPECT_EQ(stored->size(), 105u);
     EXPECT_EQ(stored->begin().key(), "Grapes");
 
-    m_store.set(QStringLiteral("foods"), QStringLiteral(R"({"Melon": "🍈", "Grapes": "🍇"})"));
+    ASSERT_TRUE(m_store.set(QStringLiteral("foods"), QStringLiteral(R"({"Melon": "🍈", "Grapes": "🍇"})")).ok());
     LoadedEmoji second = loadEmojiCategories(m_store);
     EXPECT_EQ(second.categories[3].emojis,
               (std::vector<Emoji> {{QStringLiteral("Melon"), QStringLiteral("🍈")}, {QStringLiteral("Grapes"), QStringLiteral("🍇")}}));
@@ -141,6 +143,24 @@ TEST_F(EmojiCatalogueTest, recentListSortsByUseKeepsTiesAndHoldsTwentyEight)
     EXPECT_TRUE(std::none_of(recent.begin(), recent.end(), [&](const RecentEmoji& r) { return r.emoji == smileys[100]; }))
         << "a new entry sorts last and drops out of a full list";
     EXPECT_EQ(recent.back().emoji, kDog);
+}
+
+TEST(EmojiStoreTest, aStoreThatCannotBeWrittenKeepsTheListsAndSaysSoInTheLog)
+{
+    test::LogCapture log;
+    QTemporaryDir dir;
+    // A folder where the settings file should be: every write fails.
+    QDir().mkpath(dir.filePath(QStringLiteral("settings.ini")));
+    KeyValueStorage store(dir.filePath(QStringLiteral("settings.ini")));
+
+    const LoadedEmoji loaded = loadEmojiCategories(store);
+    EXPECT_EQ(loaded.categories.at(3).emojis, builtInEmojiTable(EmojiCategory::FOODS));
+    std::vector<RecentEmoji> recent;
+    addRecentEmoji(recent, kDog, store);
+    EXPECT_EQ(recent, (std::vector<RecentEmoji> {{kDog, 1}}));
+    const QString lines = log.text();
+    EXPECT_TRUE(lines.contains(QStringLiteral("\"foods\" could not be stored"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("\"recent\" could not be stored"))) << lines.toStdString();
 }
 
 TEST_F(EmojiCatalogueTest, searchListsMatchesOfEveryCategoryRecentIncluded)

@@ -44,7 +44,7 @@ protected:
         post.viewShipinhaoCookies = std::vector {link};
         return post;
     }
-    QString cover() { return fileWith(QStringLiteral("cover.jpg"), QByteArray("\xff\xd8\xff\xe0cover", 9)); }
+    QString cover() { return fileWith(QStringLiteral("cover.jpg"), QByteArray("\xff\xd8\xff\xe0" "cover", 9)); }
 
     void publish(const publish::ViewShipinhaoEntity& post)
     {

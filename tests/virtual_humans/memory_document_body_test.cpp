@@ -73,6 +73,23 @@ TEST(MemoryDocumentBody, aFileThatChangedSinceItWasMeasuredEndsTheBodyWithAnErro
     }
 }
 
+TEST(MemoryDocumentBody, anOpeningThroughTheDeviceReadsTheFileAndAnOpeningForWritingIsRefused)
+{
+    // A sender that holds the body as a plain device opens it by the device's own call.
+    QTemporaryDir folder;
+    const QByteArray bytes = randomBytes(70000);
+    const QString path = writeFile(folder, bytes);
+    const std::optional<MemoryFileMeasure> measure = measureMemoryFile(path);
+    ASSERT_TRUE(measure);
+    const QByteArray expected = memoryDocumentBody(QStringLiteral("res-1"), QStringLiteral("vh-1"), QStringLiteral("记忆.bin"), bytes);
+    MemoryDocumentBody body(path, *measure, QStringLiteral("res-1"), QStringLiteral("vh-1"));
+    QIODevice& device = body;
+    EXPECT_FALSE(device.open(QIODevice::ReadWrite));
+    EXPECT_FALSE(device.isOpen());
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(readAllInSmallPieces(device) == expected);
+}
+
 TEST(MemoryDocumentBody, anUnreadableFileHasNoMeasure)
 {
     QTemporaryDir folder;

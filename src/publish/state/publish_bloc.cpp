@@ -300,9 +300,16 @@ QCoro::Task<> PublishIIBloc::onUpdateSelectedAccounts(publish_event::UpdateSelec
 {
     QPointer<PublishIIBloc> self(this);
     auto pushing = workspace::syncLocalDocumentsToServer(m_registry);
-    co_await std::move(pushing);
+    const Status pushed = co_await std::move(pushing);
     if (!self)
         co_return;
+    // Posts made from the back end's copy while the latest edits stayed behind would carry an
+    // older text than the user sees.
+    if (!pushed.ok()) {
+        logError(QStringLiteral("Pending posts not created: the local edits could not be sent"), pushed.error().message);
+        Q_EMIT eventHandled();
+        co_return;
+    }
     const std::optional<workspace::ViewEntity> selected = state().selectView;
     if (!selected) {
         Q_EMIT eventHandled();
@@ -476,9 +483,12 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
         const auto progress = std::make_shared<ProgressMap>();
 
         auto pushing = workspace::syncLocalDocumentsToServer(m_registry);
-        co_await std::move(pushing);
+        const Status pushed = co_await std::move(pushing);
         if (!self)
             co_return;
+        // The back end's copy is what goes out: without the latest edits on it, an older text would.
+        if (!pushed.ok())
+            throw AppException(QStringLiteral("the local edits could not be sent: ") + pushed.error().message);
         const std::optional<workspace::ViewEntity> selected = state().selectView;
         if (!selected)
             throw AppException(QStringLiteral("no view is selected"));
@@ -579,9 +589,12 @@ QCoro::Task<> PublishIIBloc::runPublish(std::shared_ptr<const PublishJob> job)
         if (wentOut) {
             auto marking = apiClient().post(QStringLiteral("/api/v1/update-workspace-view"),
                                             Json {{"view_id", toStd(view.id)}, {"status", "published"}});
-            co_await std::move(marking);
+            const auto marked = co_await std::move(marking);
             if (!self)
                 co_return;
+            // The run has gone out either way; a view left unmarked only shows among the works.
+            if (!marked.ok())
+                logError(QStringLiteral("【发布结束】view %1 could not be marked published").arg(view.id), marked.error().message);
         } else {
             logInfo(QStringLiteral("【发布结束】no account published view %1; it stays unpublished").arg(view.id));
             returnToViewList(m_views, takenOut, view);

@@ -37,7 +37,7 @@ struct CapabilityMenuEntry {
     QString label;
     QString value;
     IconAsset icon;
-    std::optional<QColor> color; // the danger colour of a deletion
+    std::optional<QColor> color {}; // the danger colour of a deletion
     bool ruleBefore = false;
 };
 

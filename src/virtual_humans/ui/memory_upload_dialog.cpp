@@ -61,20 +61,6 @@ QWidget* memoryRule(QWidget* parent)
     return rule;
 }
 
-QWidget* iconLabel(const QString& icon, const QString& text, QColor colour)
-{
-    auto* label = new QWidget;
-    auto* row = new QHBoxLayout(label);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    row->addWidget(new SvgIcon(icon, 16, colour, IconBlendMode::srcIn, label), 0, Qt::AlignVCenter);
-    AppTextOptions look;
-    look.fontSize = 14;
-    look.color = colour;
-    row->addWidget(new AppText(text, look, label), 0, Qt::AlignVCenter);
-    return label;
-}
-
 } // namespace
 
 MemoryFilePicker& memoryFilePicker()

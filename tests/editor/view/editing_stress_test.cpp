@@ -66,9 +66,11 @@ TEST_F(EditingStressTest, randomEditingKeepsTheViewsInStepWithTheDocument)
         } else if (choice < 9) {
             type(texts[int(random() % texts.size())]);
         } else {
-            // A click somewhere on screen.
-            QTest::mouseClick(editor->viewport(), Qt::LeftButton, {},
-                              QPoint(int(random() % 700), int(random() % 500)));
+            // A click somewhere on screen; drawn one by one, as a call's arguments come in
+            // another order under each compiler and the run would differ with the compiler.
+            const int x = int(random() % 700);
+            const int y = int(random() % 500);
+            QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(x, y));
         }
         if (editor->slashMenu() && random() % 2)
             key(Qt::Key_Escape);

@@ -261,6 +261,20 @@ TEST_F(PublishTest, pendingPostsAreMadeFromTheLatestEditOfTheDocument)
     EXPECT_EQ(localRow(video.id)->syncRemote, 0);
 }
 
+TEST_F(PublishTest, aSelectionWhoseLocalEditsCannotBeSentCreatesNothingAndSaysWhy)
+{
+    m_bloc->close();
+    m_bloc = std::make_shared<PublishIIBloc>(makeRegistry(std::nullopt)); // no database to push from
+    const std::string douyin = account("douyin");
+    const workspace::ViewEntity video = view("video", documentText(QStringLiteral("旧稿")));
+    handle({Initial {}});
+    handle({SelectView {video}});
+    handle({UpdateSelectedAccounts {AccountSelection {{QStringLiteral("douyin"), {QString::fromStdString(douyin)}}}}});
+    EXPECT_TRUE(requestsTo("/api/v1/create-douyin-view").empty()) << "a post of the back end's older copy";
+    EXPECT_EQ(state().selectionsApplied, 0);
+    EXPECT_TRUE(logArrives(QStringLiteral("the local edits could not be sent")));
+}
+
 TEST_F(PublishTest, aSelectionWithoutAViewCreatesNothing)
 {
     const std::string douyin = account("douyin");

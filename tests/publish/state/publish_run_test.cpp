@@ -411,6 +411,23 @@ TEST_F(PublishRunTest, aPostWithoutItsAccountEndsTheRunThroughTheErrorPath)
     EXPECT_EQ(PublishJobRoutes::jobs(m_backend).front()["status"], "cancelled");
 }
 
+TEST_F(PublishRunTest, aRunWhoseLocalEditsCannotBeSentPublishesNothingAndEndsThroughTheErrorPath)
+{
+    m_bloc->close();
+    m_bloc = std::make_shared<PublishIIBloc>(makeRegistry(std::nullopt)); // no database to push from
+    const auto script = fake<ZhihuPublisher>("zhihu");
+    postOn("zhihu", account("zhihu"));
+    open(view("article"));
+
+    publishOnce();
+    EXPECT_EQ(script->published, 0) << "the back end's older copy went out";
+    EXPECT_EQ(state().runOutcome, PublishRunOutcome::error);
+    EXPECT_TRUE(state().runFailure.contains(QStringLiteral("the local edits could not be sent"))) << state().runFailure.toStdString();
+    EXPECT_FALSE(state().validatePass);
+    ASSERT_TRUE(noJobLeftPending(m_backend));
+    EXPECT_TRUE(requestsTo("/api/v1/update-workspace-view").empty());
+}
+
 TEST_F(PublishRunTest, aSecondViewPublishesOnlyItsOwnPostsUnderItsOwnTitle)
 {
     const auto toutiao = fake<ToutiaoPublisher>("toutiao");

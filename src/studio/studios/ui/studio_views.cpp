@@ -282,7 +282,6 @@ void MemberPicture::paintEvent(QPaintEvent*)
 
 MemberRowAvatar::MemberRowAvatar(const StudioMember& member, bool selected, int size, QWidget* parent)
     : QWidget(parent),
-      m_size(size),
       m_picture(new MemberPicture(MemberPicture::Shape::circle, 0, this)),
       m_ringAnimation(new QVariantAnimation(this))
 {
@@ -297,7 +296,6 @@ MemberRowAvatar::MemberRowAvatar(const StudioMember& member, bool selected, int 
         update();
     });
     m_picture->setMember(member);
-    m_status = member.status;
     m_selected = selected;
     m_ring = selected ? 3 : 0;
     m_picture->setGeometry(rect().adjusted(int(m_ring), int(m_ring), -int(m_ring), -int(m_ring)));
@@ -308,7 +306,6 @@ MemberRowAvatar::MemberRowAvatar(const StudioMember& member, bool selected, int 
 void MemberRowAvatar::setMember(const StudioMember& member, bool selected)
 {
     m_picture->setMember(member);
-    m_status = member.status;
     static_cast<StatusDot*>(m_dot)->setStatus(member.status);
     if (selected != m_selected) {
         m_selected = selected;
@@ -344,7 +341,6 @@ void MemberRowAvatar::paintEvent(QPaintEvent*)
 StackedMemberAvatar::StackedMemberAvatar(const StudioMember& member, int size, QWidget* parent)
     : QWidget(parent),
       m_size(size),
-      m_status(member.status),
       m_picture(new MemberPicture(MemberPicture::Shape::circle, 0, this)),
       m_hover(new QVariantAnimation(this))
 {

@@ -127,10 +127,8 @@ protected:
     void leaveEvent(QEvent*) override;
 
 private:
-    int m_size;
     bool m_selected = false;
     double m_ring = 0;
-    AIStudioMemberStatus m_status = AIStudioMemberStatus::offline;
     MemberPicture* m_picture;
     QWidget* m_dot;
     QVariantAnimation* m_ringAnimation;
@@ -154,7 +152,6 @@ private:
     int m_size;
     bool m_hovered = false;
     double m_scale = 1.0;
-    AIStudioMemberStatus m_status;
     MemberPicture* m_picture;
     QWidget* m_dot;
     QVariantAnimation* m_hover;
