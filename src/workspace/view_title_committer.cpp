@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace ltt::workspace {
 
@@ -40,8 +41,13 @@ void ViewTitleCommitter::finishCommits(std::chrono::milliseconds bound)
 {
     QElapsedTimer waited;
     waited.start();
+    // processEvents() given a time limit drops WaitForMoreEvents and would keep a core busy until
+    // the renames are stored; the loop sleeps until an event comes instead, the ticking timer being
+    // one, so that the bound is still looked at.
+    QTimer tick;
+    tick.start(20);
     while (commitsUnderWay() > 0 && waited.elapsed() < bound.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (commitsUnderWay() > 0)
         logWarn(QStringLiteral("%1 title(s) not stored before the end").arg(commitsUnderWay()));
 }

@@ -2,11 +2,11 @@
 
 #include <QGuiApplication>
 #include <QProcess>
-#include <QElapsedTimer>
 
 #include <xcb/xcb.h>
 
 #include "desktop/run_to_end.h"
+#include "support/spin.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,6 @@ void press(const QString& keys)
     xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
     ASSERT_TRUE(xdotool.waitForFinished(5000));
     ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().constData();
-}
-
-void waitUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 class X11HotKeyTest : public ::testing::Test {
@@ -52,12 +44,12 @@ TEST_F(X11HotKeyTest, aSystemWideKeyFiresWithoutAnyWindowOfOurs)
     int presses = 0;
     ASSERT_TRUE(test::runToEnd(registerHotKey(themeToggle(), [&] { ++presses; })));
     press(QStringLiteral("ctrl+shift+l"));
-    waitUntil([&] { return presses == 1; });
+    (void)test::spinUntil([&] { return presses == 1; }, 3000);
     EXPECT_EQ(presses, 1);
 
     HotKeyService::instance().unregisterHotKey(QStringLiteral("theme"));
     press(QStringLiteral("ctrl+shift+l"));
-    waitUntil([] { return false; }, 300);
+    test::spinFor(300);
     EXPECT_EQ(presses, 1);
 }
 

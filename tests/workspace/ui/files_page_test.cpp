@@ -7,6 +7,7 @@
 #include "workspace/ui/cloud_dialogs.h"
 #include "workspace/ui/cloud_usage_view.h"
 #include "workspace/ui/files_page_header.h"
+#include "workspace/ui/files_page_metrics.h"
 #include "workspace/ui/files_tab_bar.h"
 #include "workspace/ui/resource_detail_panel.h"
 #include "workspace/ui/resource_empty_state.h"
@@ -239,7 +240,9 @@ TEST_F(FilesPageUse, aPictureSizeProbeThatTimesOutStaysUnknownEvenWhenThePicture
     spinFor(50);
     EXPECT_TRUE(m_page->detailPanel()->shownTexts().contains(QStringLiteral("未知")));
 
+    // The next probe is meant to succeed: a loaded machine may take longer than 50 ms for it.
     m_storage.setGetDelayMs(0);
+    m_page->detailPanel()->setProbeTimeoutMs(FilesPageMetrics::kProbeTimeoutMs);
     click(tile(1));
     ASSERT_TRUE(spinUntil([&] { return m_page->detailPanel()->shownTexts().contains(QStringLiteral("1024×1024")); }));
     click(tile(0));

@@ -337,7 +337,9 @@ TEST_F(InstantCreationPageTest, theDetectionScoresTheEscapedTextOnTheStandInPage
     detectionTimings().attemptPauseMs = 1000;
     storeCreation("normal", "1001", -1, "第一段\n\n<b onclick=\"x()\">第二段</b>\n\n  \n\n第三段");
     makePage();
-    ASSERT_TRUE(spinUntil([&] { return page->detectionWebView().controller()
+    // The blank page the browser starts on completes a navigation too, a turn of the event loop
+    // before the detection page is asked for.
+    ASSERT_TRUE(spinUntil([&] { return page->detectionWebView().isInitialized()
                                        && page->detectionWebView().controller()->loadingState()
                                               == desktop::BrowserLoadingState::navigationCompleted; },
                           30'000));
