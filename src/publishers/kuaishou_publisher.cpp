@@ -6,6 +6,7 @@
 #include "models/errors.h"
 #include "platforms/cookie_cipher.h"
 #include "platforms/creator_sites.h"
+#include "platforms/multipart_form.h"
 #include "platforms/site_client.h"
 #include "publishers/kuaishou_signing.h"
 #include "publishers/kuaishou_upload.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QUuid>
 
 namespace ltt::publishers {
 
@@ -89,16 +89,14 @@ QCoro::Task<QString> ksUploadCover(const KuaishouSession& session, QString sourc
 {
     auto reading = ksCoverBytes(source);
     const QByteArray bytes = co_await std::move(reading);
-    const QByteArray boundary = "----LttKuaishouCover" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
-    QByteArray body;
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"kuaishou.web.cp.api_ph\"\r\n\r\n" + session.apiPh.toUtf8() + "\r\n";
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"blob\"\r\nContent-Type: image/jpeg\r\n\r\n";
-    body += bytes + "\r\n--" + boundary + "--\r\n";
+    platforms::MultipartForm form("----LttKuaishouCover");
+    form.addField("kuaishou.web.cp.api_ph", session.apiPh.toUtf8());
+    form.addFile("file", QStringLiteral("blob"), "image/jpeg", bytes);
     const platforms::PlatformSiteClient site(kuaishouSiteOrigin());
-    auto posting = site.platformPost(QStringLiteral("/rest/cp/works/v2/video/pc/upload/cover/upload"), body,
+    auto posting = site.platformPost(QStringLiteral("/rest/cp/works/v2/video/pc/upload/cover/upload"), form.body(),
                                      {{QStringLiteral("Referer"), kuaishouSiteOrigin() + QStringLiteral("/article/publish/video")},
                                       {QStringLiteral("Cookie"), session.cookie},
-                                      {QStringLiteral("Content-Type"), QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary)},
+                                      {QStringLiteral("Content-Type"), form.contentType()},
                                       {QStringLiteral("User-Agent"), desktop::browserFingerprint().userAgent}});
     const platforms::SiteResponse response = co_await std::move(posting);
     logDebug(QStringLiteral("uploadVideoCoverImage response: ") + redactSecrets(response.utf8Text()));
