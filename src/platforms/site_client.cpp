@@ -484,6 +484,11 @@ SiteRefusal::SiteRefusal(QString message, qint64 code, Json answer)
 {
 }
 
+QString encodeUriComponent(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!~*'()"));
+}
+
 QString creatorSiteAddress(const QString& absoluteUrl)
 {
     const QString origin = configuredOrigin(kCreatorSitesUrlSetting);

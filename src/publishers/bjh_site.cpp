@@ -141,11 +141,6 @@ QByteArray fieldBody(const BjhPairs& fields)
 
 } // namespace
 
-QString bjhEncode(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
-}
-
 QString bjhJoinPairs(const BjhPairs& pairs)
 {
     QStringList items;
