@@ -2,6 +2,7 @@
 
 #include "workspace/cloud_storage_service.h"
 #include "workspace/image_cache_manager.h"
+#include "workspace/oss_signer.h"
 #include "workspace/user_resource.h"
 #include "workspace/user_resource_bloc.h"
 
@@ -34,15 +35,7 @@ CloudImagePickerModel::~CloudImagePickerModel()
 QString CloudImagePickerModel::addressOf(const workspace::UserResource& resource) const
 {
     // Without a storage domain there is no public address; an empty one makes the insert say so.
-    QString base = m_domain.trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (base.isEmpty())
-        return QString();
-    QString key = resource.oss_key;
-    while (key.startsWith(QLatin1Char('/')))
-        key.remove(0, 1);
-    return base + QLatin1Char('/') + key;
+    return workspace::OssSigner::objectAddressOf(m_domain, resource.oss_key).value_or(QString());
 }
 
 void CloudImagePickerModel::scrolled(double position, double maximum)

@@ -3,6 +3,7 @@
 #include "core/translator.h"
 #include "kit/kit_widget.h"
 #include "kit/popover.h"
+#include "kit/pressable_widget.h"
 #include "kit/theme.h"
 
 #include <QHBoxLayout>
@@ -19,29 +20,22 @@ namespace ltt {
 namespace {
 
 // A row that calls back on a tap anywhere on it (its children take no clicks of their own).
-class TapRow : public QWidget {
+class TapRow : public PressableWidget {
 public:
-    explicit TapRow(std::function<void()> onTap, QWidget* parent = nullptr) : QWidget(parent), m_onTap(std::move(onTap))
+    explicit TapRow(std::function<void()> onTap, QWidget* parent = nullptr) : PressableWidget(parent), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override
+    void onTap() override
     {
-        m_pressed = true;
-        e->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        e->accept();
-        if (std::exchange(m_pressed, false) && rect().contains(e->position().toPoint()) && m_onTap)
+        if (m_onTap)
             m_onTap();
     }
 
 private:
     std::function<void()> m_onTap;
-    bool m_pressed = false;
 };
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "core/logging.h"
 #include "platforms/creator_sites.h"
+#include "platforms/multipart_form.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QSslSocket>
 #include <QStringDecoder>
 #include <QTimer>
@@ -484,6 +484,11 @@ SiteRefusal::SiteRefusal(QString message, qint64 code, Json answer)
 {
 }
 
+QString encodeUriComponent(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!~*'()"));
+}
+
 QString creatorSiteAddress(const QString& absoluteUrl)
 {
     const QString origin = configuredOrigin(kCreatorSitesUrlSetting);
@@ -546,30 +551,23 @@ QCoro::Task<SiteResponse> PlatformSiteClient::platformMultipartUpload(QString pa
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         throw SiteTransportError(QStringLiteral("cannot read the upload %1: %2").arg(QFileInfo(filePath).fileName(), file.errorString()));
-    const QByteArray content = file.readAll();
-    const QByteArray boundary = "----LttFormBoundary" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    QString fileName = QFileInfo(filePath).fileName();
-    fileName.replace(QLatin1Char('"'), QStringLiteral("%22"));
-    QByteArray body = "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=\"image\"; filename=\"" + fileName.toUtf8() + "\"\r\n";
-    body += "Content-Type: application/octet-stream\r\n";
-    body += "Content-Length: " + QByteArray::number(content.size()) + "\r\n\r\n";
-    body += content + "\r\n--" + boundary + "--\r\n";
+    MultipartForm form("----LttFormBoundary");
+    form.addFile("image", QFileInfo(filePath).fileName(), "application/octet-stream", file.readAll(), MultipartForm::PartLength::stated);
 
     SiteHeaders sent;
     bool typeSet = false;
     for (const auto& header : headers) {
         if (header.first.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0) {
             if (!typeSet)
-                sent.append({header.first, QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary)});
+                sent.append({header.first, form.contentType()});
             typeSet = true;
         } else {
             sent.append(header);
         }
     }
     if (!typeSet)
-        sent.append({QStringLiteral("Content-Type"), QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary)});
-    auto sending = send(QStringLiteral("POST"), std::move(path), std::move(body), std::move(sent), options);
+        sent.append({QStringLiteral("Content-Type"), form.contentType()});
+    auto sending = send(QStringLiteral("POST"), std::move(path), form.body(), std::move(sent), options);
     auto response = co_await std::move(sending);
     co_return response;
 }

@@ -106,6 +106,10 @@ struct SiteRequestOptions {
 // How long a request whose body holds `bodyBytes` may take in all.
 std::chrono::milliseconds requestDeadline(const SiteRequestOptions& options, qint64 bodyBytes);
 
+// A URI component as the sites' pages encode it (JavaScript's encodeURIComponent): letters,
+// digits and -_.!~*'() kept, every other UTF-8 byte as %XX (a space as %20).
+[[nodiscard]] QString encodeUriComponent(const QString& text);
+
 // Where a request for an absolute site address goes: the address itself, or under
 // CREATOR_SITES_URL when that is set.
 QString creatorSiteAddress(const QString& absoluteUrl);

@@ -307,7 +307,7 @@ QCoro::Task<BjhCovers> prepareBjhCovers(const BjhSiteClient& client, qint64 appI
         const PlacedImage placed = co_await std::move(placing);
         if (placed.address.isEmpty())
             throw AppException(QStringLiteral("图片上传失败-") + placed.message + QLatin1Char('-') + source);
-        const QString encoded = bjhEncode(placed.address);
+        const QString encoded = platforms::encodeUriComponent(placed.address);
         Json coord;
         Json cut;
         try {
@@ -364,17 +364,17 @@ QString buildBjhPublishForm(const BjhPublishData& data, const QString& html, con
 {
     const bool hasCovers = !covers.coverImages.empty();
     BjhPairs pairs {
-        {QStringLiteral("_cover_images_map"), hasCovers ? bjhEncode(bjhCompactJson(covers.coverImagesMap)) : QString()},
+        {QStringLiteral("_cover_images_map"), hasCovers ? platforms::encodeUriComponent(bjhCompactJson(covers.coverImagesMap)) : QString()},
         {QStringLiteral("abstract"), QString()},
         {QStringLiteral("abstract_from"), QStringLiteral("3")},
-        {bjhEncode(QStringLiteral("activity_list[0][id]")), QStringLiteral("408")},
-        {bjhEncode(QStringLiteral("activity_list[0][is_checked]")), QStringLiteral("0")},
-        {bjhEncode(QStringLiteral("activity_list[1][id]")), QStringLiteral("aigc_bjh_status")},
-        {bjhEncode(QStringLiteral("activity_list[1][is_checked]")), QStringLiteral("0")},
+        {platforms::encodeUriComponent(QStringLiteral("activity_list[0][id]")), QStringLiteral("408")},
+        {platforms::encodeUriComponent(QStringLiteral("activity_list[0][is_checked]")), QStringLiteral("0")},
+        {platforms::encodeUriComponent(QStringLiteral("activity_list[1][id]")), QStringLiteral("aigc_bjh_status")},
+        {platforms::encodeUriComponent(QStringLiteral("activity_list[1][is_checked]")), QStringLiteral("0")},
         {QStringLiteral("bjhtopic_id"), QString()},
         {QStringLiteral("bjhtopic_info"), QString()},
-        {QStringLiteral("content"), bjhEncode(html)},
-        {QStringLiteral("cover_images"), hasCovers ? bjhEncode(bjhCompactJson(covers.coverImages)) : QString()},
+        {QStringLiteral("content"), platforms::encodeUriComponent(html)},
+        {QStringLiteral("cover_images"), hasCovers ? platforms::encodeUriComponent(bjhCompactJson(covers.coverImages)) : QString()},
         {QStringLiteral("cover_layout"), covers.coverImages.size() < 3 ? QStringLiteral("one") : QStringLiteral("three")},
         {QStringLiteral("cover_source"), QStringLiteral("upload")},
         {QStringLiteral("isBeautify"), QStringLiteral("false")},
@@ -383,7 +383,7 @@ QString buildBjhPublishForm(const BjhPublishData& data, const QString& html, con
         {QStringLiteral("source"), QStringLiteral("choose-remote")},
         {QStringLiteral("source_reprinted_allow"), QStringLiteral("0")},
         {QStringLiteral("subtitle"), QString()},
-        {QStringLiteral("title"), bjhEncode(data.title)},
+        {QStringLiteral("title"), platforms::encodeUriComponent(data.title)},
         {QStringLiteral("type"), QStringLiteral("news")},
         {QStringLiteral("usingImgFilter"), QStringLiteral("false")},
         {QStringLiteral("vertical_cover"), verticalCover},
@@ -407,14 +407,14 @@ QCoro::Task<BjhPublishOutcome> publishBjhImageText(const BjhSiteClient& client, 
     try {
         auto keywording = client.recommendBjhKeywords(data.title, data.content);
         const Json keywords = co_await std::move(keywording);
-        BjhPairs titlePairs {{QStringLiteral("content"), bjhEncode(data.content)}, {QStringLiteral("title"), bjhEncode(data.title)}};
+        BjhPairs titlePairs {{QStringLiteral("content"), platforms::encodeUriComponent(data.content)}, {QStringLiteral("title"), platforms::encodeUriComponent(data.title)}};
         if (bjhNumber(keywords, "errno") == 0) {
             if (const QString domain = jsonString(keywords, "domain"); !domain.isEmpty())
-                titlePairs.emplace_back(QStringLiteral("domain"), bjhEncode(domain));
+                titlePairs.emplace_back(QStringLiteral("domain"), platforms::encodeUriComponent(domain));
             const Json& items = jsonMember(keywords, "data");
             if (items.is_array()) {
                 for (const Json& item : items)
-                    titlePairs.emplace_back(QStringLiteral("keyword[]"), bjhEncode(jsonString(item, "name")));
+                    titlePairs.emplace_back(QStringLiteral("keyword[]"), platforms::encodeUriComponent(jsonString(item, "name")));
             }
         }
         auto titling = client.recommendBjhTitles(bjhJoinPairs(titlePairs));
@@ -432,20 +432,20 @@ QCoro::Task<BjhPublishOutcome> publishBjhImageText(const BjhSiteClient& client, 
 
         const qsizetype coverCount = data.covers ? data.covers->size() : 0;
         if (!synced.empty()) {
-            BjhPairs sync {{bjhEncode(QStringLiteral("type")), bjhEncode(QStringLiteral("news"))}};
+            BjhPairs sync {{platforms::encodeUriComponent(QStringLiteral("type")), platforms::encodeUriComponent(QStringLiteral("news"))}};
             for (std::size_t j = 0; j < synced.size(); ++j)
-                sync.emplace_back(bjhEncode(QStringLiteral("urls[%1]").arg(j)), bjhEncode(synced[j].bosUrl));
+                sync.emplace_back(platforms::encodeUriComponent(QStringLiteral("urls[%1]").arg(j)), platforms::encodeUriComponent(synced[j].bosUrl));
             auto syncing = client.syncBjhChosenImages(bjhJoinPairs(sync));
             const Json syncAnswer = co_await std::move(syncing);
             logDebug(QStringLiteral("【") + id + QStringLiteral(":同步图片】 ") + jsonText(syncAnswer));
             if (coverCount == 0)
                 throw AppException(QStringLiteral("没有封面图片可供选择"));
-            BjhPairs choice {{bjhEncode(QStringLiteral("title")), bjhEncode(data.title)},
-                             {bjhEncode(QStringLiteral("pic_num")), coverCount >= 3 ? QStringLiteral("3") : QStringLiteral("1")}};
+            BjhPairs choice {{platforms::encodeUriComponent(QStringLiteral("title")), platforms::encodeUriComponent(data.title)},
+                             {platforms::encodeUriComponent(QStringLiteral("pic_num")), coverCount >= 3 ? QStringLiteral("3") : QStringLiteral("1")}};
             for (std::size_t j = 0; j < synced.size(); ++j) {
-                choice.emplace_back(bjhEncode(QStringLiteral("urls[%1][url]").arg(j)), bjhEncode(synced[j].bosUrl));
-                choice.emplace_back(bjhEncode(QStringLiteral("urls[%1][width]").arg(j)), QStringLiteral("0"));
-                choice.emplace_back(bjhEncode(QStringLiteral("urls[%1][height]").arg(j)), QStringLiteral("0"));
+                choice.emplace_back(platforms::encodeUriComponent(QStringLiteral("urls[%1][url]").arg(j)), platforms::encodeUriComponent(synced[j].bosUrl));
+                choice.emplace_back(platforms::encodeUriComponent(QStringLiteral("urls[%1][width]").arg(j)), QStringLiteral("0"));
+                choice.emplace_back(platforms::encodeUriComponent(QStringLiteral("urls[%1][height]").arg(j)), QStringLiteral("0"));
             }
             auto choosing = client.chooseBjhImages(bjhJoinPairs(choice));
             const Json chosen = co_await std::move(choosing);

@@ -5,6 +5,7 @@
 #include "platforms/answer_record.h"
 #include "desktop/browser_fingerprint.h"
 #include "platforms/creator_sites.h"
+#include "platforms/multipart_form.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -139,11 +140,6 @@ QByteArray fieldBody(const BjhPairs& fields)
 }
 
 } // namespace
-
-QString bjhEncode(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
-}
 
 QString bjhJoinPairs(const BjhPairs& pairs)
 {
@@ -296,7 +292,6 @@ QCoro::Task<Json> BjhSiteClient::getImgFromUrl(QString url) const
 
 QCoro::Task<Json> BjhSiteClient::uploadBjhPicture(qint64 appId, QByteArray bytes) const
 {
-    const QByteArray boundary = "----LttBjhBoundary" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
     const BjhPairs fields {{QStringLiteral("app_id"), QString::number(appId)},
                            {QStringLiteral("type"), QStringLiteral("image")},
                            {QStringLiteral("is_waterlog"), QStringLiteral("0")},
@@ -304,17 +299,15 @@ QCoro::Task<Json> BjhSiteClient::uploadBjhPicture(qint64 appId, QByteArray bytes
                            {QStringLiteral("no_compress"), QStringLiteral("0")},
                            {QStringLiteral("is_events"), QString()},
                            {QStringLiteral("article_type"), QStringLiteral("news")}};
-    QByteArray body;
+    platforms::MultipartForm form("----LttBjhBoundary");
     for (const auto& [name, value] : fields)
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n\r\n" + value.toUtf8() + "\r\n";
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"media\"; filename=\"" + randomJpegFileName().toLatin1()
-        + "\"\r\nContent-Type: image/jpeg\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
-    const SiteHeaders headers = withClientUserAgent(
-        {{QStringLiteral("cookie"), m_cookie},
-         {QStringLiteral("referer"), editorAddress()},
-         {QStringLiteral("X-Requested-With"), QStringLiteral("XMLHttpRequest")},
-         {QStringLiteral("Content-Type"), QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary)}});
-    auto posting = platforms::siteClientFor(bjhOrigin()).platformPost(QStringLiteral("/pcui/picture/uploadproxy"), body, headers);
+        form.addField(name.toUtf8(), value.toUtf8());
+    form.addFile("media", randomJpegFileName(), "image/jpeg", bytes);
+    const SiteHeaders headers = withClientUserAgent({{QStringLiteral("cookie"), m_cookie},
+                                                     {QStringLiteral("referer"), editorAddress()},
+                                                     {QStringLiteral("X-Requested-With"), QStringLiteral("XMLHttpRequest")},
+                                                     {QStringLiteral("Content-Type"), form.contentType()}});
+    auto posting = platforms::siteClientFor(bjhOrigin()).platformPost(QStringLiteral("/pcui/picture/uploadproxy"), form.body(), headers);
     const SiteResponse response = co_await std::move(posting);
     if (response.status != 200)
         throw AppException(QStringLiteral("Failed to upload image"));

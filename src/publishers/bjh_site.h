@@ -23,9 +23,6 @@ namespace ltt::publishers {
 
 using BjhPairs = std::vector<std::pair<QString, QString>>;
 
-// The component encoding the site's forms use: letters, digits and -_.!~*'() kept, every other
-// UTF-8 byte as %XX (a space as %20).
-[[nodiscard]] QString bjhEncode(const QString& text);
 // name=value pairs joined with "&", nothing encoded.
 [[nodiscard]] QString bjhJoinPairs(const BjhPairs& pairs);
 // Ten of A–Z, a–z, 0–9 and ".jpeg".

@@ -8,7 +8,6 @@
 #include "publishers/douyin_upload.h"
 #include "publishers/site_lookups.h"
 
-#include <QUrl>
 
 namespace ltt::publishers {
 
@@ -26,11 +25,6 @@ constexpr const char* kDouyinUserFields =
 constexpr const char* kDouyinUserSearchFields = "status_code:r? status_msg:s? user_list:l has_more:b? cursor:r?";
 constexpr const char* kDouyinTopicSearchFields = "challenge_list:l status_code:r? status_msg:s?";
 constexpr const char* kDouyinChallengeFields = "cha_name:s view_count:r cid:s";
-
-QString dyComponent(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!~*'()"));
-}
 
 QCoro::Task<SiteResponse> dyLookupGet(QString path, SiteHeaders headers)
 {
@@ -61,9 +55,9 @@ std::optional<Json> dyObjectAt200(const SiteResponse& response)
 QString douyinQueryTail()
 {
     const desktop::BrowserFingerprint browser = desktop::browserFingerprint();
-    return QStringLiteral("&cookie_enabled=true&screen_width=1920&screen_height=1080&browser_language=") + dyComponent(browser.language)
-        + QStringLiteral("&browser_platform=") + dyComponent(browser.platform) + QStringLiteral("&browser_name=Mozilla&browser_version=")
-        + dyComponent(browser.userAgent) + QStringLiteral("&browser_online=true&timezone_name=Asia%2FShanghai&aid=1128");
+    return QStringLiteral("&cookie_enabled=true&screen_width=1920&screen_height=1080&browser_language=") + platforms::encodeUriComponent(browser.language)
+        + QStringLiteral("&browser_platform=") + platforms::encodeUriComponent(browser.platform) + QStringLiteral("&browser_name=Mozilla&browser_version=")
+        + platforms::encodeUriComponent(browser.userAgent) + QStringLiteral("&browser_online=true&timezone_name=Asia%2FShanghai&aid=1128");
 }
 
 QCoro::Task<DouyinCollectionPage> fetchDouyinCollections(QString cookie, qint64 cursor)
@@ -94,7 +88,7 @@ QCoro::Task<DouyinCollectionPage> fetchDouyinCollections(QString cookie, qint64 
 
 QCoro::Task<publish::DropdownItems> searchDouyinLocations(QString cookie, QString keyword)
 {
-    auto getting = dyLookupGet(QStringLiteral("/aweme/v1/poi/search/?count=12&from_webapp=1&get_current_loc=1&keywords=") + dyComponent(keyword)
+    auto getting = dyLookupGet(QStringLiteral("/aweme/v1/poi/search/?count=12&from_webapp=1&get_current_loc=1&keywords=") + platforms::encodeUriComponent(keyword)
                                    + QStringLiteral("&search_type=0&poi_anchor_tab=2&page=1") + douyinQueryTail()
                                    + QStringLiteral("&_signature="),
                                {{QStringLiteral("cookie"), cookie},
@@ -143,7 +137,7 @@ QCoro::Task<Json> searchDouyinUsers(QString cookie, QString keyword)
 {
     const QString path = keyword.isEmpty()
         ? QStringLiteral("/web/api/v2/user/recent/contact/?") + douyinQueryTail().mid(1) + QStringLiteral("&_signature=_")
-        : QStringLiteral("/web/api/v2/discover/search/?keyword=") + dyComponent(keyword)
+        : QStringLiteral("/web/api/v2/discover/search/?keyword=") + platforms::encodeUriComponent(keyword)
             + QStringLiteral("&cursor=0&scene=1&search_source=publish_web&count=30") + douyinQueryTail();
     auto getting = dyLookupGet(path, {{QStringLiteral("user-agent"), dyUserAgent()},
                                       {QStringLiteral("cookie"), cookie},
@@ -163,7 +157,7 @@ QCoro::Task<Json> searchDouyinUsers(QString cookie, QString keyword)
 
 QCoro::Task<Json> searchDouyinTopics(QString cookie, QString keyword)
 {
-    auto getting = dyLookupGet(QStringLiteral("/web/api/v2/discover/search/?keyword=") + dyComponent(keyword)
+    auto getting = dyLookupGet(QStringLiteral("/web/api/v2/discover/search/?keyword=") + platforms::encodeUriComponent(keyword)
                                    + QStringLiteral("&cursor=0&hasMore=true&scene=2&search_source=publish_web&count=10") + douyinQueryTail()
                                    + QStringLiteral("&_signature="),
                                {{QStringLiteral("cookie"), cookie}, {QStringLiteral("referer"), douyinPublishPage()}});

@@ -6,6 +6,7 @@
 #include "models/errors.h"
 #include "platforms/cookie_cipher.h"
 #include "platforms/creator_sites.h"
+#include "platforms/multipart_form.h"
 #include "platforms/site_client.h"
 #include "publishers/kuaishou_signing.h"
 #include "publishers/kuaishou_upload.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QUuid>
 
 namespace ltt::publishers {
 
@@ -66,16 +66,6 @@ platforms::SiteHeaders ksManageHeaders(const QString& cookie, const char* refere
             {QStringLiteral("User-Agent"), desktop::browserFingerprint().userAgent}};
 }
 
-Json ksJsonAnswer(const platforms::SiteResponse& response, const char* failure)
-{
-    if (response.status != 200)
-        throw AppException(QString::fromUtf8(failure) + redactSecrets(response.utf8Text()));
-    std::optional<Json> parsed = parseJson(response.body);
-    if (!parsed || !parsed->is_object())
-        throw AppException(QStringLiteral("not a JSON object: ") + redactSecrets(response.utf8Text().left(200)));
-    return std::move(*parsed);
-}
-
 QCoro::Task<QByteArray> ksCoverBytes(QString source)
 {
     auto reading = readPictureBytes(source, source.contains(QLatin1String("http")), QStringLiteral("Failed to load image"));
@@ -89,20 +79,18 @@ QCoro::Task<QString> ksUploadCover(const KuaishouSession& session, QString sourc
 {
     auto reading = ksCoverBytes(source);
     const QByteArray bytes = co_await std::move(reading);
-    const QByteArray boundary = "----LttKuaishouCover" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
-    QByteArray body;
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"kuaishou.web.cp.api_ph\"\r\n\r\n" + session.apiPh.toUtf8() + "\r\n";
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"blob\"\r\nContent-Type: image/jpeg\r\n\r\n";
-    body += bytes + "\r\n--" + boundary + "--\r\n";
+    platforms::MultipartForm form("----LttKuaishouCover");
+    form.addField("kuaishou.web.cp.api_ph", session.apiPh.toUtf8());
+    form.addFile("file", QStringLiteral("blob"), "image/jpeg", bytes);
     const platforms::PlatformSiteClient site(kuaishouSiteOrigin());
-    auto posting = site.platformPost(QStringLiteral("/rest/cp/works/v2/video/pc/upload/cover/upload"), body,
+    auto posting = site.platformPost(QStringLiteral("/rest/cp/works/v2/video/pc/upload/cover/upload"), form.body(),
                                      {{QStringLiteral("Referer"), kuaishouSiteOrigin() + QStringLiteral("/article/publish/video")},
                                       {QStringLiteral("Cookie"), session.cookie},
-                                      {QStringLiteral("Content-Type"), QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary)},
+                                      {QStringLiteral("Content-Type"), form.contentType()},
                                       {QStringLiteral("User-Agent"), desktop::browserFingerprint().userAgent}});
     const platforms::SiteResponse response = co_await std::move(posting);
     logDebug(QStringLiteral("uploadVideoCoverImage response: ") + redactSecrets(response.utf8Text()));
-    const Json parsed = ksJsonAnswer(response, "Failed to upload cover image: ");
+    const Json parsed = siteAnswerObject(response, "Failed to upload cover image: ");
     if (const std::optional<QString> refused = kuaishouRefusal(parsed))
         throw AppException(*refused);
     const Json answer = kuaishouRecord(parsed, {{"result", 'i', true}, {"message", 's', true}, {"data", 'o', true}});
@@ -140,7 +128,7 @@ QCoro::Task<> ksFindPublishedWork(const KuaishouSession& session, const Json& su
                                              bodyBytes, ksManageHeaders(cookie, "/article/manage/video?status=2"));
             const platforms::SiteResponse response = co_await std::move(posting);
             logDebug(QStringLiteral("getWaitPublishResponse response: ") + redactSecrets(response.utf8Text()));
-            const Json answer = kuaishouRecord(ksJsonAnswer(response, "Failed to get wait publish response: "),
+            const Json answer = kuaishouRecord(siteAnswerObject(response, "Failed to get wait publish response: "),
                                                {{"result", 'i'}, {"data", 'o'}, {"message", 's'}});
             if (jsonInt(answer, "result") == 1 && !jsonMember(answer, "data").contains("list"))
                 throw KuaishouRecordError(QStringLiteral("the pending works answer holds no list"));
@@ -180,7 +168,7 @@ QCoro::Task<> ksFindPublishedWork(const KuaishouSession& session, const Json& su
                                              ksManageHeaders(cookie, "/article/manage/video?status=2&from=publish"));
             const platforms::SiteResponse response = co_await std::move(posting);
             logDebug(QStringLiteral("refreshPublishStatus response: ") + redactSecrets(response.utf8Text()));
-            const Json answer = kuaishouRecord(ksJsonAnswer(response, "Failed to refresh publish status: "),
+            const Json answer = kuaishouRecord(siteAnswerObject(response, "Failed to refresh publish status: "),
                                                {{"result", 'i'}, {"message", 's'}, {"data", 'o'}});
             if (jsonInt(answer, "result") == 1 && jsonMember(jsonMember(answer, "data"), "list").empty())
                 throw KuaishouRecordError(QStringLiteral("the refresh answer holds no work"));
@@ -235,7 +223,7 @@ QCoro::Task<> ksRun(publish::ViewKuaishouEntity post, platforms::PlatformEntity 
                                              {QStringLiteral("Content-Type"), QStringLiteral("application/json;charset=UTF-8")},
                                              {QStringLiteral("User-Agent"), desktop::browserFingerprint().userAgent}});
         const platforms::SiteResponse response = co_await std::move(submitting);
-        const Json parsed = ksJsonAnswer(response, "Failed to publish video: ");
+        const Json parsed = siteAnswerObject(response, "Failed to publish video: ");
         logDebug(QStringLiteral("publish response: ") + redactSecrets(response.utf8Text()));
         if (const std::optional<QString> refused = kuaishouRefusal(parsed)) {
             report(100, failureReport(-1, *refused));

@@ -31,18 +31,6 @@ QString ksReferer(const char* path)
     return kuaishouSiteOrigin() + QString::fromLatin1(path);
 }
 
-// The answer as a JSON object after status 200; else `failure` + the answer text.
-Json ksAnswer(const platforms::SiteResponse& response, const char* failure)
-{
-    const QString text = response.utf8Text();
-    if (response.status != 200)
-        throw AppException(QString::fromUtf8(failure) + redactSecrets(text));
-    std::optional<Json> parsed = parseJson(response.body);
-    if (!parsed || !parsed->is_object())
-        throw AppException(QStringLiteral("not a JSON object: ") + redactSecrets(text.left(200)));
-    return std::move(*parsed);
-}
-
 const std::initializer_list<KuaishouMember> kKsFragmentMembers {
     {"result", 'i', true}, {"checksum", 's'}, {"size", 'i'}, {"status", 'i'}, {"error", 's'}, {"message", 's'}, {"path", 's'}};
 
@@ -72,7 +60,7 @@ QCoro::Task<Json> ksPostFragment(const KsFragmentPlan& plan, qint64 part, qint64
                                                 {QStringLiteral("Content-Range"), range},
                                                 {QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")}}));
     const platforms::SiteResponse response = co_await std::move(posting);
-    Json answer = ksAnswer(response, "Failed to upload video part: ");
+    Json answer = siteAnswerObject(response, "Failed to upload video part: ");
     const qint64 last = offset + bytes.size() - 1;
     logDebug(QStringLiteral("partNum:%1, startIndex: %2, endIndex: %3, fileSize: %4, response: ")
                  .arg(part).arg(offset).arg(last).arg(plan.fileSize) + redactSecrets(response.utf8Text()));
@@ -187,7 +175,7 @@ QCoro::Task<Json> uploadKuaishouVideo(KuaishouSession session, QString path, Pub
         logDebug(QStringLiteral("getUploadVideoArgs response: ")
                  + (logged ? kuaishouTextWithoutToken(*logged) : redactSecrets(argsResponse.utf8Text())));
     }
-    const Json argsAnswer = ksAnswer(argsResponse, "Failed to get upload args: ");
+    const Json argsAnswer = siteAnswerObject(argsResponse, "Failed to get upload args: ");
     if (const std::optional<QString> refused = kuaishouRefusal(argsAnswer)) {
         logError(QStringLiteral("获取上传参数失败：") + *refused);
         throw AppException(*refused);
@@ -212,7 +200,7 @@ QCoro::Task<Json> uploadKuaishouVideo(KuaishouSession session, QString path, Pub
                                         {}, ksHeaders({{QStringLiteral("Referer"), ksReferer("/")}}));
     const platforms::SiteResponse completeResponse = co_await std::move(completing);
     logDebug(QStringLiteral("getUploadedVideoStatusResponse response: ") + redactSecrets(completeResponse.utf8Text()));
-    const Json complete = kuaishouRecord(ksAnswer(completeResponse, "Failed to get uploaded video status: "),
+    const Json complete = kuaishouRecord(siteAnswerObject(completeResponse, "Failed to get uploaded video status: "),
                                          {{"result", 'i', true}, {"message", 's'}});
     if (complete["result"].get<qint64>() != 1) {
         logError(QStringLiteral("视频上传状态检查失败：") + jsonText(complete));
@@ -238,7 +226,7 @@ QCoro::Task<Json> uploadKuaishouVideo(KuaishouSession session, QString path, Pub
                                              + QString::fromLatin1(QUrl::toPercentEncoding(signature)),
                                          finishBody, finishHeaders);
         const platforms::SiteResponse response = co_await std::move(posting);
-        const Json answer = ksAnswer(response, "Failed to get uploaded video info: ");
+        const Json answer = siteAnswerObject(response, "Failed to get uploaded video info: ");
         logDebug(QStringLiteral("getUploadedVideoInfo response: ") + redactSecrets(response.utf8Text()));
         co_return kuaishouRecord(answer, {{"result", 'i', true}, {"message", 's'}, {"data", 'o'}});
     };

@@ -33,6 +33,16 @@ QCoro::Task<> sendMarkPublished(QString word, Json body)
 
 } // namespace
 
+Json siteAnswerObject(const platforms::SiteResponse& response, const char* failure)
+{
+    if (failure && response.status != 200)
+        throw AppException(QString::fromUtf8(failure) + redactSecrets(response.utf8Text()));
+    std::optional<Json> parsed = parseJson(response.body);
+    if (!parsed || !parsed->is_object())
+        throw AppException(QStringLiteral("not a JSON object: ") + redactSecrets(response.utf8Text().left(200)));
+    return std::move(*parsed);
+}
+
 ProgressReport failureReport(qint64 errorCode, const QString& response)
 {
     ProgressReport report;

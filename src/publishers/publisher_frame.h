@@ -79,6 +79,12 @@ private:
 // "sec-ch-ua-mobile", the three "Sec-Fetch-" headers and the browser's "User-Agent".
 [[nodiscard]] platforms::SiteHeaders pageFetchHeaders(const QString& origin, const QString& referer, const QString& contentType);
 
+// The site's answer as a JSON object. With `failure`, a status other than 200 raises AppException
+// `failure` and the answer's text; without, any status is read (sites that refuse with an object
+// under another status). A body that is no JSON object raises AppException "not a JSON object: "
+// and its first 200 characters. Secrets are left out of both texts.
+[[nodiscard]] Json siteAnswerObject(const platforms::SiteResponse& response, const char* failure = nullptr);
+
 // Every default header map is built again at its next use (tests).
 void resetDefaultHeaderMaps();
 

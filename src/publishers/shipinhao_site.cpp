@@ -25,7 +25,6 @@ namespace ltt::publishers {
 using detail::kSphApi;
 using detail::sphCreatePage;
 using detail::sphErrCode;
-using detail::sphObject;
 using detail::sphTagged;
 using detail::sphText;
 using detail::sphUserAgent;
@@ -45,15 +44,6 @@ QString sphUserAgent()
 QString sphCreatePage()
 {
     return shipinhaoSiteOrigin() + QStringLiteral("/platform/post/create");
-}
-
-// The answer as a JSON object, whatever the status; raises for anything else.
-Json sphObject(const platforms::SiteResponse& response)
-{
-    std::optional<Json> parsed = parseJson(response.body);
-    if (!parsed || !parsed->is_object())
-        throw AppException(QStringLiteral("not a JSON object: ") + redactSecrets(response.utf8Text().left(200)));
-    return std::move(*parsed);
 }
 
 std::optional<qint64> sphErrCode(const Json& answer)
@@ -97,7 +87,7 @@ QCoro::Task<ShipinhaoOutcome> sphPost(QString path, Json body, platforms::SiteHe
     const ShipinhaoSiteClient site = shipinhaoClientFor();
     auto posting = site.platformPost(QString::fromLatin1(kSphApi) + path, jsonBytes(body), std::move(headers));
     const platforms::SiteResponse response = co_await std::move(posting);
-    const Json answer = sphObject(response);
+    const Json answer = siteAnswerObject(response);
     if (logAnswer)
         logAnswer(answer);
     if (sphErrCode(answer) == 0)

@@ -135,8 +135,6 @@ QString sphTagged(const QString& tag, const QString& text);
 QString sphUserAgent();
 // The creator site's post-creation page, the Referer of its requests.
 QString sphCreatePage();
-// The answer as a JSON object, whatever the status; raises for anything else.
-Json sphObject(const platforms::SiteResponse& response);
 std::optional<qint64> sphErrCode(const Json& answer);
 // The member as text: a string as it is, null as empty, anything else as JSON text.
 QString sphText(const Json& object, const char* key);

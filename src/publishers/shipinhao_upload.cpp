@@ -17,7 +17,6 @@
 namespace ltt::publishers {
 
 using detail::sphCreatePage;
-using detail::sphObject;
 using detail::sphTagged;
 using detail::sphText;
 using detail::sphUserAgent;
@@ -68,7 +67,7 @@ QCoro::Task<ShipinhaoOutcome> sphApplyUpload(ShipinhaoUpload upload)
         auto posting = service.platformPost(QStringLiteral("/applyuploaddfs"), jsonBytes(body),
                                             sphUploadHeaders(upload, {"X-Arguments", "Authorization", "Accept", "User-Agent"}));
         const platforms::SiteResponse response = co_await std::move(posting);
-        const Json answer = sphObject(response);
+        const Json answer = siteAnswerObject(response);
         logDebug(QStringLiteral("请求上传ID, 响应数据: ") + jsonText(answer));
         if (answer.contains("UploadID") && answer["UploadID"].is_string())
             co_return ShipinhaoOutcome::success(answer);
@@ -87,7 +86,7 @@ QCoro::Task<ShipinhaoOutcome> sphUploadPart(ShipinhaoUpload upload, qint64 part,
             QStringLiteral("/uploadpartdfs?PartNumber=%1&UploadID=%2&QuickUpload=2").arg(part).arg(uploadId), bytes,
             sphUploadHeaders(upload, {"Content-Type-Octet", "Cookie", "Authorization", "X-Arguments", "Referer", "Origin", "Accept", "User-Agent"}));
         const platforms::SiteResponse response = co_await std::move(putting);
-        const Json answer = sphObject(response);
+        const Json answer = siteAnswerObject(response);
         logDebug(sphTagged(upload.logTag, QStringLiteral("] 上传视频分片, 响应数据: ") + jsonText(answer)));
         Json record = Json::object();
         if (answer.contains("ETag") && answer["ETag"].is_string()) {
@@ -118,7 +117,7 @@ QCoro::Task<ShipinhaoOutcome> sphListParts(ShipinhaoUpload upload, QString uploa
         headers += sphUploadHeaders(upload, {"Content-MD5", "Cookie", "Authorization", "X-Arguments", "Origin", "Referer"});
         auto posting = service.platformPost(QStringLiteral("/applyuploaddfs?&PartNumberMarker=1&UploadID=") + uploadId, "{}", headers);
         const platforms::SiteResponse response = co_await std::move(posting);
-        const Json answer = sphObject(response);
+        const Json answer = siteAnswerObject(response);
         logDebug(sphTagged(upload.logTag, QStringLiteral("] 获取校验上传视频信息, 响应数据: ") + jsonText(answer)));
         if (answer.contains("ListPartsResult") && answer["ListPartsResult"].is_object())
             co_return ShipinhaoOutcome::success(answer["ListPartsResult"]);
@@ -140,7 +139,7 @@ QCoro::Task<ShipinhaoOutcome> sphComplete(ShipinhaoUpload upload, Json partInfo,
             QStringLiteral("/completepartuploaddfs?UploadID=") + QString::fromLatin1(QUrl::toPercentEncoding(uploadId)), jsonBytes(body),
             sphUploadHeaders(upload, {"Content-MD5", "Content-Type", "Cookie", "Authorization", "X-Arguments", "Origin", "Referer", "User-Agent"}));
         const platforms::SiteResponse response = co_await std::move(posting);
-        const Json answer = sphObject(response);
+        const Json answer = siteAnswerObject(response);
         logDebug(sphTagged(upload.logTag, QStringLiteral("] 获取上传完成的视频信息, 响应数据: ") + jsonText(answer)));
         if (answer.contains("DownloadURL") && answer["DownloadURL"].is_string())
             co_return ShipinhaoOutcome::success(answer["DownloadURL"]);
@@ -316,7 +315,7 @@ QCoro::Task<ShipinhaoOutcome> uploadShipinhaoCover(ShipinhaoUpload upload, QStri
             QStringLiteral("/uploadpartdfs?PartNumber=1&UploadID=%1&QuickUpload=2").arg(QString::fromLatin1(QUrl::toPercentEncoding(uploadId))),
             bytes, sphUploadHeaders(upload, {"Content-Type-Octet", "Content-MD5", "Cookie", "Authorization", "X-Arguments", "Referer", "Origin", "User-Agent"}, md5));
         const platforms::SiteResponse response = co_await std::move(putting);
-        answer = sphObject(response);
+        answer = siteAnswerObject(response);
         logDebug(sphTagged(tag, QStringLiteral("] 上传图片, 响应数据: ") + jsonText(answer)));
     } catch (const std::exception& error) {
         logDebug(sphTagged(tag, QStringLiteral("] 上传图片异常: ") + redactSecrets(exceptionText(error))));

@@ -10,7 +10,6 @@ namespace ltt::publishers {
 
 using detail::kSphApi;
 using detail::sphErrCode;
-using detail::sphObject;
 using detail::sphText;
 using detail::sphUserAgent;
 
@@ -46,7 +45,7 @@ QCoro::Task<Json> fetchShipinhaoPostList(QString cookie, QString finderUsername,
                                       {QStringLiteral("Content-Type"), QStringLiteral("application/json")},
                                       {QStringLiteral("User-Agent"), sphUserAgent()}});
     const platforms::SiteResponse response = co_await std::move(posting);
-    Json answer = sphObject(response);
+    Json answer = siteAnswerObject(response);
     logDebug(QStringLiteral("【视频号视频列表】 ") + jsonText(answer));
     readShipinhaoListResponse(answer);
     co_return answer;

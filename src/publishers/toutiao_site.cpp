@@ -26,11 +26,6 @@ DefaultHeaderMap& toutiaoHeaderMap()
 }
 
 // A URI component as the site's own pages encode it: letters, digits and -_.!~*'() stay.
-QString encodeComponent(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!~*'()"));
-}
-
 // A value's plain text form: texts as they are, maps as JSON, lists element by element.
 QString formValueText(const Json& value)
 {
@@ -172,7 +167,7 @@ QString formEncode(const Json& form)
 {
     QStringList entries;
     for (const auto& [key, value] : form.items())
-        entries << toQString(key) + QLatin1Char('=') + encodeComponent(formValueText(value));
+        entries << toQString(key) + QLatin1Char('=') + platforms::encodeUriComponent(formValueText(value));
     return entries.join(QLatin1Char('&'));
 }
 
@@ -183,7 +178,7 @@ QString toutiaoPublishPath()
     token.reserve(kToutiaoMsTokenLength);
     for (int i = 0; i < kToutiaoMsTokenLength; ++i)
         token += alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size())));
-    return QLatin1String(kToutiaoArticlePath) + QStringLiteral("?source=mp&type=article&aid=1231&msToken=") + encodeComponent(token);
+    return QLatin1String(kToutiaoArticlePath) + QStringLiteral("?source=mp&type=article&aid=1231&msToken=") + platforms::encodeUriComponent(token);
 }
 
 QString toutiaoCoverRecord(const Json& data)
@@ -230,7 +225,7 @@ QCoro::Task<Result<QString>> postToutiaoArticle(const ToutiaoSiteClient& client,
             // Sent unsigned, the site refuses it and its refusal is what the user sees.
             logDebug(QStringLiteral("头条签名不可用：") + QString::fromUtf8(error.what()));
         }
-        auto posting = client.platformPost(path + QStringLiteral("&a_bogus=") + encodeComponent(signature), body.toUtf8(), std::move(headers));
+        auto posting = client.platformPost(path + QStringLiteral("&a_bogus=") + platforms::encodeUriComponent(signature), body.toUtf8(), std::move(headers));
         const platforms::SiteResponse response = co_await std::move(posting);
         const std::optional<Json> parsed = parseJson(response.utf8Text());
         if (!parsed || !parsed->is_object())

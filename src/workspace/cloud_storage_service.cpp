@@ -304,16 +304,7 @@ std::optional<QString> CloudStorageService::storageDomain() const
 
 std::optional<QString> CloudStorageService::publicObjectAddress(const QString& objectKey) const
 {
-    const std::optional<QString> domain = storageDomain();
-    QString base = domain ? domain->trimmed() : QString();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (base.isEmpty())
-        return std::nullopt;
-    QString key = objectKey;
-    while (key.startsWith(QLatin1Char('/')))
-        key.remove(0, 1);
-    return base + QLatin1Char('/') + key;
+    return OssSigner::objectAddressOf(storageDomain().value_or(QString()), objectKey);
 }
 
 QString CloudStorageService::missingStorageDomainText()

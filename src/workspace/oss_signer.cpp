@@ -226,4 +226,17 @@ QString OssSigner::objectKeyOf(const QString& text, const QString& prefix)
     return key;
 }
 
+std::optional<QString> OssSigner::objectAddressOf(const QString& base, const QString& key)
+{
+    QString origin = base.trimmed();
+    while (origin.endsWith(QLatin1Char('/')))
+        origin.chop(1);
+    if (origin.isEmpty())
+        return std::nullopt;
+    QString path = key;
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    return origin + QLatin1Char('/') + path;
+}
+
 } // namespace ltt::workspace

@@ -69,6 +69,10 @@ public:
     // decoded and after `prefix` (the path a storage domain serves from), any other text as it is;
     // either without leading "/", which would sign an empty first segment.
     static QString objectKeyOf(const QString& text, const QString& prefix = {});
+    // The address of `key` under `base` (a storage domain, which may carry a path), the inverse of
+    // objectKeyOf: `base` trimmed and without trailing "/", one "/", the key without leading "/".
+    // None when `base` is blank: an address made without one would point at nothing.
+    static std::optional<QString> objectAddressOf(const QString& base, const QString& key);
 };
 
 } // namespace ltt::workspace

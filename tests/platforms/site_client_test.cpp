@@ -168,6 +168,19 @@ TEST_F(SiteClientTest, multipartUploadSendsOneImagePartWhateverTypeIsGiven)
                  SiteTransportError);
 }
 
+// The characters on which URI-component sets part ways (the marks -_.!~*'(), which Qt's default
+// set and encodeURI treat otherwise, and the reserved ones encodeURI keeps): the sites' forms,
+// query values and signatures take encodeURIComponent's.
+TEST(UriComponentTest, keepsTheMarksAndEncodesEveryOtherByte)
+{
+    const std::vector<std::pair<QString, QString>> rows {
+        {"-_.!~*'()", "-_.!~*'()"}, {"Az09", "Az09"}, {" ", "%20"}, {"+", "%2B"}, {"/", "%2F"}, {"?", "%3F"}, {":", "%3A"},
+        {"@", "%40"}, {"&", "%26"}, {"=", "%3D"}, {"$", "%24"}, {",", "%2C"}, {";", "%3B"}, {"#", "%23"}, {"%", "%25"},
+        {"[", "%5B"}, {"]", "%5D"}, {"\"", "%22"}, {"中", "%E4%B8%AD"}, {"é", "%C3%A9"}};
+    for (const auto& [plain, encoded] : rows)
+        EXPECT_EQ(encodeUriComponent(plain), encoded) << plain.toStdString();
+}
+
 TEST_F(SiteClientTest, everyRequestHasADeadlineAndAnAnswerSizeCap)
 {
     const SiteRequestOptions defaults;

@@ -276,7 +276,7 @@ TEST_F(BjhPublishTest, theSiteClientReadsRecordsByKeyKindAndTheBaseTokenAfterIts
     // No charset: ISO-8859-1, so UTF-8 bytes arrive as their single characters.
     response.body = QByteArray("{\"errmsg\": \"\xC3\xA9\"}");
     EXPECT_EQ(jsonString(readBjhAnswer(response, "BjhTitleAnswer"), "errmsg"), QStringLiteral("Ã©"));
-    EXPECT_EQ(bjhEncode(QStringLiteral("a b!*'()~/")), QStringLiteral("a%20b!*'()~%2F"));
+    EXPECT_EQ(platforms::encodeUriComponent(QStringLiteral("a b!*'()~/")), QStringLiteral("a%20b!*'()~%2F"));
 }
 
 TEST_F(BjhPublishTest, bodyPicturesWithoutSourceStayAsTheyAreAndProtocolRelativeOnesGetHttp)

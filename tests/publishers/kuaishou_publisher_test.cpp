@@ -341,6 +341,38 @@ TEST_F(KuaishouPublishTest, aSignedOutRefusalReportsTheSitesOwnMessageAtEachStep
     EXPECT_TRUE(markedPublishedAs("kuaishou"));
 }
 
+TEST_F(KuaishouPublishTest, anAnswerThatIsRefusedOrNoObjectFailsThePublishWithItsText)
+{
+    struct Row {
+        const char* path;
+        bool cover;
+        int status;
+        const char* body;
+        std::string response;
+    };
+    const std::string longText(250, 'x');
+    const std::vector<Row> rows {
+        {"/rest/cp/works/v2/video/pc/upload/pre", false, 502, "bad gateway", "Exception: Failed to get upload args: bad gateway"},
+        {"/api/upload/fragment", false, 503, "busy", "Exception: Failed to upload video part: busy"},
+        {"/rest/cp/works/v2/video/pc/upload/cover/upload", true, 200, "[1]", "Exception: not a JSON object: [1]"},
+        {"/rest/cp/works/v2/video/pc/submit", false, 200, longText.c_str(), "Exception: not a JSON object: " + longText.substr(0, 200)},
+        {"/rest/cp/works/v2/video/pc/submit", false, 500, "down", "Exception: Failed to publish video: down"},
+    };
+    const QString cover = fileWith(QStringLiteral("cover.jpg"), QByteArray("\xff\xd8\xff\xe0jpeg", 8));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        m_reports.clear();
+        m_sites.kuaishou().setRawAnswerAt(row.path, backend::KuaishouSiteStandIn::Answer {row.status, row.body, "text/plain"});
+        publish(post(fileOf(QStringLiteral("a.mp4"), 64), row.cover ? cover : QString()));
+        m_sites.kuaishou().setRawAnswerAt(row.path, std::nullopt);
+        ASSERT_EQ(finalReports().size(), 1u);
+        const ProgressReport& last = m_reports.back().report;
+        EXPECT_EQ(last.status, QStringLiteral("failed"));
+        EXPECT_EQ(last.response, row.response);
+    }
+    EXPECT_TRUE(m_sites.kuaishou().submitted().empty());
+}
+
 TEST_F(KuaishouPublishTest, aPostWithoutAccountSendsNothing)
 {
     publish::ViewKuaishouEntity unbound = post(fileOf(QStringLiteral("a.mp4"), 64));

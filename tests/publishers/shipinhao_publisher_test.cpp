@@ -365,6 +365,18 @@ TEST_F(ShipinhaoPublishTest, everyScriptedOutcomeEndsWithOneFinalReport)
     EXPECT_TRUE(markedPublishedAs("shipinhao"));
 }
 
+TEST_F(ShipinhaoPublishTest, anAnswerThatIsNoObjectFailsTheStepWithTheReadersError)
+{
+    m_sites.shipinhao().setAnswer("post/post_create", SphStandInJson::array({1}));
+    publish(post(fileOf(QStringLiteral("s.mp4"), 1000), cover()));
+    m_sites.shipinhao().setAnswer("post/post_create", std::nullopt);
+    ASSERT_EQ(finalReports().size(), 1u);
+    const ProgressReport& last = m_reports.back().report;
+    EXPECT_EQ(last.status, QStringLiteral("failed"));
+    EXPECT_EQ(last.errorCode, kShipinhaoInternal);
+    EXPECT_EQ(last.response, "发布失败: Exception: not a JSON object: [1]");
+}
+
 TEST_F(ShipinhaoPublishTest, aPartWithoutTagFailsTheUploadAfterEveryPartWasTriedAndCompletesNothing)
 {
     m_sites.shipinhao().setPartWithoutETag(2);

@@ -190,6 +190,24 @@ TEST_F(CloudStorageTest, ownAddressUnderADomainPrefixSignsTheKeyAfterThePrefix)
     EXPECT_EQ(m_service->ownObjectKey(QStringLiteral("https://other.example.com/files/u/a.png")), std::nullopt);
 }
 
+TEST_F(CloudStorageTest, aPublicAddressIsTheStorageDomainOneSlashAndTheKeyAndNoneWithoutADomain)
+{
+    const struct {
+        const char* domain;
+        const char* key;
+        std::optional<QString> expected;
+    } rows[] = {
+        {"https://cdn.example.com", "u/a.png", QStringLiteral("https://cdn.example.com/u/a.png")},
+        {" https://cdn.example.com/files// ", "//u/a.png", QStringLiteral("https://cdn.example.com/files/u/a.png")},
+        {"", "u/a.png", std::nullopt},
+        {"  ", "u/a.png", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        setUserConfigs(demoConfigs(row.domain));
+        EXPECT_EQ(m_service->publicObjectAddress(QString::fromUtf8(row.key)), row.expected) << row.domain;
+    }
+}
+
 TEST_F(CloudStorageTest, failedDownloadIsNotCachedAndALaterSuccessIs)
 {
     ltt::test::FakeObjectStorage outside("elsewhere", "x", "y", "z");

@@ -135,6 +135,29 @@ TEST(OssSigner, contentTypeComesFromTheExtension)
         EXPECT_EQ(OssSigner::mimeTypeForKey(QString::fromLatin1(key)), QString::fromLatin1(type)) << key;
 }
 
+TEST(OssSigner, anObjectAddressIsTheKeyBelowTheDomainAndReadsBackAsTheKey)
+{
+    const struct {
+        const char* base;
+        const char* key;
+        std::optional<QString> address;
+        const char* prefix; // the domain's path, which objectKeyOf strips to read the key back
+        const char* keyReadBack;
+    } rows[] = {
+        {"https://cdn.example.com", "u/a.png", QStringLiteral("https://cdn.example.com/u/a.png"), "", "u/a.png"},
+        {" https://cdn.example.com/files// ", "//u/a.png", QStringLiteral("https://cdn.example.com/files/u/a.png"), "/files/", "u/a.png"},
+        {"https://cdn.example.com/", "u/中 文.png", QStringLiteral("https://cdn.example.com/u/中 文.png"), "", "u/中 文.png"},
+        {"", "u/a.png", std::nullopt, "", ""},
+        {" / ", "u/a.png", std::nullopt, "", ""},
+    };
+    for (const auto& row : rows) {
+        const std::optional<QString> address = OssSigner::objectAddressOf(QString::fromUtf8(row.base), QString::fromUtf8(row.key));
+        EXPECT_EQ(address, row.address) << row.base;
+        if (address)
+            EXPECT_EQ(OssSigner::objectKeyOf(*address, QString::fromUtf8(row.prefix)), QString::fromUtf8(row.keyReadBack)) << row.base;
+    }
+}
+
 TEST(StsCredentials, expireAfterTheirDateAndWithoutOne)
 {
     StsCredentials c = credentials();

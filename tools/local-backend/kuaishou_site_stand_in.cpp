@@ -114,6 +114,8 @@ KuaishouSiteStandIn::Answer KuaishouSiteStandIn::handle(const std::string& metho
         m_signPorts.push_back(host.substr(host.find(':') + 1));
         return ksReply(KsJson {{"signature", signatureFor(request["cookie"].get<std::string>())}});
     }
+    if (const auto raw = m_rawAnswers.find(path); raw != m_rawAnswers.end() && (host == kUploadHost || host == kCreatorHost))
+        return raw->second;
     if (host == kUploadHost)
         return upload(path, rawQuery, headers, body);
     return creator(path, rawQuery, headers, body);
@@ -246,6 +248,15 @@ void KuaishouSiteStandIn::setSignedOutAt(const std::string& path, bool on)
         m_signedOutPaths.insert(path);
     else
         m_signedOutPaths.erase(path);
+}
+
+void KuaishouSiteStandIn::setRawAnswerAt(const std::string& path, std::optional<Answer> answer)
+{
+    std::lock_guard lock(m_mutex);
+    if (answer)
+        m_rawAnswers[path] = *answer;
+    else
+        m_rawAnswers.erase(path);
 }
 
 void KuaishouSiteStandIn::queueFragmentResults(std::vector<int> results)

@@ -65,6 +65,9 @@ public:
     // "data" or "currentTime".
     static constexpr const char* kSignedOutMessage = "登录已失效，请重新登录";
     void setSignedOutAt(const std::string& path, bool on);
+    // The creator-site or upload-host path answers this as it stands, whatever it is sent
+    // (none: as the site does).
+    void setRawAnswerAt(const std::string& path, std::optional<Answer> answer);
     // The number of refreshes that answer "publishStatus" 1 before one answers 4 (-1: never).
     void setRefreshesBeforePublished(int count);
     // The pending works list holds no work with the submitted cover.
@@ -90,6 +93,7 @@ private:
     int m_refreshesBeforePublished = 0;
     bool m_hideSubmitted = false;
     std::set<std::string> m_signedOutPaths;
+    std::map<std::string, Answer> m_rawAnswers;
     long long m_serial = 1;
     std::map<std::string, std::string> m_fragmentBytes; // fragment id -> bytes, of the one upload at a time
     std::vector<Json> m_fragments;

@@ -9,6 +9,7 @@
 #include "kit/toasts.h"
 #include "workspace/cloud_storage_service.h"
 #include "workspace/image_cache_manager.h"
+#include "workspace/oss_signer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -226,15 +227,7 @@ std::optional<QString> insertedImageAddress(const QString& url, const std::optio
 {
     if (url.startsWith(u"http://") || url.startsWith(u"https://"))
         return url;
-    if (!domain || domain->trimmed().isEmpty())
-        return std::nullopt;
-    QString base = domain->trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    QString key = url;
-    while (key.startsWith(QLatin1Char('/')))
-        key.remove(0, 1);
-    return base + QLatin1Char('/') + key;
+    return workspace::OssSigner::objectAddressOf(domain.value_or(QString()), url);
 }
 
 QCoro::Task<> AIImageService::insertGeneratedImage(QPointer<EditorState> state, NodeId node, QString url,

@@ -3,6 +3,7 @@
 #include "kit/app_text.h"
 #include "kit/buttons.h"
 #include "kit/layout_items.h"
+#include "kit/pressable_widget.h"
 #include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
@@ -10,7 +11,6 @@
 #include "tasks/planned/planned_views.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -22,9 +22,9 @@ namespace ltt::tasks::planned {
 namespace {
 
 // A row that answers a tap and paints a rounded fill and border.
-class TapRow : public QWidget {
+class TapRow : public PressableWidget {
 public:
-    TapRow(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+    TapRow(std::function<void()> onTap, QWidget* parent) : PressableWidget(parent), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -47,11 +47,7 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            tap();
-    }
+    void onTap() override { tap(); }
 
 private:
     std::function<void()> m_onTap;

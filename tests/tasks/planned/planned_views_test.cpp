@@ -231,6 +231,47 @@ TEST_F(PlannedViewsTest, listPanelGroupsGreysAndSaysWhenNothingMatches)
     EXPECT_EQ(panel.filter(), TaskListFilter::thisMonth);
 }
 
+// The filter selector, its options, the overview rows and the task rows answer a click of the left
+// button inside them; a filter the focused month does not allow takes none.
+TEST_F(PlannedViewsTest, listPanelRowsAnswerAClickAndALockedFilterTakesNone)
+{
+    const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+    int selections = 0;
+    TaskActionCallbacks callbacks;
+    callbacks.onSelect = [&](const PlannedTask&) { ++selections; };
+    PlannedTaskListPanel panel(callbacks, &m_window);
+    panel.setFixedHeight(700);
+    panel.show();
+    panel.setInputs({{viewTaskAt("a", noon)}, false, {}, {}});
+    // A rebuilt row shows once its layout has had its turn.
+    const auto shown = [&](const QString& name) -> QWidget* {
+        QCoreApplication::processEvents();
+        for (QWidget* widget : panel.findChildren<QWidget*>(name))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    };
+    const auto click = [&](const QString& name) {
+        QWidget* row = shown(name);
+        ASSERT_TRUE(row) << name.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() / 2));
+    };
+    ASSERT_EQ(panel.filter(), TaskListFilter::thisMonth);
+
+    click(QStringLiteral("filterSelector"));
+    ASSERT_TRUE(shown(QStringLiteral("filterOption:已完成")));
+    click(QStringLiteral("filterOption:今日任务"));
+    EXPECT_EQ(panel.filter(), TaskListFilter::thisMonth) << "today is locked outside the current month";
+    click(QStringLiteral("filterOption:已完成"));
+    EXPECT_EQ(panel.filter(), TaskListFilter::completed);
+    EXPECT_FALSE(shown(QStringLiteral("filterOption:已完成"))) << "choosing closes the options";
+
+    click(QStringLiteral("overviewRow:即将到来"));
+    EXPECT_EQ(panel.filter(), TaskListFilter::unfinished);
+    click(QStringLiteral("taskRow:a"));
+    EXPECT_EQ(selections, 1);
+}
+
 // Every store update used to build the list anew: it jumped back to the top, and the selection
 // that a tap sends (the page answers it with a store update) hid the tapped row before its place
 // was taken, so the first tap opened the panel unanchored.
