@@ -101,7 +101,7 @@ bool readLeaf(const Json& value, unsigned flags, double& field);
 bool readLeaf(const Json& value, unsigned flags, bool& field);
 // The text list's leaf says which way it failed: no list, or an element that is no text.
 enum class TextListRead { Read, NotAList, NotATextItem };
-TextListRead readTextList(const Json& value, QStringList& field);
+TextListRead readTextList(const Json& value, unsigned flags, QStringList& field);
 bool readLeaf(const Json& value, unsigned flags, Json& field);
 bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field);
 bool readLeaf(const Json& value, unsigned flags, QDateTime& field);
@@ -196,7 +196,7 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field))
             fails<Rules>(key, expectOf<Field>(), orNull);
     } else if constexpr (std::is_same_v<Field, QStringList>) {
-        const TextListRead read = readTextList(value, field);
+        const TextListRead read = readTextList(value, flags, field);
         if (read != TextListRead::Read)
             fails<Rules>(key, read == TextListRead::NotAList ? Expect::TextList : Expect::TextListItem, orNull);
     } else if constexpr (OptionalLike<Field>) {
@@ -246,6 +246,11 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
     if constexpr (std::is_same_v<Field, QString> && requires { Rules::kAbsentAnyValueText; }) {
         if (flags & AnyValueAsText) {
             field = QString::fromUtf8(Rules::kAbsentAnyValueText);
+            return;
+        }
+    } else if constexpr (std::is_same_v<Field, QString> && requires { Rules::absentAnyValueText(); }) {
+        if (flags & AnyValueAsText) {
+            field = Rules::absentAnyValueText();
             return;
         }
     }

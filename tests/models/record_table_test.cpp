@@ -59,6 +59,23 @@ struct Loose {
     friend bool operator==(const Loose&, const Loose&) = default;
 };
 
+// Values the back end sends as JSON text, loose list elements, and ids made on reading.
+struct MadeIdRules : record::Lenient {
+    inline static int made = 0;
+    static QString absentAnyValueText() { return QStringLiteral("made-%1").arg(++made); }
+};
+
+struct Held {
+    QString id;
+    QStringList keywords;
+    std::optional<Json> metadata;
+    LTT_RECORD(Held, MadeIdRules,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(keywords, "keywords", record::jsonInText, record::anyValueAsText, record::otherKindAsDefault),
+               LTT_COLUMN(metadata, "metadata", record::jsonInText))
+    friend bool operator==(const Held&, const Held&) = default;
+};
+
 TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
 {
     const char* text = R"({"id":"1","note":null,"shown":true,"parts":[{"name":"a","size":2}],"extra":{"name":"b","size":0}})";
@@ -134,6 +151,35 @@ TEST(RecordTable, lenientRecordsFailOnAValueOfAnotherKindNamingTheOutermostRecor
         ASSERT_FALSE(loose.ok()) << text;
         EXPECT_EQ(loose.error().message.toStdString(), message) << text;
     }
+}
+
+TEST(RecordTable, valuesInJsonTextLooseListsAndMadeIdsReadAsTheirOptionsSay)
+{
+    const struct {
+        const char* text;
+        const char* written; // or the failure
+    } rows[] = {
+        {R"({"id":7,"keywords":"[1,\"a\",null]","metadata":"{\"k\":1}"})", R"({"id":"7","keywords":["1","a","null"],"metadata":{"k":1}})"},
+        {R"({"id":"x","keywords":[true,{"b":2}],"metadata":{"k":2}})", R"({"id":"x","keywords":["true","{\"b\":2}"],"metadata":{"k":2}})"},
+        {R"({"id":"x","keywords":5,"metadata":null})", R"({"id":"x","keywords":[],"metadata":null})"},
+        {R"({"id":"x","keywords":{}})", R"({"id":"x","keywords":[],"metadata":null})"},
+        {R"({"keywords":"{}"})", R"(Held: "keywords" is not a list of strings)"},
+        {R"({"keywords":"x"})", R"(Held: "keywords" is not a list of strings)"},
+        {R"({"metadata":"[1]"})", R"(Held: "metadata" is not a map)"},
+        {R"({"metadata":"{"})", R"(Held: "metadata" is not a map)"},
+        {R"({"metadata":[]})", R"(Held: "metadata" is not a map)"},
+    };
+    for (const auto& row : rows) {
+        const auto held = record::read<Held>(Json::parse(row.text));
+        EXPECT_EQ(held.ok() ? jsonBytes(record::write(*held)).toStdString() : held.error().message.toStdString(), row.written)
+            << row.text;
+    }
+    const int before = MadeIdRules::made;
+    const auto first = record::read<Held>(Json::parse(R"({"id":null})"));
+    const auto second = record::read<Held>(Json::parse(R"({})"));
+    ASSERT_TRUE(first.ok() && second.ok());
+    EXPECT_EQ(first->id, QStringLiteral("made-%1").arg(before + 1));
+    EXPECT_EQ(second->id, QStringLiteral("made-%1").arg(before + 2));
 }
 
 TEST(RecordTable, theTableNamesTheFieldsOfTextFormAndHash)
