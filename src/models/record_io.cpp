@@ -78,6 +78,20 @@ const Json* present(const Json& object, std::string_view key)
     return member(object, key);
 }
 
+const Json* atPath(const Json& object, std::string_view path)
+{
+    const Json* current = &object;
+    std::size_t start = 0;
+    while (current) {
+        const std::size_t dot = path.find('.', start);
+        current = present(*current, path.substr(start, dot - start));
+        if (dot == std::string_view::npos)
+            return current;
+        start = dot + 1;
+    }
+    return nullptr;
+}
+
 namespace {
 
 std::optional<qint64> cutInteger(const Json& value)

@@ -94,6 +94,18 @@ constexpr bool recordNamed()
         return true;
 }
 
+template <typename Rules>
+constexpr bool pathKeys()
+{
+    if constexpr (requires { Rules::kPathKeys; })
+        return Rules::kPathKeys;
+    else
+        return false;
+}
+
+// The member at a dotted path of nested objects; none when a level is missing, null or no object.
+const Json* atPath(const Json& object, std::string_view path);
+
 // The readers of single values: false for a value of another kind.
 bool readLeaf(const Json& value, unsigned flags, QString& field);
 bool readLeaf(const Json& value, unsigned flags, qint64& field);
@@ -230,12 +242,18 @@ template <typename Rules, typename Field>
 void readColumn(const Json& object, std::string_view group, std::string_view key, unsigned flags, Field& field)
 {
     const Json* source = &object;
-    if (!group.empty()) {
+    if constexpr (pathKeys<Rules>()) {
+        if (!group.empty())
+            source = atPath(object, group);
+    } else if (!group.empty()) {
         source = present(object, group);
         if (source && !source->is_object())
             fails<Rules>(group, Expect::Object, false);
     }
-    if (const Json* value = source ? present(*source, key) : nullptr) {
+    const Json* value = nullptr;
+    if (source)
+        value = pathKeys<Rules>() ? atPath(*source, key) : present(*source, key);
+    if (value) {
         readValue<Rules>(*value, key, flags, field);
         return;
     }

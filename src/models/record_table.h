@@ -88,6 +88,9 @@ enum class Expect { Text, Integer, Real, Boolean, TextList, TextListItem, Map, O
 //   timeJson(time)          the writing of a time;
 //   kAbsentAnyValueText     what a column that reads any value as text holds when it is absent;
 //   absentAnyValueText()    the same, made afresh for every read (an id made on the device);
+//   kPathKeys               a key or group with dots names a member of nested objects
+//                           ("videos.large.url"), and a level that is missing or no object
+//                           leaves the key without a value (for records that are only read).
 // A record may name itself for notAnObject() in the family's words (kReadName, "a creation");
 // otherwise its type name is used.
 //

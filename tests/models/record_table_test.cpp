@@ -76,6 +76,20 @@ struct Held {
     friend bool operator==(const Held&, const Held&) = default;
 };
 
+// Keys within nested objects that are read, not written, by their dotted path.
+struct PathRules : record::Strict {
+    static constexpr bool kPathKeys = true;
+};
+
+struct Deep {
+    QString url;
+    qint64 width = 0;
+    LTT_RECORD(Deep, PathRules,
+               LTT_COLUMN(url, "videos.large.url"),
+               LTT_COLUMN(width, "width", record::inside("videos.medium")))
+    friend bool operator==(const Deep&, const Deep&) = default;
+};
+
 TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
 {
     const char* text = R"({"id":"1","note":null,"shown":true,"parts":[{"name":"a","size":2}],"extra":{"name":"b","size":0}})";
@@ -180,6 +194,26 @@ TEST(RecordTable, valuesInJsonTextLooseListsAndMadeIdsReadAsTheirOptionsSay)
     ASSERT_TRUE(first.ok() && second.ok());
     EXPECT_EQ(first->id, QStringLiteral("made-%1").arg(before + 1));
     EXPECT_EQ(second->id, QStringLiteral("made-%1").arg(before + 2));
+}
+
+TEST(RecordTable, pathKeysReadThroughNestedObjectsAndALevelOfAnotherKindLeavesTheKeyWithoutValue)
+{
+    const auto deep = record::read<Deep>(Json::parse(R"({"videos":{"large":{"url":"L"},"medium":{"width":3.9}}})"));
+    ASSERT_TRUE(deep.ok()) << deep.error().message.toStdString();
+    EXPECT_EQ(deep->url, QStringLiteral("L"));
+    EXPECT_EQ(deep->width, 3);
+    const std::vector<std::pair<const char*, const char*>> rows {
+        {R"({"videos":5})", R"(Deep: "videos.large.url" must be a text)"},
+        {R"({"videos":{"large":null}})", R"(Deep: "videos.large.url" must be a text)"},
+        {R"({"videos":{"large":{"url":1}}})", R"(Deep: "videos.large.url" must be a text)"},
+        {R"({"videos":{"large":{"url":"L"},"medium":[]}})", R"(Deep: "width" must be a number)"},
+        {R"({"videos":{"large":{"url":"L"},"medium":{"width":"3"}}})", R"(Deep: "width" must be a number)"},
+    };
+    for (const auto& [text, message] : rows) {
+        const auto read = record::read<Deep>(Json::parse(text));
+        ASSERT_FALSE(read.ok()) << text;
+        EXPECT_EQ(read.error().message.toStdString(), message) << text;
+    }
 }
 
 TEST(RecordTable, theTableNamesTheFieldsOfTextFormAndHash)
