@@ -78,6 +78,20 @@ const Json* present(const Json& object, std::string_view key)
     return member(object, key);
 }
 
+const Json* atPath(const Json& object, std::string_view path)
+{
+    const Json* current = &object;
+    std::size_t start = 0;
+    while (current) {
+        const std::size_t dot = path.find('.', start);
+        current = present(*current, path.substr(start, dot - start));
+        if (dot == std::string_view::npos)
+            return current;
+        start = dot + 1;
+    }
+    return nullptr;
+}
+
 namespace {
 
 std::optional<qint64> cutInteger(const Json& value)
@@ -146,15 +160,39 @@ bool readLeaf(const Json& value, unsigned, bool& field)
     return true;
 }
 
-TextListRead readTextList(const Json& value, QStringList& field)
+namespace {
+
+// A text that stands for the JSON it holds, in a column that takes values as their JSON text.
+bool isJsonText(const Json& value, unsigned flags)
 {
-    if (!value.is_array())
-        return TextListRead::NotAList;
+    return (flags & JsonInText) && value.is_string();
+}
+
+std::optional<Json> heldJson(const Json& text)
+{
+    return parseJson(toQString(text.get<std::string>()));
+}
+
+} // namespace
+
+TextListRead readTextList(const Json& value, unsigned flags, QStringList& field)
+{
+    std::optional<Json> held;
+    if (isJsonText(value, flags)) {
+        held = heldJson(value);
+        if (!held || !held->is_array())
+            return TextListRead::NotAList;
+    } else if (!value.is_array()) {
+        return (flags & OtherKindAsDefault) ? TextListRead::Read : TextListRead::NotAList;
+    }
     QStringList texts;
-    for (const Json& item : value) {
-        if (!item.is_string())
+    for (const Json& item : held ? *held : value) {
+        if (flags & AnyValueAsText)
+            texts << valueText(item);
+        else if (item.is_string())
+            texts << toQString(item.get<std::string>());
+        else
             return TextListRead::NotATextItem;
-        texts << toQString(item.get<std::string>());
     }
     field = std::move(texts);
     return TextListRead::Read;
@@ -162,6 +200,13 @@ TextListRead readTextList(const Json& value, QStringList& field)
 
 bool readLeaf(const Json& value, unsigned flags, Json& field)
 {
+    if (isJsonText(value, flags)) {
+        std::optional<Json> held = heldJson(value);
+        if (!held || (!held->is_object() && !(flags & AnyValue)))
+            return false;
+        field = std::move(*held);
+        return true;
+    }
     if (!value.is_object() && !(flags & AnyValue))
         return false;
     field = value;

@@ -94,6 +94,18 @@ constexpr bool recordNamed()
         return true;
 }
 
+template <typename Rules>
+constexpr bool pathKeys()
+{
+    if constexpr (requires { Rules::kPathKeys; })
+        return Rules::kPathKeys;
+    else
+        return false;
+}
+
+// The member at a dotted path of nested objects; none when a level is missing, null or no object.
+const Json* atPath(const Json& object, std::string_view path);
+
 // The readers of single values: false for a value of another kind.
 bool readLeaf(const Json& value, unsigned flags, QString& field);
 bool readLeaf(const Json& value, unsigned flags, qint64& field);
@@ -101,7 +113,7 @@ bool readLeaf(const Json& value, unsigned flags, double& field);
 bool readLeaf(const Json& value, unsigned flags, bool& field);
 // The text list's leaf says which way it failed: no list, or an element that is no text.
 enum class TextListRead { Read, NotAList, NotATextItem };
-TextListRead readTextList(const Json& value, QStringList& field);
+TextListRead readTextList(const Json& value, unsigned flags, QStringList& field);
 bool readLeaf(const Json& value, unsigned flags, Json& field);
 bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field);
 bool readLeaf(const Json& value, unsigned flags, QDateTime& field);
@@ -196,7 +208,7 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field))
             fails<Rules>(key, expectOf<Field>(), orNull);
     } else if constexpr (std::is_same_v<Field, QStringList>) {
-        const TextListRead read = readTextList(value, field);
+        const TextListRead read = readTextList(value, flags, field);
         if (read != TextListRead::Read)
             fails<Rules>(key, read == TextListRead::NotAList ? Expect::TextList : Expect::TextListItem, orNull);
     } else if constexpr (OptionalLike<Field>) {
@@ -230,12 +242,18 @@ template <typename Rules, typename Field>
 void readColumn(const Json& object, std::string_view group, std::string_view key, unsigned flags, Field& field)
 {
     const Json* source = &object;
-    if (!group.empty()) {
+    if constexpr (pathKeys<Rules>()) {
+        if (!group.empty())
+            source = atPath(object, group);
+    } else if (!group.empty()) {
         source = present(object, group);
         if (source && !source->is_object())
             fails<Rules>(group, Expect::Object, false);
     }
-    if (const Json* value = source ? present(*source, key) : nullptr) {
+    const Json* value = nullptr;
+    if (source)
+        value = pathKeys<Rules>() ? atPath(*source, key) : present(*source, key);
+    if (value) {
         readValue<Rules>(*value, key, flags, field);
         return;
     }
@@ -246,6 +264,11 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
     if constexpr (std::is_same_v<Field, QString> && requires { Rules::kAbsentAnyValueText; }) {
         if (flags & AnyValueAsText) {
             field = QString::fromUtf8(Rules::kAbsentAnyValueText);
+            return;
+        }
+    } else if constexpr (std::is_same_v<Field, QString> && requires { Rules::absentAnyValueText(); }) {
+        if (flags & AnyValueAsText) {
+            field = Rules::absentAnyValueText();
             return;
         }
     }

@@ -35,7 +35,8 @@ enum ColumnFlag : unsigned {
     NotWritten = 1u << 2,
     // Missing or null fails the record, also under rules that keep defaults.
     Required = 1u << 3,
-    // Any JSON value reads as its text form (ids the back end sends as numbers or texts).
+    // Any JSON value reads as its text form (ids the back end sends as numbers or texts); in a
+    // list of texts, every element does.
     AnyValueAsText = 1u << 4,
     // A missing or null time reads as the moment of reading.
     NowWhenAbsent = 1u << 5,
@@ -45,6 +46,9 @@ enum ColumnFlag : unsigned {
     AnyValue = 1u << 7,
     // A value of another kind keeps the member's initial value instead of failing.
     OtherKindAsDefault = 1u << 8,
+    // A JSON object, or a list of texts, may also arrive as the JSON text of one; a text that
+    // holds none fails.
+    JsonInText = 1u << 9,
 };
 
 struct ColumnOption {
@@ -62,6 +66,7 @@ inline constexpr ColumnOption nowWhenAbsent {NowWhenAbsent};
 inline constexpr ColumnOption emptyWhenAbsent {EmptyWhenAbsent};
 inline constexpr ColumnOption anyValue {AnyValue};
 inline constexpr ColumnOption otherKindAsDefault {OtherKindAsDefault};
+inline constexpr ColumnOption jsonInText {JsonInText};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};
@@ -81,7 +86,11 @@ enum class Expect { Text, Integer, Real, Boolean, TextList, TextListItem, Map, O
 //   missing(key, expected)  the failure of a key that must hold a value and has none;
 //   time(key, value)        the reading of a time, throwing for a value that is none;
 //   timeJson(time)          the writing of a time;
-//   kAbsentAnyValueText     what a column that reads any value as text holds when it is absent.
+//   kAbsentAnyValueText     what a column that reads any value as text holds when it is absent;
+//   absentAnyValueText()    the same, made afresh for every read (an id made on the device);
+//   kPathKeys               a key or group with dots names a member of nested objects
+//                           ("videos.large.url"), and a level that is missing or no object
+//                           leaves the key without a value (for records that are only read).
 // A record may name itself for notAnObject() in the family's words (kReadName, "a creation");
 // otherwise its type name is used.
 //

@@ -59,6 +59,37 @@ struct Loose {
     friend bool operator==(const Loose&, const Loose&) = default;
 };
 
+// Values the back end sends as JSON text, loose list elements, and ids made on reading.
+struct MadeIdRules : record::Lenient {
+    inline static int made = 0;
+    static QString absentAnyValueText() { return QStringLiteral("made-%1").arg(++made); }
+};
+
+struct Held {
+    QString id;
+    QStringList keywords;
+    std::optional<Json> metadata;
+    LTT_RECORD(Held, MadeIdRules,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(keywords, "keywords", record::jsonInText, record::anyValueAsText, record::otherKindAsDefault),
+               LTT_COLUMN(metadata, "metadata", record::jsonInText))
+    friend bool operator==(const Held&, const Held&) = default;
+};
+
+// Keys within nested objects that are read, not written, by their dotted path.
+struct PathRules : record::Strict {
+    static constexpr bool kPathKeys = true;
+};
+
+struct Deep {
+    QString url;
+    qint64 width = 0;
+    LTT_RECORD(Deep, PathRules,
+               LTT_COLUMN(url, "videos.large.url"),
+               LTT_COLUMN(width, "width", record::inside("videos.medium")))
+    friend bool operator==(const Deep&, const Deep&) = default;
+};
+
 TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
 {
     const char* text = R"({"id":"1","note":null,"shown":true,"parts":[{"name":"a","size":2}],"extra":{"name":"b","size":0}})";
@@ -133,6 +164,55 @@ TEST(RecordTable, lenientRecordsFailOnAValueOfAnotherKindNamingTheOutermostRecor
         const auto loose = record::read<Loose>(Json::parse(text));
         ASSERT_FALSE(loose.ok()) << text;
         EXPECT_EQ(loose.error().message.toStdString(), message) << text;
+    }
+}
+
+TEST(RecordTable, valuesInJsonTextLooseListsAndMadeIdsReadAsTheirOptionsSay)
+{
+    const struct {
+        const char* text;
+        const char* written; // or the failure
+    } rows[] = {
+        {R"({"id":7,"keywords":"[1,\"a\",null]","metadata":"{\"k\":1}"})", R"({"id":"7","keywords":["1","a","null"],"metadata":{"k":1}})"},
+        {R"({"id":"x","keywords":[true,{"b":2}],"metadata":{"k":2}})", R"({"id":"x","keywords":["true","{\"b\":2}"],"metadata":{"k":2}})"},
+        {R"({"id":"x","keywords":5,"metadata":null})", R"({"id":"x","keywords":[],"metadata":null})"},
+        {R"({"id":"x","keywords":{}})", R"({"id":"x","keywords":[],"metadata":null})"},
+        {R"({"keywords":"{}"})", R"(Held: "keywords" is not a list of strings)"},
+        {R"({"keywords":"x"})", R"(Held: "keywords" is not a list of strings)"},
+        {R"({"metadata":"[1]"})", R"(Held: "metadata" is not a map)"},
+        {R"({"metadata":"{"})", R"(Held: "metadata" is not a map)"},
+        {R"({"metadata":[]})", R"(Held: "metadata" is not a map)"},
+    };
+    for (const auto& row : rows) {
+        const auto held = record::read<Held>(Json::parse(row.text));
+        EXPECT_EQ(held.ok() ? jsonBytes(record::write(*held)).toStdString() : held.error().message.toStdString(), row.written)
+            << row.text;
+    }
+    const int before = MadeIdRules::made;
+    const auto first = record::read<Held>(Json::parse(R"({"id":null})"));
+    const auto second = record::read<Held>(Json::parse(R"({})"));
+    ASSERT_TRUE(first.ok() && second.ok());
+    EXPECT_EQ(first->id, QStringLiteral("made-%1").arg(before + 1));
+    EXPECT_EQ(second->id, QStringLiteral("made-%1").arg(before + 2));
+}
+
+TEST(RecordTable, pathKeysReadThroughNestedObjectsAndALevelOfAnotherKindLeavesTheKeyWithoutValue)
+{
+    const auto deep = record::read<Deep>(Json::parse(R"({"videos":{"large":{"url":"L"},"medium":{"width":3.9}}})"));
+    ASSERT_TRUE(deep.ok()) << deep.error().message.toStdString();
+    EXPECT_EQ(deep->url, QStringLiteral("L"));
+    EXPECT_EQ(deep->width, 3);
+    const std::vector<std::pair<const char*, const char*>> rows {
+        {R"({"videos":5})", R"(Deep: "videos.large.url" must be a text)"},
+        {R"({"videos":{"large":null}})", R"(Deep: "videos.large.url" must be a text)"},
+        {R"({"videos":{"large":{"url":1}}})", R"(Deep: "videos.large.url" must be a text)"},
+        {R"({"videos":{"large":{"url":"L"},"medium":[]}})", R"(Deep: "width" must be a number)"},
+        {R"({"videos":{"large":{"url":"L"},"medium":{"width":"3"}}})", R"(Deep: "width" must be a number)"},
+    };
+    for (const auto& [text, message] : rows) {
+        const auto read = record::read<Deep>(Json::parse(text));
+        ASSERT_FALSE(read.ok()) << text;
+        EXPECT_EQ(read.error().message.toStdString(), message) << text;
     }
 }
 

@@ -1,75 +1,131 @@
 #include "creation/hot_lists/hot_records.h"
 
+#include "models/record_io.h"
+
 namespace ltt::hotlists {
 
 namespace {
 
-// Reads the members of one object; the first member of the wrong type is remembered and fails
-// the record, whatever the others hold.
-class StrictMembers {
-public:
-    StrictMembers(const Json& object, const char* record) : m_object(object), m_record(record) {}
+// The rules of the hot records: a missing or null key takes its default, a present value of
+// another JSON type fails the record in which it stands ("HotItem: \"id\" is not text"), and a
+// record within another fails in its own name.
+struct HotRecordRules {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = true;
+    static constexpr bool kNestedFailurePassesOn = true;
 
-    QString text(const char* key)
+    static std::string failure(std::string_view key, record::Expect expected, bool)
     {
-        const Json& value = jsonMember(m_object, key);
-        if (value.is_null())
-            return {};
-        if (!value.is_string()) {
-            fail(key, "text");
-            return {};
-        }
-        return toQString(value.get<std::string>());
+        const char* word = expected == record::Expect::Text ? "text"
+            : expected == record::Expect::Integer          ? "an integer"
+            : expected == record::Expect::List             ? "an array"
+                                                           : "an object";
+        return "\"" + std::string(key) + "\" is not " + word;
     }
-
-    qint64 integer(const char* key)
-    {
-        const Json& value = jsonMember(m_object, key);
-        if (value.is_null())
-            return 0;
-        if (!value.is_number_integer()) {
-            fail(key, "an integer");
-            return 0;
-        }
-        return value.get<qint64>();
-    }
-
-    // Present and an object; anything else fails.
-    const Json& object(const char* key)
-    {
-        const Json& value = jsonMember(m_object, key);
-        if (!value.is_object())
-            fail(key, "an object");
-        return value;
-    }
-
-    // Present and an array; anything else fails.
-    const Json& array(const char* key)
-    {
-        const Json& value = jsonMember(m_object, key);
-        if (!value.is_array())
-            fail(key, "an array");
-        return value;
-    }
-
-    bool ok() const { return m_problem.isEmpty(); }
-    ApiError error() const { return ApiError(ErrorCode::Internal, m_problem); }
-
-private:
-    void fail(const char* key, const char* wanted)
-    {
-        if (m_problem.isEmpty())
-            m_problem = QStringLiteral("%1: \"%2\" is not %3").arg(QLatin1String(m_record), QLatin1String(key), QLatin1String(wanted));
-    }
-
-    const Json& m_object;
-    const char* m_record;
-    QString m_problem;
+    static std::string notAnObject(std::string_view typeName) { return std::string(typeName) + ": not a JSON object"; }
 };
+
+// The favourites page fails as one whole when either of its keys is missing or of another type.
+struct HotCollectionPageRules : HotRecordRules {
+    static std::string failure(std::string_view, record::Expect, bool) { return "\"items\" or \"max_page\" missing"; }
+};
+
+// Netease items are read without their labels.
+struct NeteaseHotItemColumns : HotItem {
+    LTT_RECORD_TABLE_NAMED("HotItem", NeteaseHotItemColumns, HotRecordRules,
+                           LTT_COLUMN(id, "id"),
+                           LTT_COLUMN(title, "title"),
+                           LTT_COLUMN(url, "url"),
+                           LTT_COLUMN(hotValue, "hot_value"),
+                           LTT_COLUMN(cover, "cover"))
+};
+
+// The labels of the other sources are checked for their type but not kept.
+struct HotItemColumns : HotItem {
+    QString label;
+    QString labelDesc;
+    LTT_RECORD_TABLE_NAMED("HotItem", HotItemColumns, HotRecordRules,
+                           LTT_COLUMN(id, "id"),
+                           LTT_COLUMN(title, "title"),
+                           LTT_COLUMN(url, "url"),
+                           LTT_COLUMN(hotValue, "hot_value"),
+                           LTT_COLUMN(label, "label"),
+                           LTT_COLUMN(labelDesc, "label_desc"),
+                           LTT_COLUMN(cover, "cover"))
+};
+
+// The page of a list. Its items are read once the page's own keys are, and by the table of their
+// source.
+struct HotListPageColumns {
+    std::vector<Json> items;
+    qint64 page = 0;
+    qint64 maxPage = 0;
+    qint64 total = 0;
+    LTT_RECORD_TABLE_NAMED("HotList.data", HotListPageColumns, HotRecordRules,
+                           LTT_COLUMN(items, "items", record::required),
+                           LTT_COLUMN(page, "page"),
+                           LTT_COLUMN(maxPage, "max_page"),
+                           LTT_COLUMN(total, "total"))
+};
+
+struct HotListColumns {
+    QString name;
+    QString title;
+    QString type;
+    QString link;
+    qint64 batchValue = 0;
+    HotListPageColumns data;
+    LTT_RECORD_TABLE_NAMED("HotList", HotListColumns, HotRecordRules,
+                           LTT_COLUMN(name, "name"),
+                           LTT_COLUMN(title, "title"),
+                           LTT_COLUMN(type, "type"),
+                           LTT_COLUMN(link, "link"),
+                           LTT_COLUMN(batchValue, "batch_value"),
+                           LTT_COLUMN(data, "data", record::required))
+};
+
+// The user, the hot item and the cover of a favourite are checked for their type but not kept.
+struct HotCollectionColumns : HotCollection {
+    QString userId;
+    QString hotItemId;
+    QString cover;
+    LTT_RECORD_TABLE_NAMED("HotCollection", HotCollectionColumns, HotRecordRules,
+                           LTT_COLUMN(id, "id"),
+                           LTT_COLUMN(userId, "user_id"),
+                           LTT_COLUMN(platform, "platform"),
+                           LTT_COLUMN(hotItemId, "hot_item_id"),
+                           LTT_COLUMN(title, "title"),
+                           LTT_COLUMN(cover, "cover"),
+                           LTT_COLUMN(hotValue, "hot_value"),
+                           LTT_COLUMN(url, "url"),
+                           LTT_COLUMN(remark, "remark"),
+                           LTT_COLUMN(createdAt, "created_at"))
+};
+
+// max_page before the items, so that a page without it fails before any favourite is read.
+struct HotCollectionPageColumns {
+    qint64 maxPage = 0;
+    std::vector<HotCollectionColumns> items;
+    LTT_RECORD_TABLE_NAMED("HotCollectionPage", HotCollectionPageColumns, HotCollectionPageRules,
+                           LTT_COLUMN(maxPage, "max_page", record::required),
+                           LTT_COLUMN(items, "items", record::required))
+};
+
+template <typename Columns>
+Result<HotItemPtr> readItemAs(const Json& json, const QString& source)
+{
+    Result<Columns> read = record::read<Columns>(json);
+    if (!read.ok())
+        return read.error();
+    auto item = std::make_shared<HotItem>(static_cast<HotItem&&>(std::move(read).value()));
+    item->source = source;
+    return HotItemPtr(std::move(item));
+}
 
 ApiError notAnObject(const char* record)
 {
-    return ApiError(ErrorCode::Internal, QStringLiteral("%1: not a JSON object").arg(QLatin1String(record)));
+    return ApiError(ErrorCode::Internal, QString::fromStdString(HotRecordRules::notAnObject(record)));
 }
 
 } // namespace
@@ -95,50 +151,27 @@ std::vector<HotListPtr> HotData::lists() const
 
 Result<HotItemPtr> readHotItem(const Json& json, const QString& source)
 {
-    if (!json.is_object())
-        return notAnObject("HotItem");
-    StrictMembers read(json, "HotItem");
-    auto item = std::make_shared<HotItem>();
-    item->id = read.text("id");
-    item->title = read.text("title");
-    item->url = read.text("url");
-    item->hotValue = read.integer("hot_value");
-    // The labels are checked for their type but not kept; netease items are read without them.
-    if (source != QLatin1String("netease")) {
-        (void)read.text("label");
-        (void)read.text("label_desc");
-    }
-    item->cover = read.text("cover");
-    item->source = source;
-    if (!read.ok())
-        return read.error();
-    return HotItemPtr(std::move(item));
+    if (source == QLatin1String("netease"))
+        return readItemAs<NeteaseHotItemColumns>(json, source);
+    return readItemAs<HotItemColumns>(json, source);
 }
 
 Result<HotListPtr> readHotList(const Json& json, const QString& source)
 {
-    if (!json.is_object())
-        return notAnObject("HotList");
-    StrictMembers read(json, "HotList");
-    auto list = std::make_shared<HotList>();
-    list->name = read.text("name");
-    list->title = read.text("title");
-    list->type = read.text("type");
-    (void)read.text("link");
-    list->batchValue = read.integer("batch_value");
-    list->source = source;
-    const Json& data = read.object("data");
+    Result<HotListColumns> read = record::read<HotListColumns>(json);
     if (!read.ok())
         return read.error();
-    StrictMembers page(data, "HotList.data");
-    const Json& items = page.array("items");
-    list->page = page.integer("page");
-    list->maxPage = page.integer("max_page");
-    (void)page.integer("total");
-    if (!page.ok())
-        return page.error();
-    list->items.reserve(items.size());
-    for (const Json& entry : items) {
+    HotListColumns columns = std::move(read).value();
+    auto list = std::make_shared<HotList>();
+    list->name = std::move(columns.name);
+    list->title = std::move(columns.title);
+    list->type = std::move(columns.type);
+    list->batchValue = columns.batchValue;
+    list->page = columns.data.page;
+    list->maxPage = columns.data.maxPage;
+    list->source = source;
+    list->items.reserve(columns.data.items.size());
+    for (const Json& entry : columns.data.items) {
         Result<HotItemPtr> item = readHotItem(entry, source);
         if (!item.ok())
             return item.error();
@@ -166,41 +199,23 @@ Result<HotDataPtr> readHotData(const Json& json)
 
 Result<HotCollectionPtr> readHotCollection(const Json& json)
 {
-    if (!json.is_object())
-        return notAnObject("HotCollection");
-    StrictMembers read(json, "HotCollection");
-    auto favourite = std::make_shared<HotCollection>();
-    favourite->id = read.text("id");
-    (void)read.text("user_id");
-    favourite->platform = read.text("platform");
-    (void)read.text("hot_item_id");
-    favourite->title = read.text("title");
-    (void)read.text("cover");
-    favourite->hotValue = read.integer("hot_value");
-    favourite->url = read.text("url");
-    favourite->remark = read.text("remark");
-    favourite->createdAt = read.text("created_at");
+    Result<HotCollectionColumns> read = record::read<HotCollectionColumns>(json);
     if (!read.ok())
         return read.error();
-    return HotCollectionPtr(std::move(favourite));
+    return HotCollectionPtr(std::make_shared<const HotCollection>(static_cast<HotCollection&&>(std::move(read).value())));
 }
 
 Result<HotCollectionPage> readHotCollectionPage(const Json& json)
 {
-    if (!json.is_object())
-        return notAnObject("HotCollectionPage");
-    const Json& items = jsonMember(json, "items");
-    const Json& maxPage = jsonMember(json, "max_page");
-    if (!items.is_array() || !maxPage.is_number_integer())
-        return ApiError(ErrorCode::Internal, QStringLiteral("HotCollectionPage: \"items\" or \"max_page\" missing"));
+    Result<HotCollectionPageColumns> read = record::read<HotCollectionPageColumns>(json);
+    if (!read.ok())
+        return read.error();
+    HotCollectionPageColumns columns = std::move(read).value();
     HotCollectionPage page;
-    page.maxPage = maxPage.get<qint64>();
-    for (const Json& entry : items) {
-        Result<HotCollectionPtr> favourite = readHotCollection(entry);
-        if (!favourite.ok())
-            return favourite.error();
-        page.items.push_back(std::move(favourite).value());
-    }
+    page.maxPage = columns.maxPage;
+    page.items.reserve(columns.items.size());
+    for (HotCollectionColumns& favourite : columns.items)
+        page.items.push_back(std::make_shared<const HotCollection>(std::move(static_cast<HotCollection&>(favourite))));
     return page;
 }
 

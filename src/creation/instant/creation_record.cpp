@@ -20,11 +20,6 @@ const char* creationWord(record::Expect expected)
     }
 }
 
-[[noreturn]] void failRecord(std::string_view key, const char* expected)
-{
-    throw CreationDecodeError(std::string("\"") + std::string(key) + "\" is not " + expected);
-}
-
 template <typename Record>
 Record creationRecord(const Json& json)
 {
@@ -34,21 +29,50 @@ Record creationRecord(const Json& json)
     return std::move(read).value();
 }
 
-QString requiredRecordText(const Json& object, std::string_view key)
-{
-    const Json& value = jsonMember(object, key);
-    if (value.is_null())
-        failRecord(key, "present");
-    if (!value.is_string())
-        failRecord(key, "a text");
-    return toQString(value.get<std::string>());
-}
+// A Pixabay picture names its two values otherwise.
+struct PixabayPictureColumns : ReferenceImage {
+    static constexpr std::string_view kReadName = "a Pixabay picture";
+    LTT_RECORD_TABLE_NAMED("ReferenceImage", PixabayPictureColumns, CreationRules,
+                           LTT_COLUMN(url, "largeImageURL", record::required),
+                           LTT_COLUMN(website, "pageURL", record::required))
+};
 
-void requireObject(const Json& json, const char* what)
-{
-    if (!json.is_object())
-        throw CreationDecodeError(std::string(what) + " is not an object");
-}
+// A Pixabay video's reading is Pixabay's own: every key must hold a value of its type, an integer
+// must arrive as one, and a URL is named by its path.
+struct PixabayVideoRules {
+    static constexpr bool kValuesRequired = true;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = true;
+    static constexpr bool kRecordNamed = false;
+    static constexpr bool kPathKeys = true;
+
+    static std::string failure(std::string_view key, record::Expect expected, bool)
+    {
+        return "\"" + std::string(key) + "\" is not " + (expected == record::Expect::Integer ? "an integer" : "a text");
+    }
+    static std::string notAnObject(std::string_view readName) { return std::string(readName) + " is not an object"; }
+};
+
+// The medium size's width and height are checked for integers but not kept.
+struct PixabayVideoColumns : PixabayVideo {
+    qint64 width = 0;
+    qint64 height = 0;
+    static constexpr std::string_view kReadName = "a Pixabay video";
+    LTT_RECORD_TABLE_NAMED("PixabayVideo", PixabayVideoColumns, PixabayVideoRules,
+                           LTT_COLUMN(largeUrl, "videos.large.url"),
+                           LTT_COLUMN(mediumUrl, "videos.medium.url"),
+                           LTT_COLUMN(thumbnailUrl, "videos.medium.thumbnail"),
+                           LTT_COLUMN(pageUrl, "pageURL"),
+                           LTT_COLUMN(width, "width", record::inside("videos.medium")),
+                           LTT_COLUMN(height, "height", record::inside("videos.medium")))
+};
+
+// A chart's data is the whole chart object, not one of its keys.
+struct ChartColumns : ChartRecord {
+    static constexpr std::string_view kReadName = "a chart";
+    LTT_RECORD_TABLE_NAMED("ChartRecord", ChartColumns, CreationRules,
+                           LTT_COLUMN(chartType, "chart_type", record::required))
+};
 
 template <typename Record, typename Reader>
 std::vector<Record> readListText(const QString& jsonText, const char* what, Reader read)
@@ -60,14 +84,6 @@ std::vector<Record> readListText(const QString& jsonText, const char* what, Read
     for (const Json& element : list)
         records.push_back(read(element));
     return records;
-}
-
-const Json& nestedMember(const Json& json, std::initializer_list<std::string_view> path)
-{
-    const Json* current = &json;
-    for (std::string_view key : path)
-        current = &jsonMember(*current, key);
-    return *current;
 }
 
 } // namespace
@@ -114,40 +130,24 @@ Json parseCreationJson(const QString& text, const char* what)
 
 ReferenceImage ReferenceImage::fromJson(const Json& json)
 {
-    requireObject(json, "a picture");
-    return {requiredRecordText(json, "url"), requiredRecordText(json, "website")};
+    return creationRecord<ReferenceImage>(json);
 }
 
 ReferenceImage ReferenceImage::fromPixabayJson(const Json& json)
 {
-    requireObject(json, "a Pixabay picture");
-    return {requiredRecordText(json, "largeImageURL"), requiredRecordText(json, "pageURL")};
+    return creationRecord<PixabayPictureColumns>(json);
 }
 
 PixabayVideo PixabayVideo::fromJson(const Json& json)
 {
-    requireObject(json, "a Pixabay video");
-    const auto text = [&](std::initializer_list<std::string_view> path, const char* name) {
-        const Json& value = nestedMember(json, path);
-        if (!value.is_string())
-            failRecord(name, "a text");
-        return toQString(value.get<std::string>());
-    };
-    PixabayVideo v;
-    v.largeUrl = text({"videos", "large", "url"}, "videos.large.url");
-    v.mediumUrl = text({"videos", "medium", "url"}, "videos.medium.url");
-    v.thumbnailUrl = text({"videos", "medium", "thumbnail"}, "videos.medium.thumbnail");
-    v.pageUrl = text({"pageURL"}, "pageURL");
-    for (std::string_view side : {"width", "height"})
-        if (!nestedMember(json, {"videos", "medium", side}).is_number_integer())
-            failRecord(side, "an integer");
-    return v;
+    return creationRecord<PixabayVideoColumns>(json);
 }
 
 ChartRecord ChartRecord::fromJson(const Json& json)
 {
-    requireObject(json, "a chart");
-    return {requiredRecordText(json, "chart_type"), jsonText(json)};
+    ChartRecord chart = creationRecord<ChartColumns>(json);
+    chart.data = jsonText(json);
+    return chart;
 }
 
 std::vector<SearchContext> readSearchContexts(const QString& jsonText)

@@ -200,7 +200,10 @@ struct ReferenceImage {
     // A Pixabay picture: "largeImageURL" and "pageURL".
     static ReferenceImage fromPixabayJson(const Json& json);
 
-    LTT_FIELDS(ReferenceImage, url, website)
+    static constexpr std::string_view kReadName = "a picture";
+    LTT_RECORD(ReferenceImage, CreationRules,
+               LTT_COLUMN(url, "url", record::required),
+               LTT_COLUMN(website, "website", record::required))
     friend bool operator==(const ReferenceImage&, const ReferenceImage&) = default;
 };
 

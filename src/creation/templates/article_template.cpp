@@ -1,245 +1,54 @@
 #include "creation/templates/article_template.h"
 
-#include "models/value_record.h"
+#include "models/record_io.h"
 
 #include <QMutex>
 
-#include <stdexcept>
 
 namespace ltt::templates {
 
 namespace {
 
-// Raised anywhere inside a read and turned into the read's error at its public entry.
-struct TemplateReadFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+const char* templateWord(record::Expect expected)
+{
+    switch (expected) {
+    case record::Expect::Text: return "a string";
+    case record::Expect::Integer: return "an integer";
+    case record::Expect::Boolean: return "a boolean";
+    case record::Expect::Time: return "an ISO-8601 time";
+    case record::Expect::List: return "an array";
+    case record::Expect::TextList: return "JSON text of an array";
+    default: return "an object";
+    }
+}
+
+// A list request's page: the templates are shared with the store and the pages once read.
+struct TemplatePageColumns {
+    qint64 total = 0;
+    std::vector<ArticleTemplate> templates;
+    LTT_RECORD_TABLE_NAMED("TemplatePage", TemplatePageColumns, TemplateRules,
+                           LTT_COLUMN(total, "total"),
+                           LTT_COLUMN(templates, "templates"))
 };
 
-// The members of one JSON object, read by the rules of the template records: absent and null
-// take the record's default, a member of another type fails the read.
-class Members {
-public:
-    Members(const Json& object, const char* record) : m_object(object), m_record(record)
-    {
-        if (!object.is_object())
-            throw TemplateReadFailure(std::string(record) + " is not an object");
-    }
-
-    const Json* find(std::string_view key) const
-    {
-        const auto it = m_object.find(key);
-        return it == m_object.end() || it->is_null() ? nullptr : &*it;
-    }
-
-    [[noreturn]] void wrongType(std::string_view key, const char* expected) const
-    {
-        throw TemplateReadFailure(std::string(m_record) + ": \"" + std::string(key) + "\" is not " + expected);
-    }
-
-    std::optional<QString> optionalText(std::string_view key) const
-    {
-        const Json* v = find(key);
-        if (!v)
-            return std::nullopt;
-        if (!v->is_string())
-            wrongType(key, "a string");
-        return toQString(v->get<std::string>());
-    }
-    QString text(std::string_view key) const { return optionalText(key).value_or(QString()); }
-    QString requiredText(std::string_view key) const
-    {
-        if (!find(key))
-            wrongType(key, "present");
-        return text(key);
-    }
-    // Ids and domain references: any value, in its text form.
-    QString anyText(std::string_view key, const QString& fallback = {}) const
-    {
-        const Json* v = find(key);
-        return v ? valueText(*v) : fallback;
-    }
-    bool boolean(std::string_view key, bool fallback) const
-    {
-        const Json* v = find(key);
-        if (!v)
-            return fallback;
-        if (!v->is_boolean())
-            wrongType(key, "a boolean");
-        return v->get<bool>();
-    }
-    qint64 integer(std::string_view key) const
-    {
-        const Json* v = find(key);
-        if (!v)
-            return 0;
-        if (!v->is_number_integer())
-            wrongType(key, "an integer");
-        return v->get<qint64>();
-    }
-    QDateTime time(std::string_view key) const
-    {
-        const Json* v = find(key);
-        if (!v)
-            return QDateTime::currentDateTime();
-        const QDateTime t = v->is_string() ? QDateTime::fromString(toQString(v->get<std::string>()), Qt::ISODateWithMs)
-                                           : QDateTime();
-        if (!t.isValid())
-            wrongType(key, "an ISO-8601 time");
-        return t;
-    }
-    // An object, or JSON text that decodes to one.
-    std::optional<Json> metadata(std::string_view key) const
-    {
-        const Json* v = find(key);
-        if (!v)
-            return std::nullopt;
-        std::optional<Json> value = v->is_string() ? parseJson(toQString(v->get<std::string>())) : std::optional<Json>(*v);
-        if (!value || !value->is_object())
-            wrongType(key, "an object");
-        return value;
-    }
-    const Json* array(std::string_view key, bool required) const
-    {
-        const Json* v = find(key);
-        if (!v && required)
-            wrongType(key, "present");
-        if (v && !v->is_array())
-            wrongType(key, "an array");
-        return v;
-    }
-
-private:
-    const Json& m_object;
-    const char* m_record;
-};
-
-// The back end sends keywords as JSON text holding an array, and takes them back as a real array
-// (which it may also answer): both read. Any other member gives no keywords.
-QStringList readKeywords(const Members& m)
+template <typename Record>
+Result<Record> readTemplateRecord(const Json& json)
 {
-    const Json* v = m.find("keywords");
-    if (!v)
-        return {};
-    std::optional<Json> list;
-    if (v->is_string()) {
-        list = parseJson(toQString(v->get<std::string>()));
-        if (!list || !list->is_array())
-            m.wrongType("keywords", "JSON text of an array");
-    } else if (v->is_array()) {
-        list = *v;
-    } else {
-        return {};
-    }
-    QStringList out;
-    for (const Json& item : *list)
-        out << valueText(item);
-    return out;
+    Result<Record> read = record::read<Record>(json);
+    if (!read.ok())
+        return ApiError(ErrorCode::Internal,
+                        QStringLiteral("%1 无法读取: %2")
+                            .arg(QLatin1String(Record::kTypeName.data(), qsizetype(Record::kTypeName.size())),
+                                 read.error().message));
+    return read;
 }
 
-// The members sections and key points share.
-template <typename Part>
-void readPartMembers(const Members& m, Part& part)
-{
-    part.id = m.anyText("id", generateLocalId());
-    part.title = m.requiredText("title");
-    part.description = m.requiredText("description");
-    part.example = m.optionalText("example");
-    part.isRequired = m.boolean("is_required", true);
-    part.sortOrder = m.integer("sort_order");
-    part.metadata = m.metadata("metadata");
-}
-
-TemplateKeyPoint readKeyPoint(const Json& json)
-{
-    const Members m(json, "TemplateKeyPoint");
-    TemplateKeyPoint p;
-    readPartMembers(m, p);
-    p.keywords = readKeywords(m);
-    return p;
-}
-
-TemplateSection readSection(const Json& json)
-{
-    const Members m(json, "TemplateSection");
-    TemplateSection s;
-    readPartMembers(m, s);
-    for (const Json& point : *m.array("points", true))
-        s.points.push_back(readKeyPoint(point));
-    return s;
-}
-
-ArticleTemplate readTemplate(const Json& json)
-{
-    const Members m(json, "ArticleTemplate");
-    ArticleTemplate t;
-    t.id = m.anyText("id");
-    t.name = m.text("name");
-    t.description = m.text("description");
-    t.icon = m.text("icon");
-    t.domainId = m.anyText("domain_id");
-    t.subDomainId = m.anyText("sub_domain_id");
-    t.trackId = m.anyText("track_id");
-    t.isCustom = m.boolean("is_custom", false);
-    t.userId = m.anyText("user_id", QStringLiteral("0"));
-    t.originalId = m.anyText("original_id", QStringLiteral("0"));
-    t.isEnabled = m.boolean("is_enabled", true);
-    t.sortOrder = m.integer("sort_order");
-    t.creationCount = m.integer("creation_count");
-    t.createdAt = m.time("created_at");
-    t.updatedAt = m.time("updated_at");
-    if (const Json* sections = m.array("sections", false))
-        for (const Json& section : *sections)
-            t.sections.push_back(readSection(section));
-    if (const Json* domain = m.find("domain")) {
-        Result<CreationDomain> read = CreationDomain::fromJson(*domain);
-        if (!read.ok())
-            throw TemplateReadFailure(toStd(read.error().message));
-        t.domain = std::move(read).value();
-    }
-    return t;
-}
-
-template <typename T, typename Read>
-Result<T> readGuarded(const char* record, Read read)
-{
-    try {
-        return read();
-    } catch (const std::exception& e) {
-        return ApiError(ErrorCode::Internal, QStringLiteral("%1 无法读取: %2").arg(QLatin1String(record), QString::fromUtf8(e.what())));
-    }
-}
-
-Json optionalTextJson(const std::optional<QString>& text)
-{
-    return text ? Json(toStd(*text)) : Json(nullptr);
-}
-
-Json keywordsJson(const QStringList& keywords)
-{
-    Json list = Json::array();
-    for (const QString& k : keywords)
-        list.push_back(toStd(k));
-    return list;
-}
-
-Json timeText(const QDateTime& time)
-{
-    return toStd(time.toString(Qt::ISODateWithMs));
-}
-
-// The key point as both bodies write it; the update body puts its id in front.
+// The key point as both bodies write it: its full form, less the id in the create body.
 Json bodyKeyPoint(const TemplateKeyPoint& p, bool withId)
 {
-    Json out = Json::object();
-    if (withId)
-        out["id"] = toStd(p.id);
-    out["title"] = toStd(p.title);
-    out["description"] = toStd(p.description);
-    out["example"] = optionalTextJson(p.example);
-    out["keywords"] = keywordsJson(p.keywords);
-    out["is_required"] = p.isRequired;
-    out["sort_order"] = p.sortOrder;
-    out["metadata"] = p.metadata.value_or(Json(nullptr));
+    Json out = record::write(p);
+    if (!withId)
+        out.erase("id");
     return out;
 }
 
@@ -251,7 +60,7 @@ Json bodySections(const ArticleTemplate& tpl, bool withPointIds)
         for (const TemplateKeyPoint& p : s.points)
             points.push_back(bodyKeyPoint(p, withPointIds));
         sections.push_back(Json {{"title", toStd(s.title)}, {"description", toStd(s.description)},
-                                 {"example", optionalTextJson(s.example)}, {"is_required", s.isRequired},
+                                 {"example", record::optTextJson(s.example)}, {"is_required", s.isRequired},
                                  {"sort_order", s.sortOrder}, {"metadata", s.metadata.value_or(Json(nullptr))},
                                  {"points", std::move(points)}});
     }
@@ -292,75 +101,77 @@ QString ArticleTemplate::toString() const
     return QStringLiteral("ArticleTemplate(id: %1, name: %2)").arg(id, name);
 }
 
+std::string TemplateRules::failure(std::string_view key, record::Expect expected, bool)
+{
+    return "\"" + std::string(key) + "\" is not " + templateWord(expected);
+}
+
+std::string TemplateRules::missing(std::string_view key, record::Expect)
+{
+    return "\"" + std::string(key) + "\" is not present";
+}
+
+std::string TemplateRules::notAnObject(std::string_view typeName)
+{
+    return std::string(typeName) + " is not an object";
+}
+
+QDateTime TemplateRules::time(std::string_view key, const Json& value)
+{
+    const QDateTime t = value.is_string() ? QDateTime::fromString(toQString(value.get<std::string>()), Qt::ISODateWithMs)
+                                          : QDateTime();
+    if (!t.isValid())
+        throw record::ReadFailure(failure(key, record::Expect::Time, false));
+    return t;
+}
+
+Json TemplateRules::timeJson(const QDateTime& time)
+{
+    return toStd(time.toString(Qt::ISODateWithMs));
+}
+
 Result<TemplateKeyPoint> keyPointFromJson(const Json& json)
 {
-    return readGuarded<TemplateKeyPoint>("TemplateKeyPoint", [&] { return readKeyPoint(json); });
+    return readTemplateRecord<TemplateKeyPoint>(json);
 }
 
 Result<TemplateSection> templateSectionFromJson(const Json& json)
 {
-    return readGuarded<TemplateSection>("TemplateSection", [&] { return readSection(json); });
+    return readTemplateRecord<TemplateSection>(json);
 }
 
 Result<ArticleTemplate> articleTemplateFromJson(const Json& json)
 {
-    return readGuarded<ArticleTemplate>("ArticleTemplate", [&] { return readTemplate(json); });
+    return readTemplateRecord<ArticleTemplate>(json);
 }
 
 Result<TemplatePage> templatePageFromJson(const Json& json)
 {
-    return readGuarded<TemplatePage>("TemplatePage", [&] {
-        const Members m(json, "TemplatePage");
-        TemplatePage page;
-        page.total = m.integer("total");
-        if (const Json* list = m.array("templates", false))
-            for (const Json& item : *list)
-                page.templates.push_back(std::make_shared<const ArticleTemplate>(readTemplate(item)));
-        return page;
-    });
+    Result<TemplatePageColumns> read = readTemplateRecord<TemplatePageColumns>(json);
+    if (!read.ok())
+        return read.error();
+    TemplatePageColumns columns = std::move(read).value();
+    TemplatePage page;
+    page.total = columns.total;
+    page.templates.reserve(columns.templates.size());
+    for (ArticleTemplate& t : columns.templates)
+        page.templates.push_back(std::make_shared<const ArticleTemplate>(std::move(t)));
+    return page;
 }
 
 Json keyPointToJson(const TemplateKeyPoint& p)
 {
-    return {{"id", toStd(p.id)}, {"title", toStd(p.title)}, {"description", toStd(p.description)},
-            {"example", optionalTextJson(p.example)}, {"keywords", keywordsJson(p.keywords)},
-            {"is_required", p.isRequired}, {"sort_order", p.sortOrder}, {"metadata", p.metadata.value_or(Json(nullptr))}};
+    return record::write(p);
 }
 
 Json templateSectionToJson(const TemplateSection& s)
 {
-    Json points = Json::array();
-    for (const TemplateKeyPoint& p : s.points)
-        points.push_back(keyPointToJson(p));
-    return {{"id", toStd(s.id)}, {"title", toStd(s.title)}, {"description", toStd(s.description)},
-            {"example", optionalTextJson(s.example)}, {"is_required", s.isRequired}, {"points", std::move(points)},
-            {"sort_order", s.sortOrder}, {"metadata", s.metadata.value_or(Json(nullptr))}};
+    return record::write(s);
 }
 
 Json templateToJson(const ArticleTemplate& t)
 {
-    Json sections = Json::array();
-    for (const TemplateSection& s : t.sections)
-        sections.push_back(templateSectionToJson(s));
-    Json out = Json::object();
-    out["id"] = toStd(t.id);
-    out["name"] = toStd(t.name);
-    out["description"] = toStd(t.description);
-    out["icon"] = toStd(t.icon);
-    out["domain_id"] = toStd(t.domainId);
-    out["sub_domain_id"] = toStd(t.subDomainId);
-    out["track_id"] = toStd(t.trackId);
-    out["is_custom"] = t.isCustom;
-    out["user_id"] = toStd(t.userId);
-    out["original_id"] = toStd(t.originalId);
-    out["is_enabled"] = t.isEnabled;
-    out["sort_order"] = t.sortOrder;
-    out["creation_count"] = t.creationCount;
-    out["created_at"] = timeText(t.createdAt);
-    out["updated_at"] = timeText(t.updatedAt);
-    out["sections"] = std::move(sections);
-    out["domain"] = t.domain ? t.domain->toJson() : Json(nullptr);
-    return out;
+    return record::write(t);
 }
 
 Json templateToCreateJson(const ArticleTemplate& t)

@@ -8,6 +8,7 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "virtual_humans/virtual_human.h"
 
 #include <QDateTime>
@@ -28,6 +29,27 @@ using virtual_humans::CreationDomain;
 // next is the last plus one. Unique within the process.
 [[nodiscard]] QString generateLocalId();
 
+// The rules of the template records: a missing or null key takes the member's initial value,
+// except the texts that must be present; a present value of another JSON type fails naming the
+// innermost record ("TemplateKeyPoint: \"example\" is not a string"), and times keep the offset
+// they were sent with.
+struct TemplateRules {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = true;
+    static constexpr bool kNestedFailurePassesOn = true;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string missing(std::string_view key, record::Expect expected);
+    static std::string notAnObject(std::string_view typeName);
+    static QDateTime time(std::string_view key, const Json& value);
+    static Json timeJson(const QDateTime& time);
+};
+
+// Sections and key points the back end has not numbered are matched by an id made on the device.
+struct TemplatePartRules : TemplateRules {
+    static QString absentAnyValueText() { return generateLocalId(); }
+};
+
 struct TemplateKeyPoint {
     QString id;
     QString title;
@@ -37,6 +59,19 @@ struct TemplateKeyPoint {
     bool isRequired = true;
     qint64 sortOrder = 0;
     std::optional<Json> metadata; // an object when set
+
+    // The back end sends keywords and metadata as JSON text, and takes them back as a real array
+    // and object (which it may also answer): both read. Keywords of any other kind are none.
+    LTT_RECORD_TABLE(TemplateKeyPoint, TemplatePartRules,
+                     LTT_COLUMN(id, "id", record::anyValueAsText),
+                     LTT_COLUMN(title, "title", record::required),
+                     LTT_COLUMN(description, "description", record::required),
+                     LTT_COLUMN(example, "example"),
+                     LTT_COLUMN(keywords, "keywords", record::jsonInText, record::anyValueAsText,
+                                record::otherKindAsDefault),
+                     LTT_COLUMN(isRequired, "is_required"),
+                     LTT_COLUMN(sortOrder, "sort_order"),
+                     LTT_COLUMN(metadata, "metadata", record::jsonInText))
 };
 
 struct TemplateSection {
@@ -60,6 +95,16 @@ struct TemplateSection {
         std::optional<qint64> sortOrder;
     };
     [[nodiscard]] TemplateSection copyWith(Changes changes) const;
+
+    LTT_RECORD_TABLE(TemplateSection, TemplatePartRules,
+                     LTT_COLUMN(id, "id", record::anyValueAsText),
+                     LTT_COLUMN(title, "title", record::required),
+                     LTT_COLUMN(description, "description", record::required),
+                     LTT_COLUMN(example, "example"),
+                     LTT_COLUMN(isRequired, "is_required"),
+                     LTT_COLUMN(points, "points", record::required),
+                     LTT_COLUMN(sortOrder, "sort_order"),
+                     LTT_COLUMN(metadata, "metadata", record::jsonInText))
 };
 
 struct ArticleTemplate {
@@ -85,6 +130,26 @@ struct ArticleTemplate {
     bool isNew() const { return id.isEmpty() || id == QLatin1String("new"); }
     // For log lines and state text forms.
     QString toString() const;
+
+    // Ids and domain references are read in the text form of any value.
+    LTT_RECORD_TABLE(ArticleTemplate, TemplateRules,
+                     LTT_COLUMN(id, "id", record::anyValueAsText),
+                     LTT_COLUMN(name, "name"),
+                     LTT_COLUMN(description, "description"),
+                     LTT_COLUMN(icon, "icon"),
+                     LTT_COLUMN(domainId, "domain_id", record::anyValueAsText),
+                     LTT_COLUMN(subDomainId, "sub_domain_id", record::anyValueAsText),
+                     LTT_COLUMN(trackId, "track_id", record::anyValueAsText),
+                     LTT_COLUMN(isCustom, "is_custom"),
+                     LTT_COLUMN(userId, "user_id", record::anyValueAsText),
+                     LTT_COLUMN(originalId, "original_id", record::anyValueAsText),
+                     LTT_COLUMN(isEnabled, "is_enabled"),
+                     LTT_COLUMN(sortOrder, "sort_order"),
+                     LTT_COLUMN(creationCount, "creation_count"),
+                     LTT_COLUMN(createdAt, "created_at"),
+                     LTT_COLUMN(updatedAt, "updated_at"),
+                     LTT_COLUMN(sections, "sections"),
+                     LTT_COLUMN(domain, "domain"))
 };
 
 using ArticleTemplatePtr = std::shared_ptr<const ArticleTemplate>;

@@ -154,3 +154,128 @@ TEST(HotViews, theValueLineDependsOnTheSource)
 
 } // namespace
 } // namespace ltt::hotlists
+
+namespace ltt::hotlists {
+namespace {
+
+// One source's list with every key the back end sends, labels, link and total included.
+constexpr const char* kFullHotList =
+    R"({"name":"zhihu","title":"知乎热榜","type":"热榜","link":"https://z.test","batch_value":1700000000,)"
+    R"("data":{"items":[{"id":"i1","title":"话题","url":"https://z.test/1","hot_value":9007199254740993,)"
+    R"("label":"热","label_desc":"很热","cover":"https://z.test/1.png"}],"page":2,"max_page":5,"total":40}})";
+
+TEST(HotRecordReading, aFullListReadsEveryKeptMemberAndASparseOneItsDefaults)
+{
+    const Result<HotListPtr> full = readHotList(Json::parse(kFullHotList), QStringLiteral("zhihu"));
+    ASSERT_TRUE(full.ok()) << full.error().message.toStdString();
+    const HotList& list = *full.value();
+    EXPECT_EQ(list.name, "zhihu");
+    EXPECT_EQ(list.title, "知乎热榜");
+    EXPECT_EQ(list.type, "热榜");
+    EXPECT_EQ(list.batchValue, 1700000000);
+    EXPECT_EQ(list.page, 2);
+    EXPECT_EQ(list.maxPage, 5);
+    EXPECT_EQ(list.source, "zhihu");
+    ASSERT_EQ(list.items.size(), 1u);
+    const HotItem& item = *list.items[0];
+    EXPECT_EQ(item.id, "i1");
+    EXPECT_EQ(item.title, "话题");
+    EXPECT_EQ(item.url, "https://z.test/1");
+    EXPECT_EQ(item.hotValue, 9007199254740993);
+    EXPECT_EQ(item.cover, "https://z.test/1.png");
+    EXPECT_EQ(item.source, "zhihu");
+
+    const Result<HotListPtr> sparse =
+        readHotList(Json::parse(R"({"name":null,"data":{"items":[{"title":null},{}]}})"), QStringLiteral("weibo"));
+    ASSERT_TRUE(sparse.ok()) << sparse.error().message.toStdString();
+    EXPECT_EQ(sparse.value()->name, "");
+    EXPECT_EQ(sparse.value()->batchValue, 0);
+    EXPECT_EQ(sparse.value()->page, 0);
+    EXPECT_EQ(sparse.value()->maxPage, 0);
+    ASSERT_EQ(sparse.value()->items.size(), 2u);
+    EXPECT_EQ(sparse.value()->items[1]->title, "");
+    EXPECT_EQ(sparse.value()->items[1]->hotValue, 0);
+    EXPECT_EQ(sparse.value()->items[1]->source, "weibo");
+
+    const Result<HotCollectionPage> favourites = readHotCollectionPage(Json::parse(
+        R"({"items":[{"id":"f1","user_id":"u","platform":"zhihu","hot_item_id":"i1","title":"话题","cover":"c",)"
+        R"("hot_value":12,"url":"https://z.test/1","remark":"记","created_at":"2024-03-05T08:09:00"},{}],"max_page":3})"));
+    ASSERT_TRUE(favourites.ok()) << favourites.error().message.toStdString();
+    EXPECT_EQ(favourites->maxPage, 3);
+    ASSERT_EQ(favourites->items.size(), 2u);
+    const HotCollection& kept = *favourites->items[0];
+    EXPECT_EQ(kept.id, "f1");
+    EXPECT_EQ(kept.platform, "zhihu");
+    EXPECT_EQ(kept.title, "话题");
+    EXPECT_EQ(kept.hotValue, 12);
+    EXPECT_EQ(kept.url, "https://z.test/1");
+    EXPECT_EQ(kept.remark, "记");
+    EXPECT_EQ(kept.createdAt, "2024-03-05T08:09:00");
+    EXPECT_EQ(favourites->items[1]->id, "");
+    EXPECT_EQ(favourites->items[1]->hotValue, 0);
+}
+
+TEST(HotRecordReading, aFailedReadNamesTheRecordAndItsFirstWrongMember)
+{
+    const auto message = [](const auto& read) { return read.ok() ? std::string("(read)") : read.error().message.toStdString(); };
+    const std::vector<std::function<std::string(const Json&)>> readers {
+        [&](const Json& j) { return message(readHotItem(j, QStringLiteral("zhihu"))); },
+        [&](const Json& j) { return message(readHotItem(j, QStringLiteral("netease"))); },
+        [&](const Json& j) { return message(readHotList(j, QStringLiteral("zhihu"))); },
+        [&](const Json& j) { return message(readHotData(j)); },
+        [&](const Json& j) { return message(readHotCollection(j)); },
+        [&](const Json& j) { return message(readHotCollectionPage(j)); },
+    };
+    enum Reader { Item, NeteaseItem, List, Data, Favourite, FavouritePage };
+    const struct {
+        Reader reader;
+        const char* text;
+        const char* message;
+    } rows[] = {
+        {Item, R"([])", "HotItem: not a JSON object"},
+        {Item, R"({"id":7})", R"(HotItem: "id" is not text)"},
+        {Item, R"({"hot_value":"7"})", R"(HotItem: "hot_value" is not an integer)"},
+        {Item, R"({"hot_value":1.5})", R"(HotItem: "hot_value" is not an integer)"},
+        {Item, R"({"label":1})", R"(HotItem: "label" is not text)"},
+        {Item, R"({"label_desc":[]})", R"(HotItem: "label_desc" is not text)"},
+        {Item, R"({"cover":1,"title":2})", R"(HotItem: "title" is not text)"},
+        {NeteaseItem, R"({"label":1,"label_desc":2})", "(read)"},
+        {NeteaseItem, R"({"label":1,"cover":2})", R"(HotItem: "cover" is not text)"},
+        {List, R"(5)", "HotList: not a JSON object"},
+        {List, R"({"link":1,"data":{"items":[]}})", R"(HotList: "link" is not text)"},
+        {List, R"({"batch_value":"x","data":{"items":[]}})", R"(HotList: "batch_value" is not an integer)"},
+        {List, R"({"name":1})", R"(HotList: "name" is not text)"},
+        {List, R"({})", R"(HotList: "data" is not an object)"},
+        {List, R"({"data":null})", R"(HotList: "data" is not an object)"},
+        {List, R"({"data":"x"})", R"(HotList: "data" is not an object)"},
+        {List, R"({"data":{}})", R"(HotList.data: "items" is not an array)"},
+        {List, R"({"data":{"items":{}}})", R"(HotList.data: "items" is not an array)"},
+        {List, R"({"data":{"items":[],"page":"1"}})", R"(HotList.data: "page" is not an integer)"},
+        {List, R"({"data":{"items":[],"max_page":true}})", R"(HotList.data: "max_page" is not an integer)"},
+        {List, R"({"data":{"items":[1],"total":1.5}})", R"(HotList.data: "total" is not an integer)"},
+        {List, R"({"data":{"items":[1]}})", "HotItem: not a JSON object"},
+        {List, R"({"data":{"items":[{},{"url":1}]}})", R"(HotItem: "url" is not text)"},
+        {Data, R"([])", "HotData: not a JSON object"},
+        {Data, R"({"zhihu":5})", "HotList: not a JSON object"},
+        {Data, R"({"zhihu":null,"other":5})", "(read)"},
+        {Favourite, R"(1)", "HotCollection: not a JSON object"},
+        {Favourite, R"({"user_id":1})", R"(HotCollection: "user_id" is not text)"},
+        {Favourite, R"({"hot_item_id":1})", R"(HotCollection: "hot_item_id" is not text)"},
+        {Favourite, R"({"cover":1})", R"(HotCollection: "cover" is not text)"},
+        {Favourite, R"({"hot_value":"3"})", R"(HotCollection: "hot_value" is not an integer)"},
+        {Favourite, R"({"created_at":5})", R"(HotCollection: "created_at" is not text)"},
+        {FavouritePage, R"([])", "HotCollectionPage: not a JSON object"},
+        {FavouritePage, R"({"items":[]})", R"(HotCollectionPage: "items" or "max_page" missing)"},
+        {FavouritePage, R"({"max_page":0})", R"(HotCollectionPage: "items" or "max_page" missing)"},
+        {FavouritePage, R"({"items":{},"max_page":0})", R"(HotCollectionPage: "items" or "max_page" missing)"},
+        {FavouritePage, R"({"items":[],"max_page":1.5})", R"(HotCollectionPage: "items" or "max_page" missing)"},
+        {FavouritePage, R"({"items":[1]})", R"(HotCollectionPage: "items" or "max_page" missing)"},
+        {FavouritePage, R"({"items":[1],"max_page":0})", "HotCollection: not a JSON object"},
+        {FavouritePage, R"({"items":[{},{"remark":1}],"max_page":0})", R"(HotCollection: "remark" is not text)"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(readers[row.reader](Json::parse(row.text)), row.message) << row.text;
+}
+
+} // namespace
+} // namespace ltt::hotlists

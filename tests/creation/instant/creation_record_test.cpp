@@ -216,5 +216,70 @@ TEST(CreationRecordBytes, aFailedReadNamesTheKeyOrTheRecordInItsOwnWords)
         EXPECT_EQ(creationFailure([&] { (void)readCardRequest(QString::fromUtf8(text)); }), message) << text;
 }
 
+TEST(CreationRecordBytes, pictureVideoAndChartReadersKeepTheirValuesAndNameTheKeyInTheirOwnWords)
+{
+    const std::vector<ReferenceImage> pictures = readReferenceImages(
+        QStringLiteral(R"([{"url":"https://a.test/1.png","website":"https://a.test","width":3},{"website":"w","url":""}])"));
+    EXPECT_EQ(pictures, (std::vector<ReferenceImage> {{QStringLiteral("https://a.test/1.png"), QStringLiteral("https://a.test")},
+                                                      {QString(), QStringLiteral("w")}}));
+    EXPECT_EQ(readPixabayImages(QStringLiteral(R"([{"id":1,"pageURL":"p","largeImageURL":"l","webformatURL":"s"}])")),
+              (std::vector<ReferenceImage> {{QStringLiteral("l"), QStringLiteral("p")}}));
+    const std::vector<PixabayVideo> videos = readPixabayVideos(QStringLiteral(
+        R"([{"id":9,"pageURL":"p","videos":{"large":{"url":"L","width":1920},"medium":{"url":"M","thumbnail":"T",)"
+        R"("width":9223372036854775808,"height":-1},"small":{}}}])"));
+    EXPECT_EQ(videos, (std::vector<PixabayVideo> {{QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("T"), QStringLiteral("p")}}));
+    const std::vector<ChartRecord> charts =
+        readCharts(QStringLiteral(R"([{"title":"t","chart_type":"bar","data":[1,2.5,null],"options":{"z":1,"a":"x"}}])"));
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(charts[0].chartType, QStringLiteral("bar"));
+    EXPECT_EQ(charts[0].data, QStringLiteral(R"({"title":"t","chart_type":"bar","data":[1,2.5,null],"options":{"z":1,"a":"x"}})"));
+
+    enum Reader { Pictures, PixabayPictures, Videos, Charts };
+    const auto failure = [](Reader reader, const char* text) {
+        const QString json = QString::fromUtf8(text);
+        return creationFailure([&] {
+            switch (reader) {
+            case Pictures: (void)readReferenceImages(json); break;
+            case PixabayPictures: (void)readPixabayImages(json); break;
+            case Videos: (void)readPixabayVideos(json); break;
+            case Charts: (void)readCharts(json); break;
+            }
+        });
+    };
+    const struct {
+        Reader reader;
+        const char* text;
+        const char* message;
+    } rows[] = {
+        {Pictures, R"([{"url":"u"}])", R"("website" is not present)"},
+        {Pictures, R"([{"url":null,"website":"w"}])", R"("url" is not present)"},
+        {Pictures, R"([{"url":1,"website":"w"}])", R"("url" is not a text)"},
+        {Pictures, R"([{"url":"u","website":"w"},1])", "a picture is not an object"},
+        {Pictures, R"({})", "the pictures is not a list"},
+        {Pictures, R"([)", "the pictures is not JSON"},
+        {PixabayPictures, R"([{"pageURL":"p"}])", R"("largeImageURL" is not present)"},
+        {PixabayPictures, R"([{"largeImageURL":"l","pageURL":2}])", R"("pageURL" is not a text)"},
+        {PixabayPictures, R"(["x"])", "a Pixabay picture is not an object"},
+        {Videos, R"([3])", "a Pixabay video is not an object"},
+        {Videos, R"([{}])", R"("videos.large.url" is not a text)"},
+        {Videos, R"([{"videos":5}])", R"("videos.large.url" is not a text)"},
+        {Videos, R"([{"videos":{"large":{"url":null}}}])", R"("videos.large.url" is not a text)"},
+        {Videos, R"([{"videos":{"large":{"url":"L"},"medium":5}}])", R"("videos.medium.url" is not a text)"},
+        {Videos, R"([{"videos":{"large":{"url":"L"},"medium":{"url":"M"}}}])", R"("videos.medium.thumbnail" is not a text)"},
+        {Videos, R"([{"videos":{"large":{"url":"L"},"medium":{"url":"M","thumbnail":"T"}}}])", R"("pageURL" is not a text)"},
+        {Videos, R"([{"pageURL":"p","videos":{"large":{"url":"L"},"medium":{"url":"M","thumbnail":"T"}}}])", R"("width" is not an integer)"},
+        {Videos, R"([{"pageURL":"p","videos":{"large":{"url":"L"},"medium":{"url":"M","thumbnail":"T","width":"6"}}}])", R"("width" is not an integer)"},
+        {Videos, R"([{"pageURL":"p","videos":{"large":{"url":"L"},"medium":{"url":"M","thumbnail":"T","width":6.5}}}])", R"("width" is not an integer)"},
+        {Videos, R"([{"pageURL":"p","videos":{"large":{"url":"L"},"medium":{"url":"M","thumbnail":"T","width":6}}}])", R"("height" is not an integer)"},
+        {Videos, R"([{"pageURL":1,"videos":{"large":{"url":2},"medium":{"url":"M","thumbnail":"T","width":6,"height":1}}}])", R"("videos.large.url" is not a text)"},
+        {Charts, R"([{"data":1}])", R"("chart_type" is not present)"},
+        {Charts, R"([{"chart_type":1}])", R"("chart_type" is not a text)"},
+        {Charts, R"([[]])", "a chart is not an object"},
+        {Charts, R"({})", "the charts is not a list"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(failure(row.reader, row.text), row.message) << row.text;
+}
+
 } // namespace
 } // namespace ltt::creation

@@ -168,3 +168,147 @@ TEST(ArticleTemplateRecords, copyWithKeepsWhatIsLeftOutAndTheQueryWritesTexts)
 
 } // namespace
 } // namespace ltt::templates
+
+namespace ltt::templates {
+namespace {
+
+// Every key of a template, with two sections and their key points, in the order the full form
+// writes them: ids as texts, one time in UTC and one with its offset, a null and a set example,
+// metadata and a domain.
+constexpr const char* kFullTemplate =
+    R"({"id":"12","name":"模版","description":"用途","icon":"📚","domain_id":"3","sub_domain_id":"4","track_id":"9",)"
+    R"("is_custom":true,"user_id":"u7","original_id":"11","is_enabled":false,"sort_order":2,"creation_count":5,)"
+    R"("created_at":"2024-05-01T10:00:00.000Z","updated_at":"2024-05-02T08:30:00.250+08:00",)"
+    R"("sections":[{"id":"5","title":"引言","description":"开头","example":"例","is_required":false,)"
+    R"("points":[{"id":"7","title":"要点","description":"写清楚","example":null,"keywords":["标题","结构"],)"
+    R"("is_required":true,"sort_order":1,"metadata":{"k":1}}],"sort_order":3,"metadata":null},)"
+    R"({"id":"6","title":"正文","description":"","example":null,"is_required":true,"points":[],"sort_order":0,)"
+    R"("metadata":{"a":[1,2]}}],)"
+    R"("domain":{"id":"3","name":"科技","description":"","created_at":"2024-05-01T10:00:00.000Z",)"
+    R"("updated_at":"2024-05-01T10:00:00.000Z","sub_domains":[]}})";
+
+TEST(ArticleTemplateBytes, aFullTemplateIsWrittenByteForByteAndItsBodiesCarryTheirMembers)
+{
+    const Result<ArticleTemplate> full = articleTemplateFromJson(Json::parse(kFullTemplate));
+    ASSERT_TRUE(full.ok()) << full.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(templateToJson(*full)), QByteArray(kFullTemplate));
+    EXPECT_EQ(jsonBytes(templateSectionToJson(full->sections[0])),
+              QByteArray(R"({"id":"5","title":"引言","description":"开头","example":"例","is_required":false,)"
+                         R"("points":[{"id":"7","title":"要点","description":"写清楚","example":null,"keywords":["标题","结构"],)"
+                         R"("is_required":true,"sort_order":1,"metadata":{"k":1}}],"sort_order":3,"metadata":null})"));
+    EXPECT_EQ(jsonBytes(keyPointToJson(full->sections[0].points[0])),
+              QByteArray(R"({"id":"7","title":"要点","description":"写清楚","example":null,"keywords":["标题","结构"],)"
+                         R"("is_required":true,"sort_order":1,"metadata":{"k":1}})"));
+    EXPECT_EQ(jsonBytes(templateToCreateJson(*full)),
+              QByteArray(R"({"name":"模版","description":"用途","icon":"📚","domain_id":"3","sections":[)"
+                         R"({"title":"引言","description":"开头","example":"例","is_required":false,"sort_order":3,"metadata":null,)"
+                         R"("points":[{"title":"要点","description":"写清楚","example":null,"keywords":["标题","结构"],)"
+                         R"("is_required":true,"sort_order":1,"metadata":{"k":1}}]},)"
+                         R"({"title":"正文","description":"","example":null,"is_required":true,"sort_order":0,)"
+                         R"("metadata":{"a":[1,2]},"points":[]}]})"));
+    EXPECT_EQ(jsonBytes(templateToUpdateJson(*full)),
+              QByteArray(R"({"id":"12","name":"模版","description":"用途","icon":"📚","sections":[)"
+                         R"({"title":"引言","description":"开头","example":"例","is_required":false,"sort_order":3,"metadata":null,)"
+                         R"("points":[{"id":"7","title":"要点","description":"写清楚","example":null,"keywords":["标题","结构"],)"
+                         R"("is_required":true,"sort_order":1,"metadata":{"k":1}}]},)"
+                         R"({"title":"正文","description":"","example":null,"is_required":true,"sort_order":0,)"
+                         R"("metadata":{"a":[1,2]},"points":[]}]})"));
+}
+
+TEST(ArticleTemplateBytes, aSparseTemplateTakesItsDefaultsAndReadsLooseValuesInTheirTextForm)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    const Result<ArticleTemplate> sparse = articleTemplateFromJson(Json::parse(
+        R"({"id":12,"name":null,"domain_id":3.5,"user_id":null,"original_id":false,"created_at":null,)"
+        R"("sections":[{"title":"t","description":"d","points":[{"title":"p","description":"q",)"
+        R"("keywords":"[1,\"a\",true,null]","metadata":"{\"m\":2}"}]}]})"));
+    ASSERT_TRUE(sparse.ok()) << sparse.error().message.toStdString();
+    EXPECT_GE(sparse->createdAt, before);
+    EXPECT_GE(sparse->updatedAt, before);
+    const TemplateSection& section = sparse->sections[0];
+    EXPECT_GE(section.id.toLongLong(), before.toMSecsSinceEpoch());
+    EXPECT_GT(section.points[0].id.toLongLong(), section.id.toLongLong());
+
+    ArticleTemplate pinned = *sparse;
+    pinned.createdAt = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    pinned.updatedAt = pinned.createdAt;
+    pinned.sections[0].id = QStringLiteral("s");
+    pinned.sections[0].points[0].id = QStringLiteral("p");
+    EXPECT_EQ(jsonBytes(templateToJson(pinned)),
+              QByteArray(R"({"id":"12","name":"","description":"","icon":"","domain_id":"3.5","sub_domain_id":"",)"
+                         R"("track_id":"","is_custom":false,"user_id":"0","original_id":"false","is_enabled":true,)"
+                         R"("sort_order":0,"creation_count":0,"created_at":"2024-05-01T10:00:00.000Z",)"
+                         R"("updated_at":"2024-05-01T10:00:00.000Z","sections":[{"id":"s","title":"t","description":"d",)"
+                         R"("example":null,"is_required":true,"points":[{"id":"p","title":"p","description":"q",)"
+                         R"("example":null,"keywords":["1","a","true","null"],"is_required":true,"sort_order":0,)"
+                         R"("metadata":{"m":2}}],"sort_order":0,"metadata":null}],"domain":null})"));
+
+    const Result<TemplatePage> page = templatePageFromJson(Json::parse(R"({"total":3})"));
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page->total, 3);
+    EXPECT_TRUE(page->templates.empty());
+    const Result<TemplatePage> listed = templatePageFromJson(Json::parse(R"({"templates":[{"id":"a"},{"id":"b"}]})"));
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed->templates.size(), 2u);
+    EXPECT_EQ(listed->templates[1]->id, "b");
+}
+
+TEST(ArticleTemplateBytes, aFailedReadNamesTheEntryTheInnermostRecordAndTheKey)
+{
+    enum Reader { Point, Section, Template, Page };
+    const auto failure = [](Reader reader, const char* text) -> std::string {
+        const Json json = Json::parse(text);
+        const auto message = [](const auto& read) { return read.ok() ? std::string("(read)") : read.error().message.toStdString(); };
+        switch (reader) {
+        case Point: return message(keyPointFromJson(json));
+        case Section: return message(templateSectionFromJson(json));
+        case Template: return message(articleTemplateFromJson(json));
+        case Page: return message(templatePageFromJson(json));
+        }
+        return {};
+    };
+    const struct {
+        Reader reader;
+        const char* text;
+        const char* message;
+    } rows[] = {
+        {Point, R"([])", "TemplateKeyPoint 无法读取: TemplateKeyPoint is not an object"},
+        {Point, R"({"description":"d"})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "title" is not present)"},
+        {Point, R"({"title":null,"description":"d"})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "title" is not present)"},
+        {Point, R"({"title":5,"description":"d"})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "title" is not a string)"},
+        {Point, R"({"title":"t"})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "description" is not present)"},
+        {Point, R"({"title":"t","description":"d","example":3})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "example" is not a string)"},
+        {Point, R"({"title":"t","description":"d","is_required":"yes"})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "is_required" is not a boolean)"},
+        {Point, R"({"title":"t","description":"d","sort_order":1.5})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "sort_order" is not an integer)"},
+        {Point, R"({"title":"t","description":"d","metadata":"[1]"})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "metadata" is not an object)"},
+        {Point, R"({"title":"t","description":"d","metadata":"{"})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "metadata" is not an object)"},
+        {Point, R"({"title":"t","description":"d","metadata":[]})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "metadata" is not an object)"},
+        {Point, R"({"title":"t","description":"d","keywords":"{}"})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "keywords" is not JSON text of an array)"},
+        {Point, R"({"title":"t","description":"d","keywords":"x"})", R"(TemplateKeyPoint 无法读取: TemplateKeyPoint: "keywords" is not JSON text of an array)"},
+        {Point, R"({"title":"t","description":"d","keywords":{"a":1}})", "(read)"},
+        {Section, R"({"title":"t","description":"d"})", R"(TemplateSection 无法读取: TemplateSection: "points" is not present)"},
+        {Section, R"({"title":"t","description":"d","points":{}})", R"(TemplateSection 无法读取: TemplateSection: "points" is not an array)"},
+        {Section, R"({"title":"t","description":"d","points":[1]})", "TemplateSection 无法读取: TemplateKeyPoint is not an object"},
+        {Section, R"({"title":"t","description":"d","points":[{"title":"t"}]})", R"(TemplateSection 无法读取: TemplateKeyPoint: "description" is not present)"},
+        {Template, R"("x")", "ArticleTemplate 无法读取: ArticleTemplate is not an object"},
+        {Template, R"({"name":5})", R"(ArticleTemplate 无法读取: ArticleTemplate: "name" is not a string)"},
+        {Template, R"({"is_custom":"yes"})", R"(ArticleTemplate 无法读取: ArticleTemplate: "is_custom" is not a boolean)"},
+        {Template, R"({"creation_count":"1"})", R"(ArticleTemplate 无法读取: ArticleTemplate: "creation_count" is not an integer)"},
+        {Template, R"({"created_at":"yesterday"})", R"(ArticleTemplate 无法读取: ArticleTemplate: "created_at" is not an ISO-8601 time)"},
+        {Template, R"({"updated_at":5})", R"(ArticleTemplate 无法读取: ArticleTemplate: "updated_at" is not an ISO-8601 time)"},
+        {Template, R"({"sections":{}})", R"(ArticleTemplate 无法读取: ArticleTemplate: "sections" is not an array)"},
+        {Template, R"({"sections":[1]})", "ArticleTemplate 无法读取: TemplateSection is not an object"},
+        {Template, R"({"sections":[{"title":"t","description":"d","points":[{"title":1}]}]})", R"(ArticleTemplate 无法读取: TemplateKeyPoint: "title" is not a string)"},
+        {Template, R"({"domain":5})", "ArticleTemplate 无法读取: CreationDomain: not an object"},
+        {Page, R"(3)", "TemplatePage 无法读取: TemplatePage is not an object"},
+        {Page, R"({"total":"1"})", R"(TemplatePage 无法读取: TemplatePage: "total" is not an integer)"},
+        {Page, R"({"templates":{}})", R"(TemplatePage 无法读取: TemplatePage: "templates" is not an array)"},
+        {Page, R"({"templates":[1]})", "TemplatePage 无法读取: ArticleTemplate is not an object"},
+        {Page, R"({"templates":[{"name":5}]})", R"(TemplatePage 无法读取: ArticleTemplate: "name" is not a string)"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(failure(row.reader, row.text), row.message) << row.text;
+}
+
+} // namespace
+} // namespace ltt::templates
