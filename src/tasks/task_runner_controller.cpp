@@ -49,6 +49,11 @@ TaskRunnerController::TaskRunnerController(std::shared_ptr<TaskRunnerService> se
 
 TaskRunnerController::~TaskRunnerController() = default;
 
+bool TaskRunnerController::isStartupRefreshPending() const
+{
+    return m_startupRefresh->isActive();
+}
+
 const TaskRunnerState& TaskRunnerController::state() const
 {
     return m_service->state();

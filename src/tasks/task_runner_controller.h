@@ -38,6 +38,8 @@ public:
     TaskRunnerService& service() const { return *m_service; }
     const TaskRunnerState& state() const;
     bool isDisposed() const { return m_disposed; }
+    // The one reload shortly after the controller is made has yet to ask for the day's tasks.
+    bool isStartupRefreshPending() const;
 
     // Messages.
     const std::optional<QString>& runnerMessage() const { return m_runnerMessage; }

@@ -28,6 +28,7 @@
 #include "support/backend_test.h"
 #include "support/left_mid_call.h"
 #include "support/network_quiet.h"
+#include "tasks/task_runner_controller.h"
 #include "virtual_humans/ui/memory_section.h"
 
 #include "desktop/run_to_end.h"
@@ -71,11 +72,17 @@ protected:
         auto* shell = qobject_cast<HomeShellScreen*>(m_root->shellHost());
         ASSERT_TRUE(shell);
         ASSERT_TRUE(test::spinUntil([&] { return shell->phase() == HomeShellScreen::Phase::shell; }));
-        // The planned-task runner asks for the day's tasks once in the process, shortly after the
-        // first shell is up: that is the shell's own call, not a late step of a page.
+        // The planned-task runner asks for the day's tasks when it is made, with the first shell, and
+        // its controller asks once more a moment later: those are the shell's own calls, not late
+        // steps of a page, so the rows start once both have gone out.
         static bool runnerAsked = false;
-        if (!std::exchange(runnerAsked, true))
+        if (!std::exchange(runnerAsked, true)) {
             ASSERT_TRUE(test::spinUntil([&] { return !m_backend.requests("/api/v1/ai/today-tasks").empty(); }));
+            ASSERT_TRUE(test::spinUntil([] {
+                const auto controller = tasks::liveTaskRunnerController();
+                return controller && !controller->isStartupRefreshPending();
+            }));
+        }
         ASSERT_TRUE(test::waitForNetworkQuiet());
     }
     void TearDown() override
