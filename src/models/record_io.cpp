@@ -22,6 +22,7 @@ const char* strictWord(Expect expected)
     case Expect::List: return "a list";
     case Expect::ObjectList: return "a list of objects";
     case Expect::Time: return "an ISO 8601 time";
+    case Expect::JsonText: return "JSON text";
     }
     return "a value";
 }
@@ -40,6 +41,7 @@ const char* lenientWord(Expect expected)
     case Expect::List: return "a list";
     case Expect::ObjectList: return "a list of objects";
     case Expect::Time: return "an ISO 8601 time";
+    case Expect::JsonText: return "JSON text";
     }
     return "a value";
 }
@@ -104,6 +106,11 @@ std::optional<QString> wireText(const Json& value)
     return toQString(value.get<std::string>());
 }
 
+std::optional<Json> jsonInText(const Json& value)
+{
+    return parseJson(toQString(value.get<std::string>()));
+}
+
 bool readLeaf(const Json& value, unsigned flags, QString& field)
 {
     if (flags & AnyValueAsText)
@@ -146,15 +153,20 @@ bool readLeaf(const Json& value, unsigned, bool& field)
     return true;
 }
 
-TextListRead readTextList(const Json& value, QStringList& field)
+TextListRead readTextList(const Json& value, unsigned flags, QStringList& field)
 {
     if (!value.is_array())
         return TextListRead::NotAList;
     QStringList texts;
     for (const Json& item : value) {
-        if (!item.is_string())
+        if (item.is_null() && (flags & NullItemAsDefault))
+            texts << QString();
+        else if (flags & AnyValueAsText)
+            texts << valueText(item);
+        else if (!item.is_string())
             return TextListRead::NotATextItem;
-        texts << toQString(item.get<std::string>());
+        else
+            texts << toQString(item.get<std::string>());
     }
     field = std::move(texts);
     return TextListRead::Read;
@@ -168,12 +180,11 @@ bool readLeaf(const Json& value, unsigned flags, Json& field)
     return true;
 }
 
-bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field)
+bool readLeaf(const Json& value, unsigned, std::vector<Json>& field)
 {
-    if (value.is_array())
-        field.assign(value.begin(), value.end());
-    else if (!(flags & OtherKindAsDefault))
+    if (!value.is_array())
         return false;
+    field.assign(value.begin(), value.end());
     return true;
 }
 

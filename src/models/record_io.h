@@ -101,12 +101,14 @@ bool readLeaf(const Json& value, unsigned flags, double& field);
 bool readLeaf(const Json& value, unsigned flags, bool& field);
 // The text list's leaf says which way it failed: no list, or an element that is no text.
 enum class TextListRead { Read, NotAList, NotATextItem };
-TextListRead readTextList(const Json& value, QStringList& field);
+TextListRead readTextList(const Json& value, unsigned flags, QStringList& field);
 bool readLeaf(const Json& value, unsigned flags, Json& field);
 bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field);
 bool readLeaf(const Json& value, unsigned flags, QDateTime& field);
 // A wire text, or none when the value is of another kind.
 std::optional<QString> wireText(const Json& value);
+// The JSON that a text value holds, or none when it holds none.
+std::optional<Json> jsonInText(const Json& value);
 // The rules' integer reading, passed to the leaves with the column's flags.
 inline constexpr unsigned kCutFloats = 1u << 30;
 
@@ -193,10 +195,10 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
     if constexpr (std::is_same_v<Field, QDateTime> && requires { Rules::time(key, value); }) {
         field = Rules::time(key, value);
     } else if constexpr (kIsLeaf<Field>) {
-        if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field))
+        if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field) && !(flags & OtherKindAsDefault))
             fails<Rules>(key, expectOf<Field>(), orNull);
     } else if constexpr (std::is_same_v<Field, QStringList>) {
-        const TextListRead read = readTextList(value, field);
+        const TextListRead read = readTextList(value, flags, field);
         if (read != TextListRead::Read)
             fails<Rules>(key, read == TextListRead::NotAList ? Expect::TextList : Expect::TextListItem, orNull);
     } else if constexpr (OptionalLike<Field>) {
@@ -215,7 +217,8 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         list.reserve(value.size());
         for (const Json& item : value) {
             typename Field::value_type element {};
-            readNested<Rules>(item, key, element, Expect::ObjectList, orNull, true);
+            if (!item.is_null() || !(flags & NullItemAsDefault))
+                readNested<Rules>(item, key, element, Expect::ObjectList, orNull, true);
             list.push_back(std::move(element));
         }
         field = std::move(list);
@@ -229,6 +232,8 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
 template <typename Rules, typename Field>
 void readColumn(const Json& object, std::string_view group, std::string_view key, unsigned flags, Field& field)
 {
+    if (flags & NotRead)
+        return;
     const Json* source = &object;
     if (!group.empty()) {
         source = present(object, group);
@@ -236,7 +241,14 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
             fails<Rules>(group, Expect::Object, false);
     }
     if (const Json* value = source ? present(*source, key) : nullptr) {
-        readValue<Rules>(*value, key, flags, field);
+        if ((flags & ObjectOrJsonText) && value->is_string()) {
+            const std::optional<Json> decoded = jsonInText(*value);
+            if (!decoded)
+                fails<Rules>(key, Expect::JsonText, false);
+            readValue<Rules>(*decoded, key, flags, field);
+        } else {
+            readValue<Rules>(*value, key, flags, field);
+        }
         return;
     }
     if (flags & EmptyWhenAbsent) {
@@ -303,6 +315,12 @@ void writeColumn(Json& json, std::string_view group, std::string_view key, unsig
             return;
     }
     Json& target = group.empty() ? json : json[std::string(group)];
+    if constexpr (std::is_same_v<Field, Json>) {
+        if ((flags & WrittenAsObject) && !field.is_object()) {
+            target[std::string(key)] = Json::object();
+            return;
+        }
+    }
     target[std::string(key)] = valueJson<Rules>(field);
 }
 

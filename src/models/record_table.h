@@ -35,7 +35,8 @@ enum ColumnFlag : unsigned {
     NotWritten = 1u << 2,
     // Missing or null fails the record, also under rules that keep defaults.
     Required = 1u << 3,
-    // Any JSON value reads as its text form (ids the back end sends as numbers or texts).
+    // Any JSON value reads as its text form (ids the back end sends as numbers or texts); in a
+    // list of texts, every element does.
     AnyValueAsText = 1u << 4,
     // A missing or null time reads as the moment of reading.
     NowWhenAbsent = 1u << 5,
@@ -45,6 +46,14 @@ enum ColumnFlag : unsigned {
     AnyValue = 1u << 7,
     // A value of another kind keeps the member's initial value instead of failing.
     OtherKindAsDefault = 1u << 8,
+    // Written, never read: the key under which a member read by another column is written back.
+    NotRead = 1u << 9,
+    // A null element of a list reads as the element's initial value (an empty text, an empty record).
+    NullItemAsDefault = 1u << 10,
+    // A nested record may also arrive as JSON text that holds it; text that is no JSON fails.
+    ObjectOrJsonText = 1u << 11,
+    // A JSON member that holds no object is written as an empty one.
+    WrittenAsObject = 1u << 12,
 };
 
 struct ColumnOption {
@@ -62,6 +71,10 @@ inline constexpr ColumnOption nowWhenAbsent {NowWhenAbsent};
 inline constexpr ColumnOption emptyWhenAbsent {EmptyWhenAbsent};
 inline constexpr ColumnOption anyValue {AnyValue};
 inline constexpr ColumnOption otherKindAsDefault {OtherKindAsDefault};
+inline constexpr ColumnOption notRead {NotRead};
+inline constexpr ColumnOption nullItemAsDefault {NullItemAsDefault};
+inline constexpr ColumnOption objectOrJsonText {ObjectOrJsonText};
+inline constexpr ColumnOption writtenAsObject {WrittenAsObject};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};
@@ -69,7 +82,10 @@ constexpr ColumnOption inside(std::string_view group)
 
 // What a key should have held, for the message of a record that fails.
 // TextListItem: a list whose element is not a text, for rules that word it apart from no list.
-enum class Expect { Text, Integer, Real, Boolean, TextList, TextListItem, Map, Object, List, ObjectList, Time };
+// JsonText: a text that should have held JSON (ObjectOrJsonText).
+enum class Expect {
+    Text, Integer, Real, Boolean, TextList, TextListItem, Map, Object, List, ObjectList, Time, JsonText
+};
 
 // A record's rules say how a key without a value reads, how integers read, how a nested record
 // reads, and how a failure reads: failure() for a key (the record's name goes before it),

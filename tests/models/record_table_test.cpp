@@ -59,6 +59,34 @@ struct Loose {
     friend bool operator==(const Loose&, const Loose&) = default;
 };
 
+struct Part {
+    QString name;
+    LTT_RECORD(Part, record::Lenient, LTT_COLUMN(name, "name"))
+    friend bool operator==(const Part&, const Part&) = default;
+};
+
+struct Tolerant {
+    qint64 count = 5;
+    double size = 1.5;
+    QStringList labels;
+    QStringList plans;
+    std::vector<Part> parts;
+    std::optional<Part> boxed;
+    Json config = Json::object();
+    QString alias;
+    LTT_RECORD(Tolerant, record::Lenient,
+               LTT_COLUMN(count, "count", record::otherKindAsDefault),
+               LTT_COLUMN(size, "size", record::otherKindAsDefault),
+               LTT_COLUMN(labels, "labels", record::anyValueAsText),
+               LTT_COLUMN(plans, "plans", record::anyValueAsText, record::nullItemAsDefault),
+               LTT_COLUMN(parts, "parts", record::nullItemAsDefault),
+               LTT_COLUMN(boxed, "boxed", record::objectOrJsonText),
+               LTT_COLUMN(config, "config", record::writtenAsObject),
+               LTT_COLUMN(alias, "alias", record::notWritten),
+               LTT_COLUMN(alias, "name", record::notRead))
+    friend bool operator==(const Tolerant&, const Tolerant&) = default;
+};
+
 TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
 {
     const char* text = R"({"id":"1","note":null,"shown":true,"parts":[{"name":"a","size":2}],"extra":{"name":"b","size":0}})";
@@ -133,6 +161,36 @@ TEST(RecordTable, lenientRecordsFailOnAValueOfAnotherKindNamingTheOutermostRecor
         const auto loose = record::read<Loose>(Json::parse(text));
         ASSERT_FALSE(loose.ok()) << text;
         EXPECT_EQ(loose.error().message.toStdString(), message) << text;
+    }
+}
+
+TEST(RecordTable, tolerantColumnsKeepDefaultsForOtherKindsTakeTextFormsAndJsonTextAndWriteUnderTheirOwnKey)
+{
+    const auto read = record::read<Tolerant>(Json::parse(
+        R"({"count":"7","size":"big","labels":[1,null,"a"],"plans":[null,"p",2],"parts":[null,{"name":"x"}],)"
+        R"("boxed":"{\"name\":\"y\"}","config":{"k":1},"alias":"al","name":"not read"})"));
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    Tolerant tolerant = *read;
+    tolerant.config = Json::array();
+    EXPECT_EQ(jsonBytes(record::write(tolerant)),
+              QByteArray(R"({"count":5,"size":1.5,"labels":["1","null","a"],"plans":["","p","2"],)"
+                         R"("parts":[{"name":""},{"name":"x"}],"boxed":{"name":"y"},"config":{},"name":"al"})"));
+    const auto plain = record::read<Tolerant>(Json::parse(R"({"count":8,"size":2,"boxed":{"name":"z"}})"));
+    ASSERT_TRUE(plain.ok()) << plain.error().message.toStdString();
+    EXPECT_EQ(plain->count, 8);
+    EXPECT_EQ(plain->size, 2.0);
+    EXPECT_EQ(plain->boxed, Part {QStringLiteral("z")});
+
+    const std::vector<std::pair<const char*, const char*>> rows {
+        {R"({"boxed":"{"})", R"(Tolerant: "boxed" is not JSON text)"},
+        {R"({"boxed":"[]"})", R"(Tolerant: "boxed" is not an object)"},
+        {R"({"parts":[1]})", R"(Tolerant: "parts" is not a list of objects)"},
+        {R"({"labels":"a"})", R"(Tolerant: "labels" is not a list of strings)"},
+    };
+    for (const auto& [text, message] : rows) {
+        const auto failed = record::read<Tolerant>(Json::parse(text));
+        ASSERT_FALSE(failed.ok()) << text;
+        EXPECT_EQ(failed.error().message.toStdString(), message) << text;
     }
 }
 
