@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -46,6 +47,12 @@ template <typename T>
 struct IsVector : std::false_type {};
 template <typename E>
 struct IsVector<std::vector<E>> : std::true_type {};
+
+// An element of a list that holds its records by shared pointer.
+template <typename T>
+struct IsShared : std::false_type {};
+template <typename E>
+struct IsShared<std::shared_ptr<const E>> : std::true_type {};
 
 template <TableRecord Record>
 Result<Record> read(const Json& json);
@@ -92,6 +99,15 @@ constexpr bool recordNamed()
         return Rules::kRecordNamed;
     else
         return true;
+}
+
+template <typename Rules>
+constexpr bool notAnObjectNamed()
+{
+    if constexpr (requires { Rules::kNotAnObjectNamed; })
+        return Rules::kNotAnObjectNamed;
+    else
+        return false;
 }
 
 // The readers of single values: false for a value of another kind.
@@ -177,6 +193,8 @@ void readNested(const Json& value, std::string_view key, Nested& nested, Expect 
             if (!read.ok()) {
                 if constexpr (requires { Rules::kNestedFailurePassesOn; })
                     throw CompleteFailure(read.error().message.toStdString());
+                else if constexpr (requires { Rules::nestedFailure(key, listed, key); })
+                    throw ReadFailure(Rules::nestedFailure(key, listed, read.error().message.toStdString()));
                 else
                     throw ReadFailure("\"" + std::string(key) + "\" " + read.error().message.toStdString());
             }
@@ -186,6 +204,18 @@ void readNested(const Json& value, std::string_view key, Nested& nested, Expect 
         if (!value.is_object())
             fails<Rules>(key, notObject, orNull);
         readColumns<typename Nested::RecordRules>(value, nested);
+    }
+}
+
+template <typename Rules, typename Element>
+void readElement(const Json& item, std::string_view key, Element& element, bool orNull)
+{
+    if constexpr (IsShared<Element>::value) {
+        std::remove_const_t<typename Element::element_type> record {};
+        readNested<Rules>(item, key, record, Expect::ObjectList, orNull, true);
+        element = std::make_shared<const decltype(record)>(std::move(record));
+    } else {
+        readNested<Rules>(item, key, element, Expect::ObjectList, orNull, true);
     }
 }
 
@@ -218,7 +248,7 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         for (const Json& item : value) {
             typename Field::value_type element {};
             if (!item.is_null() || !(flags & NullItemAsDefault))
-                readNested<Rules>(item, key, element, Expect::ObjectList, orNull, true);
+                readElement<Rules>(item, key, element, orNull);
             list.push_back(std::move(element));
         }
         field = std::move(list);
@@ -289,6 +319,8 @@ Json valueJson(const Field& field)
         return leafJson(field);
     } else if constexpr (OptionalLike<Field>) {
         return field.has_value() ? valueJson<Rules>(*field) : Json(nullptr);
+    } else if constexpr (IsShared<Field>::value) {
+        return field ? valueJson<Rules>(*field) : Json(nullptr);
     } else if constexpr (std::is_enum_v<Field>) {
         return leafJson(toWire(field));
     } else if constexpr (IsVector<Field>::value) {
@@ -335,8 +367,10 @@ Result<Record> read(const Json& json)
     const QString name = detail::recordNamed<Rules>()
         ? QString::fromUtf8(Record::kTypeName.data(), qsizetype(Record::kTypeName.size())) + QStringLiteral(": ")
         : QString();
-    if (!json.is_object())
-        return ApiError(ErrorCode::Internal, QString::fromStdString(Rules::notAnObject(detail::readName<Record>())));
+    if (!json.is_object()) {
+        const QString message = QString::fromStdString(Rules::notAnObject(detail::readName<Record>()));
+        return ApiError(ErrorCode::Internal, detail::notAnObjectNamed<Rules>() ? name + message : message);
+    }
     try {
         Record record;
         detail::readColumns<Rules>(json, record);

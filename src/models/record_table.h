@@ -17,8 +17,8 @@
 //   };
 //
 // How a value reads and writes follows from its member's type (text, integer, boolean, list of
-// texts, JSON object, wire enumeration, ISO time, a nested record or a list of them, an
-// optional of any of these); the options carry what the type cannot say.
+// texts, JSON object, wire enumeration, ISO time, a nested record or a list of them, also held
+// by shared pointer, an optional of any of these); the options carry what the type cannot say.
 
 #include <string>
 #include <string_view>
@@ -97,7 +97,11 @@ enum class Expect {
 //   missing(key, expected)  the failure of a key that must hold a value and has none;
 //   time(key, value)        the reading of a time, throwing for a value that is none;
 //   timeJson(time)          the writing of a time;
-//   kAbsentAnyValueText     what a column that reads any value as text holds when it is absent.
+//   kAbsentAnyValueText     what a column that reads any value as text holds when it is absent;
+//   nestedFailure(key, listed, message)
+//                           the failure of a nested record (an element of a list when `listed`)
+//                           whose own message is `message`, put after the outer record's name;
+//   kNotAnObjectNamed       notAnObject() is put after the record's name like any other failure.
 // A record may name itself for notAnObject() in the family's words (kReadName, "a creation");
 // otherwise its type name is used.
 //

@@ -87,6 +87,36 @@ struct Tolerant {
     friend bool operator==(const Tolerant&, const Tolerant&) = default;
 };
 
+// A family that names a record apart from its type and words nested failures its own way.
+struct Worded {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = true;
+    static constexpr bool kNotAnObjectNamed = true;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull)
+    {
+        return record::Lenient::failure(key, expected, orNull);
+    }
+    static std::string notAnObject(std::string_view readName) { return std::string(readName) + " is not an object"; }
+    static std::string nestedFailure(std::string_view key, bool listed, std::string_view message)
+    {
+        return listed ? std::string(message) : "\"" + std::string(key) + "\": " + std::string(message);
+    }
+};
+
+struct Leaf {
+    QString id;
+    static constexpr std::string_view kReadName = "the leaf";
+    LTT_RECORD_TABLE(Leaf, Worded, LTT_COLUMN(id, "id"))
+};
+
+struct Branch {
+    std::vector<std::shared_ptr<const Leaf>> leaves;
+    std::optional<Leaf> tip;
+    static constexpr std::string_view kReadName = "the branch";
+    LTT_RECORD_TABLE(Branch, Worded, LTT_COLUMN(leaves, "leaves"), LTT_COLUMN(tip, "tip"))
+};
+
 TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
 {
     const char* text = R"({"id":"1","note":null,"shown":true,"parts":[{"name":"a","size":2}],"extra":{"name":"b","size":0}})";
@@ -189,6 +219,27 @@ TEST(RecordTable, tolerantColumnsKeepDefaultsForOtherKindsTakeTextFormsAndJsonTe
     };
     for (const auto& [text, message] : rows) {
         const auto failed = record::read<Tolerant>(Json::parse(text));
+        ASSERT_FALSE(failed.ok()) << text;
+        EXPECT_EQ(failed.error().message.toStdString(), message) << text;
+    }
+}
+
+TEST(RecordTable, familyRulesNameListedAndNestedFailuresInTheirOwnWordsAndListsMayShareTheirRecords)
+{
+    const auto branch = record::read<Branch>(Json::parse(R"({"leaves":[{"id":"a"},{}],"tip":{"id":"t"}})"));
+    ASSERT_TRUE(branch.ok()) << branch.error().message.toStdString();
+    ASSERT_EQ(branch->leaves.size(), 2u);
+    EXPECT_EQ(branch->leaves[0]->id, QStringLiteral("a"));
+    EXPECT_EQ(jsonBytes(record::write(*branch)), QByteArray(R"({"leaves":[{"id":"a"},{"id":""}],"tip":{"id":"t"}})"));
+
+    const std::vector<std::pair<const char*, const char*>> rows {
+        {R"([])", "Branch: the branch is not an object"},
+        {R"({"leaves":[{"id":1}]})", R"(Branch: Leaf: "id" is not a string)"},
+        {R"({"leaves":[3]})", "Branch: Leaf: the leaf is not an object"},
+        {R"({"tip":{"id":1}})", R"(Branch: "tip": Leaf: "id" is not a string)"},
+    };
+    for (const auto& [text, message] : rows) {
+        const auto failed = record::read<Branch>(Json::parse(text));
         ASSERT_FALSE(failed.ok()) << text;
         EXPECT_EQ(failed.error().message.toStdString(), message) << text;
     }
