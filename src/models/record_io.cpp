@@ -124,6 +124,20 @@ bool readLeaf(const Json& value, unsigned flags, QString& field)
 
 bool readLeaf(const Json& value, unsigned flags, qint64& field)
 {
+    if (flags & AnyValueAsCount) {
+        bool ok = true;
+        if (value.is_number_integer())
+            field = value.get<qint64>();
+        else if (value.is_number_float())
+            field = cutInteger(value).value_or(0);
+        else if (value.is_string())
+            field = toQString(value.get<std::string>()).toLongLong(&ok);
+        else
+            field = 0;
+        if (!ok)
+            field = 0;
+        return true;
+    }
     if (flags & kCutFloats) {
         const std::optional<qint64> cut = cutInteger(value);
         if (!cut)
@@ -188,6 +202,19 @@ bool readLeaf(const Json& value, unsigned, std::vector<Json>& field)
     return true;
 }
 
+bool readLeaf(const Json& value, unsigned flags, std::map<QString, qint64>& field)
+{
+    if (!value.is_object())
+        return false;
+    std::map<QString, qint64> counts;
+    for (const auto& [key, count] : value.items()) {
+        if (!readLeaf(count, flags, counts[toQString(key)]))
+            return false;
+    }
+    field = std::move(counts);
+    return true;
+}
+
 bool readLeaf(const Json& value, unsigned, QDateTime& field)
 {
     const QDateTime time = value.is_string() ? isoTime(toQString(value.get<std::string>())) : QDateTime();
@@ -236,6 +263,14 @@ Json leafJson(const std::vector<Json>& field)
 Json leafJson(const QDateTime& field)
 {
     return timeJson(field);
+}
+
+Json leafJson(const std::map<QString, qint64>& field)
+{
+    Json counts = Json::object();
+    for (const auto& [key, count] : field)
+        counts[toStd(key)] = count;
+    return counts;
 }
 
 } // namespace detail

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +122,8 @@ TextListRead readTextList(const Json& value, unsigned flags, QStringList& field)
 bool readLeaf(const Json& value, unsigned flags, Json& field);
 bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field);
 bool readLeaf(const Json& value, unsigned flags, QDateTime& field);
+// An object of counts, each read as an integer column with the same flags reads.
+bool readLeaf(const Json& value, unsigned flags, std::map<QString, qint64>& field);
 // A wire text, or none when the value is of another kind.
 std::optional<QString> wireText(const Json& value);
 // The JSON that a text value holds, or none when it holds none.
@@ -136,6 +139,7 @@ Json leafJson(const QStringList& field);
 Json leafJson(const Json& field);
 Json leafJson(const std::vector<Json>& field);
 Json leafJson(const QDateTime& field);
+Json leafJson(const std::map<QString, qint64>& field);
 
 template <typename Field>
 constexpr Expect expectOf()
@@ -150,7 +154,7 @@ constexpr Expect expectOf()
         return Expect::Boolean;
     else if constexpr (std::is_same_v<Field, QStringList>)
         return Expect::TextList;
-    else if constexpr (std::is_same_v<Field, Json>)
+    else if constexpr (std::is_same_v<Field, Json> || std::is_same_v<Field, std::map<QString, qint64>>)
         return Expect::Map;
     else if constexpr (std::is_same_v<Field, QDateTime>)
         return Expect::Time;
@@ -165,7 +169,8 @@ constexpr Expect expectOf()
 template <typename Field>
 constexpr bool kIsLeaf = std::is_same_v<Field, QString> || std::is_same_v<Field, qint64>
     || std::is_same_v<Field, double> || std::is_same_v<Field, bool>
-    || std::is_same_v<Field, Json> || std::is_same_v<Field, std::vector<Json>> || std::is_same_v<Field, QDateTime>;
+    || std::is_same_v<Field, Json> || std::is_same_v<Field, std::vector<Json>> || std::is_same_v<Field, QDateTime>
+    || std::is_same_v<Field, std::map<QString, qint64>>;
 
 template <typename Rules, typename Record>
 void readColumns(const Json& object, Record& record);

@@ -17,8 +17,9 @@
 //   };
 //
 // How a value reads and writes follows from its member's type (text, integer, boolean, list of
-// texts, JSON object, wire enumeration, ISO time, a nested record or a list of them, also held
-// by shared pointer, an optional of any of these); the options carry what the type cannot say.
+// texts, JSON object, counts by text, wire enumeration, ISO time, a nested record or a list of
+// them, also held by shared pointer, an optional of any of these); the options carry what the
+// type cannot say.
 
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ enum ColumnFlag : unsigned {
     ObjectOrJsonText = 1u << 11,
     // A JSON member that holds no object is written as an empty one.
     WrittenAsObject = 1u << 12,
+    // Any value reads as a count: an integer, a number cut toward zero, a text of an integer;
+    // anything else is 0.
+    AnyValueAsCount = 1u << 13,
 };
 
 struct ColumnOption {
@@ -75,6 +79,7 @@ inline constexpr ColumnOption notRead {NotRead};
 inline constexpr ColumnOption nullItemAsDefault {NullItemAsDefault};
 inline constexpr ColumnOption objectOrJsonText {ObjectOrJsonText};
 inline constexpr ColumnOption writtenAsObject {WrittenAsObject};
+inline constexpr ColumnOption anyValueAsCount {AnyValueAsCount};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};

@@ -87,6 +87,15 @@ struct Tolerant {
     friend bool operator==(const Tolerant&, const Tolerant&) = default;
 };
 
+struct Tally {
+    qint64 total = 0;
+    std::map<QString, qint64> counts;
+    LTT_RECORD(Tally, record::Lenient,
+               LTT_COLUMN(total, "total", record::anyValueAsCount),
+               LTT_COLUMN(counts, "counts", record::anyValueAsCount, record::otherKindAsDefault))
+    friend bool operator==(const Tally&, const Tally&) = default;
+};
+
 // A family that names a record apart from its type and words nested failures its own way.
 struct Worded {
     static constexpr bool kValuesRequired = false;
@@ -222,6 +231,18 @@ TEST(RecordTable, tolerantColumnsKeepDefaultsForOtherKindsTakeTextFormsAndJsonTe
         ASSERT_FALSE(failed.ok()) << text;
         EXPECT_EQ(failed.error().message.toStdString(), message) << text;
     }
+}
+
+TEST(RecordTable, countsReadFromAnyValueAndAnObjectOfThemWritesInKeyOrder)
+{
+    const auto tally = record::read<Tally>(
+        Json::parse(R"({"total":"12","counts":{"b":2.9,"a":"3","c":"x","d":true,"e":-4}})"));
+    ASSERT_TRUE(tally.ok()) << tally.error().message.toStdString();
+    EXPECT_EQ(tally->total, 12);
+    EXPECT_EQ(jsonBytes(record::write(*tally)), QByteArray(R"({"total":12,"counts":{"a":3,"b":2,"c":0,"d":0,"e":-4}})"));
+    const auto odd = record::read<Tally>(Json::parse(R"({"total":[1],"counts":[1]})"));
+    ASSERT_TRUE(odd.ok()) << odd.error().message.toStdString();
+    EXPECT_EQ(*odd, Tally {});
 }
 
 TEST(RecordTable, familyRulesNameListedAndNestedFailuresInTheirOwnWordsAndListsMayShareTheirRecords)
