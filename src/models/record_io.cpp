@@ -22,6 +22,7 @@ const char* strictWord(Expect expected)
     case Expect::List: return "a list";
     case Expect::ObjectList: return "a list of objects";
     case Expect::Time: return "an ISO 8601 time";
+    case Expect::JsonText: return "JSON text";
     }
     return "a value";
 }
@@ -40,6 +41,7 @@ const char* lenientWord(Expect expected)
     case Expect::List: return "a list";
     case Expect::ObjectList: return "a list of objects";
     case Expect::Time: return "an ISO 8601 time";
+    case Expect::JsonText: return "JSON text";
     }
     return "a value";
 }
@@ -118,6 +120,11 @@ std::optional<QString> wireText(const Json& value)
     return toQString(value.get<std::string>());
 }
 
+std::optional<Json> jsonHeldInText(const Json& value)
+{
+    return parseJson(toQString(value.get<std::string>()));
+}
+
 bool readLeaf(const Json& value, unsigned flags, QString& field)
 {
     if (flags & AnyValueAsText)
@@ -131,6 +138,20 @@ bool readLeaf(const Json& value, unsigned flags, QString& field)
 
 bool readLeaf(const Json& value, unsigned flags, qint64& field)
 {
+    if (flags & AnyValueAsCount) {
+        bool ok = true;
+        if (value.is_number_integer())
+            field = value.get<qint64>();
+        else if (value.is_number_float())
+            field = cutInteger(value).value_or(0);
+        else if (value.is_string())
+            field = toQString(value.get<std::string>()).toLongLong(&ok);
+        else
+            field = 0;
+        if (!ok)
+            field = 0;
+        return true;
+    }
     if (flags & kCutFloats) {
         const std::optional<qint64> cut = cutInteger(value);
         if (!cut)
@@ -168,18 +189,13 @@ bool isJsonText(const Json& value, unsigned flags)
     return (flags & JsonInText) && value.is_string();
 }
 
-std::optional<Json> heldJson(const Json& text)
-{
-    return parseJson(toQString(text.get<std::string>()));
-}
-
 } // namespace
 
 TextListRead readTextList(const Json& value, unsigned flags, QStringList& field)
 {
     std::optional<Json> held;
     if (isJsonText(value, flags)) {
-        held = heldJson(value);
+        held = jsonHeldInText(value);
         if (!held || !held->is_array())
             return TextListRead::NotAList;
     } else if (!value.is_array()) {
@@ -187,12 +203,14 @@ TextListRead readTextList(const Json& value, unsigned flags, QStringList& field)
     }
     QStringList texts;
     for (const Json& item : held ? *held : value) {
-        if (flags & AnyValueAsText)
+        if (item.is_null() && (flags & NullItemAsDefault))
+            texts << QString();
+        else if (flags & AnyValueAsText)
             texts << valueText(item);
-        else if (item.is_string())
-            texts << toQString(item.get<std::string>());
-        else
+        else if (!item.is_string())
             return TextListRead::NotATextItem;
+        else
+            texts << toQString(item.get<std::string>());
     }
     field = std::move(texts);
     return TextListRead::Read;
@@ -201,7 +219,7 @@ TextListRead readTextList(const Json& value, unsigned flags, QStringList& field)
 bool readLeaf(const Json& value, unsigned flags, Json& field)
 {
     if (isJsonText(value, flags)) {
-        std::optional<Json> held = heldJson(value);
+        std::optional<Json> held = jsonHeldInText(value);
         if (!held || (!held->is_object() && !(flags & AnyValue)))
             return false;
         field = std::move(*held);
@@ -213,12 +231,24 @@ bool readLeaf(const Json& value, unsigned flags, Json& field)
     return true;
 }
 
-bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field)
+bool readLeaf(const Json& value, unsigned, std::vector<Json>& field)
 {
-    if (value.is_array())
-        field.assign(value.begin(), value.end());
-    else if (!(flags & OtherKindAsDefault))
+    if (!value.is_array())
         return false;
+    field.assign(value.begin(), value.end());
+    return true;
+}
+
+bool readLeaf(const Json& value, unsigned flags, std::map<QString, qint64>& field)
+{
+    if (!value.is_object())
+        return false;
+    std::map<QString, qint64> counts;
+    for (const auto& [key, count] : value.items()) {
+        if (!readLeaf(count, flags, counts[toQString(key)]))
+            return false;
+    }
+    field = std::move(counts);
     return true;
 }
 
@@ -270,6 +300,14 @@ Json leafJson(const std::vector<Json>& field)
 Json leafJson(const QDateTime& field)
 {
     return timeJson(field);
+}
+
+Json leafJson(const std::map<QString, qint64>& field)
+{
+    Json counts = Json::object();
+    for (const auto& [key, count] : field)
+        counts[toStd(key)] = count;
+    return counts;
 }
 
 } // namespace detail

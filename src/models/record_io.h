@@ -17,6 +17,8 @@
 #include <QStringList>
 
 #include <exception>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -46,6 +48,12 @@ template <typename T>
 struct IsVector : std::false_type {};
 template <typename E>
 struct IsVector<std::vector<E>> : std::true_type {};
+
+// An element of a list that holds its records by shared pointer.
+template <typename T>
+struct IsShared : std::false_type {};
+template <typename E>
+struct IsShared<std::shared_ptr<const E>> : std::true_type {};
 
 template <TableRecord Record>
 Result<Record> read(const Json& json);
@@ -103,6 +111,15 @@ constexpr bool pathKeys()
         return false;
 }
 
+template <typename Rules>
+constexpr bool notAnObjectNamed()
+{
+    if constexpr (requires { Rules::kNotAnObjectNamed; })
+        return Rules::kNotAnObjectNamed;
+    else
+        return false;
+}
+
 // The member at a dotted path of nested objects; none when a level is missing, null or no object.
 const Json* atPath(const Json& object, std::string_view path);
 
@@ -117,8 +134,12 @@ TextListRead readTextList(const Json& value, unsigned flags, QStringList& field)
 bool readLeaf(const Json& value, unsigned flags, Json& field);
 bool readLeaf(const Json& value, unsigned flags, std::vector<Json>& field);
 bool readLeaf(const Json& value, unsigned flags, QDateTime& field);
+// An object of counts, each read as an integer column with the same flags reads.
+bool readLeaf(const Json& value, unsigned flags, std::map<QString, qint64>& field);
 // A wire text, or none when the value is of another kind.
 std::optional<QString> wireText(const Json& value);
+// The JSON that a text value holds, or none when it holds none.
+std::optional<Json> jsonHeldInText(const Json& value);
 // The rules' integer reading, passed to the leaves with the column's flags.
 inline constexpr unsigned kCutFloats = 1u << 30;
 
@@ -130,6 +151,7 @@ Json leafJson(const QStringList& field);
 Json leafJson(const Json& field);
 Json leafJson(const std::vector<Json>& field);
 Json leafJson(const QDateTime& field);
+Json leafJson(const std::map<QString, qint64>& field);
 
 template <typename Field>
 constexpr Expect expectOf()
@@ -144,7 +166,7 @@ constexpr Expect expectOf()
         return Expect::Boolean;
     else if constexpr (std::is_same_v<Field, QStringList>)
         return Expect::TextList;
-    else if constexpr (std::is_same_v<Field, Json>)
+    else if constexpr (std::is_same_v<Field, Json> || std::is_same_v<Field, std::map<QString, qint64>>)
         return Expect::Map;
     else if constexpr (std::is_same_v<Field, QDateTime>)
         return Expect::Time;
@@ -159,7 +181,8 @@ constexpr Expect expectOf()
 template <typename Field>
 constexpr bool kIsLeaf = std::is_same_v<Field, QString> || std::is_same_v<Field, qint64>
     || std::is_same_v<Field, double> || std::is_same_v<Field, bool>
-    || std::is_same_v<Field, Json> || std::is_same_v<Field, std::vector<Json>> || std::is_same_v<Field, QDateTime>;
+    || std::is_same_v<Field, Json> || std::is_same_v<Field, std::vector<Json>> || std::is_same_v<Field, QDateTime>
+    || std::is_same_v<Field, std::map<QString, qint64>>;
 
 template <typename Rules, typename Record>
 void readColumns(const Json& object, Record& record);
@@ -187,6 +210,8 @@ void readNested(const Json& value, std::string_view key, Nested& nested, Expect 
             if (!read.ok()) {
                 if constexpr (requires { Rules::kNestedFailurePassesOn; })
                     throw CompleteFailure(read.error().message.toStdString());
+                else if constexpr (requires { Rules::nestedFailure(key, listed, key); })
+                    throw ReadFailure(Rules::nestedFailure(key, listed, read.error().message.toStdString()));
                 else
                     throw ReadFailure("\"" + std::string(key) + "\" " + read.error().message.toStdString());
             }
@@ -199,13 +224,25 @@ void readNested(const Json& value, std::string_view key, Nested& nested, Expect 
     }
 }
 
+template <typename Rules, typename Element>
+void readElement(const Json& item, std::string_view key, Element& element, bool orNull)
+{
+    if constexpr (IsShared<Element>::value) {
+        std::remove_const_t<typename Element::element_type> record {};
+        readNested<Rules>(item, key, record, Expect::ObjectList, orNull, true);
+        element = std::make_shared<const decltype(record)>(std::move(record));
+    } else {
+        readNested<Rules>(item, key, element, Expect::ObjectList, orNull, true);
+    }
+}
+
 template <typename Rules, typename Field>
 void readValue(const Json& value, std::string_view key, unsigned flags, Field& field, bool orNull = false)
 {
     if constexpr (std::is_same_v<Field, QDateTime> && requires { Rules::time(key, value); }) {
         field = Rules::time(key, value);
     } else if constexpr (kIsLeaf<Field>) {
-        if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field))
+        if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field) && !(flags & OtherKindAsDefault))
             fails<Rules>(key, expectOf<Field>(), orNull);
     } else if constexpr (std::is_same_v<Field, QStringList>) {
         const TextListRead read = readTextList(value, flags, field);
@@ -227,7 +264,8 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         list.reserve(value.size());
         for (const Json& item : value) {
             typename Field::value_type element {};
-            readNested<Rules>(item, key, element, Expect::ObjectList, orNull, true);
+            if (!item.is_null() || !(flags & NullItemAsDefault))
+                readElement<Rules>(item, key, element, orNull);
             list.push_back(std::move(element));
         }
         field = std::move(list);
@@ -241,6 +279,8 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
 template <typename Rules, typename Field>
 void readColumn(const Json& object, std::string_view group, std::string_view key, unsigned flags, Field& field)
 {
+    if (flags & NotRead)
+        return;
     const Json* source = &object;
     if constexpr (pathKeys<Rules>()) {
         if (!group.empty())
@@ -254,7 +294,14 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
     if (source)
         value = pathKeys<Rules>() ? atPath(*source, key) : present(*source, key);
     if (value) {
-        readValue<Rules>(*value, key, flags, field);
+        if ((flags & ObjectOrJsonText) && value->is_string()) {
+            const std::optional<Json> decoded = jsonHeldInText(*value);
+            if (!decoded)
+                fails<Rules>(key, Expect::JsonText, false);
+            readValue<Rules>(*decoded, key, flags, field);
+        } else {
+            readValue<Rules>(*value, key, flags, field);
+        }
         return;
     }
     if (flags & EmptyWhenAbsent) {
@@ -300,6 +347,8 @@ Json valueJson(const Field& field)
         return leafJson(field);
     } else if constexpr (OptionalLike<Field>) {
         return field.has_value() ? valueJson<Rules>(*field) : Json(nullptr);
+    } else if constexpr (IsShared<Field>::value) {
+        return field ? valueJson<Rules>(*field) : Json(nullptr);
     } else if constexpr (std::is_enum_v<Field>) {
         return leafJson(toWire(field));
     } else if constexpr (IsVector<Field>::value) {
@@ -326,6 +375,12 @@ void writeColumn(Json& json, std::string_view group, std::string_view key, unsig
             return;
     }
     Json& target = group.empty() ? json : json[std::string(group)];
+    if constexpr (std::is_same_v<Field, Json>) {
+        if ((flags & WrittenAsObject) && !field.is_object()) {
+            target[std::string(key)] = Json::object();
+            return;
+        }
+    }
     target[std::string(key)] = valueJson<Rules>(field);
 }
 
@@ -340,8 +395,10 @@ Result<Record> read(const Json& json)
     const QString name = detail::recordNamed<Rules>()
         ? QString::fromUtf8(Record::kTypeName.data(), qsizetype(Record::kTypeName.size())) + QStringLiteral(": ")
         : QString();
-    if (!json.is_object())
-        return ApiError(ErrorCode::Internal, QString::fromStdString(Rules::notAnObject(detail::readName<Record>())));
+    if (!json.is_object()) {
+        const QString message = QString::fromStdString(Rules::notAnObject(detail::readName<Record>()));
+        return ApiError(ErrorCode::Internal, detail::notAnObjectNamed<Rules>() ? name + message : message);
+    }
     try {
         Record record;
         detail::readColumns<Rules>(json, record);

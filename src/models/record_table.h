@@ -17,8 +17,9 @@
 //   };
 //
 // How a value reads and writes follows from its member's type (text, integer, boolean, list of
-// texts, JSON object, wire enumeration, ISO time, a nested record or a list of them, an
-// optional of any of these); the options carry what the type cannot say.
+// texts, JSON object, counts by text, wire enumeration, ISO time, a nested record or a list of
+// them, also held by shared pointer, an optional of any of these); the options carry what the
+// type cannot say.
 
 #include <string>
 #include <string_view>
@@ -49,6 +50,17 @@ enum ColumnFlag : unsigned {
     // A JSON object, or a list of texts, may also arrive as the JSON text of one; a text that
     // holds none fails.
     JsonInText = 1u << 9,
+    // Written, never read: the key under which a member read by another column is written back.
+    NotRead = 1u << 10,
+    // A null element of a list reads as the element's initial value (an empty text, an empty record).
+    NullItemAsDefault = 1u << 11,
+    // A nested record may also arrive as JSON text that holds it; text that is no JSON fails.
+    ObjectOrJsonText = 1u << 12,
+    // A JSON member that holds no object is written as an empty one.
+    WrittenAsObject = 1u << 13,
+    // Any value reads as a count: an integer, a number cut toward zero, a text of an integer;
+    // anything else is 0.
+    AnyValueAsCount = 1u << 14,
 };
 
 struct ColumnOption {
@@ -67,6 +79,11 @@ inline constexpr ColumnOption emptyWhenAbsent {EmptyWhenAbsent};
 inline constexpr ColumnOption anyValue {AnyValue};
 inline constexpr ColumnOption otherKindAsDefault {OtherKindAsDefault};
 inline constexpr ColumnOption jsonInText {JsonInText};
+inline constexpr ColumnOption notRead {NotRead};
+inline constexpr ColumnOption nullItemAsDefault {NullItemAsDefault};
+inline constexpr ColumnOption objectOrJsonText {ObjectOrJsonText};
+inline constexpr ColumnOption writtenAsObject {WrittenAsObject};
+inline constexpr ColumnOption anyValueAsCount {AnyValueAsCount};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};
@@ -74,7 +91,10 @@ constexpr ColumnOption inside(std::string_view group)
 
 // What a key should have held, for the message of a record that fails.
 // TextListItem: a list whose element is not a text, for rules that word it apart from no list.
-enum class Expect { Text, Integer, Real, Boolean, TextList, TextListItem, Map, Object, List, ObjectList, Time };
+// JsonText: a text that should have held JSON (ObjectOrJsonText).
+enum class Expect {
+    Text, Integer, Real, Boolean, TextList, TextListItem, Map, Object, List, ObjectList, Time, JsonText
+};
 
 // A record's rules say how a key without a value reads, how integers read, how a nested record
 // reads, and how a failure reads: failure() for a key (the record's name goes before it),
@@ -90,7 +110,11 @@ enum class Expect { Text, Integer, Real, Boolean, TextList, TextListItem, Map, O
 //   absentAnyValueText()    the same, made afresh for every read (an id made on the device);
 //   kPathKeys               a key or group with dots names a member of nested objects
 //                           ("videos.large.url"), and a level that is missing or no object
-//                           leaves the key without a value (for records that are only read).
+//                           leaves the key without a value (for records that are only read);
+//   nestedFailure(key, listed, message)
+//                           the failure of a nested record (an element of a list when `listed`)
+//                           whose own message is `message`, put after the outer record's name;
+//   kNotAnObjectNamed       notAnObject() is put after the record's name like any other failure.
 // A record may name itself for notAnObject() in the family's words (kReadName, "a creation");
 // otherwise its type name is used.
 //

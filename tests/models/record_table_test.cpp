@@ -90,6 +90,73 @@ struct Deep {
     friend bool operator==(const Deep&, const Deep&) = default;
 };
 
+struct Part {
+    QString name;
+    LTT_RECORD(Part, record::Lenient, LTT_COLUMN(name, "name"))
+    friend bool operator==(const Part&, const Part&) = default;
+};
+
+struct Tolerant {
+    qint64 count = 5;
+    double size = 1.5;
+    QStringList labels;
+    QStringList plans;
+    std::vector<Part> parts;
+    std::optional<Part> boxed;
+    Json config = Json::object();
+    QString alias;
+    LTT_RECORD(Tolerant, record::Lenient,
+               LTT_COLUMN(count, "count", record::otherKindAsDefault),
+               LTT_COLUMN(size, "size", record::otherKindAsDefault),
+               LTT_COLUMN(labels, "labels", record::anyValueAsText),
+               LTT_COLUMN(plans, "plans", record::anyValueAsText, record::nullItemAsDefault),
+               LTT_COLUMN(parts, "parts", record::nullItemAsDefault),
+               LTT_COLUMN(boxed, "boxed", record::objectOrJsonText),
+               LTT_COLUMN(config, "config", record::writtenAsObject),
+               LTT_COLUMN(alias, "alias", record::notWritten),
+               LTT_COLUMN(alias, "name", record::notRead))
+    friend bool operator==(const Tolerant&, const Tolerant&) = default;
+};
+
+struct Tally {
+    qint64 total = 0;
+    std::map<QString, qint64> counts;
+    LTT_RECORD(Tally, record::Lenient,
+               LTT_COLUMN(total, "total", record::anyValueAsCount),
+               LTT_COLUMN(counts, "counts", record::anyValueAsCount, record::otherKindAsDefault))
+    friend bool operator==(const Tally&, const Tally&) = default;
+};
+
+// A family that names a record apart from its type and words nested failures its own way.
+struct Worded {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = true;
+    static constexpr bool kNotAnObjectNamed = true;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull)
+    {
+        return record::Lenient::failure(key, expected, orNull);
+    }
+    static std::string notAnObject(std::string_view readName) { return std::string(readName) + " is not an object"; }
+    static std::string nestedFailure(std::string_view key, bool listed, std::string_view message)
+    {
+        return listed ? std::string(message) : "\"" + std::string(key) + "\": " + std::string(message);
+    }
+};
+
+struct Leaf {
+    QString id;
+    static constexpr std::string_view kReadName = "the leaf";
+    LTT_RECORD_TABLE(Leaf, Worded, LTT_COLUMN(id, "id"))
+};
+
+struct Branch {
+    std::vector<std::shared_ptr<const Leaf>> leaves;
+    std::optional<Leaf> tip;
+    static constexpr std::string_view kReadName = "the branch";
+    LTT_RECORD_TABLE(Branch, Worded, LTT_COLUMN(leaves, "leaves"), LTT_COLUMN(tip, "tip"))
+};
+
 TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
 {
     const char* text = R"({"id":"1","note":null,"shown":true,"parts":[{"name":"a","size":2}],"extra":{"name":"b","size":0}})";
@@ -213,6 +280,69 @@ TEST(RecordTable, pathKeysReadThroughNestedObjectsAndALevelOfAnotherKindLeavesTh
         const auto read = record::read<Deep>(Json::parse(text));
         ASSERT_FALSE(read.ok()) << text;
         EXPECT_EQ(read.error().message.toStdString(), message) << text;
+    }
+}
+
+TEST(RecordTable, tolerantColumnsKeepDefaultsForOtherKindsTakeTextFormsAndJsonTextAndWriteUnderTheirOwnKey)
+{
+    const auto read = record::read<Tolerant>(Json::parse(
+        R"({"count":"7","size":"big","labels":[1,null,"a"],"plans":[null,"p",2],"parts":[null,{"name":"x"}],)"
+        R"("boxed":"{\"name\":\"y\"}","config":{"k":1},"alias":"al","name":"not read"})"));
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    Tolerant tolerant = *read;
+    tolerant.config = Json::array();
+    EXPECT_EQ(jsonBytes(record::write(tolerant)),
+              QByteArray(R"({"count":5,"size":1.5,"labels":["1","null","a"],"plans":["","p","2"],)"
+                         R"("parts":[{"name":""},{"name":"x"}],"boxed":{"name":"y"},"config":{},"name":"al"})"));
+    const auto plain = record::read<Tolerant>(Json::parse(R"({"count":8,"size":2,"boxed":{"name":"z"}})"));
+    ASSERT_TRUE(plain.ok()) << plain.error().message.toStdString();
+    EXPECT_EQ(plain->count, 8);
+    EXPECT_EQ(plain->size, 2.0);
+    EXPECT_EQ(plain->boxed, Part {QStringLiteral("z")});
+
+    const std::vector<std::pair<const char*, const char*>> rows {
+        {R"({"boxed":"{"})", R"(Tolerant: "boxed" is not JSON text)"},
+        {R"({"boxed":"[]"})", R"(Tolerant: "boxed" is not an object)"},
+        {R"({"parts":[1]})", R"(Tolerant: "parts" is not a list of objects)"},
+        {R"({"labels":"a"})", R"(Tolerant: "labels" is not a list of strings)"},
+    };
+    for (const auto& [text, message] : rows) {
+        const auto failed = record::read<Tolerant>(Json::parse(text));
+        ASSERT_FALSE(failed.ok()) << text;
+        EXPECT_EQ(failed.error().message.toStdString(), message) << text;
+    }
+}
+
+TEST(RecordTable, countsReadFromAnyValueAndAnObjectOfThemWritesInKeyOrder)
+{
+    const auto tally = record::read<Tally>(
+        Json::parse(R"({"total":"12","counts":{"b":2.9,"a":"3","c":"x","d":true,"e":-4}})"));
+    ASSERT_TRUE(tally.ok()) << tally.error().message.toStdString();
+    EXPECT_EQ(tally->total, 12);
+    EXPECT_EQ(jsonBytes(record::write(*tally)), QByteArray(R"({"total":12,"counts":{"a":3,"b":2,"c":0,"d":0,"e":-4}})"));
+    const auto odd = record::read<Tally>(Json::parse(R"({"total":[1],"counts":[1]})"));
+    ASSERT_TRUE(odd.ok()) << odd.error().message.toStdString();
+    EXPECT_EQ(*odd, Tally {});
+}
+
+TEST(RecordTable, familyRulesNameListedAndNestedFailuresInTheirOwnWordsAndListsMayShareTheirRecords)
+{
+    const auto branch = record::read<Branch>(Json::parse(R"({"leaves":[{"id":"a"},{}],"tip":{"id":"t"}})"));
+    ASSERT_TRUE(branch.ok()) << branch.error().message.toStdString();
+    ASSERT_EQ(branch->leaves.size(), 2u);
+    EXPECT_EQ(branch->leaves[0]->id, QStringLiteral("a"));
+    EXPECT_EQ(jsonBytes(record::write(*branch)), QByteArray(R"({"leaves":[{"id":"a"},{"id":""}],"tip":{"id":"t"}})"));
+
+    const std::vector<std::pair<const char*, const char*>> rows {
+        {R"([])", "Branch: the branch is not an object"},
+        {R"({"leaves":[{"id":1}]})", R"(Branch: Leaf: "id" is not a string)"},
+        {R"({"leaves":[3]})", "Branch: Leaf: the leaf is not an object"},
+        {R"({"tip":{"id":1}})", R"(Branch: "tip": Leaf: "id" is not a string)"},
+    };
+    for (const auto& [text, message] : rows) {
+        const auto failed = record::read<Branch>(Json::parse(text));
+        ASSERT_FALSE(failed.ok()) << text;
+        EXPECT_EQ(failed.error().message.toStdString(), message) << text;
     }
 }
 

@@ -286,5 +286,84 @@ TEST(GlobalTaskBytes, aFailedReadNamesTheKeyWithoutTheRecord)
     EXPECT_EQ(read.value().creatorId, QStringLiteral("null"));
 }
 
+TEST(GlobalTaskBytes, aPageReadsItsKeysAsTheTasksDoAndItsCountsFromAnyValue)
+{
+    const Result<GlobalTaskPage> sparse = readGlobalTaskPage(Json::object());
+    ASSERT_TRUE(sparse.ok()) << sparse.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(toJson(sparse.value())),
+              QByteArray(R"({"tasks":[],"total_count":0,"page":1,"page_size":50,"has_more":false,"status_counts":{}})"));
+    const Result<GlobalTaskPage> nulls = readGlobalTaskPage(Json::parse(
+        R"({"tasks":null,"total_count":null,"page":null,"page_size":null,"has_more":null,"status_counts":null})"));
+    ASSERT_TRUE(nulls.ok()) << nulls.error().message.toStdString();
+    EXPECT_EQ(nulls.value(), sparse.value());
+    EXPECT_EQ(textForm(sparse.value()),
+              QStringLiteral("GlobalTaskPage(tasks: [], totalCount: 0, page: 1, pageSize: 50, hasMore: false, statusCounts: {})"));
+
+    const Result<GlobalTaskPage> counted = readGlobalTaskPage(Json::parse(
+        R"({"status_counts":{"a":7,"b":-2.9,"c":"12","d":" 4 ","e":"1.5","f":"","g":true,"h":null,"i":[1],"j":{"k":1},)"
+        R"("k":18446744073709551615,"l":-9}})"));
+    ASSERT_TRUE(counted.ok()) << counted.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(toJson(counted.value())["status_counts"]),
+              QByteArray(R"({"a":7,"b":-2,"c":12,"d":4,"e":0,"f":0,"g":0,"h":0,"i":0,"j":0,"k":-1,"l":-9})"));
+    for (const char* odd : {R"({"status_counts":"x"})", R"({"status_counts":3})", R"({"status_counts":[{"a":1}]})"}) {
+        const Result<GlobalTaskPage> read = readGlobalTaskPage(Json::parse(odd));
+        ASSERT_TRUE(read.ok()) << odd;
+        EXPECT_TRUE(read.value().statusCounts.empty()) << odd;
+    }
+
+    const std::vector<std::pair<const char*, const char*>> rows {
+        {R"([])", "the record is not an object"},
+        {R"("page")", "the record is not an object"},
+        {R"({"tasks":{}})", R"("tasks" is not an array)"},
+        {R"({"tasks":[1]})", R"("tasks" is not an array of objects)"},
+        {R"({"tasks":[{"title":1}]})", R"("title" is not a string)"},
+        {R"({"total_count":"3","page":"x"})", R"("total_count" is not an integer)"},
+        {R"({"page":1.5})", R"("page" is not an integer)"},
+        {R"({"page_size":"50"})", R"("page_size" is not an integer)"},
+        {R"({"has_more":1})", R"("has_more" is not a boolean)"},
+    };
+    for (const auto& [text, message] : rows) {
+        const Result<GlobalTaskPage> read = readGlobalTaskPage(Json::parse(text));
+        ASSERT_FALSE(read.ok()) << text;
+        EXPECT_EQ(read.error().message.toStdString(), message) << text;
+    }
+}
+
+TEST(GlobalTaskBytes, aNewTaskBodyIsWrittenByteForByte)
+{
+    CreateGlobalTaskRequest request;
+    request.title = QStringLiteral("写稿");
+    request.description = QStringLiteral("三篇");
+    request.assignedStudioId = QStringLiteral("s1");
+    request.scheduledTime = QDateTime(QDate(2025, 3, 1), QTime(8, 5), Qt::UTC);
+    request.workflowId = QStringLiteral("w1");
+    request.type = TaskType::dataAnalysis;
+    request.priority = TaskPriority::urgent;
+    request.complexity = TaskComplexity::complex;
+    request.executionModel = QStringLiteral("deep");
+    request.isPrimaryModel = true;
+    request.configuration = Json {{"words", 800}, {"tone", "轻松"}};
+    EXPECT_EQ(jsonBytes(request.toJson()),
+              QByteArray(R"({"title":"写稿","description":"三篇","assigned_studio_id":"s1",)"
+                         R"("scheduled_time":"2025-03-01T08:05:00.000Z","workflow_id":"w1","type":"data_analysis",)"
+                         R"("priority":"urgent","complexity":"complex","execution_model":"deep","is_primary_model":true,)"
+                         R"("configuration":{"words":800,"tone":"轻松"}})"));
+    EXPECT_EQ(textForm(request),
+              QStringLiteral("CreateGlobalTaskRequest(title: 写稿, description: 三篇, assignedStudioId: s1, "
+                             "scheduledTime: 2025-03-01T08:05:00.000Z, workflowId: w1, type: TaskType.dataAnalysis, "
+                             "priority: TaskPriority.urgent, complexity: TaskComplexity.complex, executionModel: deep, "
+                             "isPrimaryModel: true, configuration: {\"words\":800,\"tone\":\"轻松\"})"));
+
+    CreateGlobalTaskRequest bare;
+    EXPECT_EQ(jsonBytes(bare.toJson()),
+              QByteArray(R"({"title":"","description":"","assigned_studio_id":"","scheduled_time":"",)"
+                         R"("workflow_id":null,"type":"other","priority":"medium","complexity":"medium",)"
+                         R"("execution_model":null,"is_primary_model":false,"configuration":{}})"));
+    bare.configuration = Json::array({1});
+    EXPECT_EQ(bare.toJson()["configuration"], Json::object());
+    bare.configuration = nullptr;
+    EXPECT_EQ(bare.toJson()["configuration"], Json::object());
+}
+
 } // namespace
 } // namespace ltt::studio

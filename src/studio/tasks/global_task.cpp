@@ -23,54 +23,6 @@ const char* taskWord(record::Expect expected)
     }
 }
 
-Json optTextJson(const std::optional<QString>& value)
-{
-    return value ? Json(toStd(*value)) : Json(nullptr);
-}
-
-// The back end has sent the counts as texts and reals; one odd entry must not lose the page.
-std::map<QString, qint64> statusCountsFrom(const Json& json)
-{
-    std::map<QString, qint64> counts;
-    const auto it = json.find("status_counts");
-    if (it == json.end() || !it->is_object())
-        return counts;
-    for (const auto& [key, value] : it->items()) {
-        qint64 n = 0;
-        if (value.is_number_integer()) {
-            n = value.get<qint64>();
-        } else if (value.is_number_float()) {
-            n = qint64(value.get<double>());
-        } else if (value.is_string()) {
-            bool ok = false;
-            n = toQString(value.get<std::string>()).toLongLong(&ok);
-            if (!ok)
-                n = 0;
-        }
-        counts[toQString(key)] = n;
-    }
-    return counts;
-}
-
-// The page is read by hand for its counts; its other keys read as the tasks' columns do.
-Result<GlobalTaskPage> pageFrom(const Json& json)
-{
-    if (!json.is_object())
-        return ApiError(ErrorCode::Internal, QString::fromStdString(GlobalTaskRules::notAnObject({})));
-    try {
-        GlobalTaskPage p;
-        record::readKey<GlobalTaskRules>(json, "tasks", p.tasks);
-        record::readKey<GlobalTaskRules>(json, "total_count", p.totalCount);
-        record::readKey<GlobalTaskRules>(json, "page", p.page);
-        record::readKey<GlobalTaskRules>(json, "page_size", p.pageSize);
-        record::readKey<GlobalTaskRules>(json, "has_more", p.hasMore);
-        p.statusCounts = statusCountsFrom(json);
-        return p;
-    } catch (const std::exception& e) {
-        return ApiError(ErrorCode::Internal, QString::fromUtf8(e.what()));
-    }
-}
-
 template <typename E>
 const TaskEnumInfo& infoOf(const std::vector<TaskEnumInfo>& table, E value)
 {
@@ -102,6 +54,11 @@ QDateTime GlobalTaskRules::time(std::string_view key, const Json& value)
 Json GlobalTaskRules::timeJson(const QDateTime& time)
 {
     return time.isValid() ? Json(toStd(serverTimeText(time))) : Json(nullptr);
+}
+
+Json NewTaskBodyRules::timeJson(const QDateTime& time)
+{
+    return toStd(time.toUTC().toString(Qt::ISODateWithMs));
 }
 
 const TaskEnumInfo& enumInfo(GlobalTaskStatus value)
@@ -198,19 +155,7 @@ GlobalTaskFilter GlobalTaskFilter::withPage(qint64 newPage) const
 
 Json CreateGlobalTaskRequest::toJson() const
 {
-    Json json = Json::object();
-    json["title"] = toStd(title);
-    json["description"] = toStd(description);
-    json["assigned_studio_id"] = toStd(assignedStudioId);
-    json["scheduled_time"] = toStd(scheduledTime.toUTC().toString(Qt::ISODateWithMs));
-    json["workflow_id"] = optTextJson(workflowId);
-    json["type"] = toStd(toWire(type));
-    json["priority"] = toStd(toWire(priority));
-    json["complexity"] = toStd(toWire(complexity));
-    json["execution_model"] = optTextJson(executionModel);
-    json["is_primary_model"] = isPrimaryModel;
-    json["configuration"] = configuration.is_object() ? configuration : Json::object();
-    return json;
+    return record::write(*this);
 }
 
 Result<GlobalTask> readGlobalTask(const Json& json)
@@ -231,7 +176,7 @@ Result<KnowledgeArtifact> readKnowledgeArtifact(const Json& json)
 }
 Result<GlobalTaskPage> readGlobalTaskPage(const Json& json)
 {
-    return pageFrom(json);
+    return record::read<GlobalTaskPage>(json);
 }
 
 Json toJson(const AssignmentWorkingData& data)
@@ -261,20 +206,7 @@ Json toJson(const GlobalTask& task)
 
 Json toJson(const GlobalTaskPage& page)
 {
-    Json json = Json::object();
-    Json tasks = Json::array();
-    for (const auto& task : page.tasks)
-        tasks.push_back(toJson(task));
-    json["tasks"] = std::move(tasks);
-    json["total_count"] = page.totalCount;
-    json["page"] = page.page;
-    json["page_size"] = page.pageSize;
-    json["has_more"] = page.hasMore;
-    Json counts = Json::object();
-    for (const auto& [status, count] : page.statusCounts)
-        counts[toStd(status)] = count;
-    json["status_counts"] = std::move(counts);
-    return json;
+    return record::write(page);
 }
 
 QString serverTimeText(const QDateTime& time)

@@ -39,6 +39,11 @@ struct GlobalTaskRules {
     static Json timeJson(const QDateTime& time);
 };
 
+// The body of a new task: its one time travels in UTC with "Z", an unset one as an empty text.
+struct NewTaskBodyRules : GlobalTaskRules {
+    static Json timeJson(const QDateTime& time);
+};
+
 LTT_ENUM(GlobalTaskStatus, draft, assigned, started, inProgress, paused, completed, failed, cancelled)
 LTT_ENUM(TaskType, contentCreation, dataAnalysis, design, research, development, marketing, other)
 LTT_ENUM_DEFAULT(TaskType, other)
@@ -263,7 +268,14 @@ struct GlobalTaskPage {
     bool hasMore = false;
     std::map<QString, qint64> statusCounts; // by status wire value
 
-    LTT_FIELDS(GlobalTaskPage, tasks, totalCount, page, pageSize, hasMore, statusCounts)
+    // The back end has sent the counts as texts and reals; one odd entry must not lose the page.
+    LTT_RECORD(GlobalTaskPage, GlobalTaskRules,
+               LTT_COLUMN(tasks, "tasks"),
+               LTT_COLUMN(totalCount, "total_count"),
+               LTT_COLUMN(page, "page"),
+               LTT_COLUMN(pageSize, "page_size"),
+               LTT_COLUMN(hasMore, "has_more"),
+               LTT_COLUMN(statusCounts, "status_counts", record::anyValueAsCount, record::otherKindAsDefault))
     friend bool operator==(const GlobalTaskPage&, const GlobalTaskPage&) = default;
 };
 
@@ -304,8 +316,18 @@ struct CreateGlobalTaskRequest {
     // The one time of the studio tasks that travels in UTC with "Z".
     Json toJson() const;
 
-    LTT_FIELDS(CreateGlobalTaskRequest, title, description, assignedStudioId, scheduledTime, workflowId, type,
-               priority, complexity, executionModel, isPrimaryModel, configuration)
+    LTT_RECORD(CreateGlobalTaskRequest, NewTaskBodyRules,
+               LTT_COLUMN(title, "title"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(assignedStudioId, "assigned_studio_id"),
+               LTT_COLUMN(scheduledTime, "scheduled_time"),
+               LTT_COLUMN(workflowId, "workflow_id"),
+               LTT_COLUMN(type, "type"),
+               LTT_COLUMN(priority, "priority"),
+               LTT_COLUMN(complexity, "complexity"),
+               LTT_COLUMN(executionModel, "execution_model"),
+               LTT_COLUMN(isPrimaryModel, "is_primary_model"),
+               LTT_COLUMN(configuration, "configuration", record::writtenAsObject))
     friend bool operator==(const CreateGlobalTaskRequest&, const CreateGlobalTaskRequest&) = default;
 };
 
