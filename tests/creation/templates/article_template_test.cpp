@@ -299,7 +299,7 @@ TEST(ArticleTemplateBytes, aFailedReadNamesTheEntryTheInnermostRecordAndTheKey)
         {Template, R"({"sections":{}})", R"(ArticleTemplate 无法读取: ArticleTemplate: "sections" is not an array)"},
         {Template, R"({"sections":[1]})", "ArticleTemplate 无法读取: TemplateSection is not an object"},
         {Template, R"({"sections":[{"title":"t","description":"d","points":[{"title":1}]}]})", R"(ArticleTemplate 无法读取: TemplateKeyPoint: "title" is not a string)"},
-        {Template, R"({"domain":5})", "ArticleTemplate 无法读取: CreationDomain: not an object"},
+        {Template, R"({"domain":5})", R"(ArticleTemplate 无法读取: ArticleTemplate: "domain" is not an object)"},
         {Page, R"(3)", "TemplatePage 无法读取: TemplatePage is not an object"},
         {Page, R"({"total":"1"})", R"(TemplatePage 无法读取: TemplatePage: "total" is not an integer)"},
         {Page, R"({"templates":{}})", R"(TemplatePage 无法读取: TemplatePage: "templates" is not an array)"},
