@@ -25,8 +25,8 @@ DiffFileInfo file(const QString& name, const QString& content)
 DiffResult tagged(const QString& left, const QString& right)
 {
     DiffResult result;
-    result.leftLines[1] = {DiffSegment::unit(left.at(0).unicode(), DiffBlockType::removed)};
-    result.rightLines[1] = {DiffSegment::unit(right.at(0).unicode(), DiffBlockType::added)};
+    result.leftLines = DiffLines::fromLines({{DiffSegment::unit(left.at(0).unicode(), DiffBlockType::removed)}});
+    result.rightLines = DiffLines::fromLines({{DiffSegment::unit(right.at(0).unicode(), DiffBlockType::added)}});
     return result;
 }
 
