@@ -1,8 +1,11 @@
 #include "tools/diff/diff_engine.h"
 
+#include <QHashFunctions>
+#include <QStringView>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -193,18 +196,32 @@ struct LineSymbols {
     std::vector<View16> lines;
 };
 
+// Qt's string hash, which uses the processor's AES instructions where it has them, and equality as
+// one comparison of memory: the standard ones for char16_t views hash more slowly and compare unit
+// by unit, and a long text has tens of thousands of lines.
+struct LineHash {
+    size_t operator()(View16 line) const noexcept { return qHash(QStringView(line.data(), qsizetype(line.size()))); }
+};
+
+struct SameLine {
+    bool operator()(View16 a, View16 b) const noexcept
+    {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    }
+};
+
 LineSymbols linesToSymbols(View16 left, View16 right)
 {
     LineSymbols symbols;
     symbols.lines.emplace_back();
-    std::unordered_map<View16, char32_t> numbers;
+    std::unordered_map<View16, char32_t, LineHash, SameLine> numbers;
     const auto encode = [&](View16 text) {
         std::u32string out;
+        const QStringView units(text.data(), qsizetype(text.size()));
         size_t lineStart = 0;
         while (lineStart < text.size()) {
-            size_t lineEnd = text.find(u'\n', lineStart);
-            if (lineEnd == View16::npos)
-                lineEnd = text.size() - 1;
+            const qsizetype found = units.indexOf(u'\n', qsizetype(lineStart));
+            const size_t lineEnd = found < 0 ? text.size() - 1 : size_t(found);
             const View16 line = text.substr(lineStart, lineEnd + 1 - lineStart);
             const auto [it, added] = numbers.try_emplace(line, char32_t(symbols.lines.size()));
             if (added)
