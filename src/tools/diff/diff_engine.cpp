@@ -66,6 +66,19 @@ size_t commonSuffixLength(std::basic_string_view<Unit> a, std::basic_string_view
     return i;
 }
 
+// The first place in [first, last) that holds `unit`, or `last`: Qt's search of a string uses the
+// processor's vector instructions, the standard one for char16_t goes unit by unit.
+template <class Unit>
+const Unit* findUnit(const Unit* first, const Unit* last, Unit unit)
+{
+    if constexpr (std::is_same_v<Unit, char16_t>) {
+        const qsizetype at = QStringView(first, last - first).indexOf(QChar(unit));
+        return at < 0 ? last : first + at;
+    } else {
+        return std::find(first, last, unit);
+    }
+}
+
 // The longest suffix of `a` that is a prefix of `b`.
 size_t commonOverlapLength(View16 a, View16 b)
 {
@@ -299,7 +312,10 @@ private:
         const bool leftLonger = text1.size() > text2.size();
         const View longText = leftLonger ? text1 : text2;
         const View shortText = leftLonger ? text2 : text1;
-        if (const size_t i = longText.find(shortText); i != View::npos) {
+        const std::optional<size_t> contained = findUntilDeadline(longText, shortText);
+        if (!contained) // out of time, given up whole as the bisection does
+            return {{Kind::Delete, Text(text1)}, {Kind::Insert, Text(text2)}};
+        if (const size_t i = *contained; i != View::npos) {
             const Kind outer = leftLonger ? Kind::Delete : Kind::Insert;
             return {{outer, Text(longText.substr(0, i))},
                     {Kind::Equal, Text(shortText)},
@@ -344,12 +360,14 @@ private:
             const View seed = longText.substr(i, longText.size() / 4);
             HalfMatch best;
             size_t bestLength = 0;
-            for (size_t j = shortText.find(seed); j != View::npos; j = shortText.find(seed, j + 1)) {
+            std::optional<size_t> found = findUntilDeadline(shortText, seed);
+            for (; found && *found != View::npos; found = findUntilDeadline(shortText, seed, *found + 1)) {
                 if (m_call.expired()) {
                     m_call.deadlineReached = true;
                     gaveUp = true;
                     return std::nullopt;
                 }
+                const size_t j = *found;
                 const size_t prefix = commonPrefixLength(longText.substr(i), shortText.substr(j));
                 const size_t suffix = commonSuffixLength(longText.substr(0, i), shortText.substr(0, j));
                 if (bestLength < suffix + prefix) {
@@ -357,6 +375,10 @@ private:
                     best = {longText.substr(0, i - suffix), longText.substr(i + prefix), shortText.substr(0, j - suffix),
                             shortText.substr(j + prefix), shortText.substr(j - suffix, suffix + prefix)};
                 }
+            }
+            if (!found) {
+                gaveUp = true;
+                return std::nullopt;
             }
             if (bestLength * 2 >= longText.size())
                 return best;
@@ -378,6 +400,36 @@ private:
         if (leftLonger)
             return match;
         return HalfMatch {match.text2Before, match.text2After, match.text1Before, match.text1After, match.common};
+    }
+
+    // text.find(pattern, from), or nothing once the deadline has passed. Where the pattern almost
+    // recurs at every place (a run of one unit searched for a run that ends in another) the search
+    // costs the pattern's length at each, so the clock is read after every so many units compared.
+    std::optional<size_t> findUntilDeadline(View text, View pattern, size_t from = 0) const
+    {
+        if (pattern.empty())
+            return from <= text.size() ? from : View::npos;
+        if (pattern.size() > text.size() || from > text.size() - pattern.size())
+            return View::npos;
+        constexpr size_t kUnitsBetweenClockReads = 1 << 16;
+        const Unit* const begin = text.data();
+        // One past the last place where the pattern still fits.
+        const Unit* const end = begin + (text.size() - pattern.size() + 1);
+        size_t work = 0;
+        for (const Unit* at = findUnit(begin + from, end, pattern.front()); at != end; at = findUnit(at + 1, end, pattern.front())) {
+            const size_t same = commonPrefixLength(View(at, pattern.size()), pattern);
+            if (same == pattern.size())
+                return size_t(at - begin);
+            work += same + 1;
+            if (work >= kUnitsBetweenClockReads) {
+                work = 0;
+                if (m_call.expired()) {
+                    m_call.deadlineReached = true;
+                    return std::nullopt;
+                }
+            }
+        }
+        return View::npos;
     }
 
     // Myers' middle snake: the forward and the reverse path grow one edit at a time until they
