@@ -808,10 +808,30 @@ std::vector<bool> graphemeBoundaries(const Text16& text)
 // extending or spacing mark, nor a prepended or Hangul jamo or syllable). The ranges are the
 // common ones of Latin and Chinese text, so that such a text is not walked through the boundary
 // finder, which costs more than the diff of it; any other unit leaves the question to the finder.
+// Written without a branch, so that a block of units is tested with vector instructions.
 constexpr bool alwaysOwnCluster(char16_t unit)
 {
-    return (unit < 0x0300 && unit != u'\r') || (unit >= 0x2010 && unit <= 0x2027) || (unit >= 0x3000 && unit <= 0x3029)
-        || (unit >= 0x3400 && unit <= 0x4DBF) || (unit >= 0x4E00 && unit <= 0x9FFF) || (unit >= 0xFF01 && unit <= 0xFF5E);
+    const auto within = [unit](char16_t first, char16_t last) { return char16_t(unit - first) <= char16_t(last - first); };
+    return (within(0x0000, 0x02FF) & (unit != u'\r')) | within(0x2010, 0x2027) | within(0x3000, 0x3029) | within(0x3400, 0x4DBF)
+        | within(0x4E00, 0x9FFF) | within(0xFF01, 0xFF5E);
+}
+
+// Whether alwaysOwnCluster() holds for every unit of the text: a whole text of Latin or Chinese
+// is tested before each cleaned diff, so a block of units at a time and only then an answer.
+bool allOwnClusters(View16 text)
+{
+    constexpr size_t kBlock = 16;
+    const char16_t* units = text.data();
+    size_t i = 0;
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        // Of the same width as a unit: GCC 12 vectorises no loop that gathers a bool.
+        unsigned short all = 1;
+        for (size_t k = 0; k < kBlock; ++k)
+            all &= static_cast<unsigned short>(alwaysOwnCluster(units[i + k]));
+        if (!all)
+            return false;
+    }
+    return std::all_of(text.begin() + std::ptrdiff_t(i), text.end(), alwaysOwnCluster);
 }
 
 // Moves every boundary between an equality and an edit that falls inside a grapheme cluster of
@@ -822,9 +842,7 @@ constexpr bool alwaysOwnCluster(char16_t unit)
 // clusters of that are handed back to the equalities.
 void keepGraphemesWhole(Ops16& diffs)
 {
-    const auto plain = [](const auto& op) {
-        return std::all_of(op.text.begin(), op.text.end(), [](char16_t unit) { return alwaysOwnCluster(unit); });
-    };
+    const auto plain = [](const auto& op) { return allOwnClusters(op.text); };
     if (std::all_of(diffs.begin(), diffs.end(), plain))
         return;
     Text16 left;
