@@ -1,10 +1,10 @@
 #include "tools/diff/diff_engine.h"
 
-#include <QHashFunctions>
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -209,11 +209,31 @@ struct LineSymbols {
     std::vector<View16> lines;
 };
 
-// Qt's string hash, which uses the processor's AES instructions where it has them, and equality as
-// one comparison of memory: the standard ones for char16_t views hash more slowly and compare unit
-// by unit, and a long text has tens of thousands of lines.
+// A line's hash: eight bytes at a time, each mixed in by a multiplication. Lines are hashed once
+// each, tens of thousands of them in a long text, and Qt's string hash (SipHash for the seed 0
+// that makes it repeatable) costs several times as much; the standard one for char16_t views too.
+// Equality is one comparison of memory, where the standard one compares unit by unit.
 struct LineHash {
-    size_t operator()(View16 line) const noexcept { return qHash(QStringView(line.data(), qsizetype(line.size()))); }
+    size_t operator()(View16 line) const noexcept
+    {
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+        size_t size = line.size() * sizeof(char16_t);
+        std::uint64_t hash = size;
+        const auto mix = [&](std::uint64_t word) {
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 32;
+        };
+        for (; size >= sizeof(std::uint64_t); bytes += sizeof(std::uint64_t), size -= sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes, sizeof word);
+            mix(word);
+        }
+        std::uint64_t rest = 0;
+        std::memcpy(&rest, bytes, size);
+        mix(rest);
+        return size_t(hash);
+    }
 };
 
 struct SameLine {
