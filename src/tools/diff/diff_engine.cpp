@@ -66,6 +66,14 @@ size_t commonSuffixLength(std::basic_string_view<Unit> a, std::basic_string_view
     return i;
 }
 
+// Whether two runs of units are the same, compared as memory: the standard comparison of views of
+// char16_t goes unit by unit, and the runs compared include whole equalities.
+template <class Unit>
+bool sameUnits(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Unit)) == 0);
+}
+
 // The first place in [first, last) that holds `unit`, or `last`: Qt's search of a string uses the
 // processor's vector instructions, the standard one for char16_t goes unit by unit.
 template <class Unit>
@@ -91,7 +99,7 @@ size_t commonOverlapLength(View16 a, View16 b)
     else if (lengthA < lengthB)
         b = b.substr(0, lengthA);
     const size_t n = std::min(lengthA, lengthB);
-    if (a == b)
+    if (sameUnits(a, b))
         return n;
     size_t best = 0;
     size_t length = 1;
@@ -100,7 +108,7 @@ size_t commonOverlapLength(View16 a, View16 b)
         if (found == View16::npos)
             return best;
         length += found;
-        if (found == 0 || a.substr(n - length) == b.substr(0, length)) {
+        if (found == 0 || sameUnits(a.substr(n - length), b.substr(0, length))) {
             best = length;
             ++length;
         }
@@ -184,12 +192,12 @@ void cleanupMerge(EngineOps<Unit>& diffs)
         Text& previous = out[p - 1].text;
         Text& edit = out[p].text;
         Text& next = out[p + 1].text;
-        if (edit.size() >= previous.size() && View(edit).substr(edit.size() - previous.size()) == View(previous)) {
+        if (edit.size() >= previous.size() && sameUnits(View(edit).substr(edit.size() - previous.size()), View(previous))) {
             edit = previous + edit.substr(0, edit.size() - previous.size());
             next = previous + next;
             out.erase(out.begin() + std::ptrdiff_t(p - 1));
             changes = true;
-        } else if (edit.size() >= next.size() && View(edit).substr(0, next.size()) == View(next)) {
+        } else if (edit.size() >= next.size() && sameUnits(View(edit).substr(0, next.size()), View(next))) {
             previous += next;
             edit = edit.substr(next.size()) + next;
             out.erase(out.begin() + std::ptrdiff_t(p + 1));
@@ -212,7 +220,6 @@ struct LineSymbols {
 // A line's hash: eight bytes at a time, each mixed in by a multiplication. Lines are hashed once
 // each, tens of thousands of them in a long text, and Qt's string hash (SipHash for the seed 0
 // that makes it repeatable) costs several times as much; the standard one for char16_t views too.
-// Equality is one comparison of memory, where the standard one compares unit by unit.
 struct LineHash {
     size_t operator()(View16 line) const noexcept
     {
@@ -237,10 +244,7 @@ struct LineHash {
 };
 
 struct SameLine {
-    bool operator()(View16 a, View16 b) const noexcept
-    {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-    }
+    bool operator()(View16 a, View16 b) const noexcept { return sameUnits(a, b); }
 };
 
 LineSymbols linesToSymbols(View16 left, View16 right)
@@ -298,7 +302,7 @@ public:
 
     Ops diff(View text1, View text2, bool checkLines)
     {
-        if (text1 == text2) {
+        if (sameUnits(text1, text2)) {
             if (text1.empty())
                 return {};
             return {{Kind::Equal, Text(text1)}};
@@ -669,7 +673,7 @@ void cleanupSemanticLossless(Ops16& diffs)
                     bestPosition = position;
                 }
             }
-            if (View16(equality1) != all.substr(0, bestPosition)) {
+            if (!sameUnits(View16(equality1), all.substr(0, bestPosition))) {
                 Text16 bestEquality1(all.substr(0, bestPosition));
                 Text16 bestEdit(all.substr(bestPosition, length));
                 Text16 bestEquality2(all.substr(bestPosition + length));
