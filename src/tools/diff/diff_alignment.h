@@ -9,8 +9,6 @@
 #include <QList>
 #include <QString>
 
-#include <memory>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -21,8 +19,7 @@ namespace ltt::diff {
 LTT_ENUM(DiffBlockType, added, removed, unchanged)
 
 // One code unit of a line, or an empty segment: a line's opener or a placeholder line of the
-// shorter side. Four bytes, so that a long text costs no string per unit and little memory: a
-// side holds one segment per unit of its text.
+// shorter side. Four bytes, so that a line costs no string per unit.
 class DiffSegment {
 public:
     [[nodiscard]] static constexpr DiffSegment unit(char16_t unit, DiffBlockType type) { return {unit, kHasUnit, type}; }
@@ -54,32 +51,39 @@ private:
     unsigned char m_type;
 };
 
-// The lines of one side, numbered from 1: the segments of all lines in one array in text order, and
-// where each line ends in it, so that a side of any length costs two allocations. A line without
-// any segment (line 1 of a text that begins with "\n") has an empty range. A copy shares the
-// arrays, which nothing changes once made: a result made on a worker thread reaches the views
-// without a copy.
+// The lines of one side, numbered from 1, as the side's text, the type of each stretch of it and
+// where each line ends in it: three arrays however long the text, and no more memory than the
+// text takes. A line's segments are made when asked for, one per unit: a "\n" is the opener of
+// the line it begins, a "\r" an ordinary unit. A line without any segment (line 1 of a text that
+// begins with "\n") has none; the lines past the side's own last one are placeholders. A copy
+// shares the arrays, which nothing changes once made, so a result made on a worker thread reaches
+// the views without a copy.
 class DiffLines {
 public:
-    // The given lines in order, line 1 first.
-    [[nodiscard]] static DiffLines fromLines(const std::vector<std::vector<DiffSegment>>& lines);
+    [[nodiscard]] int lineCount() const { return m_lineCount; }
+    [[nodiscard]] bool isEmpty() const { return m_lineCount == 0; }
+    // The segments of line `number` in text order, none for a number outside 1..lineCount().
+    [[nodiscard]] std::vector<DiffSegment> line(int number) const;
 
-    [[nodiscard]] int lineCount() const { return int(m_ends.size()); }
-    [[nodiscard]] bool isEmpty() const { return m_ends.isEmpty(); }
-    // The segments of line `number`, empty for a line without segments or a number outside
-    // 1..lineCount().
-    [[nodiscard]] std::span<const DiffSegment> line(int number) const;
-
-    friend bool operator==(const DiffLines& a, const DiffLines& b);
+    // The same text, types and lines.
+    friend bool operator==(const DiffLines&, const DiffLines&) = default;
 
 private:
     friend class DiffLinesWriter;
 
-    [[nodiscard]] std::span<const DiffSegment> segments() const;
+    struct Stretch {
+        qsizetype end; // it begins where the one before it ends
+        DiffBlockType type;
 
-    std::shared_ptr<const DiffSegment[]> m_segments;
-    // m_ends[n - 1]: the end of line n in m_segments; the line begins where line n - 1 ends.
+        friend bool operator==(const Stretch&, const Stretch&) = default;
+    };
+
+    QString m_text;
+    QList<Stretch> m_stretches;
+    // m_ends[n - 1]: the end of line n in m_text, for the lines of the text; the line begins where
+    // line n - 1 ends, with its opener.
     QList<qsizetype> m_ends;
+    int m_lineCount = 0;
 };
 
 struct DiffResult {
