@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <thread>
+#include <utility>
 
 namespace ltt::diff {
 
@@ -28,8 +29,8 @@ Lines plain(const DiffLines& lines)
 {
     Lines out;
     for (int n = 1; n <= lines.lineCount(); ++n) {
-        if (const auto segments = lines.line(n); !segments.empty())
-            out[n] = std::vector<DiffSegment>(segments.begin(), segments.end());
+        if (auto segments = lines.line(n); !segments.empty())
+            out[n] = std::move(segments);
     }
     return out;
 }

@@ -132,7 +132,7 @@ TEST(DiffEngineTest, halfMatchGivesUpAtTheDeadline)
 
 // A search for a text that almost recurs at every place costs the whole length of it there: a run
 // of "a" searched for a run of "a" that ends in another unit. Searched to the end, each pair costs
-// minutes; past the deadline the comparison gives up instead.
+// from half a minute to two in a debug build; past the deadline the comparison gives up instead.
 TEST(DiffEngineTest, searchesForACommonPartGiveUpPastTheDeadline)
 {
     constexpr qsizetype kLength = 300'000;
