@@ -160,7 +160,7 @@ void computeFileDiffWhole(benchmark::State& state)
     DiffResult result;
     for (auto _ : state) {
         result = computeFileDiff(leftInput(), rightInput());
-        benchmark::DoNotOptimize(result.leftLines.size());
+        benchmark::DoNotOptimize(result.leftLines.lineCount());
     }
     state.counters["lines"] = lastLineNumber(result.leftLines);
     if (lastLineNumber(result.leftLines) != std::max(leftInput().count(QLatin1Char('\n')), rightInput().count(QLatin1Char('\n'))) + 1)

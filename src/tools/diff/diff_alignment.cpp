@@ -1,111 +1,115 @@
 #include "tools/diff/diff_alignment.h"
 
+#include <QStringView>
+
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace ltt::diff {
 
-namespace {
-
-// Builds one side line by line: a line's segments are gathered in a buffer that keeps its room
-// from line to line, and enter the map as one list of the right size when the line ends, where
-// the map takes its new largest key at once. A "\n" opens a new line and is not stored; a "\r" is
-// an ordinary unit.
-class SideBuilder {
+// Builds one side from the equalities and the operations of its own kind: their texts joined, the
+// stretches of one type and the line breaks found in them. `sideText`, when given, is that text
+// already joined (the text the operations were made from), and is shared instead of copied.
+class DiffLinesWriter {
 public:
-    void append(const QString& text, DiffBlockType type)
+    DiffLinesWriter(const DiffOperations& operations, DiffOperation::Kind own, DiffBlockType ownType, const QString* sideText)
     {
-        const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-        const qsizetype size = text.size();
-        for (qsizetype start = 0; start < size;) {
-            if (units[start] == u'\n') {
-                endLine();
-                ++m_number;
-                m_line.push_back(DiffSegment::opener());
-                m_open = true;
-                ++start;
-                continue;
-            }
-            const qsizetype found = text.indexOf(QLatin1Char('\n'), start);
-            const qsizetype end = found < 0 ? size : found;
-            // A piece of one line at a time, so the loop that fills it does nothing else.
-            const std::size_t needed = m_line.size() + std::size_t(end - start);
-            if (needed > m_line.capacity())
-                m_line.reserve(std::max(needed, 2 * m_line.capacity()));
-            for (qsizetype i = start; i < end; ++i)
-                m_line.push_back(DiffSegment::unit(units[i], type));
-            m_open = true;
-            start = end;
+        const auto isOwn = [own](const DiffOperation& op) { return op.kind == DiffOperation::Kind::Equal || op.kind == own; };
+        qsizetype size = 0;
+        for (const auto& op : operations)
+            size += isOwn(op) ? op.text.size() : 0;
+        if (sideText) {
+            Q_ASSERT(sideText->size() == size);
+            m_lines.m_text = *sideText;
+        } else {
+            m_lines.m_text.reserve(size);
         }
+        qsizetype offset = 0;
+        for (const auto& op : operations) {
+            if (!isOwn(op))
+                continue;
+            const QStringView text(op.text);
+            for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+                m_lines.m_ends.append(offset + at);
+            if (!sideText)
+                m_lines.m_text.append(op.text);
+            offset += text.size();
+            const DiffBlockType type = op.kind == DiffOperation::Kind::Equal ? DiffBlockType::unchanged : ownType;
+            if (!m_lines.m_stretches.isEmpty() && m_lines.m_stretches.back().type == type)
+                m_lines.m_stretches.back().end = offset;
+            else
+                m_lines.m_stretches.append({offset, type});
+        }
+        // A text that is not empty has one line more than it has line breaks.
+        if (size > 0)
+            m_lines.m_ends.append(size);
+        m_lines.m_lineCount = int(m_lines.m_ends.size());
     }
 
-    [[nodiscard]] DiffLines finish()
+    [[nodiscard]] int lineCount() const { return m_lines.m_lineCount; }
+
+    // Placeholder lines past the side's own last one until it has `lineCount` lines.
+    [[nodiscard]] DiffLines finish(int lineCount)
     {
-        endLine();
+        m_lines.m_lineCount = std::max(m_lines.m_lineCount, lineCount);
         return std::move(m_lines);
     }
 
 private:
-    void endLine()
-    {
-        if (!m_open)
-            return;
-        m_lines.insert(m_lines.cend(), m_number, QList<DiffSegment>(m_line.cbegin(), m_line.cend()));
-        m_line.clear();
-        m_open = false;
-    }
-
     DiffLines m_lines;
-    std::vector<DiffSegment> m_line;
-    int m_number = 1;
-    bool m_open = false; // the line m_number has a segment (a text may begin with "\n")
 };
 
-// The lines of one side: the equalities and the operations of `own` kind.
-DiffLines sideOf(const DiffOperations& operations, DiffOperation::Kind own, DiffBlockType ownType)
+std::vector<DiffSegment> DiffLines::line(int number) const
 {
-    SideBuilder side;
-    for (const auto& op : operations) {
-        if (op.kind == DiffOperation::Kind::Equal)
-            side.append(op.text, DiffBlockType::unchanged);
-        else if (op.kind == own)
-            side.append(op.text, ownType);
+    std::vector<DiffSegment> segments;
+    if (number < 1 || number > m_lineCount)
+        return segments;
+    if (number > m_ends.size()) {
+        segments.push_back(DiffSegment::placeholder());
+        return segments;
     }
-    return side.finish();
+    const qsizetype begin = number == 1 ? 0 : m_ends[number - 2];
+    const qsizetype end = m_ends[number - 1];
+    segments.reserve(std::size_t(end - begin));
+    auto stretch = std::upper_bound(m_stretches.cbegin(), m_stretches.cend(), begin,
+                                    [](qsizetype at, const Stretch& s) { return at < s.end; });
+    for (qsizetype at = begin; at < end; ++at) {
+        while (stretch->end <= at)
+            ++stretch;
+        const char16_t unit = m_text.constData()[at].unicode();
+        segments.push_back(unit == u'\n' ? DiffSegment::opener() : DiffSegment::unit(unit, stretch->type));
+    }
+    return segments;
 }
 
-void fillWithPlaceholders(DiffLines& lines, int upTo)
+int lastLineNumber(const DiffLines& lines)
 {
-    for (int n = lastLineNumber(lines) + 1; n <= upTo; ++n)
-        lines.insert(lines.cend(), n, QList<DiffSegment> {DiffSegment::placeholder()});
+    return lines.lineCount();
+}
+
+namespace {
+
+std::pair<DiffLines, DiffLines> alignSides(const DiffOperations& operations, const QString* left, const QString* right)
+{
+    DiffLinesWriter leftSide(operations, DiffOperation::Kind::Delete, DiffBlockType::removed, left);
+    DiffLinesWriter rightSide(operations, DiffOperation::Kind::Insert, DiffBlockType::added, right);
+    const int lines = std::max(leftSide.lineCount(), rightSide.lineCount());
+    return {leftSide.finish(lines), rightSide.finish(lines)};
 }
 
 } // namespace
 
-int lastLineNumber(const DiffLines& lines)
-{
-    return lines.isEmpty() ? 0 : lines.lastKey();
-}
-
 std::pair<DiffLines, DiffLines> alignDiffLines(const DiffOperations& operations)
 {
-    DiffLines left = sideOf(operations, DiffOperation::Kind::Delete, DiffBlockType::removed);
-    DiffLines right = sideOf(operations, DiffOperation::Kind::Insert, DiffBlockType::added);
-    const int leftLast = lastLineNumber(left);
-    const int rightLast = lastLineNumber(right);
-    if (leftLast < rightLast)
-        fillWithPlaceholders(left, rightLast);
-    else if (rightLast < leftLast)
-        fillWithPlaceholders(right, leftLast);
-    return {std::move(left), std::move(right)};
+    return alignSides(operations, nullptr, nullptr);
 }
 
 DiffResult computeFileDiff(const QString& left, const QString& right, std::stop_token stop)
 {
     if (left.isEmpty() && right.isEmpty())
         return {};
-    auto [leftLines, rightLines] = alignDiffLines(DiffEngine::shared().cleanedDiff(left, right, std::move(stop)));
+    // The engine's operations rebuild both texts, so each side shares its text with the caller's.
+    auto [leftLines, rightLines] = alignSides(DiffEngine::shared().cleanedDiff(left, right, std::move(stop)), &left, &right);
     return {std::move(leftLines), std::move(rightLines)};
 }
 

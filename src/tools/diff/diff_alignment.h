@@ -1,16 +1,16 @@
 #pragma once
 
-// The character diff of two texts laid out for the side-by-side view: two maps from line number
-// to the segments of that line, one segment per UTF-16 code unit.
+// The character diff of two texts laid out for the side-by-side view: each side's lines with the
+// segments of each line, one segment per UTF-16 code unit.
 
 #include "models/enum_codec.h"
 #include "tools/diff/diff_engine.h"
 
 #include <QList>
-#include <QMap>
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 namespace ltt::diff {
 
@@ -19,42 +19,73 @@ namespace ltt::diff {
 LTT_ENUM(DiffBlockType, added, removed, unchanged)
 
 // One code unit of a line, or an empty segment: a line's opener or a placeholder line of the
-// shorter side. Eight bytes, so that a long text costs no string per unit.
+// shorter side. Four bytes, so that a line costs no string per unit.
 class DiffSegment {
 public:
-    [[nodiscard]] static DiffSegment unit(char16_t unit, DiffBlockType type) { return {unit, true, false, type}; }
-    [[nodiscard]] static DiffSegment opener() { return {0, false, false, DiffBlockType::unchanged}; }
-    [[nodiscard]] static DiffSegment placeholder() { return {0, false, true, DiffBlockType::unchanged}; }
+    [[nodiscard]] static constexpr DiffSegment unit(char16_t unit, DiffBlockType type) { return {unit, kHasUnit, type}; }
+    [[nodiscard]] static constexpr DiffSegment opener() { return {0, 0, DiffBlockType::unchanged}; }
+    [[nodiscard]] static constexpr DiffSegment placeholder() { return {0, kIsPlaceholder, DiffBlockType::unchanged}; }
 
     // The unit as text, or "" for an opener or a placeholder.
-    [[nodiscard]] QString text() const { return m_hasUnit ? QString(QChar(m_unit)) : QString(); }
-    [[nodiscard]] bool isEmpty() const { return !m_hasUnit; }
+    [[nodiscard]] QString text() const { return isEmpty() ? QString() : QString(QChar(m_unit)); }
+    [[nodiscard]] bool isEmpty() const { return (m_flags & kHasUnit) == 0; }
     [[nodiscard]] char16_t codeUnit() const { return m_unit; }
-    [[nodiscard]] bool isPlaceholder() const { return m_isPlaceholder; }
-    [[nodiscard]] DiffBlockType type() const { return m_type; }
+    [[nodiscard]] bool isPlaceholder() const { return (m_flags & kIsPlaceholder) != 0; }
+    [[nodiscard]] DiffBlockType type() const { return DiffBlockType(m_type); }
 
     friend bool operator==(const DiffSegment&, const DiffSegment&) = default;
 
 private:
-    DiffSegment(char16_t unit, bool hasUnit, bool isPlaceholder, DiffBlockType type)
+    static constexpr unsigned char kHasUnit = 1;
+    static constexpr unsigned char kIsPlaceholder = 2;
+
+    constexpr DiffSegment(char16_t unit, unsigned char flags, DiffBlockType type)
         : m_unit(unit)
-        , m_hasUnit(hasUnit)
-        , m_isPlaceholder(isPlaceholder)
-        , m_type(type)
+        , m_flags(flags)
+        , m_type(static_cast<unsigned char>(type))
     {
     }
 
     char16_t m_unit;
-    bool m_hasUnit;
-    bool m_isPlaceholder;
-    DiffBlockType m_type;
+    unsigned char m_flags;
+    unsigned char m_type;
 };
 
-// Line number, from 1, to the segments of that line in text order. A number that is not a key has
-// no segment at all (line 1 of a text that begins with "\n").
-using DiffLines = QMap<int, QList<DiffSegment>>;
+// The lines of one side, numbered from 1, as the side's text, the type of each stretch of it and
+// where each line ends in it: three arrays however long the text, and no more memory than the
+// text takes. A line's segments are made when asked for, one per unit: a "\n" is the opener of
+// the line it begins, a "\r" an ordinary unit. A line without any segment (line 1 of a text that
+// begins with "\n") has none; the lines past the side's own last one are placeholders. A copy
+// shares the arrays, which nothing changes once made, so a result made on a worker thread reaches
+// the views without a copy.
+class DiffLines {
+public:
+    [[nodiscard]] int lineCount() const { return m_lineCount; }
+    [[nodiscard]] bool isEmpty() const { return m_lineCount == 0; }
+    // The segments of line `number` in text order, none for a number outside 1..lineCount().
+    [[nodiscard]] std::vector<DiffSegment> line(int number) const;
 
-// Implicitly shared, so a result made on a worker thread is handed to the view without a copy.
+    // The same text, types and lines.
+    friend bool operator==(const DiffLines&, const DiffLines&) = default;
+
+private:
+    friend class DiffLinesWriter;
+
+    struct Stretch {
+        qsizetype end; // it begins where the one before it ends
+        DiffBlockType type;
+
+        friend bool operator==(const Stretch&, const Stretch&) = default;
+    };
+
+    QString m_text;
+    QList<Stretch> m_stretches;
+    // m_ends[n - 1]: the end of line n in m_text, for the lines of the text; the line begins where
+    // line n - 1 ends, with its opener.
+    QList<qsizetype> m_ends;
+    int m_lineCount = 0;
+};
+
 struct DiffResult {
     DiffLines leftLines;
     DiffLines rightLines;

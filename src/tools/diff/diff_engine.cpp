@@ -1,8 +1,11 @@
 #include "tools/diff/diff_engine.h"
 
+#include <QStringView>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -63,6 +66,27 @@ size_t commonSuffixLength(std::basic_string_view<Unit> a, std::basic_string_view
     return i;
 }
 
+// Whether two runs of units are the same, compared as memory: the standard comparison of views of
+// char16_t goes unit by unit, and the runs compared include whole equalities.
+template <class Unit>
+bool sameUnits(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Unit)) == 0);
+}
+
+// The first place in [first, last) that holds `unit`, or `last`: Qt's search of a string uses the
+// processor's vector instructions, the standard one for char16_t goes unit by unit.
+template <class Unit>
+const Unit* findUnit(const Unit* first, const Unit* last, Unit unit)
+{
+    if constexpr (std::is_same_v<Unit, char16_t>) {
+        const qsizetype at = QStringView(first, last - first).indexOf(QChar(unit));
+        return at < 0 ? last : first + at;
+    } else {
+        return std::find(first, last, unit);
+    }
+}
+
 // The longest suffix of `a` that is a prefix of `b`.
 size_t commonOverlapLength(View16 a, View16 b)
 {
@@ -75,7 +99,7 @@ size_t commonOverlapLength(View16 a, View16 b)
     else if (lengthA < lengthB)
         b = b.substr(0, lengthA);
     const size_t n = std::min(lengthA, lengthB);
-    if (a == b)
+    if (sameUnits(a, b))
         return n;
     size_t best = 0;
     size_t length = 1;
@@ -84,7 +108,7 @@ size_t commonOverlapLength(View16 a, View16 b)
         if (found == View16::npos)
             return best;
         length += found;
-        if (found == 0 || a.substr(n - length) == b.substr(0, length)) {
+        if (found == 0 || sameUnits(a.substr(n - length), b.substr(0, length))) {
             best = length;
             ++length;
         }
@@ -168,12 +192,12 @@ void cleanupMerge(EngineOps<Unit>& diffs)
         Text& previous = out[p - 1].text;
         Text& edit = out[p].text;
         Text& next = out[p + 1].text;
-        if (edit.size() >= previous.size() && View(edit).substr(edit.size() - previous.size()) == View(previous)) {
+        if (edit.size() >= previous.size() && sameUnits(View(edit).substr(edit.size() - previous.size()), View(previous))) {
             edit = previous + edit.substr(0, edit.size() - previous.size());
             next = previous + next;
             out.erase(out.begin() + std::ptrdiff_t(p - 1));
             changes = true;
-        } else if (edit.size() >= next.size() && View(edit).substr(0, next.size()) == View(next)) {
+        } else if (edit.size() >= next.size() && sameUnits(View(edit).substr(0, next.size()), View(next))) {
             previous += next;
             edit = edit.substr(next.size()) + next;
             out.erase(out.begin() + std::ptrdiff_t(p + 1));
@@ -193,18 +217,48 @@ struct LineSymbols {
     std::vector<View16> lines;
 };
 
+// A line's hash: eight bytes at a time, each mixed in by a multiplication. Lines are hashed once
+// each, tens of thousands of them in a long text, and Qt's string hash (SipHash for the seed 0
+// that makes it repeatable) costs several times as much; the standard one for char16_t views too.
+struct LineHash {
+    size_t operator()(View16 line) const noexcept
+    {
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+        size_t size = line.size() * sizeof(char16_t);
+        std::uint64_t hash = size;
+        const auto mix = [&](std::uint64_t word) {
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 32;
+        };
+        for (; size >= sizeof(std::uint64_t); bytes += sizeof(std::uint64_t), size -= sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes, sizeof word);
+            mix(word);
+        }
+        std::uint64_t rest = 0;
+        std::memcpy(&rest, bytes, size);
+        mix(rest);
+        return size_t(hash);
+    }
+};
+
+struct SameLine {
+    bool operator()(View16 a, View16 b) const noexcept { return sameUnits(a, b); }
+};
+
 LineSymbols linesToSymbols(View16 left, View16 right)
 {
     LineSymbols symbols;
     symbols.lines.emplace_back();
-    std::unordered_map<View16, char32_t> numbers;
+    std::unordered_map<View16, char32_t, LineHash, SameLine> numbers;
     const auto encode = [&](View16 text) {
         std::u32string out;
+        const QStringView units(text.data(), qsizetype(text.size()));
         size_t lineStart = 0;
         while (lineStart < text.size()) {
-            size_t lineEnd = text.find(u'\n', lineStart);
-            if (lineEnd == View16::npos)
-                lineEnd = text.size() - 1;
+            const qsizetype found = units.indexOf(u'\n', qsizetype(lineStart));
+            const size_t lineEnd = found < 0 ? text.size() - 1 : size_t(found);
             const View16 line = text.substr(lineStart, lineEnd + 1 - lineStart);
             const auto [it, added] = numbers.try_emplace(line, char32_t(symbols.lines.size()));
             if (added)
@@ -248,7 +302,7 @@ public:
 
     Ops diff(View text1, View text2, bool checkLines)
     {
-        if (text1 == text2) {
+        if (sameUnits(text1, text2)) {
             if (text1.empty())
                 return {};
             return {{Kind::Equal, Text(text1)}};
@@ -282,7 +336,10 @@ private:
         const bool leftLonger = text1.size() > text2.size();
         const View longText = leftLonger ? text1 : text2;
         const View shortText = leftLonger ? text2 : text1;
-        if (const size_t i = longText.find(shortText); i != View::npos) {
+        const std::optional<size_t> contained = findUntilDeadline(longText, shortText);
+        if (!contained) // out of time, given up whole as the bisection does
+            return {{Kind::Delete, Text(text1)}, {Kind::Insert, Text(text2)}};
+        if (const size_t i = *contained; i != View::npos) {
             const Kind outer = leftLonger ? Kind::Delete : Kind::Insert;
             return {{outer, Text(longText.substr(0, i))},
                     {Kind::Equal, Text(shortText)},
@@ -327,12 +384,14 @@ private:
             const View seed = longText.substr(i, longText.size() / 4);
             HalfMatch best;
             size_t bestLength = 0;
-            for (size_t j = shortText.find(seed); j != View::npos; j = shortText.find(seed, j + 1)) {
+            std::optional<size_t> found = findUntilDeadline(shortText, seed);
+            for (; found && *found != View::npos; found = findUntilDeadline(shortText, seed, *found + 1)) {
                 if (m_call.expired()) {
                     m_call.deadlineReached = true;
                     gaveUp = true;
                     return std::nullopt;
                 }
+                const size_t j = *found;
                 const size_t prefix = commonPrefixLength(longText.substr(i), shortText.substr(j));
                 const size_t suffix = commonSuffixLength(longText.substr(0, i), shortText.substr(0, j));
                 if (bestLength < suffix + prefix) {
@@ -340,6 +399,10 @@ private:
                     best = {longText.substr(0, i - suffix), longText.substr(i + prefix), shortText.substr(0, j - suffix),
                             shortText.substr(j + prefix), shortText.substr(j - suffix, suffix + prefix)};
                 }
+            }
+            if (!found) {
+                gaveUp = true;
+                return std::nullopt;
             }
             if (bestLength * 2 >= longText.size())
                 return best;
@@ -361,6 +424,36 @@ private:
         if (leftLonger)
             return match;
         return HalfMatch {match.text2Before, match.text2After, match.text1Before, match.text1After, match.common};
+    }
+
+    // text.find(pattern, from), or nothing once the deadline has passed. Where the pattern almost
+    // recurs at every place (a run of one unit searched for a run that ends in another) the search
+    // costs the pattern's length at each, so the clock is read after every so many units compared.
+    std::optional<size_t> findUntilDeadline(View text, View pattern, size_t from = 0) const
+    {
+        if (pattern.empty())
+            return from <= text.size() ? from : View::npos;
+        if (pattern.size() > text.size() || from > text.size() - pattern.size())
+            return View::npos;
+        constexpr size_t kUnitsBetweenClockReads = 1 << 16;
+        const Unit* const begin = text.data();
+        // One past the last place where the pattern still fits.
+        const Unit* const end = begin + (text.size() - pattern.size() + 1);
+        size_t work = 0;
+        for (const Unit* at = findUnit(begin + from, end, pattern.front()); at != end; at = findUnit(at + 1, end, pattern.front())) {
+            const size_t same = commonPrefixLength(View(at, pattern.size()), pattern);
+            if (same == pattern.size())
+                return size_t(at - begin);
+            work += same + 1;
+            if (work >= kUnitsBetweenClockReads) {
+                work = 0;
+                if (m_call.expired()) {
+                    m_call.deadlineReached = true;
+                    return std::nullopt;
+                }
+            }
+        }
+        return View::npos;
     }
 
     // Myers' middle snake: the forward and the reverse path grow one edit at a time until they
@@ -580,7 +673,7 @@ void cleanupSemanticLossless(Ops16& diffs)
                     bestPosition = position;
                 }
             }
-            if (View16(equality1) != all.substr(0, bestPosition)) {
+            if (!sameUnits(View16(equality1), all.substr(0, bestPosition))) {
                 Text16 bestEquality1(all.substr(0, bestPosition));
                 Text16 bestEdit(all.substr(bestPosition, length));
                 Text16 bestEquality2(all.substr(bestPosition + length));
@@ -739,10 +832,30 @@ std::vector<bool> graphemeBoundaries(const Text16& text)
 // extending or spacing mark, nor a prepended or Hangul jamo or syllable). The ranges are the
 // common ones of Latin and Chinese text, so that such a text is not walked through the boundary
 // finder, which costs more than the diff of it; any other unit leaves the question to the finder.
+// Written without a branch, so that a block of units is tested with vector instructions.
 constexpr bool alwaysOwnCluster(char16_t unit)
 {
-    return (unit < 0x0300 && unit != u'\r') || (unit >= 0x2010 && unit <= 0x2027) || (unit >= 0x3000 && unit <= 0x3029)
-        || (unit >= 0x3400 && unit <= 0x4DBF) || (unit >= 0x4E00 && unit <= 0x9FFF) || (unit >= 0xFF01 && unit <= 0xFF5E);
+    const auto within = [unit](char16_t first, char16_t last) { return char16_t(unit - first) <= char16_t(last - first); };
+    return (within(0x0000, 0x02FF) & (unit != u'\r')) | within(0x2010, 0x2027) | within(0x3000, 0x3029) | within(0x3400, 0x4DBF)
+        | within(0x4E00, 0x9FFF) | within(0xFF01, 0xFF5E);
+}
+
+// Whether alwaysOwnCluster() holds for every unit of the text: a whole text of Latin or Chinese
+// is tested before each cleaned diff, so a block of units at a time and only then an answer.
+bool allOwnClusters(View16 text)
+{
+    constexpr size_t kBlock = 16;
+    const char16_t* units = text.data();
+    size_t i = 0;
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        // Of the same width as a unit: GCC 12 vectorises no loop that gathers a bool.
+        unsigned short all = 1;
+        for (size_t k = 0; k < kBlock; ++k)
+            all &= static_cast<unsigned short>(alwaysOwnCluster(units[i + k]));
+        if (!all)
+            return false;
+    }
+    return std::all_of(text.begin() + std::ptrdiff_t(i), text.end(), alwaysOwnCluster);
 }
 
 // Moves every boundary between an equality and an edit that falls inside a grapheme cluster of
@@ -753,9 +866,7 @@ constexpr bool alwaysOwnCluster(char16_t unit)
 // clusters of that are handed back to the equalities.
 void keepGraphemesWhole(Ops16& diffs)
 {
-    const auto plain = [](const auto& op) {
-        return std::all_of(op.text.begin(), op.text.end(), [](char16_t unit) { return alwaysOwnCluster(unit); });
-    };
+    const auto plain = [](const auto& op) { return allOwnClusters(op.text); };
     if (std::all_of(diffs.begin(), diffs.end(), plain))
         return;
     Text16 left;

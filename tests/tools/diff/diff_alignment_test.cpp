@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <thread>
+#include <utility>
 
 namespace ltt::diff {
 
@@ -23,11 +24,14 @@ namespace {
 
 using Lines = std::map<int, std::vector<DiffSegment>>;
 
+// The lines that have segments.
 Lines plain(const DiffLines& lines)
 {
     Lines out;
-    for (auto it = lines.begin(); it != lines.end(); ++it)
-        out[it.key()] = std::vector<DiffSegment>(it.value().begin(), it.value().end());
+    for (int n = 1; n <= lines.lineCount(); ++n) {
+        if (auto segments = lines.line(n); !segments.empty())
+            out[n] = std::move(segments);
+    }
     return out;
 }
 
@@ -85,7 +89,7 @@ TEST(DiffAlignmentTest, computeFileDiffAlignsLinesByNumberAndFillsOnlyTheShorter
         EXPECT_EQ(plain(result.leftLines), row.leftLines) << row.name;
         EXPECT_EQ(plain(result.rightLines), row.rightLines) << row.name;
     }
-    EXPECT_EQ(computeFileDiff(QStringLiteral("😀"), QStringLiteral("😀")).leftLines.value(1).size(), 2);
+    EXPECT_EQ(computeFileDiff(QStringLiteral("😀"), QStringLiteral("😀")).leftLines.line(1).size(), 2u);
 }
 
 // One engine serves every thread at once: it holds no state that a diff changes.
@@ -113,8 +117,8 @@ QString sideText(const DiffLines& lines)
 {
     QStringList out;
     for (int n = 1; n <= lastLineNumber(lines); ++n) {
-        const QList<DiffSegment> segments = lines.value(n);
-        if (!segments.isEmpty() && segments.front().isPlaceholder())
+        const auto segments = lines.line(n);
+        if (!segments.empty() && segments.front().isPlaceholder())
             break;
         QString text;
         for (const DiffSegment& segment : segments)
@@ -143,8 +147,8 @@ TEST(DiffAlignmentTest, bothSidesReadBackAsTheirTextsAndEndAtTheSameLine)
         ASSERT_EQ(sideText(result.rightLines), right) << "round " << round;
         ASSERT_EQ(lastLineNumber(result.leftLines), lastLineNumber(result.rightLines)) << "round " << round;
         if (left == right) {
-            for (const auto& segments : result.leftLines)
-                for (const DiffSegment& segment : segments)
+            for (int n = 1; n <= result.leftLines.lineCount(); ++n)
+                for (const DiffSegment& segment : result.leftLines.line(n))
                     ASSERT_TRUE(segment.type() == unchanged && !segment.isPlaceholder());
         }
     }

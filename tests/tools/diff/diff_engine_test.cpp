@@ -130,6 +130,44 @@ TEST(DiffEngineTest, halfMatchGivesUpAtTheDeadline)
     EXPECT_EQ(rightText(ops), right);
 }
 
+// A search for a text that almost recurs at every place costs the whole length of it there: a run
+// of "a" searched for a run of "a" that ends in another unit. Searched to the end, each pair costs
+// from half a minute to two in a debug build; past the deadline the comparison gives up instead.
+TEST(DiffEngineTest, searchesForACommonPartGiveUpPastTheDeadline)
+{
+    constexpr qsizetype kLength = 300'000;
+    const QString shorter = QLatin1Char('c') + QString(kLength / 2, QLatin1Char('a')) + QLatin1Char('d');
+    // Half-match seeds its search with a quarter of the longer text from its first quarter and from
+    // its middle: each such quarter here is a run of "a" ending in "b". The shorter text's first
+    // unit is not in the longer one, so the search for the whole shorter text is short.
+    QString seeded = QLatin1Char('e') + QString(kLength - 2, QLatin1Char('a')) + QLatin1Char('f');
+    seeded[(kLength + 3) / 4 + kLength / 4 - 1] = QLatin1Char('b');
+    seeded[(kLength + 1) / 2 + kLength / 4 - 1] = QLatin1Char('b');
+    // Here the search for the whole shorter text, which runs before half-match, is the long one.
+    const QString containing = QLatin1Char('b') + QString(kLength, QLatin1Char('a')) + QLatin1Char('c');
+    const QString containingShorter = QString(kLength / 2, QLatin1Char('a')) + QLatin1Char('d');
+    const struct {
+        const char* name;
+        QString left;
+        QString right;
+    } rows[] = {
+        {"half-match seeds", seeded, shorter},
+        {"shorter text inside the longer", containing, containingShorter},
+    };
+    for (const auto& row : rows) {
+        bool deadlineReached = false;
+        QElapsedTimer clock;
+        clock.start();
+        const DiffOperations ops = DiffEngine::shared().diffUntil(row.left, row.right, LinePrePass::Off,
+                                                                  DiffEngine::Clock::now() - std::chrono::seconds(1), &deadlineReached);
+        // Generous: what is measured is that the search stops, not how fast the rest runs.
+        EXPECT_LT(clock.elapsed(), 5000) << row.name;
+        EXPECT_TRUE(deadlineReached) << row.name;
+        EXPECT_EQ(leftText(ops), row.left) << row.name;
+        EXPECT_EQ(rightText(ops), row.right) << row.name;
+    }
+}
+
 TEST(DiffEngineTest, linePrePassRunsOnlyWhenBothTextsExceedOneHundredUnits)
 {
     // The character diff deletes the last of the three b's; the pre-pass re-diffs the changed

@@ -24,10 +24,8 @@ DiffFileInfo file(const QString& name, const QString& content)
 // A result that names the texts it was made from, so a test can tell two results apart.
 DiffResult tagged(const QString& left, const QString& right)
 {
-    DiffResult result;
-    result.leftLines[1] = {DiffSegment::unit(left.at(0).unicode(), DiffBlockType::removed)};
-    result.rightLines[1] = {DiffSegment::unit(right.at(0).unicode(), DiffBlockType::added)};
-    return result;
+    auto [leftLines, rightLines] = alignDiffLines({{DiffOperation::Kind::Delete, left.first(1)}, {DiffOperation::Kind::Insert, right.first(1)}});
+    return {std::move(leftLines), std::move(rightLines)};
 }
 
 TEST(FileComparisonController, bothFilesChosenCompareAfterTheNextFrameAndEmptyingASlotKeepsTheResult)

@@ -163,11 +163,8 @@ QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& 
 
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    auto line = lines.cbegin();
     for (int number = 1; number <= rows; ++number) {
-        while (line != lines.cend() && line.key() < number)
-            ++line;
-        const DiffRow row = diffRow(line != lines.cend() && line.key() == number ? &line.value() : nullptr);
+        const DiffRow row = diffRow(lines.line(number));
         const QTextBlockFormat& blockFormat = row.isBand ? QTextBlockFormat() : rowFormats[std::size_t(row.leadType)];
         if (number == 1)
             cursor.setBlockFormat(blockFormat);

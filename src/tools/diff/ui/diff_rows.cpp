@@ -2,10 +2,10 @@
 
 namespace ltt::diff {
 
-QList<DiffRun> diffLineRuns(const QList<DiffSegment>& segments)
+QList<DiffRun> diffLineRuns(std::span<const DiffSegment> segments)
 {
     QList<DiffRun> runs;
-    if (segments.isEmpty())
+    if (segments.empty())
         return runs;
     DiffBlockType current = segments.front().type();
     QString buffer;
@@ -23,11 +23,11 @@ QList<DiffRun> diffLineRuns(const QList<DiffSegment>& segments)
     return runs;
 }
 
-DiffRow diffRow(const QList<DiffSegment>* segments)
+DiffRow diffRow(std::span<const DiffSegment> segments)
 {
-    if (!segments || segments->isEmpty() || segments->front().isPlaceholder())
+    if (segments.empty() || segments.front().isPlaceholder())
         return {};
-    return {false, segments->front().type(), diffLineRuns(*segments)};
+    return {false, segments.front().type(), diffLineRuns(segments)};
 }
 
 } // namespace ltt::diff

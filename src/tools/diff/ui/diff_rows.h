@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <span>
+
 namespace ltt::diff {
 
 struct DiffRun {
@@ -19,7 +21,7 @@ struct DiffRun {
 
 // The line's text as runs: a run ends only where the type changes on a unit that has text, so an
 // opener never makes a run of its own; one run per stretch, never one per unit.
-[[nodiscard]] QList<DiffRun> diffLineRuns(const QList<DiffSegment>& segments);
+[[nodiscard]] QList<DiffRun> diffLineRuns(std::span<const DiffSegment> segments);
 
 struct DiffRow {
     // A missing line, an empty one or a placeholder of the shorter side: no number, no text.
@@ -31,7 +33,7 @@ struct DiffRow {
     friend bool operator==(const DiffRow&, const DiffRow&) = default;
 };
 
-// `segments` is null when the side has no such line number.
-[[nodiscard]] DiffRow diffRow(const QList<DiffSegment>* segments);
+// `segments` is empty when the side has no such line number.
+[[nodiscard]] DiffRow diffRow(std::span<const DiffSegment> segments);
 
 } // namespace ltt::diff

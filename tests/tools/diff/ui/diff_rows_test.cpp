@@ -28,8 +28,7 @@ QList<DiffSegment> units(const char* text, DiffBlockType type)
 
 DiffRow rowOf(const DiffLines& lines, int number)
 {
-    const auto it = lines.constFind(number);
-    return diffRow(it == lines.cend() ? nullptr : &it.value());
+    return diffRow(lines.line(number));
 }
 
 TEST(DiffRowsTest, runsCloseWhereTheTypeChangesAndOpenersAddNothing)
