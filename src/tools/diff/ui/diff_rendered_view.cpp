@@ -121,6 +121,11 @@ QTextDocument* makeRenderedDocument(const QString& markdown, bool dark, const QF
                      .arg(palette.blue.name(), palette.secondaryText.name()));
     html.replace(QStringLiteral("</blockquote>"), QStringLiteral("</td></tr></table>"));
     document->setHtml(html);
+    // The text engine makes its layout when first asked for it, and one made for a document
+    // without a page width lays out a first stretch unwrapped, on the UI thread when the view
+    // asks. Made here without a width, it waits for the view's.
+    document->setPageSize(QSizeF(0, 0));
+    (void)document->documentLayout();
     document->moveToThread(target);
     return document;
 }
