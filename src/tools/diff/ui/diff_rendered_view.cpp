@@ -8,6 +8,7 @@
 #include "settings/url_opener.h"
 #include "tools/diff/ui/comparison_palette.h"
 #include "tools/diff/ui/diff_compare_metrics.h"
+#include "tools/diff/ui/text_layout_pacer.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -178,6 +179,7 @@ RenderedTextPane::RenderedTextPane(const QString& markdown, bool dark, QWidget* 
         QTextDocument* document = m_build.result();
         document->setParent(this);
         setDocument(document);
+        new TextLayoutPacer(document);
         m_building = false;
         updateGeometry();
         Q_EMIT documentShown();
