@@ -1,5 +1,7 @@
 // Two files of 10 000 lines compared on the comparison page, then switched into rendered mode as
-// a user does with the header's toggle: the flow ends when both panes show their documents.
+// a user does with the header's toggle: the flow ends when both panes show their documents and
+// have laid them out to their last lines, since the text engine lays out what is out of sight
+// after the first paint.
 
 #include "stall_table.h"
 
@@ -9,7 +11,11 @@
 #include "tools/diff/ui/diff_rendered_view.h"
 #include "tools/diff/ui/file_comparison_page.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <memory>
 #include <vector>
@@ -58,6 +64,8 @@ TEST(UiStalls, compareTwoTenThousandLineFilesInRenderedMode)
     ASSERT_TRUE(test::spinUntil([&] { return qobject_cast<diff::DiffCompareView*>(page->currentView()) != nullptr; }, 120'000))
         << "the comparison never showed";
     ASSERT_NE(page->viewToggle(), nullptr);
+    QElapsedTimer sinceToggle;
+    sinceToggle.start();
     QTest::mouseClick(page->viewToggle(), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return qobject_cast<diff::DiffRenderedView*>(page->currentView()) != nullptr; }, 60'000))
         << "the rendered view never showed";
@@ -86,7 +94,21 @@ TEST(UiStalls, compareTwoTenThousandLineFilesInRenderedMode)
         },
         180'000))
         << "the panes never showed their documents";
+    const qint64 shownMs = sinceToggle.elapsed();
+    // The text engine lays a document out from the top down: its last block is laid out last.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            for (diff::RenderedTextPane* pane : {rendered->leftPane(), rendered->rightPane()}) {
+                if (pane->document()->lastBlock().layout()->lineCount() == 0)
+                    return false;
+            }
+            return true;
+        },
+        180'000))
+        << "the panes never laid out their documents to the end";
     probe.stop();
+    record.note("shown " + std::to_string(shownMs) + " ms and laid out " + std::to_string(sinceToggle.elapsed())
+                + " ms after the toggle");
     page.reset();
 }
 

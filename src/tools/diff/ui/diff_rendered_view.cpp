@@ -8,6 +8,7 @@
 #include "settings/url_opener.h"
 #include "tools/diff/ui/comparison_palette.h"
 #include "tools/diff/ui/diff_compare_metrics.h"
+#include "tools/diff/ui/text_layout_pacer.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -121,6 +122,11 @@ QTextDocument* makeRenderedDocument(const QString& markdown, bool dark, const QF
                      .arg(palette.blue.name(), palette.secondaryText.name()));
     html.replace(QStringLiteral("</blockquote>"), QStringLiteral("</td></tr></table>"));
     document->setHtml(html);
+    // The text engine makes its layout when first asked for it, and one made for a document
+    // without a page width lays out a first stretch unwrapped, on the UI thread when the view
+    // asks. Made here without a width, it waits for the view's.
+    document->setPageSize(QSizeF(0, 0));
+    (void)document->documentLayout();
     document->moveToThread(target);
     return document;
 }
@@ -173,6 +179,7 @@ RenderedTextPane::RenderedTextPane(const QString& markdown, bool dark, QWidget* 
         QTextDocument* document = m_build.result();
         document->setParent(this);
         setDocument(document);
+        new TextLayoutPacer(document);
         m_building = false;
         updateGeometry();
         Q_EMIT documentShown();

@@ -24,7 +24,8 @@ bool openExternalLink(const QString& address);
 
 // The Markdown is converted and its document filled on a worker thread: a long file took the UI
 // thread for a noticeable time at each switch into rendered mode. Until the document is ready the
-// pane is empty.
+// pane is empty. Once shown, what is out of sight is laid out a stretch per turn of the event loop,
+// and the scroll bar's range follows as it goes.
 class RenderedTextPane : public convert::MarkdownView {
     Q_OBJECT
 public:

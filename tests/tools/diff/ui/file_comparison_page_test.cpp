@@ -9,14 +9,23 @@
 #include "tools/diff/ui/diff_state_views.h"
 #include "tools/diff/ui/file_list_panel.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 
 namespace ltt::diff {
@@ -261,6 +270,105 @@ TEST(DiffRenderedViewTest, bothFilesAreConvertedOffTheUiThreadAndShownWhenReady)
     EXPECT_EQ(view.rightPane()->toPlainText().trimmed(), QStringLiteral("标题\n正文"));
     // A view closed while its documents are still made leaves nothing running behind.
     { DiffRenderedView closedAtOnce(false, file("a.md", long_), file("b.md", long_)); }
+}
+
+// A long file as people write them: a heading every hundred lines, a list item every ten, and
+// the lines between running on as paragraphs.
+QString tenThousandLines()
+{
+    QString text;
+    for (int i = 0; i < 10'000; ++i) {
+        if (i % 100 == 0)
+            text += QStringLiteral("## 第%1节 小标题\n").arg(i / 100);
+        else if (i % 10 == 5)
+            text += QStringLiteral("- 列表项 %1 [链接](https://example.com/%1)\n").arg(i);
+        else
+            text += QStringLiteral("第%1行：段落文字，*强调* 与 **加粗**，以及一些用来填满行宽的词语。\n").arg(i);
+    }
+    return text;
+}
+
+// The text engine lays a document out as a run of blocks from the top: those with lines.
+int blocksLaidOut(const QTextDocument* document)
+{
+    int count = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        count += block.layout()->lineCount() > 0 ? 1 : 0;
+    return count;
+}
+
+struct LayoutCase {
+    const char* name;
+    // The view is made narrower once a quarter is laid out, which has the engine start again.
+    bool narrowedMidway;
+    friend void PrintTo(const LayoutCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class RenderedLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(RenderedLayoutTest, aLongFileIsLaidOutAStretchPerTurnAndScrollsToItsLastLine)
+{
+    DiffRenderedView view(false, file("a.md", tenThousandLines()), file("b.md", "# 标题"));
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    RenderedTextPane* pane = view.leftPane();
+    // Turns with the event loop and keeps the most blocks laid out between two of its turns.
+    int seen = 0;
+    int largestStep = 0;
+    bool narrowed = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const int now = pane->isBuilding() ? 0 : blocksLaidOut(pane->document());
+        largestStep = std::max(largestStep, now - seen);
+        seen = now;
+        if (GetParam().narrowedMidway && !narrowed && now * 4 > pane->document()->blockCount()) {
+            narrowed = true;
+            view.resize(700, 600);
+        }
+    });
+    probe.start();
+    ASSERT_TRUE(test::spinUntil([&] { return !pane->isBuilding(); }, 60'000));
+    QTextDocument* document = pane->document();
+    ASSERT_TRUE(test::spinUntil([&] { return blocksLaidOut(document) == document->blockCount(); }, 120'000))
+        << blocksLaidOut(document) << " of " << document->blockCount() << " blocks laid out";
+    probe.stop();
+    EXPECT_EQ(narrowed, GetParam().narrowedMidway);
+    EXPECT_LT(largestStep * 10, document->blockCount())
+        << "one turn of the event loop laid out " << largestStep << " of " << document->blockCount() << " blocks";
+    QScrollBar* bar = pane->verticalScrollBar();
+    const int height = qRound(document->size().height());
+    EXPECT_TRUE(test::spinUntil([&] { return bar->maximum() + bar->pageStep() == height; }))
+        << "the scroll bar reaches " << bar->maximum() + bar->pageStep() << " of " << height << " px";
+    bar->setValue(bar->maximum());
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    EXPECT_TRUE(pane->viewport()->rect().contains(pane->cursorRect(end))) << "the last line is in sight at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, RenderedLayoutTest,
+                         ::testing::Values(LayoutCase {"atOneWidth", false}, LayoutCase {"narrowedMidway", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DiffRenderedViewTest, aLineFoundBeforeTheLayoutReachesItIsShownSelectedAndCopied)
+{
+    DiffRenderedView view(false, file("a.md", tenThousandLines()), file("b.md", "# 标题"));
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    RenderedTextPane* pane = view.leftPane();
+    ASSERT_TRUE(test::spinUntil([&] { return !pane->isBuilding(); }, 60'000));
+    QTextDocument* document = pane->document();
+    ASSERT_LT(blocksLaidOut(document), document->blockCount()) << "the layout is still on its way down";
+    const QString line = QStringLiteral("第9998行：段落文字");
+    ASSERT_TRUE(pane->find(line));
+    EXPECT_EQ(pane->textCursor().selectedText(), line);
+    EXPECT_TRUE(pane->viewport()->rect().contains(pane->cursorRect())) << "the found line is scrolled into sight";
+    pane->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), line);
+    EXPECT_TRUE(test::spinUntil([&] { return blocksLaidOut(document) == document->blockCount(); }, 120'000))
+        << "the layout goes on to the end after the jump";
 }
 
 } // namespace
