@@ -6,9 +6,13 @@
 #include "editor/convert/html_to_pdf_converter.h"
 #include "local-backend/export_routes.h"
 #include "platforms/raw_site_server.h"
+#include "support/file_open_gate.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +39,36 @@ T run(QCoro::Task<T>&& task)
 {
     return ltt::test::awaitTask(std::move(task), 30'000);
 }
+
+// Every worker of the global pool kept busy until release(): a step handed to a worker cannot
+// finish meanwhile, a step done on the UI thread goes on at once.
+class HeldWorkers {
+public:
+    HeldWorkers()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            m_busy.push_back(QtConcurrent::run(pool, [this] { m_release.acquire(); }));
+    }
+    ~HeldWorkers() { release(); }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        m_release.release(int(m_busy.size()));
+        for (QFuture<void>& busy : m_busy)
+            busy.waitForFinished();
+    }
+
+private:
+    QSemaphore m_release;
+    std::vector<QFuture<void>> m_busy;
+    bool m_released = false;
+};
 
 TEST(ExportFileNameTest, keepsLettersDigitsAndIdeographsUpToTwenty)
 {
@@ -256,6 +290,62 @@ TEST_F(ExportTest, aPdfNamesThePicturesItCouldNotFetch)
     EXPECT_EQ(run(exportFromToolbar(m_window.get(), 2, state, QStringLiteral("t"), s)), ExportOutcome::written);
     EXPECT_TRUE(readFileBytes(path).startsWith("%PDF-"));
     EXPECT_EQ(toastTexts(), (std::vector<QString> {missingPicturesText({QStringLiteral("c.png")}), kPdfExported, kPdfFetchingPictures.arg(2)}));
+}
+
+// Writing a long article's JSON and reading it back held the window for tens of milliseconds at
+// each export from the toolbar. The fixture's signer answers at once, so a rebuild on the UI thread
+// reaches the signing before the export first waits; one on a worker cannot while the workers
+// are held.
+TEST_F(ExportTest, theToolbarRebuildsTheDocumentOffTheUiThread)
+{
+    editor::EditorState state(articleWithImages());
+    ExportServices s = services(target(QStringLiteral("a.pdf")));
+    s.fetchImage = [](QUrl) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
+    HeldWorkers held;
+    auto exporting = exportFromToolbar(m_window.get(), 2, state, QStringLiteral("t"), s);
+    QCoreApplication::processEvents();
+    const bool signedWhileHeld = !m_signedKeys.empty();
+    held.release();
+    EXPECT_FALSE(signedWhileHeld) << "the document was rebuilt on the UI thread";
+    EXPECT_EQ(run(std::move(exporting)), ExportOutcome::written);
+    EXPECT_EQ(m_signedKeys.size(), 3u);
+}
+
+// The Markdown of a long article took tens of milliseconds on the UI thread. With the workers
+// held, the export gets as far as the signing and waits for its text before the save dialog.
+TEST_F(ExportTest, theTextIsWrittenOffTheUiThreadBeforeTheSaveDialogOpens)
+{
+    const Document document = articleWithImages();
+    HeldWorkers held;
+    auto exporting = exportDocument(m_window.get(), document, ExportFileType::markdown, QStringLiteral("t"),
+                                    services(target(QStringLiteral("a.md"))));
+    QCoreApplication::processEvents();
+    const std::size_t signedWhileHeld = m_signedKeys.size();
+    const bool askedWhileHeld = !m_suggested.empty();
+    held.release();
+    EXPECT_EQ(signedWhileHeld, 3u);
+    EXPECT_FALSE(askedWhileHeld) << "the Markdown was written on the UI thread";
+    EXPECT_EQ(run(std::move(exporting)), ExportOutcome::written);
+    EXPECT_EQ(m_suggested.size(), 1u);
+}
+
+// The exported file is written and synced to the disk on a worker: the window answers while the
+// file's opening waits.
+TEST_F(ExportTest, theFileIsWrittenWhileTheWindowAnswers)
+{
+    const QString path = target(QStringLiteral("a.md"));
+    ltt::test::FileOpenGate gate(m_out.path());
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+    const Document document = articleWithImages();
+
+    auto exporting = exportDocument(m_window.get(), document, ExportFileType::markdown, QStringLiteral("t"), services(path));
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 30'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "the file was written on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    EXPECT_EQ(run(std::move(exporting)), ExportOutcome::written);
+    EXPECT_TRUE(QString::fromUtf8(readFileBytes(path)).startsWith(QStringLiteral("# 导出标题")));
 }
 
 // A host that stalls or sends too much costs the export one picture, not the export.
