@@ -747,6 +747,20 @@ void collectImageSources(const HtmlNode& node, QStringList& sources)
         collectImageSources(child, sources);
 }
 
+// The document's HTML tree and the pictures it names, in order.
+struct PdfBody {
+    std::shared_ptr<const HtmlNode> body;
+    QStringList sources;
+};
+
+PdfBody parsePdfBody(const QString& markdown)
+{
+    PdfBody parsed;
+    parsed.body = std::make_shared<const HtmlNode>(editor::parseHtml(repairSecurityTokens(markdownToPdfHtml(markdown))));
+    collectImageSources(*parsed.body, parsed.sources);
+    return parsed;
+}
+
 } // namespace
 
 QCoro::Task<QByteArray> fetchPdfPicture(QUrl url, PdfPictureLimits limits)
@@ -844,24 +858,21 @@ QStringList HtmlToPdfConverter::fontFamilies() const
 
 QCoro::Task<QByteArray> HtmlToPdfConverter::markdownToPdfDocument(QString markdown) const
 {
-    co_return co_await htmlToPdfDocument(repairSecurityTokens(markdownToPdfHtml(markdown)));
-}
-
-QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) const
-{
-    auto parse = [html] { return editor::parseHtml(html); };
-    const HtmlNode body = co_await QtConcurrent::run(parse);
-
-    // What the rest needs of the converter, taken now: it may go while a picture is had.
+    // What the rest needs of the converter, taken before the first wait: it may go meanwhile.
     const PdfImageFetcher fetchPicture = m_fetch;
     const QStringList families = fontFamilies();
-    QStringList sources;
-    collectImageSources(body, sources);
+    const PdfPictureReport report = m_report;
+
+    // The HTML of a long article and its tree take tens of milliseconds to make.
+    const auto parse = [markdown] { return parsePdfBody(markdown); };
+    QFuture<PdfBody> parsing = QtConcurrent::run(parse);
+    PdfBody parsed = co_await parsing;
+    // The future keeps a share of the tree: dropped, so that the layout's worker frees it.
+    parsing = QFuture<PdfBody>();
+    const QStringList& sources = parsed.sources;
     QHash<QString, QByteArray> images;
     QHash<QString, QString> imageErrors;
     const int total = int(sources.size());
-    // The report's callbacks are copied: the converter may go while a picture is fetched.
-    const PdfPictureReport report = m_report;
     for (int done = 0; done < total; ++done) {
         const QString& src = sources[done];
         if (report.progress)
@@ -900,10 +911,13 @@ QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) cons
     if (report.progress && total > 0)
         report.progress(total, total);
 
-    auto lay = [body, images, imageErrors, families] {
-        return layOutPdf(body, images, imageErrors, families);
+    // Moved in rather than copied: a deep copy of the tree, or its freeing here, would cost the
+    // UI thread what the worker is there to take off it.
+    auto lay = [body = std::move(parsed.body), images = std::move(images), imageErrors = std::move(imageErrors), families] {
+        return layOutPdf(*body, images, imageErrors, families);
     };
-    PdfBuild build = co_await QtConcurrent::run(lay);
+    QFuture<PdfBuild> laying = QtConcurrent::run(std::move(lay));
+    const PdfBuild build = co_await laying;
     if (!build.error.isEmpty())
         throw ExportError(build.error);
     co_return build.bytes;

@@ -84,12 +84,12 @@ public:
     void setImageFetcher(PdfImageFetcher fetcher) { m_fetch = std::move(fetcher); }
     void setPictureReport(PdfPictureReport report) { m_report = std::move(report); }
 
-    // The PDF bytes. The layout runs off the UI thread. Throws ExportError for a failed
-    // conversion; a picture that cannot be had shows its error text in its place instead.
+    // The PDF bytes. The conversion to HTML and the layout run off the UI thread. Throws
+    // ExportError for a failed conversion; a picture that cannot be had shows its error text in
+    // its place instead.
     [[nodiscard]] QCoro::Task<QByteArray> markdownToPdfDocument(QString markdown) const;
 
 private:
-    [[nodiscard]] QCoro::Task<QByteArray> htmlToPdfDocument(QString html) const;
     QStringList fontFamilies() const;
 
     PdfFont m_baseFont;
