@@ -235,7 +235,8 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
             auto ensure = services.ensureFont(name);
             const QString fontPath = co_await std::move(ensure);
             try {
-                fonts.push_back(loadTtfFont(fontPath));
+                auto loading = loadTtfFontInBackground(fontPath);
+                fonts.push_back(co_await std::move(loading));
             } catch (const ExportError&) {
                 // A present file is never fetched again: a broken one would fail every export.
                 QFile::remove(fontPath);

@@ -747,6 +747,50 @@ void collectImageSources(const HtmlNode& node, QStringList& sources)
         collectImageSources(child, sources);
 }
 
+// The fonts registered so far, by path: each is read and registered once per run.
+struct RegisteredTtfFonts {
+    QMutex mutex;
+    QHash<QString, QStringList> families;
+};
+
+RegisteredTtfFonts& registeredTtfFonts()
+{
+    static RegisteredTtfFonts fonts;
+    return fonts;
+}
+
+std::optional<PdfFont> loadedTtfFont(const QString& path)
+{
+    RegisteredTtfFonts& fonts = registeredTtfFonts();
+    QMutexLocker lock(&fonts.mutex);
+    if (const auto found = fonts.families.constFind(path); found != fonts.families.constEnd())
+        return PdfFont {path, *found};
+    return std::nullopt;
+}
+
+std::optional<QByteArray> readTtfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+PdfFont registerTtfFont(const QString& path, const QByteArray& bytes)
+{
+    RegisteredTtfFonts& fonts = registeredTtfFonts();
+    QMutexLocker lock(&fonts.mutex);
+    // Two loads of one path may have read it at once; the first registers it.
+    if (const auto found = fonts.families.constFind(path); found != fonts.families.constEnd())
+        return {path, *found};
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        throw ExportError(QStringLiteral("not a TrueType font: %1").arg(path));
+    fonts.families.insert(path, families);
+    return {path, families};
+}
+
 // The document's HTML tree and the pictures it names, in order.
 struct PdfBody {
     std::shared_ptr<const HtmlNode> body;
@@ -774,21 +818,24 @@ QCoro::Task<QByteArray> fetchPdfPicture(QUrl url, PdfPictureLimits limits)
 
 PdfFont loadTtfFont(const QString& path)
 {
-    static QMutex mutex;
-    static QHash<QString, QStringList> loaded;
-    QMutexLocker lock(&mutex);
-    if (const auto found = loaded.constFind(path); found != loaded.constEnd())
-        return {path, *found};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (std::optional<PdfFont> font = loadedTtfFont(path))
+        return *std::move(font);
+    const std::optional<QByteArray> bytes = readTtfFile(path);
+    if (!bytes)
         throw ExportError(QStringLiteral("font file cannot be read: %1").arg(path));
-    const QByteArray bytes = file.readAll();
-    const int id = QFontDatabase::addApplicationFontFromData(bytes);
-    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        throw ExportError(QStringLiteral("not a TrueType font: %1").arg(path));
-    loaded.insert(path, families);
-    return {path, families};
+    return registerTtfFont(path, *bytes);
+}
+
+QCoro::Task<PdfFont> loadTtfFontInBackground(QString path)
+{
+    if (std::optional<PdfFont> font = loadedTtfFont(path))
+        co_return *std::move(font);
+    const auto read = [path] { return readTtfFile(path); };
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(read);
+    const std::optional<QByteArray> bytes = co_await reading;
+    if (!bytes)
+        throw ExportError(QStringLiteral("font file cannot be read: %1").arg(path));
+    co_return registerTtfFont(path, *bytes);
 }
 
 QString markdownToPdfHtml(const QString& markdown)

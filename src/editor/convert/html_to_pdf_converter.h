@@ -45,6 +45,8 @@ struct PdfFont {
 
 // Reads and registers the font file; throws ExportError when it is missing or no usable font.
 PdfFont loadTtfFont(const QString& path);
+// The same with the file read on a worker: the emoji font alone is some 10 MB.
+[[nodiscard]] QCoro::Task<PdfFont> loadTtfFontInBackground(QString path);
 
 // A picture of the document for an https address: the response body; throws on failure.
 using PdfImageFetcher = std::function<QCoro::Task<QByteArray>(QUrl url)>;

@@ -2,6 +2,7 @@
 
 #include "editor/core/editor_state.h"
 #include "editor/core/markdown_encoder.h"
+#include "desktop/font_download.h"
 #include "desktop/run_to_end.h"
 #include "editor/convert/html_to_pdf_converter.h"
 #include "local-backend/export_routes.h"
@@ -346,6 +347,28 @@ TEST_F(ExportTest, theFileIsWrittenWhileTheWindowAnswers)
     EXPECT_FALSE(gate.heldPastBound());
     EXPECT_EQ(run(std::move(exporting)), ExportOutcome::written);
     EXPECT_TRUE(QString::fromUtf8(readFileBytes(path)).startsWith(QStringLiteral("# 导出标题")));
+}
+
+// The export's fonts (the emoji font alone is some 10 MB) are read on a worker: the window answers
+// while a font file's opening waits.
+TEST_F(ExportTest, theFontsAreReadWhileTheWindowAnswers)
+{
+    QTemporaryDir fonts;
+    for (const QString& name : desktop::kApplicationFontFiles)
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), fonts.filePath(name)));
+    ExportServices s = services(target(QStringLiteral("a.md")));
+    s.ensureFont = [&fonts](QString name) -> QCoro::Task<QString> { co_return fonts.filePath(name); };
+    ltt::test::FileOpenGate gate(fonts.path());
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+    const Document document = articleWithImages();
+
+    auto exporting = exportDocument(m_window.get(), document, ExportFileType::markdown, QStringLiteral("t"), s);
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 30'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "a font was read on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    EXPECT_EQ(run(std::move(exporting)), ExportOutcome::written);
 }
 
 // A host that stalls or sends too much costs the export one picture, not the export.
