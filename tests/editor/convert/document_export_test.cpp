@@ -8,12 +8,10 @@
 #include "local-backend/export_routes.h"
 #include "platforms/raw_site_server.h"
 #include "support/file_open_gate.h"
+#include "support/held_workers.h"
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QSemaphore>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -40,36 +38,6 @@ T run(QCoro::Task<T>&& task)
 {
     return ltt::test::awaitTask(std::move(task), 30'000);
 }
-
-// Every worker of the global pool kept busy until release(): a step handed to a worker cannot
-// finish meanwhile, a step done on the UI thread goes on at once.
-class HeldWorkers {
-public:
-    HeldWorkers()
-    {
-        QThreadPool* pool = QThreadPool::globalInstance();
-        for (int i = 0; i < pool->maxThreadCount(); ++i)
-            m_busy.push_back(QtConcurrent::run(pool, [this] { m_release.acquire(); }));
-    }
-    ~HeldWorkers() { release(); }
-    HeldWorkers(const HeldWorkers&) = delete;
-    HeldWorkers& operator=(const HeldWorkers&) = delete;
-
-    void release()
-    {
-        if (m_released)
-            return;
-        m_released = true;
-        m_release.release(int(m_busy.size()));
-        for (QFuture<void>& busy : m_busy)
-            busy.waitForFinished();
-    }
-
-private:
-    QSemaphore m_release;
-    std::vector<QFuture<void>> m_busy;
-    bool m_released = false;
-};
 
 TEST(ExportFileNameTest, keepsLettersDigitsAndIdeographsUpToTwenty)
 {
@@ -302,7 +270,7 @@ TEST_F(ExportTest, theToolbarRebuildsTheDocumentOffTheUiThread)
     editor::EditorState state(articleWithImages());
     ExportServices s = services(target(QStringLiteral("a.pdf")));
     s.fetchImage = [](QUrl) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
-    HeldWorkers held;
+    ltt::test::HeldWorkers held;
     auto exporting = exportFromToolbar(m_window.get(), 2, state, QStringLiteral("t"), s);
     QCoreApplication::processEvents();
     const bool signedWhileHeld = !m_signedKeys.empty();
@@ -317,7 +285,7 @@ TEST_F(ExportTest, theToolbarRebuildsTheDocumentOffTheUiThread)
 TEST_F(ExportTest, theTextIsWrittenOffTheUiThreadBeforeTheSaveDialogOpens)
 {
     const Document document = articleWithImages();
-    HeldWorkers held;
+    ltt::test::HeldWorkers held;
     auto exporting = exportDocument(m_window.get(), document, ExportFileType::markdown, QStringLiteral("t"),
                                     services(target(QStringLiteral("a.md"))));
     QCoreApplication::processEvents();
