@@ -10,14 +10,22 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
+
+#include <unistd.h>
 
 #include <memory>
 
 namespace ltt::desktop {
 
 namespace {
+
+// The most of the body one turn of the event loop takes and writes: without a bound, what the
+// transfer ran ahead of a busy UI thread is written in one piece of many megabytes.
+constexpr qint64 kDownloadPieceBytes = 512 * 1024;
 
 // Qt does not always report a connection that closes before the announced length as an error.
 // A compressed body is unpacked on the way, so its length is not comparable.
@@ -44,6 +52,7 @@ QCoro::Task<void> downloadToFile(QUrl url, QString target, std::chrono::millisec
     QNetworkRequest request(url);
     request.setTransferTimeout(int(stallTimeout.count()));
     std::unique_ptr<QNetworkReply> reply(networkManager().get(request));
+    reply->setReadBufferSize(kDownloadPieceBytes);
     bool writeFailed = false;
     qint64 received = 0;
     const auto take = [&](const QByteArray& chunk) {
@@ -70,6 +79,15 @@ QCoro::Task<void> downloadToFile(QUrl url, QString target, std::chrono::millisec
         failure = QStringLiteral("download of %1 gave an empty body").arg(redactUrl(url));
     else if (isShortOfItsLength(*reply, received))
         failure = QStringLiteral("download of %1 was cut after %2 bytes").arg(redactUrl(url)).arg(received);
+
+    // Synced on a worker, which is given only the descriptor: on a busy disk, syncing megabytes
+    // takes long, and the commit's own sync then finds nothing left to write.
+    if (failure.isEmpty() && file->flush()) {
+        const int descriptor = file->handle();
+        const auto sync = [descriptor] { ::fsync(descriptor); };
+        QFuture<void> syncing = QtConcurrent::run(sync);
+        co_await syncing;
+    }
 
     if (!failure.isEmpty()) {
         file->cancelWriting();

@@ -1,15 +1,20 @@
 #include "desktop/file_download.h"
 #include "desktop/font_download.h"
 #include "loopback_server.h"
+#include "support/held_workers.h"
+#include "support/spin.h"
 #include "support/temp_data_dir.h"
 
 #include "core/logging.h"
+#include "core/network.h"
 #include "models/errors.h"
 
 #include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include "desktop/run_to_end.h"
 
@@ -85,6 +90,27 @@ TEST_F(FontDownloadTest, aFailedDownloadRaisesAndLeavesNoFile)
     }
     // Nothing half-written is left beside the targets either.
     EXPECT_TRUE(QDir(m_data.file(QStringLiteral("fonts"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A downloaded file is synced to the disk on a worker: on a busy disk that takes long. While the
+// workers are held the download cannot put its file in place; on the UI thread it did so as soon
+// as the transfer had ended.
+TEST_F(FontDownloadTest, theDownloadIsSyncedToTheDiskOffTheUiThread)
+{
+    const QUrl url(m_server.url("/fonts/NotoColorEmoji.ttf"));
+    const QString target = m_data.file(QStringLiteral("downloads/font.ttf"));
+    bool transferred = false;
+    QObject context;
+    QObject::connect(&networkManager(), &QNetworkAccessManager::finished, &context,
+                     [&](QNetworkReply* reply) { transferred = transferred || reply->url() == url; });
+    test::HeldWorkers held;
+    auto downloading = downloadToFile(url, target);
+    ASSERT_TRUE(test::spinUntil([&] { return transferred; }, 30'000));
+    const bool inPlaceWhileHeld = QFileInfo::exists(target);
+    held.release();
+    EXPECT_FALSE(inPlaceWhileHeld) << "the file was synced on the UI thread";
+    test::runToEnd(std::move(downloading));
+    EXPECT_EQ(QFileInfo(target).size(), qint64(fontBytes().size()));
 }
 
 TEST_F(FontDownloadTest, aNameWithAPathInItIsRefused)

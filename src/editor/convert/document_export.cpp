@@ -16,6 +16,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
 
 namespace ltt::convert {
 
@@ -61,11 +66,51 @@ ExportServices withDefaults(ExportServices services)
 }
 
 // The bytes go to a temporary file beside the target that takes its name only once complete.
-void writeFileInPlace(const QString& path, const QByteArray& bytes)
+// On a worker: a PDF of many megabytes is synced to the disk before it takes the name, and a busy
+// or slow disk would hold the window that long.
+QCoro::Task<void> writeFileInPlace(QString path, QByteArray bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ExportError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    const auto write = [path, bytes]() -> QString {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return QString();
+    };
+    QFuture<QString> writing = QtConcurrent::run(write);
+    const QString error = co_await writing;
+    if (!error.isEmpty())
+        throw ExportError(error);
+}
+
+// The text of a long article (Markdown, or the JSON it is kept as) takes tens of milliseconds to
+// write: on a worker, from a copy nothing else touches meanwhile.
+QFuture<QString> exportText(std::shared_ptr<const editor::Document> copy, ExportFileType type)
+{
+    auto write = [copy = std::move(copy), type] {
+        return type == ExportFileType::json ? QString::fromUtf8(copy->toJsonText()) : editor::documentToMarkdown(*copy);
+    };
+    return QtConcurrent::run(std::move(write));
+}
+
+// The state's document rebuilt from its JSON, or why it cannot be read back. Only the copy is
+// taken on the UI thread: writing and reading back a long article's JSON takes tens of
+// milliseconds.
+struct RebuiltDocument {
+    std::shared_ptr<const editor::Document> document;
+    QString error;
+};
+
+QFuture<RebuiltDocument> rebuildFromJson(const editor::Document& live)
+{
+    auto copy = std::make_shared<const editor::Document>(live.clone());
+    auto rebuild = [copy = std::move(copy)] {
+        RebuiltDocument rebuilt;
+        if (auto document = editor::Document::fromJson(copy->toJson(), &rebuilt.error))
+            rebuilt.document = std::make_shared<const editor::Document>(std::move(*document));
+        return rebuilt;
+    };
+    // Moved in, so that the copy is freed on the worker too.
+    return QtConcurrent::run(std::move(rebuild));
 }
 
 // A picture address of another kind than a web address or an object key (data:, file:, blob:)
@@ -162,20 +207,24 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
                                           QString title, ExportServices services)
 {
     const QPointer<QWidget> view(context);
+    const bool hadContext = context != nullptr;
     services = withDefaults(std::move(services));
     QString failure;
     try {
         if (type == ExportFileType::none)
             throw ExportError(QStringLiteral("export not implemented"));
-        editor::Document copy = document.clone();
-        auto signing = signExportImages(copy, services);
+        auto copy = std::make_shared<editor::Document>(document.clone());
+        auto signing = signExportImages(*copy, services);
         QStringList missing = co_await std::move(signing);
         const auto warnOfMissing = [&view, &missing] {
             if (!missing.isEmpty())
                 showWarningToast(view.data(), missingPicturesText(missing));
         };
-        const QString content = type == ExportFileType::json ? QString::fromUtf8(copy.toJsonText())
-                                                             : editor::documentToMarkdown(copy);
+        QFuture<QString> writingText = exportText(std::move(copy), type);
+        const QString content = co_await writingText;
+        // No save dialog for a page closed while its text was written.
+        if (hadContext && !view)
+            co_return ExportOutcome::cancelled;
         const QString suggested = exportFileName(title) + QLatin1Char('.') + exportFileExtension(type);
         const QString path = services.chooseSavePath(view.data(), suggested);
         if (path.isEmpty())
@@ -186,7 +235,8 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
             auto ensure = services.ensureFont(name);
             const QString fontPath = co_await std::move(ensure);
             try {
-                fonts.push_back(loadTtfFont(fontPath));
+                auto loading = loadTtfFontInBackground(fontPath);
+                fonts.push_back(co_await std::move(loading));
             } catch (const ExportError&) {
                 // A present file is never fetched again: a broken one would fail every export.
                 QFile::remove(fontPath);
@@ -195,7 +245,8 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
         }
 
         if (type == ExportFileType::json || type == ExportFileType::markdown) {
-            writeFileInPlace(path, content.toUtf8());
+            auto writing = writeFileInPlace(path, content.toUtf8());
+            co_await std::move(writing);
             warnOfMissing();
             co_return ExportOutcome::written;
         }
@@ -219,7 +270,8 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
             });
             auto conversion = converter.markdownToPdfDocument(content);
             const QByteArray pdf = co_await std::move(conversion);
-            writeFileInPlace(path, pdf);
+            auto writing = writeFileInPlace(path, pdf);
+            co_await std::move(writing);
             showSuccessToast(view.data(), kPdfExported);
             warnOfMissing();
             co_return ExportOutcome::written;
@@ -240,7 +292,8 @@ QCoro::Task<ExportOutcome> exportDocument(QWidget* context, const editor::Docume
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.isEmpty())
             throw ExportError(QStringLiteral("the Word answer is no valid Base64"));
-        writeFileInPlace(path, decoded.decoded);
+        auto writing = writeFileInPlace(path, decoded.decoded);
+        co_await std::move(writing);
         showSuccessToast(view.data(), kWordExported);
         warnOfMissing();
         co_return ExportOutcome::written;
@@ -257,15 +310,19 @@ QCoro::Task<ExportOutcome> exportFromToolbar(QWidget* context, int menuValue, co
 {
     if (menuValue != 2 && menuValue != 3)
         co_return ExportOutcome::cancelled;
-    QString error;
-    auto document = editor::Document::fromJson(state.document().toJson(), &error);
-    if (!document) {
-        logError(QStringLiteral("[Export] the document cannot be read back:"), error);
-        showErrorToast(context, kExportFailed);
+    const QPointer<QWidget> view(context);
+    const bool hadContext = context != nullptr;
+    QFuture<RebuiltDocument> rebuilding = rebuildFromJson(state.document());
+    const RebuiltDocument rebuilt = co_await rebuilding;
+    if (hadContext && !view)
+        co_return ExportOutcome::cancelled;
+    if (!rebuilt.document) {
+        logError(QStringLiteral("[Export] the document cannot be read back:"), rebuilt.error);
+        showErrorToast(view.data(), kExportFailed);
         co_return ExportOutcome::failed;
     }
     const ExportFileType type = menuValue == 2 ? ExportFileType::pdf : ExportFileType::word;
-    auto exporting = exportDocument(context, *document, type, std::move(title), std::move(services));
+    auto exporting = exportDocument(view.data(), *rebuilt.document, type, std::move(title), std::move(services));
     auto outcome = co_await std::move(exporting);
     co_return outcome;
 }

@@ -747,6 +747,64 @@ void collectImageSources(const HtmlNode& node, QStringList& sources)
         collectImageSources(child, sources);
 }
 
+// The fonts registered so far, by path: each is read and registered once per run.
+struct RegisteredTtfFonts {
+    QMutex mutex;
+    QHash<QString, QStringList> families;
+};
+
+RegisteredTtfFonts& registeredTtfFonts()
+{
+    static RegisteredTtfFonts fonts;
+    return fonts;
+}
+
+std::optional<PdfFont> loadedTtfFont(const QString& path)
+{
+    RegisteredTtfFonts& fonts = registeredTtfFonts();
+    QMutexLocker lock(&fonts.mutex);
+    if (const auto found = fonts.families.constFind(path); found != fonts.families.constEnd())
+        return PdfFont {path, *found};
+    return std::nullopt;
+}
+
+std::optional<QByteArray> readTtfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+PdfFont registerTtfFont(const QString& path, const QByteArray& bytes)
+{
+    RegisteredTtfFonts& fonts = registeredTtfFonts();
+    QMutexLocker lock(&fonts.mutex);
+    // Two loads of one path may have read it at once; the first registers it.
+    if (const auto found = fonts.families.constFind(path); found != fonts.families.constEnd())
+        return {path, *found};
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        throw ExportError(QStringLiteral("not a TrueType font: %1").arg(path));
+    fonts.families.insert(path, families);
+    return {path, families};
+}
+
+// The document's HTML tree and the pictures it names, in order.
+struct PdfBody {
+    std::shared_ptr<const HtmlNode> body;
+    QStringList sources;
+};
+
+PdfBody parsePdfBody(const QString& markdown)
+{
+    PdfBody parsed;
+    parsed.body = std::make_shared<const HtmlNode>(editor::parseHtml(repairSecurityTokens(markdownToPdfHtml(markdown))));
+    collectImageSources(*parsed.body, parsed.sources);
+    return parsed;
+}
+
 } // namespace
 
 QCoro::Task<QByteArray> fetchPdfPicture(QUrl url, PdfPictureLimits limits)
@@ -760,21 +818,24 @@ QCoro::Task<QByteArray> fetchPdfPicture(QUrl url, PdfPictureLimits limits)
 
 PdfFont loadTtfFont(const QString& path)
 {
-    static QMutex mutex;
-    static QHash<QString, QStringList> loaded;
-    QMutexLocker lock(&mutex);
-    if (const auto found = loaded.constFind(path); found != loaded.constEnd())
-        return {path, *found};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (std::optional<PdfFont> font = loadedTtfFont(path))
+        return *std::move(font);
+    const std::optional<QByteArray> bytes = readTtfFile(path);
+    if (!bytes)
         throw ExportError(QStringLiteral("font file cannot be read: %1").arg(path));
-    const QByteArray bytes = file.readAll();
-    const int id = QFontDatabase::addApplicationFontFromData(bytes);
-    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        throw ExportError(QStringLiteral("not a TrueType font: %1").arg(path));
-    loaded.insert(path, families);
-    return {path, families};
+    return registerTtfFont(path, *bytes);
+}
+
+QCoro::Task<PdfFont> loadTtfFontInBackground(QString path)
+{
+    if (std::optional<PdfFont> font = loadedTtfFont(path))
+        co_return *std::move(font);
+    const auto read = [path] { return readTtfFile(path); };
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(read);
+    const std::optional<QByteArray> bytes = co_await reading;
+    if (!bytes)
+        throw ExportError(QStringLiteral("font file cannot be read: %1").arg(path));
+    co_return registerTtfFont(path, *bytes);
 }
 
 QString markdownToPdfHtml(const QString& markdown)
@@ -844,24 +905,21 @@ QStringList HtmlToPdfConverter::fontFamilies() const
 
 QCoro::Task<QByteArray> HtmlToPdfConverter::markdownToPdfDocument(QString markdown) const
 {
-    co_return co_await htmlToPdfDocument(repairSecurityTokens(markdownToPdfHtml(markdown)));
-}
-
-QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) const
-{
-    auto parse = [html] { return editor::parseHtml(html); };
-    const HtmlNode body = co_await QtConcurrent::run(parse);
-
-    // What the rest needs of the converter, taken now: it may go while a picture is had.
+    // What the rest needs of the converter, taken before the first wait: it may go meanwhile.
     const PdfImageFetcher fetchPicture = m_fetch;
     const QStringList families = fontFamilies();
-    QStringList sources;
-    collectImageSources(body, sources);
+    const PdfPictureReport report = m_report;
+
+    // The HTML of a long article and its tree take tens of milliseconds to make.
+    const auto parse = [markdown] { return parsePdfBody(markdown); };
+    QFuture<PdfBody> parsing = QtConcurrent::run(parse);
+    PdfBody parsed = co_await parsing;
+    // The future keeps a share of the tree: dropped, so that the layout's worker frees it.
+    parsing = QFuture<PdfBody>();
+    const QStringList& sources = parsed.sources;
     QHash<QString, QByteArray> images;
     QHash<QString, QString> imageErrors;
     const int total = int(sources.size());
-    // The report's callbacks are copied: the converter may go while a picture is fetched.
-    const PdfPictureReport report = m_report;
     for (int done = 0; done < total; ++done) {
         const QString& src = sources[done];
         if (report.progress)
@@ -900,10 +958,13 @@ QCoro::Task<QByteArray> HtmlToPdfConverter::htmlToPdfDocument(QString html) cons
     if (report.progress && total > 0)
         report.progress(total, total);
 
-    auto lay = [body, images, imageErrors, families] {
-        return layOutPdf(body, images, imageErrors, families);
+    // Moved in rather than copied: a deep copy of the tree, or its freeing here, would cost the
+    // UI thread what the worker is there to take off it.
+    auto lay = [body = std::move(parsed.body), images = std::move(images), imageErrors = std::move(imageErrors), families] {
+        return layOutPdf(*body, images, imageErrors, families);
     };
-    PdfBuild build = co_await QtConcurrent::run(lay);
+    QFuture<PdfBuild> laying = QtConcurrent::run(std::move(lay));
+    const PdfBuild build = co_await laying;
     if (!build.error.isEmpty())
         throw ExportError(build.error);
     co_return build.bytes;

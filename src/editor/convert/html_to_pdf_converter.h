@@ -45,6 +45,8 @@ struct PdfFont {
 
 // Reads and registers the font file; throws ExportError when it is missing or no usable font.
 PdfFont loadTtfFont(const QString& path);
+// The same with the file read on a worker: the emoji font alone is some 10 MB.
+[[nodiscard]] QCoro::Task<PdfFont> loadTtfFontInBackground(QString path);
 
 // A picture of the document for an https address: the response body; throws on failure.
 using PdfImageFetcher = std::function<QCoro::Task<QByteArray>(QUrl url)>;
@@ -84,12 +86,12 @@ public:
     void setImageFetcher(PdfImageFetcher fetcher) { m_fetch = std::move(fetcher); }
     void setPictureReport(PdfPictureReport report) { m_report = std::move(report); }
 
-    // The PDF bytes. The layout runs off the UI thread. Throws ExportError for a failed
-    // conversion; a picture that cannot be had shows its error text in its place instead.
+    // The PDF bytes. The conversion to HTML and the layout run off the UI thread. Throws
+    // ExportError for a failed conversion; a picture that cannot be had shows its error text in
+    // its place instead.
     [[nodiscard]] QCoro::Task<QByteArray> markdownToPdfDocument(QString markdown) const;
 
 private:
-    [[nodiscard]] QCoro::Task<QByteArray> htmlToPdfDocument(QString html) const;
     QStringList fontFamilies() const;
 
     PdfFont m_baseFont;

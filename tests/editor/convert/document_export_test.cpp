@@ -2,10 +2,13 @@
 
 #include "editor/core/editor_state.h"
 #include "editor/core/markdown_encoder.h"
+#include "desktop/font_download.h"
 #include "desktop/run_to_end.h"
 #include "editor/convert/html_to_pdf_converter.h"
 #include "local-backend/export_routes.h"
 #include "platforms/raw_site_server.h"
+#include "support/file_open_gate.h"
+#include "support/held_workers.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -256,6 +259,84 @@ TEST_F(ExportTest, aPdfNamesThePicturesItCouldNotFetch)
     EXPECT_EQ(run(exportFromToolbar(m_window.get(), 2, state, QStringLiteral("t"), s)), ExportOutcome::written);
     EXPECT_TRUE(readFileBytes(path).startsWith("%PDF-"));
     EXPECT_EQ(toastTexts(), (std::vector<QString> {missingPicturesText({QStringLiteral("c.png")}), kPdfExported, kPdfFetchingPictures.arg(2)}));
+}
+
+// Writing a long article's JSON and reading it back held the window for tens of milliseconds at
+// each export from the toolbar. The fixture's signer answers at once, so a rebuild on the UI thread
+// reaches the signing before the export first waits; one on a worker cannot while the workers
+// are held.
+TEST_F(ExportTest, theToolbarRebuildsTheDocumentOffTheUiThread)
+{
+    editor::EditorState state(articleWithImages());
+    ExportServices s = services(target(QStringLiteral("a.pdf")));
+    s.fetchImage = [](QUrl) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
+    ltt::test::HeldWorkers held;
+    auto exporting = exportFromToolbar(m_window.get(), 2, state, QStringLiteral("t"), s);
+    QCoreApplication::processEvents();
+    const bool signedWhileHeld = !m_signedKeys.empty();
+    held.release();
+    EXPECT_FALSE(signedWhileHeld) << "the document was rebuilt on the UI thread";
+    EXPECT_EQ(run(std::move(exporting)), ExportOutcome::written);
+    EXPECT_EQ(m_signedKeys.size(), 3u);
+}
+
+// The Markdown of a long article took tens of milliseconds on the UI thread. With the workers
+// held, the export gets as far as the signing and waits for its text before the save dialog.
+TEST_F(ExportTest, theTextIsWrittenOffTheUiThreadBeforeTheSaveDialogOpens)
+{
+    const Document document = articleWithImages();
+    ltt::test::HeldWorkers held;
+    auto exporting = exportDocument(m_window.get(), document, ExportFileType::markdown, QStringLiteral("t"),
+                                    services(target(QStringLiteral("a.md"))));
+    QCoreApplication::processEvents();
+    const std::size_t signedWhileHeld = m_signedKeys.size();
+    const bool askedWhileHeld = !m_suggested.empty();
+    held.release();
+    EXPECT_EQ(signedWhileHeld, 3u);
+    EXPECT_FALSE(askedWhileHeld) << "the Markdown was written on the UI thread";
+    EXPECT_EQ(run(std::move(exporting)), ExportOutcome::written);
+    EXPECT_EQ(m_suggested.size(), 1u);
+}
+
+// The exported file is written and synced to the disk on a worker: the window answers while the
+// file's opening waits.
+TEST_F(ExportTest, theFileIsWrittenWhileTheWindowAnswers)
+{
+    const QString path = target(QStringLiteral("a.md"));
+    ltt::test::FileOpenGate gate(m_out.path());
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+    const Document document = articleWithImages();
+
+    auto exporting = exportDocument(m_window.get(), document, ExportFileType::markdown, QStringLiteral("t"), services(path));
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 30'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "the file was written on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    EXPECT_EQ(run(std::move(exporting)), ExportOutcome::written);
+    EXPECT_TRUE(QString::fromUtf8(readFileBytes(path)).startsWith(QStringLiteral("# 导出标题")));
+}
+
+// The export's fonts (the emoji font alone is some 10 MB) are read on a worker: the window answers
+// while a font file's opening waits.
+TEST_F(ExportTest, theFontsAreReadWhileTheWindowAnswers)
+{
+    QTemporaryDir fonts;
+    for (const QString& name : desktop::kApplicationFontFiles)
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), fonts.filePath(name)));
+    ExportServices s = services(target(QStringLiteral("a.md")));
+    s.ensureFont = [&fonts](QString name) -> QCoro::Task<QString> { co_return fonts.filePath(name); };
+    ltt::test::FileOpenGate gate(fonts.path());
+    if (!gate.isActive())
+        GTEST_SKIP() << "fanotify's permission events are not available to this process";
+    const Document document = articleWithImages();
+
+    auto exporting = exportDocument(m_window.get(), document, ExportFileType::markdown, QStringLiteral("t"), s);
+    const bool turnedWhileHeld = ltt::test::spinUntil([&] { return gate.isHolding(); }, 30'000);
+    gate.release();
+    EXPECT_TRUE(turnedWhileHeld) << "a font was read on the UI thread";
+    EXPECT_FALSE(gate.heldPastBound());
+    EXPECT_EQ(run(std::move(exporting)), ExportOutcome::written);
 }
 
 // A host that stalls or sends too much costs the export one picture, not the export.
