@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ltt {
@@ -23,6 +24,8 @@ AppText::AppText(QString text, Options options, QWidget* parent)
 
 void AppText::changed()
 {
+    m_laidOut.width = -1;
+    m_natural.reset();
     updateGeometry();
     update();
 }
@@ -65,6 +68,7 @@ void AppText::setMaxLines(int lines)
 void AppText::setOverflow(TextOverflow overflow)
 {
     m_options.overflow = overflow;
+    m_laidOut.width = -1;
     update();
 }
 
@@ -76,9 +80,17 @@ void AppText::setAlignment(Qt::Alignment alignment)
 
 TextStyle AppText::effectiveStyle() const
 {
-    TextStyle style = applicationTheme().bodyMedium;
+    TextStyle style = ownStyle();
+    if (m_options.color)
+        return style;
     if (auto inherited = inheritedForeground(this))
         style.color = *inherited;
+    return style;
+}
+
+TextStyle AppText::ownStyle() const
+{
+    TextStyle style = applicationTheme().bodyMedium;
     if (m_options.color)
         style.color = *m_options.color;
     if (m_options.fontSize) {
@@ -92,8 +104,22 @@ TextStyle AppText::effectiveStyle() const
 
 QStringList AppText::layoutLines(int width, int maxLines) const
 {
-    const QFont font = effectiveStyle().font();
+    const QFont font = ownStyle().font();
+    if (width == m_laidOut.width && maxLines == m_laidOut.maxLines && font == m_laidOut.font)
+        return m_laidOut.lines;
+    m_laidOut = {width, maxLines, font, breakLines(font, width, maxLines)};
+    return m_laidOut.lines;
+}
+
+QStringList AppText::breakLines(const QFont& font, int width, int maxLines) const
+{
     const QFontMetricsF metrics(font);
+    // A text that fits the width whole is one line at any width: a wider or narrower layout of a
+    // short title needs no shaping again. A pixel is left for the rounding of the line breaker.
+    static const QString kBreaks = QStringLiteral("\n\u2028\u2029");
+    if (maxLines != 1 && natural(font).advance + 1 < width
+        && std::none_of(kBreaks.begin(), kBreaks.end(), [&](QChar c) { return m_text.contains(c); }))
+        return {m_text.trimmed()};
     if (maxLines == 1) {
         QString line = m_text;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -138,27 +164,42 @@ QStringList AppText::visibleLines() const
     // shows the lines that fit whole, the last one elided, instead of every line cut through.
     if (m_options.overflow == TextOverflow::visible || m_options.maxLines == 1)
         return layoutLines(width());
-    const int lineHeight = int(std::ceil(QFontMetricsF(effectiveStyle().font()).height()));
+    const int lineHeight = int(std::ceil(QFontMetricsF(ownStyle().font()).height()));
     const int fitting = qMax(1, height() / qMax(1, lineHeight));
     return layoutLines(width(), m_options.maxLines > 0 ? qMin(m_options.maxLines, fitting) : fitting);
 }
 
-QSize AppText::sizeHint() const
+const AppText::Natural& AppText::natural(const QFont& font) const
 {
-    const QFontMetricsF metrics(effectiveStyle().font());
+    if (m_natural && m_natural->font == font)
+        return *m_natural;
+    const QFontMetricsF metrics(font);
     const int lineHeight = int(std::ceil(metrics.height()));
+    Natural natural {font, {}, 0};
     if (m_options.maxLines == 1) {
         QString line = m_text;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return QSize(int(std::ceil(metrics.horizontalAdvance(line))) + 1, lineHeight);
+        natural.advance = metrics.horizontalAdvance(line);
+        natural.size = QSize(int(std::ceil(natural.advance)) + 1, lineHeight);
+        m_natural = natural;
+    } else {
+        natural.advance = metrics.horizontalAdvance(m_text);
+        const int width = qMin(360, int(std::ceil(natural.advance)) + 1);
+        // Stored before the height is asked: breaking the lines reads the advance.
+        m_natural = natural;
+        m_natural->size = QSize(width, heightForWidth(width));
     }
-    const int width = qMin(360, int(std::ceil(metrics.horizontalAdvance(m_text))) + 1);
-    return QSize(width, heightForWidth(width));
+    return *m_natural;
+}
+
+QSize AppText::sizeHint() const
+{
+    return natural(ownStyle().font()).size;
 }
 
 QSize AppText::minimumSizeHint() const
 {
-    const QFontMetricsF metrics(effectiveStyle().font());
+    const QFontMetricsF metrics(ownStyle().font());
     const int lineHeight = int(std::ceil(metrics.height()));
     if (m_options.overflow == TextOverflow::visible && m_options.maxLines == 1)
         return sizeHint();
@@ -167,7 +208,7 @@ QSize AppText::minimumSizeHint() const
 
 int AppText::heightForWidth(int width) const
 {
-    const QFontMetricsF metrics(effectiveStyle().font());
+    const QFontMetricsF metrics(ownStyle().font());
     return int(std::ceil(metrics.height())) * int(layoutLines(qMax(1, width)).size());
 }
 

@@ -5,6 +5,8 @@
 #include "kit/theme.h"
 
 #include <QColor>
+#include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -57,10 +59,31 @@ protected:
 private:
     QStringList layoutLines(int width) const { return layoutLines(width, m_options.maxLines); }
     QStringList layoutLines(int width, int maxLines) const;
+    QStringList breakLines(const QFont& font, int width, int maxLines) const;
+    // The theme's style with the options, but the colour a parent hands down: enough to measure.
+    TextStyle ownStyle() const;
     void changed();
 
     QString m_text;
     Options m_options;
+    // A layout asks for the height at one width many times per pass and again at every pass of
+    // any sibling, and every paint asks for the lines: shaping the text is what costs, so the
+    // lines are laid out again only when the width, the line limit, the text or the font moved.
+    struct LaidOutLines {
+        int width = -1;
+        int maxLines = 0;
+        QFont font;
+        QStringList lines;
+    };
+    mutable LaidOutLines m_laidOut;
+    // The natural size and the advance of the whole text, for the same reason; none until asked.
+    struct Natural {
+        QFont font;
+        QSize size;
+        qreal advance = 0;
+    };
+    const Natural& natural(const QFont& font) const;
+    mutable std::optional<Natural> m_natural;
 };
 
 // A text in a style, centred inside padding.

@@ -23,10 +23,13 @@ void boxBlurAlpha(QImage& image, int radius, bool horizontal)
     const int length = horizontal ? w : h;
     std::vector<int> source(static_cast<std::size_t>(length));
     const int window = radius * 2 + 1;
+    // scanLine() checks for a shared copy at every call; the blur reads every pixel six times.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int line = 0; line < lines; ++line) {
         auto at = [&](int i) -> uchar* {
             const int x = horizontal ? i : line, y = horizontal ? line : i;
-            return image.scanLine(y) + x * 4 + 3; // alpha of ARGB32 premultiplied, little-endian
+            return bits + y * stride + x * 4 + 3; // alpha of ARGB32 premultiplied, little-endian
         };
         for (int i = 0; i < length; ++i)
             source[std::size_t(i)] = *at(i);
@@ -99,18 +102,24 @@ void paintBoxDecoration(QPainter& painter, const QRectF& box, const BoxDecoratio
     if (const int margin = shadowMargin(decoration); margin > 0 && box.width() >= 1 && box.height() >= 1) {
         static QCache<QString, QImage> cache(64);
         const QSize size = box.size().toSize();
+        // A shadow fading in or out changes only its alpha: the blur is kept for the opaque
+        // colour and painted at the shadow's opacity.
+        const QColor opaque = QColor(decoration.shadow.rgb());
         const QString key = QStringLiteral("%1x%2/%3/%4/%5")
                                 .arg(size.width())
                                 .arg(size.height())
                                 .arg(decoration.radius)
                                 .arg(decoration.blur)
-                                .arg(decoration.shadow.rgba());
+                                .arg(opaque.rgba());
         QImage* image = cache.object(key);
         if (!image) {
-            image = new QImage(shadowImage(size, decoration.radius, decoration.blur, decoration.shadow));
+            image = new QImage(shadowImage(size, decoration.radius, decoration.blur, opaque));
             cache.insert(key, image);
         }
+        const qreal opacity = painter.opacity();
+        painter.setOpacity(opacity * decoration.shadow.alphaF());
         painter.drawImage(QPointF(box.left() - margin, box.top() - margin), *image);
+        painter.setOpacity(opacity);
     }
     if (decoration.fill.isValid() && decoration.fill.alpha() > 0) {
         painter.setPen(Qt::NoPen);

@@ -258,6 +258,33 @@ TEST(AppText, AWrappingTextInABoxShorterThanItsLinesShowsTheLinesThatFitWhole)
     }
 }
 
+TEST(AppText, TextFontAndLineLimitChangedAfterALayoutAreLaidOutAgainAtTheSameWidth)
+{
+    AppText::Options options;
+    options.fontSize = 14;
+    options.maxLines = 3;
+    options.overflow = TextOverflow::ellipsis;
+    AppText text(QStringLiteral("短标题"), options);
+    const int line = text.heightForWidth(200);
+    text.resize(200, 3 * line);
+    EXPECT_EQ(text.visibleLines(), QStringList {QStringLiteral("短标题")});
+    EXPECT_EQ(text.heightForWidth(60), line) << "a text that fits is one line";
+
+    const QString longer = QStringLiteral("为春季新品写一组面向年轻用户的发布文案，突出轻盈与耐用，并配上三张图片的说明，"
+                                          "再附一段给门店导购的讲解词和一份常见问题的回答");
+    text.setText(longer);
+    EXPECT_EQ(text.heightForWidth(200), 3 * line);
+    ASSERT_EQ(text.visibleLines().size(), 3);
+    EXPECT_TRUE(text.visibleLines().last().endsWith(QChar(0x2026)));
+    EXPECT_GT(text.sizeHint().width(), 200);
+
+    text.setFontSize(28);
+    EXPECT_GT(text.heightForWidth(200), 3 * line);
+    text.resize(200, 20 * line);
+    text.setMaxLines(2);
+    EXPECT_EQ(text.visibleLines().size(), 2);
+}
+
 TEST(PageNumbers, CentreOnTheCurrentPage)
 {
     using V = std::vector<int>;

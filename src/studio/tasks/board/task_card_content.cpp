@@ -2,12 +2,15 @@
 
 #include "kit/app_text.h"
 #include "kit/kit_widget.h"
+#include "kit/layout_items.h"
 #include "kit/svg_icon.h"
 #include "studio/tasks/board/task_board_palette.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ltt::studio::tasks {
 
@@ -25,6 +28,11 @@ const QColor kGreen(0x10, 0xB9, 0x81);
 QColor priorityColour(TaskPriority priority)
 {
     return rgbColour(enumInfo(priority).colour);
+}
+
+double creditTextOpacity(bool selected, bool dark)
+{
+    return selected ? 1.0 : (dark ? 0.95 : 0.9);
 }
 
 } // namespace
@@ -46,6 +54,16 @@ TaskBadge::TaskBadge(QString text, QColor colour, bool compact, QWidget* parent)
     : QWidget(parent), m_text(std::move(text)), m_colour(colour), m_compact(compact)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void TaskBadge::setContent(QString text, QColor colour)
+{
+    if (text == m_text && colour == m_colour)
+        return;
+    m_text = std::move(text);
+    m_colour = colour;
+    updateGeometry();
+    update();
 }
 
 void TaskBadge::setDot(bool dot)
@@ -115,9 +133,19 @@ TaskStatusBadge::TaskStatusBadge(GlobalTaskStatus status, bool compact, QWidget*
     setDot(true);
 }
 
+void TaskStatusBadge::setStatus(GlobalTaskStatus status)
+{
+    setContent(enumInfo(status).label, rgbColour(enumInfo(status).colour));
+}
+
 TaskProgressBadge::TaskProgressBadge(double progress, bool compact, QWidget* parent)
     : TaskBadge(progressBadgeText(progress), taskProgressColor(progress), compact, parent)
 {
+}
+
+void TaskProgressBadge::setProgress(double progress)
+{
+    setContent(progressBadgeText(progress), taskProgressColor(progress));
 }
 
 TaskOutputCountBadge::TaskOutputCountBadge(qsizetype count, bool compact, QWidget* parent)
@@ -125,6 +153,11 @@ TaskOutputCountBadge::TaskOutputCountBadge(qsizetype count, bool compact, QWidge
 {
     setIcon(QStringLiteral("assets/icons/tasks/output_count.svg"));
     setToolTip(QStringLiteral("产出数量"));
+}
+
+void TaskOutputCountBadge::setCount(qsizetype count)
+{
+    setContent(QString::number(count), kGreen);
 }
 
 TaskModelBadge::TaskModelBadge(bool primary, bool compact, QWidget* parent)
@@ -199,7 +232,6 @@ TaskStudioCredit::TaskStudioCredit(const QString& studioName, bool selected, dou
     : QWidget(parent), m_selected(selected)
 {
     const StudioPalette& palette = studioPalette();
-    const double textOpacity = selected ? 1.0 : (palette.dark ? 0.95 : 0.9);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
@@ -209,9 +241,20 @@ TaskStudioCredit::TaskStudioCredit(const QString& studioName, bool selected, dou
     options.overflow = TextOverflow::ellipsis;
     options.fontSize = fontSize;
     options.fontWeight = selected ? 600 : 500;
-    options.color = withAlpha(palette.accentBlue, textOpacity);
+    options.color = withAlpha(palette.accentBlue, creditTextOpacity(selected, palette.dark));
     m_label = new AppText(studioCreditText(studioName), options, this);
     row->addWidget(m_label, 1);
+}
+
+void TaskStudioCredit::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    const StudioPalette& palette = studioPalette();
+    m_label->setFontWeight(selected ? 600 : 500);
+    m_label->setColor(withAlpha(palette.accentBlue, creditTextOpacity(selected, palette.dark)));
+    update();
 }
 
 QString TaskStudioCredit::text() const
@@ -231,12 +274,11 @@ void TaskStudioCredit::paintEvent(QPaintEvent*)
 
 TaskCardHeader::TaskCardHeader(const GlobalTask& task, const TaskCardStyle& style, TaskResultsCallback onResults,
                                QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_style(style), m_row(new QHBoxLayout(this))
 {
     const StudioPalette& palette = studioPalette();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(style.gap / 2);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(style.gap / 2);
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -246,54 +288,142 @@ TaskCardHeader::TaskCardHeader(const GlobalTask& task, const TaskCardStyle& styl
     titleOptions.fontWeight = 600;
     titleOptions.maxLines = style.titleSize >= 14 ? 2 : 1;
     titleOptions.color = palette.text;
-    auto* title = new AppText(task.title, titleOptions, this);
-    title->setObjectName(QStringLiteral("taskTitle"));
-    column->addWidget(title);
+    m_title = new AppText(task.title, titleOptions, this);
+    m_title->setObjectName(QStringLiteral("taskTitle"));
+    column->addWidget(m_title);
     if (style.showsBadges) {
-        const bool compact = style.titleSize < 14;
         column->addSpacing(style.gap / 4);
-        auto* badges = new QHBoxLayout;
-        badges->setContentsMargins(0, 0, 0, 0);
-        badges->setSpacing(style.gap / 2);
-        badges->addWidget(new TaskStatusBadge(task.status, compact, this));
-        if (task.progressPercentage() > 0)
-            badges->addWidget(new TaskProgressBadge(task.progressPercentage(), compact, this));
-        if (task.hasResults() && style.titleSize >= 13)
-            badges->addWidget(new TaskOutputCountBadge(task.outputCount(), compact, this));
-        if (task.isPrimaryModel.value_or(false) && style.titleSize >= 13)
-            badges->addWidget(new TaskModelBadge(true, compact, this));
-        badges->addStretch(1);
-        column->addLayout(badges);
+        m_badges = new QHBoxLayout;
+        m_badges->setContentsMargins(0, 0, 0, 0);
+        m_badges->setSpacing(style.gap / 2);
+        m_status = new TaskStatusBadge(task.status, style.titleSize < 14, this);
+        m_badges->addWidget(m_status);
+        m_badges->addStretch(1);
+        column->addLayout(m_badges);
+        placeBadges(task);
     }
-    row->addLayout(column, 1);
-    if (task.hasResults())
-        row->addWidget(new TaskCardTrailing(task, style, std::move(onResults), this), 0, Qt::AlignTop);
+    m_row->addLayout(column, 1);
+    placeTrailing(task, std::move(onResults));
+}
+
+void TaskCardHeader::setTask(const GlobalTask& task, TaskResultsCallback onResults)
+{
+    m_title->setText(task.title);
+    if (m_badges) {
+        m_status->setStatus(task.status);
+        placeBadges(task);
+    }
+    placeTrailing(task, std::move(onResults));
+}
+
+namespace {
+// Keeps, makes or removes one optional badge of the header's row at `index`, its place after the
+// badges before it that are shown.
+template <typename Badge, typename Make>
+void keepCardBadge(Badge*& badge, bool wanted, QHBoxLayout* row, int index, Make make)
+{
+    if (!wanted) {
+        retireWidget(std::exchange(badge, nullptr));
+        return;
+    }
+    if (!badge) {
+        badge = make();
+        row->insertWidget(index, badge);
+    }
+}
+} // namespace
+
+void TaskCardHeader::placeBadges(const GlobalTask& task)
+{
+    const bool compact = m_style.titleSize < 14;
+    const double progress = task.progressPercentage();
+    int index = 1;
+    keepCardBadge(m_progress, progress > 0, m_badges, index,
+                  [&] { return new TaskProgressBadge(progress, compact, this); });
+    if (m_progress) {
+        m_progress->setProgress(progress);
+        ++index;
+    }
+    keepCardBadge(m_outputs, task.hasResults() && m_style.titleSize >= 13, m_badges, index,
+                  [&] { return new TaskOutputCountBadge(task.outputCount(), compact, this); });
+    if (m_outputs) {
+        m_outputs->setCount(task.outputCount());
+        ++index;
+    }
+    keepCardBadge(m_model, task.isPrimaryModel.value_or(false) && m_style.titleSize >= 13, m_badges, index,
+                  [&] { return new TaskModelBadge(true, compact, this); });
+}
+
+void TaskCardHeader::placeTrailing(const GlobalTask& task, TaskResultsCallback onResults)
+{
+    const bool wanted = task.hasResults();
+    if (m_trailing && wanted && m_trailing->priority() == task.priority
+        && m_trailing->opensResults() == bool(onResults))
+        return;
+    retireWidget(std::exchange(m_trailing, nullptr));
+    if (!wanted)
+        return;
+    m_trailing = new TaskCardTrailing(task, m_style, std::move(onResults), this);
+    m_row->addWidget(m_trailing, 0, Qt::AlignTop);
 }
 
 TaskCardBody::TaskCardBody(const GlobalTask& task, const TaskCardStyle& style, bool selected, int windowWidth,
                            TaskResultsCallback onResults, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_style(style), m_column(new QVBoxLayout(this)),
+      m_header(new TaskCardHeader(task, style, std::move(onResults), this))
 {
-    const StudioPalette& palette = studioPalette();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new TaskCardHeader(task, style, std::move(onResults), this));
-    if (!style.showsDescription || task.description.isEmpty())
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_column->addWidget(m_header);
+    placeDetails(task, selected, windowWidth);
+}
+
+void TaskCardBody::setTask(const GlobalTask& task, bool selected, int windowWidth, TaskResultsCallback onResults)
+{
+    m_header->setTask(task, std::move(onResults));
+    placeDetails(task, selected, windowWidth);
+}
+
+void TaskCardBody::placeDetails(const GlobalTask& task, bool selected, int windowWidth)
+{
+    const bool describes = m_style.showsDescription && !task.description.isEmpty();
+    std::optional<QString> credit;
+    if (describes && m_style.showsBadges && windowWidth >= kCreditMinWindowWidth) {
+        if (const auto studio = executingStudioSummary(task))
+            credit = studio->name;
+    }
+    if (bool(m_description) == describes && credit == m_creditStudio) {
+        if (m_description)
+            m_description->setText(task.description);
+        if (m_credit)
+            m_credit->setSelected(selected);
         return;
-    column->addSpacing(style.gap);
+    }
+    while (m_column->count() > 1) {
+        QLayoutItem* item = m_column->takeAt(1);
+        QWidget* widget = item->widget();
+        delete item;
+        retireWidget(widget);
+    }
+    m_description = nullptr;
+    m_credit = nullptr;
+    m_creditStudio = credit;
+    if (!describes)
+        return;
+    const StudioPalette& palette = studioPalette();
+    m_column->addSpacing(m_style.gap);
     AppTextOptions options;
     options.overflow = TextOverflow::ellipsis;
-    options.fontSize = style.bodySize;
-    options.maxLines = style.bodySize >= 13 ? 3 : 2;
+    options.fontSize = m_style.bodySize;
+    options.maxLines = m_style.bodySize >= 13 ? 3 : 2;
     options.color = palette.secondaryText;
-    auto* description = new AppText(task.description, options, this);
-    description->setObjectName(QStringLiteral("taskDescription"));
-    column->addWidget(description);
-    const auto studio = executingStudioSummary(task);
-    if (style.showsBadges && windowWidth >= kCreditMinWindowWidth && studio) {
-        column->addSpacing(style.gap * 3 / 4);
-        column->addWidget(new TaskStudioCredit(studio->name, selected, style.bodySize, this));
+    m_description = new AppText(task.description, options, this);
+    m_description->setObjectName(QStringLiteral("taskDescription"));
+    m_column->addWidget(m_description);
+    if (credit) {
+        m_column->addSpacing(m_style.gap * 3 / 4);
+        m_credit = new TaskStudioCredit(*credit, selected, m_style.bodySize, this);
+        m_column->addWidget(m_credit);
     }
 }
 

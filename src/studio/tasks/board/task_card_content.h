@@ -11,6 +11,9 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
+class QVBoxLayout;
+
 namespace ltt {
 class AppText;
 }
@@ -51,6 +54,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // A poll moves what a badge says; the badge itself stays.
+    void setContent(QString text, QColor colour);
     void paintEvent(QPaintEvent*) override;
 
 private:
@@ -68,18 +73,21 @@ class TaskStatusBadge : public TaskBadge {
     Q_OBJECT
 public:
     TaskStatusBadge(GlobalTaskStatus status, bool compact, QWidget* parent = nullptr);
+    void setStatus(GlobalTaskStatus status);
 };
 
 class TaskProgressBadge : public TaskBadge {
     Q_OBJECT
 public:
     TaskProgressBadge(double progress, bool compact, QWidget* parent = nullptr);
+    void setProgress(double progress);
 };
 
 class TaskOutputCountBadge : public TaskBadge {
     Q_OBJECT
 public:
     TaskOutputCountBadge(qsizetype count, bool compact, QWidget* parent = nullptr);
+    void setCount(qsizetype count);
 };
 
 class TaskModelBadge : public TaskBadge {
@@ -97,6 +105,7 @@ public:
                      QWidget* parent = nullptr);
 
     bool opensResults() const { return m_opensResults; }
+    TaskPriority priority() const { return m_priority; }
     QString glyph() const;
     QSize sizeHint() const override;
 
@@ -118,6 +127,7 @@ class TaskStudioCredit : public QWidget {
 public:
     TaskStudioCredit(const QString& studioName, bool selected, double fontSize, QWidget* parent = nullptr);
     QString text() const;
+    void setSelected(bool selected);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -132,6 +142,24 @@ class TaskCardHeader : public QWidget {
 public:
     TaskCardHeader(const GlobalTask& task, const TaskCardStyle& style, TaskResultsCallback onResults,
                    QWidget* parent = nullptr);
+
+    // Follows a changed task in place: the title and the badges take the new values, and only a
+    // badge or the trailing square that comes, goes or changes its kind is made or removed.
+    void setTask(const GlobalTask& task, TaskResultsCallback onResults);
+
+private:
+    void placeBadges(const GlobalTask& task);
+    void placeTrailing(const GlobalTask& task, TaskResultsCallback onResults);
+
+    TaskCardStyle m_style;
+    QHBoxLayout* m_row;
+    AppText* m_title;
+    QHBoxLayout* m_badges = nullptr;
+    TaskStatusBadge* m_status = nullptr;
+    TaskProgressBadge* m_progress = nullptr;
+    TaskOutputCountBadge* m_outputs = nullptr;
+    TaskModelBadge* m_model = nullptr;
+    TaskCardTrailing* m_trailing = nullptr;
 };
 
 // The header, then the description and the studio credit where the style, the window and the
@@ -142,7 +170,21 @@ public:
     TaskCardBody(const GlobalTask& task, const TaskCardStyle& style, bool selected, int windowWidth,
                  TaskResultsCallback onResults, QWidget* parent = nullptr);
 
+    // In place, as the header; the description and the credit are made again only when one of
+    // them comes or goes, or the credit names another studio.
+    void setTask(const GlobalTask& task, bool selected, int windowWidth, TaskResultsCallback onResults);
+
     static constexpr int kCreditMinWindowWidth = 900;
+
+private:
+    void placeDetails(const GlobalTask& task, bool selected, int windowWidth);
+
+    TaskCardStyle m_style;
+    QVBoxLayout* m_column;
+    TaskCardHeader* m_header;
+    AppText* m_description = nullptr;
+    TaskStudioCredit* m_credit = nullptr;
+    std::optional<QString> m_creditStudio;
 };
 
 // The right-aligned row of action buttons, at most the style's count; in a small card the

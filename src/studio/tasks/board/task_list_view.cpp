@@ -3,6 +3,7 @@
 #include "kit/app_text.h"
 #include "kit/buttons.h"
 #include "kit/kit_widget.h"
+#include "kit/layout_items.h"
 #include "kit/painting.h"
 #include "kit/svg_icon.h"
 #include "shell/navigation_history.h"
@@ -10,6 +11,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +19,9 @@
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace ltt::studio::tasks {
 
@@ -121,36 +126,57 @@ TaskCard::TaskCard(const GlobalTask& task, bool selected, TaskCardSize size, boo
 
 void TaskCard::setTask(const GlobalTask& task, bool selected, int windowWidth, Callbacks callbacks)
 {
+    const bool hadResults = bool(m_callbacks.onResults);
     m_callbacks = std::move(callbacks);
-    if (task == m_task && selected == m_selected && windowWidth == m_windowWidth)
+    const bool withResults = bool(m_callbacks.onResults);
+    if (task == m_task && selected == m_selected && windowWidth == m_windowWidth && withResults == hadResults)
         return;
+    const bool sameActions = availableTaskActions(task.status) == availableTaskActions(m_task.status)
+        && task.hasResults() == m_task.hasResults() && task.priority == m_task.priority && withResults == hadResults;
+    const bool rowWasShown = m_actions != nullptr;
     m_task = task;
     m_selected = selected;
     m_windowWidth = windowWidth;
-    rebuild();
+    if (m_title)
+        m_title->setText(m_task.title);
+    if (m_body)
+        m_body->setTask(m_task, m_selected, m_windowWidth, resultsRelay());
+    const bool rowWanted = !m_title || m_hovered || m_selected;
+    if (!sameActions || rowWanted != rowWasShown)
+        placeActions();
+    update();
+}
+
+// A host may hand the list new inputs from inside these calls, which replaces the card's
+// callbacks: each call runs on its own copy.
+TaskActionCallback TaskCard::actionRelay()
+{
+    return [this](TaskAction action) {
+        if (const auto call = m_callbacks.onAction)
+            call(action);
+    };
+}
+
+TaskResultsCallback TaskCard::resultsRelay()
+{
+    if (!m_callbacks.onResults)
+        return {};
+    return [this] {
+        if (const auto call = m_callbacks.onResults)
+            call();
+    };
 }
 
 void TaskCard::rebuild()
 {
     retireWidget(m_content);
     m_content = nullptr;
+    m_title = nullptr;
+    m_body = nullptr;
     m_actions = nullptr;
     const TaskCardStyle& style = TaskCardStyle::of(m_size);
-    const bool small = m_size == TaskCardSize::small;
     m_content = new QWidget(this);
-    // A host may hand the list new inputs from inside these calls, which replaces the card's
-    // callbacks (and may rebuild this content): each call runs on its own copy.
-    const auto onAction = [this](TaskAction action) {
-        if (const auto call = m_callbacks.onAction)
-            call(action);
-    };
-    TaskResultsCallback onResults;
-    if (m_callbacks.onResults)
-        onResults = [this] {
-            if (const auto call = m_callbacks.onResults)
-                call();
-        };
-    if (!m_grid && small) {
+    if (!m_grid && m_size == TaskCardSize::small) {
         auto* row = new QHBoxLayout(m_content);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(style.gap);
@@ -160,19 +186,38 @@ void TaskCard::rebuild()
         options.fontWeight = 600;
         options.maxLines = 2;
         options.color = studioPalette().text;
-        auto* title = new AppText(m_task.title, options, m_content);
-        title->setObjectName(QStringLiteral("taskTitle"));
-        row->addWidget(title, 1);
-        if (m_hovered || m_selected) {
-            m_actions = new TaskCardActions(m_task, style, true, onAction, onResults, m_content);
-            row->addWidget(m_actions);
-        }
+        m_title = new AppText(m_task.title, options, m_content);
+        m_title->setObjectName(QStringLiteral("taskTitle"));
+        row->addWidget(m_title, 1);
     } else {
         auto* column = new QVBoxLayout(m_content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        column->addWidget(new TaskCardBody(m_task, style, m_selected, m_windowWidth, onResults, m_content));
-        m_actions = new TaskCardActions(m_task, style, small, onAction, onResults, m_content);
+        m_body = new TaskCardBody(m_task, style, m_selected, m_windowWidth, resultsRelay(), m_content);
+        column->addWidget(m_body);
+    }
+    placeActions();
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_content);
+    update();
+}
+
+void TaskCard::placeActions()
+{
+    retireWidget(std::exchange(m_actions, nullptr));
+    QLayout* layout = m_content->layout();
+    const TaskCardStyle& style = TaskCardStyle::of(m_size);
+    if (m_title) {
+        if (m_hovered || m_selected) {
+            m_actions = new TaskCardActions(m_task, style, true, actionRelay(), resultsRelay(), m_content);
+            layout->addWidget(m_actions);
+        }
+    } else {
+        // What follows the body: the spacing or stretch before the row.
+        while (layout->count() > 1)
+            delete layout->takeAt(1);
+        auto* column = static_cast<QVBoxLayout*>(layout);
+        m_actions = new TaskCardActions(m_task, style, m_size == TaskCardSize::small, actionRelay(), resultsRelay(),
+                                        m_content);
         if (m_grid) {
             column->addStretch(1);
             column->addWidget(m_actions);
@@ -185,8 +230,6 @@ void TaskCard::rebuild()
     }
     if (m_actions)
         m_actions->setCardHovered(m_hovered);
-    static_cast<QVBoxLayout*>(layout())->addWidget(m_content);
-    update();
 }
 
 double TaskCard::scale() const
@@ -210,8 +253,8 @@ void TaskCard::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     runTowards(m_hover, hovered);
-    if (m_size == TaskCardSize::small && !m_grid && !m_selected)
-        rebuild();
+    if (m_title && !m_selected)
+        placeActions();
     else if (m_actions)
         m_actions->setCardHovered(hovered);
 }
@@ -392,23 +435,85 @@ TaskCard::Callbacks TaskListView::callbacksFor(int index) const
 
 void TaskListView::setInputs(TaskListInputs inputs)
 {
-    const bool sameCards = inputs.tasks.size() == m_inputs.tasks.size() && m_cardsArea
-        && m_cards.size() == inputs.tasks.size()
-        && std::equal(inputs.tasks.begin(), inputs.tasks.end(), m_inputs.tasks.begin(),
-                      [](const GlobalTask& a, const GlobalTask& b) { return a.id == b.id; });
     m_inputs = std::move(inputs);
     watchWindow();
     const TaskListLayout next = taskListLayout(windowWidth());
-    if (sameCards && next == m_layout) {
-        for (std::size_t i = 0; i < m_cards.size(); ++i)
-            m_cards[i]->setTask(m_inputs.tasks[i], m_inputs.selectedIndex == int(i), windowWidth(),
-                                callbacksFor(int(i)));
-        showEmptyStateWhenDue();
-        rebuildFooter();
+    if (!m_cardsArea || !(next == m_layout)) {
+        m_layout = next;
+        rebuild();
         return;
     }
-    m_layout = next;
-    rebuild();
+    showEmptyStateWhenDue();
+    updateCards();
+    updateFooter();
+}
+
+void TaskListView::updateCards()
+{
+    if (m_inputs.tasks.empty() && m_cards.empty())
+        return;
+    QHash<QString, TaskCard*> held;
+    std::vector<TaskCard*> gone;
+    for (TaskCard* card : m_cards) {
+        if (held.contains(card->task().id))
+            gone.push_back(card);
+        else
+            held.insert(card->task().id, card);
+    }
+    // Each card shown in a shown area lays out the window again, so a list of none but new cards
+    // (the first page, another filter) is made in a fresh area that is shown once.
+    if (std::none_of(m_inputs.tasks.begin(), m_inputs.tasks.end(),
+                     [&](const GlobalTask& task) { return held.contains(task.id); })) {
+        rebuild();
+        return;
+    }
+    const bool grid = m_layout.columns > 1;
+    const int width = windowWidth();
+    std::vector<TaskCard*> kept;
+    std::vector<TaskCard*> next;
+    next.reserve(m_inputs.tasks.size());
+    for (std::size_t i = 0; i < m_inputs.tasks.size(); ++i) {
+        const GlobalTask& task = m_inputs.tasks[i];
+        const bool selected = m_inputs.selectedIndex == int(i);
+        if (TaskCard* card = held.take(task.id)) {
+            card->setTask(task, selected, width, callbacksFor(int(i)));
+            kept.push_back(card);
+            next.push_back(card);
+        } else {
+            next.push_back(
+                new TaskCard(task, selected, m_layout.cardSize, grid, width, callbacksFor(int(i)), m_cardsArea));
+        }
+    }
+    for (TaskCard* card : held)
+        gone.push_back(card);
+    for (TaskCard* card : gone)
+        retireWidget(card);
+
+    // The kept cards in their old order: when the new list only adds cards after them, they stay
+    // where the layout has them (a removed card leaves no hole in a column, but does in a grid).
+    std::vector<TaskCard*> keptBefore;
+    for (TaskCard* card : m_cards) {
+        if (std::find(kept.begin(), kept.end(), card) != kept.end())
+            keptBefore.push_back(card);
+    }
+    const bool inPlace = std::equal(keptBefore.begin(), keptBefore.end(), next.begin()) && (!grid || gone.empty());
+    m_cards = std::move(next);
+    placeCards(inPlace ? keptBefore.size() : 0);
+    sizeGridCells();
+}
+
+void TaskListView::placeCards(std::size_t from)
+{
+    QLayout* layout = m_cardsArea->layout();
+    for (std::size_t i = from; i < m_cards.size(); ++i)
+        layout->removeWidget(m_cards[i]);
+    for (std::size_t i = from; i < m_cards.size(); ++i) {
+        TaskCard* card = m_cards[i];
+        if (m_layout.columns > 1)
+            static_cast<QGridLayout*>(layout)->addWidget(card, int(i) / m_layout.columns, int(i) % m_layout.columns);
+        else
+            layout->addWidget(card);
+    }
 }
 
 void TaskListView::showEmptyStateWhenDue()
@@ -440,24 +545,31 @@ void TaskListView::rebuild()
         column->setSpacing(m_layout.spacing);
     }
     for (std::size_t i = 0; i < m_inputs.tasks.size(); ++i) {
-        auto* card = new TaskCard(m_inputs.tasks[i], m_inputs.selectedIndex == int(i), m_layout.cardSize, grid, width,
-                                  callbacksFor(int(i)), m_cardsArea);
-        if (grid)
-            static_cast<QGridLayout*>(m_cardsArea->layout())->addWidget(card, int(i) / m_layout.columns,
-                                                                         int(i) % m_layout.columns);
-        else
-            m_cardsArea->layout()->addWidget(card);
-        m_cards.push_back(card);
+        m_cards.push_back(new TaskCard(m_inputs.tasks[i], m_inputs.selectedIndex == int(i), m_layout.cardSize, grid,
+                                       width, callbacksFor(int(i)), m_cardsArea));
     }
+    placeCards(0);
     m_contentLayout->insertWidget(0, m_cardsArea);
     rebuildFooter();
     sizeGridCells();
+}
+
+TaskListView::FooterFigures TaskListView::footerFigures() const
+{
+    return {m_inputs.loading, m_inputs.hasMore, m_inputs.page, m_inputs.total, m_inputs.tasks.size()};
+}
+
+void TaskListView::updateFooter()
+{
+    if (!(footerFigures() == m_footerShows))
+        rebuildFooter();
 }
 
 void TaskListView::rebuildFooter()
 {
     retireWidget(m_footer);
     m_footer = nullptr;
+    m_footerShows = footerFigures();
     if (!m_inputs.hasMore && !m_inputs.loading)
         return;
     const StudioPalette& palette = studioPalette();
@@ -497,8 +609,9 @@ void TaskListView::rebuildFooter()
         options.radius = 8;
         auto* more = new AppButton(ButtonSize::small, ButtonType::primary, options, m_footer);
         more->setObjectName(QStringLiteral("loadMore"));
-        more->setOnTap([load = m_inputs.onLoadMore] {
-            if (load)
+        // The button outlives the inputs it was made with.
+        more->setOnTap([this] {
+            if (const auto load = m_inputs.onLoadMore)
                 load();
         });
         column->addWidget(more, 0, Qt::AlignHCenter);

@@ -3,6 +3,11 @@
 // The host's loaded tasks as cards, in one column or a grid of up to six chosen by the window's
 // width, with the paging footer and the empty state. The host owns the list state, the selection
 // and what actions do; the view keeps only its scroll position and its cards' hover and press.
+//
+// The host hands in its inputs at every state of its list holder, a poll's answer included, so
+// the cards are kept by task id: a kept task's card follows it in place, and only the cards of
+// tasks that came or went are made or removed. What the user holds on a card (hover, press,
+// keyboard focus on its buttons) thus outlives the states that do not concern it.
 
 #include "studio/tasks/board/task_card_content.h"
 
@@ -43,6 +48,8 @@ public:
     TaskCard(const GlobalTask& task, bool selected, TaskCardSize size, bool grid, int windowWidth, Callbacks callbacks,
              QWidget* parent = nullptr);
 
+    // In place: the content takes the new values, and the action row is made again only when the
+    // actions it offers change.
     void setTask(const GlobalTask& task, bool selected, int windowWidth, Callbacks callbacks);
     const GlobalTask& task() const { return m_task; }
     bool isSelected() const { return m_selected; }
@@ -63,7 +70,12 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // Makes the content afresh (at first and for another palette).
     void rebuild();
+    // Makes, removes or makes again the action row where the card's arrangement puts it.
+    void placeActions();
+    [[nodiscard]] TaskActionCallback actionRelay();
+    [[nodiscard]] TaskResultsCallback resultsRelay();
     void setHovered(bool hovered);
     void setPressed(bool pressed);
 
@@ -78,6 +90,8 @@ private:
     QVariantAnimation* m_hover;
     QVariantAnimation* m_press;
     QWidget* m_content = nullptr;
+    AppText* m_title = nullptr;      // the one-column small card's
+    TaskCardBody* m_body = nullptr;  // every other card's
     TaskCardActions* m_actions = nullptr;
 };
 
@@ -121,10 +135,26 @@ private:
     int windowWidth() const;
     void watchWindow();
     void rebuild();
+    // Keeps the card of every task that stays, makes the cards of new tasks, removes the others
+    // and places the cards in the order of the tasks.
+    void updateCards();
+    void placeCards(std::size_t from);
     void showEmptyStateWhenDue();
+    // The footer is made again only when a figure it shows changed.
+    void updateFooter();
     void rebuildFooter();
     void sizeGridCells();
     TaskCard::Callbacks callbacksFor(int index) const;
+
+    struct FooterFigures {
+        bool loading = false;
+        bool hasMore = false;
+        qint64 page = 0;
+        qint64 total = 0;
+        std::size_t shown = 0;
+        friend bool operator==(const FooterFigures&, const FooterFigures&) = default;
+    };
+    FooterFigures footerFigures() const;
 
     TaskListInputs m_inputs;
     TaskListLayout m_layout;
@@ -133,6 +163,7 @@ private:
     QWidget* m_empty;
     QWidget* m_cardsArea = nullptr;
     QWidget* m_footer = nullptr;
+    FooterFigures m_footerShows;
     QVBoxLayout* m_contentLayout;
     std::vector<TaskCard*> m_cards;
 };

@@ -492,7 +492,10 @@ void TaskPreviewPanel::rebuildSections(bool all)
         }
         delete m_sectionsContent->layout()->replaceWidget(m_sectionWidgets[i], made);
         retireWidget(std::exchange(m_sectionWidgets[i], made));
-        made->show();
+        // Showing a section lays out everything above it; a panel not shown yet shows its
+        // sections with itself, laid out once at the size it gets.
+        if (m_sectionsContent->isVisible())
+            made->show();
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QEnterEvent>
 #include <QTest>
 
+#include <map>
+
 namespace ltt::studio::tasks::test {
 namespace {
 
@@ -299,6 +301,77 @@ TEST_F(TaskListViewTest, cardsSelectActAndOfferResultsOnlyWithArtifacts)
     QTest::mouseClick(start, Qt::LeftButton);
     ASSERT_EQ(m_actions.size(), 1u);
     EXPECT_EQ(m_actions[0], std::make_pair(QStringLiteral("2"), TaskAction::start));
+}
+
+TEST_F(TaskListViewTest, newInputsKeepTheCardsOfKeptTasksAndPlaceThemInTheNewOrder)
+{
+    const auto tasks = [](const std::vector<int>& ids) {
+        std::vector<GlobalTask> out;
+        for (int id : ids)
+            out.push_back(makeTask(QString::number(id), id % 2 ? S::assigned : S::inProgress, id % 2 ? 0 : 40));
+        return out;
+    };
+    struct Change {
+        const char* name;
+        std::vector<int> ids;
+    };
+    const std::vector<Change> changes = {
+        {"one removed", {1, 2, 4, 5, 6}},
+        {"one added between", {1, 2, 9, 3, 4, 5, 6}},
+        {"reordered", {6, 5, 4, 3, 2, 1}},
+        {"a page appended", {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"removed, added and moved", {8, 3, 1, 6}},
+    };
+    // One column of small cards, and a grid of two.
+    for (int windowWidth : {1000, 1440}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.name) + " at " + std::to_string(windowWidth));
+            QWidget window;
+            window.resize(windowWidth, 900);
+            auto* view = new TaskListView(&window);
+            view->setGeometry(0, 0, 700, 900);
+            view->setInputs(inputs(tasks({1, 2, 3, 4, 5, 6}), false, false));
+            window.show();
+            std::map<QString, QPointer<TaskCard>> before;
+            for (TaskCard* card : view->cards())
+                before.emplace(card->task().id, card);
+
+            view->setInputs(inputs(tasks(change.ids), false, false));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QStringList shown;
+            for (TaskCard* card : view->cards())
+                shown << card->task().id;
+            QStringList wanted;
+            for (int id : change.ids)
+                wanted << QString::number(id);
+            ASSERT_EQ(shown, wanted);
+            for (const auto& [id, card] : before) {
+                if (wanted.contains(id))
+                    EXPECT_TRUE(card && view->cards()[std::size_t(wanted.indexOf(id))] == card.data())
+                        << "the card of task " << id.toStdString() << " was made again";
+                else
+                    EXPECT_FALSE(card) << "the card of the gone task " << id.toStdString() << " stayed";
+            }
+            // Laid out at full size in reading order, and each card selects the place it has now.
+            const auto readingOrder = [&] {
+                for (std::size_t i = 0; i < view->cards().size(); ++i) {
+                    const TaskCard* b = view->cards()[i];
+                    if (b->height() < b->minimumSizeHint().height())
+                        return false;
+                    if (i == 0)
+                        continue;
+                    const QRect a = view->cards()[i - 1]->geometry();
+                    if (!(b->y() > a.bottom() || (b->y() == a.y() && b->x() > a.right())))
+                        return false;
+                }
+                return true;
+            };
+            EXPECT_TRUE(ltt::test::spinUntil(readingOrder));
+            m_selected.clear();
+            QTest::mouseClick(view->cards().back(), Qt::LeftButton, {}, QPoint(20, 10));
+            EXPECT_EQ(m_selected, std::vector<int> {int(wanted.size()) - 1});
+        }
+    }
 }
 
 } // namespace
