@@ -1,6 +1,7 @@
 #include "tasks/planned_creation_bloc.h"
 
 #include "core/logging.h"
+#include "models/record_io.h"
 #include "tasks/task_api.h"
 #include "tasks/task_runner_controller.h"
 
@@ -14,21 +15,29 @@ namespace ltt::tasks {
 
 namespace {
 
-Json requestBody(const PlannedTask& task, bool forUpdate)
-{
-    Json body = Json::object();
-    if (forUpdate)
-        body["id"] = toStd(task.id);
-    body["title"] = toStd(task.title);
-    body["scheduledTime"] = toStd(taskWireTime(task.scheduledTime));
-    // A null persona in an update wipes the stored one; an update without a persona leaves it.
-    if (task.virtualHumanId || !forUpdate)
-        body["virtualHumanId"] = task.virtualHumanId ? Json(toStd(*task.virtualHumanId)) : Json();
-    putCreationSettings(body, task);
-    if (forUpdate)
-        putTaskText(body, "memoryPrompt", task.memoryPrompt);
-    return body;
-}
+// The request bodies carry the scheduled time as the instant in UTC+8.
+struct TaskBodyRules : TaskRules {
+    static Json timeJson(const QDateTime& time) { return toStd(taskWireTime(time)); }
+};
+
+struct TaskCreateBody : PlannedTask {
+    LTT_RECORD_TABLE_NAMED("PlannedTask", TaskCreateBody, TaskBodyRules,
+                           LTT_COLUMN(title, "title"),
+                           LTT_COLUMN(scheduledTime, "scheduledTime"),
+                           LTT_COLUMN(virtualHumanId, "virtualHumanId"),
+                           LTT_TASK_CREATION_SETTINGS)
+};
+
+// A null persona in an update would wipe the stored one: an update without a persona leaves it.
+struct TaskUpdateBody : PlannedTask {
+    LTT_RECORD_TABLE_NAMED("PlannedTask", TaskUpdateBody, TaskBodyRules,
+                           LTT_COLUMN(id, "id"),
+                           LTT_COLUMN(title, "title"),
+                           LTT_COLUMN(scheduledTime, "scheduledTime"),
+                           LTT_COLUMN(virtualHumanId, "virtualHumanId", record::omitWhenAbsent),
+                           LTT_TASK_CREATION_SETTINGS,
+                           LTT_COLUMN(memoryPrompt, "memoryPrompt", record::omitWhenAbsent))
+};
 
 Result<std::vector<PlannedTask>> readTaskList(const Json& data)
 {
@@ -66,12 +75,12 @@ PlannedCreationBloc::~PlannedCreationBloc()
 
 Json PlannedCreationBloc::createBody(const PlannedTask& task)
 {
-    return requestBody(task, false);
+    return record::write(TaskCreateBody {task});
 }
 
 Json PlannedCreationBloc::updateBody(const PlannedTask& task)
 {
-    return requestBody(task, true);
+    return record::write(TaskUpdateBody {task});
 }
 
 void PlannedCreationBloc::onEvent(const PlannedCreationEvent& event)
