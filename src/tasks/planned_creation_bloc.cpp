@@ -1,7 +1,6 @@
 #include "tasks/planned_creation_bloc.h"
 
 #include "core/logging.h"
-#include "models/record_io.h"
 #include "tasks/task_api.h"
 #include "tasks/task_runner_controller.h"
 
@@ -14,30 +13,6 @@
 namespace ltt::tasks {
 
 namespace {
-
-// The request bodies carry the scheduled time as the instant in UTC+8.
-struct TaskBodyRules : TaskRules {
-    static Json timeJson(const QDateTime& time) { return toStd(taskWireTime(time)); }
-};
-
-struct TaskCreateBody : PlannedTask {
-    LTT_RECORD_TABLE_NAMED("PlannedTask", TaskCreateBody, TaskBodyRules,
-                           LTT_COLUMN(title, "title"),
-                           LTT_COLUMN(scheduledTime, "scheduledTime"),
-                           LTT_COLUMN(virtualHumanId, "virtualHumanId"),
-                           LTT_TASK_CREATION_SETTINGS)
-};
-
-// A null persona in an update would wipe the stored one: an update without a persona leaves it.
-struct TaskUpdateBody : PlannedTask {
-    LTT_RECORD_TABLE_NAMED("PlannedTask", TaskUpdateBody, TaskBodyRules,
-                           LTT_COLUMN(id, "id"),
-                           LTT_COLUMN(title, "title"),
-                           LTT_COLUMN(scheduledTime, "scheduledTime"),
-                           LTT_COLUMN(virtualHumanId, "virtualHumanId", record::omitWhenAbsent),
-                           LTT_TASK_CREATION_SETTINGS,
-                           LTT_COLUMN(memoryPrompt, "memoryPrompt", record::omitWhenAbsent))
-};
 
 Result<std::vector<PlannedTask>> readTaskList(const Json& data)
 {
@@ -75,12 +50,12 @@ PlannedCreationBloc::~PlannedCreationBloc()
 
 Json PlannedCreationBloc::createBody(const PlannedTask& task)
 {
-    return record::write(TaskCreateBody {task});
+    return taskCreateBody(task);
 }
 
 Json PlannedCreationBloc::updateBody(const PlannedTask& task)
 {
-    return record::write(TaskUpdateBody {task});
+    return taskUpdateBody(task);
 }
 
 void PlannedCreationBloc::onEvent(const PlannedCreationEvent& event)

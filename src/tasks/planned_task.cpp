@@ -22,6 +22,30 @@ const char* taskWord(record::Expect expected)
     }
 }
 
+// The request bodies carry the scheduled time as the instant in UTC+8.
+struct TaskBodyRules : TaskRules {
+    static Json timeJson(const QDateTime& time) { return toStd(taskWireTime(time)); }
+};
+
+struct TaskCreateBody : PlannedTask {
+    LTT_RECORD_TABLE_NAMED("PlannedTask", TaskCreateBody, TaskBodyRules,
+                           LTT_COLUMN(title, "title"),
+                           LTT_COLUMN(scheduledTime, "scheduledTime"),
+                           LTT_COLUMN(virtualHumanId, "virtualHumanId"),
+                           LTT_TASK_CREATION_SETTINGS)
+};
+
+// A null persona in an update would wipe the stored one: an update without a persona leaves it.
+struct TaskUpdateBody : PlannedTask {
+    LTT_RECORD_TABLE_NAMED("PlannedTask", TaskUpdateBody, TaskBodyRules,
+                           LTT_COLUMN(id, "id"),
+                           LTT_COLUMN(title, "title"),
+                           LTT_COLUMN(scheduledTime, "scheduledTime"),
+                           LTT_COLUMN(virtualHumanId, "virtualHumanId", record::omitWhenAbsent),
+                           LTT_TASK_CREATION_SETTINGS,
+                           LTT_COLUMN(memoryPrompt, "memoryPrompt", record::omitWhenAbsent))
+};
+
 } // namespace
 
 std::string TaskRules::failure(std::string_view key, record::Expect expected, bool)
@@ -102,6 +126,16 @@ QString monthKey(const QDateTime& time)
 Json plannedTaskToJson(const PlannedTask& task)
 {
     return record::write(task);
+}
+
+Json taskCreateBody(const PlannedTask& task)
+{
+    return record::write(TaskCreateBody {task});
+}
+
+Json taskUpdateBody(const PlannedTask& task)
+{
+    return record::write(TaskUpdateBody {task});
 }
 
 } // namespace ltt::tasks

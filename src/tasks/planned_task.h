@@ -115,6 +115,11 @@ TaskStatus taskStatusFromName(const QString& name);
 // without a zone, the status in its text form.
 Json plannedTaskToJson(const PlannedTask& task);
 
+// The bodies that create and update a task: the scheduled time as taskWireTime writes it, then
+// the creation settings; an update also carries the id and the memory prompt.
+Json taskCreateBody(const PlannedTask& task);
+Json taskUpdateBody(const PlannedTask& task);
+
 // An ISO-8601 text (record::isoTime) to local time: a zoned text is converted, a text without a
 // zone is taken as local already. None for anything else.
 std::optional<QDateTime> parseTaskTime(const QString& text);
