@@ -125,6 +125,11 @@ std::optional<Json> jsonHeldInText(const Json& value)
     return parseJson(toQString(value.get<std::string>()));
 }
 
+bool isEmptyText(const Json& value)
+{
+    return value.is_string() && value.get_ref<const std::string&>().empty();
+}
+
 bool readLeaf(const Json& value, unsigned flags, QString& field)
 {
     if (flags & AnyValueAsText)

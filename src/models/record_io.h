@@ -140,6 +140,7 @@ bool readLeaf(const Json& value, unsigned flags, std::map<QString, qint64>& fiel
 std::optional<QString> wireText(const Json& value);
 // The JSON that a text value holds, or none when it holds none.
 std::optional<Json> jsonHeldInText(const Json& value);
+bool isEmptyText(const Json& value);
 // The rules' integer reading, passed to the leaves with the column's flags.
 inline constexpr unsigned kCutFloats = 1u << 30;
 
@@ -249,7 +250,16 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         if (read != TextListRead::Read)
             fails<Rules>(key, read == TextListRead::NotAList ? Expect::TextList : Expect::TextListItem, orNull);
     } else if constexpr (OptionalLike<Field>) {
-        std::remove_cvref_t<decltype(*field)> inner {};
+        using Inner = std::remove_cvref_t<decltype(*field)>;
+        Inner inner {};
+        if constexpr (kIsLeaf<Inner> && !std::is_same_v<Inner, QDateTime>) {
+            // A value of another kind leaves the optional empty, as the member starts.
+            if (flags & OtherKindAsDefault) {
+                if (readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), inner))
+                    field = Field(std::move(inner));
+                return;
+            }
+        }
         readValue<Rules>(value, key, flags, inner, true);
         field = Field(std::move(inner));
     } else if constexpr (std::is_enum_v<Field>) {
@@ -293,8 +303,12 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
     const Json* value = nullptr;
     if (source)
         value = pathKeys<Rules>() ? atPath(*source, key) : present(*source, key);
+    if (value && (flags & (EmptyTextAsAbsent | JsonTextOnly)) && isEmptyText(*value))
+        value = nullptr;
     if (value) {
-        if ((flags & ObjectOrJsonText) && value->is_string()) {
+        if ((flags & JsonTextOnly) && !value->is_string())
+            fails<Rules>(key, Expect::Text, OptionalLike<Field>);
+        if ((flags & (ObjectOrJsonText | JsonTextOnly)) && value->is_string()) {
             const std::optional<Json> decoded = jsonHeldInText(*value);
             if (!decoded)
                 fails<Rules>(key, Expect::JsonText, false);
@@ -343,6 +357,10 @@ Json valueJson(const Field& field)
 {
     if constexpr (std::is_same_v<Field, QDateTime> && requires { Rules::timeJson(field); }) {
         return Rules::timeJson(field);
+    } else if constexpr (std::is_same_v<Field, double> && requires { Rules::realJson(field); }) {
+        return Rules::realJson(field);
+    } else if constexpr (std::is_enum_v<Field> && requires { Rules::enumJson(field); }) {
+        return Rules::enumJson(field);
     } else if constexpr (kIsLeaf<Field> || std::is_same_v<Field, QStringList>) {
         return leafJson(field);
     } else if constexpr (OptionalLike<Field>) {

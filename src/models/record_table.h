@@ -61,6 +61,11 @@ enum ColumnFlag : unsigned {
     // Any value reads as a count: an integer, a number cut toward zero, a text of an integer;
     // anything else is 0.
     AnyValueAsCount = 1u << 14,
+    // An empty text reads as no value.
+    EmptyTextAsAbsent = 1u << 15,
+    // The value arrives only as a text that holds its JSON: a value of another kind fails as no
+    // text would, an empty text is no value, a text that holds no JSON fails.
+    JsonTextOnly = 1u << 16,
 };
 
 struct ColumnOption {
@@ -84,6 +89,8 @@ inline constexpr ColumnOption nullItemAsDefault {NullItemAsDefault};
 inline constexpr ColumnOption objectOrJsonText {ObjectOrJsonText};
 inline constexpr ColumnOption writtenAsObject {WrittenAsObject};
 inline constexpr ColumnOption anyValueAsCount {AnyValueAsCount};
+inline constexpr ColumnOption emptyTextAsAbsent {EmptyTextAsAbsent};
+inline constexpr ColumnOption jsonTextOnly {JsonTextOnly};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};
@@ -114,7 +121,9 @@ enum class Expect {
 //   nestedFailure(key, listed, message)
 //                           the failure of a nested record (an element of a list when `listed`)
 //                           whose own message is `message`, put after the outer record's name;
-//   kNotAnObjectNamed       notAnObject() is put after the record's name like any other failure.
+//   kNotAnObjectNamed       notAnObject() is put after the record's name like any other failure;
+//   realJson(number)        the writing of a real number (a whole one as an integer);
+//   enumJson(value)         the writing of a wire enumeration (in its text form).
 // A record may name itself for notAnObject() in the family's words (kReadName, "a creation");
 // otherwise its type name is used.
 //

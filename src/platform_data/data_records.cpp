@@ -1,5 +1,6 @@
 #include "platform_data/data_records.h"
 
+#include "models/record_io.h"
 #include "platform_data/work_record.h"
 
 #include <stdexcept>
@@ -8,53 +9,50 @@ namespace ltt::data {
 
 namespace {
 
-[[noreturn]] void recordKeyFails(const char* record, const char* key, const Json& value)
+template <typename Record>
+Record runnerRecord(const Json& json)
 {
-    throw std::invalid_argument(std::string(record) + ": " + key + (value.is_null() ? " is missing" : " has another kind"));
-}
-
-qint64 truncatedNumber(const Json& json, const char* record, const char* key)
-{
-    const Json& value = jsonMember(json, key);
-    if (!value.is_number())
-        recordKeyFails(record, key, value);
-    return value.is_number_float() ? qint64(value.get<double>()) : value.get<qint64>();
-}
-
-QString text(const Json& json, const char* record, const char* key)
-{
-    const Json& value = jsonMember(json, key);
-    if (!value.is_string())
-        recordKeyFails(record, key, value);
-    return toQString(value.get<std::string>());
+    Result<Record> read = record::read<Record>(json);
+    if (!read.ok())
+        throw std::invalid_argument(read.error().message.toStdString());
+    return std::move(read).value();
 }
 
 } // namespace
 
+std::string RunnerRecordRules::failure(std::string_view key, record::Expect, bool)
+{
+    return std::string(key) + " has another kind";
+}
+
+std::string RunnerRecordRules::missing(std::string_view key, record::Expect)
+{
+    return std::string(key) + " is missing";
+}
+
+std::string RunnerRecordRules::notAnObject(std::string_view)
+{
+    return "not an object";
+}
+
 RunnerAccount RunnerAccount::fromJson(const Json& json)
 {
-    if (!json.is_object())
-        throw std::invalid_argument("RunnerAccount: not an object");
-    return RunnerAccount {truncatedNumber(json, "RunnerAccount", "platformId"), text(json, "RunnerAccount", "platformUsername"),
-                          text(json, "RunnerAccount", "platform"), text(json, "RunnerAccount", "cookie")};
+    return runnerRecord<RunnerAccount>(json);
 }
 
 Json RunnerAccount::toJson() const
 {
-    return Json {{"platformId", platformId}, {"platformUsername", toStd(platformUsername)}, {"platform", toStd(platform)},
-                 {"cookie", toStd(cookie)}};
+    return record::write(*this);
 }
 
 RunnerTask RunnerTask::fromJson(const Json& json)
 {
-    if (!json.is_object())
-        throw std::invalid_argument("RunnerTask: not an object");
-    return RunnerTask {truncatedNumber(json, "RunnerTask", "platformId"), text(json, "RunnerTask", "type")};
+    return runnerRecord<RunnerTask>(json);
 }
 
 Json RunnerTask::toJson() const
 {
-    return Json {{"platformId", platformId}, {"type", toStd(type)}};
+    return record::write(*this);
 }
 
 void RunnerResult::takePageStatus(const Json& answer, const char* codeKey, const char* messageKey, const char* recordName)
@@ -67,28 +65,22 @@ void RunnerResult::takePageStatus(const Json& answer, const char* codeKey, const
 
 Json RunnerResult::toJson() const
 {
-    Json out {{"code", code}, {"msg", toStd(msg)}, {"data", data.value_or(Json())}};
-    if (raw)
-        out["raw"] = *raw;
-    return out;
+    return record::write(*this);
 }
 
 Json PlatformDataReport::toJson() const
 {
-    return Json {{"scopes", jsonStringArray(scopes)}, {"values", jsonStringArray(values)}};
+    return record::write(*this);
 }
 
 Json ContentRow::toJson() const
 {
-    return Json {{"doc_id", toStd(doc_id)}, {"values", jsonStringArray(values)}};
+    return record::write(*this);
 }
 
 Json ContentsReport::toJson() const
 {
-    Json rows = Json::array();
-    for (const ContentRow& row : contents)
-        rows.push_back(row.toJson());
-    return Json {{"scopes", jsonStringArray(scopes)}, {"contents", std::move(rows)}};
+    return record::write(*this);
 }
 
 } // namespace ltt::data

@@ -4,6 +4,7 @@
 // of one site call, and the two reports. Every reported value is text.
 
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <QString>
@@ -14,6 +15,18 @@
 
 namespace ltt::data {
 
+// How the tasks answer reads: every key must hold a value of its kind, a number is cut to an
+// integer, a failure names the record and the key ("RunnerAccount: platformId is missing").
+struct RunnerRecordRules {
+    static constexpr bool kValuesRequired = true;
+    static constexpr bool kCutFloats = true;
+    static constexpr bool kNestedNamed = false;
+    static constexpr bool kNotAnObjectNamed = true;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string missing(std::string_view key, record::Expect expected);
+    static std::string notAnObject(std::string_view readName);
+};
+
 // One bound account as the tasks answer hands it out. All four keys are required.
 struct RunnerAccount {
     qint64 platformId = 0;
@@ -21,7 +34,11 @@ struct RunnerAccount {
     QString platform;
     QString cookie; // the stored, encrypted cookie blob
 
-    LTT_FIELDS(RunnerAccount, platformId, platformUsername, platform, cookie)
+    LTT_RECORD(RunnerAccount, RunnerRecordRules,
+               LTT_COLUMN(platformId, "platformId"),
+               LTT_COLUMN(platformUsername, "platformUsername"),
+               LTT_COLUMN(platform, "platform"),
+               LTT_COLUMN(cookie, "cookie"))
     LTT_SECRET_FIELDS(cookie)
     friend bool operator==(const RunnerAccount&, const RunnerAccount&) = default;
 
@@ -34,7 +51,7 @@ struct RunnerTask {
     qint64 platformId = 0;
     QString type; // "account", "contents"; others are ignored
 
-    LTT_FIELDS(RunnerTask, platformId, type)
+    LTT_RECORD(RunnerTask, RunnerRecordRules, LTT_COLUMN(platformId, "platformId"), LTT_COLUMN(type, "type"))
     friend bool operator==(const RunnerTask&, const RunnerTask&) = default;
 
     static RunnerTask fromJson(const Json& json);
@@ -51,7 +68,12 @@ struct RunnerResult {
     // an answer that could not be had or read; only a refusal marks the cookie invalid.
     bool refused = false;
 
-    LTT_FIELDS(RunnerResult, code, msg, data, raw, refused)
+    LTT_RECORD(RunnerResult, RunnerRecordRules,
+               LTT_COLUMN(code, "code"),
+               LTT_COLUMN(msg, "msg"),
+               LTT_COLUMN(data, "data", record::anyValue),
+               LTT_COLUMN(raw, "raw", record::anyValue, record::omitWhenAbsent),
+               LTT_COLUMN(refused, "refused", record::notWritten))
     friend bool operator==(const RunnerResult&, const RunnerResult&) = default;
 
     static RunnerResult withMessage(QString msg) { return RunnerResult {0, std::move(msg), std::nullopt, std::nullopt, false}; }
@@ -71,7 +93,7 @@ struct PlatformDataReport {
     QStringList scopes;
     QStringList values;
 
-    LTT_FIELDS(PlatformDataReport, scopes, values)
+    LTT_RECORD(PlatformDataReport, RunnerRecordRules, LTT_COLUMN(scopes, "scopes"), LTT_COLUMN(values, "values"))
     friend bool operator==(const PlatformDataReport&, const PlatformDataReport&) = default;
     Json toJson() const;
 };
@@ -80,7 +102,7 @@ struct ContentRow {
     QString doc_id;
     QStringList values;
 
-    LTT_FIELDS(ContentRow, doc_id, values)
+    LTT_RECORD(ContentRow, RunnerRecordRules, LTT_COLUMN(doc_id, "doc_id"), LTT_COLUMN(values, "values"))
     friend bool operator==(const ContentRow&, const ContentRow&) = default;
     Json toJson() const;
 };
@@ -89,7 +111,7 @@ struct ContentsReport {
     QStringList scopes;
     std::vector<ContentRow> contents;
 
-    LTT_FIELDS(ContentsReport, scopes, contents)
+    LTT_RECORD(ContentsReport, RunnerRecordRules, LTT_COLUMN(scopes, "scopes"), LTT_COLUMN(contents, "contents"))
     friend bool operator==(const ContentsReport&, const ContentsReport&) = default;
     Json toJson() const;
 };

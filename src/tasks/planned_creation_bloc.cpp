@@ -14,22 +14,6 @@ namespace ltt::tasks {
 
 namespace {
 
-Json requestBody(const PlannedTask& task, bool forUpdate)
-{
-    Json body = Json::object();
-    if (forUpdate)
-        body["id"] = toStd(task.id);
-    body["title"] = toStd(task.title);
-    body["scheduledTime"] = toStd(taskWireTime(task.scheduledTime));
-    // A null persona in an update wipes the stored one; an update without a persona leaves it.
-    if (task.virtualHumanId || !forUpdate)
-        body["virtualHumanId"] = task.virtualHumanId ? Json(toStd(*task.virtualHumanId)) : Json();
-    putCreationSettings(body, task);
-    if (forUpdate)
-        putTaskText(body, "memoryPrompt", task.memoryPrompt);
-    return body;
-}
-
 Result<std::vector<PlannedTask>> readTaskList(const Json& data)
 {
     std::vector<PlannedTask> tasks;
@@ -66,12 +50,12 @@ PlannedCreationBloc::~PlannedCreationBloc()
 
 Json PlannedCreationBloc::createBody(const PlannedTask& task)
 {
-    return requestBody(task, false);
+    return taskCreateBody(task);
 }
 
 Json PlannedCreationBloc::updateBody(const PlannedTask& task)
 {
-    return requestBody(task, true);
+    return taskUpdateBody(task);
 }
 
 void PlannedCreationBloc::onEvent(const PlannedCreationEvent& event)

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/logging.h"
 #include "core/user_session.h"
+#include "models/record_io.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,15 +12,26 @@
 
 namespace ltt::tasks {
 
-namespace {
-
-QString textAt(const Json& object, const char* key)
+std::string JournalRules::failure(std::string_view key, record::Expect, bool)
 {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    return "\"" + std::string(key) + "\" is unreadable";
 }
 
-} // namespace
+std::string JournalRules::notAnObject(std::string_view readName)
+{
+    return std::string(readName) + " is not an object";
+}
+
+QDateTime JournalRules::time(std::string_view, const Json& value)
+{
+    return value.is_string() ? QDateTime::fromString(toQString(value.get_ref<const std::string&>()), Qt::ISODateWithMs)
+                             : QDateTime();
+}
+
+Json JournalRules::timeJson(const QDateTime& time)
+{
+    return toStd(time.toString(Qt::ISODateWithMs));
+}
 
 std::optional<QString> RunJournal::pathForSignedInUser()
 {
@@ -48,20 +60,16 @@ JournalContents RunJournal::read() const
         logWarn(QStringLiteral("任务执行记录无法读取，已忽略: ") + m_path);
         return contents;
     }
-    if (const auto run = json->find("run"); run != json->end() && run->is_object()) {
-        JournalRun entry {textAt(*run, "taskId"), textAt(*run, "title"), textAt(*run, "phase"),
-                          QDateTime::fromString(textAt(*run, "startedAt"), Qt::ISODateWithMs)};
-        if (!entry.taskId.isEmpty())
-            contents.run = std::move(entry);
+    if (const auto run = json->find("run"); run != json->end()) {
+        Result<JournalRun> entry = record::read<JournalRun>(*run);
+        if (entry.ok() && !entry->taskId.isEmpty())
+            contents.run = std::move(entry).value();
     }
     if (const auto reports = json->find("unsentReports"); reports != json->end() && reports->is_array()) {
         for (const Json& report : *reports) {
-            if (!report.is_object() || textAt(report, "taskId").isEmpty() || textAt(report, "status").isEmpty())
-                continue;
-            std::optional<Json> result;
-            if (const auto it = report.find("executionResult"); it != report.end() && !it->is_null())
-                result = *it;
-            contents.unsentReports.push_back({textAt(report, "taskId"), textAt(report, "status"), std::move(result)});
+            Result<JournalReport> entry = record::read<JournalReport>(report);
+            if (entry.ok() && !entry->taskId.isEmpty() && !entry->status.isEmpty())
+                contents.unsentReports.push_back(std::move(entry).value());
         }
     }
     return contents;
@@ -70,19 +78,10 @@ JournalContents RunJournal::read() const
 bool RunJournal::write(const JournalContents& contents) const
 {
     Json json = Json::object();
-    if (contents.run) {
-        json["run"] = Json {{"taskId", toStd(contents.run->taskId)},
-                            {"title", toStd(contents.run->title)},
-                            {"phase", toStd(contents.run->phase)},
-                            {"startedAt", toStd(contents.run->startedAt.toString(Qt::ISODateWithMs))}};
-    } else {
-        json["run"] = nullptr;
-    }
+    json["run"] = contents.run ? record::write(*contents.run) : Json(nullptr);
     Json reports = Json::array();
     for (const JournalReport& report : contents.unsentReports)
-        reports.push_back(Json {{"taskId", toStd(report.taskId)},
-                                {"status", toStd(report.status)},
-                                {"executionResult", report.executionResult.value_or(Json())}});
+        reports.push_back(record::write(report));
     json["unsentReports"] = std::move(reports);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);

@@ -6,6 +6,7 @@
 // either the old journal or the new one, never half of each.
 
 #include "models/json.h"
+#include "models/record_table.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,11 +16,29 @@
 
 namespace ltt::tasks {
 
+// The journal keeps what it can read of its own file: a text of another kind reads as blank, a
+// time that is none as invalid, and any result as it was written.
+struct JournalRules {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = false;
+    static constexpr bool kRecordNamed = false;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string notAnObject(std::string_view readName);
+    static QDateTime time(std::string_view key, const Json& value);
+    static Json timeJson(const QDateTime& time);
+};
+
 struct JournalRun {
     QString taskId;
     QString title;
     QString phase; // the run's TaskExecutionStep, by name
     QDateTime startedAt;
+    LTT_RECORD_TABLE(JournalRun, JournalRules,
+                     LTT_COLUMN(taskId, "taskId", record::otherKindAsDefault),
+                     LTT_COLUMN(title, "title", record::otherKindAsDefault),
+                     LTT_COLUMN(phase, "phase", record::otherKindAsDefault),
+                     LTT_COLUMN(startedAt, "startedAt"))
     friend bool operator==(const JournalRun&, const JournalRun&) = default;
 };
 
@@ -27,6 +46,10 @@ struct JournalReport {
     QString taskId;
     QString status;
     std::optional<Json> executionResult;
+    LTT_RECORD_TABLE(JournalReport, JournalRules,
+                     LTT_COLUMN(taskId, "taskId", record::otherKindAsDefault),
+                     LTT_COLUMN(status, "status", record::otherKindAsDefault),
+                     LTT_COLUMN(executionResult, "executionResult", record::anyValue))
     friend bool operator==(const JournalReport&, const JournalReport&) = default;
 };
 

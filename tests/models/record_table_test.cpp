@@ -157,6 +157,34 @@ struct Branch {
     LTT_RECORD_TABLE(Branch, Worded, LTT_COLUMN(leaves, "leaves"), LTT_COLUMN(tip, "tip"))
 };
 
+// Values held only as JSON text, empty texts as none, and optionals that a value of another kind
+// leaves empty.
+struct Embedded {
+    std::optional<QStringList> options;
+    std::optional<Json> groups;
+    std::optional<QString> fallback;
+    std::optional<double> low;
+    LTT_RECORD(Embedded, record::Lenient,
+               LTT_COLUMN(options, "options", record::jsonTextOnly, record::anyValueAsText),
+               LTT_COLUMN(groups, "groups", record::jsonTextOnly),
+               LTT_COLUMN(fallback, "fallback", record::anyValueAsText, record::emptyTextAsAbsent),
+               LTT_COLUMN(low, "low", record::otherKindAsDefault))
+    friend bool operator==(const Embedded&, const Embedded&) = default;
+};
+
+// A family that writes whole numbers as integers and enumerations in their text form.
+struct WholeRules : record::Lenient {
+    static Json realJson(double number) { return number == 2.0 ? Json(2) : Json(number); }
+    static Json enumJson(Shade shade) { return toStd(enumTextForm(shade)); }
+};
+
+struct Wholes {
+    double size = 0;
+    Shade shade = Shade::light;
+    LTT_RECORD(Wholes, WholeRules, LTT_COLUMN(size, "size"), LTT_COLUMN(shade, "shade"))
+    friend bool operator==(const Wholes&, const Wholes&) = default;
+};
+
 TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
 {
     const char* text = R"({"id":"1","note":null,"shown":true,"parts":[{"name":"a","size":2}],"extra":{"name":"b","size":0}})";
@@ -344,6 +372,30 @@ TEST(RecordTable, familyRulesNameListedAndNestedFailuresInTheirOwnWordsAndListsM
         ASSERT_FALSE(failed.ok()) << text;
         EXPECT_EQ(failed.error().message.toStdString(), message) << text;
     }
+}
+
+TEST(RecordTable, jsonTextOnlyColumnsEmptyTextsAndLooseOptionalsReadAsTheirOptionsSay)
+{
+    const struct {
+        const char* text;
+        const char* written; // or the failure
+    } rows[] = {
+        {R"({"options":"[1,\"a\"]","groups":"{\"g\":[]}","fallback":5,"low":"x"})",
+         R"({"options":["1","a"],"groups":{"g":[]},"fallback":"5","low":null})"},
+        {R"({"options":"","groups":"","fallback":"","low":2.5})", R"({"options":null,"groups":null,"fallback":null,"low":2.5})"},
+        {R"({"options":["a"]})", R"(Embedded: "options" is not a string)"},
+        {R"({"groups":{}})", R"(Embedded: "groups" is not a string)"},
+        {R"({"options":"{"})", R"(Embedded: "options" is not JSON text)"},
+        {R"({"options":"{}"})", R"(Embedded: "options" is not a list of strings)"},
+        {R"({"groups":"[1]"})", R"(Embedded: "groups" is not a map)"},
+    };
+    for (const auto& row : rows) {
+        const auto read = record::read<Embedded>(Json::parse(row.text));
+        EXPECT_EQ(read.ok() ? jsonBytes(record::write(*read)).toStdString() : read.error().message.toStdString(), row.written)
+            << row.text;
+    }
+    EXPECT_EQ(jsonBytes(record::write(Wholes {2.0, Shade::dark})), QByteArray(R"({"size":2,"shade":"Shade.dark"})"));
+    EXPECT_EQ(record::read<Wholes>(Json::parse(R"({"size":2,"shade":"dark"})")).value(), (Wholes {2.0, Shade::dark}));
 }
 
 TEST(RecordTable, theTableNamesTheFieldsOfTextFormAndHash)

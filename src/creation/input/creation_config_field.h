@@ -7,6 +7,7 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/record_table.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,17 @@
 #include <vector>
 
 namespace ltt::creation {
+
+// A field whose title, key or type is missing or no text fails whole in one message, a value held
+// as JSON text names its key ("\"options\" holds no JSON"); a number of another kind is none.
+struct ConfigFieldRules {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = true;
+    static constexpr bool kNestedNamed = false;
+    static constexpr bool kRecordNamed = false;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string notAnObject(std::string_view readName);
+};
 
 struct CreationConfigField {
     QString id;
@@ -32,6 +44,18 @@ struct CreationConfigField {
     // `title`, `key` and `type` must be texts; "options" and "multi_options" hold JSON text
     // that is decoded a second time (absent or empty: none).
     static Result<CreationConfigField> fromJson(const Json& json);
+
+    LTT_RECORD_TABLE(CreationConfigField, ConfigFieldRules,
+                     LTT_COLUMN(id, "id", record::anyValueAsText),
+                     LTT_COLUMN(title, "title", record::required),
+                     LTT_COLUMN(key, "key", record::required),
+                     LTT_COLUMN(type, "type", record::required),
+                     LTT_COLUMN(options, "options", record::jsonTextOnly, record::anyValueAsText),
+                     LTT_COLUMN(multiOptions, "multi_options", record::jsonTextOnly),
+                     LTT_COLUMN(defaultValue, "default_value", record::anyValueAsText, record::emptyTextAsAbsent),
+                     LTT_COLUMN(min, "min", record::otherKindAsDefault),
+                     LTT_COLUMN(max, "max", record::otherKindAsDefault),
+                     LTT_COLUMN(divisions, "divisions", record::otherKindAsDefault))
 
     // The categories of multiOptions in order; the values of one category (empty when unknown).
     [[nodiscard]] QStringList categories() const;

@@ -1,6 +1,7 @@
 #include "creation/input/creation_fee_rule.h"
 
 #include "creation/input/creation_config_field.h"
+#include "models/record_io.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,22 +36,19 @@ qint64 contentLengthOf(const Json& options)
 
 } // namespace
 
+std::string FeeRuleRules::failure(std::string_view, record::Expect, bool)
+{
+    return "a fee rule lacks its model, mode or unit_chars";
+}
+
+std::string FeeRuleRules::notAnObject(std::string_view)
+{
+    return "a fee rule is not an object";
+}
+
 Result<CreationFeeRule> CreationFeeRule::fromJson(const Json& json)
 {
-    if (!json.is_object())
-        return ApiError(ErrorCode::Internal, QStringLiteral("a fee rule is not an object"));
-    const Json* model = feeRuleMember(json, "model");
-    const Json* mode = feeRuleMember(json, "mode");
-    const Json* unitChars = feeRuleMember(json, "unit_chars");
-    if (!model || !model->is_string() || !mode || !mode->is_string() || !unitChars || !unitChars->is_number_integer())
-        return ApiError(ErrorCode::Internal, QStringLiteral("a fee rule lacks its model, mode or unit_chars"));
-    CreationFeeRule rule;
-    if (const Json* id = feeRuleMember(json, "id"))
-        rule.id = valueText(*id);
-    rule.model = toQString(model->get<std::string>());
-    rule.mode = toQString(mode->get<std::string>());
-    rule.unitChars = unitChars->get<qint64>();
-    return rule;
+    return record::read<CreationFeeRule>(json);
 }
 
 Result<CreationFeeRules> creationFeeRulesFromJson(const Json& json)

@@ -5,6 +5,7 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <QString>
@@ -12,6 +13,17 @@
 #include <vector>
 
 namespace ltt::creation {
+
+// A fee rule that lacks one of its three values, or holds one of another kind, fails whole in one
+// message: the card cannot price a creation with it either way.
+struct FeeRuleRules {
+    static constexpr bool kValuesRequired = false;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = false;
+    static constexpr bool kRecordNamed = false;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string notAnObject(std::string_view readName);
+};
 
 struct CreationFeeRule {
     QString id;
@@ -22,7 +34,11 @@ struct CreationFeeRule {
     // `model`, `mode` (texts) and `unit_chars` (an integer) are required; `card_id` is dropped.
     static Result<CreationFeeRule> fromJson(const Json& json);
 
-    LTT_FIELDS(CreationFeeRule, id, model, mode, unitChars)
+    LTT_RECORD(CreationFeeRule, FeeRuleRules,
+               LTT_COLUMN(id, "id", record::anyValueAsText),
+               LTT_COLUMN(model, "model", record::required),
+               LTT_COLUMN(mode, "mode", record::required),
+               LTT_COLUMN(unitChars, "unit_chars", record::required))
     friend bool operator==(const CreationFeeRule&, const CreationFeeRule&) = default;
 };
 

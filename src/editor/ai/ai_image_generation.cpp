@@ -2,61 +2,15 @@
 
 #include "editor/ai/ai_node_data.h"
 #include "models/enums.h"
+#include "models/record_io.h"
 
+#include <cmath>
 #include <numeric>
 #include <stdexcept>
 
 namespace ltt::editor::ai {
 
 namespace {
-
-[[noreturn]] void imageRecordFault(const char* key, const char* kind)
-{
-    throw std::runtime_error(std::string("picture record: \"") + key + "\" is not " + kind);
-}
-
-QString requiredRecordText(const Json& json, const char* key)
-{
-    const Json& value = jsonMember(json, key);
-    if (!value.is_string())
-        imageRecordFault(key, "a text");
-    return toQString(value.get<std::string>());
-}
-
-std::optional<QString> optionalRecordText(const Json& json, const char* key)
-{
-    const Json& value = jsonMember(json, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_string())
-        imageRecordFault(key, "a text or null");
-    return toQString(value.get<std::string>());
-}
-
-std::optional<double> optionalRecordNumber(const Json& json, const char* key)
-{
-    const Json& value = jsonMember(json, key);
-    if (value.is_null())
-        return std::nullopt;
-    if (!value.is_number())
-        imageRecordFault(key, "a number or null");
-    return value.get<double>();
-}
-
-Json optionalText(const std::optional<QString>& text)
-{
-    return text ? Json(toStd(*text)) : Json();
-}
-
-// 512 stays 512 on the wire, not 512.0.
-Json optionalNumber(const std::optional<double>& number)
-{
-    if (!number)
-        return nullptr;
-    if (*number == double(qint64(*number)))
-        return qint64(*number);
-    return *number;
-}
 
 // The poll entry's text field: absent or null is none, anything but a text is a fault.
 std::optional<QString> pollEntryText(const Json& entry, const char* key)
@@ -213,46 +167,36 @@ AIImageTaskResult pollResultFromData(const Json& data)
     return {AIImageStatus::generating, std::nullopt, std::nullopt, std::nullopt};
 }
 
+std::string ImageRecordRules::failure(std::string_view key, record::Expect expected, bool orNull)
+{
+    const char* kind = expected == record::Expect::Real ? "a number" : "a text";
+    return "picture record: \"" + std::string(key) + "\" is not " + kind + (orNull ? " or null" : "");
+}
+
+std::string ImageRecordRules::notAnObject(std::string_view)
+{
+    return "picture record: not an object";
+}
+
+// 2^63 is the first double past the integers; an infinity stays a real.
+Json ImageRecordRules::realJson(double number)
+{
+    if (std::trunc(number) == number && std::abs(number) < 9223372036854775808.0)
+        return qint64(number);
+    return number;
+}
+
 QdwIMAiRagCreationImage QdwIMAiRagCreationImage::fromJson(const Json& json)
 {
-    if (!json.is_object())
-        throw std::runtime_error("picture record: not an object");
-    QdwIMAiRagCreationImage record;
-    record.id = requiredRecordText(json, "id");
-    record.userId = optionalRecordText(json, "user_id");
-    record.ragCreationId = optionalRecordText(json, "rag_creation_id");
-    record.imageId = requiredRecordText(json, "image_id");
-    record.prompt = requiredRecordText(json, "prompt");
-    record.status = requiredRecordText(json, "status");
-    record.taskId = optionalRecordText(json, "task_id");
-    record.url = optionalRecordText(json, "image_url");
-    record.errorMsg = optionalRecordText(json, "error_message");
-    record.width = optionalRecordNumber(json, "width");
-    record.height = optionalRecordNumber(json, "height");
-    record.retryCount = optionalRecordNumber(json, "retry_count");
-    record.lastRetryTime = optionalRecordText(json, "last_retry_time");
-    record.createdAt = optionalRecordText(json, "created_at");
-    record.updatedAt = optionalRecordText(json, "updated_at");
-    return record;
+    Result<QdwIMAiRagCreationImage> read = record::read<QdwIMAiRagCreationImage>(json);
+    if (!read.ok())
+        throw std::runtime_error(read.error().message.toStdString());
+    return std::move(read).value();
 }
 
 Json QdwIMAiRagCreationImage::toJson() const
 {
-    return Json {{"id", toStd(id)},
-                 {"user_id", optionalText(userId)},
-                 {"rag_creation_id", optionalText(ragCreationId)},
-                 {"image_id", toStd(imageId)},
-                 {"prompt", toStd(prompt)},
-                 {"status", toStd(status)},
-                 {"task_id", optionalText(taskId)},
-                 {"image_url", optionalText(url)},
-                 {"error_message", optionalText(errorMsg)},
-                 {"width", optionalNumber(width)},
-                 {"height", optionalNumber(height)},
-                 {"retry_count", optionalNumber(retryCount)},
-                 {"last_retry_time", optionalText(lastRetryTime)},
-                 {"created_at", optionalText(createdAt)},
-                 {"updated_at", optionalText(updatedAt)}};
+    return record::write(*this);
 }
 
 Json taskStartedImageAttributes(const QString& taskId, qint64 nowMs)

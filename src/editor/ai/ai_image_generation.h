@@ -8,6 +8,7 @@
 #include "editor/ai_entries.h"
 #include "editor/core/node.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <QString>
@@ -91,6 +92,19 @@ struct AIImageTaskResult {
 // task generating. Throws std::runtime_error for a missing list or an entry of the wrong kind.
 [[nodiscard]] AIImageTaskResult pollResultFromData(const Json& data);
 
+// The picture record's reading: a text that is not optional must be one, an optional value may
+// be null, a failure names the record and the key ("picture record: \"width\" is not a number or
+// null"); a whole number is written as an integer (512, not 512.0).
+struct ImageRecordRules {
+    static constexpr bool kValuesRequired = true;
+    static constexpr bool kCutFloats = false;
+    static constexpr bool kNestedNamed = false;
+    static constexpr bool kRecordNamed = false;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string notAnObject(std::string_view readName);
+    static Json realJson(double number);
+};
+
 // The picture record of a create answer; the pictures of an instant creation are the same record.
 struct QdwIMAiRagCreationImage {
     QString id;
@@ -114,8 +128,22 @@ struct QdwIMAiRagCreationImage {
     // The fifteen keys in their wire order, null for what is absent.
     [[nodiscard]] Json toJson() const;
 
-    LTT_FIELDS(QdwIMAiRagCreationImage, id, userId, ragCreationId, imageId, prompt, status, taskId, url, errorMsg, width, height,
-               retryCount, lastRetryTime, createdAt, updatedAt)
+    LTT_RECORD(QdwIMAiRagCreationImage, ImageRecordRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(userId, "user_id"),
+               LTT_COLUMN(ragCreationId, "rag_creation_id"),
+               LTT_COLUMN(imageId, "image_id"),
+               LTT_COLUMN(prompt, "prompt"),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(taskId, "task_id"),
+               LTT_COLUMN(url, "image_url"),
+               LTT_COLUMN(errorMsg, "error_message"),
+               LTT_COLUMN(width, "width"),
+               LTT_COLUMN(height, "height"),
+               LTT_COLUMN(retryCount, "retry_count"),
+               LTT_COLUMN(lastRetryTime, "last_retry_time"),
+               LTT_COLUMN(createdAt, "created_at"),
+               LTT_COLUMN(updatedAt, "updated_at"))
     friend bool operator==(const QdwIMAiRagCreationImage&, const QdwIMAiRagCreationImage&) = default;
 };
 

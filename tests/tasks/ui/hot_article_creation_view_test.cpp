@@ -37,7 +37,7 @@ protected:
     {
         backend::TaskRoutes::addTask(m_backend, backend::LocalBackend::kDemoUserId,
                                      {{"title", "夜跑"}, {"scheduledTime", toStd(taskWireTime(at(10)))}, {"status", "scheduled"},
-                                      {"shouldPublish", true}, {"targetAccountIds", taskTextList(accounts)}});
+                                      {"shouldPublish", true}, {"targetAccountIds", jsonStringArray(accounts)}});
         startDueTask();
         m_controller->updateProgress(TaskExecutionStep::executing, 20);
         m_controller->updateProgress(TaskExecutionStep::creating, 75);
