@@ -127,12 +127,20 @@ std::optional<Json> jsonHeldInText(const Json& value)
 
 bool readLeaf(const Json& value, unsigned flags, QString& field)
 {
-    if (flags & AnyValueAsText)
+    if (flags & AnyValueAsText) {
         field = valueText(value);
-    else if (value.is_string())
+    } else if (value.is_string()) {
         field = toQString(value.get<std::string>());
-    else
+    } else if ((flags & NumberAsText) && value.is_number_integer()) {
+        field = QString::number(value.get<qint64>());
+    } else if ((flags & NumberAsText) && value.is_number_float()) {
+        const std::optional<qint64> cut = cutInteger(value);
+        if (!cut)
+            return false;
+        field = QString::number(*cut);
+    } else {
         return false;
+    }
     return true;
 }
 

@@ -250,7 +250,16 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
             fails<Rules>(key, read == TextListRead::NotAList ? Expect::TextList : Expect::TextListItem, orNull);
     } else if constexpr (OptionalLike<Field>) {
         std::remove_cvref_t<decltype(*field)> inner {};
-        readValue<Rules>(value, key, flags, inner, true);
+        if (flags & OtherKindAsAbsent) {
+            try {
+                readValue<Rules>(value, key, flags, inner, true);
+            } catch (const ReadFailure&) {
+                field = Field();
+                return;
+            }
+        } else {
+            readValue<Rules>(value, key, flags, inner, true);
+        }
         field = Field(std::move(inner));
     } else if constexpr (std::is_enum_v<Field>) {
         const std::optional<QString> text = wireText(value);
@@ -264,8 +273,15 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         list.reserve(value.size());
         for (const Json& item : value) {
             typename Field::value_type element {};
-            if (!item.is_null() || !(flags & NullItemAsDefault))
+            if (flags & OtherKindAsAbsent) {
+                try {
+                    readElement<Rules>(item, key, element, orNull);
+                } catch (const ReadFailure&) {
+                    element = {};
+                }
+            } else if (!item.is_null() || !(flags & NullItemAsDefault)) {
                 readElement<Rules>(item, key, element, orNull);
+            }
             list.push_back(std::move(element));
         }
         field = std::move(list);
@@ -372,6 +388,9 @@ void writeColumn(Json& json, std::string_view group, std::string_view key, unsig
         return;
     if constexpr (OptionalLike<Field>) {
         if ((flags & OmitWhenAbsent) && !field.has_value())
+            return;
+    } else if constexpr (std::is_same_v<Field, Json>) {
+        if ((flags & OmitWhenAbsent) && field.is_null())
             return;
     }
     Json& target = group.empty() ? json : json[std::string(group)];

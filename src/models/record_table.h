@@ -30,7 +30,8 @@ namespace ltt::record {
 enum ColumnFlag : unsigned {
     // Missing or null keeps the member's initial value, also under rules that want a value.
     KeepDefault = 1u << 0,
-    // An empty optional is left out when writing instead of written as null.
+    // An empty optional, or a JSON member that holds null, is left out when writing instead of
+    // written as null.
     OmitWhenAbsent = 1u << 1,
     // Read, never written.
     NotWritten = 1u << 2,
@@ -61,6 +62,13 @@ enum ColumnFlag : unsigned {
     // Any value reads as a count: an integer, a number cut toward zero, a text of an integer;
     // anything else is 0.
     AnyValueAsCount = 1u << 14,
+    // A number reads as the decimal text of its integer, cut toward zero (an id the back end sends
+    // as a number or a text); any other value fails, or keeps the initial text with
+    // OtherKindAsDefault.
+    NumberAsText = 1u << 15,
+    // A value that does not read counts as none: an optional stays empty, and an element of a
+    // list takes the element's initial value (a stored record read by a reader that never fails).
+    OtherKindAsAbsent = 1u << 16,
 };
 
 struct ColumnOption {
@@ -84,6 +92,8 @@ inline constexpr ColumnOption nullItemAsDefault {NullItemAsDefault};
 inline constexpr ColumnOption objectOrJsonText {ObjectOrJsonText};
 inline constexpr ColumnOption writtenAsObject {WrittenAsObject};
 inline constexpr ColumnOption anyValueAsCount {AnyValueAsCount};
+inline constexpr ColumnOption numberAsText {NumberAsText};
+inline constexpr ColumnOption otherKindAsAbsent {OtherKindAsAbsent};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};

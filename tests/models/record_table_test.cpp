@@ -157,6 +157,22 @@ struct Branch {
     LTT_RECORD_TABLE(Branch, Worded, LTT_COLUMN(leaves, "leaves"), LTT_COLUMN(tip, "tip"))
 };
 
+// Ids sent as numbers, and odd values read as none where a reader never fails.
+struct Sent {
+    QString id;
+    std::optional<QString> lastId;
+    std::optional<bool> opened;
+    std::optional<std::vector<Part>> parts;
+    Json views;
+    LTT_RECORD(Sent, record::Lenient,
+               LTT_COLUMN(id, "id", record::numberAsText, record::otherKindAsDefault),
+               LTT_COLUMN(lastId, "last_id", record::numberAsText, record::otherKindAsDefault, record::omitWhenAbsent),
+               LTT_COLUMN(opened, "opened", record::otherKindAsAbsent, record::omitWhenAbsent),
+               LTT_COLUMN(parts, "parts", record::otherKindAsAbsent, record::omitWhenAbsent),
+               LTT_COLUMN(views, "views", record::anyValue, record::omitWhenAbsent))
+    friend bool operator==(const Sent&, const Sent&) = default;
+};
+
 TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
 {
     const char* text = R"({"id":"1","note":null,"shown":true,"parts":[{"name":"a","size":2}],"extra":{"name":"b","size":0}})";
@@ -343,6 +359,25 @@ TEST(RecordTable, familyRulesNameListedAndNestedFailuresInTheirOwnWordsAndListsM
         const auto failed = record::read<Branch>(Json::parse(text));
         ASSERT_FALSE(failed.ok()) << text;
         EXPECT_EQ(failed.error().message.toStdString(), message) << text;
+    }
+}
+
+TEST(RecordTable, numbersReadAsIdTextsAndOddValuesAsNoneWhereTheOptionsSaySo)
+{
+    const struct {
+        const char* text;
+        const char* written;
+    } rows[] = {
+        {R"({"id":12,"last_id":2.9,"opened":true,"parts":[{"name":"a"},5,null],"views":{"v":1}})",
+         R"({"id":"12","last_id":"2","opened":true,"parts":[{"name":"a"},{"name":""},{"name":""}],"views":{"v":1}})"},
+        {R"({"id":-7.5,"last_id":"x","views":"v"})", R"({"id":"-7","last_id":"x","views":"v"})"},
+        {R"({"id":true,"last_id":[],"opened":"yes","parts":{},"views":null})", R"({"id":"","last_id":""})"},
+        {R"({"id":1e30,"parts":[[1]]})", R"({"id":"","parts":[{"name":""}]})"},
+    };
+    for (const auto& row : rows) {
+        const auto sent = record::read<Sent>(Json::parse(row.text));
+        ASSERT_TRUE(sent.ok()) << row.text << ": " << sent.error().message.toStdString();
+        EXPECT_EQ(jsonBytes(record::write(*sent)), QByteArray(row.written)) << row.text;
     }
 }
 
