@@ -226,6 +226,12 @@ TextListRead readTextList(const Json& value, unsigned flags, QStringList& field)
 
 bool readLeaf(const Json& value, unsigned flags, Json& field)
 {
+    if (flags & ListValue) {
+        if (!value.is_array())
+            return false;
+        field = value;
+        return true;
+    }
     if (isJsonText(value, flags)) {
         std::optional<Json> held = jsonHeldInText(value);
         if (!held || (!held->is_object() && !(flags & AnyValue)))

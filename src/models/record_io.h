@@ -243,7 +243,7 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         field = Rules::time(key, value);
     } else if constexpr (kIsLeaf<Field>) {
         if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field) && !(flags & OtherKindAsDefault))
-            fails<Rules>(key, expectOf<Field>(), orNull);
+            fails<Rules>(key, std::is_same_v<Field, Json> && (flags & ListValue) ? Expect::List : expectOf<Field>(), orNull);
     } else if constexpr (std::is_same_v<Field, QStringList>) {
         const TextListRead read = readTextList(value, flags, field);
         if (read != TextListRead::Read)
@@ -350,8 +350,15 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
 template <typename Rules, typename Record>
 void readColumns(const Json& object, Record& record)
 {
-    Record::withColumns(
-        [&](const auto&... c) { (readColumn<Rules>(object, c.group, c.key, c.flags, record.*c.member), ...); });
+    Record::withColumns([&](const auto&... c) {
+        const auto readIn = [&](const auto& column, bool late) {
+            if (column.has(ReadLast) == late)
+                readColumn<Rules>(object, column.group, column.key, column.flags, record.*column.member);
+        };
+        (readIn(c, false), ...);
+        if ((c.has(ReadLast) || ...))
+            (readIn(c, true), ...);
+    });
 }
 
 template <typename Rules, typename Field>

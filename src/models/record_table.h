@@ -69,6 +69,11 @@ enum ColumnFlag : unsigned {
     // A value that does not read counts as none: an optional stays empty, and an element of a
     // list takes the element's initial value (a stored record read by a reader that never fails).
     OtherKindAsAbsent = 1u << 16,
+    // Read after the columns without it, so that a failure names the keys a back end checks
+    // first before these.
+    ReadLast = 1u << 17,
+    // A JSON member holds a list, not an object.
+    ListValue = 1u << 18,
 };
 
 struct ColumnOption {
@@ -94,6 +99,8 @@ inline constexpr ColumnOption writtenAsObject {WrittenAsObject};
 inline constexpr ColumnOption anyValueAsCount {AnyValueAsCount};
 inline constexpr ColumnOption numberAsText {NumberAsText};
 inline constexpr ColumnOption otherKindAsAbsent {OtherKindAsAbsent};
+inline constexpr ColumnOption readLast {ReadLast};
+inline constexpr ColumnOption listValue {ListValue};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};

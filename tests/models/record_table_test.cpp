@@ -173,6 +173,18 @@ struct Sent {
     friend bool operator==(const Sent&, const Sent&) = default;
 };
 
+// A list kept as JSON, and a key checked after the others.
+struct Checked {
+    Json items = Json::array();
+    qint64 late = 0;
+    qint64 early = 0;
+    LTT_RECORD(Checked, record::Lenient,
+               LTT_COLUMN(items, "items", record::listValue),
+               LTT_COLUMN(late, "late", record::readLast),
+               LTT_COLUMN(early, "early"))
+    friend bool operator==(const Checked&, const Checked&) = default;
+};
+
 TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
 {
     const char* text = R"({"id":"1","note":null,"shown":true,"parts":[{"name":"a","size":2}],"extra":{"name":"b","size":0}})";
@@ -378,6 +390,28 @@ TEST(RecordTable, numbersReadAsIdTextsAndOddValuesAsNoneWhereTheOptionsSaySo)
         const auto sent = record::read<Sent>(Json::parse(row.text));
         ASSERT_TRUE(sent.ok()) << row.text << ": " << sent.error().message.toStdString();
         EXPECT_EQ(jsonBytes(record::write(*sent)), QByteArray(row.written)) << row.text;
+    }
+}
+
+TEST(RecordTable, aListValueReadsOnlyAListAndLateKeysAreReadAfterTheOthers)
+{
+    const struct {
+        const char* text;
+        const char* written; // or the failure
+    } rows[] = {
+        {R"({"late":1,"early":2,"items":[1,{"a":2}]})", R"({"items":[1,{"a":2}],"late":1,"early":2})"},
+        {R"({})", R"({"items":[],"late":0,"early":0})"},
+        {R"({"items":{}})", R"(Checked: "items" is not a list)"},
+        {R"({"items":"[]"})", R"(Checked: "items" is not a list)"},
+        {R"({"late":"x","early":"y"})", R"(Checked: "early" is not an integer)"},
+        {R"({"late":"x","items":5})", R"(Checked: "items" is not a list)"},
+        {R"({"late":"x"})", R"(Checked: "late" is not an integer)"},
+    };
+    for (const auto& row : rows) {
+        const auto checked = record::read<Checked>(Json::parse(row.text));
+        EXPECT_EQ(checked.ok() ? jsonBytes(record::write(*checked)).toStdString() : checked.error().message.toStdString(),
+                  row.written)
+            << row.text;
     }
 }
 
