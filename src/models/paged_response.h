@@ -14,10 +14,7 @@ namespace ltt {
 // The rules of a page: every key but the error and its message must hold a value of its kind, any
 // JSON number is taken as an integer cut toward zero, and one wording names the first key that
 // does not fit, "PagedResponse: missing or invalid \"total\"".
-struct PagedResponseRules {
-    static constexpr bool kValuesRequired = true;
-    static constexpr bool kCutFloats = true;
-    static constexpr bool kNestedNamed = true;
+struct PagedResponseRules : record::Strict {
     static std::string failure(std::string_view key, record::Expect expected, bool orNull);
     static std::string notAnObject(std::string_view typeName);
 };

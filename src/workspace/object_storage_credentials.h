@@ -15,10 +15,7 @@ namespace ltt::workspace {
 
 // The rules of the credentials: one message for any key that is missing or of another kind, and
 // an expiration read as Qt reads an ISO time with milliseconds, invalid for anything else.
-struct StsCredentialsRules {
-    static constexpr bool kValuesRequired = false;
-    static constexpr bool kCutFloats = false;
-    static constexpr bool kNestedNamed = false;
+struct StsCredentialsRules : record::Lenient {
     static constexpr bool kRecordNamed = false;
     static std::string failure(std::string_view key, record::Expect expected, bool orNull);
     static std::string notAnObject(std::string_view typeName);

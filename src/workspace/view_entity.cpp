@@ -9,11 +9,6 @@ std::string ViewRules::failure(std::string_view key, record::Expect, bool)
     return "\"" + std::string(key) + "\" is missing or of another type";
 }
 
-std::string ViewRules::notAnObject(std::string_view typeName)
-{
-    return std::string(typeName) + ": not a JSON object";
-}
-
 Result<ViewMedia> ViewMedia::fromJson(const Json& json)
 {
     return record::read<ViewMedia>(json);

@@ -12,16 +12,12 @@
 
 namespace ltt::workspace {
 
-// The rules of the views: every key of a member that is not optional must hold a value, any
-// JSON number is taken as an integer cut toward zero, and a failure names the first key that does
-// not fit in the record that holds it, "ViewMedia: \"media_url\" is missing or of another type".
-struct ViewRules {
-    static constexpr bool kValuesRequired = true;
-    static constexpr bool kCutFloats = true;
-    static constexpr bool kNestedNamed = true;
+// The rules of the views: the strict rules, but a failure names the first key that does not fit
+// in the record that holds it, in the views' words: "ViewMedia: \"media_url\" is missing or of
+// another type".
+struct ViewRules : record::Strict {
     static constexpr bool kNestedFailurePassesOn = true;
     static std::string failure(std::string_view key, record::Expect expected, bool orNull);
-    static std::string notAnObject(std::string_view typeName);
 };
 
 struct ViewMedia {
