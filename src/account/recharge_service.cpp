@@ -3,6 +3,7 @@
 #include "account/account_endpoints.h"
 #include "core/api_client.h"
 #include "core/translator.h"
+#include "models/record_io.h"
 
 #include <cmath>
 
@@ -35,17 +36,18 @@ Result<RechargeOrderStatus> orderStatusOf(const Result<ApiResponse>& answer)
 
 std::optional<RechargePackage> RechargePackage::fromJson(const Json& json)
 {
-    if (!json.is_object())
+    Result<RechargePackage> package = record::read<RechargePackage>(json);
+    if (!package.ok() || package->id.isEmpty())
         return std::nullopt;
-    RechargePackage package;
-    package.id = jsonIdText(json, "id");
-    if (package.id.isEmpty())
+    return std::move(package).value();
+}
+
+std::optional<RechargeOrder> RechargeOrder::fromJson(const Json& json)
+{
+    Result<RechargeOrder> order = record::read<RechargeOrder>(json);
+    if (!order.ok() || order->orderId.isEmpty() || order->codeUrl.isEmpty())
         return std::nullopt;
-    package.name = jsonString(json, "name");
-    package.points = jsonDouble(json, "points");
-    package.price = jsonDouble(json, "price");
-    package.originalPrice = jsonDouble(json, "original_price");
-    return package;
+    return std::move(order).value();
 }
 
 QCoro::Task<Result<std::vector<RechargePackage>>> RechargeService::fetchPackages() const
@@ -72,10 +74,10 @@ QCoro::Task<Result<RechargeOrder>> RechargeService::createOrder(QString packageI
     const Result<ApiResponse> answer = co_await std::move(posting);
     if (!answer.ok())
         co_return answer.error();
-    RechargeOrder order {jsonIdText(answer->data, "order_id"), jsonString(answer->data, "code_url")};
-    if (order.orderId.isEmpty() || order.codeUrl.isEmpty())
+    std::optional<RechargeOrder> order = RechargeOrder::fromJson(answer->data);
+    if (!order)
         co_return unreadable(QStringLiteral("order"));
-    co_return order;
+    co_return std::move(*order);
 }
 
 QCoro::Task<Result<RechargeOrderStatus>> RechargeService::orderStatus(QString orderId) const

@@ -5,6 +5,7 @@
 
 #include "models/api_result.h"
 #include "models/enum_codec.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <qcorotask.h>
@@ -20,9 +21,16 @@ struct RechargePackage {
     double price = 0;         // yuan
     double originalPrice = 0; // yuan; not shown when not above the price
 
+    // None for a value that is no object or an entry without an id; a value of another kind reads
+    // as the member's default, an id sent as a number as its integer's text.
     static std::optional<RechargePackage> fromJson(const Json& json);
 
-    LTT_FIELDS(RechargePackage, id, name, points, price, originalPrice)
+    LTT_RECORD(RechargePackage, record::Lenient,
+               LTT_COLUMN(id, "id", record::numberAsText, record::otherKindAsDefault),
+               LTT_COLUMN(name, "name", record::otherKindAsDefault),
+               LTT_COLUMN(points, "points", record::otherKindAsDefault),
+               LTT_COLUMN(price, "price", record::otherKindAsDefault),
+               LTT_COLUMN(originalPrice, "original_price", record::otherKindAsDefault))
     friend bool operator==(const RechargePackage&, const RechargePackage&) = default;
 };
 
@@ -30,7 +38,12 @@ struct RechargeOrder {
     QString orderId;
     QString codeUrl; // the text of the WeChat Pay QR code
 
-    LTT_FIELDS(RechargeOrder, orderId, codeUrl)
+    // The answer of an order's creation; none unless both are there and not empty.
+    static std::optional<RechargeOrder> fromJson(const Json& json);
+
+    LTT_RECORD(RechargeOrder, record::Lenient,
+               LTT_COLUMN(orderId, "order_id", record::numberAsText, record::otherKindAsDefault),
+               LTT_COLUMN(codeUrl, "code_url", record::otherKindAsDefault))
     friend bool operator==(const RechargeOrder&, const RechargeOrder&) = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <algorithm>
@@ -9,6 +10,14 @@
 #include <vector>
 
 namespace ltt {
+
+// The rules of a page: every key but the error and its message must hold a value of its kind, any
+// JSON number is taken as an integer cut toward zero, and one wording names the first key that
+// does not fit, "PagedResponse: missing or invalid \"total\"".
+struct PagedResponseRules : record::Strict {
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string notAnObject(std::string_view typeName);
+};
 
 // A page of a list as the back end answers it. Lists that page by before_id answer
 // {data, has_more} instead and are read by their own services.
@@ -28,8 +37,19 @@ struct PagedResponse {
     // A missing required key or a value of the wrong kind fails the reading.
     static Result<PagedResponse> fromJson(const Json& json);
 
-    LTT_FIELDS(PagedResponse, items, total, page, size, totalPages, maxPage, last, first, visible,
-               error, errorMessage)
+    // The back end's pages name a wrong count before a wrong "last" or "first".
+    LTT_RECORD(PagedResponse, PagedResponseRules,
+               LTT_COLUMN(items, "items", record::listValue),
+               LTT_COLUMN(total, "total"),
+               LTT_COLUMN(page, "page"),
+               LTT_COLUMN(size, "size"),
+               LTT_COLUMN(totalPages, "total_pages"),
+               LTT_COLUMN(maxPage, "max_page"),
+               LTT_COLUMN(last, "last", record::readLast),
+               LTT_COLUMN(first, "first", record::readLast),
+               LTT_COLUMN(visible, "visible"),
+               LTT_COLUMN(error, "error", record::keepDefault, record::otherKindAsDefault),
+               LTT_COLUMN(errorMessage, "error_message", record::keepDefault, record::otherKindAsDefault))
     friend bool operator==(const PagedResponse&, const PagedResponse&) = default;
 };
 

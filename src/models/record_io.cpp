@@ -132,12 +132,20 @@ bool isEmptyText(const Json& value)
 
 bool readLeaf(const Json& value, unsigned flags, QString& field)
 {
-    if (flags & AnyValueAsText)
+    if (flags & AnyValueAsText) {
         field = valueText(value);
-    else if (value.is_string())
+    } else if (value.is_string()) {
         field = toQString(value.get<std::string>());
-    else
+    } else if ((flags & NumberAsText) && value.is_number_integer()) {
+        field = QString::number(value.get<qint64>());
+    } else if ((flags & NumberAsText) && value.is_number_float()) {
+        const std::optional<qint64> cut = cutInteger(value);
+        if (!cut)
+            return false;
+        field = QString::number(*cut);
+    } else {
         return false;
+    }
     return true;
 }
 
@@ -223,6 +231,12 @@ TextListRead readTextList(const Json& value, unsigned flags, QStringList& field)
 
 bool readLeaf(const Json& value, unsigned flags, Json& field)
 {
+    if (flags & ListValue) {
+        if (!value.is_array())
+            return false;
+        field = value;
+        return true;
+    }
     if (isJsonText(value, flags)) {
         std::optional<Json> held = jsonHeldInText(value);
         if (!held || (!held->is_object() && !(flags & AnyValue)))

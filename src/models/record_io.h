@@ -244,7 +244,7 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         field = Rules::time(key, value);
     } else if constexpr (kIsLeaf<Field>) {
         if (!readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), field) && !(flags & OtherKindAsDefault))
-            fails<Rules>(key, expectOf<Field>(), orNull);
+            fails<Rules>(key, std::is_same_v<Field, Json> && (flags & ListValue) ? Expect::List : expectOf<Field>(), orNull);
     } else if constexpr (std::is_same_v<Field, QStringList>) {
         const TextListRead read = readTextList(value, flags, field);
         if (read != TextListRead::Read)
@@ -252,15 +252,16 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
     } else if constexpr (OptionalLike<Field>) {
         using Inner = std::remove_cvref_t<decltype(*field)>;
         Inner inner {};
-        if constexpr (kIsLeaf<Inner> && !std::is_same_v<Inner, QDateTime>) {
-            // A value of another kind leaves the optional empty, as the member starts.
-            if (flags & OtherKindAsDefault) {
-                if (readLeaf(value, flags | (Rules::kCutFloats ? kCutFloats : 0u), inner))
-                    field = Field(std::move(inner));
+        if (flags & OtherKindAsAbsent) {
+            try {
+                readValue<Rules>(value, key, flags, inner, true);
+            } catch (const ReadFailure&) {
+                field = Field();
                 return;
             }
+        } else {
+            readValue<Rules>(value, key, flags, inner, true);
         }
-        readValue<Rules>(value, key, flags, inner, true);
         field = Field(std::move(inner));
     } else if constexpr (std::is_enum_v<Field>) {
         const std::optional<QString> text = wireText(value);
@@ -274,8 +275,15 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
         list.reserve(value.size());
         for (const Json& item : value) {
             typename Field::value_type element {};
-            if (!item.is_null() || !(flags & NullItemAsDefault))
+            if (flags & OtherKindAsAbsent) {
+                try {
+                    readElement<Rules>(item, key, element, orNull);
+                } catch (const ReadFailure&) {
+                    element = {};
+                }
+            } else if (!item.is_null() || !(flags & NullItemAsDefault)) {
                 readElement<Rules>(item, key, element, orNull);
+            }
             list.push_back(std::move(element));
         }
         field = std::move(list);
@@ -348,8 +356,15 @@ void readColumn(const Json& object, std::string_view group, std::string_view key
 template <typename Rules, typename Record>
 void readColumns(const Json& object, Record& record)
 {
-    Record::withColumns(
-        [&](const auto&... c) { (readColumn<Rules>(object, c.group, c.key, c.flags, record.*c.member), ...); });
+    Record::withColumns([&](const auto&... c) {
+        const auto readIn = [&](const auto& column, bool late) {
+            if (column.has(ReadLast) == late)
+                readColumn<Rules>(object, column.group, column.key, column.flags, record.*column.member);
+        };
+        (readIn(c, false), ...);
+        if ((c.has(ReadLast) || ...))
+            (readIn(c, true), ...);
+    });
 }
 
 template <typename Rules, typename Field>
@@ -390,6 +405,9 @@ void writeColumn(Json& json, std::string_view group, std::string_view key, unsig
         return;
     if constexpr (OptionalLike<Field>) {
         if ((flags & OmitWhenAbsent) && !field.has_value())
+            return;
+    } else if constexpr (std::is_same_v<Field, Json>) {
+        if ((flags & OmitWhenAbsent) && field.is_null())
             return;
     }
     Json& target = group.empty() ? json : json[std::string(group)];

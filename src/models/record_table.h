@@ -30,7 +30,8 @@ namespace ltt::record {
 enum ColumnFlag : unsigned {
     // Missing or null keeps the member's initial value, also under rules that want a value.
     KeepDefault = 1u << 0,
-    // An empty optional is left out when writing instead of written as null.
+    // An empty optional, or a JSON member that holds null, is left out when writing instead of
+    // written as null.
     OmitWhenAbsent = 1u << 1,
     // Read, never written.
     NotWritten = 1u << 2,
@@ -66,6 +67,18 @@ enum ColumnFlag : unsigned {
     // The value arrives only as a text that holds its JSON: a value of another kind fails as no
     // text would, an empty text is no value, a text that holds no JSON fails.
     JsonTextOnly = 1u << 16,
+    // A number reads as the decimal text of its integer, cut toward zero (an id the back end sends
+    // as a number or a text); any other value fails, or keeps the initial text with
+    // OtherKindAsDefault.
+    NumberAsText = 1u << 17,
+    // A value that does not read counts as none: an optional stays empty, and an element of a
+    // list takes the element's initial value (a stored record read by a reader that never fails).
+    OtherKindAsAbsent = 1u << 18,
+    // Read after the columns without it, so that a failure names the keys a back end checks
+    // first before these.
+    ReadLast = 1u << 19,
+    // A JSON member holds a list, not an object.
+    ListValue = 1u << 20,
 };
 
 struct ColumnOption {
@@ -91,6 +104,10 @@ inline constexpr ColumnOption writtenAsObject {WrittenAsObject};
 inline constexpr ColumnOption anyValueAsCount {AnyValueAsCount};
 inline constexpr ColumnOption emptyTextAsAbsent {EmptyTextAsAbsent};
 inline constexpr ColumnOption jsonTextOnly {JsonTextOnly};
+inline constexpr ColumnOption numberAsText {NumberAsText};
+inline constexpr ColumnOption otherKindAsAbsent {OtherKindAsAbsent};
+inline constexpr ColumnOption readLast {ReadLast};
+inline constexpr ColumnOption listValue {ListValue};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};

@@ -5,6 +5,7 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <QString>
@@ -34,8 +35,20 @@ struct PlatformEntity {
     // The thirteen keys in field order, the real cookie included; an absent expiry as null.
     Json toJson() const;
 
-    LTT_FIELDS(PlatformEntity, id, uuid, platformUUID, platform, platformUsername, platformAvatar, cookie, ipAddress,
-               createdAt, expireAt, isInvalid, userAgent, extra)
+    LTT_RECORD(PlatformEntity, record::Strict,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(uuid, "uuid"),
+               LTT_COLUMN(platformUUID, "platform_uuid"),
+               LTT_COLUMN(platform, "platform"),
+               LTT_COLUMN(platformUsername, "platform_username"),
+               LTT_COLUMN(platformAvatar, "platform_avatar"),
+               LTT_COLUMN(cookie, "cookie"),
+               LTT_COLUMN(ipAddress, "ip_address"),
+               LTT_COLUMN(createdAt, "created_at"),
+               LTT_COLUMN(expireAt, "expire_at"),
+               LTT_COLUMN(isInvalid, "is_invalid"),
+               LTT_COLUMN(userAgent, "user_agent"),
+               LTT_COLUMN(extra, "extra"))
     friend bool operator==(const PlatformEntity&, const PlatformEntity&) = default;
 };
 

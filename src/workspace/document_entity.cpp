@@ -1,5 +1,7 @@
 #include "workspace/document_entity.h"
 
+#include "models/record_io.h"
+
 namespace ltt::workspace {
 
 DocumentEntity DocumentEntity::copyWith(std::optional<QString> newName, std::optional<QString> newDoc,
@@ -17,23 +19,15 @@ DocumentEntity DocumentEntity::copyWith(std::optional<QString> newName, std::opt
 
 Json DocumentEntity::toJson() const
 {
-    return Json {{"id", toStd(id)}, {"version", toStd(version)}, {"doc", toStd(doc)}, {"name", toStd(name)},
-                 {"sync_remote", syncRemote}};
+    return record::write(*this);
 }
 
 std::optional<DocumentEntity> DocumentEntity::fromJson(const Json& json)
 {
-    if (!json.is_object())
+    Result<DocumentEntity> row = record::read<DocumentEntity>(json);
+    if (!row.ok())
         return std::nullopt;
-    const Json& id = jsonMember(json, "id");
-    const Json& version = jsonMember(json, "version");
-    const Json& doc = jsonMember(json, "doc");
-    const Json& name = jsonMember(json, "name");
-    if (!id.is_string() || !version.is_string() || !doc.is_string() || !name.is_string())
-        return std::nullopt;
-    return DocumentEntity {toQString(id.get<std::string>()), toQString(version.get<std::string>()),
-                           toQString(doc.get<std::string>()), toQString(name.get<std::string>()),
-                           int(jsonInt(json, "sync_remote", 0))};
+    return std::move(row).value();
 }
 
 Status DocumentEntity::validate() const

@@ -2,6 +2,7 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <optional>
@@ -21,19 +22,25 @@ struct DocumentEntity {
     QString version;
     QString doc;
     QString name;
-    int syncRemote = 0; // 1 = changed locally, not yet sent
+    qint64 syncRemote = 0; // 1 = changed locally, not yet sent
 
     // id and version are kept: a copy only ever changes name, doc or the unsent mark.
     [[nodiscard]] DocumentEntity copyWith(std::optional<QString> newName, std::optional<QString> newDoc = std::nullopt,
                                           std::optional<int> newSyncRemote = std::nullopt) const;
 
     Json toJson() const;
+    // None unless the four texts are there; an unsent mark that is no number reads as 0.
     static std::optional<DocumentEntity> fromJson(const Json& json);
 
     // ApiError with the validation message, or success.
     Status validate() const;
 
-    LTT_FIELDS(DocumentEntity, id, version, doc, name, syncRemote)
+    LTT_RECORD(DocumentEntity, record::Strict,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(version, "version"),
+               LTT_COLUMN(doc, "doc"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(syncRemote, "sync_remote", record::keepDefault, record::otherKindAsDefault))
     friend bool operator==(const DocumentEntity&, const DocumentEntity&) = default;
 };
 

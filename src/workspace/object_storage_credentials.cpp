@@ -1,21 +1,29 @@
 #include "workspace/object_storage_credentials.h"
 
+#include "models/record_io.h"
+
 namespace ltt::workspace {
+
+std::string StsCredentialsRules::failure(std::string_view, record::Expect, bool)
+{
+    return "the credentials lack a key id, secret or token";
+}
+
+std::string StsCredentialsRules::notAnObject(std::string_view)
+{
+    return "the credentials are not an object";
+}
+
+QDateTime StsCredentialsRules::time(std::string_view, const Json& value)
+{
+    return QDateTime::fromString(value.is_string() ? toQString(value.get<std::string>()) : QString(), Qt::ISODateWithMs);
+}
 
 Result<StsCredentials> StsCredentials::fromJson(const Json& json)
 {
-    if (!json.is_object())
-        return ApiError(ErrorCode::Internal, QStringLiteral("the credentials are not an object"));
-    StsCredentials credentials;
-    const auto id = jsonOptString(json, "AccessKeyId");
-    const auto secret = jsonOptString(json, "AccessKeySecret");
-    const auto token = jsonOptString(json, "SecurityToken");
-    if (!id || id->isEmpty() || !secret || secret->isEmpty() || !token)
-        return ApiError(ErrorCode::Internal, QStringLiteral("the credentials lack a key id, secret or token"));
-    credentials.accessKeyId = *id;
-    credentials.accessKeySecret = *secret;
-    credentials.securityToken = *token;
-    credentials.expiration = QDateTime::fromString(jsonString(json, "Expiration"), Qt::ISODateWithMs);
+    Result<StsCredentials> credentials = record::read<StsCredentials>(json);
+    if (credentials.ok() && (credentials->accessKeyId.isEmpty() || credentials->accessKeySecret.isEmpty()))
+        return ApiError(ErrorCode::Internal, QString::fromStdString(StsCredentialsRules::failure({}, record::Expect::Text, false)));
     return credentials;
 }
 

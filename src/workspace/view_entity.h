@@ -4,12 +4,21 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <optional>
 #include <vector>
 
 namespace ltt::workspace {
+
+// The rules of the views: the strict rules, but a failure names the first key that does not fit
+// in the record that holds it, in the views' words: "ViewMedia: \"media_url\" is missing or of
+// another type".
+struct ViewRules : record::Strict {
+    static constexpr bool kNestedFailurePassesOn = true;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+};
 
 struct ViewMedia {
     QString id;
@@ -25,7 +34,15 @@ struct ViewMedia {
     static Result<ViewMedia> fromJson(const Json& json);
     Json toJson() const;
 
-    LTT_FIELDS(ViewMedia, id, userWorkspaceID, uuid, viewID, mediaType, mediaURL, description, sortOrder)
+    LTT_RECORD(ViewMedia, ViewRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(userWorkspaceID, "user_workspace_id"),
+               LTT_COLUMN(uuid, "uuid"),
+               LTT_COLUMN(viewID, "view_id"),
+               LTT_COLUMN(mediaType, "media_type"),
+               LTT_COLUMN(mediaURL, "media_url"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(sortOrder, "sort_order"))
     friend bool operator==(const ViewMedia&, const ViewMedia&) = default;
 };
 
@@ -51,8 +68,18 @@ struct ViewEntity {
     // Short description for log lines: the id and version only, never the content.
     QString logLabel() const;
 
-    LTT_FIELDS(ViewEntity, id, userWorkspaceID, version, name, createTime, viewType, coverType, viewMedia, status,
-               isSelected, content)
+    LTT_RECORD(ViewEntity, ViewRules,
+               LTT_COLUMN(id, "id"),
+               LTT_COLUMN(userWorkspaceID, "user_workspace_id"),
+               LTT_COLUMN(version, "version"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(createTime, "created_at_format"),
+               LTT_COLUMN(viewType, "view_type"),
+               LTT_COLUMN(coverType, "cover_type"),
+               LTT_COLUMN(viewMedia, "view_media", record::omitWhenAbsent),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(isSelected, "isSelected", record::omitWhenAbsent),
+               LTT_COLUMN(content, "content", record::omitWhenAbsent))
     friend bool operator==(const ViewEntity&, const ViewEntity&) = default;
 };
 

@@ -168,7 +168,7 @@ struct Embedded {
                LTT_COLUMN(options, "options", record::jsonTextOnly, record::anyValueAsText),
                LTT_COLUMN(groups, "groups", record::jsonTextOnly),
                LTT_COLUMN(fallback, "fallback", record::anyValueAsText, record::emptyTextAsAbsent),
-               LTT_COLUMN(low, "low", record::otherKindAsDefault))
+               LTT_COLUMN(low, "low", record::otherKindAsAbsent))
     friend bool operator==(const Embedded&, const Embedded&) = default;
 };
 
@@ -183,6 +183,34 @@ struct Wholes {
     Shade shade = Shade::light;
     LTT_RECORD(Wholes, WholeRules, LTT_COLUMN(size, "size"), LTT_COLUMN(shade, "shade"))
     friend bool operator==(const Wholes&, const Wholes&) = default;
+};
+
+// Ids sent as numbers, and odd values read as none where a reader never fails.
+struct Sent {
+    QString id;
+    std::optional<QString> lastId;
+    std::optional<bool> opened;
+    std::optional<std::vector<Part>> parts;
+    Json views;
+    LTT_RECORD(Sent, record::Lenient,
+               LTT_COLUMN(id, "id", record::numberAsText, record::otherKindAsDefault),
+               LTT_COLUMN(lastId, "last_id", record::numberAsText, record::otherKindAsDefault, record::omitWhenAbsent),
+               LTT_COLUMN(opened, "opened", record::otherKindAsAbsent, record::omitWhenAbsent),
+               LTT_COLUMN(parts, "parts", record::otherKindAsAbsent, record::omitWhenAbsent),
+               LTT_COLUMN(views, "views", record::anyValue, record::omitWhenAbsent))
+    friend bool operator==(const Sent&, const Sent&) = default;
+};
+
+// A list kept as JSON, and a key checked after the others.
+struct Checked {
+    Json items = Json::array();
+    qint64 late = 0;
+    qint64 early = 0;
+    LTT_RECORD(Checked, record::Lenient,
+               LTT_COLUMN(items, "items", record::listValue),
+               LTT_COLUMN(late, "late", record::readLast),
+               LTT_COLUMN(early, "early"))
+    friend bool operator==(const Checked&, const Checked&) = default;
 };
 
 TEST(RecordTable, strictRecordsWriteEveryKeyInTableOrderAndReadBackTheSame)
@@ -396,6 +424,47 @@ TEST(RecordTable, jsonTextOnlyColumnsEmptyTextsAndLooseOptionalsReadAsTheirOptio
     }
     EXPECT_EQ(jsonBytes(record::write(Wholes {2.0, Shade::dark})), QByteArray(R"({"size":2,"shade":"Shade.dark"})"));
     EXPECT_EQ(record::read<Wholes>(Json::parse(R"({"size":2,"shade":"dark"})")).value(), (Wholes {2.0, Shade::dark}));
+}
+
+TEST(RecordTable, numbersReadAsIdTextsAndOddValuesAsNoneWhereTheOptionsSaySo)
+{
+    const struct {
+        const char* text;
+        const char* written;
+    } rows[] = {
+        {R"({"id":12,"last_id":2.9,"opened":true,"parts":[{"name":"a"},5,null],"views":{"v":1}})",
+         R"({"id":"12","last_id":"2","opened":true,"parts":[{"name":"a"},{"name":""},{"name":""}],"views":{"v":1}})"},
+        {R"({"id":-7.5,"last_id":"x","views":"v"})", R"({"id":"-7","last_id":"x","views":"v"})"},
+        {R"({"id":true,"last_id":[],"opened":"yes","parts":{},"views":null})", R"({"id":"","last_id":""})"},
+        {R"({"id":1e30,"parts":[[1]]})", R"({"id":"","parts":[{"name":""}]})"},
+    };
+    for (const auto& row : rows) {
+        const auto sent = record::read<Sent>(Json::parse(row.text));
+        ASSERT_TRUE(sent.ok()) << row.text << ": " << sent.error().message.toStdString();
+        EXPECT_EQ(jsonBytes(record::write(*sent)), QByteArray(row.written)) << row.text;
+    }
+}
+
+TEST(RecordTable, aListValueReadsOnlyAListAndLateKeysAreReadAfterTheOthers)
+{
+    const struct {
+        const char* text;
+        const char* written; // or the failure
+    } rows[] = {
+        {R"({"late":1,"early":2,"items":[1,{"a":2}]})", R"({"items":[1,{"a":2}],"late":1,"early":2})"},
+        {R"({})", R"({"items":[],"late":0,"early":0})"},
+        {R"({"items":{}})", R"(Checked: "items" is not a list)"},
+        {R"({"items":"[]"})", R"(Checked: "items" is not a list)"},
+        {R"({"late":"x","early":"y"})", R"(Checked: "early" is not an integer)"},
+        {R"({"late":"x","items":5})", R"(Checked: "items" is not a list)"},
+        {R"({"late":"x"})", R"(Checked: "late" is not an integer)"},
+    };
+    for (const auto& row : rows) {
+        const auto checked = record::read<Checked>(Json::parse(row.text));
+        EXPECT_EQ(checked.ok() ? jsonBytes(record::write(*checked)).toStdString() : checked.error().message.toStdString(),
+                  row.written)
+            << row.text;
+    }
 }
 
 TEST(RecordTable, theTableNamesTheFieldsOfTextFormAndHash)

@@ -124,3 +124,78 @@ TEST(PlatformEntityTest, equalityAndHashCoverEveryField)
 }
 
 } // namespace ltt::test
+
+namespace ltt::test {
+namespace {
+
+using platforms::PlatformEntity;
+
+const char* const kFullAccountBytes =
+    R"({"id":"17","uuid":"3b1f","platform_uuid":"9001","platform":"toutiao","platform_username":"小岚",)"
+    R"("platform_avatar":"https://a.test/1.png","cookie":"q83vEjRWeJA+/blob==","ip_address":"127.0.0.1",)"
+    R"("created_at":"2026-12-01T08:00:00+08:00","expire_at":"1767225600","is_invalid":true,"user_agent":"Mozilla/5.0",)"
+    R"("extra":"{\"id_str\":\"7\"}"})";
+
+std::string accountReadFailure(const Json& json)
+{
+    const Result<PlatformEntity> read = PlatformEntity::fromJson(json);
+    return read.ok() ? std::string("(read)") : read.error().message.toStdString();
+}
+
+TEST(PlatformEntityBytes, anAccountIsWrittenBackByteForByteAndAnAbsentExpiryAsNull)
+{
+    const Result<PlatformEntity> full = PlatformEntity::fromJson(Json::parse(kFullAccountBytes));
+    ASSERT_TRUE(full.ok()) << full.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(full->toJson()), QByteArray(kFullAccountBytes));
+
+    const char* sparse = R"({"extra":"","user_agent":"","is_invalid":false,"created_at":"","ip_address":"","cookie":"",)"
+                         R"("platform_avatar":"","platform_username":"","platform":"zhihu","platform_uuid":"","uuid":"","id":"1"})";
+    const Result<PlatformEntity> read = PlatformEntity::fromJson(Json::parse(sparse));
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(read->toJson()),
+              QByteArray(R"({"id":"1","uuid":"","platform_uuid":"","platform":"zhihu","platform_username":"",)"
+                         R"("platform_avatar":"","cookie":"","ip_address":"","created_at":"","expire_at":null,)"
+                         R"("is_invalid":false,"user_agent":"","extra":""})"));
+    EXPECT_EQ(jsonBytes(PlatformEntity {}.toJson()),
+              QByteArray(R"({"id":"","uuid":"","platform_uuid":"","platform":"","platform_username":"","platform_avatar":"",)"
+                         R"("cookie":"","ip_address":"","created_at":"","expire_at":null,"is_invalid":false,"user_agent":"","extra":""})"));
+}
+
+TEST(PlatformEntityBytes, aFailedReadNamesTheFirstKeyThatDoesNotFitInKeyOrder)
+{
+    const auto with = [](std::initializer_list<std::pair<const char*, Json>> changes) {
+        Json json = Json::parse(kFullAccountBytes);
+        for (const auto& [key, value] : changes) {
+            if (value.is_discarded())
+                json.erase(key);
+            else
+                json[key] = value;
+        }
+        return json;
+    };
+    const Json gone = Json(Json::value_t::discarded);
+    const std::vector<std::pair<Json, const char*>> rows {
+        {Json::array(), "PlatformEntity: not a JSON object"},
+        {Json("x"), "PlatformEntity: not a JSON object"},
+        {Json::object(), R"(PlatformEntity: "id" must be a text)"},
+        {with({{"id", 17}}), R"(PlatformEntity: "id" must be a text)"},
+        {with({{"uuid", nullptr}}), R"(PlatformEntity: "uuid" must be a text)"},
+        {with({{"platform_uuid", gone}}), R"(PlatformEntity: "platform_uuid" must be a text)"},
+        {with({{"cookie", Json::array()}}), R"(PlatformEntity: "cookie" must be a text)"},
+        {with({{"created_at", 1767225600}}), R"(PlatformEntity: "created_at" must be a text)"},
+        {with({{"expire_at", 5}}), R"(PlatformEntity: "expire_at" must be a text or null)"},
+        {with({{"expire_at", false}}), R"(PlatformEntity: "expire_at" must be a text or null)"},
+        {with({{"is_invalid", "false"}}), R"(PlatformEntity: "is_invalid" must be a boolean)"},
+        {with({{"is_invalid", 0}}), R"(PlatformEntity: "is_invalid" must be a boolean)"},
+        {with({{"is_invalid", gone}}), R"(PlatformEntity: "is_invalid" must be a boolean)"},
+        {with({{"user_agent", gone}}), R"(PlatformEntity: "user_agent" must be a text)"},
+        {with({{"extra", Json::object()}}), R"(PlatformEntity: "extra" must be a text)"},
+        {with({{"extra", 1}, {"platform", 2}, {"expire_at", 3}}), R"(PlatformEntity: "platform" must be a text)"},
+        {with({{"extra", gone}, {"is_invalid", 1}}), R"(PlatformEntity: "is_invalid" must be a boolean)"},
+    };
+    for (const auto& [json, message] : rows)
+        EXPECT_EQ(accountReadFailure(json), message) << json.dump();
+}
+
+} // namespace
+} // namespace ltt::test

@@ -53,9 +53,9 @@ struct CreationConfigField {
                      LTT_COLUMN(options, "options", record::jsonTextOnly, record::anyValueAsText),
                      LTT_COLUMN(multiOptions, "multi_options", record::jsonTextOnly),
                      LTT_COLUMN(defaultValue, "default_value", record::anyValueAsText, record::emptyTextAsAbsent),
-                     LTT_COLUMN(min, "min", record::otherKindAsDefault),
-                     LTT_COLUMN(max, "max", record::otherKindAsDefault),
-                     LTT_COLUMN(divisions, "divisions", record::otherKindAsDefault))
+                     LTT_COLUMN(min, "min", record::otherKindAsAbsent),
+                     LTT_COLUMN(max, "max", record::otherKindAsAbsent),
+                     LTT_COLUMN(divisions, "divisions", record::otherKindAsAbsent))
 
     // The categories of multiOptions in order; the values of one category (empty when unknown).
     [[nodiscard]] QStringList categories() const;

@@ -319,5 +319,22 @@ TEST(PublishJobTest, aFullJobIsWrittenByteForByteAndFailuresNameTheKey)
     EXPECT_EQ(PublishJob::fromJson(Json::array()).error().message.toStdString(), "PublishJob: not a JSON object");
 }
 
+TEST(PendingPostBytesTest, aLinkNamesAnEmbeddedAccountOfAnotherKindByItsKeyAndAnAccountsOwnFailureInItsName)
+{
+    Json link = Json::parse(R"({"id":"8","from_cookie_id":"3","douyin_view_id":"5","platform_uuid":"u","platform":"douyin",)"
+                            R"("platform_username":"n","platform_avatar":"","ip_address":"","created_at":"","expire_at":null})");
+    const std::vector<std::pair<Json, const char*>> rows {
+        {"account", R"(ViewDouyinCookieEntity: "from_cookie" must be an object or null)"},
+        {Json::array(), R"(ViewDouyinCookieEntity: "from_cookie" must be an object or null)"},
+        {Json::object(), R"(ViewDouyinCookieEntity: "from_cookie" PlatformEntity: "id" must be a text)"},
+    };
+    for (const auto& [account, message] : rows) {
+        link["from_cookie"] = account;
+        const auto read = ViewDouyinCookieEntity::fromJson(link);
+        ASSERT_FALSE(read.ok()) << account.dump();
+        EXPECT_EQ(read.error().message.toStdString(), message) << account.dump();
+    }
+}
+
 } // namespace
 } // namespace ltt::publish::test
