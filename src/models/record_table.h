@@ -61,6 +61,8 @@ enum ColumnFlag : unsigned {
     // Any value reads as a count: an integer, a number cut toward zero, a text of an integer;
     // anything else is 0.
     AnyValueAsCount = 1u << 14,
+    // A list reads as the number of its elements, where an integer could also stand.
+    ListAsCount = 1u << 15,
 };
 
 struct ColumnOption {
@@ -84,6 +86,7 @@ inline constexpr ColumnOption nullItemAsDefault {NullItemAsDefault};
 inline constexpr ColumnOption objectOrJsonText {ObjectOrJsonText};
 inline constexpr ColumnOption writtenAsObject {WrittenAsObject};
 inline constexpr ColumnOption anyValueAsCount {AnyValueAsCount};
+inline constexpr ColumnOption listAsCount {ListAsCount};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};
