@@ -1,27 +1,13 @@
 #include "studio/knowledge/knowledge_payloads.h"
 
 #include "models/record_io.h"
+#include "studio/tasks/global_task.h"
 
 #include <map>
 
 namespace ltt::studio {
 
 namespace {
-
-const char* payloadWord(record::Expect expected)
-{
-    switch (expected) {
-    case record::Expect::Text: return "a string";
-    case record::Expect::Integer: return "an integer";
-    case record::Expect::Real: return "a number";
-    case record::Expect::Boolean: return "a boolean";
-    case record::Expect::List:
-    case record::Expect::TextList: return "an array";
-    case record::Expect::TextListItem: return "an array of strings";
-    case record::Expect::ObjectList: return "an array of objects";
-    default: return "an object";
-    }
-}
 
 // The views read a payload where they draw it and show a failure in place of the card, so a
 // failed reading travels as the exception they catch.
@@ -97,9 +83,10 @@ const std::map<QString, QString>& sensitivityTable()
 
 } // namespace
 
-std::string PayloadRules::failure(std::string_view key, record::Expect expected, bool)
+// The payloads arrive inside the task records' artifacts and word a key of another kind as those do.
+std::string PayloadRules::failure(std::string_view key, record::Expect expected, bool orNull)
 {
-    return "\"" + std::string(key) + "\" is not " + payloadWord(expected);
+    return GlobalTaskRules::failure(key, expected, orNull);
 }
 
 std::string PayloadRules::notAnObject(std::string_view)
