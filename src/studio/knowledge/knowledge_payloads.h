@@ -25,12 +25,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The payloads' rules: a value of another kind fails naming its key alone ("\"url\" is not a
-// string"), also inside an element of a list, and the data as a whole "payload is not an object".
-struct PayloadRules {
-    static constexpr bool kValuesRequired = false;
-    static constexpr bool kCutFloats = false;
-    static constexpr bool kNestedNamed = false;
+// The payloads' rules are the studio records' ones, but a value of another kind fails naming its
+// key alone ("\"url\" is not a string"), also inside an element of a list, and data that is no
+// object fails as "payload is not an object".
+struct PayloadRules : record::Lenient {
     static constexpr bool kRecordNamed = false;
     static std::string failure(std::string_view key, record::Expect expected, bool orNull);
     static std::string notAnObject(std::string_view readName);
