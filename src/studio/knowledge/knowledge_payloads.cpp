@@ -94,55 +94,21 @@ std::string PayloadRules::notAnObject(std::string_view)
     return "payload is not an object";
 }
 
-WorkflowLogPayload WorkflowLogPayload::fromJson(const Json& data)
-{
-    return readPayload<WorkflowLogPayload>(data);
-}
+#define LTT_KNOWLEDGE_PAYLOAD_JSON(Name)                                                             \
+    Name Name::fromJson(const Json& data) { return readPayload<Name>(data); }
 
-WebPageContentPayload WebPageContentPayload::fromJson(const Json& data)
-{
-    return readPayload<WebPageContentPayload>(data);
-}
+LTT_KNOWLEDGE_PAYLOAD_JSON(WorkflowLogPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(WebPageContentPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(ArticleDraftPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(ReportSource)
+LTT_KNOWLEDGE_PAYLOAD_JSON(AnalysisReportPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(WebSearchResult)
+LTT_KNOWLEDGE_PAYLOAD_JSON(WebSourceListPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(PlanParticipant)
+LTT_KNOWLEDGE_PAYLOAD_JSON(CollaborationPlanPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(CreationAnalysisPayload)
 
-ArticleDraftPayload ArticleDraftPayload::fromJson(const Json& data)
-{
-    return readPayload<ArticleDraftPayload>(data);
-}
-
-ReportSource ReportSource::fromJson(const Json& item)
-{
-    return readPayload<ReportSource>(item);
-}
-
-AnalysisReportPayload AnalysisReportPayload::fromJson(const Json& data)
-{
-    return readPayload<AnalysisReportPayload>(data);
-}
-
-WebSearchResult WebSearchResult::fromJson(const Json& item)
-{
-    return readPayload<WebSearchResult>(item);
-}
-
-WebSourceListPayload WebSourceListPayload::fromJson(const Json& data)
-{
-    return readPayload<WebSourceListPayload>(data);
-}
-
-PlanParticipant PlanParticipant::fromJson(const Json& item)
-{
-    return readPayload<PlanParticipant>(item);
-}
-
-CollaborationPlanPayload CollaborationPlanPayload::fromJson(const Json& data)
-{
-    return readPayload<CollaborationPlanPayload>(data);
-}
-
-CreationAnalysisPayload CreationAnalysisPayload::fromJson(const Json& data)
-{
-    return readPayload<CreationAnalysisPayload>(data);
-}
+#undef LTT_KNOWLEDGE_PAYLOAD_JSON
 
 QString humanizeKey(const QString& key)
 {
