@@ -151,6 +151,10 @@ bool readLeaf(const Json& value, unsigned flags, QString& field)
 
 bool readLeaf(const Json& value, unsigned flags, qint64& field)
 {
+    if ((flags & ListAsCount) && value.is_array()) {
+        field = qint64(value.size());
+        return true;
+    }
     if (flags & AnyValueAsCount) {
         bool ok = true;
         if (value.is_number_integer())

@@ -269,8 +269,11 @@ void readValue(const Json& value, std::string_view key, unsigned flags, Field& f
             fails<Rules>(key, Expect::Text, orNull);
         field = fromWire<Field>(*text, field);
     } else if constexpr (IsVector<Field>::value) {
-        if (!value.is_array())
+        if (!value.is_array()) {
+            if (flags & OtherKindAsDefault)
+                return;
             fails<Rules>(key, Expect::List, orNull);
+        }
         Field list;
         list.reserve(value.size());
         for (const Json& item : value) {

@@ -79,6 +79,8 @@ enum ColumnFlag : unsigned {
     ReadLast = 1u << 19,
     // A JSON member holds a list, not an object.
     ListValue = 1u << 20,
+    // A list reads as the number of its elements, where an integer could also stand.
+    ListAsCount = 1u << 21,
 };
 
 struct ColumnOption {
@@ -108,6 +110,7 @@ inline constexpr ColumnOption numberAsText {NumberAsText};
 inline constexpr ColumnOption otherKindAsAbsent {OtherKindAsAbsent};
 inline constexpr ColumnOption readLast {ReadLast};
 inline constexpr ColumnOption listValue {ListValue};
+inline constexpr ColumnOption listAsCount {ListAsCount};
 constexpr ColumnOption inside(std::string_view group)
 {
     return {0, group};

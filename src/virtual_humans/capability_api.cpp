@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "models/errors.h"
+#include "models/record_io.h"
 
 namespace ltt::virtual_humans {
 
@@ -113,8 +114,7 @@ QueryParams SoftCapabilityQuery::queryMap() const
 
 Json CreateSoftCapabilityRequest::toJson() const
 {
-    return {{"name", toStd(name)}, {"description", toStd(description)}, {"prompt", toStd(prompt)},
-            {"variables", jsonStringArray(variables)}, {"category", toStd(category)}, {"tags", jsonStringArray(tags)}};
+    return record::write(*this);
 }
 
 UpdateSoftCapabilityRequest UpdateSoftCapabilityRequest::statusOnly(CapabilityStatus status)
@@ -126,34 +126,17 @@ UpdateSoftCapabilityRequest UpdateSoftCapabilityRequest::statusOnly(CapabilitySt
 
 Json UpdateSoftCapabilityRequest::toJson() const
 {
-    Json out = Json::object();
-    if (description)
-        out["description"] = toStd(*description);
-    if (prompt)
-        out["prompt"] = toStd(*prompt);
-    if (variables)
-        out["variables"] = jsonStringArray(*variables);
-    if (category)
-        out["category"] = toStd(*category);
-    if (tags)
-        out["tags"] = jsonStringArray(*tags);
-    out["status"] = toStd(toWire(status));
-    if (name)
-        out["name"] = toStd(*name);
-    return out;
+    return record::write(*this);
 }
 
 Json EnableSoftCapabilityRequest::toJson() const
 {
-    return {{"virtual_human_id", toStd(virtualHumanId)}, {"soft_capability_id", toStd(softCapabilityId)},
-            {"is_enabled", isEnabled}, {"priority", priority},
-            {"custom_prompt", customPrompt ? Json(toStd(*customPrompt)) : Json(nullptr)},
-            {"custom_config", customConfig.value_or(Json(nullptr))}, {"usage_limits", usageLimits.value_or(Json(nullptr))}};
+    return record::write(*this);
 }
 
 Json UpdateSoftCapabilityEnableRequest::toJson() const
 {
-    return {{"is_enabled", isEnabled}};
+    return record::write(*this);
 }
 
 Result<VirtualHumanSoftCapabilitiesResponse> VirtualHumanSoftCapabilitiesResponse::fromJson(const Json& json)
@@ -200,11 +183,7 @@ Result<VirtualHumanSoftCapabilitiesResponse> VirtualHumanSoftCapabilitiesRespons
 
 Json VirtualHumanSoftCapabilitiesResponse::toJson() const
 {
-    Json list = Json::array();
-    for (const SoftCapability& c : capabilities)
-        list.push_back(c.toJson());
-    return {{"capabilities", std::move(list)}, {"total_count", totalCount}, {"page", page}, {"page_size", pageSize},
-            {"has_more", hasMore}};
+    return record::write(*this);
 }
 
 std::optional<QString> checkCreateRequest(const CreateSoftCapabilityRequest& request)

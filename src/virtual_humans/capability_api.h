@@ -7,6 +7,7 @@
 // system-capability calls join this client later.
 
 #include "core/api_client.h"
+#include "models/record_table.h"
 #include "models/soft_capability.h"
 
 #include <qcoro/qcorotask.h>
@@ -37,7 +38,13 @@ struct CreateSoftCapabilityRequest {
 
     // All six keys, in this order.
     Json toJson() const;
-    LTT_FIELDS(CreateSoftCapabilityRequest, name, description, prompt, variables, category, tags)
+    LTT_RECORD(CreateSoftCapabilityRequest, record::Lenient,
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(prompt, "prompt"),
+               LTT_COLUMN(variables, "variables"),
+               LTT_COLUMN(category, "category"),
+               LTT_COLUMN(tags, "tags"))
     friend bool operator==(const CreateSoftCapabilityRequest&, const CreateSoftCapabilityRequest&) = default;
 };
 
@@ -55,7 +62,14 @@ struct UpdateSoftCapabilityRequest {
     static UpdateSoftCapabilityRequest statusOnly(CapabilityStatus status);
     // The present keys in the order above; "status" always.
     Json toJson() const;
-    LTT_FIELDS(UpdateSoftCapabilityRequest, description, prompt, variables, category, tags, status, name)
+    LTT_RECORD(UpdateSoftCapabilityRequest, record::Lenient,
+               LTT_COLUMN(description, "description", record::omitWhenAbsent),
+               LTT_COLUMN(prompt, "prompt", record::omitWhenAbsent),
+               LTT_COLUMN(variables, "variables", record::omitWhenAbsent),
+               LTT_COLUMN(category, "category", record::omitWhenAbsent),
+               LTT_COLUMN(tags, "tags", record::omitWhenAbsent),
+               LTT_COLUMN(status, "status"),
+               LTT_COLUMN(name, "name", record::omitWhenAbsent))
     friend bool operator==(const UpdateSoftCapabilityRequest&, const UpdateSoftCapabilityRequest&) = default;
 };
 
@@ -70,8 +84,14 @@ struct EnableSoftCapabilityRequest {
 
     // All seven keys, nulls included.
     Json toJson() const;
-    LTT_FIELDS(EnableSoftCapabilityRequest, virtualHumanId, softCapabilityId, isEnabled, priority, customPrompt,
-               customConfig, usageLimits)
+    LTT_RECORD(EnableSoftCapabilityRequest, record::Lenient,
+               LTT_COLUMN(virtualHumanId, "virtual_human_id"),
+               LTT_COLUMN(softCapabilityId, "soft_capability_id"),
+               LTT_COLUMN(isEnabled, "is_enabled"),
+               LTT_COLUMN(priority, "priority"),
+               LTT_COLUMN(customPrompt, "custom_prompt"),
+               LTT_COLUMN(customConfig, "custom_config"),
+               LTT_COLUMN(usageLimits, "usage_limits"))
     friend bool operator==(const EnableSoftCapabilityRequest&, const EnableSoftCapabilityRequest&) = default;
 };
 
@@ -79,7 +99,7 @@ struct UpdateSoftCapabilityEnableRequest {
     bool isEnabled = false;
 
     Json toJson() const;
-    LTT_FIELDS(UpdateSoftCapabilityEnableRequest, isEnabled)
+    LTT_RECORD(UpdateSoftCapabilityEnableRequest, record::Lenient, LTT_COLUMN(isEnabled, "is_enabled"))
     friend bool operator==(const UpdateSoftCapabilityEnableRequest&, const UpdateSoftCapabilityEnableRequest&) = default;
 };
 
@@ -92,9 +112,15 @@ struct VirtualHumanSoftCapabilitiesResponse {
 
     // Lenient about the page's shape (the list under "capabilities", "items", "data" or
     // "records"; the total as "total_count" or "total"); an ability that cannot be read fails it.
+    // Read by hand, since a key may stand in for another; written by the table.
     static Result<VirtualHumanSoftCapabilitiesResponse> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(VirtualHumanSoftCapabilitiesResponse, capabilities, totalCount, page, pageSize, hasMore)
+    LTT_RECORD(VirtualHumanSoftCapabilitiesResponse, record::Lenient,
+               LTT_COLUMN(capabilities, "capabilities"),
+               LTT_COLUMN(totalCount, "total_count"),
+               LTT_COLUMN(page, "page"),
+               LTT_COLUMN(pageSize, "page_size"),
+               LTT_COLUMN(hasMore, "has_more"))
     friend bool operator==(const VirtualHumanSoftCapabilitiesResponse&, const VirtualHumanSoftCapabilitiesResponse&) = default;
 };
 

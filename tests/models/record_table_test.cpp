@@ -127,6 +127,15 @@ struct Tally {
     friend bool operator==(const Tally&, const Tally&) = default;
 };
 
+struct Counted {
+    std::optional<qint64> members;
+    std::vector<Part> parts {Part {QStringLiteral("kept")}};
+    LTT_RECORD(Counted, record::Lenient,
+               LTT_COLUMN(members, "members", record::listAsCount),
+               LTT_COLUMN(parts, "parts", record::otherKindAsDefault))
+    friend bool operator==(const Counted&, const Counted&) = default;
+};
+
 // A family that names a record apart from its type and words nested failures its own way.
 struct Worded {
     static constexpr bool kValuesRequired = false;
@@ -379,6 +388,29 @@ TEST(RecordTable, countsReadFromAnyValueAndAnObjectOfThemWritesInKeyOrder)
     const auto odd = record::read<Tally>(Json::parse(R"({"total":[1],"counts":[1]})"));
     ASSERT_TRUE(odd.ok()) << odd.error().message.toStdString();
     EXPECT_EQ(*odd, Tally {});
+}
+
+TEST(RecordTable, aListReadsAsItsCountAndAListOfRecordsOfAnotherKindKeepsItsInitialValue)
+{
+    const struct {
+        const char* text;
+        const char* written; // or the failure
+    } rows[] = {
+        {R"({"members":[1,{},null]})", R"({"members":3,"parts":[{"name":"kept"}]})"},
+        {R"({"members":[],"parts":[]})", R"({"members":0,"parts":[]})"},
+        {R"({"members":4,"parts":{"name":"x"}})", R"({"members":4,"parts":[{"name":"kept"}]})"},
+        {R"({"parts":"x"})", R"({"members":null,"parts":[{"name":"kept"}]})"},
+        {R"({"parts":[{"name":"a"}]})", R"({"members":null,"parts":[{"name":"a"}]})"},
+        {R"({"members":"4"})", R"(Counted: "members" is not an integer)"},
+        {R"({"members":{}})", R"(Counted: "members" is not an integer)"},
+        {R"({"parts":[1]})", R"(Counted: "parts" is not a list of objects)"},
+    };
+    for (const auto& row : rows) {
+        const auto counted = record::read<Counted>(Json::parse(row.text));
+        EXPECT_EQ(counted.ok() ? jsonBytes(record::write(*counted)).toStdString() : counted.error().message.toStdString(),
+                  row.written)
+            << row.text;
+    }
 }
 
 TEST(RecordTable, familyRulesNameListedAndNestedFailuresInTheirOwnWordsAndListsMayShareTheirRecords)

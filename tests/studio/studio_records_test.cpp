@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ltt::studio {
 namespace {
 
@@ -369,6 +371,126 @@ TEST(StudioRecordBytes, aFailedReadNamesTheOutermostRecordAndTheKey)
               R"(StudioPage: "studios" is not a list)");
     EXPECT_EQ(StudioPage::fromJson(Json::parse(R"({"studios":[],"page_size":"20"})")).error().message.toStdString(),
               R"(StudioPage: "page_size" is not an integer)");
+}
+
+// The plan's records as they are written, byte for byte; the response writes the records of the
+// other studio families by their own writers.
+TEST(StudioGenerationBytes, aPlanAndAResponseAreWrittenByteForByte)
+{
+    const char* plan = R"({"studio":{"name":"测评室","description":"写测评","collaboration_mode":"sequential",)"
+                       R"("system_capabilities":["web_search","web_crawl"]},"members":[{"member_name":"小新",)"
+                       R"("virtual_human":{"strategy":"reuse","profile":{"age":3,"tags":["a"]}},)"
+                       R"("soft_capabilities":["写作"]},{"member_name":"","virtual_human":{"strategy":"create"},)"
+                       R"("soft_capabilities":[]}]})";
+    const Result<StudioGenerationPlan> read = StudioGenerationPlan::fromJson(parsed(plan));
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(read->toJson()), QByteArray(plan));
+    EXPECT_EQ(jsonBytes(StudioGenerationPlan {}.toJson()),
+              QByteArray(R"({"studio":{"name":"","description":"","collaboration_mode":"intelligent",)"
+                         R"("system_capabilities":[]},"members":[]})"));
+    EXPECT_EQ(jsonBytes(PlannedVirtualHuman {QStringLiteral("x"), Json::array()}.toJson()),
+              QByteArray(R"({"strategy":"x","profile":[]})"));
+
+    const char* studio = R"({"id":"s1","name":"测评室","created_at":"2025-01-02T03:04:05.000Z",)"
+                         R"("updated_at":"2025-01-02T03:04:05.000Z"})";
+    const char* soft = R"({"id":"m1","studio_id":"s1","created_at":"2025-01-02T03:04:05.000Z",)"
+                       R"("updated_at":"2025-01-02T03:04:05.000Z"})";
+    const char* system = R"({"id":"e1","studio_id":"s1","system_capability_id":"web_search",)"
+                         R"("created_at":"2025-01-02T03:04:05.000Z","updated_at":"2025-01-02T03:04:05.000Z"})";
+    const Result<AutoGenerateStudioResponse> response = AutoGenerateStudioResponse::fromJson(
+        parsed((std::string(R"({"job_id":"j1","studio":)") + studio + R"(,"soft_capabilities":[)" + soft
+                + R"(],"system_capabilities":[)" + system + R"(],"plan":)" + plan + "}")
+                   .c_str()));
+    ASSERT_TRUE(response.ok()) << response.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(response->toJson()),
+              QByteArray(R"({"job_id":"j1","studio":)") + jsonBytes(Studio::fromJson(parsed(studio))->toJson())
+                  + R"(,"soft_capabilities":[)" + jsonBytes(SoftCapabilityEnable::fromJson(parsed(soft))->toJson())
+                  + R"(],"system_capabilities":[)"
+                  + jsonBytes(StudioSystemCapabilityEnable::fromJson(parsed(system))->toJson()) + R"(],"plan":)" + plan
+                  + "}");
+}
+
+// Sparse parts read as their defaults: texts from any value, lists of another kind as none, a
+// profile only when it is a map.
+TEST(StudioGenerationBytes, sparsePartsReadAsTheirDefaults)
+{
+    const struct {
+        const char* plan;
+        const char* written;
+    } rows[] = {
+        {R"({"studio":{}})",
+         R"({"studio":{"name":"","description":"","collaboration_mode":"intelligent","system_capabilities":[]},)"
+         R"("members":[]})"},
+        {R"({"studio":{"name":null,"description":7,"collaboration_mode":false,"system_capabilities":"x"},"members":{}})",
+         R"({"studio":{"name":"","description":"7","collaboration_mode":"false","system_capabilities":[]},"members":[]})"},
+        {R"({"studio":{"name":{"a":1},"system_capabilities":[1,2]},"members":[{"member_name":2.5,)"
+         R"("virtual_human":{"strategy":null,"profile":null},"soft_capabilities":[{"name":"a"},{"n":1},{"name":true}]},)"
+         R"({"virtual_human":{"strategy":["s"],"profile":"p"},"soft_capabilities":null}],"extra":1})",
+         R"({"studio":{"name":"{\"a\":1}","description":"","collaboration_mode":"intelligent","system_capabilities":[]},)"
+         R"("members":[{"member_name":"2.5","virtual_human":{"strategy":"create"},"soft_capabilities":["a","true"]},)"
+         R"({"member_name":"","virtual_human":{"strategy":"[\"s\"]"},"soft_capabilities":[]}]})"},
+    };
+    for (const auto& row : rows) {
+        const Result<StudioGenerationPlan> read = StudioGenerationPlan::fromJson(parsed(row.plan));
+        ASSERT_TRUE(read.ok()) << row.plan << ": " << read.error().message.toStdString();
+        EXPECT_EQ(jsonBytes(read->toJson()), QByteArray(row.written)) << row.plan;
+    }
+    const Result<AutoGenerateStudioResponse> response = AutoGenerateStudioResponse::fromJson(
+        parsed(R"({"job_id":null,"studio":{"id":"s1"},"soft_capabilities":"x","system_capabilities":null,"plan":{"studio":{}}})"));
+    ASSERT_TRUE(response.ok()) << response.error().message.toStdString();
+    EXPECT_EQ(response->jobId, QString());
+    EXPECT_TRUE(response->softCapabilities.empty());
+    EXPECT_TRUE(response->systemCapabilities.empty());
+}
+
+// Each failure reads bare, without the record's name: the service puts its own text before it.
+TEST(StudioGenerationBytes, failuresReadBareInTheOrderThePartsAreChecked)
+{
+    using Read = std::function<QString(const Json&)>;
+    const auto failureOf = [](auto read) -> Read {
+        return [read](const Json& json) {
+            const auto result = read(json);
+            return result.ok() ? QStringLiteral("(read)") : result.error().message;
+        };
+    };
+    const Read response = failureOf(AutoGenerateStudioResponse::fromJson);
+    const Read plan = failureOf(StudioGenerationPlan::fromJson);
+    const Read member = failureOf(PlannedMember::fromJson);
+    const Read studio = failureOf(PlannedStudio::fromJson);
+    const Read human = failureOf(PlannedVirtualHuman::fromJson);
+    const struct {
+        Read read;
+        const char* json;
+        const char* message;
+    } rows[] = {
+        {response, "[]", "payload must be a map"},
+        {plan, "3", "payload must be a map"},
+        {member, "null", "payload must be a map"},
+        {studio, R"("s")", "payload must be a map"},
+        {human, "[{}]", "payload must be a map"},
+        {response, R"({"studio":[],"plan":{}})", "studio is required and must be a map"},
+        {response, R"({"studio":{"name":1}})", "plan is required and must be a map"},
+        {response, R"({"studio":{"id":"s"},"soft_capabilities":[1]})", "plan is required and must be a map"},
+        {response, R"({"studio":{"name":1},"plan":{}})", R"(Studio: "name" is not a string)"},
+        {response, R"({"studio":{},"plan":{},"soft_capabilities":[1]})", R"("soft_capabilities" is not a list of maps)"},
+        {response, R"({"studio":{},"plan":{},"system_capabilities":["e"]})", R"("system_capabilities" is not a list of maps)"},
+        {response, R"({"studio":{},"plan":{},"soft_capabilities":[{"priority":"1"}]})",
+         R"(SoftCapabilityEnable: "priority" is not an integer)"},
+        {response, R"({"studio":{},"plan":{},"system_capabilities":[{"is_enabled":1}]})",
+         R"(StudioSystemCapabilityEnable: "is_enabled" is not a boolean)"},
+        {response, R"({"studio":{},"plan":{"studio":1}})", "plan.studio is required and must be a map"},
+        {response, R"({"studio":{},"plan":{"studio":{},"members":[1]}})", R"("members" is not a list of maps)"},
+        {plan, R"({"members":[{}]})", "plan.studio is required and must be a map"},
+        {plan, R"({"studio":{"system_capabilities":["a",{}]}})", R"("capability names" is not a list of strings)"},
+        {plan, R"({"studio":{},"members":[{"virtual_human":{}},{}]})",
+         "plan.member.virtual_human is required and must be a map"},
+        {member, R"({"virtual_human":"v"})", "plan.member.virtual_human is required and must be a map"},
+        {member, R"({"virtual_human":{},"soft_capabilities":[{},"a"]})", R"("capability names" is not a list of maps)"},
+        {studio, R"({"system_capabilities":[{"name":"a"},null]})", R"("capability names" is not a list of maps)"},
+        {human, R"({"profile":1})", "(read)"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.read(parsed(row.json)).toStdString(), row.message) << row.json;
 }
 
 } // namespace

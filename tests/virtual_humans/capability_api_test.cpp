@@ -161,5 +161,92 @@ TEST_F(CapabilityApiTest, aStudioMountAnswerIsReadFromItsFirstList)
     EXPECT_TRUE(none->empty());
 }
 
+// The ability bodies and the page as they are sent and stored, byte for byte.
+TEST(CapabilityApiRecordBytes, bodiesAreWrittenByteForByte)
+{
+    const CreateSoftCapabilityRequest created {QStringLiteral("写作助手"), QStringLiteral("帮\"写\""),
+                                               QStringLiteral("请写一篇关于{topic}的文章"),
+                                               {QStringLiteral("topic"), QStringLiteral("tone")},
+                                               QStringLiteral("writing"), {QStringLiteral("a"), QString()}};
+    EXPECT_EQ(jsonBytes(created.toJson()),
+              QByteArray(R"({"name":"写作助手","description":"帮\"写\"","prompt":"请写一篇关于{topic}的文章",)"
+                         R"("variables":["topic","tone"],"category":"writing","tags":["a",""]})"));
+    EXPECT_EQ(jsonBytes(CreateSoftCapabilityRequest {}.toJson()),
+              QByteArray(R"({"name":"","description":"","prompt":"","variables":[],"category":"","tags":[]})"));
+
+    UpdateSoftCapabilityRequest change;
+    change.description = QString();
+    change.prompt = QStringLiteral("p");
+    change.variables = QStringList();
+    change.category = QStringLiteral("c");
+    change.tags = QStringList {QStringLiteral("t")};
+    change.status = CapabilityStatus::inactive;
+    change.name = QStringLiteral("n");
+    EXPECT_EQ(jsonBytes(change.toJson()),
+              QByteArray(R"({"description":"","prompt":"p","variables":[],"category":"c","tags":["t"],)"
+                         R"("status":"inactive","name":"n"})"));
+    change.prompt.reset();
+    change.tags.reset();
+    change.name.reset();
+    EXPECT_EQ(jsonBytes(change.toJson()),
+              QByteArray(R"({"description":"","variables":[],"category":"c","status":"inactive"})"));
+    EXPECT_EQ(jsonBytes(UpdateSoftCapabilityRequest {}.toJson()), QByteArray(R"({"status":"active"})"));
+
+    const EnableSoftCapabilityRequest mount {QStringLiteral("v1"),           QStringLiteral("c1"), false, -3,
+                                             QStringLiteral("自定义"),        Json::parse(R"({"k":[1,2.5]})"),
+                                             Json::parse(R"({"daily":10})")};
+    EXPECT_EQ(jsonBytes(mount.toJson()),
+              QByteArray(R"({"virtual_human_id":"v1","soft_capability_id":"c1","is_enabled":false,"priority":-3,)"
+                         R"("custom_prompt":"自定义","custom_config":{"k":[1,2.5]},"usage_limits":{"daily":10}})"));
+    EnableSoftCapabilityRequest odd;
+    odd.customPrompt = QString();
+    odd.customConfig = Json::array();
+    odd.usageLimits = Json(nullptr);
+    EXPECT_EQ(jsonBytes(odd.toJson()),
+              QByteArray(R"({"virtual_human_id":"","soft_capability_id":"","is_enabled":true,"priority":0,)"
+                         R"("custom_prompt":"","custom_config":[],"usage_limits":null})"));
+    EXPECT_EQ(jsonBytes(UpdateSoftCapabilityEnableRequest {true}.toJson()), QByteArray(R"({"is_enabled":true})"));
+    EXPECT_EQ(jsonBytes(UpdateSoftCapabilityEnableRequest {}.toJson()), QByteArray(R"({"is_enabled":false})"));
+}
+
+TEST(CapabilityApiRecordBytes, aPageIsWrittenInItsKeyOrderAndReadFromItsAlternativeKeys)
+{
+    const Json ability = Json::parse(R"({"id":"a","virtual_human_id":"v","name":"n","description":"d","prompt":"p",)"
+                                     R"("variables":[],"category":"general","tags":[],"status":"active",)"
+                                     R"("io_contract":{},"created_at":"2025-01-02T03:04:05.000Z",)"
+                                     R"("updated_at":"2025-01-02T03:04:05.000Z"})");
+    const Result<VirtualHumanSoftCapabilitiesResponse> full = VirtualHumanSoftCapabilitiesResponse::fromJson(
+        Json {{"capabilities", Json::array({ability})}, {"total_count", 9}, {"page", 2}, {"page_size", 5},
+              {"has_more", true}});
+    ASSERT_TRUE(full.ok()) << full.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(full->toJson()),
+              QByteArray(R"({"capabilities":[)") + jsonBytes(ability)
+                  + QByteArray(R"(],"total_count":9,"page":2,"page_size":5,"has_more":true})"));
+
+    const struct {
+        Json page;
+        const char* written;
+    } rows[] = {
+        {Json::object(), R"({"capabilities":[],"total_count":0,"page":0,"page_size":20,"has_more":false})"},
+        {Json::array(), R"({"capabilities":[],"total_count":0,"page":0,"page_size":20,"has_more":false})"},
+        {Json::parse(R"({"capabilities":"x","total":"3","page":1.0,"current_page":4,"page_size":null,"has_more":1})"),
+         R"({"capabilities":[],"total_count":0,"page":4,"page_size":20,"has_more":false})"},
+        {Json::parse(R"({"items":[],"data":[{}],"total_count":2.0,"total":6,"page":3})"),
+         R"({"capabilities":[],"total_count":6,"page":3,"page_size":20,"has_more":false})"},
+        {Json::parse(R"({"capabilities":null,"items":null,"data":"d","records":[{}]})"),
+         R"({"capabilities":[],"total_count":0,"page":0,"page_size":20,"has_more":false})"},
+    };
+    for (const auto& row : rows) {
+        const Result<VirtualHumanSoftCapabilitiesResponse> read = VirtualHumanSoftCapabilitiesResponse::fromJson(row.page);
+        ASSERT_TRUE(read.ok()) << row.page.dump();
+        EXPECT_EQ(jsonBytes(read->toJson()), QByteArray(row.written)) << row.page.dump();
+    }
+
+    const Result<VirtualHumanSoftCapabilitiesResponse> bad =
+        VirtualHumanSoftCapabilitiesResponse::fromJson(Json {{"records", Json::array({ability, Json {{"name", 1}}})}});
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().message, SoftCapability::fromJson(Json {{"name", 1}}).error().message);
+}
+
 } // namespace
 } // namespace ltt::virtual_humans

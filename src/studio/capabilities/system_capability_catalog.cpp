@@ -1,35 +1,25 @@
 #include "studio/capabilities/system_capability_catalog.h"
 
+#include "models/record_io.h"
+
 namespace ltt::studio {
 
 Result<SystemCapabilityCatalog> SystemCapabilityCatalog::fromJson(const Json& json)
 {
-    SystemCapabilityCatalog catalog;
-    const Json& list = jsonMember(json, "capabilities");
-    if (!list.is_array())
-        return catalog;
-    for (const Json& item : list) {
-        Result<SystemCapability> read = SystemCapability::fromJson(item);
-        if (!read.ok())
-            return read.error();
-        catalog.capabilities.push_back(std::move(read).value());
-    }
-    return catalog;
+    // Data that is no object holds no list under "capabilities": none, as for a missing list.
+    if (!json.is_object())
+        return SystemCapabilityCatalog {};
+    return record::read<SystemCapabilityCatalog>(json);
 }
 
 Json SystemCapabilityCatalog::toJson() const
 {
-    Json list = Json::array();
-    for (const SystemCapability& c : capabilities)
-        list.push_back(c.toJson());
-    return {{"capabilities", std::move(list)}};
+    return record::write(*this);
 }
 
 Json EnableSystemCapabilityRequest::toJson() const
 {
-    return {{"system_capability_id", toStd(systemCapabilityId)}, {"is_enabled", isEnabled}, {"priority", priority},
-            {"config_override", configOverride.value_or(Json(nullptr))},
-            {"usage_limits", usageLimits.value_or(Json(nullptr))}};
+    return record::write(*this);
 }
 
 Result<std::vector<StudioSystemCapabilityEnable>> readStudioSystemCapabilityEnables(const Json& data)

@@ -5,6 +5,7 @@
 
 #include "models/api_result.h"
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 #include "studio/studios/studio.h"
 
@@ -12,14 +13,21 @@
 
 namespace ltt::studio {
 
+// The catalogue passes on the failure of an entry as the entry words it.
+struct SystemCapabilityCatalogRules : record::Lenient {
+    static constexpr bool kNestedNamed = true;
+    static constexpr bool kNestedFailurePassesOn = true;
+};
+
 struct SystemCapabilityCatalog {
     std::vector<SystemCapability> capabilities;
 
-    // "capabilities" when it is a list (absent or null: none); an entry that cannot be read
-    // fails the whole catalogue.
+    // "capabilities" when it is a list (absent, null, another kind, or an answer that is no
+    // object: none); an entry that cannot be read fails the whole catalogue.
     static Result<SystemCapabilityCatalog> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(SystemCapabilityCatalog, capabilities)
+    LTT_RECORD(SystemCapabilityCatalog, SystemCapabilityCatalogRules,
+               LTT_COLUMN(capabilities, "capabilities", record::otherKindAsDefault))
     friend bool operator==(const SystemCapabilityCatalog&, const SystemCapabilityCatalog&) = default;
 };
 
@@ -33,7 +41,12 @@ struct EnableSystemCapabilityRequest {
     // The back end reads a missing key as a change it must not make, so all five keys are sent,
     // nulls included.
     Json toJson() const;
-    LTT_FIELDS(EnableSystemCapabilityRequest, systemCapabilityId, isEnabled, priority, configOverride, usageLimits)
+    LTT_RECORD(EnableSystemCapabilityRequest, record::Lenient,
+               LTT_COLUMN(systemCapabilityId, "system_capability_id"),
+               LTT_COLUMN(isEnabled, "is_enabled"),
+               LTT_COLUMN(priority, "priority"),
+               LTT_COLUMN(configOverride, "config_override"),
+               LTT_COLUMN(usageLimits, "usage_limits"))
     friend bool operator==(const EnableSystemCapabilityRequest&, const EnableSystemCapabilityRequest&) = default;
 };
 

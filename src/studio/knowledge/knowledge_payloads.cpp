@@ -1,117 +1,24 @@
 #include "studio/knowledge/knowledge_payloads.h"
 
+#include "models/record_io.h"
+#include "studio/tasks/global_task.h"
+
 #include <map>
 
 namespace ltt::studio {
 
 namespace {
 
-// A strict reader over one object: absent or null keys give nothing, a wrong kind throws.
-class PayloadFields {
-public:
-    explicit PayloadFields(const Json& object) : m_object(object)
-    {
-        if (!object.is_object())
-            throw PayloadReadError("payload is not an object");
-    }
-
-    const Json* present(std::string_view key) const
-    {
-        const auto it = m_object.find(key);
-        return it == m_object.end() || it->is_null() ? nullptr : &*it;
-    }
-
-    std::optional<QString> text(std::string_view key) const
-    {
-        const Json* v = present(key);
-        if (!v)
-            return std::nullopt;
-        if (!v->is_string())
-            fail(key, "a string");
-        return toQString(v->get<std::string>());
-    }
-
-    std::optional<qint64> integer(std::string_view key) const
-    {
-        const Json* v = present(key);
-        if (!v)
-            return std::nullopt;
-        if (!v->is_number_integer())
-            fail(key, "an integer");
-        return v->get<qint64>();
-    }
-
-    std::optional<double> number(std::string_view key) const
-    {
-        const Json* v = present(key);
-        if (!v)
-            return std::nullopt;
-        if (!v->is_number())
-            fail(key, "a number");
-        return v->get<double>();
-    }
-
-    std::optional<bool> flag(std::string_view key) const
-    {
-        const Json* v = present(key);
-        if (!v)
-            return std::nullopt;
-        if (!v->is_boolean())
-            fail(key, "a boolean");
-        return v->get<bool>();
-    }
-
-    std::optional<QStringList> texts(std::string_view key) const
-    {
-        const Json* v = present(key);
-        if (!v)
-            return std::nullopt;
-        if (!v->is_array())
-            fail(key, "an array");
-        QStringList out;
-        for (const Json& item : *v) {
-            if (!item.is_string())
-                fail(key, "an array of strings");
-            out << toQString(item.get<std::string>());
-        }
-        return out;
-    }
-
-    std::optional<Json> object(std::string_view key) const
-    {
-        const Json* v = present(key);
-        if (!v)
-            return std::nullopt;
-        if (!v->is_object())
-            fail(key, "an object");
-        return *v;
-    }
-
-    template <typename T>
-    std::vector<T> records(std::string_view key) const
-    {
-        const Json* v = present(key);
-        if (!v)
-            return {};
-        if (!v->is_array())
-            fail(key, "an array");
-        std::vector<T> out;
-        for (const Json& item : *v) {
-            if (!item.is_object())
-                fail(key, "an array of objects");
-            out.push_back(T::fromJson(item));
-        }
-        return out;
-    }
-
-    [[noreturn]] static void fail(std::string_view key, const char* expected)
-    {
-        throw PayloadReadError("\"" + std::string(key) + "\" is not " + expected);
-    }
-
-private:
-    const Json& m_object;
-};
+// The views read a payload where they draw it and show a failure in place of the card, so a
+// failed reading travels as the exception they catch.
+template <typename Payload>
+Payload readPayload(const Json& data)
+{
+    Result<Payload> read = record::read<Payload>(data);
+    if (!read.ok())
+        throw PayloadReadError(read.error().message.toStdString());
+    return std::move(read).value();
+}
 
 QString labelFrom(const std::map<QString, QString>& table, const QString& key)
 {
@@ -176,136 +83,32 @@ const std::map<QString, QString>& sensitivityTable()
 
 } // namespace
 
-WorkflowLogPayload WorkflowLogPayload::fromJson(const Json& data)
+// The payloads arrive inside the task records' artifacts and word a key of another kind as those do.
+std::string PayloadRules::failure(std::string_view key, record::Expect expected, bool orNull)
 {
-    const PayloadFields f(data);
-    return {f.texts("workflow_log").value_or(QStringList())};
+    return GlobalTaskRules::failure(key, expected, orNull);
 }
 
-WebPageContentPayload WebPageContentPayload::fromJson(const Json& data)
+std::string PayloadRules::notAnObject(std::string_view)
 {
-    const PayloadFields f(data);
-    WebPageContentPayload p;
-    p.url = f.text("url").value_or(QString());
-    p.name = f.text("name");
-    p.raw = f.text("raw");
-    p.cleaned = f.text("cleaned");
-    p.purified = f.text("purified");
-    p.stats = f.object("stats");
-    p.meta = f.object("meta");
-    return p;
+    return "payload is not an object";
 }
 
-ArticleDraftPayload ArticleDraftPayload::fromJson(const Json& data)
-{
-    const PayloadFields f(data);
-    ArticleDraftPayload p;
-    p.draft = f.text("draft").value_or(QString());
-    p.collaborationStrategy = f.text("collaboration_strategy");
-    if (const Json* participants = f.present("participants"); participants && participants->is_array())
-        p.participants = qint64(participants->size());
-    else
-        p.participants = f.integer("participants");
-    p.rounds = f.integer("rounds");
-    p.qualityScore = f.number("quality_score");
-    p.modified = f.flag("modified");
-    p.modificationReason = f.text("modification_reason");
-    p.reviewNotes = f.text("review_notes");
-    p.memberId = f.text("member_id");
-    p.operation = f.text("operation");
-    p.memberName = f.text("member_name");
-    p.memberRole = f.text("member_role");
-    p.assignedRole = f.text("assigned_role");
-    p.currentRound = f.integer("current_round");
-    p.specificTasks = f.texts("specific_tasks");
-    p.qualityCriteria = f.text("quality_criteria");
-    p.strategyDisplay = f.text("strategy_display");
-    p.memberRoleDisplay = f.text("member_role_display");
-    p.assignedRoleDisplay = f.text("assigned_role_display");
-    return p;
-}
+#define LTT_KNOWLEDGE_PAYLOAD_JSON(Name)                                                             \
+    Name Name::fromJson(const Json& data) { return readPayload<Name>(data); }
 
-ReportSource ReportSource::fromJson(const Json& item)
-{
-    const PayloadFields f(item);
-    return {f.text("url").value_or(QString()), f.text("name").value_or(QString())};
-}
+LTT_KNOWLEDGE_PAYLOAD_JSON(WorkflowLogPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(WebPageContentPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(ArticleDraftPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(ReportSource)
+LTT_KNOWLEDGE_PAYLOAD_JSON(AnalysisReportPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(WebSearchResult)
+LTT_KNOWLEDGE_PAYLOAD_JSON(WebSourceListPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(PlanParticipant)
+LTT_KNOWLEDGE_PAYLOAD_JSON(CollaborationPlanPayload)
+LTT_KNOWLEDGE_PAYLOAD_JSON(CreationAnalysisPayload)
 
-AnalysisReportPayload AnalysisReportPayload::fromJson(const Json& data)
-{
-    const PayloadFields f(data);
-    AnalysisReportPayload p;
-    p.synthesis = f.text("synthesis").value_or(QString());
-    p.sources = f.records<ReportSource>("sources");
-    p.objective = f.text("objective");
-    p.sourceCount = f.integer("source_count");
-    return p;
-}
-
-WebSearchResult WebSearchResult::fromJson(const Json& item)
-{
-    const PayloadFields f(item);
-    return {f.text("title").value_or(QString()), f.text("url").value_or(QString()), f.text("snippet"), f.text("name")};
-}
-
-WebSourceListPayload WebSourceListPayload::fromJson(const Json& data)
-{
-    const PayloadFields f(data);
-    return {f.text("query").value_or(QString()), f.records<WebSearchResult>("results")};
-}
-
-PlanParticipant PlanParticipant::fromJson(const Json& item)
-{
-    const PayloadFields f(item);
-    PlanParticipant p;
-    if (const Json* id = f.present("member_id"))
-        p.memberId = valueText(*id);
-    p.role = f.text("role").value_or(QString());
-    p.round = f.integer("round").value_or(0);
-    p.description = f.text("description");
-    p.memberName = f.text("member_name");
-    p.roleDisplay = f.text("role_display");
-    p.assignedRole = f.text("assigned_role");
-    p.specificTasks = f.texts("specific_tasks");
-    p.useMemberRole = f.flag("use_member_role");
-    p.qualityCriteria = f.text("quality_criteria");
-    p.softCapabilities = f.texts("soft_capabilities");
-    p.assignedRoleDisplay = f.text("assigned_role_display");
-    return p;
-}
-
-CollaborationPlanPayload CollaborationPlanPayload::fromJson(const Json& data)
-{
-    const PayloadFields f(data);
-    CollaborationPlanPayload p;
-    p.strategy = f.text("strategy").value_or(QStringLiteral("sequential"));
-    p.participants = f.records<PlanParticipant>("participants");
-    p.maxRounds = f.integer("max_rounds").value_or(0);
-    p.qualityGoal = f.number("quality_goal");
-    p.analysis = f.object("analysis");
-    p.summary = f.text("summary");
-    p.strategyDisplay = f.text("strategy_display");
-    return p;
-}
-
-CreationAnalysisPayload CreationAnalysisPayload::fromJson(const Json& data)
-{
-    const PayloadFields f(data);
-    CreationAnalysisPayload p;
-    p.topic = f.text("topic").value_or(QString());
-    p.keywords = f.texts("keywords").value_or(QStringList());
-    p.style = f.text("style");
-    p.audience = f.text("audience");
-    p.objective = f.text("objective");
-    p.emotionalTone = f.object("emotional_tone");
-    p.contentStructure = f.object("content_structure");
-    p.sensitivityAssessment = f.object("sensitivity_assessment");
-    p.dataRequirements = f.object("data_requirements");
-    p.distributionStrategy = f.object("distribution_strategy");
-    p.audienceProfile = f.object("audience_profile");
-    p.platformAdaptation = f.object("platform_adaptation");
-    return p;
-}
+#undef LTT_KNOWLEDGE_PAYLOAD_JSON
 
 QString humanizeKey(const QString& key)
 {

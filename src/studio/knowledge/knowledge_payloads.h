@@ -8,6 +8,7 @@
 // of the wrong JSON type fails the whole reading with PayloadReadError.
 
 #include "models/json.h"
+#include "models/record_table.h"
 #include "models/value_record.h"
 
 #include <QString>
@@ -24,11 +25,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The payloads' rules are the studio records' ones, but a value of another kind fails naming its
+// key alone ("\"url\" is not a string"), also inside an element of a list, and data that is no
+// object fails as "payload is not an object".
+struct PayloadRules : record::Lenient {
+    static constexpr bool kRecordNamed = false;
+    static std::string failure(std::string_view key, record::Expect expected, bool orNull);
+    static std::string notAnObject(std::string_view readName);
+};
+
 struct WorkflowLogPayload {
     QStringList workflowLog;
 
     static WorkflowLogPayload fromJson(const Json& data);
-    LTT_FIELDS(WorkflowLogPayload, workflowLog)
+    LTT_RECORD(WorkflowLogPayload, PayloadRules,
+               LTT_COLUMN(workflowLog, "workflow_log"))
     friend bool operator==(const WorkflowLogPayload&, const WorkflowLogPayload&) = default;
 };
 
@@ -42,7 +53,14 @@ struct WebPageContentPayload {
     std::optional<Json> meta;
 
     static WebPageContentPayload fromJson(const Json& data);
-    LTT_FIELDS(WebPageContentPayload, url, name, raw, cleaned, purified, stats, meta)
+    LTT_RECORD(WebPageContentPayload, PayloadRules,
+               LTT_COLUMN(url, "url"),
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(raw, "raw"),
+               LTT_COLUMN(cleaned, "cleaned"),
+               LTT_COLUMN(purified, "purified"),
+               LTT_COLUMN(stats, "stats"),
+               LTT_COLUMN(meta, "meta"))
     friend bool operator==(const WebPageContentPayload&, const WebPageContentPayload&) = default;
 };
 
@@ -68,10 +86,26 @@ struct ArticleDraftPayload {
     std::optional<QString> assignedRoleDisplay;
 
     static ArticleDraftPayload fromJson(const Json& data);
-    LTT_FIELDS(ArticleDraftPayload, draft, collaborationStrategy, participants, rounds, qualityScore, modified,
-               modificationReason, reviewNotes, memberId, operation, memberName, memberRole, assignedRole,
-               currentRound, specificTasks, qualityCriteria, strategyDisplay, memberRoleDisplay,
-               assignedRoleDisplay)
+    LTT_RECORD(ArticleDraftPayload, PayloadRules,
+               LTT_COLUMN(draft, "draft"),
+               LTT_COLUMN(collaborationStrategy, "collaboration_strategy"),
+               LTT_COLUMN(participants, "participants", record::listAsCount),
+               LTT_COLUMN(rounds, "rounds"),
+               LTT_COLUMN(qualityScore, "quality_score"),
+               LTT_COLUMN(modified, "modified"),
+               LTT_COLUMN(modificationReason, "modification_reason"),
+               LTT_COLUMN(reviewNotes, "review_notes"),
+               LTT_COLUMN(memberId, "member_id"),
+               LTT_COLUMN(operation, "operation"),
+               LTT_COLUMN(memberName, "member_name"),
+               LTT_COLUMN(memberRole, "member_role"),
+               LTT_COLUMN(assignedRole, "assigned_role"),
+               LTT_COLUMN(currentRound, "current_round"),
+               LTT_COLUMN(specificTasks, "specific_tasks"),
+               LTT_COLUMN(qualityCriteria, "quality_criteria"),
+               LTT_COLUMN(strategyDisplay, "strategy_display"),
+               LTT_COLUMN(memberRoleDisplay, "member_role_display"),
+               LTT_COLUMN(assignedRoleDisplay, "assigned_role_display"))
     friend bool operator==(const ArticleDraftPayload&, const ArticleDraftPayload&) = default;
 };
 
@@ -80,7 +114,9 @@ struct ReportSource {
     QString name;
 
     static ReportSource fromJson(const Json& item);
-    LTT_FIELDS(ReportSource, url, name)
+    LTT_RECORD(ReportSource, PayloadRules,
+               LTT_COLUMN(url, "url"),
+               LTT_COLUMN(name, "name"))
     friend bool operator==(const ReportSource&, const ReportSource&) = default;
 };
 
@@ -91,7 +127,11 @@ struct AnalysisReportPayload {
     std::optional<qint64> sourceCount;
 
     static AnalysisReportPayload fromJson(const Json& data);
-    LTT_FIELDS(AnalysisReportPayload, synthesis, sources, objective, sourceCount)
+    LTT_RECORD(AnalysisReportPayload, PayloadRules,
+               LTT_COLUMN(synthesis, "synthesis"),
+               LTT_COLUMN(sources, "sources"),
+               LTT_COLUMN(objective, "objective"),
+               LTT_COLUMN(sourceCount, "source_count"))
     friend bool operator==(const AnalysisReportPayload&, const AnalysisReportPayload&) = default;
 };
 
@@ -102,7 +142,11 @@ struct WebSearchResult {
     std::optional<QString> name; // the source's name
 
     static WebSearchResult fromJson(const Json& item);
-    LTT_FIELDS(WebSearchResult, title, url, snippet, name)
+    LTT_RECORD(WebSearchResult, PayloadRules,
+               LTT_COLUMN(title, "title"),
+               LTT_COLUMN(url, "url"),
+               LTT_COLUMN(snippet, "snippet"),
+               LTT_COLUMN(name, "name"))
     friend bool operator==(const WebSearchResult&, const WebSearchResult&) = default;
 };
 
@@ -111,7 +155,9 @@ struct WebSourceListPayload {
     std::vector<WebSearchResult> results;
 
     static WebSourceListPayload fromJson(const Json& data);
-    LTT_FIELDS(WebSourceListPayload, query, results)
+    LTT_RECORD(WebSourceListPayload, PayloadRules,
+               LTT_COLUMN(query, "query"),
+               LTT_COLUMN(results, "results"))
     friend bool operator==(const WebSourceListPayload&, const WebSourceListPayload&) = default;
 };
 
@@ -130,8 +176,19 @@ struct PlanParticipant {
     std::optional<QString> assignedRoleDisplay;
 
     static PlanParticipant fromJson(const Json& item);
-    LTT_FIELDS(PlanParticipant, memberId, role, round, description, memberName, roleDisplay, assignedRole,
-               specificTasks, useMemberRole, qualityCriteria, softCapabilities, assignedRoleDisplay)
+    LTT_RECORD(PlanParticipant, PayloadRules,
+               LTT_COLUMN(memberId, "member_id", record::anyValueAsText),
+               LTT_COLUMN(role, "role"),
+               LTT_COLUMN(round, "round"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(memberName, "member_name"),
+               LTT_COLUMN(roleDisplay, "role_display"),
+               LTT_COLUMN(assignedRole, "assigned_role"),
+               LTT_COLUMN(specificTasks, "specific_tasks"),
+               LTT_COLUMN(useMemberRole, "use_member_role"),
+               LTT_COLUMN(qualityCriteria, "quality_criteria"),
+               LTT_COLUMN(softCapabilities, "soft_capabilities"),
+               LTT_COLUMN(assignedRoleDisplay, "assigned_role_display"))
     friend bool operator==(const PlanParticipant&, const PlanParticipant&) = default;
 };
 
@@ -145,8 +202,14 @@ struct CollaborationPlanPayload {
     std::optional<QString> strategyDisplay;
 
     static CollaborationPlanPayload fromJson(const Json& data);
-    LTT_FIELDS(CollaborationPlanPayload, strategy, participants, maxRounds, qualityGoal, analysis, summary,
-               strategyDisplay)
+    LTT_RECORD(CollaborationPlanPayload, PayloadRules,
+               LTT_COLUMN(strategy, "strategy"),
+               LTT_COLUMN(participants, "participants"),
+               LTT_COLUMN(maxRounds, "max_rounds"),
+               LTT_COLUMN(qualityGoal, "quality_goal"),
+               LTT_COLUMN(analysis, "analysis"),
+               LTT_COLUMN(summary, "summary"),
+               LTT_COLUMN(strategyDisplay, "strategy_display"))
     friend bool operator==(const CollaborationPlanPayload&, const CollaborationPlanPayload&) = default;
 };
 
@@ -165,9 +228,19 @@ struct CreationAnalysisPayload {
     std::optional<Json> platformAdaptation;
 
     static CreationAnalysisPayload fromJson(const Json& data);
-    LTT_FIELDS(CreationAnalysisPayload, topic, keywords, style, audience, objective, emotionalTone,
-               contentStructure, sensitivityAssessment, dataRequirements, distributionStrategy, audienceProfile,
-               platformAdaptation)
+    LTT_RECORD(CreationAnalysisPayload, PayloadRules,
+               LTT_COLUMN(topic, "topic"),
+               LTT_COLUMN(keywords, "keywords"),
+               LTT_COLUMN(style, "style"),
+               LTT_COLUMN(audience, "audience"),
+               LTT_COLUMN(objective, "objective"),
+               LTT_COLUMN(emotionalTone, "emotional_tone"),
+               LTT_COLUMN(contentStructure, "content_structure"),
+               LTT_COLUMN(sensitivityAssessment, "sensitivity_assessment"),
+               LTT_COLUMN(dataRequirements, "data_requirements"),
+               LTT_COLUMN(distributionStrategy, "distribution_strategy"),
+               LTT_COLUMN(audienceProfile, "audience_profile"),
+               LTT_COLUMN(platformAdaptation, "platform_adaptation"))
     friend bool operator==(const CreationAnalysisPayload&, const CreationAnalysisPayload&) = default;
 };
 

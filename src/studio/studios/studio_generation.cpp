@@ -1,5 +1,6 @@
 #include "studio/studios/studio_generation.h"
 
+#include "models/record_io.h"
 #include "models/record_reading.h"
 
 namespace ltt::studio {
@@ -104,15 +105,6 @@ Result<T> readBare(const Json& json, Read read)
     }
 }
 
-template <typename T>
-Json jsonList(const std::vector<T>& items)
-{
-    Json out = Json::array();
-    for (const T& item : items)
-        out.push_back(item.toJson());
-    return out;
-}
-
 } // namespace
 
 Json AutoGenerateStudioRequest::toJson() const
@@ -160,10 +152,7 @@ Result<PlannedStudio> PlannedStudio::fromJson(const Json& json)
 
 Json PlannedStudio::toJson() const
 {
-    return {{"name", toStd(name)},
-            {"description", toStd(description)},
-            {"collaboration_mode", toStd(collaborationMode)},
-            {"system_capabilities", jsonStringArray(systemCapabilities)}};
+    return record::write(*this);
 }
 
 Result<PlannedVirtualHuman> PlannedVirtualHuman::fromJson(const Json& json)
@@ -173,10 +162,7 @@ Result<PlannedVirtualHuman> PlannedVirtualHuman::fromJson(const Json& json)
 
 Json PlannedVirtualHuman::toJson() const
 {
-    Json out = {{"strategy", toStd(strategy)}};
-    if (profile)
-        out["profile"] = *profile;
-    return out;
+    return record::write(*this);
 }
 
 Result<PlannedMember> PlannedMember::fromJson(const Json& json)
@@ -186,9 +172,7 @@ Result<PlannedMember> PlannedMember::fromJson(const Json& json)
 
 Json PlannedMember::toJson() const
 {
-    return {{"member_name", toStd(memberName)},
-            {"virtual_human", virtualHuman.toJson()},
-            {"soft_capabilities", jsonStringArray(softCapabilities)}};
+    return record::write(*this);
 }
 
 Result<StudioGenerationPlan> StudioGenerationPlan::fromJson(const Json& json)
@@ -198,7 +182,7 @@ Result<StudioGenerationPlan> StudioGenerationPlan::fromJson(const Json& json)
 
 Json StudioGenerationPlan::toJson() const
 {
-    return {{"studio", studio.toJson()}, {"members", jsonList(members)}};
+    return record::write(*this);
 }
 
 Result<AutoGenerateStudioResponse> AutoGenerateStudioResponse::fromJson(const Json& json)
@@ -219,11 +203,7 @@ Result<AutoGenerateStudioResponse> AutoGenerateStudioResponse::fromJson(const Js
 
 Json AutoGenerateStudioResponse::toJson() const
 {
-    return {{"job_id", toStd(jobId)},
-            {"studio", studio.toJson()},
-            {"soft_capabilities", jsonList(softCapabilities)},
-            {"system_capabilities", jsonList(systemCapabilities)},
-            {"plan", plan.toJson()}};
+    return record::write(*this);
 }
 
 AutoGenerateStudioDialogResult AutoGenerateStudioDialogResult::success(AutoGenerateStudioResponse response)

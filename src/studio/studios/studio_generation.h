@@ -29,6 +29,10 @@ struct AutoGenerateStudioRequest {
 // texts; anything else, a mixed list among it, gives nothing or fails (see the .cpp).
 QStringList readCapabilityNames(const Json& value);
 
+// The plan's records and the answer are written by their tables and read by hand: their lists of
+// capability names come in two shapes, a part they require fails with its own fixed message, and
+// a list or profile of another kind reads as none.
+
 struct PlannedStudio {
     QString name;
     QString description;
@@ -37,7 +41,11 @@ struct PlannedStudio {
 
     static Result<PlannedStudio> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(PlannedStudio, name, description, collaborationMode, systemCapabilities)
+    LTT_RECORD(PlannedStudio, record::Lenient,
+               LTT_COLUMN(name, "name"),
+               LTT_COLUMN(description, "description"),
+               LTT_COLUMN(collaborationMode, "collaboration_mode"),
+               LTT_COLUMN(systemCapabilities, "system_capabilities"))
     friend bool operator==(const PlannedStudio&, const PlannedStudio&) = default;
 };
 
@@ -47,7 +55,9 @@ struct PlannedVirtualHuman {
 
     static Result<PlannedVirtualHuman> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(PlannedVirtualHuman, strategy, profile)
+    LTT_RECORD(PlannedVirtualHuman, record::Lenient,
+               LTT_COLUMN(strategy, "strategy"),
+               LTT_COLUMN(profile, "profile", record::omitWhenAbsent))
     friend bool operator==(const PlannedVirtualHuman&, const PlannedVirtualHuman&) = default;
 };
 
@@ -58,7 +68,10 @@ struct PlannedMember {
 
     static Result<PlannedMember> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(PlannedMember, memberName, virtualHuman, softCapabilities)
+    LTT_RECORD(PlannedMember, record::Lenient,
+               LTT_COLUMN(memberName, "member_name"),
+               LTT_COLUMN(virtualHuman, "virtual_human"),
+               LTT_COLUMN(softCapabilities, "soft_capabilities"))
     friend bool operator==(const PlannedMember&, const PlannedMember&) = default;
 };
 
@@ -68,7 +81,9 @@ struct StudioGenerationPlan {
 
     static Result<StudioGenerationPlan> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(StudioGenerationPlan, studio, members)
+    LTT_RECORD(StudioGenerationPlan, record::Lenient,
+               LTT_COLUMN(studio, "studio"),
+               LTT_COLUMN(members, "members"))
     friend bool operator==(const StudioGenerationPlan&, const StudioGenerationPlan&) = default;
 };
 
@@ -83,7 +98,12 @@ struct AutoGenerateStudioResponse {
     // fails with its fixed message ("studio is required and must be a map").
     static Result<AutoGenerateStudioResponse> fromJson(const Json& json);
     Json toJson() const;
-    LTT_FIELDS(AutoGenerateStudioResponse, jobId, studio, softCapabilities, systemCapabilities, plan)
+    LTT_RECORD(AutoGenerateStudioResponse, record::Lenient,
+               LTT_COLUMN(jobId, "job_id"),
+               LTT_COLUMN(studio, "studio"),
+               LTT_COLUMN(softCapabilities, "soft_capabilities"),
+               LTT_COLUMN(systemCapabilities, "system_capabilities"),
+               LTT_COLUMN(plan, "plan"))
     friend bool operator==(const AutoGenerateStudioResponse&, const AutoGenerateStudioResponse&) = default;
 };
 

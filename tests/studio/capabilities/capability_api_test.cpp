@@ -131,6 +131,53 @@ TEST_F(StudioCapabilityApiTest, failuresCarryTheOperationsTextOverTheServersMess
     EXPECT_EQ(removed.error().message, QStringLiteral("移除工作室系统能力失败: Exception: M"));
 }
 
+// The catalogue and the enable request as they are sent and stored, byte for byte.
+TEST(SystemCapabilityCatalogBytes, theCatalogueIsWrittenByteForByteAndReadFromItsListOnly)
+{
+    const char* capability = R"({"id":"7","name":"web_search","display_name":"联网搜索","description":"d",)"
+                             R"("type":"web_search","version":"1.2","status":"active","config":{"k":1},)"
+                             R"("input_schema":{"i":[]},"output_schema":{},"icon":"i.svg","category":"search",)"
+                             R"("tags":["a","b"],"is_built_in":true,"created_at":"2025-01-02T03:04:05.000Z",)"
+                             R"("updated_at":"2025-01-02T03:04:06.000Z"})";
+    const Result<SystemCapabilityCatalog> full =
+        SystemCapabilityCatalog::fromJson(Json::parse(std::string(R"({"capabilities":[)") + capability + "]}"));
+    ASSERT_TRUE(full.ok()) << full.error().message.toStdString();
+    EXPECT_EQ(jsonBytes(full->toJson()), QByteArray(R"({"capabilities":[)") + capability + "]}");
+    EXPECT_EQ(jsonBytes(SystemCapabilityCatalog {}.toJson()), QByteArray(R"({"capabilities":[]})"));
+
+    for (const char* empty : {R"({})", R"({"capabilities":null})", R"({"capabilities":"x"})", R"({"capabilities":{}})",
+                              R"({"capabilities":3})", R"([])", R"("catalogue")", R"(null)"}) {
+        const Result<SystemCapabilityCatalog> read = SystemCapabilityCatalog::fromJson(Json::parse(empty));
+        ASSERT_TRUE(read.ok()) << empty;
+        EXPECT_TRUE(read->capabilities.empty()) << empty;
+    }
+
+    const std::vector<std::pair<const char*, const char*>> failures {
+        {R"({"capabilities":[1]})", R"(SystemCapability: "SystemCapability" is not an object)"},
+        {R"({"capabilities":[{"id":"a"},null]})", R"(SystemCapability: "SystemCapability" is not an object)"},
+        {R"({"capabilities":[{"name":3}]})", R"(SystemCapability: "name" is not a string)"},
+        {R"({"capabilities":[{"tags":[1]}]})", R"(SystemCapability: "tags" is not a list of strings)"},
+        {R"({"capabilities":[{"created_at":"soon"}]})", R"(SystemCapability: "created_at" is not an ISO 8601 time)"},
+    };
+    for (const auto& [text, message] : failures) {
+        const Result<SystemCapabilityCatalog> read = SystemCapabilityCatalog::fromJson(Json::parse(text));
+        ASSERT_FALSE(read.ok()) << text;
+        EXPECT_EQ(read.error().message.toStdString(), message) << text;
+    }
+}
+
+TEST(SystemCapabilityCatalogBytes, theEnableRequestWritesItsFiveKeysInOrderWithNulls)
+{
+    EXPECT_EQ(jsonBytes(EnableSystemCapabilityRequest {}.toJson()),
+              QByteArray(R"({"system_capability_id":"","is_enabled":true,"priority":0,"config_override":null,)"
+                         R"("usage_limits":null})"));
+    const EnableSystemCapabilityRequest full {QStringLiteral("web_crawl"), false, 12, Json::parse(R"({"depth":2.0})"),
+                                              Json::array({1, "x"})};
+    EXPECT_EQ(jsonBytes(full.toJson()),
+              QByteArray(R"({"system_capability_id":"web_crawl","is_enabled":false,"priority":12,)"
+                         R"("config_override":{"depth":2.0},"usage_limits":[1,"x"]})"));
+}
+
 TEST(CapabilityTypeIcon, eachTypeHasItsOwnCompiledInGlyph)
 {
     const QString search = capabilityTypeIcon(SystemCapabilityType::webSearch);
