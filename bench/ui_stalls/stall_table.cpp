@@ -10,6 +10,8 @@ namespace {
 
 struct Row {
     std::optional<double> stallMs;
+    double stallCpuMs = 0;
+    double busiestCpuMs = 0;
     std::optional<double> firstPaintMs;
     std::string failure;
     std::string note;
@@ -65,8 +67,9 @@ public:
                 std::printf("| %s | did not finish: %s | %s | not met |\n", nameOf(flow), row.failure.c_str(), paint.c_str());
                 continue;
             }
-            std::printf("| %s | %.1f | %s | %s%s%s |\n", nameOf(flow), *row.stallMs, paint.c_str(),
-                        *row.stallMs <= kStallGoalMs ? "met" : "not met", row.note.empty() ? "" : "; ", row.note.c_str());
+            std::printf("| %s | %.1f | %s | %s; %.1f ms of it on the CPU, at most %.1f ms between two turns%s%s |\n", nameOf(flow),
+                        *row.stallMs, paint.c_str(), *row.stallMs <= kStallGoalMs ? "met" : "not met", row.stallCpuMs,
+                        row.busiestCpuMs, row.note.empty() ? "" : "; ", row.note.c_str());
         }
         std::fflush(stdout);
     }
@@ -94,6 +97,8 @@ FlowRecord::~FlowRecord()
             row.failure = "failed";
     } else {
         row.stallMs = m_probe.longestStallMs();
+        row.stallCpuMs = m_probe.longestStallCpuMs();
+        row.busiestCpuMs = m_probe.busiestGapCpuMs();
     }
     row.firstPaintMs = m_probe.firstPaintMs();
     rows()[m_flow] = row;

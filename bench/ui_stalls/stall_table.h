@@ -1,8 +1,10 @@
 #pragma once
 
 // The table the stall benchmark prints at its end: one row per flow, in a fixed order, with the
-// longest stall of the event loop and the first paint of the page the flow opened. A flow that did
-// not finish, or was not run, says so in its row.
+// longest stall of the event loop and the first paint of the page the flow opened, then how much
+// of that stall the UI thread was on a core and the most CPU it took between two turns (a stall
+// far longer than its CPU time is the machine's load, not the flow's work). A flow that did not
+// finish, or was not run, says so in its row.
 
 #include "stall_probe.h"
 

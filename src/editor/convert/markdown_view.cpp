@@ -56,9 +56,33 @@ QVariant MarkdownView::loadResource(int, const QUrl&)
 
 int MarkdownView::documentHeightForWidth(int width) const
 {
-    std::unique_ptr<QTextDocument> doc(document()->clone(const_cast<MarkdownView*>(this)));
+    // A page's layouts ask for the same few widths again and again while it is shown and sized,
+    // and each answer lays out the whole text: a finished creation of 20 000 characters was laid
+    // out sixteen times over, for 70 ms, in the turn that showed it.
+    QTextDocument* shown = document();
+    if (shown != m_measured || shown->defaultFont() != m_measuredFont || shown->documentMargin() != m_measuredMargin
+        || shown->indentWidth() != m_measuredIndent) {
+        m_heights.clear();
+        if (shown != m_measured) {
+            QObject::disconnect(m_measuredChanges);
+            m_measuredChanges = connect(shown, &QTextDocument::contentsChanged, this, [this] { m_heights.clear(); });
+            m_measured = shown;
+        }
+        m_measuredFont = shown->defaultFont();
+        m_measuredMargin = shown->documentMargin();
+        m_measuredIndent = shown->indentWidth();
+    }
+    for (const auto& [measuredWidth, height] : m_heights)
+        if (measuredWidth == width)
+            return height;
+    std::unique_ptr<QTextDocument> doc(shown->clone(const_cast<MarkdownView*>(this)));
     doc->setTextWidth(width);
-    return int(std::ceil(doc->size().height()));
+    const int height = int(std::ceil(doc->size().height()));
+    constexpr std::size_t kWidthsKept = 4;
+    if (m_heights.size() == kWidthsKept)
+        m_heights.erase(m_heights.begin());
+    m_heights.emplace_back(width, height);
+    return height;
 }
 
 int MarkdownView::heightForWidth(int width) const

@@ -4,8 +4,13 @@
 // and no picture is loaded for any address: a local path, a file: or data: address or a remote one
 // named by outside text would otherwise be read whole, on the UI thread, by the text engine.
 
+#include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QTextBrowser>
+
+#include <utility>
+#include <vector>
 
 namespace ltt::convert {
 
@@ -28,7 +33,8 @@ public:
     bool hasHeightForWidth() const override { return m_grows; }
     int heightForWidth(int width) const override;
     // The height the text takes at `width`, measured on a copy of the document that asks this view
-    // for its pictures (a copy without a view would read the files they name).
+    // for its pictures (a copy without a view would read the files they name). Measured once per
+    // width until the text, its font, margin or indent change.
     [[nodiscard]] int documentHeightForWidth(int width) const;
 
     QVariant loadResource(int type, const QUrl& name) override;
@@ -39,6 +45,13 @@ protected:
 private:
     QString m_markdown;
     bool m_grows;
+    // What the heights were measured on, and the last few widths with their heights.
+    mutable QPointer<QTextDocument> m_measured;
+    mutable QMetaObject::Connection m_measuredChanges;
+    mutable QFont m_measuredFont;
+    mutable qreal m_measuredMargin = -1;
+    mutable qreal m_measuredIndent = -1;
+    mutable std::vector<std::pair<int, int>> m_heights;
 };
 
 } // namespace ltt::convert

@@ -86,6 +86,48 @@ TEST(MarkdownView, renderedTextIsSelectedByDraggingThePointer)
     EXPECT_TRUE(view->textCursor().hasSelection());
 }
 
+// Each measure lays the whole text out on a copy of the document, which the view makes as its child.
+class CopyCounter : public QObject {
+public:
+    explicit CopyCounter(QObject* view) { view->installEventFilter(this); }
+    int copies = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            ++copies;
+        return false;
+    }
+};
+
+// A finished creation's page asks its text for the same few widths again and again while it is
+// shown and sized; each measure of a long text costs milliseconds.
+TEST(MarkdownView, aWidthIsMeasuredOnceUntilTheTextOrItsFontChanges)
+{
+    const QString paragraph = QStringLiteral("夜跑正在成为年轻人的新社交方式，").repeated(4) + QStringLiteral("\n\n");
+    MarkdownView view;
+    view.showMarkdown(paragraph.repeated(50));
+    CopyCounter counter(&view);
+    const int narrow = view.heightForWidth(300);
+    const int wide = view.heightForWidth(600);
+    for (int again = 0; again < 5; ++again) {
+        EXPECT_EQ(view.heightForWidth(300), narrow);
+        EXPECT_EQ(view.heightForWidth(600), wide);
+    }
+    EXPECT_GT(narrow, wide);
+    EXPECT_EQ(counter.copies, 2);
+
+    view.showMarkdown(paragraph.repeated(100));
+    EXPECT_GT(view.heightForWidth(300), narrow);
+    QFont larger = view.font();
+    larger.setPixelSize(40);
+    view.setFont(larger);
+    const int grown = view.heightForWidth(300);
+    EXPECT_GT(grown, 2 * narrow);
+    EXPECT_EQ(counter.copies, 4);
+}
+
 TEST(MarkdownView, rawHtmlInTheTextIsLeftOut)
 {
     MarkdownView view;

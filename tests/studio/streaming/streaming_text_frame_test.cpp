@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QImage>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,44 @@ TEST(StreamingTextFrame, itTicksOnlyWhileShownAndGoesOnWhereTheClockSaysWhenShow
     timers->advance(16);
     EXPECT_EQ(ticks, hiddenAt + 1);
     EXPECT_DOUBLE_EQ(frame->value(), double(timers->now() % 3000) / 3000);
+}
+
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The frame holds a creation's text, thousands of lines of it: the outline's turn must not paint
+// that again at every tick.
+TEST(StreamingTextFrame, aTickPaintsTheOutlineAgainButNotWhatLiesWithin)
+{
+    auto timers = std::make_shared<test::FakeStreamingTimers>();
+    auto* child = new QWidget;
+    auto* column = new QVBoxLayout(child);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto* within = new QWidget(child);
+    column->addWidget(within);
+    StreamingTextFrame frame(child, false, 0, timers);
+    frame.resize(360, 160);
+    frame.show();
+    QApplication::processEvents();
+    PaintCounter framePaints(&frame);
+    PaintCounter withinPaints(within);
+    for (int tick = 0; tick < 10; ++tick) {
+        timers->advance(16);
+        QApplication::processEvents();
+    }
+    EXPECT_GE(framePaints.paints, 10);
+    EXPECT_EQ(withinPaints.paints, 0);
 }
 
 TEST(StreamingTextFrame, paintsTheOutlineInTheColoursOfItsTheme)

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace ltt::studio {
 
 using FrameMetrics = StreamingTextMetrics;
@@ -50,8 +52,23 @@ void StreamingTextFrame::tick()
     if (!isVisible())
         return;
     scheduleTick();
-    update();
+    update(outlineRegion());
     Q_EMIT ticked();
+}
+
+QRegion StreamingTextFrame::outlineRegion() const
+{
+    // Only the outline turns: the text inside, a long creation's many lines, is not painted again
+    // 60 times a second for it. Along the sides the stroke lies a few pixels into the box; at the
+    // corners it bends in by its radius.
+    const int margin = FrameMetrics::kFrameMargin;
+    const QRect box = rect().adjusted(margin, margin, -margin, -margin);
+    const int side = int(std::ceil(FrameMetrics::kFrameRingInset + RotatingGradientPainter::kStrokeWidth)) + 2;
+    const int corner = int(std::ceil(FrameMetrics::kFrameRingInset + RotatingGradientPainter::kRadius)) + 2;
+    QRegion region(box.adjusted(-1, -1, 1, 1));
+    region -= QRegion(box.adjusted(side, corner, -side, -corner));
+    region -= QRegion(box.adjusted(corner, side, -corner, -side));
+    return region;
 }
 
 void StreamingTextFrame::showEvent(QShowEvent* event)

@@ -43,6 +43,7 @@ protected:
 private:
     void tick();
     void scheduleTick();
+    [[nodiscard]] QRegion outlineRegion() const;
 
     QWidget* m_child;
     bool m_dark;

@@ -3,10 +3,10 @@
 #include "core/logging.h"
 #include "editor/ai/workflow_events.h"
 #include "kit/kit_widget.h"
-#include "kit/rich_text.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 #include "studio/streaming/streaming_chunk_source.h"
+#include "studio/streaming/ui/growing_text_view.h"
 #include "studio/streaming/ui/streaming_text_metrics.h"
 #include "studio/streaming/ui/streaming_timer_source.h"
 
@@ -26,21 +26,20 @@ using M = StreamingTextMetrics;
 
 const QString kReasoningIcon = QStringLiteral("assets/icons/ai/reasoning.svg");
 
-QLabel* streamingLabel(QWidget* parent)
+// The live text grows by a piece at a time for as long as the generation runs.
+GrowingTextView* streamingText(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setFont(uiFont(M::kTextSize));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
+    auto* text = new GrowingTextView(parent);
+    text->setFont(uiFont(M::kTextSize));
+    return text;
 }
 
-void setLabelColor(QLabel* label, const QColor& color)
+void setTextColor(QWidget* widget, const QColor& color)
 {
-    QPalette palette = label->palette();
+    QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
-    label->setPalette(palette);
+    widget->setPalette(palette);
 }
 
 // The reasoning stands beside a thin amber line.
@@ -55,11 +54,6 @@ protected:
         painter.fillRect(QRect(0, 0, M::kReasoningLineWidth, height()), withAlpha(M::amber(), M::kReasoningLineOpacity));
     }
 };
-
-RichText reasoningRichText(const QString& text)
-{
-    return RichText().text(text).inBlock({qRound(M::kReasoningLineHeight * 100)});
-}
 
 } // namespace
 
@@ -89,25 +83,26 @@ StreamingTextView::StreamingTextView(std::shared_ptr<StreamingChunkSource> sourc
     auto* icon = new SvgIcon(kReasoningIcon, M::kReasoningIconSize, M::amber(), IconBlendMode::srcIn, m_reasoningBox);
     icon->setFixedSize(M::kReasoningIconSize, M::kReasoningIconSize);
     header->addWidget(icon);
-    m_reasoningTitle = streamingLabel(m_reasoningBox);
-    m_reasoningTitle->setWordWrap(false);
-    m_reasoningTitle->setFont(uiFont(M::kTextSize, 600));
-    m_reasoningTitle->setText(QStringLiteral("推理思考:"));
-    setLabelColor(m_reasoningTitle, M::amber());
-    header->addWidget(m_reasoningTitle);
+    auto* title = new QLabel(QStringLiteral("推理思考:"), m_reasoningBox);
+    title->setFont(uiFont(M::kTextSize, 600));
+    title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextColor(title, M::amber());
+    header->addWidget(title);
     header->addStretch();
     reasoningColumn->addLayout(header);
     auto* line = new ReasoningLine(m_reasoningBox);
     auto* lineColumn = new QVBoxLayout(line);
     lineColumn->setContentsMargins(M::kReasoningIndent, 0, 0, 0);
-    m_reasoningLabel = streamingLabel(line);
-    lineColumn->addWidget(m_reasoningLabel);
+    m_reasoningView = streamingText(line);
+    m_reasoningView->setLineHeight(M::kReasoningLineHeight);
+    lineColumn->addWidget(m_reasoningView);
     reasoningColumn->addWidget(line);
     m_reasoningBox->hide();
     column->addWidget(m_reasoningBox);
 
-    m_contentLabel = streamingLabel(this);
-    column->addWidget(m_contentLabel);
+    m_contentView = streamingText(this);
+    m_contentView->setObjectName(QStringLiteral("streamingContent"));
+    column->addWidget(m_contentView);
     column->addStretch();
 
     applyTheme();
@@ -123,7 +118,7 @@ StreamingTextView::~StreamingTextView()
 
 QString StreamingTextView::shownContent() const
 {
-    return m_contentLabel->text();
+    return m_contentView->text();
 }
 
 bool StreamingTextView::showsReasoning() const
@@ -261,16 +256,16 @@ void StreamingTextView::setCompletionFlag()
 void StreamingTextView::rebuild()
 {
     m_reasoningBox->setVisible(!m_reasoningText.isEmpty());
-    setRichText(m_reasoningLabel, reasoningRichText(m_reasoningText));
-    m_contentLabel->setText(m_currentChunk.isEmpty() ? m_contentText : m_contentText + QStringLiteral("..."));
+    m_reasoningView->setText(m_reasoningText);
+    m_contentView->setText(m_currentChunk.isEmpty() ? m_contentText : m_contentText + QStringLiteral("..."));
     Q_EMIT rebuilt();
 }
 
 void StreamingTextView::applyTheme()
 {
     const bool dark = isDarkTheme();
-    setLabelColor(m_reasoningLabel, M::reasoningText(dark));
-    setLabelColor(m_contentLabel, appColors().text);
+    setTextColor(m_reasoningView, M::reasoningText(dark));
+    setTextColor(m_contentView, appColors().text);
     update();
 }
 

@@ -15,10 +15,9 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
-
 namespace ltt::studio {
 
+class GrowingTextView;
 class StreamingChunkSource;
 class StreamingTimerSource;
 
@@ -92,9 +91,8 @@ private:
     Subscription m_wait;
 
     QWidget* m_reasoningBox;
-    QLabel* m_reasoningTitle;
-    QLabel* m_reasoningLabel;
-    QLabel* m_contentLabel;
+    GrowingTextView* m_reasoningView;
+    GrowingTextView* m_contentView;
 };
 
 } // namespace ltt::studio
