@@ -14,13 +14,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace ltt::e2e {
 
