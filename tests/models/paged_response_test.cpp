@@ -1,5 +1,7 @@
 #include "models/paged_response.h"
 
+#include "support/json_members.h"
+
 #include <gtest/gtest.h>
 
 namespace ltt {
@@ -46,16 +48,9 @@ TEST(PagedResponseReading, aFullPageReadsEveryKeyAndNumbersAreCutTowardZero)
 TEST(PagedResponseReading, aFailedReadNamesTheFirstKeyInTheOrderTheBackEndsPagesAreChecked)
 {
     const auto with = [](std::initializer_list<std::pair<const char*, Json>> changes) {
-        Json json = Json::parse(kFullPage);
-        for (const auto& [key, value] : changes) {
-            if (value.is_discarded())
-                json.erase(key);
-            else
-                json[key] = value;
-        }
-        return json;
+        return ltt::test::withMembers(Json::parse(kFullPage), changes);
     };
-    const Json gone = Json(Json::value_t::discarded);
+    const Json gone = ltt::test::gone();
     const std::vector<std::pair<Json, const char*>> rows {
         {Json::array(), "PagedResponse: not an object"},
         {Json(), "PagedResponse: not an object"},

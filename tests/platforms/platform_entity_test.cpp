@@ -1,5 +1,7 @@
 #include "platforms/platform_entity.h"
 
+#include "support/json_members.h"
+
 #include <gtest/gtest.h>
 
 #include <unordered_set>
@@ -164,16 +166,9 @@ TEST(PlatformEntityBytes, anAccountIsWrittenBackByteForByteAndAnAbsentExpiryAsNu
 TEST(PlatformEntityBytes, aFailedReadNamesTheFirstKeyThatDoesNotFitInKeyOrder)
 {
     const auto with = [](std::initializer_list<std::pair<const char*, Json>> changes) {
-        Json json = Json::parse(kFullAccountBytes);
-        for (const auto& [key, value] : changes) {
-            if (value.is_discarded())
-                json.erase(key);
-            else
-                json[key] = value;
-        }
-        return json;
+        return ltt::test::withMembers(Json::parse(kFullAccountBytes), changes);
     };
-    const Json gone = Json(Json::value_t::discarded);
+    const Json gone = ltt::test::gone();
     const std::vector<std::pair<Json, const char*>> rows {
         {Json::array(), "PlatformEntity: not a JSON object"},
         {Json("x"), "PlatformEntity: not a JSON object"},

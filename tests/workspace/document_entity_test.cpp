@@ -1,5 +1,7 @@
 #include "workspace/document_entity.h"
 
+#include "support/json_members.h"
+
 #include <gtest/gtest.h>
 
 namespace ltt::workspace {
@@ -35,13 +37,10 @@ TEST(DocumentEntityBytes, aRowWithoutItsFourTextsReadsAsNone)
     EXPECT_FALSE(DocumentEntity::fromJson(Json::array()));
     EXPECT_FALSE(DocumentEntity::fromJson(Json("{}")));
     EXPECT_FALSE(DocumentEntity::fromJson(Json::object()));
+    const Json full = Json::parse(R"({"id":"9","version":"1","doc":"","name":"n","sync_remote":1})");
     for (const char* key : {"id", "version", "doc", "name"}) {
-        for (const Json& value : {Json(), Json(1), Json::object(), Json(Json::value_t::discarded)}) {
-            Json json = Json::parse(R"({"id":"9","version":"1","doc":"","name":"n","sync_remote":1})");
-            if (value.is_discarded())
-                json.erase(key);
-            else
-                json[key] = value;
+        for (const Json& value : {Json(), Json(1), Json::object(), ltt::test::gone()}) {
+            const Json json = ltt::test::withMembers(full, {{key, value}});
             EXPECT_FALSE(DocumentEntity::fromJson(json)) << json.dump();
         }
     }

@@ -1,5 +1,7 @@
 #include "workspace/object_storage_credentials.h"
 
+#include "support/json_members.h"
+
 #include <gtest/gtest.h>
 
 namespace ltt::workspace {
@@ -58,18 +60,15 @@ TEST(StsCredentialsReading, anEmptyOrMissingKeyIdOrSecretOrAMissingTokenFailsInO
     EXPECT_EQ(credentialsFailure(Json("x")), "the credentials are not an object");
     const char* const lacking = "the credentials lack a key id, secret or token";
     EXPECT_EQ(credentialsFailure(Json::object()), lacking);
-    const Json gone = Json(Json::value_t::discarded);
+    const Json gone = ltt::test::gone();
     const std::vector<std::pair<const char*, Json>> rows {
         {"AccessKeyId", gone}, {"AccessKeyId", ""},  {"AccessKeyId", 7},       {"AccessKeyId", nullptr},
         {"AccessKeySecret", gone}, {"AccessKeySecret", ""}, {"AccessKeySecret", Json::array()},
         {"SecurityToken", gone}, {"SecurityToken", nullptr}, {"SecurityToken", 1},
     };
+    const Json full = Json::parse(R"({"AccessKeyId":"i","AccessKeySecret":"s","SecurityToken":"t","Expiration":5})");
     for (const auto& [key, value] : rows) {
-        Json json = Json::parse(R"({"AccessKeyId":"i","AccessKeySecret":"s","SecurityToken":"t","Expiration":5})");
-        if (value.is_discarded())
-            json.erase(key);
-        else
-            json[key] = value;
+        const Json json = ltt::test::withMembers(full, {{key, value}});
         EXPECT_EQ(credentialsFailure(json), lacking) << json.dump();
     }
 }

@@ -1,5 +1,7 @@
 #include "workspace/user_resource.h"
 
+#include "support/json_members.h"
+
 #include <gtest/gtest.h>
 
 namespace ltt::workspace {
@@ -43,16 +45,9 @@ TEST(UserResourceBytes, aResourceIsWrittenBackByteForByteAndItsSizeReadsFromAnyN
 TEST(UserResourceBytes, aFailedReadNamesTheLastKeyItReadsThatDoesNotFit)
 {
     const auto with = [](std::initializer_list<std::pair<const char*, Json>> changes) {
-        Json json = Json::parse(kFullResourceBytes);
-        for (const auto& [key, value] : changes) {
-            if (value.is_discarded())
-                json.erase(key);
-            else
-                json[key] = value;
-        }
-        return json;
+        return ltt::test::withMembers(Json::parse(kFullResourceBytes), changes);
     };
-    const Json gone = Json(Json::value_t::discarded);
+    const Json gone = ltt::test::gone();
     const std::vector<std::pair<Json, const char*>> rows {
         {Json::array(), "UserResource: not an object"},
         {Json(), "UserResource: not an object"},
