@@ -1,6 +1,8 @@
 #include "workspace/view_date_grouping.h"
 #include "workspace/view_entity.h"
 
+#include "support/json_members.h"
+
 #include <gtest/gtest.h>
 
 namespace ltt::workspace {
@@ -105,15 +107,12 @@ TEST(ViewEntityBytes, aFailedReadNamesTheFirstKeyThatDoesNotFitOrTheMediaInItsOw
 {
     const auto with = [](const char* key, Json value, const char* mediaKey = nullptr) {
         Json json = Json::parse(kFullViewBytes);
-        Json& target = mediaKey ? json["view_media"][0] : json;
-        const char* changed = mediaKey ? mediaKey : key;
-        if (value.is_discarded())
-            target.erase(changed);
-        else
-            target[changed] = std::move(value);
+        if (!mediaKey)
+            return ltt::test::withMembers(std::move(json), {{key, value}});
+        json["view_media"][0] = ltt::test::withMembers(json["view_media"][0], {{mediaKey, value}});
         return json;
     };
-    const Json gone = Json(Json::value_t::discarded);
+    const Json gone = ltt::test::gone();
     const std::vector<std::pair<Json, const char*>> rows {
         {Json::array(), "ViewEntity: not a JSON object"},
         {Json(3), "ViewEntity: not a JSON object"},
