@@ -5,10 +5,12 @@ ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 # The compiler cache lives in the user's cache folder (ccache's default), outside the checkout, so a
 # fresh clone of the same tree on the same machine, as CI makes, is served from it: paths under the
-# source root are hashed relative to it and the working directory is left out of the hash.
+# source root are hashed relative to it and the working directory is left out of the hash. The shared
+# precompiled headers (cmake/LttSharedHeaders.cmake) are hashed as included files: pch_defines lets
+# ccache take them.
 export CCACHE_BASEDIR = $(CURDIR)
 export CCACHE_NOHASHDIR = 1
-export CCACHE_SLOPPINESS = time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Compiled-in resources carry this date instead of their files' times, which differ in every clone.
 export QT_RCC_SOURCE_DATE_OVERRIDE = 1
 

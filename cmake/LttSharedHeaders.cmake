@@ -1,0 +1,104 @@
+# Two precompiled headers for the whole build, one for the application's libraries and one for the
+# test programs, each built once and reused by every target (REUSE_FROM). Each target is one unity
+# batch or two, so parsing the Qt, standard library, coroutine and JSON headers was paid once per
+# target: about a third of a batch's compile time. A precompiled header per target would be paid
+# as often, and each copy is about 200 MB.
+#
+# g++ takes a precompiled header only where each macro it was made with is defined alike and no
+# macro its headers ask about is defined otherwise. So the donors below are made without the
+# QT_<MODULE>_LIB macros in which the targets differ (the application's headers ask about none),
+# the test one with the three its Qt headers ask about, which every program linking the test
+# support library has, and the test programs' QT_TESTCASE_* paths are dropped. A target that cannot
+# take its header fails to build with g++'s reason (-Werror=invalid-pch), rather than reading the
+# headers' text again unnoticed.
+
+option(LTT_SHARED_PCH "Compile every target against one of two shared precompiled headers" ON)
+
+set(LTT_APP_HEADERS
+  <algorithm> <atomic> <chrono> <cmath> <functional> <map> <memory> <optional> <set> <string>
+  <string_view> <utility> <variant> <vector>
+  <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QObject> <QPointer> <QRegularExpression>
+  <QSet> <QString> <QStringList> <QTimer> <QUrl>
+  <QApplication> <QColor> <QEvent> <QHBoxLayout> <QImage> <QKeyEvent> <QLabel> <QLineEdit>
+  <QMouseEvent> <QPainter> <QPainterPath> <QPlainTextEdit> <QScrollArea> <QScrollBar>
+  <QStackedWidget> <QVBoxLayout> <QVariantAnimation> <QWidget>
+  <QNetworkAccessManager> <QNetworkReply>
+  <qcoro/qcorotask.h> <qcoro/qcorofuture.h> <qcoro/qcorosignal.h> <qcoro/qcorotimer.h>
+  <nlohmann/json.hpp>)
+set(LTT_TEST_HEADERS ${LTT_APP_HEADERS} <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
+
+# The header donors: a target of their own each, so that no library's build waits for another's.
+# They take the libraries' include folders, not their macros.
+function(ltt_add_header_donor name)
+  cmake_parse_arguments(ARG "" "" "INCLUDES_OF;DEFINITIONS" ${ARGN})
+  set(anchor ${CMAKE_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${anchor})
+    file(WRITE ${anchor} "")
+  endif()
+  add_library(${name} OBJECT ${anchor})
+  foreach(library IN LISTS ARG_INCLUDES_OF)
+    target_include_directories(${name} SYSTEM PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+endfunction()
+
+# Every C++ target below `dir` reuses one of the two headers: the programs linking the test support
+# library (and the library itself) the test one, every other target the application's.
+function(ltt_share_precompiled_headers dir)
+  if(NOT LTT_SHARED_PCH)
+    return()
+  endif()
+  if(NOT TARGET ltt_app_headers)
+    set(app_libraries Qt6::Platform Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Concurrent QCoro6::Core
+      nlohmann_json::nlohmann_json)
+    ltt_add_header_donor(ltt_app_headers INCLUDES_OF ${app_libraries})
+    target_precompile_headers(ltt_app_headers PRIVATE ${LTT_APP_HEADERS})
+    ltt_add_header_donor(ltt_test_headers INCLUDES_OF ${app_libraries} Qt6::Test GTest::gtest
+      DEFINITIONS QT_GUI_LIB QT_WIDGETS_LIB QT_NETWORK_LIB GTEST_HAS_PTHREAD=1)
+    target_precompile_headers(ltt_test_headers PRIVATE ${LTT_TEST_HEADERS})
+    ltt_drop_test_paths()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|MODULE_LIBRARY|SHARED_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$"
+       OR target MATCHES "^ltt_(app|test)_headers$")
+      continue()
+    endif()
+    # The local back end links no Qt and is compiled without position-independent code, which a
+    # precompiled header must match.
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT links OR target MATCHES "local[-_]backend$")
+      continue()
+    endif()
+    if(target STREQUAL "ltt_test_support" OR links MATCHES "ltt_test_support")
+      target_precompile_headers(${target} REUSE_FROM ltt_test_headers)
+    else()
+      target_precompile_headers(${target} REUSE_FROM ltt_app_headers)
+    endif()
+    # In a unity batch every source is an included file, and g++ warns about each coroutine frame
+    # holding a type of the anonymous namespace once it reads a precompiled header.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Werror=invalid-pch)
+    # The moc output each class file does not include itself: nearly always none (the class files
+    # include theirs, scripts/check-moc-includes), and reading a header of 200 MB for an empty file
+    # cost more than all the rest of it.
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    ltt_share_precompiled_headers(${subdir})
+  endforeach()
+endfunction()
+
+# Qt's test library defines QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR, the target's own
+# folders, in every program that links it; its headers mention both, so no two programs could share
+# a precompiled header. They serve QFINDTESTDATA and QTEST_MAIN alone, which no test uses (test data
+# is found through support/test_paths.h).
+function(ltt_drop_test_paths)
+  get_target_property(definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  list(FILTER definitions EXCLUDE REGEX "^QT_TESTCASE_")
+  set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${definitions}")
+endfunction()
