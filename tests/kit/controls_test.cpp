@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -259,24 +260,34 @@ TEST(SlimScrollbar, HidesTwoSecondsAfterTheLastMovementAndOnlyWithLongerContent)
     QScrollBar controller(Qt::Vertical);
     controller.setRange(0, 0);
     SlimScrollbar bar(&controller);
-    bar.setHideDelay(200);
     bar.resize(8, 200);
+    auto* hide = bar.findChild<QTimer*>();
+    ASSERT_NE(hide, nullptr);
+    EXPECT_EQ(hide->interval(), SlimScrollbar::kHideDelayMs);
     EXPECT_EQ(bar.thumbOpacity(), 0.0); // content not longer than the viewport
 
     controller.setRange(0, 500);
     controller.setPageStep(100);
     controller.setValue(10);
     EXPECT_EQ(bar.thumbOpacity(), 1.0);
-    QTest::qWait(120);
-    controller.setValue(20); // moves again before the hide: the pending hide starts over
+    ASSERT_TRUE(bar.hasPendingHide());
+    // Some of the pending hide has passed; a move then starts it over. The hide is still far away
+    // when it does, so no load can make it come first.
+    ASSERT_TRUE(test::spinUntil([&] { return hide->remainingTime() <= SlimScrollbar::kHideDelayMs - 500; }));
+    const int leftBeforeTheMove = hide->remainingTime();
+    controller.setValue(20);
+    EXPECT_FALSE(bar.isHidden());
+    EXPECT_GT(hide->remainingTime(), leftBeforeTheMove);
+
+    bar.setHideDelay(200);
+    controller.setValue(30);
     QElapsedTimer sinceLastMove;
     sinceLastMove.start();
-    EXPECT_FALSE(bar.isHidden());
     ASSERT_TRUE(test::spinUntil([&] { return bar.isHidden(); }));
-    // Well past the 80 ms that were left of the first hide: a coarse timer may fire a little early,
-    // a load only makes it later.
+    // A coarse timer may fire a little early; a load only makes it later.
     EXPECT_GE(sinceLastMove.elapsed(), 150);
     EXPECT_EQ(bar.thumbOpacity(), 0.0);
+    EXPECT_FALSE(bar.hasPendingHide());
     EXPECT_EQ(SlimScrollbar::kHideDelayMs, 2000);
 }
 
