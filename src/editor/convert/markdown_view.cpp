@@ -75,9 +75,16 @@ int MarkdownView::documentHeightForWidth(int width) const
     for (const auto& [measuredWidth, height] : m_heights)
         if (measuredWidth == width)
             return height;
-    std::unique_ptr<QTextDocument> doc(shown->clone(const_cast<MarkdownView*>(this)));
-    doc->setTextWidth(width);
-    const int height = int(std::ceil(doc->size().height()));
+    int height = 0;
+    if (shown->textWidth() == qreal(width)) {
+        // The view lays its own text out at this width: that layout answers, where a copy would
+        // lay the whole text out a second time in the same turn.
+        height = int(std::ceil(shown->size().height()));
+    } else {
+        std::unique_ptr<QTextDocument> doc(shown->clone(const_cast<MarkdownView*>(this)));
+        doc->setTextWidth(width);
+        height = int(std::ceil(doc->size().height()));
+    }
     constexpr std::size_t kWidthsKept = 4;
     if (m_heights.size() == kWidthsKept)
         m_heights.erase(m_heights.begin());

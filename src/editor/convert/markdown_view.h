@@ -32,9 +32,10 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return m_grows; }
     int heightForWidth(int width) const override;
-    // The height the text takes at `width`, measured on a copy of the document that asks this view
-    // for its pictures (a copy without a view would read the files they name). Measured once per
-    // width until the text, its font, margin or indent change.
+    // The height the text takes at `width`: the shown layout's at the width it is laid out at,
+    // otherwise measured on a copy of the document that asks this view for its pictures (a copy
+    // without a view would read the files they name). Measured once per width until the text, its
+    // font, margin or indent change.
     [[nodiscard]] int documentHeightForWidth(int width) const;
 
     QVariant loadResource(int type, const QUrl& name) override;

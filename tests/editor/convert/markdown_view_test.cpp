@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,27 @@ TEST(MarkdownView, aWidthIsMeasuredOnceUntilTheTextOrItsFontChanges)
     const int grown = view.heightForWidth(300);
     EXPECT_GT(grown, 2 * narrow);
     EXPECT_EQ(counter.copies, 4);
+}
+
+// The finished creation's page asks its text for its height at the width it is shown at, where
+// the view has laid the text out already: a copy laid the whole text out once more in that turn.
+TEST(MarkdownView, theWidthItIsLaidOutAtIsMeasuredOnItsOwnLayoutWithoutACopy)
+{
+    const QString text = QStringLiteral("夜跑正在成为年轻人的新社交方式，").repeated(4).append(QStringLiteral("\n\n")).repeated(50);
+    MarkdownView shown;
+    shown.showMarkdown(text);
+    shown.show();
+    QApplication::processEvents();
+    CopyCounter counter(&shown);
+    shown.resize(360, shown.height());
+    QApplication::processEvents();
+    ASSERT_EQ(shown.document()->textWidth(), 360);
+    EXPECT_EQ(shown.heightForWidth(360), shown.height());
+    EXPECT_EQ(counter.copies, 0);
+
+    MarkdownView copied;
+    copied.showMarkdown(text);
+    EXPECT_EQ(copied.heightForWidth(360), shown.height());
 }
 
 TEST(MarkdownView, rawHtmlInTheTextIsLeftOut)
