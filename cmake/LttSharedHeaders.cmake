@@ -52,10 +52,12 @@ function(ltt_share_precompiled_headers dir)
   if(NOT TARGET ltt_app_headers)
     set(app_libraries Qt6::Platform Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Concurrent QCoro6::Core
       nlohmann_json::nlohmann_json)
-    ltt_add_header_donor(ltt_app_headers INCLUDES_OF ${app_libraries})
+    # Qt's own macro of an optimised build, which every target linking Qt has.
+    set(qt_build_type $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
+    ltt_add_header_donor(ltt_app_headers INCLUDES_OF ${app_libraries} DEFINITIONS ${qt_build_type})
     target_precompile_headers(ltt_app_headers PRIVATE ${LTT_APP_HEADERS})
     ltt_add_header_donor(ltt_test_headers INCLUDES_OF ${app_libraries} Qt6::Test GTest::gtest
-      DEFINITIONS QT_GUI_LIB QT_WIDGETS_LIB QT_NETWORK_LIB GTEST_HAS_PTHREAD=1)
+      DEFINITIONS ${qt_build_type} QT_GUI_LIB QT_WIDGETS_LIB QT_NETWORK_LIB GTEST_HAS_PTHREAD=1)
     target_precompile_headers(ltt_test_headers PRIVATE ${LTT_TEST_HEADERS})
     ltt_drop_test_paths()
   endif()
