@@ -7,10 +7,10 @@
 #include "support/backend_test.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -109,13 +109,22 @@ TEST(SettingsImageCacheCubit, MeasuresASecondAfterItStartsAndAgainAfterClearing)
     QTemporaryDir data;
     const QString folder = ImageCacheFolder::inDataDirectory(data.path()).path();
     writeFile(folder + QStringLiteral("/x.jpg"), 2048);
-    QElapsedTimer sinceStart;
-    sinceStart.start();
     SettingsImageCacheCubit cubit(folderOf(data.path()), 200);
     EXPECT_EQ(cubit.state(), SettingsImageCacheState::initial());
+    // The measure waits for the cubit's own timer, not for the clock: a coarse timer fires up to
+    // 5 % early, and a reading of the elapsed time in whole milliseconds can fall below that.
+    auto* delay = cubit.findChild<QTimer*>();
+    ASSERT_NE(delay, nullptr);
+    EXPECT_EQ(delay->interval(), 200);
+    EXPECT_TRUE(delay->isSingleShot());
+    EXPECT_TRUE(delay->isActive());
+    bool measuredBeforeTheDelay = false;
+    QObject::connect(&cubit, &SettingsImageCacheCubit::stateChanged, &cubit, [&] {
+        measuredBeforeTheDelay = measuredBeforeTheDelay || (cubit.state().size && delay->isActive());
+    });
     ASSERT_TRUE(test::spinUntil([&] { return cubit.state().size.has_value(); }));
-    // A loaded machine only makes the wait longer; a coarse timer may fire 5 % early.
-    EXPECT_GE(sinceStart.elapsed(), 190);
+    EXPECT_FALSE(measuredBeforeTheDelay);
+    EXPECT_FALSE(delay->isActive());
     EXPECT_EQ(cubit.state(), SettingsImageCacheState::didReceivedSize(2048));
     EXPECT_EQ(cubit.state().toString(), QStringLiteral("SettingsImageCacheState.didReceivedSize(size: 2048)"));
 
