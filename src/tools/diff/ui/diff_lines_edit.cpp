@@ -4,6 +4,7 @@
 #include "tools/diff/ui/diff_compare_metrics.h"
 #include "tools/diff/ui/diff_rows.h"
 #include "tools/diff/ui/diff_scroll_bar.h"
+#include "tools/diff/ui/line_number_glyphs.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -392,11 +393,21 @@ void DiffLinesEdit::paintGutter(QPaintEvent* event)
     const int width = m_gutter->width();
     painter.setFont(font());
     const QFontMetricsF metrics(font());
+    if (!m_numberGlyphs || m_numberGlyphs->fontKey() != font().key())
+        m_numberGlyphs = std::make_unique<LineNumberGlyphs>(font());
+    LineNumberGlyphs& numbers = *m_numberGlyphs;
 
+    // Blocks follow one another from the first visible one: asked for each block's place, the
+    // editor walks there from the top block, which made a page of numbers cost the square of its
+    // lines.
     QTextBlock block = firstVisibleBlock();
-    const QPointF offset = contentOffset();
-    while (block.isValid()) {
-        const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    for (; block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const QRectF bounds = blockBoundingRect(block);
+        const QRectF geometry(bounds.left(), top, bounds.width(), bounds.height());
+        top += bounds.height();
         if (geometry.top() > event->rect().bottom())
             break;
         const int state = block.userState();
@@ -412,11 +423,15 @@ void DiffLinesEdit::paintGutter(QPaintEvent* event)
                 const QTextLine first = layout->lineAt(0);
                 baseline = geometry.top() + first.y() + first.ascent();
             }
-            const QString number = QString::number(block.blockNumber() + 1);
             painter.setPen(colours.text);
-            painter.drawText(QPointF(width - 1 - M::kNumberPadding - metrics.horizontalAdvance(number), baseline), number);
+            const qreal right = width - 1 - M::kNumberPadding;
+            if (numbers.isValid()) {
+                painter.drawGlyphRun(QPointF(right, baseline), numbers.rightAligned(block.blockNumber() + 1));
+            } else {
+                const QString number = QString::number(block.blockNumber() + 1);
+                painter.drawText(QPointF(right - metrics.horizontalAdvance(number), baseline), number);
+            }
         }
-        block = block.next();
     }
     painter.fillRect(QRect(width - 1, event->rect().top(), 1, event->rect().height()), appColors().divider);
 }

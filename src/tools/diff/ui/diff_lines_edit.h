@@ -11,9 +11,12 @@
 #include <QImage>
 #include <QPlainTextEdit>
 
+#include <memory>
 #include <vector>
 
 namespace ltt::diff {
+
+class LineNumberGlyphs;
 
 class DiffLinesEdit : public QPlainTextEdit {
     Q_OBJECT
@@ -49,6 +52,8 @@ private:
     void showDocument(QTextDocument* document, bool dark, int rows);
 
     QWidget* m_gutter;
+    // The code font's digits, made again when the font changes.
+    std::unique_ptr<LineNumberGlyphs> m_numberGlyphs;
     // The text of each block of a paint is drawn on the top rows of this transparent layer, kept
     // between paints, then laid over the block's tint in one blend.
     QImage m_textLayer;
