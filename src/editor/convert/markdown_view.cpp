@@ -2,11 +2,14 @@
 
 #include "editor/convert/html_to_pdf_converter.h"
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace ltt::convert {
 
@@ -22,6 +25,30 @@ QVariant noPicture()
         return image;
     }();
     return blank;
+}
+
+// Beyond this many characters a copy laid out to measure one width costs milliseconds: the
+// layouts of a finished creation of 20 000 characters ask its text for five widths in the turn
+// that shows it, at 100, 180 and 320 pixels for their own size hints, which cost the most.
+constexpr int kLongestTextCopied = 4'000;
+
+// A first guess of the height `document` takes at `width`, from the advance of its characters,
+// for a width it is not laid out at: replaced by the measured height once it is laid out there.
+int estimatedHeight(const QTextDocument& document, int width)
+{
+    const QFontMetricsF metrics(document.defaultFont());
+    const qreal margin = document.documentMargin();
+    const qreal narrow = std::max<qreal>(metrics.averageCharWidth(), 1);
+    const qreal wide = std::max<qreal>(metrics.horizontalAdvance(QChar(0x4E2D)), narrow);
+    const qreal usable = std::max<qreal>(width - 2 * margin, wide);
+    qreal lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        qreal advance = 0;
+        for (const QChar c : block.text())
+            advance += c.unicode() >= 0x2E80 ? wide : narrow;
+        lines += std::max<qreal>(1, std::ceil(advance / usable));
+    }
+    return int(std::ceil(lines * metrics.lineSpacing() + 2 * margin));
 }
 
 } // namespace
@@ -80,6 +107,10 @@ int MarkdownView::documentHeightForWidth(int width) const
         // The view lays its own text out at this width: that layout answers, where a copy would
         // lay the whole text out a second time in the same turn.
         height = int(std::ceil(shown->size().height()));
+    } else if (shown->characterCount() > kLongestTextCopied) {
+        // Not kept: the width may be the one the view is given next, and measured then.
+        m_guessed = true;
+        return estimatedHeight(*shown, width);
     } else {
         std::unique_ptr<QTextDocument> doc(shown->clone(const_cast<MarkdownView*>(this)));
         doc->setTextWidth(width);
@@ -111,6 +142,9 @@ QSize MarkdownView::minimumSizeHint() const
 void MarkdownView::resizeEvent(QResizeEvent* event)
 {
     QTextBrowser::resizeEvent(event);
+    // The layout placed the view by a guess, which the width it now has lets it measure.
+    if (std::exchange(m_guessed, false))
+        updateGeometry();
     if (!m_grows)
         return;
     const int wanted = heightForWidth(width());

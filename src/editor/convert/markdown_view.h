@@ -35,7 +35,9 @@ public:
     // The height the text takes at `width`: the shown layout's at the width it is laid out at,
     // otherwise measured on a copy of the document that asks this view for its pictures (a copy
     // without a view would read the files they name). Measured once per width until the text, its
-    // font, margin or indent change.
+    // font, margin or indent change. A long text is not copied: at a width it is not laid out at,
+    // its height is guessed from its characters' advance, and a view that grows takes its
+    // measured height when it is given that width.
     [[nodiscard]] int documentHeightForWidth(int width) const;
 
     QVariant loadResource(int type, const QUrl& name) override;
@@ -53,6 +55,8 @@ private:
     mutable qreal m_measuredMargin = -1;
     mutable qreal m_measuredIndent = -1;
     mutable std::vector<std::pair<int, int>> m_heights;
+    // Whether a height was guessed since the last resize.
+    mutable bool m_guessed = false;
 };
 
 } // namespace ltt::convert

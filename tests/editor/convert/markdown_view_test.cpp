@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QTest>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace ltt::convert {
@@ -119,7 +121,8 @@ TEST(MarkdownView, aWidthIsMeasuredOnceUntilTheTextOrItsFontChanges)
     EXPECT_GT(narrow, wide);
     EXPECT_EQ(counter.copies, 2);
 
-    view.showMarkdown(paragraph.repeated(100));
+    // Longer, but not so long that its heights are only guessed at widths it is not laid out at.
+    view.showMarkdown(paragraph.repeated(55));
     EXPECT_GT(view.heightForWidth(300), narrow);
     QFont larger = view.font();
     larger.setPixelSize(40);
@@ -148,6 +151,39 @@ TEST(MarkdownView, theWidthItIsLaidOutAtIsMeasuredOnItsOwnLayoutWithoutACopy)
     MarkdownView copied;
     copied.showMarkdown(text);
     EXPECT_EQ(copied.heightForWidth(360), shown.height());
+}
+
+// A finished creation of 20 000 characters: the page's layouts asked its text for its height at
+// five widths in the turn that showed it, three of them for their own size hints at widths it is
+// never shown at, and each was laid out on a copy of the whole text.
+TEST(MarkdownView, aLongTextShownInALayoutTakesItsMeasuredHeightWithoutACopy)
+{
+    const QString paragraph = QStringLiteral("夜跑正在成为年轻人的新社交方式，结伴同行。").repeated(10) + QStringLiteral("\n\n");
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* view = new MarkdownView;
+    view->showMarkdown(paragraph.repeated(100));
+    ASSERT_GT(view->document()->characterCount(), 20'000);
+    CopyCounter counter(view);
+    column->addWidget(view);
+    column->addStretch();
+    page.resize(700, 300);
+    page.show();
+    for (int turn = 0; turn < 10; ++turn)
+        QApplication::processEvents();
+
+    EXPECT_EQ(counter.copies, 0);
+    std::unique_ptr<QTextDocument> copy(view->document()->clone());
+    copy->setTextWidth(view->width());
+    EXPECT_EQ(view->height(), int(std::ceil(copy->size().height())));
+    EXPECT_EQ(view->heightForWidth(view->width()), view->height());
+
+    // Narrower, it is measured again at its new width.
+    page.resize(400, 300);
+    for (int turn = 0; turn < 10; ++turn)
+        QApplication::processEvents();
+    copy->setTextWidth(view->width());
+    EXPECT_EQ(view->height(), int(std::ceil(copy->size().height())));
 }
 
 TEST(MarkdownView, rawHtmlInTheTextIsLeftOut)
