@@ -411,7 +411,7 @@ void DiffLinesEdit::paintGutter(QPaintEvent* event)
         if (geometry.top() > event->rect().bottom())
             break;
         const int state = block.userState();
-        if (block.isVisible() && geometry.bottom() >= event->rect().top() && state != kBandState) {
+        if (geometry.bottom() >= event->rect().top() && state != kBandState) {
             const DiffTypeColors colours = diffTypeColors(DiffBlockType(state), m_dark);
             if (colours.background.alpha() > 0)
                 painter.fillRect(QRectF(0, geometry.top(), width - 1, geometry.height()),
