@@ -104,8 +104,10 @@ TEST(Application, paintsItsWindowBeforeItLoadsTheBrowserEngineFromBesideTheExecu
     for (const QString& later : {QStringLiteral("[Browser] engine loaded from"), QStringLiteral("【网络状态】")})
         EXPECT_LT(painted, log.indexOf(later)) << later.toStdString() << "\n" << log.toStdString();
     EXPECT_TRUE(log.contains(ltt::test::buildPath(QStringLiteral("src/app/")))) << log.toStdString();
-    // Nothing at start plays a video.
-    EXPECT_FALSE(mappedLibraries(app.process().processId()).contains(QStringLiteral("libmpv")));
+    // Nothing at start plays a video or exports a PDF.
+    const QString mapped = mappedLibraries(app.process().processId());
+    EXPECT_FALSE(mapped.contains(QStringLiteral("libmpv")));
+    EXPECT_FALSE(mapped.contains(QStringLiteral("libpodofo")));
     app.process().terminate();
     ASSERT_TRUE(app.process().waitForFinished(30000));
     EXPECT_EQ(app.process().exitCode(), 0);
