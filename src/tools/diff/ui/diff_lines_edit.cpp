@@ -98,18 +98,32 @@ private:
     std::vector<bool> m_covered = std::vector<bool>(kPoints);
 };
 
-// Inserts `text` with `format`, its Chinese characters with `hanFormat`. Those name the family
-// the code font falls back to for them first: a character the code font lacks is looked for in
-// every fallback family in turn, and for Chinese text that search cost more than shaping it.
-void insertRun(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, const QTextCharFormat* hanFormat,
+// The formats of a run's Chinese characters. Both name the family the code font falls back to
+// for them first: a character the code font lacks is looked for in every fallback family in turn,
+// and for Chinese text that search cost more than shaping it. Ideographs alone need no shaping,
+// which cost as much as drawing them, and take `plain`; a variation selector or a combining mark
+// among them does, and takes `shaped`.
+struct HanFormats {
+    QTextCharFormat plain;
+    QTextCharFormat shaped;
+};
+
+// Inserts `text` with `format`, its Chinese characters with one of `han`.
+void insertRun(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, const HanFormats* han,
                HanCoverage* coverage)
 {
-    if (!hanFormat || !coverage) {
+    if (!han || !coverage) {
         cursor.insertText(text, format);
         return;
     }
     qsizetype start = 0;
-    bool han = false;
+    bool inHan = false;
+    bool marked = false;
+    const auto flush = [&](qsizetype end) {
+        cursor.insertText(text.sliced(start, end - start), !inHan ? format : marked ? han->shaped : han->plain);
+        start = end;
+        marked = false;
+    };
     for (qsizetype at = 0; at < text.size();) {
         char32_t point = text.at(at).unicode();
         qsizetype units = 1;
@@ -119,16 +133,16 @@ void insertRun(QTextCursor& cursor, const QString& text, const QTextCharFormat& 
         }
         const QChar::Script script = QChar::script(point);
         // A variation selector or a combining mark stays with the character before it.
-        const bool nowHan = (script == QChar::Script_Han && coverage->covers(point)) || (han && script == QChar::Script_Inherited);
-        if (nowHan != han && at > start) {
-            cursor.insertText(text.sliced(start, at - start), han ? *hanFormat : format);
-            start = at;
-        }
-        han = nowHan;
+        const bool inherited = inHan && script == QChar::Script_Inherited;
+        const bool nowHan = (script == QChar::Script_Han && coverage->covers(point)) || inherited;
+        if (nowHan != inHan && at > start)
+            flush(at);
+        inHan = nowHan;
+        marked = marked || inherited;
         at += units;
     }
     if (start < text.size())
-        cursor.insertText(text.sliced(start), han ? *hanFormat : format);
+        flush(text.size());
 }
 
 // Runs on a worker thread: a document of 10 000 lines takes tens of milliseconds to fill. It
@@ -155,9 +169,14 @@ QTextDocument* makeDiffDocument(const DiffLines& lines, bool dark, const QFont& 
             row.setBackground(withAlpha(colours.background, M::kRowTintOpacity));
         }
     }
-    std::array<QTextCharFormat, 3> hanFormats = runFormats;
-    for (QTextCharFormat& format : hanFormats)
-        format.setFontFamilies(QStringList(font.families()) << hanFamily);
+    std::array<HanFormats, 3> hanFormats;
+    for (std::size_t type = 0; type < hanFormats.size(); ++type) {
+        HanFormats& han = hanFormats[type];
+        han.shaped = runFormats[type];
+        han.shaped.setFontFamilies(QStringList(font.families()) << hanFamily);
+        han.plain = han.shaped;
+        han.plain.setFontStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    }
     std::optional<HanCoverage> coverage;
     if (!hanFamily.isEmpty())
         coverage.emplace(font, hanFamily);
