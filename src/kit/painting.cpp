@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstring>
 
 namespace ltt {
 
@@ -47,20 +48,51 @@ void boxBlurAlpha(QImage& image, int radius, bool horizontal)
     }
 }
 
-QImage shadowImage(QSize box, double radius, double blur, QColor color)
+// Three box passes approximate a gaussian whose extent is the blur radius.
+int blurPass(double blur)
+{
+    return qMax(1, int(blur / 3.0));
+}
+
+// Copies the rows (or columns) of `core` into an image `extra` rows (columns) longer: those
+// before and after the middle one as they are, the middle one repeated in between.
+QImage stretchMiddle(const QImage& core, int extra, bool rows)
+{
+    if (extra <= 0)
+        return core;
+    const QSize size = rows ? QSize(core.width(), core.height() + extra) : QSize(core.width() + extra, core.height());
+    QImage image(size, core.format());
+    const int middle = (rows ? core.height() : core.width()) / 2;
+    const auto source = [&](int i) { return i <= middle ? i : (i - extra <= middle ? middle : i - extra); };
+    if (rows) {
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(image.scanLine(y), core.constScanLine(source(y)), std::size_t(core.bytesPerLine()));
+    } else {
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* from = reinterpret_cast<const quint32*>(core.constScanLine(y));
+            auto* to = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                to[x] = from[source(x)];
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+QImage blurredBoxShadow(QSize size, double radius, double blur, QColor color)
 {
     const int margin = int(std::ceil(blur));
-    QImage image(box.width() + 2 * margin, box.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size.width() + 2 * margin, size.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawRoundedRect(QRectF(margin, margin, box.width(), box.height()), radius, radius);
+        p.drawRoundedRect(QRectF(margin, margin, size.width(), size.height()), radius, radius);
     }
-    // Three box passes approximate a gaussian whose extent is the blur radius.
-    const int pass = qMax(1, int(blur / 3.0));
+    const int pass = blurPass(blur);
     for (int i = 0; i < 3; ++i) {
         boxBlurAlpha(image, pass, true);
         boxBlurAlpha(image, pass, false);
@@ -76,7 +108,17 @@ QImage shadowImage(QSize box, double radius, double blur, QColor color)
     return colored;
 }
 
-} // namespace
+QImage boxShadow(QSize size, double radius, double blur, QColor color)
+{
+    // A row of the shadow depends on the rows of the box within three passes of it. Those of the
+    // box past its rounded corners are alike, so are the shadow's rows three passes further in.
+    const int corner = int(std::ceil(radius)) + 3 * blurPass(blur);
+    const int core = 2 * corner + 1;
+    const QSize coreSize(qMin(size.width(), core), qMin(size.height(), core));
+    QImage image = blurredBoxShadow(coreSize, radius, blur, color);
+    image = stretchMiddle(image, size.height() - coreSize.height(), true);
+    return stretchMiddle(image, size.width() - coreSize.width(), false);
+}
 
 BoxDecoration shadowBoxDecoration(QColor fill, QColor shadow)
 {
@@ -113,7 +155,7 @@ void paintBoxDecoration(QPainter& painter, const QRectF& box, const BoxDecoratio
                                 .arg(opaque.rgba());
         QImage* image = cache.object(key);
         if (!image) {
-            image = new QImage(shadowImage(size, decoration.radius, decoration.blur, opaque));
+            image = new QImage(boxShadow(size, decoration.radius, decoration.blur, opaque));
             cache.insert(key, image);
         }
         const qreal opacity = painter.opacity();

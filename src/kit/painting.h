@@ -8,7 +8,9 @@
 #include <QRectF>
 
 class QBrush;
+class QImage;
 class QPainter;
+class QSize;
 class QWidget;
 
 namespace ltt {
@@ -30,6 +32,13 @@ int shadowMargin(const BoxDecoration& decoration);
 
 // Paints shadow, fill and border of `box` (the shadow spills outside it).
 void paintBoxDecoration(QPainter& painter, const QRectF& box, const BoxDecoration& decoration);
+
+// The shadow paintBoxDecoration draws for a box of `size`, `radius` and `blur` in `color`: the
+// box's shape blurred, with room of the blur's extent around it. Blurred at its full size...
+QImage blurredBoxShadow(QSize size, double radius, double blur, QColor color);
+// ... or, the same image, put together from the blur of a box just large enough for its
+// corners: along its straight edges a box's shadow does not change.
+QImage boxShadow(QSize size, double radius, double blur, QColor color);
 
 // The rotating gradient border: a rounded rectangle (radius 12, stroke 1.2) stroked with a
 // sweep gradient around its centre turned by value x 360 degrees. `inset` moves the stroke
