@@ -231,10 +231,78 @@ void AppText::paintEvent(QPaintEvent*)
     if (m_options.overflow != TextOverflow::visible)
         p.setClipRect(rect());
     const Qt::Alignment horizontal = m_options.textAlign & Qt::AlignHorizontal_Mask;
-    for (const QString& line : lines) {
-        p.drawText(QRectF(0, y, width(), lineHeight), int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        drawLine(p, QRectF(0, y, width(), lineHeight), horizontal, lines[i], std::size_t(i));
         y += lineHeight;
     }
+    m_shaped.resize(std::size_t(lines.size()));
+}
+
+// Draws `line` in `box` as drawText(box, horizontal | AlignVCenter | TextSingleLine, line) does,
+// from a layout kept from the last paint while the line and the font stay. What that call does
+// beyond one line (right-to-left painting, decorations, justification, separators that break the
+// line, length variants) is left to it.
+void AppText::drawLine(QPainter& painter, const QRectF& box, Qt::Alignment horizontal, const QString& line,
+                       std::size_t index)
+{
+    const QFont& font = painter.font();
+    const bool breaks = std::any_of(line.begin(), line.end(), [](QChar c) {
+        return c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\x9c';
+    });
+    // Right-aligned right-to-left text is moved by its trailing spaces, which only the painter knows.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    const bool rightToLeft = direction == Qt::RightToLeft || ((horizontal & Qt::AlignRight) && line.isRightToLeft());
+    if (line.isEmpty() || breaks || rightToLeft || (horizontal & Qt::AlignJustify) || font.underline() || font.overline()
+        || font.strikeOut()) {
+        painter.drawText(box, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+        return;
+    }
+    if (m_shaped.size() <= index)
+        m_shaped.resize(index + 1);
+    ShapedLine& shaped = m_shaped[index];
+    if (!shaped.layout || shaped.text != line || shaped.font != font || shaped.direction != direction) {
+        // drawText's own replacements for a single line.
+        QString text = line;
+        for (QChar& c : text) {
+            if (c == u'\r' || c == u'\n' || c == u'\t')
+                c = u' ';
+        }
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setAlignment(Qt::AlignLeft);
+        option.setTextDirection(direction);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine first = layout->createLine();
+        first.setLineWidth(0x01000000);
+        first.setPosition(QPointF(0, 0));
+        layout->endLayout();
+        shaped = {line, font, direction, std::move(layout)};
+    }
+    const QTextLine laidOut = shaped.layout->lineAt(0);
+    // The line's height unrounded, as drawText centres it.
+    const qreal height = laidOut.ascent() + laidOut.descent();
+    const qreal natural = std::max<qreal>(0, laidOut.naturalTextWidth());
+    const qreal advance = laidOut.horizontalAdvance();
+    const qreal top = (box.height() - height) / 2;
+    qreal left = 0;
+    qreal start = 0;
+    if (horizontal & Qt::AlignRight) {
+        left = box.width() - natural;
+        start = box.width() - advance;
+    } else if (horizontal & Qt::AlignHCenter) {
+        left = (box.width() - natural) / 2;
+        start = (box.width() - advance) / 2;
+    }
+    const bool clipped = !box.contains(QRectF(box.x() + left, box.y() + top, natural, height));
+    if (clipped) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+    }
+    laidOut.draw(&painter, QPointF(box.x() + start, box.y() + top));
+    if (clipped)
+        painter.restore();
 }
 
 CenteredLabel::CenteredLabel(const QString& text, std::optional<TextStyle> style, QMargins padding, QWidget* parent)

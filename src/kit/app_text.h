@@ -9,7 +9,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <vector>
+
+class QPainter;
+class QTextLayout;
 
 namespace ltt {
 
@@ -84,6 +89,17 @@ private:
     };
     const Natural& natural(const QFont& font) const;
     mutable std::optional<Natural> m_natural;
+    // Each painted line shaped once: the painter's drawText shapes its text at every call, and a
+    // label repaints at every frame of a fade or a slide around it.
+    struct ShapedLine {
+        QString text;
+        QFont font;
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+        std::shared_ptr<QTextLayout> layout;
+    };
+    void drawLine(QPainter& painter, const QRectF& box, Qt::Alignment horizontal, const QString& line,
+                  std::size_t index);
+    std::vector<ShapedLine> m_shaped;
 };
 
 // A text in a style, centred inside padding.

@@ -8,6 +8,8 @@
 #include "kit/theme.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QTextStream>
@@ -283,6 +285,62 @@ TEST(AppText, TextFontAndLineLimitChangedAfterALayoutAreLaidOutAgainAtTheSameWid
     text.resize(200, 20 * line);
     text.setMaxLines(2);
     EXPECT_EQ(text.visibleLines().size(), 2);
+}
+
+// A label keeps each line shaped from one paint to the next; it must look as the painter's
+// drawText draws the line, in every alignment, cut or whole, and painted again after a change.
+TEST(AppText, aLineKeptShapedLooksAsThePainterDrawsIt)
+{
+    const struct {
+        const char16_t* text;
+        Qt::Alignment align;
+        int width;
+        std::optional<double> fontSize = std::nullopt;
+        std::optional<int> fontWeight = std::nullopt;
+    } rows[] = {
+        {u"发布成功", Qt::AlignLeft, 200},
+        {u"加粗的标题 Bold", Qt::AlignHCenter, 180, 17.5, 600},
+        {u"Right aligned with trailing spaces   ", Qt::AlignRight, 260},
+        {u"居中 centred", Qt::AlignHCenter, 150},
+        {u"一段放不下的很长很长的文字 and more", Qt::AlignLeft, 60},
+        {u"一段放不下的很长很长的文字 and more", Qt::AlignRight, 60},
+        {u"制表\t符 and\r return", Qt::AlignLeft, 300},
+        {u"مرحبا hello", Qt::AlignRight, 200},
+        {u"separated\u2028line", Qt::AlignLeft, 200},
+    };
+    const auto drawn = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    for (const auto& row : rows) {
+        const QString text = QString::fromUtf16(row.text);
+        AppText::Options options;
+        options.textAlign = row.align | Qt::AlignVCenter;
+        options.fontSize = row.fontSize;
+        options.fontWeight = row.fontWeight;
+        AppText label(text, options);
+        label.resize(row.width, 30);
+        const TextStyle style = label.effectiveStyle();
+        QImage expected(label.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setFont(style.font());
+            p.setPen(style.color);
+            const double lineHeight = QFontMetricsF(p.font()).height();
+            p.setClipRect(label.rect());
+            p.drawText(QRectF(0, (30 - lineHeight) / 2, row.width, lineHeight),
+                       int(row.align | Qt::AlignVCenter) | Qt::TextSingleLine, label.visibleLines().first());
+        }
+        EXPECT_EQ(drawn(label), expected) << text.toStdString();
+        EXPECT_EQ(drawn(label), expected) << "painted again: " << text.toStdString();
+        label.setText(text + QStringLiteral("!"));
+        label.setText(text);
+        EXPECT_EQ(drawn(label), expected) << "after a change: " << text.toStdString();
+    }
 }
 
 TEST(PageNumbers, CentreOnTheCurrentPage)
