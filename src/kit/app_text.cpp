@@ -102,9 +102,20 @@ TextStyle AppText::ownStyle() const
     return style;
 }
 
+const AppText::OwnFont& AppText::ownFont() const
+{
+    const TextStyle style = ownStyle();
+    if (style.fontSize != m_ownFont.fontSize || style.fontWeight != m_ownFont.fontWeight
+        || style.letterSpacing != m_ownFont.letterSpacing) {
+        const QFont font = style.font();
+        m_ownFont = {style.fontSize, style.fontWeight, style.letterSpacing, font, QFontMetricsF(font).height()};
+    }
+    return m_ownFont;
+}
+
 QStringList AppText::layoutLines(int width, int maxLines) const
 {
-    const QFont font = ownStyle().font();
+    const QFont& font = ownFont().font;
     if (width == m_laidOut.width && maxLines == m_laidOut.maxLines && font == m_laidOut.font)
         return m_laidOut.lines;
     m_laidOut = {width, maxLines, font, breakLines(font, width, maxLines)};
@@ -164,7 +175,7 @@ QStringList AppText::visibleLines() const
     // shows the lines that fit whole, the last one elided, instead of every line cut through.
     if (m_options.overflow == TextOverflow::visible || m_options.maxLines == 1)
         return layoutLines(width());
-    const int lineHeight = int(std::ceil(QFontMetricsF(ownStyle().font()).height()));
+    const int lineHeight = int(std::ceil(ownFont().lineHeight));
     const int fitting = qMax(1, height() / qMax(1, lineHeight));
     return layoutLines(width(), m_options.maxLines > 0 ? qMin(m_options.maxLines, fitting) : fitting);
 }
@@ -194,12 +205,12 @@ const AppText::Natural& AppText::natural(const QFont& font) const
 
 QSize AppText::sizeHint() const
 {
-    return natural(ownStyle().font()).size;
+    return natural(ownFont().font).size;
 }
 
 QSize AppText::minimumSizeHint() const
 {
-    const QFontMetricsF metrics(ownStyle().font());
+    const QFontMetricsF metrics(ownFont().font);
     const int lineHeight = int(std::ceil(metrics.height()));
     if (m_options.overflow == TextOverflow::visible && m_options.maxLines == 1)
         return sizeHint();
@@ -208,8 +219,7 @@ QSize AppText::minimumSizeHint() const
 
 int AppText::heightForWidth(int width) const
 {
-    const QFontMetricsF metrics(ownStyle().font());
-    return int(std::ceil(metrics.height())) * int(layoutLines(qMax(1, width)).size());
+    return int(std::ceil(ownFont().lineHeight)) * int(layoutLines(qMax(1, width)).size());
 }
 
 void AppText::paintEvent(QPaintEvent*)
@@ -217,7 +227,7 @@ void AppText::paintEvent(QPaintEvent*)
     const TextStyle style = effectiveStyle();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(style.font());
+    p.setFont(ownFont().font);
     p.setPen(style.color);
     const QFontMetricsF metrics(p.font());
     const QStringList lines = visibleLines();

@@ -67,6 +67,17 @@ private:
     QStringList breakLines(const QFont& font, int width, int maxLines) const;
     // The theme's style with the options, but the colour a parent hands down: enough to measure.
     TextStyle ownStyle() const;
+    // That style's font and unrounded line height, made again only when the style's size,
+    // weight or spacing moved: layouts ask for the height many times a pass.
+    struct OwnFont {
+        double fontSize = -1;
+        int fontWeight = -1;
+        double letterSpacing = 0;
+        QFont font;
+        qreal lineHeight = 0;
+    };
+    const OwnFont& ownFont() const;
+    mutable OwnFont m_ownFont;
     void changed();
 
     QString m_text;
