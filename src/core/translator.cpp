@@ -48,6 +48,13 @@ void installQtTranslations(const QString& locale)
     installed = translator;
 }
 
+QString builtInTable(const QString& locale)
+{
+    if (locale != QStringLiteral("zh-CN") && locale != QStringLiteral("zh-TW") && locale != QStringLiteral("en"))
+        return {};
+    return QStringLiteral(":/translations/%1.json").arg(locale);
+}
+
 } // namespace
 
 Translator& Translator::instance()
@@ -56,10 +63,11 @@ Translator& Translator::instance()
     return translator;
 }
 
+// Only the fallback is read here; another language is read when it is chosen. Parsing the three
+// files took a measurable part of the start-up before the first window.
 Translator::Translator()
 {
-    for (const QString& locale : {QStringLiteral("zh-CN"), QStringLiteral("zh-TW"), QStringLiteral("en")})
-        load(locale, QStringLiteral(":/translations/%1.json").arg(locale));
+    load(kFallback, builtInTable(kFallback));
 }
 
 bool Translator::load(const QString& locale, const QString& path)
@@ -82,6 +90,10 @@ bool Translator::load(const QString& locale, const QString& path)
 
 void Translator::setLocale(const QString& locale)
 {
+    if (!m_tables.contains(locale)) {
+        if (const QString path = builtInTable(locale); !path.isEmpty())
+            load(locale, path);
+    }
     m_locale = m_tables.contains(locale) ? locale : kFallback;
     installQtTranslations(m_locale);
 }

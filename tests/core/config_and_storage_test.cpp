@@ -120,6 +120,21 @@ TEST(Translator, fallsBackToChineseThenToTheKey)
     t.load(QStringLiteral("en"), QStringLiteral(":/translations/en.json"));
 }
 
+// Only the fallback is read at start; a language is read when it is first chosen.
+TEST(Translator, aLanguageChosenLaterIsReadThen)
+{
+    Translator& t = Translator::instance();
+    for (const auto& [locale, welcome] : {std::pair {QStringLiteral("zh-TW"), QStringLiteral("歡迎使用嵐拓拓")},
+                                          std::pair {QStringLiteral("en"), QStringLiteral("Welcome to Lantuotuo")},
+                                          std::pair {QStringLiteral("zh-CN"), QStringLiteral("欢迎使用岚拓拓")},
+                                          std::pair {QStringLiteral("fr"), QStringLiteral("欢迎使用岚拓拓")}}) {
+        t.setLocale(locale);
+        EXPECT_EQ(t.locale(), locale == QStringLiteral("fr") ? QStringLiteral("zh-CN") : locale);
+        EXPECT_EQ(translate(QStringLiteral("welcomeText")), welcome) << locale.toStdString();
+    }
+    t.setLocale(QStringLiteral("zh-CN"));
+}
+
 TEST(Translator, QtsOwnTextsFollowTheLanguage)
 {
     struct Case {
