@@ -2,10 +2,12 @@
 
 #include <QCache>
 #include <QConicalGradient>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <cmath>
 #include <cstring>
@@ -137,6 +139,110 @@ int shadowMargin(const BoxDecoration& decoration)
     return int(std::ceil(decoration.blur));
 }
 
+void paintCornerBox(QPainter& painter, const QRectF& rect, double cornerExtent, double spill, const QString& key,
+                    const std::function<void(QPainter&, const QRectF&)>& paint)
+{
+    // Past its corners the middle row and column of the small box's pixels stand for every row and
+    // column of the large one, when both lie on the pixel grid alike: the same fraction of a pixel
+    // from it, through a painter that only moves.
+    const QTransform transform = painter.combinedTransform();
+    const QPointF origin = transform.map(rect.topLeft());
+    const int corner = int(std::ceil(cornerExtent)) + 2;
+    const int small = 2 * corner + 1;
+    const bool whole = std::abs(rect.width() - std::round(rect.width())) < 1e-9
+                       && std::abs(rect.height() - std::round(rect.height())) < 1e-9;
+    const int width = int(std::round(rect.width())), height = int(std::round(rect.height()));
+    const bool worth = width >= small + 8 && height >= small + 8 && (width > small * 2 || height > small * 2);
+    if (!whole || !worth || transform.type() > QTransform::TxTranslate || painter.opacity() < 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || !painter.device()
+        || painter.device()->devicePixelRatio() != 1.0 || !QCoreApplication::instance()
+        || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        paint(painter, rect);
+        return;
+    }
+    const double originX = std::floor(origin.x()), originY = std::floor(origin.y());
+    const double fractionX = origin.x() - originX, fractionY = origin.y() - originY;
+    // Room for what is drawn past the rect, and for what antialiasing spills past its pixels.
+    const int margin = int(std::ceil(spill)) + 1;
+    static QCache<QString, QImage> cache(64);
+    const QString fullKey = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                                .arg(key)
+                                .arg(cornerExtent)
+                                .arg(spill)
+                                .arg(fractionX)
+                                .arg(fractionY)
+                                .arg(int(painter.renderHints()));
+    QImage* image = cache.object(fullKey);
+    if (!image) {
+        const int side = small + 2 * margin + 1;
+        image = new QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        image->fill(Qt::transparent);
+        QPainter inner(image);
+        inner.setRenderHints(painter.renderHints());
+        paint(inner, QRectF(margin + fractionX, margin + fractionY, small, small));
+        inner.end();
+        cache.insert(fullKey, image);
+    }
+    // Pixel columns (and rows) of the image: [0, middle) the near side, middle repeated, the rest
+    // the far side.
+    const int middle = margin + corner;
+    const int far = image->width() - middle - 1;
+    const int stretchX = width - small + 1, stretchY = height - small + 1;
+    const double left = originX - margin, top = originY - margin;
+    const double xs[] = {left, left + middle, left + middle + stretchX};
+    const double ys[] = {top, top + middle, top + middle + stretchY};
+    const int widths[] = {middle, stretchX, far}, heights[] = {middle, stretchY, far};
+    const int sourceXs[] = {0, middle, middle + 1}, sourceWidths[] = {middle, 1, far};
+
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setViewTransformEnabled(false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRectF target(xs[column], ys[row], widths[column], heights[row]);
+            const QRect source(sourceXs[column], sourceXs[row], sourceWidths[column], sourceWidths[row]);
+            if (row != 1 || column != 1) {
+                painter.drawImage(target, *image, source);
+                continue;
+            }
+            // The inside is one colour: filled as a colour when opaque (a stretched image costs
+            // several times as much), as the image's pixel when translucent, not at all when empty.
+            const QRgb inside = image->pixel(middle, middle);
+            if (qAlpha(inside) == 255)
+                painter.fillRect(target, QColor(inside));
+            else if (qAlpha(inside) > 0)
+                painter.drawImage(target, *image, source);
+        }
+    }
+    painter.restore();
+}
+
+void drawRoundedBox(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& border,
+                    double borderWidth)
+{
+    const bool stroked = borderWidth > 0 && border.isValid() && border.alpha() > 0;
+    const bool filled = fill.isValid() && fill.alpha() > 0;
+    if (!stroked && !filled)
+        return;
+    const QPen pen = stroked ? QPen(border, borderWidth) : QPen(Qt::NoPen);
+    const QBrush brush = filled ? QBrush(fill) : QBrush(Qt::NoBrush);
+    const auto draw = [&](QPainter& p, const QRectF& box) {
+        p.setPen(pen);
+        p.setBrush(brush);
+        p.drawRoundedRect(box, radius, radius);
+    };
+    const QString key = QStringLiteral("rounded/%1/%2/%3/%4")
+                            .arg(radius)
+                            .arg(filled ? fill.rgba() : 0u)
+                            .arg(stroked ? border.rgba() : 0u)
+                            .arg(stroked ? borderWidth : 0.0);
+    const double halfPen = stroked ? borderWidth / 2 : 0.0;
+    painter.save();
+    paintCornerBox(painter, rect, radius + halfPen, halfPen, key, draw);
+    painter.restore();
+}
+
 void paintBoxDecoration(QPainter& painter, const QRectF& box, const BoxDecoration& decoration)
 {
     painter.save();
@@ -163,17 +269,29 @@ void paintBoxDecoration(QPainter& painter, const QRectF& box, const BoxDecoratio
         painter.drawImage(QPointF(box.left() - margin, box.top() - margin), *image);
         painter.setOpacity(opacity);
     }
-    if (decoration.fill.isValid() && decoration.fill.alpha() > 0) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(decoration.fill);
-        painter.drawRoundedRect(box, decoration.radius, decoration.radius);
-    }
-    if (decoration.borderWidth > 0 && decoration.borderColor.alpha() > 0) {
-        const double half = decoration.borderWidth / 2;
-        painter.setPen(QPen(decoration.borderColor, decoration.borderWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(half, half, -half, -half), qMax(0.0, decoration.radius - half),
-                                qMax(0.0, decoration.radius - half));
+    const bool filled = decoration.fill.isValid() && decoration.fill.alpha() > 0;
+    const bool bordered = decoration.borderWidth > 0 && decoration.borderColor.alpha() > 0;
+    if (filled || bordered) {
+        const auto draw = [&](QPainter& p, const QRectF& rect) {
+            if (filled) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(decoration.fill);
+                p.drawRoundedRect(rect, decoration.radius, decoration.radius);
+            }
+            if (bordered) {
+                const double half = decoration.borderWidth / 2;
+                p.setPen(QPen(decoration.borderColor, decoration.borderWidth));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(rect.adjusted(half, half, -half, -half), qMax(0.0, decoration.radius - half),
+                                  qMax(0.0, decoration.radius - half));
+            }
+        };
+        const QString key = QStringLiteral("decoration/%1/%2/%3/%4")
+                                .arg(decoration.radius)
+                                .arg(filled ? decoration.fill.rgba() : 0u)
+                                .arg(bordered ? decoration.borderColor.rgba() : 0u)
+                                .arg(bordered ? decoration.borderWidth : 0.0);
+        paintCornerBox(painter, box, std::max(decoration.radius, bordered ? decoration.borderWidth : 0.0), 0, key, draw);
     }
     painter.restore();
 }

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QRectF>
 
+#include <functional>
+
 class QBrush;
 class QImage;
 class QPainter;
@@ -39,6 +41,22 @@ QImage blurredBoxShadow(QSize size, double radius, double blur, QColor color);
 // ... or, the same image, put together from the blur of a box just large enough for its
 // corners: along its straight edges a box's shadow does not change.
 QImage boxShadow(QSize size, double radius, double blur, QColor color);
+
+// Draws what `paint` draws into `rect`, for a box whose look changes only within `cornerExtent` of
+// its corners (rounded rectangles, filled and bordered, drawn within `spill` of `rect`): a large box is put
+// together from a drawing of a box just large enough for its corners, kept under `key` (which names
+// everything `paint` depends on besides the rect), with its middle row and column repeated. An
+// antialiased rounded border costs its whole bounding box to rasterise however thin it is; this
+// costs about what filling the rectangle does. Drawn directly when putting it together would not
+// look the same: a painter that scales, rotates or fades, a rect of fractional size, a box too
+// small to gain.
+void paintCornerBox(QPainter& painter, const QRectF& rect, double cornerExtent, double spill, const QString& key,
+                    const std::function<void(QPainter&, const QRectF&)>& paint);
+
+// A rounded rectangle as drawRoundedRect draws it, antialiased, filled with `fill` and stroked on
+// `rect`'s edge with a solid pen of `border` and `borderWidth` (no pen when either is empty).
+void drawRoundedBox(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                    const QColor& border = QColor(), double borderWidth = 0);
 
 // The rotating gradient border: a rounded rectangle (radius 12, stroke 1.2) stroked with a
 // sweep gradient around its centre turned by value x 360 degrees. `inset` moves the stroke

@@ -1,6 +1,7 @@
 #include "studio/tasks/board/global_task_manager.h"
 
 #include "core/logging.h"
+#include "kit/painting.h"
 #include "kit/toasts.h"
 #include "models/errors.h"
 #include "shell/navigation_history.h"
@@ -711,10 +712,8 @@ bool GlobalTaskManager::eventFilter(QObject* watched, QEvent* event)
         QPainter p(m_board);
         p.setRenderHint(QPainter::Antialiasing);
         const StudioPalette& palette = studioPalette();
-        p.setPen(QPen(withAlpha(palette.outlineGrey, 0.25), 1));
-        p.setBrush(palette.panelFill);
-        p.drawRoundedRect(QRectF(m_board->rect()).adjusted(0.5, 0.5, -0.5, -0.5), GlobalTaskManagerMetrics::kFrameRadius,
-                          GlobalTaskManagerMetrics::kFrameRadius);
+        drawRoundedBox(p, QRectF(m_board->rect()).adjusted(0.5, 0.5, -0.5, -0.5), GlobalTaskManagerMetrics::kFrameRadius,
+                       palette.panelFill, withAlpha(palette.outlineGrey, 0.25), 1);
         return true;
     }
     return QWidget::eventFilter(watched, event);

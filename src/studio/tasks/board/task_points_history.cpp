@@ -2,6 +2,7 @@
 
 #include "kit/app_text.h"
 #include "kit/buttons.h"
+#include "kit/painting.h"
 #include "kit/svg_icon.h"
 #include "studio/tasks/board/task_board_palette.h"
 #include "studio/tasks/board/task_working_indicator.h"
@@ -154,11 +155,9 @@ void TaskTintedBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(m_border.alpha() == 0 ? QPen(Qt::NoPen) : QPen(m_border, 1));
-    painter.setBrush(m_fill);
     const double inset = m_border.alpha() == 0 ? 0 : 0.5;
     const double radius = std::min({m_radius, width() / 2.0, height() / 2.0});
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+    drawRoundedBox(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, m_fill, m_border, 1);
 }
 
 namespace section {
