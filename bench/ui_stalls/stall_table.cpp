@@ -1,5 +1,7 @@
 #include "stall_table.h"
 
+#include "shell/root_app.h"
+
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -76,6 +78,15 @@ public:
 };
 
 [[maybe_unused]] const auto* const kPrinter = ::testing::AddGlobalTestEnvironment(new TablePrinter);
+
+// The flows run in the application's own style, as its windows do: what the style costs at each
+// new widget and each paint is part of every flow.
+class ApplicationStyle : public ::testing::Environment {
+public:
+    void SetUp() override { applyApplicationStyle(); }
+};
+
+[[maybe_unused]] const auto* const kStyle = ::testing::AddGlobalTestEnvironment(new ApplicationStyle);
 
 } // namespace
 

@@ -7,10 +7,11 @@
 #include "shell/document_appearance.h"
 #include "shell/navigation_history.h"
 #include "shell/notification_settings.h"
+#include "shell/scroll_bar_style.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStackedWidget>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace ltt {
@@ -29,19 +30,11 @@ std::shared_ptr<T> unowned(T* object)
     return std::shared_ptr<T>(object, [](T*) {});
 }
 
-QString scrollbarStyleSheet(const AppColors& c)
+// The scroll bars' handle, plain and under the pointer, in the theme's colours.
+void applyScrollBarColors(ScrollBarStyle& style, const AppColors& c)
 {
-    const QString thumb = withAlpha(c.text, c.brightness == Brightness::dark ? 0.30 : 0.24).name(QColor::HexArgb);
-    const QString hover = withAlpha(c.text, c.brightness == Brightness::dark ? 0.45 : 0.38).name(QColor::HexArgb);
-    return QStringLiteral(
-               "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
-               "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }"
-               "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 28px; margin: 0 1px; }"
-               "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 28px; margin: 1px 0; }"
-               "QScrollBar::handle:hover { background: %2; }"
-               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-        .arg(thumb, hover);
+    style.setHandleColors(withAlpha(c.text, c.brightness == Brightness::dark ? 0.30 : 0.24),
+                          withAlpha(c.text, c.brightness == Brightness::dark ? 0.45 : 0.38));
 }
 
 } // namespace
@@ -51,23 +44,25 @@ void applyApplicationStyle()
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app)
         return;
+    static QPointer<ScrollBarStyle> style; // owned by the application
     static bool styled = false;
     if (!styled) {
         styled = true;
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-            QApplication::setStyle(fusion);
+        style = new ScrollBarStyle;
+        QApplication::setStyle(style);
         QApplication::setFont(uiFont(14));
         QObject::connect(&ThemeController::instance(), &ThemeController::changed, app, [] {
             // Plain scroll views follow at the ends of a transition, as the palette does.
             static Brightness last = Brightness::light;
             const Brightness now = appColors().brightness;
-            if (now != last || appColors() == (now == Brightness::dark ? darkAppColors() : lightAppColors())) {
+            if (style && (now != last || appColors() == (now == Brightness::dark ? darkAppColors() : lightAppColors()))) {
                 last = now;
-                qApp->setStyleSheet(scrollbarStyleSheet(appColors()));
+                applyScrollBarColors(*style, appColors());
             }
         });
     }
-    qApp->setStyleSheet(scrollbarStyleSheet(appColors()));
+    if (style)
+        applyScrollBarColors(*style, appColors());
 }
 
 void RootApp::addProvision(Provision provision)
