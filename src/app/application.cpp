@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/app_launcher.h"
+#include "app/font_configuration.h"
 #include "core/app_config.h"
 #include "core/logging.h"
 #include "core/process_memory.h"
@@ -124,6 +125,8 @@ int runApplication(int argc, char** argv)
     fixScaleFactor();
     // Web pages and the video view share GL resources across windows.
     desktop::prepareForBrowserEngine();
+    // Before anything measures text, which would start fontconfig its own, longer way.
+    loadFontConfiguration();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lantuotuo"));
