@@ -89,7 +89,7 @@ def file_diff(rows, results):
 
 
 def first_paint(results):
-    match = re.search(r"/ bare Qt window: wall clock ([\d.]+)x", read(results, "startup.txt"))
+    match = re.search(r"sign-in window / bare Qt window: wall clock ([\d.]+)x", read(results, "startup.txt"))
     if not match:
         return None, False
     ratio = float(match.group(1))

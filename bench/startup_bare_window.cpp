@@ -1,12 +1,17 @@
 // The yardstick of the start-up benchmark: a bare Qt Widgets window, built like the application,
 // reporting its first paint the way the application does ("ltt-first-paint N ms" on standard
-// output, N counted from entering main).
+// output, N counted from entering main). With --text it shows two lines of Chinese text in plain
+// labels, a title and a line at the default size, and so measures what starting the fonts costs
+// any window that shows text.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +44,16 @@ int main(int argc, char** argv)
     BareWindow window(clock);
     // The sign-in window's size.
     window.resize(960, 640);
+    if (argc > 1 && std::strcmp(argv[1], "--text") == 0) {
+        auto* layout = new QVBoxLayout(&window);
+        auto* title = new QLabel(QString::fromUtf8("欢迎使用岚拓拓"));
+        QFont titleFont = title->font();
+        titleFont.setPixelSize(28);
+        titleFont.setWeight(QFont::DemiBold);
+        title->setFont(titleFont);
+        layout->addWidget(title);
+        layout->addWidget(new QLabel(QString::fromUtf8("请使用微信扫码登录")));
+    }
     window.show();
     return QApplication::exec();
 }

@@ -3,11 +3,13 @@
 painted window.
 
 Runs the built application several times, each with a fresh data folder, and as many times, in
-turn with it, the bare Qt Widgets window of bench/startup_bare_window.cpp built in the same folder;
-prints the median, the fastest and the slowest run of each and the ratio of the medians. Two clocks
-are reported: the wall time this script sees from spawning the process to the line
-"ltt-first-paint N ms" on its standard output, and the N that the program itself measured from
-entering main (the wall time also holds loading and linking the program's libraries).
+turn with it, the bare Qt Widgets window of bench/startup_bare_window.cpp built in the same folder,
+and that window showing two lines of Chinese text (the fonts' start, which any window with text
+pays, is the most of what separates the two); prints the median, the fastest and the slowest run of
+each and the ratios of the medians. Two clocks are reported: the wall time this script sees from
+spawning the process to the line "ltt-first-paint N ms" on its standard output, and the N that the
+program itself measured from entering main (the wall time also holds loading and linking the
+program's libraries).
 
   bench/startup_time.py [--build build] [--runs 9] [--signed-in] [--xvfb]
 
@@ -98,10 +100,11 @@ def app_run(args, port):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def bare_run(args):
+def bare_run(args, *options):
     home = tempfile.mkdtemp(prefix="ltt-bench-")
     try:
-        return first_paint([os.path.join(args.build, "bench/startup_bare_window")], base_environment(args, home), args.xvfb)
+        return first_paint([os.path.join(args.build, "bench/startup_bare_window"), *options],
+                           base_environment(args, home), args.xvfb)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
@@ -125,10 +128,11 @@ def main():
         # Warms the disk cache; not counted.
         bare_run(args)
         app_run(args, port)
-        bare, app = [], []
-        # In turn, so that a noisy spell of the machine falls on both.
+        bare, text, app = [], [], []
+        # In turn, so that a noisy spell of the machine falls on all three.
         for _ in range(args.runs):
             bare.append(bare_run(args))
+            text.append(bare_run(args, "--text"))
             app.append(app_run(args, port))
     finally:
         if backend:
@@ -137,15 +141,18 @@ def main():
     window = "main window" if args.signed_in else "sign-in window"
     print(f"start-up to the first paint ({'Xvfb' if args.xvfb else 'offscreen'}), median (fastest-slowest) of "
           f"{args.runs} runs each")
-    print(f"  {'':16} {'wall clock':>18}   {'in process':>18}")
-    for name, runs in (("bare Qt window", bare), (window, app)):
-        print(f"  {name:16} {describe([w for w, _ in runs]):>18}   {describe([o for _, o in runs]):>18}")
+    print(f"  {'':26} {'wall clock':>18}   {'in process':>18}")
+    for name, runs in (("bare Qt window", bare), ("bare Qt window with text", text), (window, app)):
+        print(f"  {name:26} {describe([w for w, _ in runs]):>18}   {describe([o for _, o in runs]):>18}")
 
-    def ratio(index):
-        base = statistics.median([r[index] for r in bare])
-        return statistics.median([r[index] for r in app]) / max(base, 1.0)
+    def ratio(runs, base, index):
+        return statistics.median([r[index] for r in runs]) / max(statistics.median([r[index] for r in base]), 1.0)
 
-    print(f"  {window} / bare Qt window: wall clock {ratio(0):.1f}x, in process {ratio(1):.1f}x")
+    print(f"  {window} / bare Qt window: wall clock {ratio(app, bare, 0):.1f}x, in process {ratio(app, bare, 1):.1f}x")
+    print(f"  bare Qt window with text / bare Qt window: wall clock {ratio(text, bare, 0):.1f}x, "
+          f"in process {ratio(text, bare, 1):.1f}x")
+    print(f"  {window} / bare Qt window with text: wall clock {ratio(app, text, 0):.1f}x, "
+          f"in process {ratio(app, text, 1):.1f}x")
 
 
 if __name__ == "__main__":
