@@ -210,11 +210,11 @@ QSize AppText::sizeHint() const
 
 QSize AppText::minimumSizeHint() const
 {
-    const QFontMetricsF metrics(ownFont().font);
-    const int lineHeight = int(std::ceil(metrics.height()));
     if (m_options.overflow == TextOverflow::visible && m_options.maxLines == 1)
         return sizeHint();
-    return QSize(qMin(sizeHint().width(), int(metrics.averageCharWidth() * 2)), lineHeight);
+    const OwnFont& own = ownFont();
+    const int twoChars = int(QFontMetricsF(own.font).averageCharWidth() * 2);
+    return QSize(qMin(sizeHint().width(), twoChars), int(std::ceil(own.lineHeight)));
 }
 
 int AppText::heightForWidth(int width) const

@@ -53,8 +53,9 @@ QImage boxShadow(QSize size, double radius, double blur, QColor color);
 void paintCornerBox(QPainter& painter, const QRectF& rect, double cornerExtent, double spill, const QString& key,
                     const std::function<void(QPainter&, const QRectF&)>& paint);
 
-// A rounded rectangle as drawRoundedRect draws it, antialiased, filled with `fill` and stroked on
-// `rect`'s edge with a solid pen of `border` and `borderWidth` (no pen when either is empty).
+// A rounded rectangle as drawRoundedRect draws it with `painter`'s render hints, filled with `fill`
+// and stroked on `rect`'s edge with a solid pen of `border` and `borderWidth` (no pen when either
+// is empty).
 void drawRoundedBox(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
                     const QColor& border = QColor(), double borderWidth = 0);
 
