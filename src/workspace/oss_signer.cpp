@@ -131,16 +131,17 @@ QString OssSigner::stringToSign(const SignedRequest& request, const QString& buc
     std::vector<std::pair<QString, QString>> ossHeaders;
     for (const auto& [name, value] : request.headers) {
         const QString lower = name.toLower();
+        // The service signs the values as they arrive, and HTTP drops the blanks around a value.
         if (lower.startsWith(QLatin1String("x-oss-")))
-            ossHeaders.emplace_back(lower, value);
+            ossHeaders.emplace_back(lower, value.trimmed());
     }
     std::sort(ossHeaders.begin(), ossHeaders.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     QStringList lines;
     lines << request.method;
-    lines << request.header(QStringLiteral("content-md5")).value_or(QString());
-    lines << request.header(QStringLiteral("content-type")).value_or(QString());
-    lines << request.header(QStringLiteral("x-oss-date")).value_or(QString());
+    lines << request.header(QStringLiteral("content-md5")).value_or(QString()).trimmed();
+    lines << request.header(QStringLiteral("content-type")).value_or(QString()).trimmed();
+    lines << request.header(QStringLiteral("x-oss-date")).value_or(QString()).trimmed();
     for (const auto& [name, value] : ossHeaders)
         lines << name + QLatin1Char(':') + value;
     lines << canonicalResource(bucket, key, request.query);

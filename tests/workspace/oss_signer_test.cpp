@@ -96,6 +96,37 @@ INSTANTIATE_TEST_SUITE_P(
                           "GET\n\n\n\n/b/k.txt?acl&uploadId=9"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// HTTP drops the blanks around a header value on the wire, so the service signs the value
+// without them; a signature over the blanks is refused. The string is the one an independent
+// storage library gives for this request, the signature openssl's over it.
+TEST(OssSigner, headerValuesAreSignedWithoutTheirSurroundingBlanks)
+{
+    SignedRequest request;
+    request.method = QStringLiteral("PUT");
+    request.headers = {{QStringLiteral("Content-MD5"), QStringLiteral("1B2M2Y8AsgTpgAmY7PhCfg==")},
+                       {QStringLiteral("Content-Type"), QStringLiteral("image/png")},
+                       {QStringLiteral("x-oss-meta-author"), QStringLiteral(" zhang ")},
+                       {QStringLiteral("x-oss-object-acl"), QStringLiteral("private")}};
+    StsCredentials keys = credentials(QStringLiteral("tok"));
+    keys.accessKeySecret = QStringLiteral("secret");
+    const QString bucket = QStringLiteral("ltt-bucket");
+    const QString key = QStringLiteral("users/123/文档 副本+1.png");
+    OssSigner::signRequestHeaders(keys, request, bucket, key, QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6), QTimeZone::utc()));
+
+    EXPECT_EQ(OssSigner::stringToSign(request, bucket, key).toStdString(),
+              QStringList({"PUT", "1B2M2Y8AsgTpgAmY7PhCfg==", "image/png", "Tue, 03 Feb 2026 04:05:06 GMT",
+                           "x-oss-date:Tue, 03 Feb 2026 04:05:06 GMT", "x-oss-meta-author:zhang", "x-oss-object-acl:private",
+                           "x-oss-security-token:tok", "/ltt-bucket/users/123/文档 副本+1.png"})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+    EXPECT_EQ(request.header(QStringLiteral("Authorization")).value_or(QString()).toStdString(), "OSS AKID:OAnZACirIMF8x9yri7bN2Drww7s=");
+
+    // The content lines travel as headers too.
+    request.setHeader(QStringLiteral("Content-Type"), QStringLiteral("\timage/png "));
+    request.setHeader(QStringLiteral("Content-MD5"), QStringLiteral(" 1B2M2Y8AsgTpgAmY7PhCfg=="));
+    EXPECT_TRUE(OssSigner::stringToSign(request, bucket, key).startsWith(QStringLiteral("PUT\n1B2M2Y8AsgTpgAmY7PhCfg==\nimage/png\n")));
+}
+
 TEST(OssSigner, httpDateIsEnglishUtc)
 {
     const QDateTime beijing(QDate(2024, 7, 4), QTime(8, 5, 9), QTimeZone(8 * 3600));
