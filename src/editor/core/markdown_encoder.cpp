@@ -44,6 +44,18 @@ struct Piece {
     Marks marks;
 };
 
+// A table cell is split at every "|" that no backslash escapes, before its inline syntax is read,
+// and one backslash before each "|" is dropped: code spans and link targets, which take backslashes
+// as they stand, need it as much as plain text.
+enum class InlinePlace { block, tableCell };
+
+QString escapePipes(QString text, InlinePlace place)
+{
+    if (place == InlinePlace::tableCell)
+        text.replace(QLatin1Char('|'), QStringLiteral("\\|"));
+    return text;
+}
+
 Marks marksOf(const TextRun& run)
 {
     Marks marks;
@@ -60,7 +72,7 @@ Marks marksOf(const TextRun& run)
     return marks;
 }
 
-QString codeSpan(const QString& text)
+QString codeSpan(const QString& text, InlinePlace place)
 {
     int longest = 0;
     int run = 0;
@@ -70,10 +82,10 @@ QString codeSpan(const QString& text)
     }
     const QString fence(longest + 1, u'`');
     const bool pad = text.startsWith(u'`') || text.endsWith(u'`') || (text.startsWith(u' ') && text.endsWith(u' '));
-    return fence + (pad ? QStringLiteral(" ") : QString()) + text + (pad ? QStringLiteral(" ") : QString()) + fence;
+    return fence + (pad ? QStringLiteral(" ") : QString()) + escapePipes(text, place) + (pad ? QStringLiteral(" ") : QString()) + fence;
 }
 
-QString linkDestination(const QString& href)
+QString linkDestination(const QString& href, InlinePlace place = InlinePlace::block)
 {
     QString out;
     for (QChar c : href) {
@@ -86,12 +98,12 @@ QString linkDestination(const QString& href)
         default: out += c;
         }
     }
-    return out;
+    return escapePipes(out, place);
 }
 
 // Pieces with emphasis, each on its own: the delimiters when Markdown's flanking rules allow
 // them where they stand, else inline HTML.
-QString encodeEmphasis(const std::vector<Piece>& pieces, QChar before, QChar after)
+QString encodeEmphasis(const std::vector<Piece>& pieces, QChar before, QChar after, InlinePlace place)
 {
     QString out;
     bool previousClosedWithDelimiter = false;
@@ -113,7 +125,7 @@ QString encodeEmphasis(const std::vector<Piece>& pieces, QChar before, QChar aft
             continue;
         }
         out += MarkdownEncoder::escapeText(lead);
-        const QString content = piece.marks.code ? codeSpan(core) : MarkdownEncoder::escapeText(core);
+        const QString content = piece.marks.code ? codeSpan(core, place) : MarkdownEncoder::escapeText(core);
         if (!piece.marks.emphasis()) {
             out += content + MarkdownEncoder::escapeText(trail);
             previousClosedWithDelimiter = false;
@@ -152,7 +164,7 @@ QString encodeEmphasis(const std::vector<Piece>& pieces, QChar before, QChar aft
     return out;
 }
 
-QString encodeLine(const std::vector<Piece>& pieces, QChar before, QChar after)
+QString encodeLine(const std::vector<Piece>& pieces, QChar before, QChar after, InlinePlace place)
 {
     QString out;
     for (size_t i = 0; i < pieces.size();) {
@@ -161,14 +173,15 @@ QString encodeLine(const std::vector<Piece>& pieces, QChar before, QChar after)
             for (; i < pieces.size() && pieces[i].marks.href.isEmpty(); ++i)
                 group.push_back(pieces[i]);
             const QChar next = i < pieces.size() ? QChar(u'[') : after;
-            out += encodeEmphasis(group, out.isEmpty() ? before : out.back(), next);
+            out += encodeEmphasis(group, out.isEmpty() ? before : out.back(), next, place);
             continue;
         }
         const QString href = pieces[i].marks.href;
         std::vector<Piece> group;
         for (; i < pieces.size() && pieces[i].marks.href == href; ++i)
             group.push_back(pieces[i]);
-        out += QLatin1Char('[') + encodeEmphasis(group, u'[', u']') + QStringLiteral("](") + linkDestination(href) + QLatin1Char(')');
+        out += QLatin1Char('[') + encodeEmphasis(group, u'[', u']', place) + QStringLiteral("](") + linkDestination(href, place)
+            + QLatin1Char(')');
     }
     // What would start a block at the start of a line is escaped there.
     if (!out.isEmpty() && !pieces.empty() && !pieces.front().marks.code) {
@@ -188,6 +201,34 @@ QString encodeLine(const std::vector<Piece>& pieces, QChar before, QChar after)
         }
     }
     return out;
+}
+
+QString encodeInline(const Delta& delta, const QString& lineBreak, InlinePlace place)
+{
+    std::vector<std::vector<Piece>> lines(1);
+    for (const TextRun& run : delta.runs()) {
+        if (run.text == QString(QChar(Delta::kEmbedCharacter)))
+            continue;
+        const Marks marks = marksOf(run);
+        const QStringList parts = run.text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                lines.emplace_back();
+            if (parts[i].isEmpty())
+                continue;
+            std::vector<Piece>& line = lines.back();
+            if (!line.empty() && line.back().marks == marks)
+                line.back().text += parts[i];
+            else
+                line.push_back({parts[i], marks});
+        }
+    }
+    QStringList encoded;
+    for (const std::vector<Piece>& line : lines)
+        encoded << encodeLine(line, QChar(), QChar(), place);
+    while (!encoded.isEmpty() && encoded.back().isEmpty())
+        encoded.removeLast();
+    return encoded.join(lineBreak);
 }
 
 bool isListItem(const Node& node)
@@ -211,18 +252,36 @@ QString joinBlocks(const QString& first, const QString& second)
     return first + QStringLiteral("\n\n") + second;
 }
 
-QString listItem(const Node& node, const MarkdownEncoder& encoder, const QString& marker, int indent)
+// `marker` ends in the blank that separates it from the text; a task marker keeps it even without
+// text, since only "[ ]" followed by a blank marks a task.
+QString listItem(const Node& node, const MarkdownEncoder& encoder, const QString& marker, int indent, bool taskMarker = false)
 {
     const QString text = node.delta() ? encoder.encodeText(*node.delta()) : QString();
     QString item = MarkdownEncoder::prefixLines(text, marker, QString(indent, u' '));
     if (text.isEmpty())
-        item = marker.trimmed();
+        item = taskMarker ? marker : marker.trimmed();
     const QString children = encoder.encodeChildren(node);
     if (!children.isEmpty()) {
-        const bool tight = node.firstChild() && isListItem(*node.firstChild());
+        // An item may start with one blank line at most: without text of its own, its blocks
+        // start on the marker's next line, or they would fall out of the list.
+        const bool tight = text.isEmpty() || (node.firstChild() && isListItem(*node.firstChild()));
         item += (tight ? QStringLiteral("\n") : QStringLiteral("\n\n")) + MarkdownEncoder::prefixLines(children, QString(indent, u' '), QString(indent, u' '));
     }
     return item;
+}
+
+// A run of "#" that ends a heading after a blank would be read as its closing sequence and dropped.
+QString escapeClosingHashes(QString heading)
+{
+    qsizetype end = heading.size();
+    while (end > 0 && isSpace(heading[end - 1]))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && heading[start - 1] == u'#')
+        --start;
+    if (start < end && (start == 0 || isSpace(heading[start - 1])))
+        heading.insert(start, u'\\');
+    return heading;
 }
 
 QString tableMarkdown(const Node& table, const MarkdownEncoder& encoder)
@@ -245,7 +304,7 @@ QString tableMarkdown(const Node& table, const MarkdownEncoder& encoder)
             if (!it->second->isAncestorOf(*block))
                 break;
             if (block->delta() && !block->delta()->isEmpty())
-                parts << encoder.encodeText(*block->delta(), QStringLiteral("<br>"));
+                parts << encoder.encodeTableCellText(*block->delta());
         }
         return parts.join(QStringLiteral("<br>"));
     };
@@ -295,7 +354,7 @@ MarkdownEncoder::MarkdownEncoder()
     setBlockEncoder(blocks::kHeading, [](const Node& node, const MarkdownEncoder& encoder, int) {
         const Json& level = node.attribute(attrs::kLevel);
         const int n = level.is_number() ? std::clamp(level.get<int>(), 1, 6) : 1;
-        const QString text = node.delta() ? encoder.encodeText(*node.delta(), QStringLiteral("<br>")) : QString();
+        const QString text = node.delta() ? escapeClosingHashes(encoder.encodeText(*node.delta(), QStringLiteral("<br>"))) : QString();
         return joinBlocks(text.isEmpty() ? QString() : QString(n, u'#') + QLatin1Char(' ') + text, encoder.encodeChildren(node));
     });
     setBlockEncoder(blocks::kBulletedList, [](const Node& node, const MarkdownEncoder& encoder, int) {
@@ -307,7 +366,7 @@ MarkdownEncoder::MarkdownEncoder()
     });
     setBlockEncoder(blocks::kTodoList, [](const Node& node, const MarkdownEncoder& encoder, int) {
         const bool checked = node.attribute(attrs::kChecked) == Json(true);
-        return listItem(node, encoder, checked ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] "), 2);
+        return listItem(node, encoder, checked ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] "), 2, true);
     });
     auto quoted = [](const QString& prefix) {
         return [prefix](const Node& node, const MarkdownEncoder& encoder, int) {
@@ -385,30 +444,12 @@ QString MarkdownEncoder::encodeChildren(const Node& node) const
 
 QString MarkdownEncoder::encodeText(const Delta& delta, const QString& lineBreak) const
 {
-    std::vector<std::vector<Piece>> lines(1);
-    for (const TextRun& run : delta.runs()) {
-        if (run.text == QString(QChar(Delta::kEmbedCharacter)))
-            continue;
-        const Marks marks = marksOf(run);
-        const QStringList parts = run.text.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            if (i > 0)
-                lines.emplace_back();
-            if (parts[i].isEmpty())
-                continue;
-            std::vector<Piece>& line = lines.back();
-            if (!line.empty() && line.back().marks == marks)
-                line.back().text += parts[i];
-            else
-                line.push_back({parts[i], marks});
-        }
-    }
-    QStringList encoded;
-    for (const std::vector<Piece>& line : lines)
-        encoded << encodeLine(line, QChar(), QChar());
-    while (!encoded.isEmpty() && encoded.back().isEmpty())
-        encoded.removeLast();
-    return encoded.join(lineBreak);
+    return encodeInline(delta, lineBreak, InlinePlace::block);
+}
+
+QString MarkdownEncoder::encodeTableCellText(const Delta& delta) const
+{
+    return encodeInline(delta, QStringLiteral("<br>"), InlinePlace::tableCell);
 }
 
 QString MarkdownEncoder::prefixLines(const QString& text, const QString& first, const QString& rest)

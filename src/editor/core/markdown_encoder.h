@@ -29,6 +29,9 @@ public:
     [[nodiscard]] QString encodeChildren(const Node& node) const;
     // A text as inline Markdown; line breaks inside it become `lineBreak`.
     [[nodiscard]] QString encodeText(const Delta& delta, const QString& lineBreak = QStringLiteral("\\\n")) const;
+    // A text as the inline Markdown of a table cell: line breaks as "<br>", and every "|" escaped,
+    // in code spans and link targets too, so that the cell keeps it.
+    [[nodiscard]] QString encodeTableCellText(const Delta& delta) const;
 
     // Every line prefixed: the first with `first`, the others with `rest` (blank lines stay
     // blank unless `rest` has visible characters).
