@@ -81,6 +81,28 @@ QString chopTrailingNewlines(QString text)
     return text;
 }
 
+// "[ ]" or "[x]" at the start of a list item's text, after the blanks a loose item's paragraph
+// brings.
+constexpr qsizetype kTodoMarkerLength = 3;
+
+struct TodoMarker {
+    qsizetype start = 0;
+    bool checked = false;
+};
+
+std::optional<TodoMarker> todoMarkerOf(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    const QStringView head = QStringView(text).mid(start, kTodoMarkerLength);
+    if (head == u"[ ]")
+        return TodoMarker {start, false};
+    if (head == u"[x]")
+        return TodoMarker {start, true};
+    return std::nullopt;
+}
+
 // What the HTML becomes, before the layout: one walk per conversion, which keeps the to-do
 // field names unique.
 class PdfItemBuilder {
@@ -133,17 +155,16 @@ private:
         if (tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6')
             return {renderHeading(element, tag[1].digitValue())};
         if (tag == u"ul" || tag == u"ol") {
-            ListKind itemKind = tag == u"ol" ? ListKind::numbered : ListKind::bulleted;
-            if (tag == u"ul") {
-                for (const HtmlNode& child : element.children) {
-                    if (!child.isText() && child.textContent().contains(QLatin1Char('[')))
-                        itemKind = ListKind::todo;
-                }
-            }
+            const ListKind itemKind = tag == u"ol" ? ListKind::numbered : ListKind::bulleted;
             std::vector<PdfItem> items;
             for (const HtmlNode& child : element.children) {
-                if (!child.isText())
-                    items.push_back(renderListItem(child, itemKind));
+                if (child.isText())
+                    continue;
+                // The Markdown's task items arrive as their marker and text: an item is a to-do by
+                // its own start, never by a bracket elsewhere in it or in its neighbours, whose
+                // words would become a box's label.
+                const bool todo = itemKind == ListKind::bulleted && todoMarkerOf(child.textContent());
+                items.push_back(renderListItem(child, todo ? ListKind::todo : itemKind));
             }
             return items;
         }
@@ -175,14 +196,16 @@ private:
     {
         const QString text = element.textContent();
         if (kind == ListKind::todo) {
-            PdfItem item;
-            item.kind = PdfItem::Kind::checkbox;
-            const int close = text.indexOf(QLatin1Char(']'));
-            item.spans.push_back({close < 0 ? text : text.mid(close + 1), {}});
-            item.checked = text.contains(QStringLiteral("[x]"));
-            item.fieldName = fieldNameFor(text);
-            item.marginBottom = PdfPageFormat::k2mm;
-            return item;
+            if (const std::optional<TodoMarker> marker = todoMarkerOf(text)) {
+                const QString todo = text.mid(marker->start);
+                PdfItem item;
+                item.kind = PdfItem::Kind::checkbox;
+                item.spans.push_back({todo.mid(kTodoMarkerLength), {}});
+                item.checked = marker->checked;
+                item.fieldName = fieldNameFor(todo);
+                item.marginBottom = PdfPageFormat::k2mm;
+                return item;
+            }
         }
         PdfItem item = PdfItem::text(text);
         item.kind = PdfItem::Kind::bullet;

@@ -224,20 +224,54 @@ TEST_F(PdfLayoutTest, aLocalPictureIsReadWhileTheWindowAnswers)
     EXPECT_FALSE(text.contains(QStringLiteral("PathNotFoundException"))) << text.toStdString();
 }
 
-TEST_F(PdfLayoutTest, aBracketInAnyItemMakesTheWholeBulletedListCheckboxes)
+// The lines pdftotext reads, without the blanks around them and without empty ones.
+std::vector<std::string> textLinesOf(const QString& pdftotextOutput)
+{
+    std::vector<std::string> lines;
+    for (QString line : pdftotextOutput.split(QLatin1Char('\n'))) {
+        line = line.remove(QLatin1Char('\f')).trimmed();
+        if (!line.isEmpty())
+            lines.push_back(line.toStdString());
+    }
+    return lines;
+}
+
+// A list item is a to-do by the "[ ]" or "[x]" its own text starts with, as the Markdown's task
+// items arrive; any other item keeps its whole text, brackets and all, whatever its neighbours are.
+TEST_F(PdfLayoutTest, listItemsKeepTheirTextAndOnlyTaskItemsBecomeCheckboxes)
 {
     const struct {
+        const char* name;
         const char* markdown;
+        std::vector<std::string> lines;
         std::vector<CheckboxInfo> boxes;
     } rows[] = {
-        {"- plain item\n- with [link] text\n", {{"in ", false}, {"h [", false}}},
-        {"- [x] Done thing\n", {{" Do", true}}},
-        {"1. [ ] ordered\n2. [x] items\n", {}},
+        {"bullets with brackets",
+         "- 数组 a\\[0\\] 的值 is the first element\n- see reference [12] for details\n- plain item\n",
+         {"数组 a[0] 的值 is the first element", "see reference [12] for details", "plain item"},
+         {}},
+        {"a to-do list", "- [ ] Buy milk\n- [x] Call [Li Lei] back\n- [ ] x\n", {"Buy milk", "Call [Li Lei] back", "x"},
+         {{" Bu", false}, {" Ca", true}, {" x_2", false}}},
+        {"to-dos and bullets in one list", "- [ ] write the report\n- a bullet with [brackets]\n- [x] send it\n",
+         {"write the report", "a bullet with [brackets]", "send it"},
+         {{" wr", false}, {" se", true}}},
+        {"a numbered list", "1. first [a]\n2. [ ] second\n10. tenth\n", {"first [a]", "[ ] second", "tenth"}, {}},
+        {"a nested list",
+         "- parent\n  - child [1]\n  - [x] done child\n- [ ] open parent\n  - nested [x] under it\n",
+         {"parent", "child [1]", "[x] done child", "open parent", "nested [x] under it"},
+         {{" op", false}}},
+        {"a loose to-do list", "- [x] first\n\n  more of it\n\n- [ ] second\n", {"first", "more of it", "second"},
+         {{" fi", true}, {" se", false}}},
     };
+    // DejaVu as the body font: with Debian's Noto Sans CJK, Qt 6.4's PDF writer maps some digits
+    // after a blank or a Latin letter to glyphs outside its ToUnicode map, and pdftotext would read
+    // "a[0]" as "a[]". The ideographs still come from Noto Sans CJK, the export's fallback.
+    const PdfFont base = loadTtfFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.markdown);
-        HtmlToPdfConverter pdf = converter();
+        SCOPED_TRACE(row.name);
+        HtmlToPdfConverter pdf(base, {base});
         const QString path = writePdf(ltt::test::awaitTask(pdf.markdownToPdfDocument(QString::fromUtf8(row.markdown)), 60'000));
+        EXPECT_EQ(textLinesOf(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})), row.lines);
         EXPECT_EQ(checkboxesOf(path), row.boxes);
     }
 }
