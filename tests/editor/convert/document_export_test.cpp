@@ -246,6 +246,46 @@ TEST_F(ExportTest, aPdfExportWritesAPdfAndSaysSo)
     EXPECT_EQ(run(exportFromToolbar(m_window.get(), 1, state, QStringLiteral("t"), s)), ExportOutcome::cancelled);
 }
 
+// Every list item's words reach the page, from the document through its Markdown: a bracket in a
+// bullet leaves it a bullet, and only the task items become boxes. The export's body font here is
+// the stand-in's DejaVu, whose digits pdftotext reads (with Debian's Noto Sans CJK as the body
+// font, Qt 6.4 leaves some digits after a Latin letter out of the ToUnicode map).
+TEST_F(ExportTest, aPdfOfListsKeepsTheTextOfEveryItem)
+{
+    const char* json = R"({"document":{"type":"page","children":[
+      {"type":"bulleted_list","data":{"delta":[{"insert":"数组 a[0] 的值 is the first element"}]}},
+      {"type":"bulleted_list","data":{"delta":[{"insert":"see reference [12] for details"}]}},
+      {"type":"todo_list","data":{"checked":false,"delta":[{"insert":"Buy milk"}]}},
+      {"type":"todo_list","data":{"checked":true,"delta":[{"insert":"Call [Li Lei] back"}]}},
+      {"type":"numbered_list","data":{"delta":[{"insert":"first [a]"}]}},
+      {"type":"numbered_list","data":{"delta":[{"insert":"second"}]}},
+      {"type":"bulleted_list","data":{"delta":[{"insert":"parent"}]},"children":[
+        {"type":"bulleted_list","data":{"delta":[{"insert":"child [1]"}]}},
+        {"type":"todo_list","data":{"checked":true,"delta":[{"insert":"done child"}]}}]},
+      {"type":"bulleted_list","data":{"delta":[]},"children":[
+        {"type":"paragraph","data":{"delta":[{"insert":"under an empty item"}]}}]},
+      {"type":"paragraph","data":{"delta":[{"insert":"end"}]}}]}})";
+    std::optional<Document> document = Document::fromJsonText(QByteArray(json));
+    ASSERT_TRUE(document);
+    const QString path = target(QStringLiteral("lists.pdf"));
+    EXPECT_EQ(run(exportDocument(m_window.get(), *document, ExportFileType::pdf, QStringLiteral("t"), services(path))),
+              ExportOutcome::written);
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60'000));
+    std::vector<std::string> lines;
+    for (QString line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        line = line.remove(QLatin1Char('\f')).trimmed();
+        if (!line.isEmpty())
+            lines.push_back(line.toStdString());
+    }
+    const std::vector<std::string> expected = {"数组 a[0] 的值 is the first element", "see reference [12] for details", "Buy milk",
+                                               "Call [Li Lei] back", "first [a]", "second", "parent", "child [1]",
+                                               "[x] done child", "under an empty item", "end"};
+    EXPECT_EQ(lines, expected) << editor::documentToMarkdown(*document).toStdString();
+}
+
 TEST_F(ExportTest, aPdfNamesThePicturesItCouldNotFetch)
 {
     const QString path = target(QStringLiteral("b.pdf"));
