@@ -270,20 +270,6 @@ QString listItem(const Node& node, const MarkdownEncoder& encoder, const QString
     return item;
 }
 
-// A run of "#" that ends a heading after a blank would be read as its closing sequence and dropped.
-QString escapeClosingHashes(QString heading)
-{
-    qsizetype end = heading.size();
-    while (end > 0 && isSpace(heading[end - 1]))
-        --end;
-    qsizetype start = end;
-    while (start > 0 && heading[start - 1] == u'#')
-        --start;
-    if (start < end && (start == 0 || isSpace(heading[start - 1])))
-        heading.insert(start, u'\\');
-    return heading;
-}
-
 QString tableMarkdown(const Node& table, const MarkdownEncoder& encoder)
 {
     const int rows = tableRowCount(table);
@@ -354,7 +340,7 @@ MarkdownEncoder::MarkdownEncoder()
     setBlockEncoder(blocks::kHeading, [](const Node& node, const MarkdownEncoder& encoder, int) {
         const Json& level = node.attribute(attrs::kLevel);
         const int n = level.is_number() ? std::clamp(level.get<int>(), 1, 6) : 1;
-        const QString text = node.delta() ? escapeClosingHashes(encoder.encodeText(*node.delta(), QStringLiteral("<br>"))) : QString();
+        const QString text = node.delta() ? MarkdownEncoder::escapeClosingHashes(encoder.encodeText(*node.delta(), QStringLiteral("<br>"))) : QString();
         return joinBlocks(text.isEmpty() ? QString() : QString(n, u'#') + QLatin1Char(' ') + text, encoder.encodeChildren(node));
     });
     setBlockEncoder(blocks::kBulletedList, [](const Node& node, const MarkdownEncoder& encoder, int) {
@@ -468,6 +454,19 @@ QString MarkdownEncoder::prefixLines(const QString& text, const QString& first, 
             out += rest + lines[i];
     }
     return out;
+}
+
+QString MarkdownEncoder::escapeClosingHashes(QString heading)
+{
+    qsizetype end = heading.size();
+    while (end > 0 && isSpace(heading[end - 1]))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && heading[start - 1] == u'#')
+        --start;
+    if (start < end && (start == 0 || isSpace(heading[start - 1])))
+        heading.insert(start, u'\\');
+    return heading;
 }
 
 QString MarkdownEncoder::escapeText(const QString& text)

@@ -37,6 +37,9 @@ public:
     // blank unless `rest` has visible characters).
     [[nodiscard]] static QString prefixLines(const QString& text, const QString& first, const QString& rest);
     [[nodiscard]] static QString escapeText(const QString& text);
+    // A heading's inline Markdown with a run of "#" at its end escaped: after a blank, that run
+    // would be read as the heading's closing sequence and dropped.
+    [[nodiscard]] static QString escapeClosingHashes(QString heading);
 
 private:
     QHash<QString, BlockEncoder> m_encoders;

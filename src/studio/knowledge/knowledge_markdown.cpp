@@ -1,5 +1,6 @@
 #include "studio/knowledge/knowledge_markdown.h"
 
+#include "editor/core/markdown_encoder.h"
 #include "studio/knowledge/knowledge_payloads.h"
 #include "studio/knowledge/task_knowledge_cubit.h"
 
@@ -273,7 +274,8 @@ QString buildKnowledgeMarkdown(const std::optional<QString>& taskTitle, const st
     for (const KnowledgeArtifact& a : sorted) {
         MarkdownLines block;
         block.line(QString(90, QLatin1Char('-'))).line();
-        block.line(QStringLiteral("## ") + a.name).line();
+        // The name stands as written, save a closing run of "#", which the heading would drop.
+        block.line(QStringLiteral("## ") + editor::MarkdownEncoder::escapeClosingHashes(a.name)).line();
         block.line(QStringLiteral("- **类型**: ") + enumInfo(a.type).label);
         block.line(QStringLiteral("- **创建时间**: ") + formatExportTime(a.createdAt));
         block.line(QStringLiteral("- **积分消耗**: ") + QString::number(a.finalDeductionPower));

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTimeZone>
 
+#include <cmark-gfm.h>
+
 #include <gtest/gtest.h>
 
 namespace ltt::studio {
@@ -80,6 +82,30 @@ TEST(KnowledgeMarkdown, sectionEdgeCases)
     };
     for (const Row& row : rows)
         EXPECT_EQ(buildArtifactMarkdownSection(artifactOf(row.type, row.data)), row.section) << row.type;
+}
+
+// The artifact's name heads its block; read by cmark-gfm, the heading says the whole name, also when
+// it ends in a run of "#" after a blank, which Markdown would take for the closing sequence.
+TEST(KnowledgeMarkdown, anArtifactsHeadingReadsBackAsItsWholeName)
+{
+    for (const char* name : {"版本 #", "C ##", "#", "Issue#5", "trails #  ", "计划"}) {
+        SCOPED_TRACE(name);
+        KnowledgeArtifact artifact = artifactOf("scratchpad", "{}");
+        artifact.name = QString::fromUtf8(name);
+        const QByteArray markdown = buildKnowledgeMarkdown(std::nullopt, {artifact}, kExportTime).toUtf8();
+        cmark_node* root = cmark_parse_document(markdown.constData(), size_t(markdown.size()), CMARK_OPT_DEFAULT);
+        QStringList headings;
+        for (cmark_node* node = cmark_node_first_child(root); node; node = cmark_node_next(node)) {
+            if (cmark_node_get_type(node) != CMARK_NODE_HEADING || cmark_node_get_heading_level(node) != 2)
+                continue;
+            QString text;
+            for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+                text += QString::fromUtf8(cmark_node_get_literal(child));
+            headings << text;
+        }
+        cmark_node_free(root);
+        EXPECT_EQ(headings, QStringList {QString::fromUtf8(name).trimmed()}) << markdown.toStdString();
+    }
 }
 
 TEST(KnowledgeMarkdown, payloadOfTheWrongKindFailsTheDocument)
