@@ -137,8 +137,11 @@ QString encodeEmphasis(const std::vector<Piece>& pieces, QChar before, QChar aft
             next = trail[0];
         else if (i + 1 < pieces.size() && !pieces[i + 1].text.isEmpty())
             next = pieces[i + 1].marks.emphasis() || pieces[i + 1].marks.code ? QChar(u'*') : pieces[i + 1].text[0];
-        const QChar first = content.front();
-        const QChar last = content.back();
+        // "~~" and "*" are runs of their own: struck emphasis puts the "~~" run beside a "*", whose
+        // flanking rules then hold for the "~~" against the text around it.
+        const bool strikeAroundStars = piece.marks.strike && (piece.marks.bold || piece.marks.italic);
+        const QChar first = strikeAroundStars ? QChar(u'*') : content.front();
+        const QChar last = strikeAroundStars ? QChar(u'*') : content.back();
         const bool opens = !isWhitespace(first) && (!isPunctuation(first) || prev.isNull() || isWhitespace(prev) || isPunctuation(prev));
         const bool closes = !isWhitespace(last) && (!isPunctuation(last) || next.isNull() || isWhitespace(next) || isPunctuation(next));
         const bool html = !opens || !closes || (previousClosedWithDelimiter && lead.isEmpty());
@@ -183,8 +186,9 @@ QString encodeLine(const std::vector<Piece>& pieces, QChar before, QChar after, 
         out += QLatin1Char('[') + encodeEmphasis(group, u'[', u']', place) + QStringLiteral("](") + linkDestination(href, place)
             + QLatin1Char(')');
     }
-    // What would start a block at the start of a line is escaped there.
-    if (!out.isEmpty() && !pieces.empty() && !pieces.front().marks.code) {
+    // What would start a block at the start of a line is escaped there; a code span starts with
+    // its backtick, or with the blanks before it, which the line would lose.
+    if (!out.isEmpty()) {
         const QChar c = out[0];
         if (c == u'#' || c == u'-' || c == u'+' || c == u'=' || c == u'>') {
             out.prepend(u'\\');
@@ -263,8 +267,13 @@ QString listItem(const Node& node, const MarkdownEncoder& encoder, const QString
     const QString children = encoder.encodeChildren(node);
     if (!children.isEmpty()) {
         // An item may start with one blank line at most: without text of its own, its blocks
-        // start on the marker's next line, or they would fall out of the list.
-        const bool tight = text.isEmpty() || (node.firstChild() && isListItem(*node.firstChild()));
+        // start on the marker's next line, or they would fall out of the list. A nested item
+        // without text cannot interrupt the item's text: a bare "-" under it would underline it
+        // as a heading, a bare "1." continue it.
+        const Node* first = node.firstChild();
+        const bool bareFirstItem = first && isListItem(*first) && first->type() != blocks::kTodoList
+            && encoder.encodeText(first->delta() ? *first->delta() : Delta()).isEmpty();
+        const bool tight = text.isEmpty() || (first && isListItem(*first) && !bareFirstItem);
         item += (tight ? QStringLiteral("\n") : QStringLiteral("\n\n")) + MarkdownEncoder::prefixLines(children, QString(indent, u' '), QString(indent, u' '));
     }
     return item;

@@ -6,6 +6,8 @@
 #include "editor/core/markdown_encoder.h"
 #include "editor/core/table_editing.h"
 
+#include "random_documents.h"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
@@ -25,6 +27,10 @@ using Reading = std::vector<std::string>;
 
 class ReadingBuilder {
 public:
+    // Random texts put blanks where Markdown cannot keep them as they stand: around line breaks,
+    // in runs. Those readings compare them collapsed.
+    explicit ReadingBuilder(bool collapseBlanks = false) : m_collapseBlanks(collapseBlanks) {}
+
     // A list item, quote or table opens; the name carries its kind.
     void open(const std::string& kind)
     {
@@ -37,6 +43,8 @@ public:
     {
         while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
             text.chop(1);
+        if (m_collapseBlanks)
+            text = text.simplified();
         if (!text.isEmpty())
             m_reading.push_back(place() + " " + kind + ": " + text.toStdString());
     }
@@ -51,6 +59,7 @@ private:
         return out;
     }
 
+    bool m_collapseBlanks = false;
     std::vector<std::string> m_places;
     int m_opened = 0;
     Reading m_reading;
@@ -190,7 +199,7 @@ void readMarkdownBlocks(cmark_node* parent, ReadingBuilder& out)
         readMarkdownBlock(child, out);
 }
 
-Reading readByCmark(const QString& markdown)
+Reading readByCmark(const QString& markdown, bool collapseBlanks = false)
 {
     cmark_gfm_core_extensions_ensure_registered();
     cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
@@ -199,16 +208,16 @@ Reading readByCmark(const QString& markdown)
     const QByteArray utf8 = markdown.toUtf8();
     cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
     cmark_node* root = cmark_parser_finish(parser);
-    ReadingBuilder out;
+    ReadingBuilder out(collapseBlanks);
     readMarkdownBlocks(root, out);
     cmark_node_free(root);
     cmark_parser_free(parser);
     return out.take();
 }
 
-Reading readDocument(const Document& document)
+Reading readDocument(const Document& document, bool collapseBlanks = false)
 {
-    ReadingBuilder out;
+    ReadingBuilder out(collapseBlanks);
     for (const NodePtr& block : document.topLevelBlocks())
         readDocument(*block, out);
     return out.take();
@@ -281,6 +290,20 @@ const ExportCase kCases[] = {
       paragraph("&amp; &#35; \\ * _ ` ~ < > [a](b)"), paragraph("=")}},
     {"lineBreaksInAParagraphAHeadingAndACell",
      {paragraph("one\ntwo\n# three"), heading(2, "up\ndown"), table({{{run("a\nb")}, {run("c")}}})}},
+    {"marksAroundPunctuationAndLinks",
+     {block("paragraph", textData({run("a"), run("(b)", {{"bold", true}}), run("c "), run("x*y", {{"italic", true}}), run(" "),
+                                   run("[a] b", {{"href", "https://example.com/?q=(1)"}}), run(" "), run("~~", {{"strikethrough", true}}),
+                                   run(" "), run("`tick`", kCode), run("end")})),
+      block("heading", {{"level", 2}, {"delta", {run("bold ", {{"bold", true}}), run("and #")}}})}},
+    {"blocksInsideItemsAndQuotes",
+     {bullet("item", {heading(3, "inside #"), quote("quoted", {code("in quote", "js")})}), quote("", {bullet("", {paragraph("deep")})})}},
+    {"itemsWhoseFirstNestedItemHasNoText",
+     {bullet("a", {bullet("")}), numbered("b", {numbered("", {paragraph("under")})}), bullet("c", {bullet(""), bullet("d")})}},
+    {"struckEmphasisBetweenLetters",
+     {block("paragraph", textData({run("x"), run("y", {{"strikethrough", true}, {"italic", true}}), run("z")})),
+      block("paragraph", textData({run("p"), run("q", {{"strikethrough", true}, {"bold", true}}), run("r")}))}},
+    {"codeAfterBlanksAtALineStart",
+     {block("paragraph", textData({run(" a", kCode), run(" b")})), block("paragraph", textData({run("abc\n"), run(" ", kCode)}))}},
     {"codeWithFencesAndAnItemAround", {code("```\ninside\n```", "md"), bullet("item", {code("  indented\n\nblank above", "")})}},
 };
 
@@ -293,6 +316,40 @@ TEST_P(MarkdownReaderAgreement, everyTextReadsBackInItsBlockAndPlace)
     ASSERT_TRUE(document);
     const QString markdown = documentToMarkdown(*document);
     EXPECT_EQ(readByCmark(markdown), readDocument(*document)) << markdown.toStdString();
+}
+
+// What the random documents hold that this comparison cannot take: callouts (their icon joins the
+// text), blocks under a block the editor never nests under, a quote without visible text (written
+// as nothing), and task items in quotes, which this cmark-gfm reads as bullets starting "[ ]".
+bool comparable(const Document& document)
+{
+    bool comparable = true;
+    document.forEachNode([&](const Node& node) {
+        const QString type = node.type();
+        const bool nests = type == blocks::kPage || type == blocks::kParagraph || isListType(type) || type == blocks::kQuote;
+        if (type == blocks::kCallout || (!nests && node.childCount() > 0))
+            comparable = false;
+        if (type == blocks::kQuote && MarkdownEncoder().encodeNode(node).isEmpty())
+            comparable = false;
+        for (const Node* up = node.parent(); up && type == blocks::kTodoList; up = up->parent())
+            comparable = comparable && up->type() != blocks::kQuote;
+    });
+    return comparable;
+}
+
+TEST(MarkdownReaderAgreementProperty, randomDocumentsReadBackWordForWord)
+{
+    int compared = 0;
+    for (unsigned seed = 1; seed <= 3000; ++seed) {
+        testing::RandomEditing random(seed);
+        const Document document = random.document();
+        if (!comparable(document))
+            continue;
+        ++compared;
+        const QString markdown = documentToMarkdown(document);
+        ASSERT_EQ(readByCmark(markdown, true), readDocument(document, true)) << "seed " << seed << "\n" << markdown.toStdString();
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MarkdownReaderAgreement, ::testing::ValuesIn(kCases),
