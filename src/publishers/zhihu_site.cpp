@@ -167,12 +167,13 @@ QString ossSignature(const QString& stringToSign, const QString& accessKey)
 
 QString zhihuOssStringToSign(const QString& contentType, const QString& date, const QString& securityToken, const QString& objectKey)
 {
+    // These travel as headers, whose surrounding blanks HTTP drops: the store signs them without.
     return QStringList {QStringLiteral("PUT"),
                         QString(),
-                        contentType,
-                        date,
-                        QStringLiteral("x-oss-date:") + date,
-                        QStringLiteral("x-oss-security-token:") + securityToken,
+                        contentType.trimmed(),
+                        date.trimmed(),
+                        QStringLiteral("x-oss-date:") + date.trimmed(),
+                        QStringLiteral("x-oss-security-token:") + securityToken.trimmed(),
                         QStringLiteral("x-oss-user-agent:") + QLatin1String(kZhihuOssUserAgent),
                         QStringLiteral("/") + QLatin1String(kZhihuPictureBucket) + QLatin1Char('/') + objectKey}
         .join(QLatin1Char('\n'));

@@ -14,6 +14,10 @@ TEST(ZhihuOssSignatureTest, theAuthorizationMatchesAnIndependentlyComputedVector
                                            "x-oss-user-agent:aliyun-sdk-js/6.8.0 Chrome 120.0.0.0 on OS X 10.15.7 64-bit\n"
                                            "/zhihu-pics/v2-abc"));
     EXPECT_EQ(ossSignature(toSign, QStringLiteral("secret-key")), QStringLiteral("87VeQzzeyIIoKA+ceOPkkyn8fZw="));
+    // The values travel as headers, which lose their surrounding blanks on the wire.
+    EXPECT_EQ(zhihuOssStringToSign(QStringLiteral(" image/png"), date + QLatin1Char(' '), QStringLiteral(" token-1\t"), QStringLiteral("v2-abc"))
+                  .toStdString(),
+              toSign.toStdString());
 }
 
 TEST(ZhihuOssSignatureTest, theContentTypeIsTheLowerCaseExtensionOfTheAddress)
