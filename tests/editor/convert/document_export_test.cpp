@@ -249,7 +249,7 @@ TEST_F(ExportTest, aPdfExportWritesAPdfAndSaysSo)
 // Every list item's words reach the page, from the document through its Markdown: a bracket in a
 // bullet leaves it a bullet, and only the task items become boxes. The export's body font here is
 // the stand-in's DejaVu, whose digits pdftotext reads (with Debian's Noto Sans CJK as the body
-// font, Qt 6.4 leaves some digits after a Latin letter out of the ToUnicode map).
+// font, Qt 6.4 leaves digits that follow Latin text out of the ToUnicode map: "a[0]" reads "a[ ]").
 TEST_F(ExportTest, aPdfOfListsKeepsTheTextOfEveryItem)
 {
     const char* json = R"({"document":{"type":"page","children":[

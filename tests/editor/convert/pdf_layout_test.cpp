@@ -263,9 +263,10 @@ TEST_F(PdfLayoutTest, listItemsKeepTheirTextAndOnlyTaskItemsBecomeCheckboxes)
         {"a loose to-do list", "- [x] first\n\n  more of it\n\n- [ ] second\n", {"first", "more of it", "second"},
          {{" fi", true}, {" se", false}}},
     };
-    // DejaVu as the body font: with Debian's Noto Sans CJK, Qt 6.4's PDF writer maps some digits
-    // after a blank or a Latin letter to glyphs outside its ToUnicode map, and pdftotext would read
-    // "a[0]" as "a[]". The ideographs still come from Noto Sans CJK, the export's fallback.
+    // DejaVu as the body font: with Debian's Noto Sans CJK, Qt 6.4's PDF writer maps digits that
+    // follow Latin text to glyphs outside its ToUnicode map, and pdftotext reads "a[0]" as "a[ ]"
+    // and "[12]" as two lines without the digits. The ideographs still come from Noto Sans CJK, the
+    // export's fallback.
     const PdfFont base = loadTtfFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
