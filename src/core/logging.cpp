@@ -1,5 +1,7 @@
 #include "core/logging.h"
 
+#include "core/app_paths.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -98,7 +100,7 @@ void writeLocal(const QString& level, const QString& text)
     if (s.localPath.isEmpty())
         return;
     if (!s.localFile.isOpen()) {
-        QDir().mkpath(QFileInfo(s.localPath).absolutePath());
+        makeOwnerOnlyFolder(QFileInfo(s.localPath).absolutePath());
         s.localFile.setFileName(s.localPath);
         if (!s.localFile.open(QIODevice::Append | QIODevice::Text))
             return;

@@ -1,5 +1,6 @@
 #include "desktop/file_download.h"
 
+#include "core/app_paths.h"
 #include "core/logging.h"
 #include "core/network.h"
 
@@ -42,7 +43,7 @@ QCoro::Task<void> downloadToFile(QUrl url, QString target, qint64 maxBytes, std:
 {
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         throw DownloadError(QStringLiteral("not a web address: %1").arg(redactUrl(url)));
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    makeOwnerOnlyFolder(QFileInfo(target).absolutePath());
 
     auto file = std::make_shared<QSaveFile>(target);
     if (!file->open(QIODevice::WriteOnly))

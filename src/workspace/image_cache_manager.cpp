@@ -189,7 +189,7 @@ void ImageCacheManager::releaseSlot()
 Result<QString> ImageCacheManager::store(const QString& key, const QByteArray& bytes)
 {
     loadIndex();
-    if (!QDir().mkpath(m_folder))
+    if (!makeOwnerOnlyFolder(m_folder))
         return ApiError(ErrorCode::Internal, QStringLiteral("cannot create the cache folder ") + m_folder);
     const QString name = fileNameFor(key);
     const QString path = m_folder + QLatin1Char('/') + name;

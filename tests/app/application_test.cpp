@@ -1,7 +1,9 @@
 #include "local-backend/local_backend.h"
+#include "support/spin.h"
 #include "support/test_paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -10,6 +12,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -244,6 +248,44 @@ TEST(Application, opensTheSignInWindowWithoutAStoredUserAndTheMainWindowWithAVal
         ASSERT_TRUE(app.process().waitForFinished(30000));
         EXPECT_EQ(app.process().exitCode(), 0);
     }
+}
+
+// What a signed-in run leaves in its folders (settings, log, database, caches), whatever the
+// umask it was started with.
+TEST(Application, everythingASignedInRunKeepsIsItsUsersAlone)
+{
+    ltt::backend::LocalBackend backend;
+    ASSERT_GT(backend.start(), 0);
+    RunningApplication app(QString::fromStdString(backend.baseUrl()));
+    QDir().mkpath(app.dataFile(QString()));
+    QFile settings(app.dataFile(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QByteArray("[General]\nukeyprod=\"{\\\"uuid\\\": \\\"") + ltt::backend::LocalBackend::kDemoUserId
+                   + "\\\", \\\"username\\\": \\\"demo\\\", \\\"token\\\": \\\"" + ltt::backend::LocalBackend::kDemoToken
+                   + "\\\"}\"\n");
+    settings.close();
+    const mode_t previous = ::umask(022);
+    app.start();
+    ::umask(previous);
+    ASSERT_TRUE(app.logs(QStringLiteral("[MainWindowTask] main window open"))) << app.output().constData();
+    const QString database = app.homeFile(QStringLiteral("share/lantuotuo/db/%1.db").arg(QString::fromLatin1(ltt::backend::LocalBackend::kDemoUserId)));
+    EXPECT_TRUE(ltt::test::spinUntil([&] { return QFileInfo::exists(database); }, 60'000));
+    app.process().terminate();
+    ASSERT_TRUE(app.process().waitForFinished(30000));
+
+    const QString root = app.homeFile(QStringLiteral("share/lantuotuo"));
+    QStringList seen;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+        const int mode = int(status.st_mode & 07777);
+        EXPECT_EQ(mode, S_ISDIR(status.st_mode) ? 0700 : 0600) << path.toStdString();
+        seen << QDir(root).relativeFilePath(path);
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral("data/logs/app.log"))) << seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(seen.contains(QDir(root).relativeFilePath(database))) << seen.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
