@@ -5,6 +5,7 @@
 #include "core/network.h"
 #include "platforms/creator_sites.h"
 #include "platforms/site_client.h"
+#include "workspace/object_storage_client.h"
 
 #include <QUrl>
 
@@ -30,6 +31,10 @@ QString startRefusal(IntegrationMode mode)
             return QStringLiteral("%1 is honoured only in a development run (%2=1): it would send the accounts' cookies to the host it names")
                 .arg(setting, QString::fromLatin1(kDevelopmentVariable));
     }
+    // The uploads' signed headers carry the storage credentials' security token.
+    if (!config.value(workspace::kObjectStorageUrlSetting, QString()).trimmed().isEmpty())
+        return QStringLiteral("%1 is honoured only in a development run (%2=1): it would send the storage credentials to the host it names")
+            .arg(QString::fromLatin1(workspace::kObjectStorageUrlSetting), QString::fromLatin1(kDevelopmentVariable));
     return {};
 }
 

@@ -39,9 +39,9 @@ void keepOnOrigin(QNetworkRequest& request)
 
 QString safeErrorText(const QNetworkReply& reply)
 {
-    // Qt says "Insecure redirect" for a refused origin change as for a downgrade to http.
+    // Qt says only "Insecure redirect", for a refused change of origin as for a step down to http.
     if (reply.error() == QNetworkReply::InsecureRedirectError)
-        return QStringLiteral("the server redirected the request to another origin; it was not followed, so that its credentials stay with %1")
+        return QStringLiteral("the server redirected the request to another origin or from https to http; it was not followed, so that what the request carries stays with %1")
             .arg(reply.url().adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString());
     QString text = reply.errorString();
     const QString full = reply.url().toString();

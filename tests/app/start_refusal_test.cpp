@@ -33,6 +33,7 @@ TEST_F(StartRefusalTest, aReleaseRunTakesOnlyAnHttpsOrLoopbackBackEndAndNoMovedC
         {"BASE_URL=", "BASE_URL"},
         {"BASE_URL=https://api.lantuotuo.example\nCREATOR_SITES_URL=http://127.0.0.1:9", "CREATOR_SITES_URL"},
         {"BASE_URL=https://api.lantuotuo.example\nDOUYIN_CREATOR_ORIGIN=https://creator.elsewhere.example", "DOUYIN_CREATOR_ORIGIN"},
+        {"BASE_URL=https://api.lantuotuo.example\nOBJECT_STORAGE_URL=http://127.0.0.1:9", "OBJECT_STORAGE_URL"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.env);
