@@ -48,7 +48,7 @@ QCoro::Task<void> downloadToFile(QUrl url, QString target, qint64 maxBytes, std:
     auto file = std::make_shared<QSaveFile>(target);
     if (!file->open(QIODevice::WriteOnly))
         throw DownloadError(QStringLiteral("cannot write %1: %2").arg(target, file->errorString()));
-    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file->setPermissions(kOwnerOnlyFile);
 
     QNetworkRequest request(url);
     request.setTransferTimeout(int(stallTimeout.count()));
