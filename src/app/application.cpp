@@ -2,6 +2,7 @@
 
 #include "app/app_launcher.h"
 #include "app/font_configuration.h"
+#include "app/start_refusal.h"
 #include "core/app_config.h"
 #include "core/logging.h"
 #include "core/process_memory.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -63,14 +65,30 @@ void quitOnTerminationSignals(QApplication& app)
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// The file shipped beside the program, or the one named with --env. The working folder is
+// someone else's as often as not (a download folder, a shared drive): a file there would choose
+// where the token goes and which FFmpeg runs, so it counts only in a developer's run.
 QString findEnvironmentFile(const QString& given)
 {
     if (!given.isEmpty())
         return given;
     const QString beside = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral(".env"));
-    if (QFileInfo::exists(beside))
+    if (QFileInfo::exists(beside) || !isDevelopmentRun())
         return beside;
     return QDir::current().absoluteFilePath(QStringLiteral(".env"));
+}
+
+// A refusal goes to the console and, where a person may have started the program from a menu,
+// to a message box; then the program ends without opening anything.
+int refuseToStart(const QString& reason)
+{
+    writeConsoleLine(QStringLiteral("岚拓拓 cannot start: ") + reason);
+    logError(QStringLiteral("[App] refusing to start:"), reason);
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::critical(nullptr, QStringLiteral("岚拓拓"), reason);
+    LogSink::flush();
+    return 2;
 }
 
 // Layout numbers are logical pixels at scale 1, whatever the screen says. Must be in place before
@@ -163,6 +181,8 @@ int runApplication(int argc, char** argv)
     const IntegrationMode mode = parser.isSet(integrationOption) ? IntegrationMode::integrationTest
                                                                  : integrationModeFromEnvironment();
     setCurrentIntegrationMode(mode);
+    if (const QString refusal = startRefusal(mode); !refusal.isEmpty())
+        return refuseToStart(refusal);
 
     installFeatures();
     installRelaunchHandler();

@@ -17,7 +17,7 @@ QCoro::Task<void> DataDirectoryTask::run(StartupContext& context)
     } else {
         folder = AppPaths::dataDirectory();
     }
-    if (!QDir().mkpath(folder))
+    if (!makeOwnerOnlyFolder(folder))
         logError(QStringLiteral("【应用数据目录】无法创建："), folder);
     logInfo(QStringLiteral("【应用数据目录】：") + folder);
 }

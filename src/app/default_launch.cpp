@@ -30,8 +30,14 @@ void registerBaseServices(ServiceRegistry& registry, IntegrationMode mode)
 QString resolveDataFolder(IntegrationMode mode)
 {
     const QString folder = resolveAppDataDirectory(mode);
-    if (mode != IntegrationMode::unitTest)
+    if (mode != IntegrationMode::unitTest) {
+        // What a release before the owner-only modes left, the databases beside the data folder
+        // included.
+        const QString root = mode == IntegrationMode::integrationTest ? folder : applicationSupportDirectory();
+        if (const int changed = restrictToOwnerOnce(root); changed > 0)
+            logInfo(QStringLiteral("[AppLauncher] %1 entries of %2 made readable by their owner only").arg(changed).arg(root));
         LogSink::setLocalFile(QDir(folder).absoluteFilePath(QStringLiteral("logs/app.log")));
+    }
     return folder;
 }
 

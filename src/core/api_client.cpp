@@ -306,6 +306,7 @@ QNetworkRequest TokenApiClient::makeRequest(const QUrl& url) const
     request.setRawHeader("App-Version", applicationVersion().toUtf8());
     request.setRawHeader("App-Platform", configValue(AppConfig::kAppPlatform, QStringLiteral("windows")).toUtf8());
     request.setTransferTimeout(kCallTimeoutMs);
+    keepOnOrigin(request);
     return request;
 }
 

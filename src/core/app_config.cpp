@@ -95,6 +95,11 @@ IntegrationMode integrationModeFromEnvironment()
     return IntegrationMode::release;
 }
 
+bool isDevelopmentRun()
+{
+    return qEnvironmentVariable(kDevelopmentVariable) == QLatin1String("1");
+}
+
 IntegrationMode currentIntegrationMode()
 {
     return g_mode;

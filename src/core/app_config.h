@@ -62,6 +62,13 @@ inline constexpr const char* kIntegrationTestVariable = "LTT_INTEGRATION_TEST";
 
 IntegrationMode integrationModeFromEnvironment();
 
+// Set to 1 by `make run`: a developer's run against local servers.
+inline constexpr const char* kDevelopmentVariable = "LTT_DEVELOPMENT";
+// True in a developer's run, which may reach the machine's own servers however it likes: its
+// data folder is "data_dev", the environment file may come from the working folder, downloads
+// may come over plain HTTP and the creator sites' addresses may be moved.
+bool isDevelopmentRun();
+
 // The mode of this run, picked once at start-up.
 IntegrationMode currentIntegrationMode();
 void setCurrentIntegrationMode(IntegrationMode mode);

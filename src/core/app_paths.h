@@ -2,6 +2,7 @@
 
 #include "models/enums.h"
 
+#include <QFileDevice>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -16,6 +17,19 @@ QString applicationSupportDirectory();
 // created when missing), integration test → "<cwd>/.sandbox" (left for the harness to create).
 // `support` empty means applicationSupportDirectory().
 QString resolveAppDataDirectory(IntegrationMode mode, const QString& support = {});
+
+// Everything the application keeps is its user's alone: folders 0700, files 0600 (a program it
+// runs, FFmpeg, 0700). Set when each is made, never through the process umask, which every
+// thread shares.
+inline constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Creates `path` and its missing parents, each made 0700; true when it is a folder afterwards.
+bool makeOwnerOnlyFolder(const QString& path);
+
+// Once per folder (a marker file inside records it): makes every folder under `root` 0700 and
+// every file 0600, a file its owner may run 0700, as an earlier release, which followed the
+// umask, left them. Links are not followed. Answers how many entries were changed.
+int restrictToOwnerOnce(const QString& root);
 
 // The folder of the local image cache inside the data folder; the cloud space fills it and the
 // settings dialog measures and clears it.

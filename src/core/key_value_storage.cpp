@@ -19,7 +19,7 @@ QSettings& KeyValueStorage::store() const
         auto* self = const_cast<KeyValueStorage*>(this);
         if (self->m_path.isEmpty())
             self->m_path = AppPaths::dataPath(QString::fromLatin1(kFileName));
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        makeOwnerOnlyFolder(QFileInfo(m_path).absolutePath());
         // Create the file owner-only before the first write: the atomic writer keeps the
         // permissions of the file it replaces.
         if (!QFileInfo::exists(m_path)) {

@@ -1,5 +1,7 @@
 #include "core/logging.h"
 
+#include "core/app_paths.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -98,7 +100,7 @@ void writeLocal(const QString& level, const QString& text)
     if (s.localPath.isEmpty())
         return;
     if (!s.localFile.isOpen()) {
-        QDir().mkpath(QFileInfo(s.localPath).absolutePath());
+        makeOwnerOnlyFolder(QFileInfo(s.localPath).absolutePath());
         s.localFile.setFileName(s.localPath);
         if (!s.localFile.open(QIODevice::Append | QIODevice::Text))
             return;
@@ -204,15 +206,48 @@ QString redactUrl(const QString& url)
     return redactUrl(QUrl(url));
 }
 
+namespace {
+
+// Every pair of a cookie list keeps its name and loses its value: each of them may be the
+// session (a site's login cookie is rarely the first one).
+QString maskCookiePairs(const QString& value)
+{
+    QStringList pairs = value.split(QLatin1Char(';'));
+    for (QString& pair : pairs) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq >= 0)
+            pair = pair.left(eq + 1) + QStringLiteral("***");
+        else if (!pair.trimmed().isEmpty())
+            pair = pair.left(pair.size() - pair.trimmed().size()) + QStringLiteral("***");
+    }
+    return pairs.join(QLatin1Char(';'));
+}
+
+} // namespace
+
 QString redactSecrets(const QString& text)
 {
-    // key=value, key: value and "key": "value" for the names that carry secrets.
+    // A cookie header or member runs to the end of its line or its closing quote.
+    static const QRegularExpression cookies(QStringLiteral(R"((\b(?:set-)?cookie\b"?\s*[:=]\s*"?)([^"\r\n]*))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    // key=value, key: value and "key": "value" for the names that carry secrets, and for the
+    // names the creator sites give their tokens, tickets and signatures (csrf_token,
+    // passport_csrf_token, sso_ticket, x_sign, web_session).
     static const QRegularExpression pattern(
-        QStringLiteral(R"((\b(?:authorization|token|access_?token|security_?token|x-oss-security-token|cookie|set-cookie|)"
-                       R"(password|passwd|secret|access_?key_?secret|signature|credential|sessionid|session)\b"?\s*[:=]\s*"?)([^"&;,\s}]+))"),
+        QStringLiteral(R"((\b(?:authorization|token|access_?token|security_?token|x-oss-security-token|)"
+                       R"(password|passwd|secret|access_?key_?secret|signature|credential|sessionid|session|)"
+                       R"([a-z0-9_-]*_(?:token|ticket|sign|session|sessionid))\b"?\s*[:=]\s*"?)([^"&;,\s}]+))"),
         QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    out.replace(pattern, QStringLiteral("\\1***"));
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = cookies.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += QStringView(text).mid(from, match.capturedStart(2) - from).toString().replace(pattern, QStringLiteral("\\1***"));
+        out += maskCookiePairs(match.captured(2));
+        from = match.capturedEnd(2);
+    }
+    out += QStringView(text).mid(from).toString().replace(pattern, QStringLiteral("\\1***"));
     return out;
 }
 

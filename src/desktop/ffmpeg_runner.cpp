@@ -24,6 +24,9 @@ namespace ltt::desktop {
 
 namespace {
 
+// A full static build of the program is about 130 MB.
+constexpr qint64 kMaxProgramBytes = 320 * 1024 * 1024;
+
 // FFmpeg's own chatter goes to the console only, never to the log files or the collector.
 void consoleLine(const QString& line)
 {
@@ -125,7 +128,7 @@ QCoro::Task<QString> FfmpegRunner::prepareDownloaded()
         const QUrl& url = m_settings.downloadUrl;
         if (url.scheme() != QLatin1String("https") && !isLoopbackUrl(url))
             throw FfmpegError(QStringLiteral("the FFmpeg download address must be https: %1").arg(redactUrl(url)));
-        co_await downloadToFile(url, path, std::chrono::minutes(2));
+        co_await downloadToFile(url, path, kMaxProgramBytes, std::chrono::minutes(2));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 

@@ -1,11 +1,11 @@
 #include "desktop/file_download.h"
 
+#include "core/app_paths.h"
 #include "core/logging.h"
 #include "core/network.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -39,27 +39,39 @@ bool isShortOfItsLength(const QNetworkReply& reply, qint64 received)
 
 } // namespace
 
-QCoro::Task<void> downloadToFile(QUrl url, QString target, std::chrono::milliseconds stallTimeout)
+QCoro::Task<void> downloadToFile(QUrl url, QString target, qint64 maxBytes, std::chrono::milliseconds stallTimeout)
 {
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         throw DownloadError(QStringLiteral("not a web address: %1").arg(redactUrl(url)));
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    makeOwnerOnlyFolder(QFileInfo(target).absolutePath());
 
     auto file = std::make_shared<QSaveFile>(target);
     if (!file->open(QIODevice::WriteOnly))
         throw DownloadError(QStringLiteral("cannot write %1: %2").arg(target, file->errorString()));
+    file->setPermissions(kOwnerOnlyFile);
 
     QNetworkRequest request(url);
     request.setTransferTimeout(int(stallTimeout.count()));
     std::unique_ptr<QNetworkReply> reply(networkManager().get(request));
     reply->setReadBufferSize(kDownloadPieceBytes);
     bool writeFailed = false;
+    bool tooLarge = false;
     qint64 received = 0;
     const auto take = [&](const QByteArray& chunk) {
         received += chunk.size();
+        if (tooLarge || received > maxBytes) {
+            if (!std::exchange(tooLarge, true))
+                reply->abort();
+            return;
+        }
         if (!writeFailed && file->write(chunk) != chunk.size())
             writeFailed = true;
     };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxBytes && !std::exchange(tooLarge, true))
+            reply->abort();
+    });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&reply, &take] { take(reply->readAll()); });
     co_await reply.get();
 
@@ -67,7 +79,9 @@ QCoro::Task<void> downloadToFile(QUrl url, QString target, std::chrono::millisec
     take(reply->readAll());
 
     QString failure;
-    if (reply->error() != QNetworkReply::NoError && status != 200)
+    if (tooLarge)
+        failure = QStringLiteral("download of %1 is larger than the %2 bytes it may have").arg(redactUrl(url)).arg(maxBytes);
+    else if (reply->error() != QNetworkReply::NoError && status != 200)
         failure = QStringLiteral("download of %1 failed: %2").arg(redactUrl(url), safeErrorText(*reply));
     else if (reply->error() != QNetworkReply::NoError)
         failure = QStringLiteral("download of %1 was cut: %2").arg(redactUrl(url), safeErrorText(*reply));
@@ -96,17 +110,6 @@ QCoro::Task<void> downloadToFile(QUrl url, QString target, std::chrono::millisec
     }
     if (!file->commit())
         throw DownloadError(QStringLiteral("cannot write %1: %2").arg(target, file->errorString()));
-}
-
-bool isLoopbackUrl(const QUrl& url)
-{
-    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
-        return false;
-    const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 } // namespace ltt::desktop

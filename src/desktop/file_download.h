@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -18,13 +20,11 @@ public:
 
 // Downloads `url` to `target` through the run's network manager. The body goes to a temporary
 // file beside the target, which takes the target's name only after status 200 and a non-empty,
-// complete body; anything else throws DownloadError and leaves no file behind, so a cut transfer
-// is never later taken for a present file.
-[[nodiscard]] QCoro::Task<void> downloadToFile(QUrl url, QString target,
+// complete body of at most `maxBytes`; anything else throws DownloadError and leaves no file
+// behind, so a cut transfer is never later taken for a present file. The file is the owner's
+// alone (0600). A body past `maxBytes`, announced or sent, is cut off as soon as it is seen:
+// a wrong or hostile address could otherwise fill the disk.
+[[nodiscard]] QCoro::Task<void> downloadToFile(QUrl url, QString target, qint64 maxBytes,
                                                std::chrono::milliseconds stallTimeout = std::chrono::seconds(60));
-
-// True for http(s) addresses on 127.0.0.1, ::1 or localhost: the only plain-HTTP hosts a program
-// download may come from (local test servers).
-bool isLoopbackUrl(const QUrl& url);
 
 } // namespace ltt::desktop

@@ -27,6 +27,9 @@ void registerFont(const QString& path)
     registered.insert(path);
 }
 
+// The larger of the two fonts, the colour emoji, is about 10 MB.
+constexpr qint64 kMaxFontBytes = 48 * 1024 * 1024;
+
 } // namespace
 
 QString fontFolder()
@@ -41,8 +44,12 @@ QCoro::Task<QString> ensureFontFile(QString fileName, QUrl downloadUrl)
         throw InvalidArgument(QStringLiteral("not a font file name: %1").arg(fileName));
     const QString path = QDir(fontFolder()).absoluteFilePath(fileName);
     if (!QFileInfo(path).isFile()) {
+        // A font is parsed by the font engine of every window: it comes authenticated, unless a
+        // developer serves it from the machine.
+        if (downloadUrl.scheme() != QLatin1String("https") && !isLoopbackUrl(downloadUrl) && !isDevelopmentRun())
+            throw DownloadError(QStringLiteral("the font download address must be https: %1").arg(redactUrl(downloadUrl)));
         logInfo(QStringLiteral("【初始化字体，开始下载】"));
-        co_await downloadToFile(downloadUrl, path);
+        co_await downloadToFile(downloadUrl, path, kMaxFontBytes);
     }
     registerFont(path);
     co_return path;

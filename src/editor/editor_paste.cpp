@@ -1,5 +1,6 @@
 #include "editor/editor_paste.h"
 
+#include "core/app_paths.h"
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "editor/clipboard_service.h"
@@ -276,7 +277,7 @@ QCoro::Task<bool> pasteImageBytes(QPointer<EditorWidget> editor, QString format,
         if (!stored.size)
             return stored;
         QFile file(path);
-        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        if (!makeOwnerOnlyFolder(folder) || !file.open(QIODevice::WriteOnly, kOwnerOnlyFile) || file.write(bytes) != bytes.size())
             stored.error = path + QStringLiteral(": ") + file.errorString();
         return stored;
     };

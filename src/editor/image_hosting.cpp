@@ -1,5 +1,6 @@
 #include "editor/image_hosting.h"
 
+#include "core/app_paths.h"
 #include "core/logging.h"
 #include "core/service_registry.h"
 #include "core/translator.h"
@@ -230,7 +231,7 @@ QCoro::Task<bool> insertLocalImages(ImagePlaceholderTarget target, QStringList p
     if (refusedWithoutStorageDomain(target, *storage, log))
         co_return false;
     const QString folder = cacheFolderOf(target, *storage);
-    if (!QDir().mkpath(folder)) {
+    if (!makeOwnerOnlyFolder(folder)) {
         failWithToast(target, log, QStringLiteral("cannot create ") + folder, toast);
         co_return false;
     }
@@ -241,7 +242,8 @@ QCoro::Task<bool> insertLocalImages(ImagePlaceholderTarget target, QStringList p
             + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
         // A picked picture may be large or on a slow disk: copied and measured on a worker.
         const auto copyAndProbe = [path, copy]() -> std::optional<std::optional<QSize>> {
-            if (!QFile::copy(path, copy))
+            // A copy keeps the picked file's mode; the cache is the user's alone.
+            if (!QFile::copy(path, copy) || !QFile::setPermissions(copy, kOwnerOnlyFile))
                 return std::nullopt;
             return probeImageFileSize(copy);
         };

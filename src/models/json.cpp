@@ -10,10 +10,45 @@ const Json& nullJson()
     return null;
 }
 
+namespace {
+
+// Builds the value as the library's own reader does, but stops the whole parse at the first
+// container past the bound: a callback that only refused the deep value would drop it and read
+// on, and every later dump() of what it kept recurses once per level.
+class DepthBoundReader : public nlohmann::detail::json_sax_dom_parser<Json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+public:
+    explicit DepthBoundReader(Json& root) : Base(root, /*allow_exceptions=*/false) {}
+
+    bool start_object(std::size_t elements) { return enter() && Base::start_object(elements); }
+    bool end_object()
+    {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t elements) { return enter() && Base::start_array(elements); }
+    bool end_array()
+    {
+        --m_depth;
+        return Base::end_array();
+    }
+
+private:
+    bool enter() { return ++m_depth <= kMaxJsonDepth; }
+
+    int m_depth = 0;
+};
+
+} // namespace
+
 std::optional<Json> parseJson(const QByteArray& text)
 {
-    Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
+    Json value;
+    DepthBoundReader reader(value);
+    const bool read = Json::sax_parse(text.begin(), text.end(), &reader, nlohmann::detail::input_format_t::json,
+                                      /*strict=*/true);
+    if (!read || reader.is_errored() || value.is_discarded())
         return std::nullopt;
     return value;
 }

@@ -24,7 +24,14 @@ inline std::string toStd(const QString& text)
     return text.toStdString();
 }
 
-// Parses UTF-8 JSON text; nullopt for anything malformed (never throws).
+// The most containers a parsed text may nest. The deepest document the editor reads back
+// (Node's 512 block levels, each an object and its "children" list, the innermost with its data,
+// delta, operation and attributes) stays well inside it; an answer past it is refused whole
+// rather than read by recursions that could exhaust the stack.
+inline constexpr int kMaxJsonDepth = 1280;
+
+// Parses UTF-8 JSON text; nullopt for anything malformed or nested deeper than kMaxJsonDepth
+// (never throws).
 std::optional<Json> parseJson(const QByteArray& text);
 std::optional<Json> parseJson(const QString& text);
 

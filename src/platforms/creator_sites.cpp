@@ -75,6 +75,14 @@ QString creatorSiteSetting(CreatorSite site)
     return QString::fromLatin1(rowOf(site).setting);
 }
 
+QStringList creatorSiteSettings()
+{
+    QStringList settings;
+    for (const SiteRow& row : kSiteRows)
+        settings << QString::fromLatin1(row.setting);
+    return settings;
+}
+
 QString creatorSiteOrigin(CreatorSite site)
 {
     const SiteRow& row = rowOf(site);

@@ -5,6 +5,7 @@
 // host's setting in the registry unless its own origin setting is given.
 
 #include <QString>
+#include <QStringList>
 
 namespace ltt::platforms {
 
@@ -42,6 +43,9 @@ QString creatorSiteSetting(CreatorSite site);
 QString creatorSiteOrigin(CreatorSite site);
 // The host (with a port when the origin names one).
 QString creatorSiteHost(CreatorSite site);
+
+// The settings that move one creator site elsewhere (local stand-ins), every site's.
+QStringList creatorSiteSettings();
 
 // The origin a setting holds, trimmed and without a trailing slash; empty when it is unset.
 QString configuredOrigin(const char* key);

@@ -1,5 +1,6 @@
 #include "settings/shortcuts_service.h"
 
+#include "core/app_paths.h"
 #include "core/logging.h"
 
 #include <QDir>
@@ -66,11 +67,11 @@ QCoro::Task<void> ShortcutsService::open(DataFolderSource dataFolder)
         co_return;
     const QString shortcutsFolder = QDir(folder).absoluteFilePath(QLatin1String(kFolderName));
     const QString path = QDir(shortcutsFolder).absoluteFilePath(QLatin1String(kFileName));
-    if (!QDir().mkpath(shortcutsFolder)) {
+    if (!makeOwnerOnlyFolder(shortcutsFolder)) {
         m_openError = QStringLiteral("could not create %1").arg(shortcutsFolder);
     } else if (!QFile::exists(path)) {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly, kOwnerOnlyFile))
             m_openError = QStringLiteral("could not create %1: %2").arg(path, file.errorString());
     }
     if (m_openError.isEmpty())
@@ -116,7 +117,7 @@ QCoro::Task<Status> ShortcutsService::saveShortcuts(editor::CommandShortcutList 
     }
     // Written beside and renamed over: a failed write never leaves half a file behind.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encodeShortcutsJson(document)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile) || file.write(encodeShortcutsJson(document)) < 0 || !file.commit())
         co_return ApiError(ErrorCode::Internal, QStringLiteral("could not write %1: %2").arg(m_path, file.errorString()));
     co_return okStatus();
 }

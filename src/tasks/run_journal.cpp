@@ -83,9 +83,9 @@ bool RunJournal::write(const JournalContents& contents) const
     for (const JournalReport& report : contents.unsentReports)
         reports.push_back(record::write(report));
     json["unsentReports"] = std::move(reports);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    makeOwnerOnlyFolder(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile)) {
         logWarn(QStringLiteral("写入任务执行记录失败: ") + m_path);
         return false;
     }

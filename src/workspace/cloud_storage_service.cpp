@@ -316,7 +316,7 @@ QCoro::Task<Result<QString>> CloudStorageService::cacheRemoteImage(QString addre
 {
     auto self = shared_from_this();
     const QString folder = imageCacheFolder();
-    if (!QDir().mkpath(folder))
+    if (!makeOwnerOnlyFolder(folder))
         co_return ApiError(ErrorCode::Internal, QStringLiteral("cannot create ") + folder);
     const QString name = QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Md5).toHex())
         + QLatin1Char('.') + imageExtension(address);
@@ -338,7 +338,7 @@ QCoro::Task<Result<QString>> CloudStorageService::cacheRemoteImage(QString addre
     if (!body.ok())
         co_return body.error();
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(body.value()) != body->size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(kOwnerOnlyFile) || out.write(body.value()) != body->size() || !out.commit())
         co_return ApiError(ErrorCode::Internal, QStringLiteral("cannot write ") + file);
     co_return file;
 }

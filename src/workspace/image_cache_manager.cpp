@@ -1,5 +1,6 @@
 #include "workspace/image_cache_manager.h"
 
+#include "core/app_paths.h"
 #include "core/logging.h"
 #include "models/json.h"
 
@@ -94,9 +95,9 @@ void ImageCacheManager::flushIndex()
     Json index = Json::object();
     for (const auto& [key, entry] : m_entries)
         index[toStd(key)] = Json {{"file", toStd(entry.file)}, {"validTill", entry.validTillMs}, {"touched", entry.touchedMs}};
-    QDir().mkpath(m_folder);
+    makeOwnerOnlyFolder(m_folder);
     QSaveFile file(indexPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(jsonBytes(index)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile) || file.write(jsonBytes(index)) < 0 || !file.commit())
         logWarn(QStringLiteral("image cache index %1 could not be written").arg(indexPath()));
 }
 
@@ -188,13 +189,13 @@ void ImageCacheManager::releaseSlot()
 Result<QString> ImageCacheManager::store(const QString& key, const QByteArray& bytes)
 {
     loadIndex();
-    if (!QDir().mkpath(m_folder))
+    if (!makeOwnerOnlyFolder(m_folder))
         return ApiError(ErrorCode::Internal, QStringLiteral("cannot create the cache folder ") + m_folder);
     const QString name = fileNameFor(key);
     const QString path = m_folder + QLatin1Char('/') + name;
     // Written beside and renamed over, so that a reader never finds half a file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile) || file.write(bytes) != bytes.size() || !file.commit())
         return ApiError(ErrorCode::Internal, QStringLiteral("cannot write the cache file ") + path);
     const qint64 nowMs = now().toMSecsSinceEpoch();
     m_entries[key] = Entry {name, nowMs + m_options.stalePeriodDays * kDayMs, nowMs};

@@ -116,6 +116,7 @@ QCoro::Task<Result<QUrl>> ObjectStorageClient::putObject(QByteArray bytes, QStri
             request.setRawHeader(name.toUtf8(), value.toUtf8());
     }
     request.setTransferTimeout(kTransferTimeoutMs);
+    keepOnOrigin(request);
 
     QNetworkReply* reply = networkManager().put(request, bytes);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> hold(reply, [](QNetworkReply* r) { r->deleteLater(); });
@@ -127,7 +128,8 @@ QCoro::Task<Result<QUrl>> ObjectStorageClient::putObject(QByteArray bytes, QStri
     co_await reply;
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    // A refused redirect keeps the redirect's own status.
+    if (!status.isValid() || reply->error() == QNetworkReply::InsecureRedirectError)
         co_return ApiError(ErrorCode::TransportFailure, safeErrorText(*reply));
     const int code = status.toInt();
     if (code < 200 || code > 299) {

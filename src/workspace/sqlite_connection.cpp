@@ -1,5 +1,8 @@
 #include "workspace/sqlite_connection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -140,6 +143,13 @@ SqliteStatus SqliteConnection::open(const QString& path)
 {
     close();
     const QByteArray file = path.toUtf8();
+    // SQLite would create the file by the umask (0644), and its -wal and -shm files take the
+    // database file's mode: made first, 0600, it keeps all three its owner's.
+    if (!file.isEmpty() && file != ":memory:" && !file.startsWith("file:")) {
+        const int made = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (made >= 0)
+            ::close(made);
+    }
     const int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         SqliteStatus status {rc, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc))};

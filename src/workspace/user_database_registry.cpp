@@ -135,7 +135,7 @@ DatabaseOpenOutcome UserDatabaseRegistry::openDatabaseFile(SqliteConnection& con
                                                            const QByteArray& passphrase)
 {
     DatabaseOpenOutcome outcome;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (!makeOwnerOnlyFolder(QFileInfo(path).absolutePath())) {
         outcome.error = QStringLiteral("cannot create the folder of %1").arg(QFileInfo(path).fileName());
         return outcome;
     }

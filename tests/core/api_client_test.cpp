@@ -214,5 +214,55 @@ TEST_F(ApiClientTest, aListPageIsReadFromTheEnvelopeData)
     EXPECT_FALSE(readPagedResponse(test::awaitTask(client().get(QStringLiteral("/api/v1/page")))).ok());
 }
 
+TEST(ApiClientRedirect, theTokenNeverFollowsARedirectToAnotherOrigin)
+{
+    test::RawSiteServer elsewhere;
+    elsewhere.setAnswer(test::RawSiteServer::answer(200, "Content-Type: application/json\r\n", R"({"code":0,"msg":"","data":1})"));
+    const struct {
+        int status;
+        QString target;
+    } rows[] = {
+        {302, elsewhere.origin() + QStringLiteral("/api/v1/probe")},
+        {307, elsewhere.origin() + QStringLiteral("/api/v1/probe")},
+        {308, QStringLiteral("http://localhost:%1/api/v1/probe").arg(elsewhere.port())},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.status);
+        test::RawSiteServer first;
+        first.setAnswer(test::RawSiteServer::answer(row.status, "Location: " + row.target.toUtf8() + "\r\n", QByteArray()));
+        AppConfig::instance().loadText(QStringLiteral("BASE_URL=") + first.origin());
+        const TokenApiClient client(QStringLiteral("secret-token-7"));
+        const QString path = QStringLiteral("/api/v1/probe");
+        const Result<ApiResponse> answers[] = {test::awaitTask(client.get(path)), test::awaitTask(client.post(path, Json {{"x", 1}})),
+                                               test::awaitTask(client.put(path, Json {{"x", 1}})), test::awaitTask(client.del(path))};
+        for (const Result<ApiResponse>& answer : answers) {
+            ASSERT_FALSE(answer.ok());
+            EXPECT_EQ(answer.error().code, ErrorCode::TransportFailure);
+            EXPECT_TRUE(answer.error().message.contains(QStringLiteral("another origin"))) << answer.error().message.toStdString();
+        }
+        StreamHandle stream = client.postStream(path, Json::object(), {});
+        const StreamStatus streamed = test::awaitTask(stream.finished());
+        EXPECT_EQ(streamed.outcome, StreamOutcome::failed);
+        EXPECT_EQ(first.requests().size(), 5);
+    }
+    for (const QByteArray& request : elsewhere.requests())
+        EXPECT_FALSE(request.contains("secret-token-7")) << request.constData();
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST(ApiClientRedirect, aRedirectWithinTheBackEndIsStillFollowed)
+{
+    test::RawSiteServer server;
+    AppConfig::instance().loadText(QStringLiteral("BASE_URL=") + server.origin());
+    server.setAnswerFor("GET /api/v1/probe", test::RawSiteServer::answer(301, "Location: " + server.origin().toUtf8() + "/api/v1/moved\r\n", QByteArray()));
+    server.setAnswer(test::RawSiteServer::answer(200, "Content-Type: application/json\r\n", R"({"code":0,"msg":"","data":1})"));
+    const TokenApiClient client(QStringLiteral("secret-token-7"));
+    const Result<ApiResponse> answer = test::awaitTask(client.get(QStringLiteral("/api/v1/probe")));
+    ASSERT_TRUE(answer.ok()) << answer.error().message.toStdString();
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests()[1].startsWith("GET /api/v1/moved"));
+    EXPECT_TRUE(server.requests()[1].contains("secret-token-7"));
+}
+
 } // namespace
 } // namespace ltt

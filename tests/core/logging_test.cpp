@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <stdexcept>
 
 namespace ltt {
@@ -95,6 +97,39 @@ TEST(LoggingRedaction, secretsAndQueriesNeverReachALine)
     EXPECT_FALSE(text.contains(QStringLiteral("sid=1")));
     EXPECT_FALSE(text.contains(QStringLiteral("=p")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"name\": \"ok\"")));
+}
+
+TEST(LoggingRedaction, everyCookieValueAndEveryTokenTicketOrSignNameIsMasked)
+{
+    // Lines shaped as the creator sites' requests and answers are logged; each secret in them.
+    const struct {
+        const char* line;
+        std::vector<const char*> secrets;
+        std::vector<const char*> kept;
+    } rows[] = {
+        {"Cookie: ttwid=1%7CAbCdEf; passport_csrf_token=9f8e7d; sessionid=5a6b7c8d; sid_guard=5a6b7c8d%7C1700000000",
+         {"1%7CAbCdEf", "9f8e7d", "5a6b7c8d"},
+         {"ttwid=", "passport_csrf_token=", "sessionid=", "sid_guard="}},
+        {R"({"Cookie": "BDUSS=Zm9vYmFy; BAIDUID=AB12CD34:FG=1; STOKEN=deadbeef", "Referer": "https://baijiahao.test/"})",
+         {"Zm9vYmFy", "AB12CD34", "deadbeef"},
+         {"\"Referer\": \"https://baijiahao.test/\""}},
+        {"POST /web/api/media/upload?csrf_token=c0ffee&aid=1128&x_sign=b1gs1gn&sso_ticket=TGT-42-xyz HTTP/1.1",
+         {"c0ffee", "b1gs1gn", "TGT-42-xyz"},
+         {"aid=1128", "/web/api/media/upload"}},
+        {"set-cookie: a1=18f0e2c3; Path=/; HttpOnly\r\ncontent-type: application/json",
+         {"18f0e2c3"},
+         {"content-type: application/json"}},
+        {R"(【发布请求】{"xsec_token": "ABx9", "note_id": "64f1", "web_session": "0400697"})",
+         {"ABx9", "0400697"},
+         {"\"note_id\": \"64f1\""}},
+    };
+    for (const auto& row : rows) {
+        const QString text = redactSecrets(QString::fromUtf8(row.line));
+        for (const char* secret : row.secrets)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(secret))) << secret << " in " << text.toStdString();
+        for (const char* kept : row.kept)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(kept))) << kept << " lost from " << text.toStdString();
+    }
 }
 
 TEST(LoggingCollector, anUnresolvableCollectorMakesSendsNoOps)

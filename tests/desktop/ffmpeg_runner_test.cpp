@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace ltt::desktop {
 namespace {
 
@@ -181,6 +183,13 @@ TEST_F(DownloadedFfmpegTest, aDownloadWithThePinnedDigestIsKeptAndRun)
     FfmpegRunner r(downloading(digest));
     EXPECT_FALSE(test::runToEnd(r.captureFrame(QStringLiteral("/v.mp4"), 0)).isEmpty());
     EXPECT_TRUE(QFileInfo(downloaded()).isExecutable());
+    // The program and its folder are its user's alone.
+    const auto mode = [](const QString& path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(downloaded()), 0700);
+    EXPECT_EQ(mode(QFileInfo(downloaded()).absolutePath()), 0700);
     EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral("started"))));
     test::runToEnd(r.captureFrame(QStringLiteral("/v.mp4"), 1));
     EXPECT_EQ(m_server.hits("/ffmpeg"), 1);

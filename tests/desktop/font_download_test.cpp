@@ -5,6 +5,7 @@
 #include "support/spin.h"
 #include "support/temp_data_dir.h"
 
+#include "core/app_config.h"
 #include "core/logging.h"
 #include "core/network.h"
 #include "models/errors.h"
@@ -52,6 +53,20 @@ protected:
                     return false;
                 sink.write("partial", 7);
                 return true;
+            });
+        });
+        // A body of 256 KiB, with its length announced or streamed without one.
+        s.Get("/files/announced.bin", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(std::string(256 * 1024, 'a'), "application/octet-stream");
+        });
+        s.Get("/files/streamed.bin", [](const httplib::Request&, httplib::Response& r) {
+            r.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                if (offset >= 256 * 1024) {
+                    sink.done();
+                    return true;
+                }
+                const std::string piece(16 * 1024, 's');
+                return sink.write(piece.data(), piece.size());
             });
         });
         m_server.start();
@@ -104,7 +119,7 @@ TEST_F(FontDownloadTest, theDownloadIsSyncedToTheDiskOffTheUiThread)
     QObject::connect(&networkManager(), &QNetworkAccessManager::finished, &context,
                      [&](QNetworkReply* reply) { transferred = transferred || reply->url() == url; });
     test::HeldWorkers held;
-    auto downloading = downloadToFile(url, target);
+    auto downloading = downloadToFile(url, target, 64 * 1024 * 1024);
     ASSERT_TRUE(test::spinUntil([&] { return transferred; }, 30'000));
     const bool inPlaceWhileHeld = QFileInfo::exists(target);
     held.release();
@@ -118,6 +133,44 @@ TEST_F(FontDownloadTest, aNameWithAPathInItIsRefused)
     for (const char* name : {"../settings.ini", "a/b.ttf", ""})
         EXPECT_THROW(test::runToEnd(ensureFontFile(QString::fromLatin1(name), QUrl(m_server.url("/fonts/x")))),
                      InvalidArgument) << name;
+}
+
+TEST_F(FontDownloadTest, aDownloadPastItsSizeCapIsCutOffAndLeavesNoFile)
+{
+    constexpr qint64 kBody = 256 * 1024;
+    for (const char* name : {"announced.bin", "streamed.bin"}) {
+        SCOPED_TRACE(name);
+        const QUrl url(m_server.url(std::string("/files/") + name));
+        const QString folder = m_data.file(QStringLiteral("downloads-") + QString::fromLatin1(name));
+        const QString target = folder + QStringLiteral("/file.bin");
+        EXPECT_THROW(test::runToEnd(downloadToFile(url, target, kBody - 1)), DownloadError);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        // A body of exactly the cap is taken whole, and only its owner may read it.
+        test::runToEnd(downloadToFile(url, target, kBody));
+        EXPECT_EQ(QFileInfo(target).size(), kBody);
+        EXPECT_EQ(QFileInfo(target).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+// 0.0.0.0 reaches this machine's own server without being a loopback name: a plain-HTTP address
+// of another host that no test may contact.
+TEST_F(FontDownloadTest, aFontComesOverPlainHttpOnlyInADevelopmentRunOrFromTheMachineItself)
+{
+    const std::string path = "/fonts/NotoColorEmoji.ttf";
+    const QUrl plain(m_server.url(path).replace(QStringLiteral("127.0.0.1"), QStringLiteral("0.0.0.0")));
+    const QString name = QStringLiteral("NotoColorEmoji.ttf");
+    qunsetenv(kDevelopmentVariable);
+    EXPECT_THROW(test::runToEnd(ensureFontFile(name, plain)), DownloadError);
+    EXPECT_EQ(m_server.hits(path), 0);
+    EXPECT_FALSE(QFileInfo::exists(m_data.file(QStringLiteral("fonts/") + name)));
+
+    qputenv(kDevelopmentVariable, "1");
+    const QString downloaded = test::runToEnd(ensureFontFile(name, plain));
+    qunsetenv(kDevelopmentVariable);
+    EXPECT_EQ(m_server.hits(path), 1);
+    EXPECT_EQ(QFileInfo(downloaded).size(), qint64(fontBytes().size()));
 }
 
 TEST(DownloadAddress, onlyLoopbackHostsCountAsLoopback)

@@ -29,6 +29,9 @@ public:
 
     // The bytes every request is answered with; empty: accept and never answer.
     void setAnswer(QByteArray answer) { m_answer = std::move(answer); }
+    // The answer of the requests whose request line starts with `start` ("GET /moved"), instead
+    // of the one answer.
+    void setAnswerFor(QByteArray start, QByteArray answer) { m_answersFor.append({std::move(start), std::move(answer)}); }
     // Sends the answer one byte per `interval` instead of at once: a site that keeps a request
     // alive without ever finishing it.
     void setTrickle(std::chrono::milliseconds interval) { m_trickle = interval; }
@@ -86,16 +89,26 @@ private:
                         socket->write(m_answer.mid((*sent)++, 1));
                     });
                     timer->start(m_trickle);
-                } else if (!m_answer.isEmpty()) {
-                    socket->write(m_answer);
+                } else if (const QByteArray answer = answerFor(m_requests.last()); !answer.isEmpty()) {
+                    socket->write(answer);
                     socket->disconnectFromHost();
                 }
             });
         }
     }
 
+    QByteArray answerFor(const QByteArray& request) const
+    {
+        for (const auto& [start, answer] : m_answersFor) {
+            if (request.startsWith(start))
+                return answer;
+        }
+        return m_answer;
+    }
+
     QTcpServer m_server;
     QByteArray m_answer;
+    QList<QPair<QByteArray, QByteArray>> m_answersFor;
     std::chrono::milliseconds m_trickle {0};
     QList<QTcpSocket*> m_sockets;
     QList<QByteArray> m_requests;

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace ltt::workspace::test {
 namespace {
 
@@ -47,6 +49,26 @@ TEST_F(UserDatabaseRegistryTest, opensUuidFileWithDocumentTableAndSchemaVersionO
     EXPECT_TRUE(reader.pragmaFirstValue(QStringLiteral("PRAGMA cipher_version")).has_value());
     EXPECT_EQ(reader.pragmaFirstValue(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")),
               QStringLiteral("DocumentEntity"));
+}
+
+// Whatever the umask lets through, the database, its write-ahead log and its shared-memory file
+// and their folder are the user's alone.
+TEST_F(UserDatabaseRegistryTest, theDatabaseItsLogAndItsFolderAreTheOwnersAlone)
+{
+    const mode_t previous = ::umask(022);
+    auto registry = makeRegistry();
+    auto opened = await(registry->openUserDatabase());
+    ::umask(previous);
+    ASSERT_TRUE(opened.ok()) << opened.error().message.toStdString();
+    const DocumentEntity row {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("{}"), QStringLiteral("a"), 1};
+    ASSERT_TRUE(await(opened.value()->documentDao().upsertDocument(row)).ok());
+    const auto mode = [](const QString& path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(QFileInfo(databaseFile()).absolutePath()), 0700);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        EXPECT_EQ(mode(databaseFile() + suffix), 0600) << suffix.toStdString();
 }
 
 TEST_F(UserDatabaseRegistryTest, fileIsUnreadableWithoutTheKey)

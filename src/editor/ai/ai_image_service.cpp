@@ -7,6 +7,7 @@
 #include "editor/core/editor_state.h"
 #include "editor/image_hosting.h"
 #include "kit/toasts.h"
+#include "workspace/download_target.h"
 #include "workspace/cloud_storage_service.h"
 #include "workspace/image_cache_manager.h"
 #include "workspace/oss_signer.h"
@@ -271,8 +272,12 @@ QCoro::Task<> AIImageService::downloadGeneratedImage(QString url, QPointer<QWidg
             co_return;
         if (!cached.ok())
             throw std::runtime_error(cached.error().message.toStdString());
-        // The whole remainder after the last "/", query included: the key names the file.
-        const QString target = folder + QLatin1Char('/') + url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+        // The whole remainder after the last "/", query included: the key names the file. It is
+        // the generator's text all the same, so it is made a name that stays inside the folder.
+        const Result<QString> named = workspace::DownloadTarget::path(folder, url.mid(url.lastIndexOf(QLatin1Char('/')) + 1));
+        if (!named.ok())
+            throw std::runtime_error(named.error().message.toStdString());
+        const QString target = named.value();
         if (QFileInfo::exists(target)) {
             showInfoToast(context, QStringLiteral("文件已存在，跳过下载"));
             co_return;

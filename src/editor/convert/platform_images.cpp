@@ -59,7 +59,7 @@ QString decodeAnswerBody(const SiteAnswer& answer)
 
 Json parseAnswerObject(const QString& text)
 {
-    Json value = Json::parse(text.toStdString(), nullptr, false);
+    Json value = parseJson(text).value_or(Json(Json::value_t::discarded));
     if (!value.is_object())
         throw ConversionError(QStringLiteral("the answer is no JSON object"));
     return value;

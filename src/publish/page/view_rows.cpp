@@ -10,7 +10,7 @@ QString viewPreviewText(const workspace::ViewEntity& view, int length)
 {
     if (!view.content || view.content->isEmpty())
         return {};
-    const Json document = Json::parse(toStd(*view.content), nullptr, false);
+    const Json document = parseJson(*view.content).value_or(Json(Json::value_t::discarded));
     return document.is_discarded() ? QString() : documentPlainText(document).left(length).simplified();
 }
 

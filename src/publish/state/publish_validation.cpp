@@ -136,7 +136,7 @@ std::optional<Json> videoTest(const std::optional<std::vector<Media>>& media, co
         putError(errors, rules.formatKey, QStringLiteral("视频文件格式不正确，仅支持") + rules.extensions.join(QStringLiteral("、")));
     if (video->extra.isEmpty())
         return std::nullopt;
-    const Json extra = Json::parse(toStd(video->extra), nullptr, false);
+    const Json extra = parseJson(video->extra).value_or(Json(Json::value_t::discarded));
     if (extra.is_discarded())
         throw AppException(QStringLiteral("视频信息无法读取"));
     return extra;
@@ -187,7 +187,7 @@ QString viewPlainText(const workspace::ViewEntity& view)
 {
     if (!view.content)
         return {};
-    const Json document = Json::parse(toStd(*view.content), nullptr, false);
+    const Json document = parseJson(*view.content).value_or(Json(Json::value_t::discarded));
     if (document.is_discarded() || !document.is_object())
         return {};
     return documentPlainText(document);
@@ -420,7 +420,7 @@ QCoro::Task<> validatePendingPost(ViewZhihuEntity draft, workspace::ViewEntity v
     const qsizetype titleLength = codePoints(draft.name);
     if (titleLength < 2 || titleLength > 100)
         putError(errors, "title_length_error", translated("platform.publish.zhihu.titleHintTextLength"));
-    const Json topics = Json::parse(toStd(draft.bindTopics), nullptr, false);
+    const Json topics = parseJson(draft.bindTopics).value_or(Json(Json::value_t::discarded));
     if (topics.is_discarded() || topics.is_null() || (topics.is_structured() && topics.empty()))
         putError(errors, "bind_topics", translated("platform.publish.zhihu.bindTopicsErrorAtLeastOne"));
     else if (topics.is_structured() && topics.size() > 3)

@@ -429,6 +429,27 @@ TEST_F(AIImageTest, downloadCopiesTheCachedPictureOnceAndACancelledPickerDoesNot
     EXPECT_EQ(toasts(), (QStringList {QStringLiteral("文件已存在，跳过下载"), QStringLiteral("下载成功")}));
 }
 
+TEST_F(AIImageTest, theDownloadNameTakesNoSeparatorOrControlCharacterFromTheKey)
+{
+    const struct {
+        const char* key;
+        const char* saved;
+    } rows[] = {
+        {"ai-images/..\\..\\up.png", "up.png"},
+        {"ai-images/evil\u202Egnp.png", "evilgnp.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.saved);
+        ASSERT_TRUE(m_storage.putObject(row.key, AIImageRoutes::demoPicture(8, 8)));
+        setAttributes(Json {{"status", "completed"}, {"resultImageUrl", row.key}});
+        QTemporaryDir folder;
+        AIImageService service;
+        service.setFolderPicker([&] { return folder.path(); });
+        finish(service.applyImageAction(m_state.get(), m_node, QStringLiteral("download"), m_window.get()));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QString::fromUtf8(row.saved)});
+    }
+}
+
 TEST_F(AIImageTest, aDownloadIsWrittenWhileTheWindowAnswers)
 {
     const std::string key = "ai-images/8.png";

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ltt::editor {
 namespace {
 
@@ -19,6 +21,59 @@ TEST(DocumentTest, jsonRoundTripIsLosslessForEveryBlockAndUnknownContent)
     auto again = Document::fromJsonText(document.toJsonText());
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->contentEquals(document));
+}
+
+// The most containers open at once anywhere in a JSON text.
+int jsonDepth(const QByteArray& text)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// Blocks nested `levels` deep below the page, the innermost with formatted, linked text: the
+// deepest document the editor reads back (it refuses one level more).
+QByteArray nestedListDocument(int levels)
+{
+    QByteArray text = R"({"document":{"type":"page","children":[)";
+    for (int level = 1; level < levels; ++level)
+        text += R"({"type":"bulleted_list","data":{"delta":[{"insert":"item"}]},"children":[)";
+    text += R"({"type":"bulleted_list","data":{"delta":[{"insert":"last","attributes":{"bold":true,"mention":{"type":"page","page_id":"7"}}}]}})";
+    for (int level = 1; level < levels; ++level)
+        text += "]}";
+    text += "]}}";
+    return text;
+}
+
+TEST(DocumentTest, theDeepestDocumentTheEditorReadsStaysInsideTheJsonNestingBound)
+{
+    const QByteArray deepest = nestedListDocument(512);
+    EXPECT_LE(jsonDepth(deepest), kMaxJsonDepth);
+    QString error;
+    const std::optional<Document> document = Document::fromJsonText(deepest, &error);
+    ASSERT_TRUE(document) << error.toStdString();
+    const QByteArray written = document->toJsonText();
+    EXPECT_EQ(jsonDepth(written), jsonDepth(deepest));
+    EXPECT_TRUE(Document::fromJsonText(written));
+    // One block level more is the editor's own refusal, not the JSON reader's.
+    EXPECT_FALSE(Document::fromJsonText(nestedListDocument(513), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("nests deeper"))) << error.toStdString();
 }
 
 TEST(DocumentTest, malformedDocumentsGiveAnErrorNotACrash)

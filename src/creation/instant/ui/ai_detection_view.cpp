@@ -58,6 +58,12 @@ QCoro::Task<> DetectionWebView::prepare(std::function<void()> rebuild)
             if (gone())
                 co_return;
             m_initialized = true;
+            // An outside page of its own choosing: a window it opens would be a browser with no
+            // address bar, nothing the user can tell from the application, as in the login browser.
+            auto refusingPopups = controller->setPopupWindowPolicy(int(desktop::PopupWindowPolicy::deny));
+            co_await std::move(refusingPopups);
+            if (gone())
+                co_return;
         }
         const QString address = detectionPageUrl();
         if (address.isEmpty())
@@ -249,7 +255,7 @@ QCoro::Task<> AIDetectionView::handleDetectionResult(QString value)
         co_return;
     std::optional<qint64> score;
     try {
-        const Json result = Json::parse(toStd(value));
+        const Json result = parseJson(value).value_or(Json(Json::value_t::discarded));
         if (!result.is_object())
             throw std::runtime_error("the result is no object");
         if (result.contains("success") && result["success"].is_boolean() && result["success"].get<bool>()) {

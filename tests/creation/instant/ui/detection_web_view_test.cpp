@@ -73,5 +73,26 @@ TEST(DetectionWebView, aHolderThatGoesWhileTheBrowserStartsLoadsNothingAndRebuil
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST(DetectionWebView, thePageOpensNoWindowOfItsOwn)
+{
+    AppConfig::instance().loadText(QStringLiteral("DETECTION_PAGE_URL=http://127.0.0.1:9/local/detection"));
+    QPointer<ltt::test::ScriptedBrowser> made;
+    desktop::setEmbeddedBrowserFactory([&] {
+        auto* browser = new ltt::test::ScriptedBrowser;
+        made = browser;
+        return desktop::BrowserControllerPtr(browser);
+    });
+    DetectionWebView web;
+    bool rebuilt = false;
+    QCoro::Task<> preparing = web.prepare([&] { rebuilt = true; });
+    ASSERT_TRUE(preparing.isReady());
+    EXPECT_TRUE(rebuilt);
+    ASSERT_TRUE(made);
+    const QStringList expected {QStringLiteral("initialize"), QStringLiteral("popups %1").arg(int(desktop::PopupWindowPolicy::deny)),
+                                QStringLiteral("load http://127.0.0.1:9/local/detection")};
+    EXPECT_EQ(made->operations, expected);
+    desktop::setEmbeddedBrowserFactory({});
+}
+
 } // namespace
 } // namespace ltt::creation
