@@ -80,6 +80,9 @@ TEST(StandInHeaderListTest, aRequestCarriesExactlyItsListBesideWhatTheHttpStackA
                                                     "Origin", "sec-ch-ua-mobile", "Sec-Fetch-Site", "Sec-Fetch-Mode", "Sec-Fetch-Dest",
                                                     "User-Agent", "Cookie", "Authorization", "X-S", "X-T", "X-Planted"}),
          "unexpected header 'X-Planted' at position 17"},
+        {"zhihu topic lookup as a plain request", request("GET", "www.zhihu.com", "/api/v4/topics/autocomplete", {"Host"}, "token=x"), ""},
+        {"zhihu topic lookup with a user agent", request("GET", "www.zhihu.com", "/api/v4/topics/autocomplete", {"User-Agent"}, "token=x"),
+         "unexpected header 'User-Agent' at position 1"},
         {"a request with no list", request("GET", "example.test", "/", {"Anything"}), ""},
     };
     for (const auto& row : rows)

@@ -519,6 +519,9 @@ const std::vector<HeaderOrder>& headerOrders()
         {"", "zhuanlan.zhihu.com", "/api/articles/.*", zhihu, nullptr, zhihuStore},
         {"", "api.zhihu.com", "/images.*", zhihu, nullptr, zhihuStore},
         {"POST", "www.zhihu.com", "/api/v4/creators/article_publish/check/question|/api/v4/questions/.*", zhihu, nullptr, zhihuStore},
+        // The publisher's topic lookup goes without cookies or other headers; the settings panel's
+        // search, which sends the account's cookie, has headers of its own.
+        {"GET", "www.zhihu.com", "/api/v4/topics/autocomplete", {}, [](const CreatorSiteStandIn::Received& r) { return !r.hasHeader("cookie"); }},
         {"PUT", "zhihu-pics-upload.zhimg.com", "/.*", with(zhihu, {"X-Oss-Date", "X-Oss-User-Agent", "X-Oss-Security-Token", "Authorization"})},
 
         {"HEAD", "creator.douyin.com", "/web/api/media/anchor/search",
