@@ -13,6 +13,7 @@
 #include <cctype>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -261,9 +262,39 @@ inline std::string formDifference(const std::vector<std::pair<std::string, std::
     return bodyDifference(body, shape);
 }
 
+// The first key a JSON text gives twice in one object, as "key 'k' again in <where>"; empty when
+// there is none or the text is no JSON (a reader keeps one of the two values, so such a body says
+// two things at once).
+inline std::string repeatedJsonKey(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || (text[first] != '{' && text[first] != '['))
+        return {};
+    std::vector<std::set<std::string>> objects;
+    std::string repeated;
+    const nlohmann::ordered_json::parser_callback_t watch = [&](int, nlohmann::ordered_json::parse_event_t event,
+                                                                nlohmann::ordered_json& parsed) {
+        using Event = nlohmann::ordered_json::parse_event_t;
+        if (event == Event::object_start) {
+            objects.emplace_back();
+        } else if (event == Event::object_end && !objects.empty()) {
+            objects.pop_back();
+        } else if (event == Event::key && !objects.empty() && parsed.is_string()) {
+            const std::string key = parsed.get<std::string>();
+            if (repeated.empty() && !objects.back().insert(key).second)
+                repeated = "key '" + key + "' again in the JSON body";
+        }
+        return true;
+    };
+    (void)nlohmann::ordered_json::parse(text, watch, false);
+    return repeated;
+}
+
 // The same for a body text, which must be a JSON object.
 inline std::string bodyTextDifference(const std::string& text, const BodyShape& shape)
 {
+    if (std::string repeated = repeatedJsonKey(text); !repeated.empty())
+        return repeated;
     const nlohmann::ordered_json body = nlohmann::ordered_json::parse(text, nullptr, false);
     if (body.is_discarded())
         return "the body is no JSON";

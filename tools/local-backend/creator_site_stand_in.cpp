@@ -446,17 +446,21 @@ bool CreatorSiteStandIn::Received::hasHeader(const std::string& name) const
 
 namespace {
 
-// The header names the publishing and statistics requests must carry in this order and this letter
-// case, as the sites' own pages write them (the transport's Host and Content-Length aside, unless
-// named here). The Kuaishou and WeChat Channels statistics ask some publishing paths from other
-// pages, with headers of their own: these orders hold for the requests the publishing stand-ins and
-// the Baijiahao, Douyin, Toutiao, Xiaohongshu and Zhihu statistics stand-in serve.
+// The header names the publishing and statistics requests carry, exactly these in this order and
+// this letter case, as the sites' own pages write them. Nothing else passes but what the HTTP
+// stack adds by itself (see stackAdds). The Kuaishou and WeChat Channels statistics ask some
+// publishing paths from other pages, with headers of their own: these orders hold for the requests
+// the publishing stand-ins and the Baijiahao, Douyin, Toutiao, Xiaohongshu and Zhihu statistics
+// stand-in serve.
 struct HeaderOrder {
     const char* method; // empty: any
-    const char* host;
+    const char* host; // a pattern of the whole host
     const char* path; // a pattern of the whole path
     std::vector<std::string> names;
     std::function<bool(const CreatorSiteStandIn::Received&)> applies = nullptr; // none: always
+    // Headers a later step may add after the named ones, each once and in any order: a
+    // signature's own, or those another request left in a header map the caller shares.
+    std::vector<std::string> added = {};
 };
 
 // Whether the request carries a header written exactly so.
@@ -489,11 +493,19 @@ const std::vector<HeaderOrder>& headerOrders()
     static const std::vector<std::string> zhihu {"Accept",  "Accept-Encoding", "Accept-Language",  "Cache-Control", "Content-Type",
                                                  "Pragma",  "Referer",         "Origin",           "X-Requested-With", "User-Agent",
                                                  "Cookie"};
+    static const std::vector<std::string> zhihuStore {"X-Oss-Date", "X-Oss-User-Agent", "X-Oss-Security-Token", "Authorization"};
+    static const std::vector<std::string> signature {"X-Amz-Date", "X-Amz-Content-Sha256", "X-Amz-Security-Token", "Authorization"};
+    // Every Baijiahao request but the app info goes with the plain HTTP client's own user agent,
+    // which follows the caller's headers.
+    static const std::vector<std::string> bjhForm {"cookie", "referer", "Content-Type", "User-Agent"};
     static const std::vector<HeaderOrder> orders {
         {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/pre", {"Cookie", "Referer", "Content-Type", "User-Agent"}},
         {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/finish", {"cookie", "Referer", "Content-Type", "User-Agent"}},
         {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/submit", {"cookie", "Referer", "Content-Type", "User-Agent"}},
         {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/upload/cover/upload", {"Referer", "Cookie", "Content-Type", "User-Agent"}},
+        {"POST", "upload.kuaishouzt.com", "/api/upload/fragment", {"Referer", "Content-Range", "Content-Type", "User-Agent"}},
+        {"POST", "upload.kuaishouzt.com", "/api/upload/complete", {"Referer", "User-Agent"}},
+        {"POST", "kuaishou-sign.test:[0-9]+", "/Sign/GetSign", {"Content-Type"}},
         {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/photo/list", kuaishouManage},
         {"", "cp.kuaishou.com", "/rest/cp/works/v2/video/pc/publish/refresh", kuaishouManage},
 
@@ -504,19 +516,26 @@ const std::vector<HeaderOrder>& headerOrders()
         {"", "edith.xiaohongshu.com", "/web_api/sns/v2/note", with(xiaohongshu, {"X-S", "X-T"})},
         {"PUT", "ros-upload.xiaohongshu.com", "/.*", {"x-cos-security-token", "referer", "Origin", "Authorization", "Content-Type", "User-Agent"}},
 
-        {"", "zhuanlan.zhihu.com", "/api/articles/.*", zhihu},
-        {"", "api.zhihu.com", "/images.*", zhihu},
-        {"POST", "www.zhihu.com", "/api/v4/creators/article_publish/check/question|/api/v4/questions/.*", zhihu},
+        {"", "zhuanlan.zhihu.com", "/api/articles/.*", zhihu, nullptr, zhihuStore},
+        {"", "api.zhihu.com", "/images.*", zhihu, nullptr, zhihuStore},
+        {"POST", "www.zhihu.com", "/api/v4/creators/article_publish/check/question|/api/v4/questions/.*", zhihu, nullptr, zhihuStore},
+        // The publisher's topic lookup goes without cookies or other headers; the settings panel's
+        // search, which sends the account's cookie, has headers of its own.
+        {"GET", "www.zhihu.com", "/api/v4/topics/autocomplete", {}, [](const CreatorSiteStandIn::Received& r) { return !r.hasHeader("cookie"); }},
         {"PUT", "zhihu-pics-upload.zhimg.com", "/.*", with(zhihu, {"X-Oss-Date", "X-Oss-User-Agent", "X-Oss-Security-Token", "Authorization"})},
 
+        {"HEAD", "creator.douyin.com", "/web/api/media/anchor/search",
+         {"cookie", "User-Agent", "Accept", "referer", "x-secsdk-csrf-request", "x-secsdk-csrf-version"}},
+        {"GET", "creator.douyin.com", "/web/api/media/user/info", {"cookie", "user-agent"}},
+        {"GET", "creator.douyin.com", "/web/api/media/upload/auth/v5/", {"User-Agent", "cookie", "Accept", "referer"}},
         {"POST", "creator.douyin.com", "/web/api/media/aweme/create/",
          {"cookie", "User-Agent", "Content-Type", "x-secsdk-csrf-request", "x-secsdk-csrf-token", "bd-ticket-guard-web-version",
           "bd-ticket-guard-version", "bd-ticket-guard-iteration-version", "Referer", "Origin"}},
         // The signed requests: the signature's own headers are added to these.
-        {"GET", "vod.bytedanceapi.com", ".*", {"Referer", "User-Agent"}},
-        {"POST", "vod.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent", "X-Amz-Content-Sha256"}},
-        {"GET", "imagex.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent"}},
-        {"POST", "imagex.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent", "Accept", "X-Amz-Content-Sha256"}},
+        {"GET", "vod.bytedanceapi.com", ".*", {"Referer", "User-Agent"}, nullptr, signature},
+        {"POST", "vod.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent", "X-Amz-Content-Sha256"}, nullptr, signature},
+        {"GET", "imagex.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent"}, nullptr, signature},
+        {"POST", "imagex.bytedanceapi.com", ".*", {"Referer", "Origin", "User-Agent", "Accept", "X-Amz-Content-Sha256"}, nullptr, signature},
         {"POST", "tos-upload.douyin.test", "/upload/v1/.*",
          {"Content-CRC32", "Authorization", "Content-Type", "X-Storage-U", "User-Agent", "Referer", "Origin"},
          [](const CreatorSiteStandIn::Received& r) { return queryHas(r, "phase=transfer"); }},
@@ -537,6 +556,7 @@ const std::vector<HeaderOrder>& headerOrders()
          {"Content-Type", "cookie", "referer", "Accept", "User-Agent"}, [](const CreatorSiteStandIn::Received& r) { return writtenAs(r, "cookie"); }},
         {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/post/post_clip_video", {"Cookie", "Referer", "Content-Type", "User-Agent"}},
         {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/post/post_create", {"Referer", "Cookie", "Content-type", "User-Agent"}},
+        {"POST", "channels.weixin.qq.com", "/cgi-bin/mmfinderassistant-bin/post/post_list", {"cookie", "referer", "Content-Type", "User-Agent"}},
         {"POST", "finderassistancea.video.qq.com", "/applyuploaddfs", {"X-Arguments", "Authorization", "Accept", "User-Agent"},
          [](const CreatorSiteStandIn::Received& r) { return r.rawQuery.empty(); }},
         {"POST", "finderassistancea.video.qq.com", "/applyuploaddfs",
@@ -550,6 +570,17 @@ const std::vector<HeaderOrder>& headerOrders()
          [](const CreatorSiteStandIn::Received& r) { return r.hasHeader("content-md5"); }},
         {"POST", "finderassistancea.video.qq.com", "/completepartuploaddfs",
          {"Content-MD5", "Content-Type", "Cookie", "Authorization", "X-Arguments", "Origin", "Referer", "User-Agent"}},
+
+        // The Baijiahao publisher's requests.
+        {"GET", "baijiahao.baidu.com", "/builder/app/appinfo", {"cookie", "referer", "host", "User-Agent"}},
+        {"GET", "baijiahao.baidu.com", "/", {"cookie", "host", "User-Agent"}},
+        {"GET", "baijiahao.baidu.com", "/pcui/article/edit", {"cookie", "referer", "host", "token", "User-Agent"}},
+        {"GET", "baijiahao.baidu.com", "/pcui/article/cateusercms", {"cookie", "referer", "host"}},
+        {"POST", "baijiahao.baidu.com", "/pcui/Brain/KeywordRcmd|/pcui/Brain/TitleRcmd|/pcui/picture/syncChooseImg|/pcui/Picture/ChooseImg"
+                                        "|/pcui/Brain/CoordRcmd|/pcui/Picture/CuttingPicproxy", bjhForm},
+        {"POST", "baijiahao.baidu.com", "/pcui/picture/dumpproxy", {"cookie", "referer", "X-Requested-With", "Content-Type", "User-Agent"}},
+        {"POST", "baijiahao.baidu.com", "/pcui/picture/uploadproxy", {"cookie", "referer", "X-Requested-With", "Content-Type", "User-Agent"}},
+        {"POST", "baijiahao.baidu.com", "/pcui/article/publish", {"cookie", "referer", "Content-Type", "token", "User-Agent"}},
 
         // The statistics collection's requests.
         {"GET", "baijiahao.baidu.com", "/pcui/home/index|/author/eco/income2/newtotalincome", {"cookie", "referer", "host", "User-Agent"}},
@@ -566,23 +597,45 @@ const std::vector<HeaderOrder>& headerOrders()
     return orders;
 }
 
-// The first difference of the request's header names from the order its route fixes, empty when
-// there is none or the route fixes no order.
+// Whether the HTTP stack, not the caller, wrote this header: the transport's own, and the
+// Accept-Encoding and Accept-Language Qt's network manager adds where the request names none.
+// A POST's Content-Type that Qt fills in by default is the request's own.
+bool stackAdds(const std::string& lowerName, const std::vector<std::string>& namedLower)
+{
+    static const std::set<std::string> own {"host", "content-length", "connection", "transfer-encoding", "accept-encoding", "accept-language"};
+    return own.count(lowerName) && std::find(namedLower.begin(), namedLower.end(), lowerName) == namedLower.end();
+}
+
+// The first difference of the request's header names from the list its route fixes, empty when
+// there is none or the route fixes no list.
 std::string headerOrderProblem(const CreatorSiteStandIn::Received& received)
 {
     for (const HeaderOrder& order : headerOrders()) {
-        if ((*order.method && received.method != order.method) || received.host != order.host
+        if ((*order.method && received.method != order.method) || !std::regex_match(received.host, std::regex(order.host))
             || !std::regex_match(received.path, std::regex(order.path)) || (order.applies && !order.applies(received)))
             continue;
-        std::set<std::string> named;
+        std::vector<std::string> namedLower;
         for (const std::string& name : order.names)
-            named.insert(lower(name));
+            namedLower.push_back(lower(name));
+        for (const std::string& name : order.added)
+            namedLower.push_back(lower(name));
         std::vector<std::string> got;
         for (const std::string& name : received.headerNames) {
-            if (named.count(lower(name)))
+            if (!stackAdds(lower(name), namedLower))
                 got.push_back(name);
         }
-        return nameOrderDifference(got, order.names, "header");
+        const std::size_t fixed = std::min(got.size(), order.names.size());
+        if (std::string difference = nameOrderDifference({got.begin(), got.begin() + std::ptrdiff_t(fixed)}, order.names, "header");
+            !difference.empty())
+            return difference;
+        std::set<std::string> seen;
+        for (std::size_t i = fixed; i < got.size(); ++i) {
+            const bool later = std::find(order.added.begin(), order.added.end(), got[i]) != order.added.end()
+                && std::find(order.names.begin(), order.names.end(), got[i]) == order.names.end();
+            if (!later || !seen.insert(got[i]).second)
+                return "unexpected header '" + got[i] + "' at position " + std::to_string(i + 1);
+        }
+        return {};
     }
     return {};
 }
@@ -626,6 +679,11 @@ std::string partOrderProblem(const CreatorSiteStandIn::Received& received)
 }
 
 } // namespace
+
+std::string CreatorSiteStandIn::headerListProblem(const Received& received)
+{
+    return headerOrderProblem(received);
+}
 
 CreatorSiteStandIn::CreatorSiteStandIn() : m_server(std::make_unique<httplib::Server>())
 {
@@ -825,6 +883,7 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
         answer = {douyin.status, douyin.body, douyin.contentType};
     } else if (BjhSiteStandIn::serves(received.host, received.path, received.headers)) {
         received.platform = "baijiahao";
+        ordered = true;
         const BjhSiteStandIn::Answer bjh = m_baijiahao.handle(received.method, received.path, received.rawQuery, received.headers, received.body);
         received.refusal = bjh.refusal;
         for (const auto& [name, value] : bjh.headers)
@@ -915,6 +974,13 @@ void CreatorSiteStandIn::handle(const httplib::Request& request, httplib::Respon
     }
     if (ordered && received.refusal.empty()) {
         if (const std::string problem = headerOrderProblem(received); !problem.empty()) {
+            received.refusal = problem;
+            answer = {400, Json {{"stand_in_refusal", problem}}.dump(), "application/json"};
+        }
+    }
+    if (received.refusal.empty() && !received.platform.empty()) {
+        // A site's JSON reader would keep one of the two values; which one is not the client's to choose.
+        if (const std::string problem = repeatedJsonKey(received.body); !problem.empty()) {
             received.refusal = problem;
             answer = {400, Json {{"stand_in_refusal", problem}}.dump(), "application/json"};
         }

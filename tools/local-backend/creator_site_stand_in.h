@@ -73,6 +73,11 @@ public:
         bool hasHeader(const std::string& name) const;
     };
 
+    // Why the request's header names differ from the list its publishing or statistics request
+    // carries (exactly those, in order and letter case, beside what the HTTP stack adds itself);
+    // empty when they do not or the request has no such list.
+    static std::string headerListProblem(const Received& received);
+
     CreatorSiteStandIn();
     ~CreatorSiteStandIn();
     CreatorSiteStandIn(const CreatorSiteStandIn&) = delete;

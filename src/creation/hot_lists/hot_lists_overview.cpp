@@ -115,10 +115,10 @@ HotListsOverview::HotListsOverview(std::shared_ptr<IndexBloc> bloc, QWidget* par
     m_stack->addWidget(m_error);
     layout->addWidget(m_stack);
 
-    // The age texts of the cards follow the clock.
+    // The age texts of the cards follow the clock; nothing else changes with it.
     m_refresh = new QTimer(this);
     m_refresh->setInterval(OvM::kRefreshMs);
-    connect(m_refresh, &QTimer::timeout, this, [this] { rebuild(); });
+    connect(m_refresh, &QTimer::timeout, this, [this] { refreshAgeTexts(); });
     m_refresh->start();
 
     if (m_bloc) {
@@ -173,10 +173,15 @@ void HotListsOverview::rebuild()
     if (m_builtFor != m_hotData)
         buildContent();
     m_favourites->setFavourites(m_collections, m_loadingCollections, m_failedCollections, m_moreCollections);
+    refreshAgeTexts();
+    m_stack->setCurrentWidget(m_content);
+}
+
+void HotListsOverview::refreshAgeTexts()
+{
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (HotListCard* card : cards())
         card->refreshUpdatedText(now);
-    m_stack->setCurrentWidget(m_content);
 }
 
 void HotListsOverview::buildContent()

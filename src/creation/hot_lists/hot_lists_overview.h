@@ -66,6 +66,7 @@ protected:
 private:
     void take(const IndexState& state);
     void rebuild();
+    void refreshAgeTexts();
     void buildContent();
     void layoutGrid();
     void applySizes();

@@ -1,6 +1,7 @@
 // Leaving every page of the application while its first answer is held back, as a user who clicks
 // another sidebar entry while something loads: the late answer, as it comes or refused, crashes
 // nothing, shows no toast on the page the user went to and asks the back end for nothing more.
+// The same holds for a page left while a save, a delete or a toggle it sent waits for its answer.
 
 #include "account/recharge_dialog.h"
 #include "app/application.h"
@@ -25,16 +26,23 @@
 #include "shell/router.h"
 #include "studio/notifications/notification_cubit.h"
 #include "studio/notifications/ui/notification_center.h"
+#include "studio/studios/ui/detail/system_capability_section.h"
 #include "support/backend_test.h"
 #include "support/left_mid_call.h"
 #include "support/network_quiet.h"
 #include "tasks/task_runner_controller.h"
+#include "kit/toggle_switch.h"
 #include "virtual_humans/ui/memory_section.h"
+#include "virtual_humans/ui/virtual_human_card_grid.h"
+#include "virtual_humans/ui/virtual_human_detail_view.h"
+#include "virtual_humans/ui/virtual_human_page.h"
+#include "virtual_humans/ui/virtual_human_profile_form.h"
 
 #include "desktop/run_to_end.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -146,6 +154,58 @@ protected:
         }
     }
 
+    // A row left while what the user did on the page waits: the toasts its late steps may show on
+    // the page the user went to (as answered; as refused, none when not given, and never the
+    // success's).
+    struct LeftMidAction {
+        test::LeftMidCall call;
+        QStringList answeredToasts;
+        std::optional<QStringList> refusedToasts;
+    };
+    void leaveEachAction(const std::vector<LeftMidAction>& rows)
+    {
+        for (const LeftMidAction& row : rows) {
+            // Refused first: an answered delete leaves nothing for the next run to delete.
+            for (const bool refused : {true, false}) {
+                SCOPED_TRACE(std::string(row.call.name) + (refused ? ", refused" : ", answered"));
+                router().go(kQuietPath);
+                ASSERT_TRUE(test::waitForNetworkQuiet());
+                const test::AfterLeaving after = test::leaveWhileHeld(m_backend, row.call, refused);
+                m_backend.holdAnswers(row.call.method, row.call.path, [] { return true; });
+                EXPECT_TRUE(after.answered);
+                if (!refused)
+                    EXPECT_EQ(after.toasts, row.answeredToasts) << after.toasts.join(QLatin1Char('|')).toStdString();
+                else if (row.refusedToasts)
+                    EXPECT_EQ(after.toasts, *row.refusedToasts) << after.toasts.join(QLatin1Char('|')).toStdString();
+                for (const QString& success : row.answeredToasts)
+                    EXPECT_TRUE(!refused || !after.toasts.contains(success)) << success.toStdString();
+                EXPECT_TRUE(after.requests.empty()) << (after.requests.empty() ? std::string() : after.requests.front());
+            }
+        }
+    }
+
+    // The personas' page showing the user's own persona, its first loads over.
+    virtual_humans::VirtualHumanPage* ownPersonaShown()
+    {
+        auto* page = router().currentPage()->findChild<virtual_humans::VirtualHumanPage*>();
+        if (!page)
+            page = qobject_cast<virtual_humans::VirtualHumanPage*>(router().currentPage());
+        if (!page || !test::spinUntil([&] { return !page->bloc()->state().isLoading && !page->grid()->cards().empty(); }))
+            return nullptr;
+        const auto& personas = page->bloc()->state().virtualHumans;
+        for (std::size_t i = 0; i < personas.size(); ++i) {
+            if (!personas[i] || personas[i]->isSystem())
+                continue;
+            for (virtual_humans::VirtualHumanCard* card : page->grid()->cards())
+                if (card->value() == int(i))
+                    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+            break;
+        }
+        if (!test::spinUntil([&] { return page->detailView() && page->detailView()->deleteButton() && test::runningReplies() == 0; }))
+            return nullptr;
+        return page;
+    }
+
     QWidget* pageArea() { return qobject_cast<HomeShellScreen*>(m_root->shellHost())->pageArea(); }
 
     // A handle whose end deletes `widget`, as its page does when it goes.
@@ -170,6 +230,24 @@ protected:
     QTemporaryDir m_dir;
     QPointer<MainWindow> m_window;
     RootApp* m_root = nullptr;
+};
+
+// The switch of a built-in capability the studio has not turned on, on the settings tab shown.
+struct SystemCapabilityRowFinder {
+    QPointer<QWidget> page;
+    ToggleSwitch* offSwitch() const
+    {
+        if (!page)
+            return nullptr;
+        for (auto* section : page->findChildren<studio::SystemCapabilitySection*>()) {
+            if (section->isLoading())
+                continue;
+            for (studio::SystemCapabilityRow* row : section->rows())
+                if (row->toggle() && !row->toggle()->value() && row->toggle()->isVisibleTo(page->window()))
+                    return row->toggle();
+        }
+        return nullptr;
+    }
 };
 
 // A page of the table: the route shown and its extras, and the call of its first load held back.
@@ -274,6 +352,71 @@ TEST_F(LeavingEveryPageTest, aLateFirstAnswerReachesNoDialogSectionOrHolderThatW
          [&] { return deleting(templatePicker(points())); }},
     };
     leaveEach(rows);
+}
+
+// The Parts ask for a persona's success toast whether or not its view is still there; every other
+// late step of a page that went shows nothing and sends nothing.
+TEST_F(LeavingEveryPageTest, aSaveDeleteOrToggleAnsweredAfterItsPageWentReachesNothingOfThePage)
+{
+    const QString studio = QString::fromLatin1(backend::StudioRoutes::kDemoStudioId);
+    const std::string studios = "/api/v1/ai/studio-v2/studios";
+    const std::vector<LeftMidAction> rows = {
+        {{"persona save", "POST", "/api/v1/ai/update-simple-virtual-human",
+          [this] {
+              auto handle = openPage(QStringLiteral("/ai_virtual_human"));
+              virtual_humans::VirtualHumanPage* page = ownPersonaShown();
+              if (!page)
+                  return handle;
+              QTest::mouseClick(page->detailView()->editButton(), Qt::LeftButton);
+              virtual_humans::VirtualHumanProfileForm* form = nullptr;
+              test::spinUntil([&] {
+                  form = page->findChild<virtual_humans::VirtualHumanEditForm*>();
+                  return form && form->saveButton() && test::runningReplies() == 0;
+              });
+              if (form)
+                  QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+              return handle;
+          }},
+         {QStringLiteral("虚拟人更新成功")},
+         std::nullopt},
+        {{"persona delete", "POST", "/api/v1/ai/delete-simple-virtual-human",
+          [this] {
+              auto handle = openPage(QStringLiteral("/ai_virtual_human"));
+              virtual_humans::VirtualHumanPage* page = ownPersonaShown();
+              if (!page)
+                  return handle;
+              QTest::mouseClick(page->detailView()->deleteButton(), Qt::LeftButton);
+              DangerConfirmPrompt* prompt = nullptr;
+              test::spinUntil([&] {
+                  for (ModalPanel* panel : ModalPanel::openPanels())
+                      if (auto* shown = qobject_cast<DangerConfirmPrompt*>(panel->content()))
+                          prompt = shown;
+                  return prompt != nullptr;
+              });
+              if (prompt)
+                  QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+              return handle;
+          }},
+         {QStringLiteral("虚拟人删除成功")},
+         QStringList {QStringLiteral("Exception: refused while away")}},
+        {{"studio capability toggle", "POST", studios + "/:id/system-capabilities",
+          [this, studio] {
+              auto handle = openPage(QStringLiteral("/ai_studio_detail"),
+                                     QVariantMap {{"studioId", studio}, {"initialPanel", "settings"}});
+              SystemCapabilityRowFinder find {router().currentPage()};
+              ToggleSwitch* toggle = nullptr;
+              test::spinUntil([&] {
+                  toggle = find.offSwitch();
+                  return toggle && test::runningReplies() == 0;
+              });
+              if (toggle)
+                  QTest::mouseClick(toggle, Qt::LeftButton);
+              return handle;
+          }},
+         {},
+         QStringList {}},
+    };
+    leaveEachAction(rows);
 }
 
 } // namespace

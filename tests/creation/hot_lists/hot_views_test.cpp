@@ -498,6 +498,34 @@ TEST_F(HotWindowTest, aFavouriteOpensWithoutASecondFavouriteButton)
     EXPECT_TRUE(page->offersHandOff());
 }
 
+// The minute's tick used to run the whole overview's rebuild; it now only sets each card's age text
+// again, on the cards and favourites that are there.
+TEST_F(HotWindowTest, theMinutesTickSetsTheAgeTextsAgainAndRebuildsNothing)
+{
+    open();
+    HotListsOverview* shownOverview = overview();
+    const std::vector<HotListCard*> cards = shownOverview->cards();
+    ASSERT_FALSE(cards.empty());
+    const QString age = cards.front()->updatedText();
+    AppText* ageText = nullptr;
+    for (AppText* text : cards.front()->findChildren<AppText*>())
+        if (text->text() == age)
+            ageText = text;
+    ASSERT_NE(ageText, nullptr);
+    ageText->setText(QStringLiteral("旧的时间"));
+    const QPointer<HotListCard> card = cards.front();
+    const QPointer<HotCarousel> carousel = shownOverview->carousel();
+    const int rebuilds = shownOverview->rebuildCount();
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(shownOverview->refreshTimer(), "timeout", Qt::DirectConnection));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(card && carousel);
+    EXPECT_EQ(card->updatedText(), age);
+    EXPECT_EQ(shownOverview->rebuildCount(), rebuilds);
+    EXPECT_EQ(shownOverview->cards(), cards);
+    EXPECT_EQ(shownOverview->carousel(), carousel.data());
+}
+
 TEST_F(HotWindowTest, closedViewsLeaveNoTimerBehind)
 {
     open();

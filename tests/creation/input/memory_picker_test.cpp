@@ -59,6 +59,15 @@ protected:
         m_backend.route("GET", kSegmentsPath, original);
     }
 
+    // The list of the viewed document's segments: the shown scroll area beside the documents'.
+    static QScrollArea* segmentsList(const MemoryFragmentPicker* picker)
+    {
+        for (QScrollArea* area : picker->findChildren<QScrollArea*>())
+            if (area != picker->documentsList() && !area->isHidden())
+                return area;
+        return nullptr;
+    }
+
     std::shared_ptr<virtual_humans::MemoryBloc> bloc;
     std::vector<GroupedSelection> confirmed;
     std::atomic<bool> released {false};
@@ -128,6 +137,71 @@ TEST_F(MemoryPickerTest, aSegmentsTextReadsAsWrittenInItsRowAndTooltip)
     const QList<AppText*> texts = row->findChildren<AppText*>();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const AppText* text) { return text->text() == markup; }));
     EXPECT_FALSE(file.opened());
+}
+
+// Every tick and every state used to empty both columns and make a new list of the segments,
+// which put it back at its top under the user's pointer.
+TEST_F(MemoryPickerTest, aTickOrANewStateKeepsBothListsAndWhereTheyAreScrolled)
+{
+    std::string text;
+    for (int i = 1; i <= 30; ++i)
+        text += "第" + std::to_string(i) + "段记忆的内容\n\n";
+    m_backend.route("GET", kSegmentsPath, [text](const backend::Call& call) {
+        const backend::Json body = {{"code", 0}, {"msg", "success"},
+                                    {"data", {{"data", backend::MemoryRoutes::segmentsOf(call.param("document_id"), text)},
+                                              {"doc_form", "text_model"}}}};
+        backend::Reply reply;
+        reply.chunks = {body.dump()};
+        return reply;
+    });
+    seedDocuments(virtual_humans::MemoryBloc::kPageSize + 5);
+    MemoryFragmentPicker* picker = openPicker();
+    ASSERT_FALSE(bloc->state().documents.empty());
+    const QString viewed = bloc->state().documents.front()->id;
+    const QString lastSegment = viewed + QStringLiteral("-seg-30");
+    picker->viewDocument(viewed);
+    ASSERT_TRUE(ltt::test::spinUntil([&] {
+        return picker->segmentCheckbox(lastSegment) != nullptr && !picker->segmentsLoading() && segmentsList(picker) != nullptr;
+    }));
+    const QPointer<QScrollArea> segments = segmentsList(picker);
+    ASSERT_TRUE(segments);
+    // Laid out in the column (a new list starts at its own small size).
+    ASSERT_TRUE(ltt::test::spinUntil([&] {
+        return segments->viewport()->height() > 200 && segments->verticalScrollBar()->maximum() > 0;
+    }));
+    segments->verticalScrollBar()->setValue(segments->verticalScrollBar()->maximum());
+    const int segmentsAt = segments->verticalScrollBar()->value();
+    // The same list, where the user left it.
+    const auto segmentsKept = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return segments && segmentsList(picker) == segments.data() && segments->verticalScrollBar()->value() == segmentsAt;
+    };
+    const QPointer<Checkbox> last = picker->segmentCheckbox(lastSegment);
+    const QPointer<QWidget> firstRow = picker->documentRow(viewed);
+
+    tap(last);
+    EXPECT_TRUE(segmentsKept());
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->value());
+    EXPECT_EQ(picker->documentCountText(viewed), QStringLiteral("1段"));
+    EXPECT_TRUE(firstRow);
+
+    tap(picker->selectAllButton());
+    EXPECT_EQ(picker->selection().countSelectedSegments(), 30);
+    EXPECT_TRUE(segmentsKept());
+
+    // The next page of documents adds rows under those shown, which stay as they were.
+    QScrollBar* documentsBar = picker->documentsList()->verticalScrollBar();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return documentsBar->maximum() > MemoryFragmentPicker::kPagingReach; }));
+    documentsBar->setValue(documentsBar->maximum() - MemoryFragmentPicker::kPagingReach);
+    const int documentsAt = documentsBar->value();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return bloc->state().documents.size() == 25u && !bloc->state().isLoadingMore; }));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return picker->documentRow(bloc->state().documents.back()->id) != nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstRow);
+    EXPECT_EQ(picker->documentRow(viewed), firstRow.data());
+    EXPECT_EQ(documentsBar->value(), documentsAt);
+    EXPECT_TRUE(segmentsKept());
 }
 
 TEST_F(MemoryPickerTest, cancelChangesNothingAndTheInitialSelectionIsNotTouched)

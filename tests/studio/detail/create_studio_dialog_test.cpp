@@ -162,5 +162,26 @@ TEST_F(CreateStudioDialogTest, aDialogClosedDuringItsSubmitCallsNothingBack)
     EXPECT_TRUE(toastTexts().isEmpty());
 }
 
+// The close button stays usable while a create runs; a studio made after it was pressed used to
+// reach no one, so the user saw no new studio and made it again.
+TEST_F(CreateStudioDialogTest, aStudioCreatedAfterTheDialogClosedStillReachesTheListWithoutAToast)
+{
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    m_backend.holdAnswers("POST", StudioApiServiceImpl::kStudiosPath, [released] { return released->load(); });
+    CreateStudioDialog* dialog = open(std::nullopt);
+    dialog->nameField()->setText(QStringLiteral("关上后建成"));
+    dialog->descriptionField()->setText(QStringLiteral("一个在对话框关上之后才建成的工作室"));
+    click(dialog->submitButton());
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !sent("POST", StudioApiServiceImpl::kStudiosPath).empty(); }));
+    closeModalPanel(dialog);
+    *released = true;
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !m_handed.empty(); }));
+    EXPECT_EQ(m_handed.size(), 1u);
+    EXPECT_EQ(m_handed[0].name, QStringLiteral("关上后建成"));
+    ASSERT_TRUE(m_page->managementCubit().state().createdStudio);
+    EXPECT_EQ(m_page->managementCubit().state().createdStudio->name, QStringLiteral("关上后建成"));
+    EXPECT_TRUE(toastTexts().isEmpty()) << toastTexts().join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace
 } // namespace ltt::studio::test

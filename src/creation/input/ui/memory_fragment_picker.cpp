@@ -48,6 +48,13 @@ public:
         : TapTile(std::move(onTap), parent), m_highlighted(highlighted)
     {
     }
+    void setHighlighted(bool highlighted)
+    {
+        if (highlighted == m_highlighted)
+            return;
+        m_highlighted = highlighted;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -162,6 +169,7 @@ MemoryFragmentPicker::MemoryFragmentPicker(std::shared_ptr<virtual_humans::Memor
     m_documentsLayout = new QVBoxLayout(list);
     m_documentsLayout->setContentsMargins(0, 0, 0, 0);
     m_documentsLayout->setSpacing(0);
+    m_documentsLayout->addStretch(1);
     m_documentsScroll->setWidget(list);
     documentsColumn->addWidget(m_documentsScroll, 1);
     m_loadingMore = centred(new Spinner(18, 2, std::nullopt), documentsBox);
@@ -215,99 +223,150 @@ void MemoryFragmentPicker::rebuild()
         m_stack->setCurrentIndex(1);
     else
         m_stack->setCurrentIndex(2);
-    rebuildDocuments();
-    rebuildSegments();
+    refreshDocuments();
+    refreshSegments();
 }
 
-void MemoryFragmentPicker::rebuildDocuments()
+// The rows stay the widgets they are while the documents are the same ones (or more of them, as a
+// further page adds): a tick or a state under the user's pointer changes their marks, not the list.
+void MemoryFragmentPicker::refreshDocuments()
 {
     const MemoryState& state = m_bloc->state();
-    const int scrolled = m_documentsScroll->verticalScrollBar()->value();
-    clearLayout(m_documentsLayout);
-    m_documentRows.clear();
-    m_documentCounts.clear();
-    static_cast<AppText*>(m_documentsHeaderCount)->setText(QString::number(state.documents.size()) + QStringLiteral("个文档"));
+    std::vector<const virtual_humans::MemoryDocument*> documents;
+    for (const MemoryDocumentPtr& document : state.documents)
+        if (document)
+            documents.push_back(document.get());
+    bool kept = m_documentOrder.size() <= documents.size();
+    for (std::size_t i = 0; kept && i < m_documentOrder.size(); ++i)
+        kept = m_documentOrder[i] == documents[i]->id;
     QWidget* list = m_documentsScroll->widget();
-    for (const MemoryDocumentPtr& document : state.documents) {
-        if (!document)
-            continue;
-        const QString id = document->id;
-        const bool viewed = m_viewed == id;
-        auto* row = new PickerRow([this, id] { viewDocument(id); }, viewed, list);
-        auto* line = new QHBoxLayout(row);
+    const int scrolled = m_documentsScroll->verticalScrollBar()->value();
+    if (!kept) {
+        clearLayout(m_documentsLayout);
+        m_documentsLayout->addStretch(1);
+        m_documentRows.clear();
+        m_documentOrder.clear();
+    }
+    for (std::size_t i = m_documentOrder.size(); i < documents.size(); ++i) {
+        const QString id = documents[i]->id;
+        DocumentRow parts;
+        parts.row = new PickerRow([this, id] { viewDocument(id); }, false, list);
+        auto* line = new QHBoxLayout(parts.row);
         line->setContentsMargins(12, 8, 12, 8);
         line->setSpacing(10);
-        auto* box = new Checkbox(m_selection.hasDocument(id), [this, id](bool ticked) { toggleDocument(id, ticked); }, row);
-        line->addWidget(box);
+        parts.box = new Checkbox(false, [this, id](bool ticked) { toggleDocument(id, ticked); }, parts.row);
+        line->addWidget(parts.box);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        AppText* title = pickerText(document->displayName(), [viewed] { return viewed ? appColors().primary : appColors().text; },
-                                    13, 600, row);
-        texts->addWidget(title);
-        texts->addWidget(pickerText(QString::number(document->wordCount) + QStringLiteral("字"), [] { return appColors().secondaryText; },
-                                    12, 400, row));
+        parts.title = pickerText(QString(), [this, id] { return m_viewed == id ? appColors().primary : appColors().text; }, 13, 600,
+                                 parts.row);
+        texts->addWidget(parts.title);
+        parts.words = pickerText(QString(), [] { return appColors().secondaryText; }, 12, 400, parts.row);
+        texts->addWidget(parts.words);
         line->addLayout(texts, 1);
-        if (const OrderedIds* chosen = m_selection.segmentsOf(id)) {
-            const QString count = QString::number(chosen->size()) + QStringLiteral("段");
-            m_documentCounts[id] = count;
-            line->addWidget(pickerText(count, [] { return appColors().primary; }, 12, 600, row));
-        }
-        m_documentRows[id] = {row, box};
-        m_documentsLayout->addWidget(row);
+        parts.count = pickerText(QString(), [] { return appColors().primary; }, 12, 600, parts.row);
+        line->addWidget(parts.count);
+        m_documentsLayout->insertWidget(m_documentsLayout->count() - 1, parts.row);
+        m_documentRows[id] = parts;
+        m_documentOrder.push_back(id);
     }
-    m_documentsLayout->addStretch(1);
+    for (const virtual_humans::MemoryDocument* document : documents) {
+        const QString& id = document->id;
+        const DocumentRow& parts = m_documentRows.at(id);
+        const bool viewed = m_viewed == id;
+        static_cast<PickerRow*>(parts.row)->setHighlighted(viewed);
+        parts.box->setValue(m_selection.hasDocument(id));
+        parts.title->setText(document->displayName());
+        parts.title->setColor(viewed ? appColors().primary : appColors().text);
+        parts.words->setText(QString::number(document->wordCount) + QStringLiteral("字"));
+        const OrderedIds* chosen = m_selection.segmentsOf(id);
+        parts.count->setText(chosen ? QString::number(chosen->size()) + QStringLiteral("段") : QString());
+        parts.count->setVisible(chosen != nullptr);
+    }
+    static_cast<AppText*>(m_documentsHeaderCount)->setText(QString::number(state.documents.size()) + QStringLiteral("个文档"));
     m_loadingMore->setVisible(state.isLoadingMore);
-    list->adjustSize();
-    m_documentsScroll->verticalScrollBar()->setValue(scrolled);
+    if (!kept) {
+        list->adjustSize();
+        m_documentsScroll->verticalScrollBar()->setValue(scrolled);
+    }
 }
 
-void MemoryFragmentPicker::rebuildSegments()
+// The column is built again only when what it shows changes (another document, its segments
+// arriving or changing); a tick changes the marks of the rows in place, so the list stays where
+// the user scrolled it.
+void MemoryFragmentPicker::refreshSegments()
 {
     const MemoryState& state = m_bloc->state();
+    SegmentsShown shown;
+    shown.documentId = m_viewed;
+    const MemorySegments* segments = nullptr;
+    if (m_viewed) {
+        const virtual_humans::MemoryDocument* document = findDocument(state, *m_viewed);
+        segments = loadedSegments(state, *m_viewed);
+        shown.title = document ? document->displayName() : *m_viewed;
+        shown.loading = m_segmentsLoading || (state.isLoading && !segments);
+        if (segments)
+            for (const auto& segment : *segments)
+                if (segment)
+                    shown.segments.emplace_back(segment->id, segment->content);
+    }
+    if (!m_segmentsShown || !(*m_segmentsShown == shown))
+        buildSegments(shown);
+    if (!m_viewed || shown.segments.empty())
+        return;
+    const QString id = *m_viewed;
+    bool allChosen = true;
+    for (const auto& [segmentId, content] : shown.segments) {
+        const bool ticked = m_selection.contains(id, segmentId);
+        allChosen = allChosen && ticked;
+        if (Checkbox* box = segmentCheckbox(segmentId))
+            box->setValue(ticked);
+    }
+    if (m_selectAllIcon)
+        m_selectAllIcon->setIcon(allChosen ? QStringLiteral("assets/icons/16x/check_circle.svg")
+                                           : QStringLiteral("assets/icons/memory/file_generic.svg"));
+}
+
+void MemoryFragmentPicker::buildSegments(const SegmentsShown& shown)
+{
+    m_segmentsShown = shown;
     clearLayout(m_segmentsColumn);
     m_segmentBoxes.clear();
     m_selectAll = nullptr;
+    m_selectAllIcon = nullptr;
     QWidget* box = m_segmentsColumn->parentWidget();
-    if (!m_viewed) {
+    if (!shown.documentId) {
         m_segmentsColumn->addWidget(centred(pickerText(QStringLiteral("请选择左侧文档查看记忆片段"),
                                                        [] { return appColors().secondaryText; }, 13, 400, box), box));
         return;
     }
-    const QString id = *m_viewed;
-    const virtual_humans::MemoryDocument* document = findDocument(state, id);
-    const MemorySegments* segments = loadedSegments(state, id);
-    const MemorySegments none;
-    const MemorySegments& shownSegments = segments ? *segments : none;
-    const bool loading = m_segmentsLoading || (state.isLoading && !segments);
+    const QString id = *shown.documentId;
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 10, 12, 10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(pickerText(document ? document->displayName() : id, [] { return appColors().text; }, 14, 700, box));
-    if (!shownSegments.empty())
-        titles->addWidget(pickerText(QString::number(shownSegments.size()) + QStringLiteral("个片段"),
+    titles->addWidget(pickerText(shown.title, [] { return appColors().text; }, 14, 700, box));
+    if (!shown.segments.empty())
+        titles->addWidget(pickerText(QString::number(shown.segments.size()) + QStringLiteral("个片段"),
                                      [] { return appColors().secondaryText; }, 12, 400, box));
     header->addLayout(titles, 1);
-    if (!shownSegments.empty()) {
-        const OrderedIds all = segmentIds(shownSegments);
-        const bool allChosen = std::all_of(all.begin(), all.end(), [&](const QString& s) { return m_selection.contains(id, s); });
+    if (!shown.segments.empty()) {
         AppButtonOptions options;
         options.text = QStringLiteral("全选");
-        options.icon = new SvgIcon(allChosen ? QStringLiteral("assets/icons/16x/check_circle.svg")
-                                             : QStringLiteral("assets/icons/memory/file_generic.svg"),
-                                   16, std::nullopt, IconBlendMode::srcIn);
+        m_selectAllIcon = new SvgIcon(QStringLiteral("assets/icons/memory/file_generic.svg"), 16, std::nullopt, IconBlendMode::srcIn);
+        options.icon = m_selectAllIcon;
         m_selectAll = new AppButton(ButtonSize::small, ButtonType::none, options, box);
         m_selectAll->setOnTap([this] { toggleAllSegments(); });
         header->addWidget(m_selectAll);
     }
     m_segmentsColumn->addLayout(header);
     m_segmentsColumn->addWidget(horizontalRule(box));
-    if (loading) {
+    if (shown.loading) {
         m_segmentsColumn->addWidget(centred(new Spinner(24, 2.5, std::nullopt), box), 1);
         return;
     }
-    if (shownSegments.empty()) {
+    if (shown.segments.empty()) {
         m_segmentsColumn->addWidget(centred(pickerText(QStringLiteral("暂无记忆片段"), [] { return appColors().secondaryText; },
                                                        13, 400, box), box), 1);
         return;
@@ -322,22 +381,19 @@ void MemoryFragmentPicker::rebuildSegments()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     bool first = true;
-    for (const auto& segment : shownSegments) {
-        if (!segment)
-            continue;
+    for (const auto& [segmentId, content] : shown.segments) {
         if (!first)
             rows->addWidget(horizontalRule(list));
         first = false;
-        const QString segmentId = segment->id;
-        const bool ticked = m_selection.contains(id, segmentId);
-        auto* row = new PickerRow([this, id, segmentId, ticked] { toggleSegment(id, segmentId, !ticked); }, false, list);
-        row->setToolTip(segment->content);
+        auto* row = new PickerRow([this, id, segmentId = segmentId] { toggleSegment(id, segmentId, !m_selection.contains(id, segmentId)); },
+                                  false, list);
+        row->setToolTip(content);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(12, 10, 12, 10);
         line->setSpacing(10);
-        auto* check = new Checkbox(ticked, [this, id, segmentId](bool value) { toggleSegment(id, segmentId, value); }, row);
+        auto* check = new Checkbox(false, [this, id, segmentId = segmentId](bool value) { toggleSegment(id, segmentId, value); }, row);
         line->addWidget(check, 0, Qt::AlignTop);
-        line->addWidget(pickerText(segment->content, [] { return appColors().text; }, 13, 400, row, 3), 1);
+        line->addWidget(pickerText(content, [] { return appColors().text; }, 13, 400, row, 3), 1);
         m_segmentBoxes[segmentId] = check;
         rows->addWidget(row);
     }
@@ -451,19 +507,19 @@ void MemoryFragmentPicker::loadMoreMemoryOnScroll()
 Checkbox* MemoryFragmentPicker::documentCheckbox(const QString& documentId) const
 {
     const auto it = m_documentRows.find(documentId);
-    return it == m_documentRows.end() ? nullptr : it->second.second;
+    return it == m_documentRows.end() ? nullptr : it->second.box;
 }
 
 QWidget* MemoryFragmentPicker::documentRow(const QString& documentId) const
 {
     const auto it = m_documentRows.find(documentId);
-    return it == m_documentRows.end() ? nullptr : it->second.first;
+    return it == m_documentRows.end() ? nullptr : it->second.row;
 }
 
 QString MemoryFragmentPicker::documentCountText(const QString& documentId) const
 {
-    const auto it = m_documentCounts.find(documentId);
-    return it == m_documentCounts.end() ? QString() : it->second;
+    const auto it = m_documentRows.find(documentId);
+    return it == m_documentRows.end() ? QString() : it->second.count->text();
 }
 
 Checkbox* MemoryFragmentPicker::segmentCheckbox(const QString& segmentId) const

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QScrollArea;
 class QStackedLayout;
@@ -23,7 +25,9 @@ class QVBoxLayout;
 namespace ltt {
 class AppButton;
 class AppIconButton;
+class AppText;
 class Checkbox;
+class SvgIcon;
 } // namespace ltt
 
 namespace ltt::virtual_humans {
@@ -74,10 +78,27 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // What the segments column shows; it is built again only when this changes.
+    struct SegmentsShown {
+        std::optional<QString> documentId;
+        QString title;
+        bool loading = false;
+        std::vector<std::pair<QString, QString>> segments; // id, content
+        bool operator==(const SegmentsShown&) const = default;
+    };
+    struct DocumentRow {
+        QWidget* row = nullptr;
+        Checkbox* box = nullptr;
+        AppText* title = nullptr;
+        AppText* words = nullptr;
+        AppText* count = nullptr;
+    };
+
     void ensureDocumentSegments(const QString& documentId, std::function<void()> then);
     void rebuild();
-    void rebuildDocuments();
-    void rebuildSegments();
+    void refreshDocuments();
+    void refreshSegments();
+    void buildSegments(const SegmentsShown& shown);
     void loadMoreMemoryOnScroll();
 
     std::shared_ptr<virtual_humans::MemoryBloc> m_bloc;
@@ -94,11 +115,13 @@ private:
     QWidget* m_documentsHeaderCount;
     QWidget* m_loadingMore;
     QVBoxLayout* m_segmentsColumn;
+    std::optional<SegmentsShown> m_segmentsShown;
     AppButton* m_selectAll = nullptr;
+    SvgIcon* m_selectAllIcon = nullptr;
     AppButton* m_confirm;
     AppButton* m_cancel;
-    std::map<QString, std::pair<QWidget*, Checkbox*>> m_documentRows;
-    std::map<QString, QString> m_documentCounts;
+    std::vector<QString> m_documentOrder;
+    std::map<QString, DocumentRow> m_documentRows;
     std::map<QString, Checkbox*> m_segmentBoxes;
 };
 

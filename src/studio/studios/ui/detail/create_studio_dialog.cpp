@@ -362,8 +362,17 @@ QCoro::Task<> CreateStudioDialog::submit()
         const UpdateStudioRequest request {name, description, cover, m_mode, settings};
         answered = co_await management->updateStudio(m_studio->id, request);
     }
-    if (!stillShown())
+    if (!stillShown()) {
+        // A user who closed the dialog while the create was under way would not see the new studio
+        // and might make it a second time: the list still hears of it, without a toast over
+        // whatever is shown now.
+        if (!editing && answered) {
+            writeConsoleLine(QStringLiteral("[CreateStudioDialog] 触发创建回调，工作室ID: ") + answered->id);
+            if (onUpdated)
+                onUpdated(*answered);
+        }
         co_return;
+    }
     if (!answered) {
         if (!editing)
             writeConsoleLine(QStringLiteral("[CreateStudioDialog] 跳过创建回调: onStudioUpdated=true, createdStudio=false"));

@@ -95,7 +95,8 @@ public:
     CollaborationMode selectedMode() const { return m_mode; }
 
     QSize sizeHint() const override;
-    // Its panel went away (close button, barrier, Escape): a submit still under way calls nothing back.
+    // Its panel went away (close button, barrier, Escape): a submit still under way shows nothing;
+    // only a studio it created still reaches `onStudioUpdated`.
     void markClosed() { m_closed = true; }
 
 private:
