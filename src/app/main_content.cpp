@@ -4,6 +4,7 @@
 #include "app/main_window_task.h"
 #include "core/key_value_storage.h"
 #include "core/logging.h"
+#include "core/relaunch.h"
 #include "core/service_registry.h"
 #include "desktop/app_updater.h"
 #include "desktop/hot_key_service.h"
@@ -89,6 +90,16 @@ std::function<void()> registerSystemHotKey(const QKeySequence& keys, const QStri
     return [id] { desktop::HotKeyService::instance().unregisterHotKey(id); };
 }
 
+// A relaunch that asked to keep the user's page opens on it, when it is one of the shell's pages;
+// any other start opens on the home page.
+QString startPath(const std::optional<QString>& kept, const QString& home)
+{
+    if (!kept)
+        return home;
+    const RouteInfo* route = findRoute(*kept);
+    return route && route->inShell ? *kept : home;
+}
+
 } // namespace
 
 void addShellSlotsHook(ShellSlotsHook hook)
@@ -125,6 +136,7 @@ QCoro::Task<void> startMainContent(StartupContext& context)
     applyApplicationStyle();
     MainContentOptions options;
     options.store = launchStore(context);
+    options.initialPath = startPath(takeKeptRoute(), options.initialPath);
     RootApp* root = createMainContent(std::move(options));
     if (auto* mainWindow = qobject_cast<QMainWindow*>(window)) {
         mainWindow->setCentralWidget(root);

@@ -2,6 +2,8 @@
 
 #include "core/logging.h"
 
+#include <utility>
+
 namespace ltt {
 
 namespace {
@@ -10,7 +12,22 @@ std::function<void()>& handlerSlot()
     static std::function<void()> handler;
     return handler;
 }
+std::optional<QString>& keptRouteSlot()
+{
+    static std::optional<QString> route;
+    return route;
+}
 } // namespace
+
+void keepRouteAcrossRelaunch(const QString& path)
+{
+    keptRouteSlot() = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+std::optional<QString> takeKeptRoute()
+{
+    return std::exchange(keptRouteSlot(), std::nullopt);
+}
 
 void setRelaunchHandler(std::function<void()> handler)
 {

@@ -244,6 +244,18 @@ QCoro::Task<> PlatformBloc::validateLoginStatus(platform_event::ValidateLoginSta
         co_return;
     }
 
+    const qsizetype uncheckedCount = qsizetype(std::count(outcomes.begin(), outcomes.end(), LoginCheckOutcome::couldNotCheck));
+    if (!accounts.isEmpty() && uncheckedCount == accounts.size()) {
+        logError(QStringLiteral("validateLoginStatus: no platform could be asked; no account status was written"));
+        update([](PlatformState& s) {
+            s.checkLoginStatus = false;
+            s.checkLoginStatusMsg = QString::fromUtf8(kCheckUnreachableMessage);
+            s.checkLoginStatusFailed = true;
+        });
+        Q_EMIT eventHandled();
+        co_return;
+    }
+
     Json invalid = Json::array();
     Json valid = Json::array();
     for (qsizetype i = 0; i < accounts.size(); ++i) {
@@ -278,6 +290,10 @@ QCoro::Task<> PlatformBloc::validateLoginStatus(platform_event::ValidateLoginSta
         update([&](PlatformState& s) {
             s.checkLoginStatus = false;
             s.checkLoginStatusMsg = QStringLiteral("账号状态检查完成，有效 %1 个，失效 %2 个").arg(validCount).arg(invalidCount);
+            // An account whose site did not answer is neither: it keeps its status, and the
+            // user is told how many were left so.
+            if (uncheckedCount > 0)
+                s.checkLoginStatusMsg += QStringLiteral("，%1 个无法检查（平台未响应），状态未作更改").arg(uncheckedCount);
             s.checkLoginStatusFailed = false;
         });
         reload(event.page, event.reload);

@@ -115,6 +115,8 @@ enum class LoginCheckOutcome { loggedIn, loggedOut, couldNotCheck, keyFault };
 
 inline constexpr const char* kCheckKeyFaultMessage =
     "账号状态检查未完成：本机无法解密账号的登录信息（密钥配置有误），账号状态未作更改";
+// No account's site answered: nothing is known, so the check is no success.
+inline constexpr const char* kCheckUnreachableMessage = "账号状态检查未完成：无法连接平台，账号状态未作更改，请稍后重试~";
 
 [[nodiscard]] QCoro::Task<LoginCheckOutcome> checkPlatformLoginOutcome(PlatformEntity account);
 // True only while the platform still recognises the account's cookies (the publish validation

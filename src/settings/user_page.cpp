@@ -19,6 +19,7 @@
 #include "settings/settings_page_scroll.h"
 #include "settings/settings_user_bloc.h"
 #include "settings/user_icon_dialog.h"
+#include "shell/navigation_history.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -34,7 +35,10 @@ using M = SettingsMetrics;
 
 void relaunchSoon(int delayMs)
 {
-    QTimer::singleShot(delayMs, QCoreApplication::instance(), [] { requestRelaunch(); });
+    QTimer::singleShot(delayMs, QCoreApplication::instance(), [] {
+        keepRouteAcrossRelaunch(currentRoutePath());
+        requestRelaunch();
+    });
 }
 
 namespace {

@@ -26,7 +26,8 @@ namespace ltt::settings {
 
 class SettingsUserBloc;
 
-// Relaunches the application after `delayMs`, whatever happens to the view that asked.
+// Relaunches the application after `delayMs`, whatever happens to the view that asked; the new
+// window opens on the page the window showed then (a profile change moves the user nowhere).
 void relaunchSoon(int delayMs);
 
 // The large avatar; while hovered, a circle in the accent colour with the icon-picker sign.

@@ -14,4 +14,12 @@ public:
     virtual void receiveRouteExtra(const QVariant& extra) = 0;
 };
 
+// A page told when its own route is opened again while it is shown (the same path and extra): a
+// menu entry pressed on its own page, a command that opens the page it is on.
+class RouteReentryReceiver {
+public:
+    virtual ~RouteReentryReceiver() = default;
+    virtual void routeReentered() = 0;
+};
+
 } // namespace ltt

@@ -66,8 +66,11 @@ void Router::go(const QString& path, const RouteExtra& extra)
         logWarn(QStringLiteral("[Router] no route for %1").arg(path));
         return;
     }
-    if (path == m_path && extra == m_extra && m_page)
+    if (path == m_path && extra == m_extra && m_page) {
+        if (auto* receiver = dynamic_cast<RouteReentryReceiver*>(m_page.data()))
+            receiver->routeReentered();
         return;
+    }
     if (path == m_path && m_page) {
         if (auto* receiver = dynamic_cast<RouteExtraReceiver*>(m_page.data())) {
             m_extra = extra;

@@ -43,7 +43,8 @@ public:
 
     // Shows the route of `path` with `extra`, replacing the page shown before. Going to the
     // shown path again rebuilds its page only when the extra differs, and hands a page that is a
-    // RouteExtraReceiver the new extra instead. An unknown path is logged and changes nothing.
+    // RouteExtraReceiver the new extra instead; the same path and extra tell a page that is a
+    // RouteReentryReceiver it was opened again. An unknown path is logged and changes nothing.
     void go(const QString& path, const RouteExtra& extra = {});
 
     QString currentPath() const { return m_path; }

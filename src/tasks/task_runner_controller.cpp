@@ -99,6 +99,7 @@ void TaskRunnerController::handleRunnerStateChanged(const TaskRunnerState& state
                 outcome.title = inner->is_object() && inner->contains("title") && (*inner)["title"].is_string()
                     ? QString::fromStdString((*inner)["title"].get<std::string>())
                     : state.currentTask->title;
+                outcome.publishedTo = publishedPlacesOfResult(state.executionResult);
             } else {
                 outcome.errorText = state.statusMessage;
             }
@@ -267,6 +268,21 @@ QCoro::Task<bool> TaskRunnerController::deletePlannedTask(QString taskId)
 void TaskRunnerController::updateProgress(TaskExecutionStep step, int progress)
 {
     m_service->updateRunProgress(step, progress);
+}
+
+QStringList TaskRunnerController::publishedPlacesOfResult(const std::optional<Json>& executionResult)
+{
+    QStringList places;
+    if (!executionResult || !executionResult->is_object())
+        return places;
+    const Json& result = executionResult->contains("result") ? (*executionResult)["result"] : *executionResult;
+    if (!result.is_object() || !result.contains("published_to") || !result["published_to"].is_array())
+        return places;
+    for (const Json& place : result["published_to"]) {
+        if (place.is_string())
+            places << QString::fromStdString(place.get<std::string>());
+    }
+    return places;
 }
 
 QCoro::Task<> TaskRunnerController::completeTask(Json result)

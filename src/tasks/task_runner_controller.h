@@ -81,8 +81,12 @@ public:
         bool success = false;
         std::optional<QString> errorText; // a failure's reason
         std::optional<QString> title;     // a success's article title
+        QStringList publishedTo;          // where a success published its article, one place each
     };
     const std::optional<RunOutcome>& lastRunOutcome() const { return m_lastOutcome; }
+    // The places a completed run's result says it published to ("published_to" of its result),
+    // e.g. "今日头条 账号名"; empty when it published nowhere.
+    static QStringList publishedPlacesOfResult(const std::optional<Json>& executionResult);
 
     int pendingTaskCount() const;
     std::optional<PlannedTask> nextScheduledTask() const;

@@ -215,8 +215,11 @@ QCoro::Task<std::optional<UploadedFile>> CloudStorageService::uploadToCloudSpace
 QCoro::Task<std::optional<UploadedFile>> CloudStorageService::uploadLocalFile(QString filePath, UploadProgress progress)
 {
     auto self = shared_from_this();
+    // The user chose this file: a failure names it, not only the log.
+    const QString fileName = QFileInfo(filePath).fileName();
     if (!QFileInfo(filePath).isFile()) {
         logError(QStringLiteral("文件不存在: ") + filePath);
+        deliverNotice(m_options.notify, NoticeKind::error, kUploadFailedPrefix + fileName + QStringLiteral("（文件不存在）"));
         co_return std::nullopt;
     }
     // The future is a named object: GCC 12 destroys a lambda temporary inside a co_await
@@ -225,6 +228,7 @@ QCoro::Task<std::optional<UploadedFile>> CloudStorageService::uploadLocalFile(QS
     const std::optional<QByteArray> bytes = co_await reading;
     if (!bytes) {
         logError(QStringLiteral("上传文件失败"), QStringLiteral("cannot read ") + filePath);
+        deliverNotice(m_options.notify, NoticeKind::error, kUploadFailedPrefix + fileName + QStringLiteral("（文件无法读取）"));
         co_return std::nullopt;
     }
     auto uploading = uploadToCloudSpace(filePath, *bytes, std::move(progress));

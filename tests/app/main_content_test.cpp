@@ -6,6 +6,7 @@
 #include "app/application_view_task.h"
 #include "app/main_content.h"
 #include "core/key_value_storage.h"
+#include "core/relaunch.h"
 #include "core/user_bloc.h"
 #include "desktop/app_updater.h"
 #include "kit/theme.h"
@@ -98,6 +99,30 @@ TEST_F(MainContentTest, theMainWindowShowsSidebarHeaderWithPointsAndTheHomePageA
     ASSERT_TRUE(test::spinUntil([&] { return bloc->state().views.size() == before + 1; }));
     EXPECT_EQ(backend::WorkspaceRoutes::viewCount(m_backend), before + 1);
     EXPECT_EQ(root->router()->currentPath(), QStringLiteral("/creationII"));
+}
+
+TEST_F(MainContentTest, aRelaunchThatKeptAPageOpensOnItOnceAndOnlyOnAShellPage)
+{
+    signInDemoUser();
+    const auto startedAt = [&] {
+        auto* root = qobject_cast<RootApp*>(m_window->centralWidget());
+        return root ? root->router()->currentPath() : QString();
+    };
+
+    keepRouteAcrossRelaunch(QStringLiteral("/history"));
+    startStep(WindowMode::main);
+    EXPECT_EQ(startedAt(), QStringLiteral("/history"));
+    delete m_window.data();
+
+    // The kept page is forgotten once a start has read it.
+    startStep(WindowMode::main);
+    EXPECT_EQ(startedAt(), QStringLiteral("/my"));
+    delete m_window.data();
+
+    // A page outside the shell is never where a signed-in window opens.
+    keepRouteAcrossRelaunch(QStringLiteral("/SignInScreen"));
+    startStep(WindowMode::main);
+    EXPECT_EQ(startedAt(), QStringLiteral("/my"));
 }
 
 TEST_F(MainContentTest, theSignInWindowKeepsItsOwnContent)

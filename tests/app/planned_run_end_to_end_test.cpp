@@ -295,6 +295,15 @@ TEST_F(PlannedRunEndToEndTest, aDueTaskIsCreatedByTheRealPanelSavedAsANewArticle
     EXPECT_TRUE(spinUntil([&] { return backend::WorkspaceRoutes::view(m_backend, viewId)->value("status", "") == "published"; }));
     ASSERT_TRUE(backend::WorkspaceRoutes::view(m_backend, own.id.toStdString()));
     EXPECT_NE(backend::WorkspaceRoutes::view(m_backend, own.id.toStdString())->value("status", ""), "published");
+    // The published article is no longer offered among the works; the user's own stays.
+    const auto listed = [&](const std::string& id) {
+        const auto& listedViews = m_views->state().views;
+        return std::any_of(listedViews.begin(), listedViews.end(), [&](const workspace::ViewEntity& v) { return v.id.toStdString() == id; });
+    };
+    EXPECT_FALSE(listed(viewId));
+    EXPECT_TRUE(listed(own.id.toStdString()));
+    // The end of the run says where it published.
+    EXPECT_EQ(result["result"].value("published_to", backend::Json()), backend::Json({"今日头条 甲"})) << result.dump();
 
     const auto articles = m_sites.toutiao().articles();
     ASSERT_EQ(articles.size(), 1u) << "exactly the run's article went out";

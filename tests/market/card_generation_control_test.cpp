@@ -327,11 +327,19 @@ TEST_F(GenerationControlTest, aStopEndsTheDemoRunWithAStoppedRecordAndTheTaskRec
     const Result<ApiResponse> early = ltt::test::awaitTask(TokenApiClient(demoToken()).post(QString::fromLatin1(AIMarketBloc::kTaskRecordPath), body));
     EXPECT_FALSE(early.ok());
 
+    const double before = m_backend.withState([](Json& s) { return s["users"][backend::LocalBackend::kDemoUserId]["power"].get<double>(); });
     QCoro::Task<> stop = control.stopCardGeneration();
     ASSERT_TRUE(ltt::test::spinUntil([&] { return run.isReady() && stop.isReady(); }, 30'000));
     const auto& records = state().currentConversation.at(QStringLiteral("market-card-workflow"));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].status, QStringLiteral("stopped"));
+    // The record counts what reached the user before the stop, and charges that.
+    QString streamed;
+    for (const MarketOutputEvent& event : control.streamHandler()->events())
+        streamed += outputText(event);
+    EXPECT_EQ(records[0].validGenerateChars, streamed.size());
+    const double after = m_backend.withState([](Json& s) { return s["users"][backend::LocalBackend::kDemoUserId]["power"].get<double>(); });
+    EXPECT_DOUBLE_EQ(before - after, records[0].finalDeductionPower);
     const Result<ApiResponse> late = ltt::test::awaitTask(TokenApiClient(demoToken()).post(QString::fromLatin1(AIMarketBloc::kTaskRecordPath), body));
     ASSERT_TRUE(late.ok());
     EXPECT_EQ(editor::ai::cardCallRecordFromJson(late.value().data), records[0]);

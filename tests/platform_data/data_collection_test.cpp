@@ -1,6 +1,7 @@
 #include "data_collection_fixture.h"
 
 #include "local-backend/creator_data_stand_in.h"
+#include "local-backend/publish_job_routes.h"
 #include "platforms/data_overview.h"
 #include "support/backend_test.h"
 #include "support/network_quiet.h"
@@ -322,6 +323,24 @@ TEST_F(DataCollectionTest, theOverviewSumsTheLatestReportsOfTheUsersAccounts)
     EXPECT_EQ((*overview)["contents"]["total"], 16 + 42);
     EXPECT_DOUBLE_EQ((*overview)["earnings"]["total"].get<double>(), 88.5);
     EXPECT_GT((*overview)["views"]["total"].get<long long>(), 0);
+}
+
+// Published videos count among the works before the hourly collection has reported the accounts.
+TEST_F(DataCollectionTest, worksPublishedThroughTheServiceCountBeforeAnyReport)
+{
+    bindDouyin("43");
+    bind("45", "shipinhao", {{QStringLiteral("sessionid"), QStringLiteral("sph")}});
+    const Json progress {{"43", {{"status", "success"}, {"platform", "douyin"}}},
+                         {"45", {{"status", "success"}, {"platform", "shipinhao"}}}};
+    backend::PublishJobRoutes::addJob(m_backend, backend::LocalBackend::kDemoUserId,
+                                      Json {{"status", "complete"}, {"publish_data", progress.dump()}});
+    // A job that failed everywhere published nothing.
+    backend::PublishJobRoutes::addJob(m_backend, backend::LocalBackend::kDemoUserId,
+                                      Json {{"status", "complete"}, {"publish_data", Json {{"43", {{"status", "failed"}}}}.dump()}});
+    auto asking = platforms::fetchDataOverview();
+    const Result<Json> overview = awaitTask(std::move(asking));
+    ASSERT_TRUE(overview.ok());
+    EXPECT_EQ((*overview)["contents"]["total"], 2);
 }
 
 } // namespace

@@ -119,12 +119,50 @@ TEST_F(AccountsTest, checkPostsInvalidAccountsFirstLeavesUncheckableOnesAloneAnd
                                        {{{"id", "12"}, {"is_invalid", true}},
                                         {{"id", "11"}, {"is_invalid", false}},
                                         {{"id", "14"}, {"is_invalid", false}}}}}));
-    EXPECT_EQ(bloc.state().checkLoginStatusMsg, QStringLiteral("账号状态检查完成，有效 2 个，失效 1 个"));
+    EXPECT_EQ(bloc.state().checkLoginStatusMsg, QStringLiteral("账号状态检查完成，有效 2 个，失效 1 个，1 个无法检查（平台未响应），状态未作更改"));
     EXPECT_FALSE(bloc.state().checkLoginStatus);
     EXPECT_EQ(listQueries().front(), "page=0&size=10&platform=&username=th&invalid=");
     EXPECT_TRUE(storedAccount("12").value("is_invalid", false));
     EXPECT_TRUE(storedAccount("13").value("is_invalid", false));
     EXPECT_FALSE(storedAccount("14").value("is_invalid", true));
+}
+
+TEST_F(AccountsTest, accountsThatCouldNotBeCheckedAreCountedAndNoneCheckedIsAFailure)
+{
+    using O = LoginCheckOutcome;
+    struct Row {
+        const char* what;
+        std::vector<O> outcomes; // of accounts 1, 2, 3
+        const char* message;
+        bool failed;
+        std::size_t posts;
+    };
+    const Row rows[] = {
+        {"every account checked", {O::loggedIn, O::loggedOut, O::loggedIn}, "账号状态检查完成，有效 2 个，失效 1 个", false, 1},
+        {"one site silent", {O::loggedIn, O::couldNotCheck, O::loggedOut},
+         "账号状态检查完成，有效 1 个，失效 1 个，1 个无法检查（平台未响应），状态未作更改", false, 1},
+        {"every site silent", {O::couldNotCheck, O::couldNotCheck, O::couldNotCheck}, kCheckUnreachableMessage, true, 0},
+    };
+    seedNumberedAccounts(3);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<O> outcomes = row.outcomes;
+        auto gate = std::make_shared<CheckGate>();
+        gate->release();
+        PlatformBloc bloc(gatedCheck(gate, [outcomes](const PlatformEntity& account) {
+            return outcomes.at(std::size_t(account.id.toInt() - 1));
+        }));
+        QSignalSpy handled(&bloc, &PlatformBloc::eventHandled);
+        bloc.add(platform_event::Initial {});
+        ASSERT_TRUE(spinUntil([&] { return handled.count() == 1; }));
+        m_backend.clearRequests();
+        bloc.add(platform_event::ValidateLoginStatus {0});
+        ASSERT_TRUE(spinUntil([&] { return handled.count() >= 2; }, 20'000));
+        EXPECT_FALSE(bloc.state().checkLoginStatus);
+        EXPECT_EQ(bloc.state().checkLoginStatusMsg, QString::fromUtf8(row.message));
+        EXPECT_EQ(bloc.state().checkLoginStatusFailed, row.failed);
+        EXPECT_EQ(m_backend.requests("/api/v1/update-cookie").size(), row.posts);
+    }
 }
 
 TEST_F(AccountsTest, aFaultOfThisMachinesKeyIsNoLogoutAndTheCheckWritesNothingBack)

@@ -1,5 +1,6 @@
 #include "settings_fixture.h"
 
+#include "core/relaunch.h"
 #include "core/service_registry.h"
 #include "core/user_session.h"
 #include "kit/buttons.h"
@@ -8,7 +9,9 @@
 #include "settings/settings_user_bloc.h"
 #include "settings/user_icon_dialog.h"
 #include "settings/user_page.h"
+#include "shell/router.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -70,6 +73,20 @@ TEST_F(UserPageTest, ARenameThatTakesShowsTheToastAndRelaunchesASecondLater)
     ASSERT_TRUE(test::spinUntil([&] { return relaunches() == 1; }));
     // The holder shows the profile the back end answers after the rename.
     ASSERT_TRUE(test::spinUntil([&] { return p->bloc()->state().userProfile.username == QStringLiteral("小岚同学"); }));
+}
+
+TEST_F(UserPageTest, TheRelaunchAfterARenameKeepsThePageTheWindowShows)
+{
+    const auto label = [](const RouteExtra&) -> QWidget* { return new QLabel; };
+    Router router({{QStringLiteral("/my"), QStringLiteral("my"), RoutePlacement::shell, label},
+                   {QStringLiteral("/history"), QStringLiteral("history"), RoutePlacement::shell, label}});
+    router.go(QStringLiteral("/history"));
+    (void)takeKeptRoute();
+    UserPage* p = page();
+    rename(p, QStringLiteral("小岚同学"));
+    ASSERT_TRUE(test::spinUntil([&] { return relaunches() == 1; }));
+    EXPECT_EQ(takeKeptRoute(), std::optional<QString>(QStringLiteral("/history")));
+    EXPECT_EQ(takeKeptRoute(), std::nullopt);
 }
 
 TEST_F(UserPageTest, ARefusedRenameShowsTheServersMessageAndNeverRelaunches)

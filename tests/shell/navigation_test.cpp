@@ -1,5 +1,6 @@
 #include "shell/navigation_history.h"
 #include "shell/root_app.h"
+#include "shell/route_extra_receiver.h"
 #include "shell/router.h"
 
 #include "core/key_value_storage.h"
@@ -129,6 +130,29 @@ TEST(Router, RebuildsAShownPageOnlyForANewExtraAndIgnoresUnknownPaths)
     EXPECT_EQ(routes.built.size(), 2u);
     router.go(QStringLiteral("/nowhere"));
     EXPECT_EQ(router.currentPath(), QStringLiteral("/a"));
+}
+
+// A page that counts how often its own route was opened again.
+class ReenteredPage : public QLabel, public RouteReentryReceiver {
+public:
+    void routeReentered() override { ++reentered; }
+    int reentered = 0;
+};
+
+TEST(Router, OpeningTheShownRouteAgainTellsAPageThatListensAndBuildsNothing)
+{
+    std::vector<ReenteredPage*> built;
+    Router router({RouteDefinition {QStringLiteral("/creationII"), QStringLiteral("creationII"), RoutePlacement::shell,
+                                    [&](const RouteExtra&) -> QWidget* {
+                                        built.push_back(new ReenteredPage);
+                                        return built.back();
+                                    }}});
+    router.go(QStringLiteral("/creationII"));
+    router.go(QStringLiteral("/creationII"));
+    router.go(QStringLiteral("/creationII"));
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built.front()->reentered, 2);
+    delete built.front();
 }
 
 TEST(Router, ShellPagesGoInTheShellsAreaAndOutsidePagesInTheTopWindow)

@@ -1,4 +1,5 @@
 #include "studio/tasks/global_task_api_service.h"
+#include "core/api_client.h"
 
 #include "global_task_fixture.h"
 
@@ -96,6 +97,13 @@ TEST_F(GlobalTaskServiceTest, aStartedTaskCompletesWithArtifactsAfterFiveReads)
     request.title = "写一篇春季新品文章";
     request.assignedStudioId = QString::fromLatin1(backend::GlobalTaskRoutes::kDemoStudioId);
     request.scheduledTime = QDateTime::currentDateTime();
+    const auto completedOfStudio = [&] {
+        const QString path = QStringLiteral("/api/v1/ai/studio-v2/studios/") + request.assignedStudioId;
+        const Result<ApiResponse> studio = awaitTask(TokenApiClient(demoToken()).get(path));
+        EXPECT_TRUE(studio.ok());
+        return studio.ok() ? studio->data.value("completed_tasks_count", -1LL) : -1LL;
+    };
+    const long long completedBefore = completedOfStudio();
     const auto created = awaitTask(service.createTask(request));
     ASSERT_TRUE(created.ok()) << created.error().message.toStdString();
     EXPECT_EQ(created->status, GlobalTaskStatus::assigned);
@@ -112,6 +120,8 @@ TEST_F(GlobalTaskServiceTest, aStartedTaskCompletesWithArtifactsAfterFiveReads)
     EXPECT_EQ(progress, (std::vector<double> {20, 40, 60, 80, 100}));
     EXPECT_EQ(task.status, GlobalTaskStatus::completed);
     EXPECT_TRUE(task.assignments.front().completedAt.isValid());
+    // The studio's card counts the task it has finished.
+    EXPECT_EQ(completedOfStudio(), completedBefore + 1);
     ASSERT_TRUE(task.hasResults());
     std::map<KnowledgeArtifactType, int> kinds;
     for (const auto& artifact : task.knowledgeCore->artifacts)

@@ -57,6 +57,8 @@ TEST_F(CloudSpaceUploaderTest, filesUploadOneByOneAFailureDoesNotStopTheOthersAn
     EXPECT_EQ(m_backend.requests("/api/v1/add-resource").size(), 2u);
     EXPECT_EQ(m_bloc.state().resources.front()->file_name, QStringLiteral("c.txt"));
     ASSERT_TRUE(spinUntil([&] { return m_bloc.state().userInfo && m_bloc.state().userInfo->usedCapacity == 6; }));
+    // The file that could not go is named, with why.
+    EXPECT_EQ(noticeTexts(), std::vector<QString> {QStringLiteral("上传文件失败: missing.pdf（文件不存在）")});
 }
 
 } // namespace

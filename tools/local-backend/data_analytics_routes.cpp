@@ -1,9 +1,12 @@
 #include "local-backend/data_analytics_routes.h"
 #include "local-backend/body_shape.h"
 #include "local-backend/platform_account_routes.h"
+#include "local-backend/publish_job_routes.h"
 #include "local-backend/text_helpers.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <cstdlib>
 
 namespace ltt::backend {
@@ -136,18 +139,26 @@ Reply overview(const Call& call)
         long long views = 0;
         double earnings = 0;
         std::string lastUpdate;
+        // The works published through the service count before the hourly collection has
+        // reported them, and a report that lists fewer than went out does not hide them.
+        const std::map<std::string, long long> published = PublishJobRoutes::publishedWorksOf(state, call.userId);
         const Json& reports = reportsOf(state, call.userId);
         for (const Json& account : PlatformAccountRoutes::accountsOf(state, call.userId)) {
             (account.value("is_invalid", false) ? inactive : active) += 1;
+            const auto sent = published.find(account.value("id", std::string()));
+            const long long publishedWorks = sent == published.end() ? 0 : sent->second;
             const auto found = reports.find(std::to_string(numericId(account)));
-            if (found == reports.end())
+            if (found == reports.end()) {
+                contents += publishedWorks;
                 continue;
+            }
             const Json home = found->value("platform", Json::object());
             const Json works = found->value("contents", Json::object());
             fans += static_cast<long long>(scopeValue(home, "fans"));
             earnings += scopeValue(home, "earnings");
-            contents += hasScope(home, "contents") ? static_cast<long long>(scopeValue(home, "contents"))
-                                                   : static_cast<long long>(works.value("contents", Json::array()).size());
+            const long long reported = hasScope(home, "contents") ? static_cast<long long>(scopeValue(home, "contents"))
+                                                                  : static_cast<long long>(works.value("contents", Json::array()).size());
+            contents += std::max(reported, publishedWorks);
             for (const Json& row : works.value("contents", Json::array()))
                 views += static_cast<long long>(scopeValue(Json {{"scopes", works["scopes"]}, {"values", row["values"]}}, "views"));
             lastUpdate = std::max(lastUpdate, found->value("at", std::string()));

@@ -265,6 +265,18 @@ void advance(Json& task)
 
 } // namespace
 
+long long GlobalTaskRoutes::completedTaskCount(LocalBackend& backend, const std::string& studioId)
+{
+    return backend.withState([&](Json& state) {
+        long long count = 0;
+        for (const Json& task : globalTaskState(state)["tasks"]) {
+            if (task.value("status", std::string()) == "completed" && assignedTo(task, studioId))
+                ++count;
+        }
+        return count;
+    });
+}
+
 void GlobalTaskRoutes::refuse(LocalBackend& backend, const std::string& operation, const std::string& message)
 {
     backend.withState([&](Json& state) {

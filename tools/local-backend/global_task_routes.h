@@ -42,6 +42,9 @@ public:
     // Answers the operation `ms` later (0: at once), for `make run` to show the waits.
     static void delay(LocalBackend& backend, const std::string& operation, int ms);
 
+    // How many of the user's tasks assigned to the studio have completed (a studio card's
+    // "completed_tasks_count").
+    static long long completedTaskCount(LocalBackend& backend, const std::string& studioId);
     // The stored task, or null.
     static Json task(LocalBackend& backend, const std::string& taskId);
     // Gives the task a knowledge core holding `artifacts`; null removes the core.

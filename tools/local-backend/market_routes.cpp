@@ -128,6 +128,17 @@ std::vector<Json> marketDemoEvents(const std::string& mode, const std::string& t
     return events;
 }
 
+// The generated text one streamed event carries: a completion's "answer", a workflow's text chunk.
+std::string streamedText(const Json& event)
+{
+    const std::string kind = event.value("event", std::string());
+    if (kind == "message")
+        return event.value("answer", std::string());
+    if (kind == "text_chunk" && event.contains("data") && event["data"].is_object())
+        return event["data"].value("text", std::string());
+    return {};
+}
+
 // The points one generation of the card costs for `characters` characters.
 double marketCost(const Json& card, std::size_t characters)
 {
@@ -146,6 +157,7 @@ struct MarketRun {
     std::vector<std::string> blocks; // the scripted chunks, or the demo's "data:" blocks
     std::vector<Json> events;        // the demo's events
     Json record;                     // stored once the blocks have been sent
+    Json card;                       // prices what was generated
     double cost = 0;
     std::size_t next = 0;
     bool done = false;
@@ -165,10 +177,20 @@ struct MarketRun {
             return;
         if (status != record.value("status", "")) {
             Json sent = Json::array();
-            for (std::size_t i = 0; i < std::min(next, events.size()); ++i)
+            std::size_t characters = 0;
+            for (std::size_t i = 0; i < std::min(next, events.size()); ++i) {
                 sent.push_back(events[i]);
+                characters += utf8Length(streamedText(events[i]));
+            }
             record["status"] = status;
             record["raw_response"] = sent.dump();
+            // A stopped run is counted and charged for what it streamed before the stop, not
+            // for the answer it would have given.
+            if (status == "stopped" && !card.is_null()) {
+                cost = marketCost(card, characters);
+                record["valid_generate_chars"] = characters;
+                record["final_deduction_power"] = cost;
+            }
         }
         MarketRoutes::putRecord(*backend, record);
         AIWritingRoutes::putTaskRecord(*backend, taskId, record);
@@ -376,6 +398,7 @@ void MarketRoutes::install(LocalBackend& backend)
             run->blocks.push_back("data: " + event.dump() + "\n\n");
         const std::size_t characters = utf8Length(answer);
         run->cost = marketCost(card, characters);
+        run->card = card;
         run->record = MarketRoutes::callRecord(recordId, cardId, rawText, Json(run->events));
         run->record["user_id"] = call.userId;
         run->record["valid_generate_chars"] = characters;

@@ -166,6 +166,53 @@ Json mediaOfNewPost(Json& posts, const std::string& word, const std::string& pos
     return rows;
 }
 
+// The picture addresses of an editor document (the view's "content" JSON text), in document
+// order: every "image" node with a non-empty "url".
+void collectBodyImages(const Json& node, std::vector<std::string>& urls)
+{
+    if (!node.is_object())
+        return;
+    if (node.value("type", Json()) == "image" && node.contains("data") && node["data"].is_object()) {
+        const Json url = node["data"].value("url", Json());
+        if (url.is_string() && !url.get_ref<const std::string&>().empty())
+            urls.push_back(url.get<std::string>());
+    }
+    if (node.contains("children") && node["children"].is_array()) {
+        for (const Json& child : node["children"])
+            collectBodyImages(child, urls);
+    }
+}
+
+// A Xiaohongshu post's pictures are read from the work's body, as its settings panel tells the
+// user ("自动从正文中读取，不超过18张").
+Json bodyImagesOfNewPost(Json& posts, const std::string& word, const std::string& postId, const Json& view)
+{
+    constexpr std::size_t kMostPictures = 18;
+    Json rows = Json::array();
+    const Json content = view.value("content", Json());
+    if (!content.is_string())
+        return rows;
+    const Json document = Json::parse(content.get<std::string>(), nullptr, false);
+    if (document.is_discarded() || !document.is_object())
+        return rows;
+    std::vector<std::string> urls;
+    collectBodyImages(document.value("document", Json()), urls);
+    if (!posts.contains("next_media_id"))
+        posts["next_media_id"] = 70000;
+    for (std::size_t i = 0; i < urls.size() && i < kMostPictures; ++i) {
+        const long long id = posts["next_media_id"].get<long long>();
+        posts["next_media_id"] = id + 1;
+        rows.push_back(Json {{"id", std::to_string(id)},
+                             {"uuid", "media-" + std::to_string(id)},
+                             {word + "_view_id", postId},
+                             {"media_type", "image"},
+                             {"media_url", urls[i]},
+                             {"description", ""},
+                             {"sort_order", static_cast<long long>(i)}});
+    }
+    return rows;
+}
+
 Json makePost(Json& posts, const std::string& word, const Json& view, const Json& account, const Json& text)
 {
     const std::string id = nextId(posts);
@@ -184,10 +231,54 @@ Json makePost(Json& posts, const std::string& word, const Json& view, const Json
     for (const std::string& key : keyOrder(word))
         post[key] = values.at(key);
     post[word + "_view_cookies"] = Json::array({makeLink(posts, word, id, account)});
-    post[word + "_view_media"] = mediaOfNewPost(posts, word, id, view);
+    post[word + "_view_media"] = word == "xhs" ? bodyImagesOfNewPost(posts, word, id, view) : mediaOfNewPost(posts, word, id, view);
     posts["posts"][word][id] = post;
     return post;
 }
+
+} // namespace
+
+void PendingPostRoutes::copyPostsOfView(Json& state, const std::string& fromViewId, const std::string& toViewId)
+{
+    Json& posts = postsState(state);
+    // Before any post is looked at: a key added to the ordered state moves what follows it.
+    if (!posts.contains("next_media_id"))
+        posts["next_media_id"] = 70000;
+    for (const auto& [word, key] : platformWords()) {
+        if (!posts["posts"].contains(word))
+            continue;
+        std::vector<Json> originals;
+        for (const auto& [id, post] : posts["posts"][word].items()) {
+            if (wireText(post.value("from_view_id", Json())) == fromViewId)
+                originals.push_back(post);
+        }
+        for (Json copy : originals) {
+            const std::string id = nextId(posts);
+            copy["id"] = id;
+            copy["from_view_id"] = toViewId;
+            copy["publish_status"] = "unpublished";
+            copy["published_at"] = nullptr;
+            if (Json& links = copy[word + "_view_cookies"]; links.is_array()) {
+                for (Json& link : links) {
+                    link["id"] = nextId(posts);
+                    link[word + "_view_id"] = id;
+                }
+            }
+            if (Json& media = copy[word + "_view_media"]; media.is_array()) {
+                for (Json& row : media) {
+                    const long long mediaId = posts["next_media_id"].get<long long>();
+                    posts["next_media_id"] = mediaId + 1;
+                    row["id"] = std::to_string(mediaId);
+                    row["uuid"] = "media-" + std::to_string(mediaId);
+                    row[word + "_view_id"] = id;
+                }
+            }
+            posts["posts"][word][id] = std::move(copy);
+        }
+    }
+}
+
+namespace {
 
 bool linksAccount(const Json& post, const std::string& word, const std::string& accountId)
 {

@@ -33,6 +33,9 @@ public:
     static Json addPendingPost(LocalBackend& backend, const std::string& word, const std::string& viewId,
                                const std::string& accountId);
     static std::optional<Json> pendingPost(LocalBackend& backend, const std::string& word, const std::string& id);
+    // Gives `toViewId` a copy of every pending post of `fromViewId` (its settings, account links
+    // and media, each under a new id), unpublished. Called with the back end's state held.
+    static void copyPostsOfView(Json& state, const std::string& fromViewId, const std::string& toViewId);
     // The pending posts of a word on a view, in the order they were made.
     static std::vector<Json> pendingPostsOfView(LocalBackend& backend, const std::string& word, const std::string& viewId);
 };

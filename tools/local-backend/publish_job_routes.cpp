@@ -180,6 +180,24 @@ void PublishJobRoutes::install(LocalBackend& backend)
     backend.route("GET", "/api/v1/get-publish-jobs", listJobs);
 }
 
+std::map<std::string, long long> PublishJobRoutes::publishedWorksOf(Json& state, const std::string& userId)
+{
+    std::map<std::string, long long> counts;
+    for (const Json& job : jobsState(state)["jobs"]) {
+        if (job.value("user_id", std::string()) != userId || job.value("status", Json()) != "complete")
+            continue;
+        const Json data = job.value("publish_data", Json());
+        const Json progress = data.is_string() ? Json::parse(data.get<std::string>(), nullptr, false) : data;
+        if (!progress.is_object())
+            continue;
+        for (const auto& [account, entry] : progress.items()) {
+            if (entry.is_object() && entry.value("status", Json()) == "success")
+                ++counts[account];
+        }
+    }
+    return counts;
+}
+
 Json PublishJobRoutes::addJob(LocalBackend& backend, const std::string& userId, Json job)
 {
     return backend.withState([&](Json& state) {

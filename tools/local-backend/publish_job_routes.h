@@ -15,6 +15,7 @@
 
 #include "local-backend/local_backend.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     static Json addJob(LocalBackend& backend, const std::string& userId, Json job);
     // The jobs of every user, in the order they were made.
     static std::vector<Json> jobs(LocalBackend& backend);
+    // Account id -> how many works the user's completed jobs published with it ("success" in
+    // their progress maps). Called with the back end's state held.
+    static std::map<std::string, long long> publishedWorksOf(Json& state, const std::string& userId);
 };
 
 } // namespace ltt::backend

@@ -1,5 +1,6 @@
 #include "local-backend/studio_routes.h"
 
+#include "local-backend/global_task_routes.h"
 #include "local-backend/text_helpers.h"
 #include "local-backend/virtual_human_routes.h"
 
@@ -216,6 +217,8 @@ Json answeredStudio(LocalBackend& backend, Json studio)
     const Json mounts = CapabilityRoutes::mounts(backend, studio.value("id", std::string()));
     for (Json& member : studio["members"])
         member = answeredMember(backend, member, mounts);
+    // Counted when asked: a task reaches "completed" on the task routes, not here.
+    studio["completed_tasks_count"] = GlobalTaskRoutes::completedTaskCount(backend, studio.value("id", std::string()));
     return studio;
 }
 

@@ -1,5 +1,6 @@
 #include "local-backend/workspace_routes.h"
 
+#include "local-backend/pending_post_routes.h"
 #include "local-backend/text_helpers.h"
 
 #include <chrono>
@@ -136,19 +137,42 @@ Reply create(const Call& call)
     });
 }
 
+// The copy is the whole work: its media and cover, and its pending posts with their settings
+// per platform. Its name must pass the title checks of the platforms it is published to again
+// (an ASCII "-" is no title character on Toutiao), so the copy mark is a space and "副本".
 Reply copy(const Call& call)
 {
     return call.backend.withState([&](Json& state) {
         Json& workspace = workspaceState(state);
+        // Before the view is looked up: a key added to the ordered state moves the views.
+        if (!workspace.contains("next_media_id"))
+            workspace["next_media_id"] = 1;
         Json* original = findView(workspace, call.body.value("view_id", Json()));
         if (!original)
             return Reply::fail(WorkspaceRoutes::kRefusedCode, "view not found");
-        const Json content = original->value("content", Json());
-        Json fields {{"user_workspace_id", (*original)["user_workspace_id"]},
-                     {"name", textOf((*original)["name"]) + "-副本"},
-                     {"view_type", (*original)["view_type"]},
+        const Json source = *original;
+        const Json content = source.value("content", Json());
+        Json fields {{"user_workspace_id", source["user_workspace_id"]},
+                     {"name", textOf(source["name"]) + " 副本"},
+                     {"view_type", source["view_type"]},
+                     {"cover_type", source.value("cover_type", Json(0))},
                      {"content", content.is_string() ? content : Json("")}};
-        return Reply::ok(makeView(workspace, std::move(fields)));
+        Json made = makeView(workspace, std::move(fields));
+        Json media = Json::array();
+        if (source.value("view_media", Json()).is_array()) {
+            for (Json row : source["view_media"]) {
+                const long long id = workspace["next_media_id"].get<long long>();
+                workspace["next_media_id"] = id + 1;
+                row["id"] = std::to_string(id);
+                row["uuid"] = "media-" + std::to_string(id);
+                row["view_id"] = made["id"];
+                media.push_back(std::move(row));
+            }
+        }
+        made["view_media"] = media;
+        workspace["views"][textOf(made["id"])]["view_media"] = std::move(media);
+        PendingPostRoutes::copyPostsOfView(state, textOf(source["id"]), textOf(made["id"]));
+        return Reply::ok(std::move(made));
     });
 }
 

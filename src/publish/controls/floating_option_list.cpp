@@ -211,6 +211,16 @@ FloatingOptionList::FloatingOptionList(QWidget* anchor, FloatingOptionListStyle 
     for (QWidget* part : {m_spinnerRow, m_emptyRow, static_cast<QWidget*>(m_rows), m_refresh})
         m_column->addWidget(part);
     connect(m_rows, &OptionRowsView::rowClicked, this, &FloatingOptionList::rowClicked);
+    // The field keeps the focus while a row or the refresh band is pressed: its owner closes the
+    // list when the field loses it, which took the list away between the press and the release,
+    // so the click picked nothing. A press gives the focus to the nearest widget that takes it
+    // on click, here the list itself, whose focus goes on to the field.
+    for (QWidget* part : findChildren<QWidget*>())
+        part->setFocusPolicy(Qt::NoFocus);
+    if (m_anchor) {
+        setFocusPolicy(Qt::ClickFocus);
+        setFocusProxy(m_anchor);
+    }
     if (m_anchor)
         m_anchor->installEventFilter(this);
     relayout();

@@ -36,14 +36,34 @@ CreationIIPage::CreationIIPage(CreationIIPageOptions options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("creationIIPage"));
-    if (!m_options.publish)
-        m_options.publish = std::make_shared<PublishIIBloc>();
-    HolderProvider::on(this)->provide(m_options.publish);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    std::shared_ptr<PublishIIBloc> publish = m_options.publish ? m_options.publish : std::make_shared<PublishIIBloc>();
+    takePublishHolder(std::move(publish));
+}
+
+void CreationIIPage::takePublishHolder(std::shared_ptr<PublishIIBloc> publish)
+{
+    QObject::disconnect(m_publishSubscription);
+    m_options.publish = std::move(publish);
+    m_options.content.publish = m_options.publish;
+    HolderProvider::on(this)->provide(m_options.publish);
+    if (m_attached)
+        m_options.publish->setViewList(m_options.views);
     m_options.publish->add(publish_event::Initial {});
-    m_options.publish->subscribe(this, [this](const PublishIIState&) { choose(); });
+    m_publishSubscription = m_options.publish->subscribe(this, [this](const PublishIIState&) { choose(); });
+}
+
+void CreationIIPage::routeReentered()
+{
+    if (!m_options.publish->state().isPublishing)
+        return;
+    const std::shared_ptr<PublishIIBloc> finished = m_options.publish;
+    takePublishHolder(std::make_shared<PublishIIBloc>(finished->registry()));
+    // A run under way outlives the holder's page, as when the page is left.
+    finished->closeWhenIdle();
+    choose();
 }
 
 CreationIIPage::~CreationIIPage()

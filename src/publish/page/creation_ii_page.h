@@ -4,6 +4,7 @@
 // area, as the appearance settings say; once a run has started, its result view.
 
 #include "publish/page/publish_content_panel.h"
+#include "shell/route_extra_receiver.h"
 
 #include <QWidget>
 
@@ -30,7 +31,7 @@ struct CreationIIPageOptions {
     PublishContentPanelOptions content;
 };
 
-class CreationIIPage : public QWidget {
+class CreationIIPage : public QWidget, public RouteReentryReceiver {
     Q_OBJECT
 public:
     enum class Shows { nothing, result, grid, list };
@@ -42,6 +43,10 @@ public:
     const std::shared_ptr<PublishIIBloc>& publishBloc() const { return m_options.publish; }
     QWidget* shown() const { return m_shown; }
 
+    // Opened again while shown: after a publish has started, the page starts afresh as leaving
+    // and coming back does (the run goes on under its holder), so the workspace shows again.
+    void routeReentered() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -50,12 +55,14 @@ private:
     void attach();
     void choose();
     void openView(const workspace::ViewEntity& view);
+    void takePublishHolder(std::shared_ptr<PublishIIBloc> publish);
 
     CreationIIPageOptions m_options;
     Shows m_shows = Shows::nothing;
     bool m_listShown = false;
     QWidget* m_shown = nullptr;
     bool m_attached = false;
+    QMetaObject::Connection m_publishSubscription;
 };
 
 // Makes CreationIIPage the page of the publishing route. Once per process, after the editor's

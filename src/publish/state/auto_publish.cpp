@@ -91,6 +91,16 @@ std::optional<AutoPublishReport> reportOfRunOutcome(const PublishIIState& state)
     return AutoPublishReport {false, {kRunFailed}};
 }
 
+QStringList publishedPlacesOfRun(const PublishIIState& state)
+{
+    QStringList places;
+    for (const auto& [account, entry] : state.publishCallbackData) {
+        if (jsonMember(entry, "status") == Json("success"))
+            places << platforms::platformDisplayName(memberText(entry, "platform")) + QLatin1Char(' ') + memberText(entry, "platform_username");
+    }
+    return places;
+}
+
 AccountSelection selectionOfAccountIds(const std::vector<platforms::PlatformEntity>& platforms, const QStringList& accountIds)
 {
     AccountSelection selection;

@@ -46,6 +46,9 @@ struct AutoPublishReport {
 // line per progress entry, in the map's order.
 [[nodiscard]] std::optional<AutoPublishReport> reportOfRunOutcome(const PublishIIState& state);
 
+// The accounts a run published to, one "平台 账号名" each, in the progress map's order.
+[[nodiscard]] QStringList publishedPlacesOfRun(const PublishIIState& state);
+
 // Platform key -> the ids of `accountIds` that are bound accounts of that platform, in the ids'
 // order; unknown ids are left out.
 [[nodiscard]] AccountSelection selectionOfAccountIds(const std::vector<platforms::PlatformEntity>& platforms,

@@ -48,6 +48,8 @@ public:
     // service registry when none is given.
     explicit PublishIIBloc(std::shared_ptr<workspace::UserDatabaseRegistry> registry = {}, QObject* parent = nullptr);
 
+    const std::shared_ptr<workspace::UserDatabaseRegistry>& registry() const { return m_registry; }
+
     // The window's list of workspace views: a run takes its view out of it when its publishers
     // start, and puts it back when no account published it. None: the list is left alone.
     void setViewList(std::weak_ptr<workspace::ViewListBloc> views);

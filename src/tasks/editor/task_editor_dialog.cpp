@@ -2,6 +2,7 @@
 
 #include "core/user_bloc.h"
 #include "creation/templates/ai_article_template_bloc.h"
+#include "desktop/signal_waiter.h"
 #include "kit/buttons.h"
 #include "kit/modal_panel.h"
 #include "kit/svg_icon.h"
@@ -240,8 +241,10 @@ QCoro::Task<std::optional<TaskForm>> TaskEditorDialog::show(QWidget* parent, Tas
     };
     TaskEditorDialog* dialog = open(parent, std::move(args));
     QPointer<TaskEditorDialog> guard(dialog);
+    // Not qCoro(&QObject::destroyed): its resumption is a queued call bound to the dialog, which
+    // is gone by then, so that wait would never end.
     if (!result->has_value() && guard)
-        co_await qCoro(guard.data(), &QObject::destroyed);
+        (void)co_await waitForSignal(guard.data(), &QObject::destroyed);
     co_return result->value_or(std::nullopt);
 }
 

@@ -250,7 +250,7 @@ namespace {
 // The end of a run's publishing, reported to the runner whether or not the view that started it
 // still stands: the run must not wait for a page.
 void reportPublishOutcome(const QString& taskId, const std::optional<QString>& content, const std::optional<QString>& title,
-                          bool success, const QStringList& messages)
+                          bool success, const QStringList& messages, const QStringList& publishedTo = {})
 {
     const std::shared_ptr<TaskRunnerController> controller = liveTaskRunnerController();
     if (!controller)
@@ -272,6 +272,12 @@ void reportPublishOutcome(const QString& taskId, const std::optional<QString>& c
                  {"published", true},
                  {"platforms", platforms},
                  {"success", success}};
+    if (!publishedTo.isEmpty()) {
+        Json places = Json::array();
+        for (const QString& place : publishedTo)
+            places.push_back(place.toStdString());
+        result["published_to"] = std::move(places);
+    }
     (void)controller->completeTask(Json {{"task_id", taskId.toStdString()}, {"result", std::move(result)}});
 }
 
@@ -292,10 +298,13 @@ void HotArticleCreationView::startPublishing()
     const QString taskId = m_task.id;
     const std::optional<QString> content = m_inputs.content;
     const std::optional<QString> title = m_inputs.title;
-    options.onFinished = [self, taskId, content, title](bool success, const QStringList& messages) {
+    const std::weak_ptr<publish::PublishIIBloc> bloc = m_publish;
+    options.onFinished = [self, taskId, content, title, bloc](bool success, const QStringList& messages) {
         if (self)
             self->showPublishReport(success, messages);
-        reportPublishOutcome(taskId, content, title, success, messages);
+        const std::shared_ptr<publish::PublishIIBloc> held = bloc.lock();
+        const QStringList places = held && success ? publish::publishedPlacesOfRun(held->state()) : QStringList();
+        reportPublishOutcome(taskId, content, title, success, messages, places);
     };
     // The run does not wait for the panel to be shown: the sheet is mostly hidden.
     m_run = publish::AutoPublishRuns::instance().start(std::move(options));
@@ -327,6 +336,10 @@ void HotArticleCreationView::rebuild()
         return;
     if (publishing && !m_publish) {
         m_publish = std::make_shared<publish::PublishIIBloc>();
+        // The run takes its article out of the window's works once its publishers start, as a
+        // publish from the publishing page does: a published work is not offered for publishing
+        // again (and goes back when no account published it).
+        m_publish->setViewList(m_inputs.views);
         m_publish->add(publish::publish_event::Initial {});
         m_publish->add(publish::publish_event::SelectView {*m_createdView});
     }

@@ -124,8 +124,10 @@ QWidget* RunningTaskView::makeView(Shows shows)
                                           HotArticleCreationInputs {m_record.content, m_record.title, m_record.images, std::move(views)},
                                           this);
     }
-    case Shows::completed: return new TaskResultView(*state.currentTask, true, std::nullopt, m_record.title, this);
-    case Shows::failed: return new TaskResultView(*state.currentTask, false, m_failureText, std::nullopt, this);
+    case Shows::completed:
+        return new TaskResultView(*state.currentTask, true, std::nullopt, m_record.title,
+                                  TaskRunnerController::publishedPlacesOfResult(state.executionResult), this);
+    case Shows::failed: return new TaskResultView(*state.currentTask, false, m_failureText, std::nullopt, {}, this);
     case Shows::status: {
         auto* column = new QWidget(this);
         auto* layout = new QVBoxLayout(column);

@@ -29,7 +29,7 @@ AppText* text(const QString& content, int size, int weight, std::optional<QColor
 } // namespace
 
 TaskResultView::TaskResultView(const PlannedTask& task, bool success, std::optional<QString> errorText, std::optional<QString> title,
-                               QWidget* parent)
+                               QStringList publishedTo, QWidget* parent)
     : QWidget(parent), m_success(success), m_errorText(errorText)
 {
     setObjectName(QStringLiteral("TaskResultView"));
@@ -57,6 +57,13 @@ TaskResultView::TaskResultView(const PlannedTask& task, bool success, std::optio
         box->setObjectName(QStringLiteral("resultArticleBox"));
         box->column()->addWidget(text(kArticleCreated, M::kBodySize, 700, tone, box, 1));
         box->column()->addWidget(text(kArticleNote, M::kCaptionSize, 400, std::nullopt, box));
+        // The note says the article can still be published; one that was says where, so that
+        // it is not published a second time by hand.
+        if (!publishedTo.isEmpty()) {
+            auto* published = text(kPublishedToPrefix + publishedTo.join(QStringLiteral("、")), M::kCaptionSize, 400, std::nullopt, box);
+            published->setObjectName(QStringLiteral("resultPublishedTo"));
+            box->column()->addWidget(published);
+        }
         if (title) {
             auto* titleLine = text(QStringLiteral("标题: ") + *title, M::kBodySize, 700, std::nullopt, box);
             titleLine->setObjectName(QStringLiteral("resultArticleTitle"));

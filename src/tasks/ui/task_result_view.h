@@ -22,8 +22,11 @@ public:
     static inline const QString kErrorCaption = QStringLiteral("错误信息");
     static inline const QString kEditorRoute = QStringLiteral("/creationII");
 
+    static inline const QString kPublishedToPrefix = QStringLiteral("已发布到：");
+
+    // `publishedTo`: where a success published its article ("今日头条 账号名"), shown below the note.
     TaskResultView(const PlannedTask& task, bool success, std::optional<QString> errorText, std::optional<QString> title,
-                   QWidget* parent = nullptr);
+                   QStringList publishedTo = {}, QWidget* parent = nullptr);
 
     void openEditor();
     bool isSuccess() const { return m_success; }

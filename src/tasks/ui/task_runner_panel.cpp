@@ -485,7 +485,7 @@ void TaskRunnerPanel::rebuildDetail()
         m_detailKind = choice.kind;
         m_detailTask = outcome->task;
         m_detailIsResult = true;
-        m_detail = new TaskResultView(outcome->task, outcome->success, outcome->errorText, outcome->title);
+        m_detail = new TaskResultView(outcome->task, outcome->success, outcome->errorText, outcome->title, outcome->publishedTo);
         m_detailColumn->addWidget(m_detail);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "core/service_registry.h"
+#include "desktop/signal_waiter.h"
 #include "kit/buttons.h"
 #include "kit/kit_widget.h"
 #include "kit/modal_panel.h"
@@ -34,7 +35,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
 
 namespace ltt::workspace {
 
@@ -43,32 +43,47 @@ namespace ev = user_resource_event;
 
 namespace {
 
+// The dialog is deleted here once its answer has been read, not by its own close: QCoro's wait
+// for a signal resumes through a queued call bound to the sender, and a dialog that deletes
+// itself on close is gone before that call runs, so the wait would never end and the picked
+// files would never be uploaded.
+QCoro::Task<std::optional<QStringList>> runFileDialog(QFileDialog* opened)
+{
+    QPointer<QFileDialog> dialog(opened);
+    dialog->open();
+    auto answering = waitForSignal(dialog.data(), &QDialog::finished);
+    const bool answered = co_await std::move(answering);
+    std::optional<QStringList> chosen;
+    if (answered && dialog && dialog->result() == QDialog::Accepted)
+        chosen = dialog->selectedFiles();
+    if (dialog)
+        dialog->deleteLater();
+    co_return chosen;
+}
+
 QCoro::Task<QStringList> pickFilesWithDialog(QWidget* context)
 {
     QStringList patterns;
     for (const QString& extension : CloudSpaceUploader::acceptedExtensions())
         patterns << QStringLiteral("*.") + extension;
-    QPointer<QFileDialog> dialog = new QFileDialog(context ? context->window() : nullptr);
+    auto* dialog = new QFileDialog(context ? context->window() : nullptr);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' '))));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    QStringList files = dialog && result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
-    co_return files;
+    auto running = runFileDialog(dialog);
+    const std::optional<QStringList> chosen = co_await std::move(running);
+    co_return chosen.value_or(QStringList());
 }
 
 QCoro::Task<std::optional<QString>> chooseFolderWithDialog(QWidget* context)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(context ? context->window() : nullptr);
+    auto* dialog = new QFileDialog(context ? context->window() : nullptr);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    auto running = runFileDialog(dialog);
+    const std::optional<QStringList> chosen = co_await std::move(running);
+    if (!chosen || chosen->isEmpty())
         co_return std::nullopt;
-    QString folder = dialog->selectedFiles().front();
+    QString folder = chosen->front();
     co_return folder;
 }
 

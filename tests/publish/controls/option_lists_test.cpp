@@ -140,6 +140,27 @@ TEST_F(OptionListFixture, aPickShowsTheLabelClosesTheListAndClearingDoesNotSearc
     EXPECT_EQ(search.count(), 1);
 }
 
+// A press moves the focus to what takes it on click: the field must keep it, or the list closes
+// before the release and the click picks nothing.
+TEST_F(OptionListFixture, pressingARowKeepsTheFieldFocusedAndTheListOpenUntilTheReleasePicksIt)
+{
+    SearchableOptionList* list = make();
+    list->edit()->setFocus();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return search.count() == 1; }));
+    search.answer(0, items({"春日活动", "夏日活动"}));
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !list->isLoading(); }));
+    OptionRowsView* rows = list->floatingList()->rowsView();
+    const QPoint at = rows->rowRect(0).center();
+    QTest::mousePress(rows->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_TRUE(list->edit()->hasFocus());
+    ASSERT_TRUE(list->floatingList());
+    EXPECT_TRUE(list->floatingList()->isVisible());
+    QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0].second, items({"春日活动"}));
+}
+
 TEST_F(OptionListFixture, anInitialSelectionIsShownWithoutSearchingAndRefocusSearchesItsLabel)
 {
     SearchableOptionList* list = make(items({"夏日活动"}));

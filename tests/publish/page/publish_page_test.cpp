@@ -497,3 +497,48 @@ TEST_F(PublishPageTest, oneFailedValidationGivesOneToastAndIsAcknowledged)
 
 } // namespace
 } // namespace ltt::publish::test
+
+namespace ltt::publish::test {
+namespace {
+
+// 新建视频 (or 创作发布) pressed while the page shows a publish result: the page is opened again, so
+// the result gives way to the workspace and the new work is shown, selected, in the editor.
+TEST_F(PublishPageTest, openingThePageAgainAfterAPublishShowsTheWorkspaceWithTheNewWorkSelected)
+{
+    seed({viewJson(QStringLiteral("101"), QStringLiteral("article"), daysAgo(0), QStringLiteral("第一篇"))});
+    m_appearance->setGridView(false);
+    CreationIIPage* page = openPage();
+    ASSERT_TRUE(spinUntil([&] { return page->shows() == CreationIIPage::Shows::list; }));
+    // Opened again with nothing published: the page stays as it is.
+    QWidget* before = page->shown();
+    page->routeReentered();
+    EXPECT_EQ(page->shown(), before);
+    EXPECT_EQ(page->publishBloc(), m_publish);
+
+    const workspace::ViewEntity published = m_views->state().views.front();
+    m_publish->set([&](PublishIIState& s) {
+        s.isPublishing = true;
+        s.selectView = published;
+    });
+    ASSERT_TRUE(spinUntil([&] { return page->shows() == CreationIIPage::Shows::result; }));
+
+    page->routeReentered();
+    handle(ve::CreateView {QStringLiteral("video"), std::nullopt, QStringLiteral("新视频")});
+    ASSERT_TRUE(spinUntil([&] { return page->shows() == CreationIIPage::Shows::list; }));
+    EXPECT_NE(page->publishBloc(), m_publish);
+    const workspace::ViewEntity* made = m_views->state().selectedView();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name, QStringLiteral("新视频"));
+    const QString madeId = made->id;
+    // The page's content area (a replaced one may linger, hidden, until it is deleted).
+    EXPECT_TRUE(spinUntil([&] {
+        for (auto* panel : page->findChildren<PublishContentPanel*>()) {
+            if (panel->isVisible() && panel->shownView() && panel->shownView()->id == madeId)
+                return true;
+        }
+        return false;
+    }));
+}
+
+} // namespace
+} // namespace ltt::publish::test

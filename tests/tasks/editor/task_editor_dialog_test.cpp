@@ -150,6 +150,34 @@ TEST_F(TaskEditorDialogTest, ANewTaskOpensWithTheNoticeAndWebSearchAndCreateSend
     EXPECT_EQ(m_result->webSearchEnabled, true);
 }
 
+// Awaits the dialog and notes its answer; the state lives in the test, the coroutine has only
+// the pointers.
+QCoro::Task<void> awaitDialog(QWidget* parent, TaskEditorArgs args, bool* ended, std::optional<TaskForm>* answer)
+{
+    *answer = co_await TaskEditorDialog::show(parent, std::move(args));
+    *ended = true;
+}
+
+TEST_F(TaskEditorDialogTest, AwaitingTheDialogEndsWithNoFormWhenItIsClosed)
+{
+    TaskEditorArgs args = newTask();
+    args.storage = m_storage;
+    args.clock = [this] { return m_now; };
+    bool ended = false;
+    std::optional<TaskForm> answer = args.form;
+    QCoro::Task<void> waiting = awaitDialog(&m_window, std::move(args), &ended, &answer);
+    ASSERT_TRUE(spinUntil([] { return !ModalPanel::openPanels().empty(); }));
+    QPointer<TaskEditorDialog> dialog = ModalPanel::openPanels().front()->findChild<TaskEditorDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    for (ModalPanel* panel : ModalPanel::openPanels())
+        panel->close();
+    // The deletions the application's event loop would carry out (a test spins outside one).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(dialog.isNull());
+    EXPECT_TRUE(spinUntil([&] { return ended; }));
+    EXPECT_FALSE(answer.has_value());
+}
+
 TEST_F(TaskEditorDialogTest, TheTimePickerTakesTypedMinutesAsWellAsArrowSteps)
 {
     m_window.activateWindow();

@@ -173,11 +173,22 @@ TEST_F(TaskRunnerPanelTest, anEndedRunLeavesItsResultOnShow)
     TaskRunnerPanel* panel = openPanel();
     m_clock->advance(0);
     ASSERT_TRUE(spinUntil([&] { return m_service->state().runStatus == TaskExecutionStep::executing; }));
-    awaitDone(m_controller->completeTask({{"status", "success"}, {"content", "正文"}}));
+    awaitDone(m_controller->completeTask(
+        {{"task_id", "1"},
+         {"result", {{"content", "正文"}, {"title", "成功的"}, {"published", true}, {"platforms", {"发布完成"}},
+                     {"success", true}, {"published_to", {"今日头条 甲", "知乎 乙"}}}}}));
     settle();
     auto* shown = qobject_cast<TaskResultView*>(panel->detailWidget());
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isSuccess());
+    // The note stays as it is; a line below it says where the article went out.
+    QStringList texts;
+    for (const AppText* text : shown->findChildren<AppText*>())
+        texts << text->text();
+    EXPECT_TRUE(texts.contains(TaskResultView::kArticleNote)) << texts.join(QLatin1Char('|')).toStdString();
+    const auto* published = shown->findChild<AppText*>(QStringLiteral("resultPublishedTo"));
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(published->text(), QStringLiteral("已发布到：今日头条 甲、知乎 乙"));
 
     m_clock->advance(30'000);
     ASSERT_TRUE(spinUntil([&] { return m_service->state().runStatus == TaskExecutionStep::executing; }));

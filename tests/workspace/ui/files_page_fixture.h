@@ -87,10 +87,12 @@ protected:
     {
         FilesPageHooks hooks;
         hooks.notify = [this](NoticeKind kind, const QString& text) { m_notices.emplace_back(kind, text); };
-        hooks.pickFiles = [this](QWidget*) -> QCoro::Task<QStringList> {
-            QStringList files = m_pickedFiles;
-            co_return files;
-        };
+        if (!m_realOpenDialog) {
+            hooks.pickFiles = [this](QWidget*) -> QCoro::Task<QStringList> {
+                QStringList files = m_pickedFiles;
+                co_return files;
+            };
+        }
         hooks.chooseFolder = [this](QWidget*) -> QCoro::Task<std::optional<QString>> {
             std::optional<QString> folder = m_chosenFolder;
             co_return folder;
@@ -136,6 +138,7 @@ protected:
 
     std::unique_ptr<FilesPage> m_page;
     QStringList m_pickedFiles;
+    bool m_realOpenDialog = false; // the page's own file dialog instead of m_pickedFiles
     std::optional<QString> m_chosenFolder;
     bool m_overwrite = false;
     std::vector<QString> m_asked;

@@ -15,6 +15,8 @@
 #include "workspace/image_cache_manager.h"
 #include "workspace/ui/resource_tile.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -220,6 +222,32 @@ TEST_F(FilesPageUse, addedFilesAreUploadedAndTheListReloads)
     ASSERT_TRUE(waitForResources(10));
     EXPECT_EQ(m_page->grid()->tiles().front()->resource()->file_name, QStringLiteral("笔记.md"));
     EXPECT_EQ(m_storage.requests("PUT").size(), 2u);
+}
+
+// The page's own open dialog, answered as the user answers it: a file is chosen and 打开 pressed.
+TEST_F(FilesPageTest, aFileChosenInTheOpenDialogIsUploaded)
+{
+    m_realOpenDialog = true;
+    openPage();
+    ASSERT_TRUE(spinUntil([&] { return m_page->bloc()->state().userInfo != nullptr; }));
+    const QString path = writeFile(QStringLiteral("数据.csv"), "a,b\n1,2\n");
+    QSignalSpy finished(m_page.get(), &FilesPage::actionFinished);
+    m_page->header()->addFileButton()->tap();
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QFileDialog*>(top); found && found->isVisible())
+                dialog = found;
+        }
+        return dialog != nullptr;
+    }));
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(spinUntil([&] { return finished.count() == 1; }, 10'000));
+    EXPECT_EQ(m_storage.requests("PUT").size(), 1u);
+    ASSERT_EQ(m_backend.requests("/api/v1/add-resource").size(), 1u);
+    EXPECT_EQ(m_backend.requests("/api/v1/add-resource").front().json()["filename"], "数据.csv");
+    EXPECT_TRUE(m_notices.empty());
 }
 
 TEST_F(FilesPageUse, aPictureSizeProbeThatTimesOutStaysUnknownEvenWhenThePictureComesLater)
