@@ -16,6 +16,11 @@ namespace ltt::publish {
 const QString PublishVideoField::kMissingTitle = QStringLiteral("Video Error");
 const QString PublishVideoField::kMissingText = QStringLiteral("The selected video does not exist.");
 
+QString videoFileDialogFilter()
+{
+    return QStringLiteral("视频文件 (*.mp4 *.mov *.m4v *.avi *.mkv *.flv *.wmv *.webm)");
+}
+
 namespace {
 constexpr int kPlayButtonSize = 36;
 const QString kPlayIcon = QStringLiteral("assets/icons/24x/video_play.svg");
@@ -90,7 +95,7 @@ void PublishVideoField::pickPublishVideo()
 {
     const QString path = m_options.pickVideo
         ? m_options.pickVideo()
-        : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Videos (*.mp4 *.mov *.m4v *.avi *.mkv *.webm *.flv)"));
+        : QFileDialog::getOpenFileName(this, QString(), QString(), videoFileDialogFilter());
     if (path.isEmpty())
         return;
     logDebug(QStringLiteral("Video picked: ") + path);

@@ -18,6 +18,9 @@ class VideoPlayerView;
 
 namespace ltt::publish {
 
+// The file-type filter of the dialogs that choose a work's video.
+[[nodiscard]] QString videoFileDialogFilter();
+
 // The video of a video post in the publish page: played in a 373 px box; once the player knows
 // the video it tells the owner {"path", "width", "height", "duration"} (seconds, a real number).
 class PublishVideoField : public QWidget {

@@ -68,8 +68,7 @@ QString sideKeyOf(const workspace::ViewEntity& view)
 
 QString pickVideoWithDialog(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                        QStringLiteral("Video (*.mp4 *.mov *.m4v *.avi *.mkv *.flv *.wmv *.webm)"));
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), videoFileDialogFilter());
 }
 
 } // namespace
