@@ -16,12 +16,15 @@
 #include "publish/state/platform_text.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -252,8 +255,17 @@ SpecialContentField::SpecialContentField(SpecialContentFieldSettings settings, Q
     if (!isXhs(m_variant))
         setFixedHeight(std::max(m_variant.box.height(), sizeHint().height()));
 
+    m_length = text().size();
+    connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        m_changeEnd = position + added;
+        m_changeAdded = added;
+    });
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
-        limitLength();
+        if (m_limiting)
+            return;
+        if (!m_writing)
+            limitLength();
+        m_length = text().size();
         if (!m_writing)
             m_state->textOrCaretChanged(text(), caret());
     });
@@ -294,14 +306,25 @@ void SpecialContentField::setCaret(int caret)
 
 void SpecialContentField::limitLength()
 {
-    if (m_variant.maxLength <= 0 || text().size() <= m_variant.maxLength)
+    // Only what this edit brought in is refused: a description that came in longer than the
+    // limit (stored, or the document's own text) keeps every character, and may only shrink.
+    const qsizetype allowed = std::max<qsizetype>(m_variant.maxLength, m_length);
+    const qsizetype excess = text().size() - allowed;
+    if (m_variant.maxLength <= 0 || excess <= 0 || m_restoring)
         return;
-    const int kept = std::min(caret(), m_variant.maxLength);
-    QString cut = text();
-    cut.truncate(m_variant.maxLength);
-    const QSignalBlocker quiet(m_edit);
-    m_edit->setPlainText(cut);
-    setCaret(kept);
+    const int end = m_changeEnd;
+    const int refused = int(std::min<qsizetype>(excess, m_changeAdded));
+    if (refused <= 0 || end - refused < 0)
+        return;
+    // Part of the edit it came with, so that one undo takes back the edit as it was kept.
+    m_limiting = true;
+    QTextCursor cursor(m_edit->document());
+    cursor.joinPreviousEditBlock();
+    cursor.setPosition(end - refused);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    m_limiting = false;
 }
 
 bool SpecialContentField::eventFilter(QObject* watched, QEvent* event)
@@ -314,6 +337,19 @@ bool SpecialContentField::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::FocusIn) {
             if (auto* box = dynamic_cast<ContentBox*>(m_edit->parentWidget()))
                 box->setFocused(true);
+        } else if (event->type() == QEvent::KeyPress) {
+            // An undo or redo brings back what the box held before; it is no new input.
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool undo = key->matches(QKeySequence::Undo);
+            if (undo || key->matches(QKeySequence::Redo)) {
+                m_restoring = true;
+                if (undo)
+                    m_edit->undo();
+                else
+                    m_edit->redo();
+                m_restoring = false;
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

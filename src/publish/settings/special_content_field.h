@@ -89,6 +89,13 @@ private:
     QPointer<SuggestionList> m_topicList;
     QPointer<SuggestionList> m_mentionList;
     bool m_writing = false;
+    // The last edit of the document as it reported it, the length before it, and whether the
+    // limit is taking part of it back.
+    int m_changeEnd = 0;
+    int m_changeAdded = 0;
+    qsizetype m_length = 0;
+    bool m_limiting = false;
+    bool m_restoring = false; // an undo or redo from the keyboard
 };
 using GeneralSpecialContentInput = SpecialContentField;
 using XhsContentInput = SpecialContentField;

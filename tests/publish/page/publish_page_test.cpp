@@ -370,7 +370,9 @@ TEST_P(PublishPageTitleTest, theCountShowsTheOpenedTitlesLengthAndEnterGoesOnToT
 
 INSTANTIATE_TEST_SUITE_P(Titles, PublishPageTitleTest,
                          ::testing::Values(OpenedTitle {"", "0/30"},
-                                           OpenedTitle {"二十一个字的标题二十一个字的标题二十一个字", "21/30"}));
+                                           OpenedTitle {"二十一个字的标题二十一个字的标题二十一个字", "21/30"},
+                                           // A name given elsewhere, longer than the field takes: shown whole, never cut.
+                                           OpenedTitle {"三十五个字的标题三十五个字的标题三十五个字的标题三十五个字的标题三十五个", "36/30"}));
 
 TEST_F(PublishPageTest, aCancelledVideoDialogSendsNothingAndAPickedVideoBecomesTheViewsMedia)
 {
