@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 
@@ -39,6 +41,8 @@ public:
         bool showVideo = true;
         // The platform's file dialog for video files when none; "" when cancelled.
         std::function<QString()> pickVideo;
+        // Shows why a chosen file was refused; a toast when none.
+        std::function<void(const QString& message)> refused;
     };
 
     PublishVideoField(QString videoPath, OnVideoInfo onVideoInfo, Options options, QWidget* parent = nullptr);
@@ -47,11 +51,17 @@ public:
     ~PublishVideoField() override;
 
     void openVideo(const QString& path);
-    // Another video from the file dialog; a cancelled dialog changes nothing.
-    void pickPublishVideo();
+    // Another video from the file dialog; a cancelled dialog changes nothing, and a file that is
+    // no readable video is refused with a message naming it (the one played stays).
+    QCoro::Task<> pickPublishVideo();
     void togglePlaying();
     desktop::MediaPlayer* player() const { return m_player; }
     bool isPlaying() const { return m_playing; }
+Q_SIGNALS:
+    // A chosen file was refused; the played video stays.
+    void videoRefused(const QString& path, const QString& message);
+
+public:
     AppIconButton* playButton() const { return m_playButton; }
 
 protected:
