@@ -8,6 +8,7 @@
 #include "kit/buttons.h"
 #include "kit/kit_widget.h"
 #include "kit/modal_panel.h"
+#include "kit/plain_text_length_limit.h"
 #include "kit/scroll_frame.h"
 #include "kit/theme.h"
 #include "publish/controls/control_metrics.h"
@@ -16,15 +17,12 @@
 #include "publish/state/platform_text.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -255,17 +253,10 @@ SpecialContentField::SpecialContentField(SpecialContentFieldSettings settings, Q
     if (!isXhs(m_variant))
         setFixedHeight(std::max(m_variant.box.height(), sizeHint().height()));
 
-    m_length = text().size();
-    connect(m_edit->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        m_changeEnd = position + added;
-        m_changeAdded = added;
-    });
+    // Before the field's own listener: what it hears is the text the limit kept. A description
+    // longer than the limit (the work's whole text) stays whole.
+    m_limit = PlainTextLengthLimit::install(m_edit, m_variant.maxLength);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_limiting)
-            return;
-        if (!m_writing)
-            limitLength();
-        m_length = text().size();
         if (!m_writing)
             m_state->textOrCaretChanged(text(), caret());
     });
@@ -304,29 +295,6 @@ void SpecialContentField::setCaret(int caret)
     m_edit->setTextCursor(cursor);
 }
 
-void SpecialContentField::limitLength()
-{
-    // Only what this edit brought in is refused: a description that came in longer than the
-    // limit (stored, or the document's own text) keeps every character, and may only shrink.
-    const qsizetype allowed = std::max<qsizetype>(m_variant.maxLength, m_length);
-    const qsizetype excess = text().size() - allowed;
-    if (m_variant.maxLength <= 0 || excess <= 0 || m_restoring)
-        return;
-    const int end = m_changeEnd;
-    const int refused = int(std::min<qsizetype>(excess, m_changeAdded));
-    if (refused <= 0 || end - refused < 0)
-        return;
-    // Part of the edit it came with, so that one undo takes back the edit as it was kept.
-    m_limiting = true;
-    QTextCursor cursor(m_edit->document());
-    cursor.joinPreviousEditBlock();
-    cursor.setPosition(end - refused);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    cursor.endEditBlock();
-    m_limiting = false;
-}
-
 bool SpecialContentField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit) {
@@ -337,19 +305,6 @@ bool SpecialContentField::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::FocusIn) {
             if (auto* box = dynamic_cast<ContentBox*>(m_edit->parentWidget()))
                 box->setFocused(true);
-        } else if (event->type() == QEvent::KeyPress) {
-            // An undo or redo brings back what the box held before; it is no new input.
-            auto* key = static_cast<QKeyEvent*>(event);
-            const bool undo = key->matches(QKeySequence::Undo);
-            if (undo || key->matches(QKeySequence::Redo)) {
-                m_restoring = true;
-                if (undo)
-                    m_edit->undo();
-                else
-                    m_edit->redo();
-                m_restoring = false;
-                return true;
-            }
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -358,7 +313,7 @@ bool SpecialContentField::eventFilter(QObject* watched, QEvent* event)
 void SpecialContentField::replaceText(const TextWithCaret& written)
 {
     m_writing = true;
-    m_edit->setPlainText(written.text);
+    m_limit->setPlainText(written.text);
     setCaret(written.caret);
     m_writing = false;
     m_state->textOrCaretChanged(written.text, written.caret);

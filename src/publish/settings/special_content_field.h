@@ -24,6 +24,7 @@ class QPlainTextEdit;
 
 namespace ltt {
 class AppIconButton;
+class PlainTextLengthLimit;
 }
 
 namespace ltt::publish {
@@ -77,7 +78,6 @@ protected:
 private:
     void rebuildSuggestionLists();
     void replaceText(const TextWithCaret& written);
-    void limitLength();
 
     SpecialContentFieldSettings m_settings;
     const ContentFieldVariant& m_variant;
@@ -89,13 +89,7 @@ private:
     QPointer<SuggestionList> m_topicList;
     QPointer<SuggestionList> m_mentionList;
     bool m_writing = false;
-    // The last edit of the document as it reported it, the length before it, and whether the
-    // limit is taking part of it back.
-    int m_changeEnd = 0;
-    int m_changeAdded = 0;
-    qsizetype m_length = 0;
-    bool m_limiting = false;
-    bool m_restoring = false; // an undo or redo from the keyboard
+    PlainTextLengthLimit* m_limit = nullptr; // on m_edit
 };
 using GeneralSpecialContentInput = SpecialContentField;
 using XhsContentInput = SpecialContentField;
