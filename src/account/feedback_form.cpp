@@ -9,6 +9,7 @@
 #include "kit/buttons.h"
 #include "kit/kit_widget.h"
 #include "kit/modal_panel.h"
+#include "kit/plain_text_length_limit.h"
 #include "kit/svg_icon.h"
 #include "kit/text_fields.h"
 #include "kit/theme.h"
@@ -232,14 +233,10 @@ FeedbackForm::FeedbackForm(std::shared_ptr<FeedbackCubit> cubit, FeedbackService
     rebuildPictures();
 
     connect(m_title, &KitTextField::textChanged, this, [this](const QString& text) { m_cubit->titleChanged(text); });
+    // Typing past the limit is refused where it is typed: the text after the caret stays.
+    PlainTextLengthLimit::install(m_content, kMaxContent);
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = m_content->toPlainText();
-        if (text.size() > kMaxContent) {
-            text.truncate(kMaxContent);
-            const QSignalBlocker block(m_content);
-            m_content->setPlainText(text);
-            m_content->moveCursor(QTextCursor::End);
-        }
+        const QString text = m_content->toPlainText();
         m_counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kMaxContent));
         m_cubit->contentChanged(text);
     });

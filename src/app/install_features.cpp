@@ -11,6 +11,7 @@
 #include "creation/hot_lists/hot_lists.h"
 #include "editor/ai/ui/ai_assistant_block.h"
 #include "editor/ai/ai_image_generator_block.h"
+#include "desktop/ffmpeg_runner.h"
 #include "editor/editor.h"
 #include "platform_data/analytics_sync_task.h"
 #include "market/page/ai_market_page.h"
@@ -18,6 +19,7 @@
 #include "platforms/ui/browser_login_page.h"
 #include "publishers/publishers.h"
 #include "publish/publish_history_install.h"
+#include "publish/state/video_file_check.h"
 #include "platforms/ui/platform_accounts_install.h"
 #include "publish/state/publish_validation.h"
 #include "publish/page/creation_ii_page.h"
@@ -70,6 +72,7 @@ void installFeatures()
     publishers::installPlatformPublishers();
     data::installPlatformData();
     publish::setPlatformLoginCheck([](platforms::PlatformEntity account) { return platforms::checkPlatformLogin(std::move(account)); });
+    publish::setVideoFileProbe([](QString path) { return desktop::probeVideoFile(std::move(path)); });
     addShellSlotsHook([](HomeShellSlots& slots) { slots.openUpgradeDialog = settings::openUpgradeDialog; });
     MainWindowTask::setWindowFactory(WindowMode::signIn, [](const StartupContext&) { return account::createSignInWindow(); });
 }

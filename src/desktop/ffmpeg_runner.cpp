@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -87,6 +88,30 @@ QStringList FfmpegRunner::frameArguments(const QString& videoPath, int seconds)
             QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-q:v"), QStringLiteral("3"),
             QStringLiteral("-f"), QStringLiteral("image2pipe"), QStringLiteral("-c:v"), QStringLiteral("mjpeg"),
             QStringLiteral("pipe:1")};
+}
+
+QStringList FfmpegRunner::probeArguments(const QString& videoPath)
+{
+    return {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"), videoPath,
+            QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-frames:v"), QStringLiteral("1"),
+            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+}
+
+VideoProbe FfmpegRunner::readProbe(const QString& report, int exitCode)
+{
+    VideoProbe probe;
+    static const QRegularExpression duration(QStringLiteral("Duration: (\\d+):(\\d{2}):(\\d{2}(?:\\.\\d+)?)"));
+    if (const QRegularExpressionMatch found = duration.match(report); found.hasMatch())
+        probe.durationSeconds = found.captured(1).toDouble() * 3600 + found.captured(2).toDouble() * 60 + found.captured(3).toDouble();
+    static const QRegularExpression videoStream(QStringLiteral("Stream #\\d+:\\d+[^\\n]*: Video:"));
+    probe.hasVideoStream = videoStream.match(report).hasMatch();
+    probe.decodes = exitCode == 0 && probe.hasVideoStream;
+    if (!probe.decodes) {
+        // FFmpeg's last line says why it gave up ("Invalid data found when processing input").
+        const QStringList lines = report.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        probe.problem = lines.isEmpty() ? QStringLiteral("FFmpeg exited with code %1").arg(exitCode) : lines.back().trimmed();
+    }
+    return probe;
 }
 
 QString FfmpegRunner::downloadedProgramPath() const
@@ -194,6 +219,29 @@ QCoro::Task<QByteArray> FfmpegRunner::captureFrame(QString videoPath, int second
     co_return picture;
 }
 
+QCoro::Task<VideoProbe> FfmpegRunner::probeVideo(QString videoPath)
+{
+    const QString program = co_await prepare();
+
+    QProcess process;
+    QByteArray report;
+    QObject::connect(&process, &QProcess::readyReadStandardError, &process, [&] { report += process.readAllStandardError(); });
+    const bool started = co_await qCoro(process).start(program, probeArguments(videoPath), QIODevice::ReadOnly);
+    if (!started)
+        throw FfmpegError(QStringLiteral("FFmpeg could not be started: ") + process.errorString());
+    const int timeoutMs = int(m_settings.runTimeout.count());
+    const bool finished = co_await qCoro(process).waitForFinished(timeoutMs);
+    if (!finished) {
+        process.kill();
+        co_await qCoro(process).waitForFinished(2000);
+        throw FfmpegError(QStringLiteral("FFmpeg did not finish within %1 ms").arg(timeoutMs));
+    }
+    report += process.readAllStandardError();
+    if (process.exitStatus() == QProcess::CrashExit)
+        throw FfmpegError(QStringLiteral("FFmpeg crashed"));
+    co_return readProbe(QString::fromUtf8(report), process.exitCode());
+}
+
 QCoro::Task<std::vector<QByteArray>> FfmpegRunner::captureFrames(QString videoPath, std::vector<int> seconds)
 {
     std::vector<QByteArray> frames;
@@ -225,6 +273,14 @@ QCoro::Task<std::vector<QByteArray>> captureVideoFrames(QString videoPath, std::
     auto capturing = runner.captureFrames(std::move(videoPath), std::move(seconds));
     auto frames = co_await std::move(capturing);
     co_return frames;
+}
+
+QCoro::Task<VideoProbe> probeVideoFile(QString videoPath)
+{
+    FfmpegRunner runner;
+    auto probing = runner.probeVideo(std::move(videoPath));
+    auto probe = co_await std::move(probing);
+    co_return probe;
 }
 
 } // namespace ltt::desktop

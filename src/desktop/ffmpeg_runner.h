@@ -24,6 +24,15 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// What FFmpeg makes of a file as a video: whether a frame of its first video stream decodes, and
+// how long the container says it plays. `problem` names what stood in the way, in FFmpeg's words.
+struct VideoProbe {
+    bool hasVideoStream = false;
+    bool decodes = false;
+    double durationSeconds = 0;
+    QString problem;
+};
+
 struct FfmpegSettings {
     static constexpr const char* kProgramKey = "FFMPEG_PROGRAM";
     static constexpr const char* kDownloadUrlKey = "FFMPEG_DOWNLOAD_URL";
@@ -54,7 +63,14 @@ public:
     // One run after another, in list order; the first failure ends the call.
     [[nodiscard]] QCoro::Task<std::vector<QByteArray>> captureFrames(QString videoPath, std::vector<int> seconds);
 
+    // Decodes one frame of the first video stream, writing nothing. Throws FfmpegError only when
+    // the program cannot be had or run; a file FFmpeg cannot read is a probe with its problem.
+    [[nodiscard]] QCoro::Task<VideoProbe> probeVideo(QString videoPath);
+
     static QStringList frameArguments(const QString& videoPath, int seconds);
+    static QStringList probeArguments(const QString& videoPath);
+    // The probe as read from FFmpeg's report on standard error and its exit code.
+    static VideoProbe readProbe(const QString& report, int exitCode);
 
 private:
     QCoro::Task<QString> prepareDownloaded();
@@ -67,5 +83,6 @@ private:
 [[nodiscard]] QCoro::Task<QString> prepareFfmpeg();
 [[nodiscard]] QCoro::Task<QByteArray> captureVideoFrame(QString videoPath, int seconds);
 [[nodiscard]] QCoro::Task<std::vector<QByteArray>> captureVideoFrames(QString videoPath, std::vector<int> seconds);
+[[nodiscard]] QCoro::Task<VideoProbe> probeVideoFile(QString videoPath);
 
 } // namespace ltt::desktop

@@ -4,17 +4,25 @@
 #include "core/stream.h"
 #include "desktop/video_player_view.h"
 #include "kit/buttons.h"
+#include "kit/toasts.h"
+#include "publish/state/video_file_check.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 
 namespace ltt::publish {
 
 const QString PublishVideoField::kMissingTitle = QStringLiteral("Video Error");
 const QString PublishVideoField::kMissingText = QStringLiteral("The selected video does not exist.");
+
+QString videoFileDialogFilter()
+{
+    return QStringLiteral("视频文件 (*.mp4 *.mov *.m4v *.avi *.mkv *.flv *.wmv *.webm)");
+}
 
 namespace {
 constexpr int kPlayButtonSize = 36;
@@ -86,14 +94,27 @@ void PublishVideoField::togglePlaying()
     m_playButton->setIcon(m_playing ? kPauseIcon : kPlayIcon);
 }
 
-void PublishVideoField::pickPublishVideo()
+QCoro::Task<> PublishVideoField::pickPublishVideo()
 {
-    const QString path = m_options.pickVideo
-        ? m_options.pickVideo()
-        : QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Videos (*.mp4 *.mov *.m4v *.avi *.mkv *.webm *.flv)"));
+    const QString path = m_options.pickVideo ? m_options.pickVideo()
+                                             : QFileDialog::getOpenFileName(this, QString(), QString(), videoFileDialogFilter());
     if (path.isEmpty())
-        return;
+        co_return;
     logDebug(QStringLiteral("Video picked: ") + path);
+    QPointer<PublishVideoField> self(this);
+    auto checking = videoFileProblem(path);
+    const std::optional<QString> problem = co_await std::move(checking);
+    if (!self)
+        co_return;
+    if (problem) {
+        logWarn(QStringLiteral("[publish] the chosen video %1 is refused: %2").arg(path, *problem));
+        if (m_options.refused)
+            m_options.refused(*problem);
+        else
+            showErrorToast(this, *problem);
+        Q_EMIT videoRefused(path, *problem);
+        co_return;
+    }
     openVideo(path);
 }
 

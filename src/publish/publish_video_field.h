@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 
@@ -17,6 +19,9 @@ class VideoPlayerView;
 }
 
 namespace ltt::publish {
+
+// The file-type filter of the dialogs that choose a work's video.
+[[nodiscard]] QString videoFileDialogFilter();
 
 // The video of a video post in the publish page: played in a 373 px box; once the player knows
 // the video it tells the owner {"path", "width", "height", "duration"} (seconds, a real number).
@@ -36,6 +41,8 @@ public:
         bool showVideo = true;
         // The platform's file dialog for video files when none; "" when cancelled.
         std::function<QString()> pickVideo;
+        // Shows why a chosen file was refused; a toast when none.
+        std::function<void(const QString& message)> refused;
     };
 
     PublishVideoField(QString videoPath, OnVideoInfo onVideoInfo, Options options, QWidget* parent = nullptr);
@@ -44,11 +51,17 @@ public:
     ~PublishVideoField() override;
 
     void openVideo(const QString& path);
-    // Another video from the file dialog; a cancelled dialog changes nothing.
-    void pickPublishVideo();
+    // Another video from the file dialog; a cancelled dialog changes nothing, and a file that is
+    // no readable video is refused with a message naming it (the one played stays).
+    QCoro::Task<> pickPublishVideo();
     void togglePlaying();
     desktop::MediaPlayer* player() const { return m_player; }
     bool isPlaying() const { return m_playing; }
+Q_SIGNALS:
+    // A chosen file was refused; the played video stays.
+    void videoRefused(const QString& path, const QString& message);
+
+public:
     AppIconButton* playButton() const { return m_playButton; }
 
 protected:

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,21 @@ TEST_F(FeedbackPageTest, blankContentIsRefusedWithAToastAndNothingIsSent)
     test::spinFor(50);
     EXPECT_EQ(requestCount(kCreate), 0u);
     EXPECT_EQ(test::topPanel()->content(), form);
+}
+
+TEST_F(FeedbackPageTest, typingInAFullContentBoxKeepsTheTextAfterTheCaret)
+{
+    FeedbackForm* form = openForm(showPage());
+    ASSERT_TRUE(form);
+    const QString full = QString(FeedbackForm::kMaxContent - 1, QLatin1Char('a')) + QStringLiteral("尾");
+    commit(form->contentField(), full);
+    ASSERT_EQ(form->contentField()->toPlainText(), full);
+    QTextCursor caret = form->contentField()->textCursor();
+    caret.setPosition(10);
+    form->contentField()->setTextCursor(caret);
+    QTest::keyClicks(form->contentField(), QStringLiteral("x"));
+    EXPECT_EQ(form->contentField()->toPlainText(), full) << "the key is refused and the last character stays";
+    EXPECT_EQ(form->contentField()->textCursor().position(), 10);
 }
 
 TEST_F(FeedbackPageTest, cancelKeepsWhatWasTypedForTheNextOpening)

@@ -1,6 +1,7 @@
 #include "desktop/ffmpeg_runner.h"
 #include "desktop/media_player.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -71,6 +72,35 @@ TEST_F(GeneratedVideo, aMissingFileIsReportedAsAFailedOpen)
     MediaPlayer player(MediaPlayer::Options {QStringLiteral("null"), QStringLiteral("null"), true, true});
     player.open(s_dir->filePath(QStringLiteral("nothing.mp4")));
     EXPECT_TRUE(test::runToEnd(waitForSignal(&player, &MediaPlayer::openFailed, std::chrono::seconds(10))));
+}
+
+TEST_F(GeneratedVideo, debiansFfmpegFindsTheVideoAndItsLengthButNoVideoInAnEmptyOrTextFileOrInSound)
+{
+    FfmpegSettings settings;
+    settings.program = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const VideoProbe video = test::runToEnd(FfmpegRunner(settings).probeVideo(s_video));
+    EXPECT_TRUE(video.hasVideoStream);
+    EXPECT_TRUE(video.decodes);
+    EXPECT_NEAR(video.durationSeconds, 2.0, 0.05);
+
+    const QString empty = s_dir->filePath(QStringLiteral("empty.mp4"));
+    const QString text = s_dir->filePath(QStringLiteral("text.mp4"));
+    const QString sound = s_dir->filePath(QStringLiteral("sound.m4a"));
+    for (const auto& [path, bytes] : {std::pair {empty, QByteArray()}, std::pair {text, QByteArray("just some words\n")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=duration=1", "-y", sound});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
+    for (const QString& path : {empty, text, sound}) {
+        const VideoProbe probe = test::runToEnd(FfmpegRunner(settings).probeVideo(path));
+        EXPECT_FALSE(probe.hasVideoStream) << path.toStdString();
+        EXPECT_FALSE(probe.decodes) << path.toStdString();
+        EXPECT_FALSE(probe.problem.isEmpty()) << path.toStdString();
+    }
 }
 
 TEST_F(GeneratedVideo, debiansFfmpegGrabsAFrameOfTheVideoAsJpeg)

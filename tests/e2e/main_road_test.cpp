@@ -1,8 +1,9 @@
 // The main road, walked as a new user walks it: sign in, write and format an article, let the AI
 // polish a paragraph, publish the article to Zhihu and Toutiao, run an instant creation, plan a
-// task, make a video work, take its cover from the video and publish it to Douyin and WeChat
-// Channels. One application serves the whole walk; every leg starts where the one before it
-// ended. A leg fails on a warning or error toast, on a request a stand-in refused, and (the whole
+// task, make a video work (after two files that are no video were refused), take its cover from
+// the video, keep its long description whole in the Douyin and Channels boxes, and publish it to
+// Douyin and WeChat Channels. One application serves the whole walk; every leg starts where the
+// one before it ended. A leg fails on a warning or error toast, on a request a stand-in refused, and (the whole
 // program) on a crash; each leg leaves screenshots under <build>/tests/e2e/shots.
 
 #include "e2e/road.h"
@@ -30,6 +31,7 @@
 #include "publish/controls/collection_selector.h"
 #include "publish/controls/floating_option_list.h"
 #include "publish/settings/shipinhao_settings_panel.h"
+#include "publish/settings/special_content_field.h"
 #include "publish/video_cover_editor.h"
 #include "kit/buttons.h"
 #include "shell/main_window.h"
@@ -38,6 +40,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -638,13 +641,38 @@ TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
     const QString video = makeVideo();
     ASSERT_FALSE(video.isEmpty()) << "FFmpeg made no video to publish";
     click(newVideo);
-    ROAD_FIND(pick, waitForName(QStringLiteral("videoUploadButton")), "the video upload button of the new video work");
+    ROAD_WAIT(widgetNamed(QStringLiteral("videoUploadButton")), "the video upload button of the new video work");
     picture(QStringLiteral("new-video"));
     road().dumpWidgets(QStringLiteral("new-video"));
 
+    // A user who picks the wrong file first: an empty one and a text file under a video's name.
+    // Each is refused by its name when it is chosen and never becomes the work's video.
+    for (const auto& [name, bytes] : {std::pair {QStringLiteral("空白.mp4"), QByteArray()},
+                                      std::pair {QStringLiteral("会议记录.mp4"), QByteArray("这是一份会议记录，不是视频。\n")}}) {
+        step("pick " + name.toStdString() + ", which is no video");
+        const QString path = QDir(road().dataFolder()).filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        answerNextFileDialog(path);
+        ROAD_FIND(upload, waitForName(QStringLiteral("videoUploadButton")), "the video upload button");
+        click(upload);
+        for (const QString& filter : lastAnsweredFileDialogFilters())
+            EXPECT_TRUE(filter.startsWith(QStringLiteral("视频文件 ("))) << "the file types read " << filter.toStdString();
+        ROAD_WAIT(road().badToastWaiting(), "a message refusing " << name.toStdString());
+        const std::vector<RecordedToast> refusals = road().takeBadToasts();
+        ASSERT_EQ(refusals.size(), 1u) << "step \"" << road().step() << "\": one message for one refused file";
+        EXPECT_TRUE(refusals[0].message.contains(name)) << "step \"" << road().step() << "\": the message names the file: "
+                                                          << refusals[0].message.toStdString();
+        picture(QStringLiteral("video-refused"));
+        ROAD_WAIT(widgetNamed(QStringLiteral("videoUploadButton")) && !shownVideoCover(), "the upload box still waiting for a video");
+    }
+
     step("pick the video");
     answerNextFileDialog(video);
-    click(pick);
+    ROAD_FIND(upload, waitForName(QStringLiteral("videoUploadButton")), "the video upload button");
+    click(upload);
     QPointer<publish::VideoCoverEditor> cover;
     ROAD_WAIT((cover = shownVideoCover()) != nullptr, "the picked video in the player with its cover below");
     const auto* content = upTo<publish::PublishContentPanel>(cover);
@@ -672,6 +700,23 @@ TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
     ROAD_WAIT(storedCoverOf(viewId) == chosen, "the chosen cover stored with the video work");
     picture(QStringLiteral("cover-set"));
 
+    step("a description longer than 抖音 takes");
+    // 1 226 characters in 作品描述: the video posts start with them, more than their 1 000.
+    const QString longDescription = QStringLiteral("海边的日落，").repeated(204) + QStringLiteral("完。");
+    auto* videoPanel = upTo<publish::VideoMediaPanel>(cover);
+    ASSERT_TRUE(videoPanel) << "step \"" << road().step() << "\": the cover lies in no video panel";
+    auto* description = videoPanel->description()->findChild<editor::EditorWidget*>();
+    ASSERT_TRUE(description) << "step \"" << road().step() << "\": found no editor in 作品描述";
+    ASSERT_TRUE(scrollIntoSight(description)) << "step \"" << road().step() << "\": 作品描述 did not scroll into sight";
+    // Without a window manager the window does not take the keyboard back by itself when 封面编辑
+    // closes; a user's click into it would have the window manager give it.
+    description->window()->activateWindow();
+    ROAD_WAIT(QApplication::activeWindow() == description->window(), "the main window active again after 封面编辑");
+    click(description->viewport(), QPoint(description->viewport()->width() / 2, 20));
+    ROAD_WAIT(description->isEditorFocused(), "the caret in 作品描述");
+    type(longDescription);
+    ROAD_WAIT(topLevelTexts(description).join(QString()) == longDescription, "the long description in 作品描述");
+
     step("bind Douyin and WeChat Channels");
     for (const char* platform : {"douyin", "shipinhao"})
         ASSERT_TRUE(bind(platform)) << "binding the " << platform << " account on the stand-in failed";
@@ -683,9 +728,44 @@ TEST_F(MainRoad, makesAVideoWorkAndPublishesItToDouyinAndChannels)
         return;
     picture(QStringLiteral("video-accounts-chosen"));
 
+    // The description box of the tab shown: its text whole, a key at its end refused past the
+    // limit, then replaced by a short text the site takes.
+    const auto shortenDescription = [&](const char* platform) {
+        publish::SpecialContentField* field = nullptr;
+        ROAD_WAIT((field = qobject_cast<publish::SpecialContentField*>(widgetOfClass("ltt::publish::SpecialContentField"))) != nullptr,
+                  "the 描述 box of " << platform);
+        QPointer<QPlainTextEdit> box = field->textEdit();
+        ROAD_WAIT(box && box->toPlainText().size() > 1000, "the work's whole description in the 描述 box of " << platform);
+        const QString kept = box->toPlainText();
+        ASSERT_TRUE(scrollIntoSight(box)) << "step \"" << road().step() << "\": the 描述 box did not scroll into sight";
+        click(box);
+        ROAD_WAIT(box && box->hasFocus(), "the caret in the 描述 box");
+        key(Qt::Key_End, Qt::ControlModifier);
+        type(QStringLiteral("x"));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->toPlainText(), kept) << "step \"" << road().step() << "\": a key past the limit cut the description or was taken";
+        picture(QStringLiteral("description-kept-") + QString::fromLatin1(platform));
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("海边的日落，和小岚一起看。"));
+        ROAD_WAIT(box && box->toPlainText() == QStringLiteral("海边的日落，和小岚一起看。"), "the short description in the 描述 box");
+    };
+    step("the 抖音 tab's 描述");
+    ROAD_FIND(douyinTab, widgetNamed(QStringLiteral("pickerTab:douyin")), "the tab of 抖音");
+    click(douyinTab);
+    shortenDescription("douyin");
+    if (HasFatalFailure())
+        return;
+
     step("the 视频号 tab");
     ROAD_FIND(channelsTab, widgetNamed(QStringLiteral("pickerTab:shipinhao")), "the tab of 视频号");
     click(channelsTab);
+    shortenDescription("shipinhao");
+    if (HasFatalFailure())
+        return;
+    // Leaving the box sends its text to the post.
+    ROAD_FIND(workTitle, widgetNamed(QStringLiteral("workTitleInput")), "作品标题");
+    ASSERT_TRUE(scrollIntoSight(workTitle));
+    click(workTitle);
     QPointer<publish::ShipinhaoSettingsPanel> channels;
     ROAD_WAIT((channels = qobject_cast<publish::ShipinhaoSettingsPanel*>(widgetOfClass("ltt::publish::ShipinhaoSettingsPanel"))) != nullptr,
               "the 视频号 form");

@@ -482,6 +482,19 @@ void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(window, key, modifiers);
 }
 
+namespace {
+QStringList& answeredFilters()
+{
+    static QStringList filters;
+    return filters;
+}
+} // namespace
+
+QStringList lastAnsweredFileDialogFilters()
+{
+    return answeredFilters();
+}
+
 void answerNextFileDialog(const QString& path)
 {
     auto* poll = new QTimer(qApp);
@@ -496,6 +509,7 @@ void answerNextFileDialog(const QString& path)
                 continue;
             poll->stop();
             poll->deleteLater();
+            answeredFilters() = dialog->nameFilters();
             dialog->activateWindow();
             name->setFocus();
             name->selectAll();

@@ -136,6 +136,8 @@ void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 // confirmed by the Enter key, as a user picks a file by its path. The dialog runs its own event
 // loop inside the click that opened it, so the answer is arranged before that click.
 void answerNextFileDialog(const QString& path);
+// The file-type filters the last dialog answered so offered.
+QStringList lastAnsweredFileDialogFilters();
 
 // Runs the event loop until `done` holds, at most `timeoutMs`.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = kPatienceMs);

@@ -9,13 +9,16 @@
 #include "kit/buttons.h"
 #include "kit/toasts.h"
 #include "publish_test_video.h"
+#include "publish/state/video_file_check.h"
 #include "support/spin.h"
 #include "support/test_paths.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -500,6 +503,36 @@ TEST(PublishVideoFieldTest, reportsEachOpenedVideoPlaysOnItsButtonAndAlertsOnceF
     PublishVideoField missing(videoFolder().filePath("gone.mp4"), {}, options);
     PublishVideoField empty(QString(), {}, options);
     EXPECT_EQ(alerts, (std::vector<QString> {"Video Error|The selected video does not exist."}));
+}
+
+TEST(PublishVideoFieldTest, anotherFileThatIsNoVideoIsRefusedByItsNameAndTheVideoPlayedStays)
+{
+    setVideoFileProbe([](QString path) { return desktop::probeVideoFile(std::move(path)); });
+    const auto noProbe = qScopeGuard([] { setVideoFileProbe({}); });
+    QTemporaryDir folder;
+    const QString text = folder.filePath(QStringLiteral("说明.mp4"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("只是文字\n");
+    file.close();
+    PublishVideoField::Options options;
+    options.player = {QStringLiteral("null"), QStringLiteral("null"), true, true};
+    options.pickVideo = [text] { return text; };
+    std::vector<QString> refusals;
+    options.refused = [&refusals](const QString& message) { refusals.push_back(message); };
+    std::vector<QVariantMap> infos;
+    const QString video = makeTestVideo(videoFolder(), 2);
+    PublishVideoField field(video, [&infos](const QVariantMap& info) { infos.push_back(info); }, options);
+    ASSERT_TRUE(waitForVideoWork([&] { return !infos.empty(); }));
+    field.resize(600, PublishVideoField::kHeight);
+    field.show();
+    QSignalSpy refused(&field, &PublishVideoField::videoRefused);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(waitForVideoWork([&] { return refused.count() == 1; }));
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_TRUE(refusals[0].contains(QStringLiteral("说明.mp4"))) << refusals[0].toStdString();
+    EXPECT_EQ(field.player()->state().path, video) << "the video played stays";
+    EXPECT_EQ(infos.size(), 1u) << "nothing new reaches the owner";
 }
 
 // Pictures for a person to look at (build/gallery): "封面编辑" as the cover field opens it.

@@ -14,11 +14,14 @@ namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
 
+// A video's bytes as far as the video service looks: an MP4's first box, then a pattern.
 QByteArray patternBytes(qint64 size)
 {
     QByteArray bytes(size, '\0');
     for (qint64 i = 0; i < size; ++i)
         bytes[i] = char((i * 131 + i / 4096) & 0xFF);
+    const QByteArray start("\0\0\0\x14" "ftypmp42" "\0\0\0\0" "mp42", 20);
+    bytes.replace(0, std::min<qint64>(size, start.size()), start.left(size));
     return bytes;
 }
 
@@ -158,6 +161,17 @@ TEST_F(DouyinPublishTest, anEmptyVideoSendsNoPartAndAnEmptyPartList)
     runToEnd(publishDouyin(draft(file(QStringLiteral("empty.mp4"), {})), recorder()));
     EXPECT_TRUE(m_sites.douyin().parts().empty());
     EXPECT_EQ(m_sites.douyin().finishBodies(), (std::vector<std::string> {""}));
+}
+
+TEST_F(DouyinPublishTest, anEmptyFileOrOneThatIsNoVideoFailsTheRunAndCreatesNoWork)
+{
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("只是文字，不是视频")}) {
+        m_reports.clear();
+        runToEnd(publishDouyin(draft(file(QStringLiteral("not-a-video.mp4"), bytes)), recorder()));
+        EXPECT_EQ(finalReport().status, QStringLiteral("failed")) << bytes.toStdString();
+    }
+    EXPECT_TRUE(m_sites.douyin().createdForms().empty());
+    EXPECT_TRUE(refusedBy("douyin").empty()) << firstRefusal("douyin");
 }
 
 TEST_F(DouyinPublishTest, aFirstNodeWithoutHostIsPassedOverForTheVideoButEndsTheRunAtTheCoverAsAnUnreachableHost)

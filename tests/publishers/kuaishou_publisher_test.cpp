@@ -208,6 +208,18 @@ TEST_F(KuaishouPublishTest, aTwentyMebibyteVideoGoesInTwoFragmentsAndThePublishe
     }
 }
 
+TEST_F(KuaishouPublishTest, anEmptyFileOrOneThatIsNoVideoFailsTheRunAndSubmitsNothing)
+{
+    for (const QString& video : {fileWith(QStringLiteral("empty.mp4"), {}), fileWith(QStringLiteral("text.mp4"), "只是文字，不是视频")}) {
+        const std::size_t reports = finalReports().size();
+        publish(post(video));
+        ASSERT_EQ(finalReports().size(), reports + 1) << video.toStdString();
+        EXPECT_EQ(finalReports().back().report.status, QStringLiteral("failed")) << video.toStdString();
+    }
+    EXPECT_TRUE(m_sites.kuaishou().submitted().empty());
+    EXPECT_TRUE(refusedBy("kuaishou").empty()) << refusedBy("kuaishou").front().path << ": " << refusedBy("kuaishou").front().refusal;
+}
+
 TEST_F(KuaishouPublishTest, fragmentsOfEveryShapeAreCutAtTenMebibytes)
 {
     struct Row {
@@ -231,7 +243,8 @@ TEST_F(KuaishouPublishTest, fragmentsOfEveryShapeAreCutAtTenMebibytes)
         std::sort(ranges.begin(), ranges.end());
         EXPECT_EQ(ranges, row.ranges) << row.size;
         EXPECT_EQ(m_sites.kuaishou().completions().back().rfind(row.count, 0), 0u) << m_sites.kuaishou().completions().back();
-        EXPECT_EQ(m_reports.back().report.status, QStringLiteral("success")) << row.size;
+        // An empty file is no video: the upload service fails it once it is complete.
+        EXPECT_EQ(m_reports.back().report.status, row.size == 0 ? QStringLiteral("failed") : QStringLiteral("success")) << row.size;
     }
 }
 

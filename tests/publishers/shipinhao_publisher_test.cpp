@@ -252,6 +252,18 @@ TEST_F(ShipinhaoPublishTest, aTwentyMebibyteVideoIsPostedAndItsWorkFound)
     }
 }
 
+TEST_F(ShipinhaoPublishTest, anEmptyFileOrOneThatIsNoVideoFailsTheRunAndPostsNothing)
+{
+    for (const QString& video : {fileWith(QStringLiteral("empty.mp4"), {}), fileWith(QStringLiteral("text.mp4"), "只是文字，不是视频")}) {
+        const std::size_t reports = finalReports().size();
+        publish(post(video, cover()));
+        ASSERT_EQ(finalReports().size(), reports + 1) << video.toStdString();
+        EXPECT_EQ(finalReports().back().report.status, QStringLiteral("failed")) << video.toStdString();
+    }
+    EXPECT_TRUE(m_sites.shipinhao().posts().empty());
+    EXPECT_TRUE(refusedBy("shipinhao").empty()) << refusedBy("shipinhao").front().path << ": " << refusedBy("shipinhao").front().refusal;
+}
+
 TEST_F(ShipinhaoPublishTest, theVideoUploadReportsAfterEachBatchOfThreeParts)
 {
     struct Row {

@@ -27,14 +27,17 @@ protected:
         ASSERT_TRUE(m_files.isValid());
     }
 
-    // A file of `size` bytes (sparse: its bytes read as zeros).
+    // A video file of `size` bytes: an MP4's first box, then zeros (sparse), as the sites' stand-ins
+    // take only what begins as a video.
     QString fileOf(const QString& name, qint64 size)
     {
         QFile file(m_files.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kMp4Start.left(size));
         EXPECT_TRUE(file.resize(size));
         return file.fileName();
     }
+    static inline const QByteArray kMp4Start = QByteArray("\0\0\0\x14" "ftypmp42" "\0\0\0\0" "mp42", 20);
     QString fileWith(const QString& name, const QByteArray& bytes)
     {
         QFile file(m_files.filePath(name));

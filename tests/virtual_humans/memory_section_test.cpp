@@ -192,6 +192,28 @@ TEST_F(MemorySectionTest, renamingOffersTheBaseAndSendsItWithTheFixedExtension)
     EXPECT_EQ(refused->field()->text(), QStringLiteral("别名"));
 }
 
+TEST_F(MemorySectionTest, aStoredNameLongerThanTheLimitIsOfferedWholeAndNamedTooLong)
+{
+    const QString base = QStringLiteral("一份很长的季度报告").repeated(12);
+    ASSERT_GT(base.size(), 100);
+    std::vector<QString> saved;
+    MemoryRenameDialog dialog(base, QStringLiteral(".pdf"), [&saved](QString name) -> QCoro::Task<bool> {
+        saved.push_back(name);
+        co_return true;
+    });
+    dialog.show();
+    EXPECT_EQ(dialog.field()->text(), base) << "the name is never cut";
+    QLineEdit* edit = dialog.field()->lineEdit();
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    EXPECT_EQ(dialog.field()->text(), base) << "typing past the limit is refused";
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(dialog.errorText(), QStringLiteral("名称不能超过100个字符"));
+    click(dialog.saveButton());
+    EXPECT_TRUE(saved.empty()) << "a name too long is named, not saved cut";
+}
+
 TEST_F(MemorySectionTest, aRefusedDeletionKeepsTheCardAndAnAcceptedOneRemovesIt)
 {
     seedDocuments(2);

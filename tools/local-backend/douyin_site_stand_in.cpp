@@ -1,4 +1,5 @@
 #include "local-backend/douyin_site_stand_in.h"
+#include "local-backend/video_signature.h"
 
 #include "local-backend/body_shape.h"
 #include "local-backend/creator_data_stand_in.h"
@@ -394,6 +395,12 @@ DouyinSiteStandIn::Answer DouyinSiteStandIn::service(const std::string& method, 
         const DouyinJson functions = DouyinJson::array({DouyinJson {{"name", "GetMeta"}}, DouyinJson {{"name", "Snapshot"}, {"input", {{"SnapshotTime", 0}}}}});
         if (it == m_uploads.end() || !it->second.finished || request.value("Functions", DouyinJson()) != functions)
             return douyinRefuse(400, "nothing finished under this session");
+        if (it->second.fileSize == 0 || !it->second.startsAsVideo) {
+            // The video service reads the file's facts at the commit; a file that is no video has none.
+            DouyinJson failed = metadata;
+            failed["Error"] = {{"CodeN", 100019}, {"Code", "InvalidVideo"}, {"Message", "the uploaded file is not a video"}};
+            return douyinReply(DouyinJson {{"ResponseMetadata", failed}});
+        }
         it->second.committed = true;
         m_committedVids.insert(it->second.vid);
         const DouyinJson meta {{"Uri", it->second.storeUri}, {"Height", 1280}, {"Width", 720}, {"OriginHeight", 1280}, {"OriginWidth", 720},
@@ -491,6 +498,8 @@ DouyinSiteStandIn::Answer DouyinSiteStandIn::uploadHost(const std::string& path,
             return douyinRefuse(400, "unexpected part headers");
         Part part {number, std::atoll(douyinQueryValue(rawQuery, "part_offset").c_str()), (long long)body.size(), crc};
         upload->parts[number] = part;
+        if (part.offset == 0)
+            upload->startsAsVideo = looksLikeVideoStart(body);
         return douyinReply(DouyinJson {{"code", 2000}, {"apiversion", "v1"}, {"message", "Success"},
                                        {"data", {{"crc32", crc}, {"part_number", std::to_string(number)}}}});
     }

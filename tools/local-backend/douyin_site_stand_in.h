@@ -87,6 +87,7 @@ private:
         bool finished = false;
         bool committed = false;
         std::string vid;
+        bool startsAsVideo = false; // the part at offset 0 begins a video file
     };
 
     Answer creator(const std::string& method, const std::string& path, const std::string& rawQuery, const Headers& headers,

@@ -1,4 +1,5 @@
 #include "local-backend/kuaishou_site_stand_in.h"
+#include "local-backend/video_signature.h"
 
 #include "local-backend/body_shape.h"
 #include "local-backend/site_request_helpers.h"
@@ -146,6 +147,8 @@ KuaishouSiteStandIn::Answer KuaishouSiteStandIn::upload(const std::string& path,
         }
         if (result == 1) {
             m_fragmentBytes[*id] = digestHex(body, EVP_md5());
+            if (*id == "0")
+                m_startsAsVideo = looksLikeVideoStart(body);
             m_fragments.push_back(KsJson {{"range", contentRange}, {"fragment", std::stoll(*id)}});
         }
         return ksReply(KsJson {{"result", result}, {"checksum", digestHex(body, EVP_md5())}, {"size", body.size()}});
@@ -158,7 +161,13 @@ KuaishouSiteStandIn::Answer KuaishouSiteStandIn::upload(const std::string& path,
         if (!count || std::stoull(*count) != m_fragmentBytes.size())
             return ksRefuse("fragment_count does not match the fragments received");
         m_completions.push_back(rawQuery);
+        const bool video = !m_fragmentBytes.empty() && m_startsAsVideo;
         m_fragmentBytes.clear();
+        m_startsAsVideo = false;
+        // The upload service checks the file once it is whole; an empty one or one that is no
+        // video fails there.
+        if (!video)
+            return ksReply(KsJson {{"result", 500002}, {"message", "视频文件无法解析"}});
         return ksReply(KsJson {{"result", 1}, {"message", "ok"}});
     }
     return ksRefuse("unknown upload path " + path);

@@ -96,6 +96,7 @@ private:
     std::map<std::string, Answer> m_rawAnswers;
     long long m_serial = 1;
     std::map<std::string, std::string> m_fragmentBytes; // fragment id -> bytes, of the one upload at a time
+    bool m_startsAsVideo = false; // fragment 0 of that upload begins a video file
     std::vector<Json> m_fragments;
     std::vector<std::string> m_completions;
     std::vector<Json> m_submitted;

@@ -1,4 +1,5 @@
 #include "local-backend/shipinhao_site_stand_in.h"
+#include "local-backend/video_signature.h"
 
 #include "local-backend/body_shape.h"
 
@@ -257,6 +258,8 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& me
         if (!upload->second.cover && part == m_partWithoutETag)
             return sphReply(SphJson {{"status", 500}, {"errMsg", "part not stored"}});
         upload->second.parts[part] = static_cast<long long>(body.size());
+        if (part == 1)
+            upload->second.startsAsVideo = looksLikeVideoStart(body);
         return sphReply(SphJson {{"ETag", "etag-" + std::to_string(part)}, {"X-Errno", 0}});
     }
     if (method == "POST" && path == "/applyuploaddfs") {
@@ -288,6 +291,8 @@ ShipinhaoSiteStandIn::Answer ShipinhaoSiteStandIn::uploads(const std::string& me
         if (request["PartInfo"].size() != expected)
             return sphReply(SphJson {{"errMsg", "PartInfo does not name every part"}});
         ++m_completions;
+        if (!upload->second.cover && (upload->second.size == 0 || !upload->second.startsAsVideo))
+            return sphReply(SphJson {{"X-Errno", -10012}, {"errMsg", "视频文件无法解析"}});
         const std::string kind = upload->second.cover ? "20304" : "20302";
         const std::string key = "enc" + std::to_string(m_serial++) + (upload->second.cover ? "cover" : "video");
         return sphReply(SphJson {{"DownloadURL", std::string("https://") + kDownloadHost + "/251/" + kind + "/stodownload?encfilekey=" + key + "&bizid=1023"}});

@@ -69,6 +69,7 @@ private:
         long long size = 0;
         std::map<long long, long long> parts; // part -> bytes
         bool cover = false;
+        bool startsAsVideo = false; // part 1 begins a video file
     };
     Answer creator(const std::string& api, const Headers& headers, const std::string& body);
     Answer lookup(const std::string& api, const Headers& headers, const Json& request);

@@ -3,6 +3,7 @@
 #include "core/translator.h"
 #include "kit/app_text.h"
 #include "kit/buttons.h"
+#include "kit/input_length_limit.h"
 #include "kit/text_fields.h"
 #include "publish/controls/control_metrics.h"
 #include "publish/controls/control_parts.h"
@@ -68,7 +69,7 @@ PublishTitleField::PublishTitleField(PublishTitleFieldSettings settings, QWidget
     options.initialText = m_lastSent;
     options.decoration.hintText = m_settings.hint;
     m_input = new KitTextField(options, this);
-    m_input->lineEdit()->setMaxLength(m_settings.maxLength);
+    m_limit = InputLengthLimit::install(m_input->lineEdit(), m_settings.maxLength);
     column->addWidget(m_input);
     m_error = makeFieldErrorLine(this);
     column->addWidget(m_error);
@@ -94,7 +95,7 @@ void PublishTitleField::setPendingPost(const PendingPost& post)
     if (!another)
         return;
     m_lastSent = pendingPostName(post);
-    m_input->setText(m_lastSent);
+    m_limit->setText(m_lastSent);
 }
 
 void PublishTitleField::setErrorText(const QString& text)

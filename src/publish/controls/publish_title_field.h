@@ -12,6 +12,7 @@
 
 namespace ltt {
 class AppText;
+class InputLengthLimit;
 class KitTextField;
 }
 
@@ -53,6 +54,7 @@ private:
     PublishTitleFieldSettings m_settings;
     QString m_lastSent;
     KitTextField* m_input;
+    InputLengthLimit* m_limit; // on m_input's line edit
     AppText* m_error;
     QWidget* m_reset;
     QWidget* m_required = nullptr;

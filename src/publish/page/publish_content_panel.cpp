@@ -11,6 +11,7 @@
 #include "editor/editor_toolbar.h"
 #include "editor/view/editor_widget.h"
 #include "kit/theme.h"
+#include "kit/toasts.h"
 #include "publish/page/account_picker.h"
 #include "publish/page/publish_bar.h"
 #include "publish/page/publish_page_metrics.h"
@@ -18,6 +19,7 @@
 #include "publish/page/work_title_field.h"
 #include "publish/state/auto_publish.h"
 #include "publish/state/publish_bloc.h"
+#include "publish/state/video_file_check.h"
 #include "shell/appearance_settings.h"
 #include "shell/provided_holders.h"
 #include "workspace/document_service.h"
@@ -68,8 +70,7 @@ QString sideKeyOf(const workspace::ViewEntity& view)
 
 QString pickVideoWithDialog(QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                        QStringLiteral("Video (*.mp4 *.mov *.m4v *.avi *.mkv *.flv *.wmv *.webm)"));
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), videoFileDialogFilter());
 }
 
 } // namespace
@@ -480,6 +481,21 @@ QCoro::Task<> PublishContentPanel::pickAndAddVideo()
     if (path.isEmpty())
         co_return;
     const workspace::ViewEntity view = *m_shown;
+    QPointer<PublishContentPanel> self(this);
+    auto checking = videoFileProblem(path);
+    const std::optional<QString> problem = co_await std::move(checking);
+    if (!self)
+        co_return;
+    if (problem) {
+        // The file never becomes the work's media: the upload box stays for another choice.
+        logWarn(kPanelTag + QStringLiteral("the chosen video %1 is refused for %2: %3").arg(path, view.logLabel(), *problem));
+        if (m_options.videoField.refused)
+            m_options.videoField.refused(*problem);
+        else
+            showErrorToast(this, *problem);
+        Q_EMIT videoRefused(path, *problem);
+        co_return;
+    }
     Json body {{"view_id", toStd(view.id)},
                {"user_workspace_id", toStd(view.userWorkspaceID)},
                {"media_url", Json::array({toStd(path)})},

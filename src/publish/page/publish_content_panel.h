@@ -138,6 +138,8 @@ Q_SIGNALS:
     // An edit has been stored locally and handed to the view list (ok), or could not be (not ok).
     void saved(const QString& viewId, bool ok);
     void mediaRequestFinished(bool ok);
+    // A chosen video file was refused before it became the view's media.
+    void videoRefused(const QString& path, const QString& message);
 
 protected:
     void showEvent(QShowEvent* event) override;

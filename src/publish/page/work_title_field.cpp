@@ -2,6 +2,7 @@
 
 #include "core/translator.h"
 #include "kit/app_text.h"
+#include "kit/input_length_limit.h"
 #include "kit/theme.h"
 #include "workspace/document_service.h"
 #include "workspace/view_list_bloc.h"
@@ -25,7 +26,7 @@ WorkTitleField::WorkTitleField(workspace::ViewEntity view, std::shared_ptr<works
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("workTitleInput"));
     m_input->setFrame(false);
-    m_input->setMaxLength(m_options.maxLength);
+    m_limit = InputLengthLimit::install(m_input, m_options.maxLength);
     m_input->setPlaceholderText(translate(m_options.hintKey));
     QFont font = m_input->font();
     font.setPixelSize(int(m_options.fontSize));
@@ -45,7 +46,7 @@ WorkTitleField::WorkTitleField(workspace::ViewEntity view, std::shared_ptr<works
     row->addWidget(m_counter);
 
     m_committer = new workspace::ViewTitleCommitter(m_view, views.get(), std::move(documents), this, m_options.blank);
-    m_input->setText(m_view.name);
+    m_limit->setText(m_view.name);
     m_count = int(m_input->text().size());
     m_counter->setText(countText());
     m_input->installEventFilter(this);
@@ -81,13 +82,13 @@ void WorkTitleField::setView(const workspace::ViewEntity& view)
         return;
     m_view = view;
     m_committer->setView(view);
-    m_input->setText(view.name);
+    m_limit->setText(view.name);
 }
 
 bool WorkTitleField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_input && event->type() == QEvent::FocusOut)
-        m_input->setText(m_committer->focusLost(m_input->text()));
+        m_limit->setText(m_committer->focusLost(m_input->text()));
     return QWidget::eventFilter(watched, event);
 }
 

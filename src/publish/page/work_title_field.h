@@ -14,6 +14,7 @@ class QLineEdit;
 
 namespace ltt {
 class AppText;
+class InputLengthLimit;
 }
 
 namespace ltt::workspace {
@@ -56,6 +57,7 @@ private:
     Options m_options;
     workspace::ViewEntity m_view;
     QLineEdit* m_input = nullptr;
+    InputLengthLimit* m_limit = nullptr; // on m_input
     AppText* m_counter = nullptr;
     workspace::ViewTitleCommitter* m_committer = nullptr;
     int m_count = 0;

@@ -8,6 +8,7 @@
 #include "kit/buttons.h"
 #include "kit/kit_widget.h"
 #include "kit/modal_panel.h"
+#include "kit/plain_text_length_limit.h"
 #include "kit/scroll_frame.h"
 #include "kit/theme.h"
 #include "publish/controls/control_metrics.h"
@@ -252,8 +253,10 @@ SpecialContentField::SpecialContentField(SpecialContentFieldSettings settings, Q
     if (!isXhs(m_variant))
         setFixedHeight(std::max(m_variant.box.height(), sizeHint().height()));
 
+    // Before the field's own listener: what it hears is the text the limit kept. A description
+    // longer than the limit (the work's whole text) stays whole.
+    m_limit = PlainTextLengthLimit::install(m_edit, m_variant.maxLength);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
-        limitLength();
         if (!m_writing)
             m_state->textOrCaretChanged(text(), caret());
     });
@@ -292,18 +295,6 @@ void SpecialContentField::setCaret(int caret)
     m_edit->setTextCursor(cursor);
 }
 
-void SpecialContentField::limitLength()
-{
-    if (m_variant.maxLength <= 0 || text().size() <= m_variant.maxLength)
-        return;
-    const int kept = std::min(caret(), m_variant.maxLength);
-    QString cut = text();
-    cut.truncate(m_variant.maxLength);
-    const QSignalBlocker quiet(m_edit);
-    m_edit->setPlainText(cut);
-    setCaret(kept);
-}
-
 bool SpecialContentField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit) {
@@ -322,7 +313,7 @@ bool SpecialContentField::eventFilter(QObject* watched, QEvent* event)
 void SpecialContentField::replaceText(const TextWithCaret& written)
 {
     m_writing = true;
-    m_edit->setPlainText(written.text);
+    m_limit->setPlainText(written.text);
     setCaret(written.caret);
     m_writing = false;
     m_state->textOrCaretChanged(written.text, written.caret);

@@ -24,6 +24,7 @@ class QPlainTextEdit;
 
 namespace ltt {
 class AppIconButton;
+class PlainTextLengthLimit;
 }
 
 namespace ltt::publish {
@@ -77,7 +78,6 @@ protected:
 private:
     void rebuildSuggestionLists();
     void replaceText(const TextWithCaret& written);
-    void limitLength();
 
     SpecialContentFieldSettings m_settings;
     const ContentFieldVariant& m_variant;
@@ -89,6 +89,7 @@ private:
     QPointer<SuggestionList> m_topicList;
     QPointer<SuggestionList> m_mentionList;
     bool m_writing = false;
+    PlainTextLengthLimit* m_limit = nullptr; // on m_edit
 };
 using GeneralSpecialContentInput = SpecialContentField;
 using XhsContentInput = SpecialContentField;

@@ -7,6 +7,7 @@
 #include "editor/convert/platform_converters.h"
 #include "models/errors.h"
 #include "publish/state/platform_text.h"
+#include "publish/state/video_file_check.h"
 #include "workspace/cloud_storage_service.h"
 
 #include <QFileInfo>
@@ -20,6 +21,7 @@ constexpr qint64 kMinImageBytes = 500;
 constexpr qint64 k5MiB = 5242880;
 constexpr qint64 k10MiB = 10485760;
 constexpr qint64 k20MiB = 20971520;
+const QString kUnreadableVideo = QStringLiteral("视频文件无法读取，请重新上传视频");
 
 PlatformLoginCheck& installedLoginCheck()
 {
@@ -112,17 +114,24 @@ struct VideoRules {
 
 // The video test; answers the decoded "extra" of the video when the file exists and has facts.
 template <typename Media>
-std::optional<Json> videoTest(const std::optional<std::vector<Media>>& media, const VideoRules& rules, Json& errors)
+QCoro::Task<std::optional<Json>> videoTest(std::optional<std::vector<Media>> media, VideoRules rules, Json& errors)
 {
     const Media* video = firstMediaOfType(media, "video");
     if (!video || video->mediaURL.isEmpty()) {
         putError(errors, "video_error", rules.noVideo);
-        return std::nullopt;
+        co_return std::nullopt;
     }
     const QFileInfo file(video->mediaURL);
     if (!file.exists()) {
         putError(errors, "video_error", QStringLiteral("视频文件不存在"));
-        return std::nullopt;
+        co_return std::nullopt;
+    }
+    // A file that is there but is no video (empty, another kind renamed, no length) would go to
+    // the site and come back as a failed upload at best; it is named before anything is sent.
+    auto checking = videoFileProblem(video->mediaURL);
+    if (const std::optional<QString> problem = co_await std::move(checking)) {
+        logDebug(QStringLiteral("【%1:待发布数据】").arg(QLatin1String(rules.logKey)) + *problem);
+        putError(errors, "video_error", kUnreadableVideo);
     }
     const qint64 size = file.size();
     logDebug(QStringLiteral("【%1:待发布数据】视频文件大小：%2").arg(QLatin1String(rules.logKey)).arg(size));
@@ -135,11 +144,11 @@ std::optional<Json> videoTest(const std::optional<std::vector<Media>>& media, co
     if (!rules.extensions.contains(extension))
         putError(errors, rules.formatKey, QStringLiteral("视频文件格式不正确，仅支持") + rules.extensions.join(QStringLiteral("、")));
     if (video->extra.isEmpty())
-        return std::nullopt;
+        co_return std::nullopt;
     const Json extra = parseJson(video->extra).value_or(Json(Json::value_t::discarded));
     if (extra.is_discarded())
         throw AppException(QStringLiteral("视频信息无法读取"));
-    return extra;
+    co_return extra;
 }
 
 // "duration" in seconds; none when the facts do not hold the key, 0 for null.
@@ -176,7 +185,8 @@ template <typename Media>
 QCoro::Task<> videoAndCoverTests(std::optional<std::vector<Media>> media, VideoRules rules,
                                  std::function<void(const Json& extra)> durationRules, Json& errors)
 {
-    if (const std::optional<Json> extra = videoTest(media, rules, errors))
+    auto testing = videoTest(media, rules, errors);
+    if (const std::optional<Json> extra = co_await std::move(testing))
         durationRules(*extra);
     auto cover = coverTest(std::move(media), std::move(rules), errors);
     co_await std::move(cover);

@@ -5,11 +5,12 @@
 #include "models/errors.h"
 #include "kit/app_text.h"
 #include "kit/buttons.h"
+#include "kit/input_length_limit.h"
 #include "kit/kit_widget.h"
 #include "kit/modal_panel.h"
 #include "kit/painting.h"
-#include "kit/scroll_frame.h"
 #include "kit/rich_text.h"
+#include "kit/scroll_frame.h"
 #include "kit/svg_icon.h"
 #include "kit/text_fields.h"
 #include "kit/theme.h"
@@ -224,7 +225,9 @@ MemoryRenameDialog::MemoryRenameDialog(const QString& base, const QString& exten
     o.autofocus = true;
     o.onSubmit = [this] { (void)save(); };
     m_field = new KitTextField(o, this);
-    m_field->lineEdit()->setMaxLength(MM::kNameLimit);
+    // A stored name longer than the limit stays whole (the message says it is too long); only
+    // typing past the limit is refused.
+    InputLengthLimit::install(m_field->lineEdit(), MM::kNameLimit);
     fieldRow->addWidget(m_field, 1);
     if (!extension.isEmpty()) {
         AppTextOptions ext;

@@ -315,5 +315,34 @@ TEST_F(TemplateEditorTest, aFailureAfterTheTimeoutShowsBothToastsAndNoOverlayOut
     spinUntil([&] { return m_backend.requests("/api/v1/article-templates/generate").size() == 2; });
 }
 
+// A template written elsewhere may hold more than an input takes: the input shows it whole and
+// refuses only what would be typed past its limit.
+TEST(TemplateTextInputLimit, aTextLongerThanTheLimitIsShownWholeAndOnlyTypingPastItIsRefused)
+{
+    for (const int lines : {1, 3}) {
+        QWidget window;
+        auto* input = new TemplateTextInput(QStringLiteral("标题"), QString(), 10, lines, &window);
+        window.show();
+        const QString stored = QStringLiteral("十五个字的模版标题十五个字的模");
+        ASSERT_EQ(stored.size(), 15);
+        input->setText(stored);
+        EXPECT_EQ(input->text(), stored) << lines;
+        QSignalSpy edited(input, &TemplateTextInput::edited);
+        input->focusInput();
+        QWidget* keys = input->input();
+        QTest::keyClick(keys, Qt::Key_End, lines == 1 ? Qt::NoModifier : Qt::ControlModifier);
+        QTest::keyClicks(keys, QStringLiteral("x"));
+        EXPECT_EQ(input->text(), stored) << lines;
+        QTest::keyClick(keys, Qt::Key_Backspace);
+        EXPECT_EQ(input->text(), stored.chopped(1)) << lines;
+        ASSERT_FALSE(edited.isEmpty());
+        EXPECT_EQ(edited.last().at(0).toString(), stored.chopped(1)) << "the field hears the text as the user left it, never a cut one";
+
+        input->setText(QString());
+        QTest::keyClicks(keys, QStringLiteral("abcdefghijkl"));
+        EXPECT_EQ(input->text(), QStringLiteral("abcdefghij")) << lines;
+    }
+}
+
 } // namespace
 } // namespace ltt::templates

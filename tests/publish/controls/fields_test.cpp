@@ -242,11 +242,11 @@ struct TitleFixture : testing::Test {
     HostWindow window;
     std::vector<Json> sent;
 
-    PublishTitleField* make(bool required)
+    PublishTitleField* make(bool required, const QString& name = QStringLiteral("旧标题"))
     {
         ViewDouyinEntity post;
         post.id = QStringLiteral("p1");
-        post.name = QStringLiteral("旧标题");
+        post.name = name;
         PublishTitleFieldSettings settings;
         settings.post = post;
         settings.viewName = QStringLiteral("文档名");
@@ -272,6 +272,42 @@ TEST_F(TitleFixture, leavingTheInputSendsTheTitleOnceAndResetSendsTheViewName)
     test::click(field->resetButton());
     EXPECT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[2], (Json {{"name", "文档名"}}));
+}
+
+TEST_F(TitleFixture, aStoredTitleLongerThanTheLimitIsKeptWholeAndTypingPastTheLimitIsRefused)
+{
+    const QString stored = QStringLiteral("一二三四五六七八九十").repeated(4);
+    PublishTitleField* field = make(false, stored);
+    QLineEdit* edit = field->input()->lineEdit();
+    EXPECT_EQ(field->text(), stored);
+    edit->setFocus();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return edit->hasFocus(); }));
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    EXPECT_EQ(field->text(), stored);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), stored.chopped(1));
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), stored) << "the history of the input stays";
+    QTest::keyClicks(edit, QStringLiteral("y"));
+    EXPECT_EQ(field->text(), stored) << "after an undo, typing past the limit is still refused";
+    window.setFocus();
+    EXPECT_TRUE(sent.empty()) << "leaving sends nothing: the title is the stored one";
+
+    ViewDouyinEntity other;
+    other.id = QStringLiteral("p2");
+    other.name = stored + QStringLiteral("再");
+    field->setPendingPost(other);
+    EXPECT_EQ(field->text(), other.name);
+
+    ViewDouyinEntity shortOne;
+    shortOne.id = QStringLiteral("p3");
+    field->setPendingPost(shortOne);
+    edit->setFocus();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return edit->hasFocus(); }));
+    QTest::keyClicks(edit, QString(31, QLatin1Char('a')));
+    EXPECT_EQ(field->text(), QString(30, QLatin1Char('a'))) << "the limit still holds for what is typed";
+    window.setFocus();
 }
 
 TEST_F(TitleFixture, aStoredChangeOfThePostKeepsWhatIsTypedAndAnotherPostResetsTheText)

@@ -22,8 +22,14 @@
 #include "kit/app_text.h"
 #include "publish/page/work_title_field.h"
 #include "support/screenshots.h"
+#include "desktop/ffmpeg_runner.h"
+#include "publish/state/video_file_check.h"
+#include "publish_test_video.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QVBoxLayout>
@@ -370,12 +376,16 @@ TEST_P(PublishPageTitleTest, theCountShowsTheOpenedTitlesLengthAndEnterGoesOnToT
 
 INSTANTIATE_TEST_SUITE_P(Titles, PublishPageTitleTest,
                          ::testing::Values(OpenedTitle {"", "0/30"},
-                                           OpenedTitle {"二十一个字的标题二十一个字的标题二十一个字", "21/30"}));
+                                           OpenedTitle {"二十一个字的标题二十一个字的标题二十一个字", "21/30"},
+                                           // A name given elsewhere, longer than the field takes: shown whole, never cut.
+                                           OpenedTitle {"三十五个字的标题三十五个字的标题三十五个字的标题三十五个字的标题三十五个", "36/30"}));
 
 TEST_F(PublishPageTest, aCancelledVideoDialogSendsNothingAndAPickedVideoBecomesTheViewsMedia)
 {
     seed({viewJson(QStringLiteral("41"), QStringLiteral("video"), daysAgo(0), QStringLiteral("desc"))});
-    std::vector<QString> picks {QString(), QStringLiteral("/videos/clip.mp4")};
+    QTemporaryDir videos;
+    const QString clip = makeTestVideo(videos, 1);
+    std::vector<QString> picks {QString(), clip};
     std::size_t next = 0;
     std::vector<QString> alerts;
     CreationIIPageOptions options;
@@ -399,7 +409,7 @@ TEST_F(PublishPageTest, aCancelledVideoDialogSendsNothingAndAPickedVideoBecomesT
     const auto added = requestsTo("/api/v1/user-workspace-view-add-media");
     ASSERT_EQ(added.size(), 1u) << "the cancelled dialog sent nothing";
     EXPECT_EQ(added[0].body, R"({"view_id":"41","user_workspace_id":")" + std::string(backend::LocalBackend::kDemoWorkspaceId)
-                                 + R"(","media_url":["/videos/clip.mp4"],"media_type":"video"})");
+                                 + R"(","media_url":[)" + Json(toStd(clip)).dump() + R"(],"media_type":"video"})");
     ASSERT_TRUE(spinUntil([&] { return videoMediaOf(m_views->state().views.front()).has_value(); }))
         << textForm(m_views->state()).toStdString();
     ASSERT_TRUE(spinUntil([&] { return panel->findChild<VideoPlayerFrame*>() != nullptr; }))
@@ -419,6 +429,55 @@ TEST_F(PublishPageTest, aCancelledVideoDialogSendsNothingAndAPickedVideoBecomesT
                      {"media_url", "/videos/other.mp4"},
                      {"extra", R"({"path":"/videos/other.mp4","width":1080,"height":1920,"duration":8.0})"}}));
     ASSERT_TRUE(spinUntil([&] { return videoMediaOf(*panel->shownView())->mediaURL == QStringLiteral("/videos/other.mp4"); }));
+}
+
+TEST_F(PublishPageTest, aChosenFileThatIsNoVideoIsRefusedByItsNameAndNeverBecomesTheViewsMedia)
+{
+    setVideoFileProbe([](QString path) { return desktop::probeVideoFile(std::move(path)); });
+    const auto noProbe = qScopeGuard([] { setVideoFileProbe({}); });
+    seed({viewJson(QStringLiteral("42"), QStringLiteral("video"), daysAgo(0), QStringLiteral("desc"))});
+    QTemporaryDir videos;
+    const QString empty = videos.filePath(QStringLiteral("空的.mp4"));
+    const QString text = videos.filePath(QStringLiteral("notes.mp4"));
+    for (const auto& [path, bytes] : {std::pair {empty, QByteArray()}, std::pair {text, QByteArray("这只是一段文字\n")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QString clip = makeTestVideo(videos, 1);
+    QString next;
+    std::vector<QString> refusals;
+    CreationIIPageOptions options;
+    options.views = m_views;
+    options.appearance = m_appearance;
+    options.publish = m_publish;
+    options.content = contentOptions();
+    options.content.pickVideoFile = [&next] { return next; };
+    options.content.videoField.refused = [&refusals](const QString& message) { refusals.push_back(message); };
+    m_page = std::make_unique<CreationIIPage>(options);
+    m_page->resize(1100, 800);
+    m_page->show();
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return panel->findChild<VideoUploadBox*>() != nullptr; }));
+
+    QSignalSpy refused(panel, &PublishContentPanel::videoRefused);
+    for (const QString& chosen : {empty, text}) {
+        next = chosen;
+        QTest::mouseClick(panel->findChild<VideoUploadBox*>()->uploadButton(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return refusals.size() == std::size_t(refused.count()) && refused.count() > 0
+                                            && refused.last().at(0).toString() == chosen; }));
+        EXPECT_TRUE(refusals.back().contains(QFileInfo(chosen).fileName())) << refusals.back().toStdString();
+    }
+    EXPECT_EQ(refused.count(), 2);
+    EXPECT_TRUE(requestsTo("/api/v1/user-workspace-view-add-media").empty()) << "a refused file is never the view's media";
+    EXPECT_NE(panel->findChild<VideoUploadBox*>(), nullptr) << "the upload box stays for another choice";
+
+    QSignalSpy media(panel, &PublishContentPanel::mediaRequestFinished);
+    next = clip;
+    QTest::mouseClick(panel->findChild<VideoUploadBox*>()->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return media.count() == 1; }));
+    EXPECT_EQ(requestsTo("/api/v1/user-workspace-view-add-media").size(), 1u);
+    EXPECT_EQ(refused.count(), 2);
 }
 
 TEST_F(PublishPageTest, aPictureJoiningTheArticlesMediaLeavesTheSidePanelBeingWorkedIn)

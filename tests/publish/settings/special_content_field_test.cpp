@@ -76,13 +76,46 @@ TEST_F(ContentFieldFixture, typingAMentionListsTheUsersAndAClickWritesTheNameAnd
     EXPECT_EQ(sent.data[1], (Json {{"videoDesc", "hi @小红 "}}));
 }
 
-TEST_F(ContentFieldFixture, theKuaishouBoxCutsTheTextAtItsLimit)
+TEST_F(ContentFieldFixture, aDescriptionLongerThanTheLimitKeepsEveryCharacterAndItsUndo)
+{
+    // 1 226 characters, as a work's description gives them to the Douyin post.
+    const QString description = QStringLiteral("海边的日落，").repeated(204) + QStringLiteral("完");
+    ASSERT_EQ(description.size(), 1225);
+    ViewDouyinEntity post;
+    post.id = QStringLiteral("dy-long");
+    post.videoDesc = description + QStringLiteral("。");
+    SpecialContentField* field = make(ContentFieldPlatform::douyin, post);
+    const QString stored = post.videoDesc;
+    EXPECT_EQ(field->text(), stored);
+
+    field->textEdit()->setFocus();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return field->textEdit()->hasFocus(); }));
+    field->setCaret(int(stored.size()));
+    QTest::keyClicks(field->textEdit(), QStringLiteral("x"));
+    EXPECT_EQ(field->text(), stored) << "the typed character is refused and nothing else goes";
+    QTest::keyClick(field->textEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), description);
+    QTest::keyClick(field->textEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), stored) << "the history of the box stays";
+    QTest::keyClicks(field->textEdit(), QStringLiteral("y"));
+    EXPECT_EQ(field->text(), stored) << "after an undo, typing past the limit is still refused";
+    window.setFocus();
+    for (const Json& data : sent.data)
+        EXPECT_EQ(data.value("videoDesc", toStd(stored)), toStd(stored)) << "no shortened description is sent";
+}
+
+TEST_F(ContentFieldFixture, typingInAFullBoxKeepsWhatFitsAndTheTextAfterTheCaret)
 {
     ViewKuaishouEntity post;
     post.id = QStringLiteral("ks-1");
+    post.videoDesc = QString(498, QLatin1Char('a')) + QStringLiteral("尾");
     SpecialContentField* field = make(ContentFieldPlatform::kuaishou, post);
-    field->textEdit()->setPlainText(QString(520, QLatin1Char('a')));
-    EXPECT_EQ(field->text().size(), 500);
+    field->textEdit()->setFocus();
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return field->textEdit()->hasFocus(); }));
+    field->setCaret(10);
+    QTest::keyClicks(field->textEdit(), QStringLiteral("xyz"));
+    EXPECT_EQ(field->text(), QString(10, QLatin1Char('a')) + QStringLiteral("x") + QString(488, QLatin1Char('a')) + QStringLiteral("尾"));
+    EXPECT_EQ(field->caret(), 11);
 }
 
 TEST_F(ContentFieldFixture, aStickerGoesAtTheCaretAndWaitsForTheFocusLoss)

@@ -1,5 +1,8 @@
 #include "core/service_registry.h"
 #include "core/translator.h"
+#include "desktop/ffmpeg_runner.h"
+#include "publish/state/video_file_check.h"
+#include "publish_test_video.h"
 #include "publish/state/publish_validation.h"
 #include "publish_fixture.h"
 #include "workspace/cloud_storage_service.h"
@@ -48,6 +51,7 @@ protected:
     }
     void TearDown() override
     {
+        setVideoFileProbe({});
         setPlatformLoginCheck({});
         ServiceRegistry::instance().reset();
         PublishTest::TearDown();
@@ -71,6 +75,20 @@ public:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         EXPECT_TRUE(file.resize(bytes));
         return toStd(path);
+    }
+    // A file whose bytes are text, under a video's name.
+    std::string textFile(const QString& name)
+    {
+        const QString path = m_files.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("这不是视频，只是一段文字。\n");
+        return toStd(path);
+    }
+    // The probe the application installs: Debian's FFmpeg reads the file.
+    static void probeWithFfmpeg()
+    {
+        setVideoFileProbe([](QString path) { return desktop::probeVideoFile(std::move(path)); });
     }
     static Json mediaRow(const std::string& word, const std::string& type, const std::string& url, const char* extra = nullptr)
     {
@@ -182,6 +200,7 @@ std::string repeat(const std::string& unit, int count)
     return out;
 }
 
+const std::string kUnreadable = "视频文件无法读取，请重新上传视频";
 const std::string kDouyinFormats = "视频文件格式不正确，仅支持mp4、mov、flv、avi、webm、wmv";
 const std::string kKuaishouFormats = "视频文件格式不正确，仅支持mp4、mov、mkv、avi、ogg、vob、webm、wmv、rmvb、mpeg";
 
@@ -212,6 +231,30 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"video_error", "视频资源不存在"}, {"cover_error", "封面资源不存在"}}},
         ValidationCase {"douyinMissingFile", "douyin", [](V&, Json& p) { V::video(p, "douyin")["media_url"] = "/nowhere/clip.mp4"; },
                         {{"video_error", "视频文件不存在"}}},
+        ValidationCase {"douyinEmptyVideoFile", "douyin", [](V& t, Json& p) { V::video(p, "douyin")["media_url"] = t.videoFile("empty.mp4", 0); },
+                        {{"video_error", kUnreadable}}},
+        ValidationCase {"kuaishouEmptyVideoFile", "kuaishou",
+                        [](V& t, Json& p) { V::video(p, "kuaishou")["media_url"] = t.videoFile("empty.mp4", 0); }, {{"video_error", kUnreadable}}},
+        ValidationCase {"shipinhaoEmptyVideoFile", "shipinhao",
+                        [](V& t, Json& p) { V::video(p, "shipinhao")["media_url"] = t.videoFile("empty.mp4", 0); }, {{"video_error", kUnreadable}}},
+        ValidationCase {"douyinTextUnderAVideosNameWithTheProbe", "douyin",
+                        [](V& t, Json& p) {
+                            V::probeWithFfmpeg();
+                            V::video(p, "douyin")["media_url"] = t.textFile("note.mp4");
+                        },
+                        {{"video_error", kUnreadable}}},
+        ValidationCase {"shipinhaoTextUnderAVideosNameWithTheProbe", "shipinhao",
+                        [](V& t, Json& p) {
+                            V::probeWithFfmpeg();
+                            V::video(p, "shipinhao")["media_url"] = t.textFile("note.mp4");
+                        },
+                        {{"video_error", kUnreadable}}},
+        ValidationCase {"douyinARealVideoPassesTheProbe", "douyin",
+                        [](V& t, Json& p) {
+                            V::probeWithFfmpeg();
+                            V::video(p, "douyin")["media_url"] = toStd(makeTestVideo(t.m_files, 1));
+                        },
+                        {}},
         ValidationCase {"douyinCoverOver20MB", "douyin",
                         [](V& t, Json& p) { V::media(p, "douyin")[1]["media_url"] = t.coverUrl(20971521); },
                         {{"image_size_error", "封面大小不能超 20 MB"}}},

@@ -2,7 +2,9 @@
 
 #include "creation/templates/template_editor_controller.h"
 #include "kit/app_text.h"
+#include "kit/input_length_limit.h"
 #include "kit/kit_widget.h"
+#include "kit/plain_text_length_limit.h"
 #include "kit/theme.h"
 
 #include <QEvent>
@@ -65,7 +67,7 @@ TemplateTextInput::TemplateTextInput(const QString& label, const QString& hint, 
     if (lines <= 1) {
         m_line = new QLineEdit(m_box);
         m_line->setFrame(false);
-        m_line->setMaxLength(limit);
+        m_lineLimit = InputLengthLimit::install(m_line, limit);
         m_line->setPlaceholderText(hint);
         m_line->setFont(uiFont(14));
         m_line->installEventFilter(this);
@@ -83,15 +85,12 @@ TemplateTextInput::TemplateTextInput(const QString& label, const QString& hint, 
         m_area->setTabChangesFocus(true);
         m_area->installEventFilter(this);
         m_area->setFixedHeight(QFontMetrics(m_area->font()).lineSpacing() * lines + 10);
+        // A stored text longer than the limit is shown and kept whole; only typing past it is refused.
+        m_areaLimit = PlainTextLengthLimit::install(m_area, limit);
         connect(m_area, &QPlainTextEdit::textChanged, this, [this] {
             if (m_syncing)
                 return;
-            QString text = m_area->toPlainText();
-            if (text.size() > m_limit) {
-                text.truncate(m_limit);
-                setText(text);
-            }
-            userEdited(text);
+            userEdited(m_area->toPlainText());
         });
         inner->addWidget(m_area);
     }
@@ -146,9 +145,9 @@ void TemplateTextInput::setText(const QString& text)
         return;
     m_syncing = true;
     if (m_line)
-        m_line->setText(text);
+        m_lineLimit->setText(text);
     else
-        m_area->setPlainText(text.left(m_limit));
+        m_areaLimit->setPlainText(text);
     m_syncing = false;
 }
 

@@ -2,7 +2,8 @@
 
 // A labelled input of the template editor bound to a field of its working copy: the label above,
 // a filled input with the hint (one line, or a few lines that scroll), the field's message below.
-// Typing goes into the field, a new text of the field into the input; at most `limit` characters.
+// Typing goes into the field, a new text of the field into the input; typing stops at `limit`
+// characters, and a text of the field that is longer is shown whole, never cut.
 
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,8 @@ class QPlainTextEdit;
 
 namespace ltt {
 class AppText;
+class InputLengthLimit;
+class PlainTextLengthLimit;
 }
 
 namespace ltt::templates {
@@ -58,6 +61,8 @@ private:
     QMetaObject::Connection m_follow;
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_area = nullptr;
+    InputLengthLimit* m_lineLimit = nullptr; // on m_line
+    PlainTextLengthLimit* m_areaLimit = nullptr; // on m_area
     QWidget* m_box;
     AppText* m_error;
     int m_limit;
