@@ -497,3 +497,25 @@ TEST_F(PublishPageTest, oneFailedValidationGivesOneToastAndIsAcknowledged)
 
 } // namespace
 } // namespace ltt::publish::test
+
+namespace ltt::publish::test {
+namespace {
+
+TEST_F(PublishPageTest, theWorksTitleTakesTheColoursOfTheThemeItChangesTo)
+{
+    seed({viewJson(QStringLiteral("51"), QStringLiteral("article"), daysAgo(0), QStringLiteral("正文"))});
+    handle(ve::UpdateView {m_views->state().views[0], {{QStringLiteral("isSelected"), true}}});
+    openPage(1280, 800);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return panel->openedViewId() == QStringLiteral("51"); }));
+    auto* title = m_page->findChild<QLineEdit*>(QStringLiteral("workTitleInput"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::Text), lightAppColors().text);
+    ThemeController::instance().setBrightness(Brightness::dark, false);
+    EXPECT_EQ(title->palette().color(QPalette::Text), darkAppColors().text) << "dark text on the dark page";
+    EXPECT_EQ(title->palette().color(QPalette::PlaceholderText), darkAppColors().hint);
+    ThemeController::instance().setBrightness(Brightness::light, false);
+}
+
+} // namespace
+} // namespace ltt::publish::test
