@@ -92,13 +92,13 @@ void EditorPage::rebuild()
 {
     if (!m_editor)
         return;
-    m_applied = AppliedAppearance {appColors().brightness, documentAppearance(), isRightToLeftLayout()};
+    m_applied = AppliedAppearance {appColors(), documentAppearance(), isRightToLeftLayout()};
     applyAppearance(styleBuilder());
 }
 
 void EditorPage::rebuildIfChanged()
 {
-    if (m_applied != AppliedAppearance {appColors().brightness, documentAppearance(), isRightToLeftLayout()})
+    if (m_applied != AppliedAppearance {appColors(), documentAppearance(), isRightToLeftLayout()})
         rebuild();
 }
 

@@ -89,7 +89,9 @@ private:
     const void* m_watchedAppearance = nullptr;
     const void* m_watchedDocument = nullptr;
     struct AppliedAppearance {
-        Brightness brightness;
+        // The colours themselves: a page built during a theme change has the new brightness
+        // with the colours of a frame between the two, and must build again at the change's end.
+        AppColors colors;
         DocumentAppearance document;
         bool rightToLeft;
         friend bool operator==(const AppliedAppearance&, const AppliedAppearance&) = default;

@@ -262,6 +262,8 @@ ToolbarItemPtr aiRewriteToolbarItem()
                                      [](EditorWidget& e) {
                                          if (aiToolbarActions().rewrite)
                                              aiToolbarActions().rewrite(e);
+                                         // The new block's prompt is what the user turns to next.
+                                         e.dismissFloatingToolbar();
                                      },
                                      editor, parent);
         });
@@ -277,6 +279,7 @@ ToolbarItemPtr aiImageToolbarItem()
                                      [](EditorWidget& e) {
                                          if (aiToolbarActions().image)
                                              aiToolbarActions().image(e);
+                                         e.dismissFloatingToolbar();
                                      },
                                      editor, parent);
         });

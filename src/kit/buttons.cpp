@@ -254,6 +254,13 @@ void AppButton::setLoading(bool loading)
     rebuildContent();
 }
 
+void AppButton::changeEvent(QEvent* event)
+{
+    KitButtonBase::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        updateLook();
+}
+
 void AppButton::setText(const QString& text)
 {
     m_options.text = text;
@@ -274,13 +281,13 @@ QColor AppButton::labelColor() const
         case ButtonType::none: color = applicationTheme().titleMedium.color; break;
         }
     }
-    return m_options.loading ? withAlpha(color, ButtonMetrics::kLoadingOpacity) : color;
+    return isDimmed() ? withAlpha(color, ButtonMetrics::kLoadingOpacity) : color;
 }
 
 QColor AppButton::backgroundColor() const
 {
     if (m_options.backgroundColor)
-        return m_options.loading ? withAlpha(*m_options.backgroundColor, ButtonMetrics::kLoadingOpacity)
+        return isDimmed() ? withAlpha(*m_options.backgroundColor, ButtonMetrics::kLoadingOpacity)
                                  : *m_options.backgroundColor;
     QColor color = Qt::transparent;
     switch (m_type) {
@@ -290,7 +297,7 @@ QColor AppButton::backgroundColor() const
     case ButtonType::outline:
     case ButtonType::none: break;
     }
-    if (!m_options.loading)
+    if (!isDimmed())
         return color;
     if (color.alpha() == 0)
         return withAlpha(kLoadingGrey, 0.1);
@@ -302,7 +309,7 @@ QColor AppButton::borderColor() const
     if (m_type != ButtonType::outline)
         return Qt::transparent;
     const QColor color = m_options.borderColor.value_or(applicationTheme().primaryColor);
-    return m_options.loading ? withAlpha(color, ButtonMetrics::kLoadingOpacity) : color;
+    return isDimmed() ? withAlpha(color, ButtonMetrics::kLoadingOpacity) : color;
 }
 
 double AppButton::borderWidth() const
@@ -322,7 +329,7 @@ bool AppButton::showsSpinner() const
 
 void AppButton::updateLook()
 {
-    setCursor(m_options.loading ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
+    setCursor(isDimmed() ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
     const QColor label = labelColor();
     if (m_textLabel)
         m_textLabel->setColor(label);
@@ -361,7 +368,7 @@ void AppButton::paintEvent(QPaintEvent*)
         p.setBrush(background);
         p.drawRoundedRect(r, radius, radius);
     }
-    if (!m_options.loading) {
+    if (!isDimmed()) {
         // Press and hover tints: from the set foreground (10 % pressed or focused, 8 % hovered),
         // else a light wash over filled types and a wash of the label colour over clear ones.
         QColor overlay = Qt::transparent;

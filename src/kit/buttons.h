@@ -118,7 +118,7 @@ struct AppButtonOptions {
 
 // The general button: a style (type) and a size, an optional leading icon and a label; while
 // loading it shows a spinner for the icon, draws at 40 % opacity, shows the forbidden cursor
-// and ignores taps.
+// and ignores taps. A disabled button looks the same without the spinner.
 class AppButton : public KitButtonBase {
     Q_OBJECT
 public:
@@ -130,6 +130,8 @@ public:
 
     void setLoading(bool loading);
     bool isLoading() const { return m_options.loading; }
+    // Loading or disabled: drawn faint, with the forbidden cursor.
+    bool isDimmed() const { return m_options.loading || !isEnabled(); }
     void setText(const QString& text);
     QString text() const { return m_options.text; }
     ButtonType type() const { return m_type; }
@@ -150,6 +152,7 @@ public:
 protected:
     bool acceptsTaps() const override { return !m_options.loading; }
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuildContent();

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace ltt::publish {
 
 using HM = PublishHistoryPageMetrics;
@@ -101,6 +103,18 @@ AppButton* actionButton(const QString& text, std::function<void()> onTap, QWidge
     auto* button = new AppButton(ButtonSize::small, ButtonType::none, options, parent);
     button->setOnTap(std::move(onTap));
     return button;
+}
+
+// The actions column is as wide as its two buttons: the other columns share what is left, so a
+// narrow window never cuts "查看" and "重新编辑".
+int historyActionsWidth()
+{
+    int width = 0;
+    for (const QString& text : {QStringLiteral("查看"), QStringLiteral("重新编辑")}) {
+        const std::unique_ptr<AppButton> button(actionButton(text, {}, nullptr));
+        width += button->sizeHint().width();
+    }
+    return width;
 }
 
 // Paints the picked range over the calendar's days: the two ends filled, the days between tinted.
@@ -334,8 +348,16 @@ PublishHistoryPage::PublishHistoryPage(PublishJobCover::Loader coverLoader, QWid
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(8, 0, 8, 0);
     headerRow->setSpacing(0);
-    for (const QString& title : historyColumnTitles())
-        headerRow->addWidget(new AppText(title, historyTextLook(13, 600), header), 1);
+    m_actionsWidth = historyActionsWidth();
+    const QStringList titles = historyColumnTitles();
+    for (const QString& title : titles) {
+        // Sized as the rows' cells are, so that every title stands over its column.
+        auto* cell = new AppText(title, historyTextLook(13, 600), header);
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        if (&title == &titles.back())
+            cell->setMinimumWidth(m_actionsWidth);
+        headerRow->addWidget(cell, 1);
+    }
     tableColumn->addWidget(header);
 
     m_list = new QWidget;
@@ -461,6 +483,7 @@ QWidget* PublishHistoryPage::makeRow(int index, QWidget* parent)
     cells->addWidget(logos, 1);
     auto* actions = new QWidget(row);
     actions->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    actions->setMinimumWidth(m_actionsWidth);
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(0);

@@ -133,6 +133,7 @@ private:
     PublishHistoryQuery m_query;
     std::vector<PublishHistoryRecord> m_rows;
     int m_totalPages = 1;
+    int m_actionsWidth = 0;
     bool m_firstPageEmpty = false;
     std::optional<PublishHistoryRecord> m_selected;
 

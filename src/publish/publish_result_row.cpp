@@ -5,6 +5,8 @@
 #include "kit/hover_tooltip.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
+#include "platforms/ui/platform_logo.h"
+#include "publish/state/publish_history.h"
 #include "publish/publish_history_metrics.h"
 
 #include <QHBoxLayout>
@@ -41,7 +43,9 @@ protected:
         if (m_asset.endsWith(QLatin1String(".svg")))
             p.drawPixmap(logo, renderSvgIcon(m_asset, logo.size(), {}, IconBlendMode::none, devicePixelRatioF()));
         else
-            p.drawPixmap(logo, QPixmap(assetResourcePath(m_asset)));
+            // The platform's own mark, as the history table draws it: a picture the build may not
+            // ship, or its drawn stand-in.
+            p.drawPixmap(logo, platforms::platformLogo(publishHistoryLogoKey(m_asset), logo.width(), devicePixelRatioF()));
     }
 
 private:

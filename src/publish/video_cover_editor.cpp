@@ -209,6 +209,13 @@ void VideoCoverEditor::openCoverDialog()
     auto* confirm = new AppButton(ButtonSize::medium, ButtonType::primary, QStringLiteral("确定"),
                                   [this] { (void)confirmCoverEdit(); }, dialog);
     m_confirmButton = confirm;
+    // Until a frame was grabbed and cropped there is nothing to confirm; a video no frame can be
+    // grabbed from keeps it so.
+    const auto followCrop = [confirm, content = QPointer<CoverFromVideoDialog>(m_dialogContent)] {
+        confirm->setEnabled(content && !content->croppedCover().isEmpty());
+    };
+    followCrop();
+    connect(m_dialogContent, &CoverFromVideoDialog::croppedCoverChanged, confirm, followCrop);
     for (AppButton* button : {cancel, confirm}) {
         button->setFixedWidth(kDialogButtonWidth);
         buttons->addWidget(button);

@@ -2,6 +2,7 @@
 
 #include "core/key_value_storage.h"
 #include "kit/overlay.h"
+#include "kit/screen_bounds.h"
 #include "kit/theme.h"
 #include "shell/appearance_settings.h"
 #include "shell/document_appearance.h"
@@ -51,6 +52,7 @@ void applyApplicationStyle()
         style = new ScrollBarStyle;
         QApplication::setStyle(style);
         QApplication::setFont(uiFont(14));
+        keepDialogsOnScreen();
         QObject::connect(&ThemeController::instance(), &ThemeController::changed, app, [] {
             // Plain scroll views follow at the ends of a transition, as the palette does.
             static Brightness last = Brightness::light;

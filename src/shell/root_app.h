@@ -24,7 +24,7 @@ class NavigationHistory;
 class NotificationSettingsCubit;
 
 // The kit's look for the whole process: the Fusion style, the palette of the theme and the
-// slim scrollbars of plain scroll views.
+// slim scrollbars of plain scroll views; dialog windows kept inside their window's screen.
 void applyApplicationStyle();
 
 class RootApp : public QWidget {

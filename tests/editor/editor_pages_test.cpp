@@ -11,6 +11,7 @@
 #include "editor/editor_extensions.h"
 #include "editor/view/floating_toolbar.h"
 #include "editor/view/standard_blocks.h"
+#include "support/spin.h"
 
 #include <QLabel>
 
@@ -113,6 +114,22 @@ TEST_F(PagesTest, theEditorFollowsTheThemeAndTheDocumentFontSize)
     documentAppearance->syncFontSize(20);
     EXPECT_EQ(editor().editorStyle().baseFontSize(), 20);
     EXPECT_EQ(editor().editorStyle().text.code.pixelSize, 18);
+}
+
+TEST_F(PagesTest, aPageOpenedWhileTheThemeChangesTakesTheNewThemesColoursAtTheChangesEnd)
+{
+    for (const PageKind kind : {PageKind::article, PageKind::video}) {
+        ThemeController::instance().setBrightness(Brightness::light, false);
+        ThemeController::instance().setBrightness(Brightness::dark, true);
+        // A frame between the two themes: the brightness is already the new one.
+        ASSERT_TRUE(test::spinUntil([] { return appColors() != lightAppColors() && appColors() != darkAppColors(); }));
+        open(kind, Json::array({block("paragraph", "a")}));
+        ASSERT_TRUE(test::spinUntil([] { return appColors() == darkAppColors(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor().editorStyle().colors.background, darkAppColors().surface) << "a white page in the dark theme";
+        EXPECT_EQ(editor().editorStyle().text.normal.color, darkAppColors().text);
+    }
+    ThemeController::instance().setBrightness(Brightness::light, false);
 }
 
 struct TapCase {

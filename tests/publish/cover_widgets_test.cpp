@@ -7,6 +7,7 @@
 #include "publish/publish_video_field.h"
 #include "publish/video_cover_editor.h"
 #include "kit/buttons.h"
+#include "kit/screen_bounds.h"
 #include "kit/toasts.h"
 #include "publish_test_video.h"
 #include "publish/state/video_file_check.h"
@@ -16,9 +17,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -399,6 +402,60 @@ TEST_F(CoverDialogTest, aStripWithoutAnyFrameShowsAnErrorInsteadOfLoadingForever
     EXPECT_TRUE(error->isVisible());
     EXPECT_FALSE(dialog.strip()->isVisible());
     EXPECT_FALSE(dialog.cropBox()->isVisible());
+}
+
+TEST_F(CoverDialogTest, confirmStaysDisabledUntilAFrameIsCroppedAndTheEditorOpensInsideTheScreen)
+{
+    keepDialogsOnScreen();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+    struct Case {
+        const char* name;
+        bool framesGrabbed;
+    };
+    for (const Case c : {Case {"grabbed", true}, Case {"noFrame", false}}) {
+        // The window near the screen's bottom-right corner: centred on it, the editor would pass the edges.
+        QWidget window;
+        window.setGeometry(QRect(available.bottomRight() - QPoint(420, 320), QSize(400, 300)));
+        int runs = 0;
+        VideoCoverEditor::Options options;
+        options.videoPath = makeTestVideo(videoFolder(), 7);
+        options.cover = CoverSlot {QStringLiteral("m-1"), QStringLiteral("u/c.jpg")};
+        options.capture = c.framesGrabbed ? countingCapture(runs)
+                                          : countingCapture(runs, writeScript(m_scripts, QStringLiteral("ffmpeg"), "exit 1"));
+        auto* editor = new VideoCoverEditor(options, &window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        editor->openCoverDialog();
+        QPointer<QDialog> dialog = editor->editDialog();
+        ASSERT_TRUE(dialog) << c.name;
+        AppButton* confirm = dialogButton(dialog, QStringLiteral("确定"));
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_FALSE(confirm->isEnabled()) << c.name << ": nothing is cropped yet";
+        QSignalSpy ready(editor->coverDialog(), &CoverFromVideoDialog::stripReady);
+        ASSERT_TRUE(waitForVideoWork([&] { return ready.count() == 1; })) << c.name;
+        if (c.framesGrabbed)
+            ASSERT_TRUE(waitForVideoWork([&] { return !editor->coverDialog()->croppedCover().isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(confirm->isEnabled(), c.framesGrabbed) << c.name;
+        // Inside along each side where it fits (the test screen may be narrower than the editor),
+        // its top-left corner in sight in any case.
+        const auto placed = [&] {
+            const QRect f = dialog->frameGeometry();
+            const bool x = f.width() <= available.width() ? f.left() >= available.left() && f.right() <= available.right()
+                                                         : f.left() == available.left();
+            const bool y = f.height() <= available.height() ? f.top() >= available.top() && f.bottom() <= available.bottom()
+                                                           : f.top() == available.top();
+            return x && y;
+        };
+        EXPECT_TRUE(waitForVideoWork(placed))
+            << c.name << ": the editor stands at " << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y()
+            << " " << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height() << " on a screen of "
+            << available.width() << "x" << available.height();
+        dialog->close();
+        ASSERT_TRUE(waitForVideoWork([&] { return !dialog; }));
+    }
 }
 
 TEST(CoverCropBoxTest, draggingTheFrameRendersOnceWhenItRests)

@@ -13,7 +13,9 @@
 #include "kit/theme.h"
 #include "local-backend/publish_job_routes.h"
 #include "publish/date_range_field.h"
+#include "publish/publish_history_metrics.h"
 #include "publish/publish_history_page.h"
+#include "publish/publish_result_row.h"
 #include "shell/navigation_history.h"
 #include "shell/provided_holders.h"
 #include "shell/router.h"
@@ -310,6 +312,51 @@ TEST_F(PublishHistoryPageTest, viewOpensTheDrawerWithEachAccountsResultAndItsClo
     QTest::mouseClick(m_page->drawerPanel()->closeButton(), Qt::LeftButton);
     EXPECT_EQ(m_page->drawerPanel(), nullptr);
     EXPECT_FALSE(m_page->selected());
+}
+
+TEST_F(PublishHistoryPageTest, theDrawersRowsShowThePlatformsBadgeOverTheAvatar)
+{
+    seedJobs(1);
+    openPage();
+    QTest::mouseClick(m_page->rowWidget(0)->findChild<AppButton*>(QStringLiteral("historyView")), Qt::LeftButton);
+    ASSERT_TRUE(m_page->drawerPanel());
+    ASSERT_EQ(m_page->drawerPanel()->rows().size(), 1u);
+    PublishResultRow* result = m_page->drawerPanel()->rows().front();
+    QWidget* badge = nullptr;
+    for (QWidget* w : result->findChildren<QWidget*>())
+        if (w->size() == QSize(PublishHistoryMetrics::kLogoSize + 2, PublishHistoryMetrics::kLogoSize + 2))
+            badge = w;
+    ASSERT_NE(badge, nullptr);
+    const QImage shown = badge->grab().toImage();
+    // Inside the circle, off the middle where the mark's letter may stand: the mark's colour, not the
+    // card's circle alone.
+    const QColor inside = shown.pixelColor(4, shown.height() / 2);
+    EXPECT_NE(inside.rgb(), appColors().card.rgb()) << "a blank badge";
+}
+
+TEST_F(PublishHistoryPageTest, atTheWindowsSmallestSizeEveryRowKeepsItsViewAndEditAgainButtonsWhole)
+{
+    seedJobs(2);
+    openPage();
+    // The page's share of a 1024 px window beside the sidebar.
+    m_page->resize(814, 560);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < int(m_page->rows().size()); ++i) {
+        QWidget* row = m_page->rowWidget(i);
+        ASSERT_TRUE(row);
+        for (const char* name : {"historyView", "historyEditAgain"}) {
+            auto* button = row->findChild<AppButton*>(QLatin1String(name));
+            ASSERT_TRUE(button) << name;
+            const QRect inRow(button->mapTo(row, QPoint(0, 0)), button->size());
+            const QRect inPage(button->mapTo(m_page, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(row->rect().contains(inRow)) << name << " in row " << i;
+            EXPECT_TRUE(m_page->rect().contains(inPage)) << name << " in row " << i;
+            // Each cell of the row's actions keeps the button's own width.
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+            QWidget* cell = button->parentWidget();
+            EXPECT_TRUE(cell->rect().contains(QRect(button->pos(), button->size()))) << name << " cut by its cell";
+        }
+    }
 }
 
 TEST_F(PublishHistoryPageTest, editAgainOpensThePublishingPageAndCopiesTheJobsView)

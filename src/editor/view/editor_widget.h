@@ -111,6 +111,9 @@ public:
     [[nodiscard]] SlashMenu* slashMenu() const { return m_slashMenu; }
     void closeSlashMenu();
     [[nodiscard]] FloatingToolbar* floatingToolbar() const { return m_toolbar; }
+    // Hides the floating toolbar until the selection changes: its work for this selection is
+    // done (a link written, an AI block taking over) or the user went elsewhere.
+    void dismissFloatingToolbar();
     void showColorMenu(ColorMenuMode mode);
     void showLinkMenu();
     void closePopups();
@@ -200,6 +203,7 @@ private:
     void updateCaret();
     void refreshOverlays();
     void updateToolbar();
+    void placeToolbar(const QRectF& selection);
     void updateSlashMenu();
     void updateHover(const QPointF& viewportPoint);
     void showBlockActions(BlockView* view);
@@ -254,6 +258,7 @@ private:
     // overlays
     QPointer<SlashMenu> m_slashMenu;
     QPointer<FloatingToolbar> m_toolbar;
+    std::optional<Selection> m_toolbarDismissedFor;
     QPointer<QWidget> m_popup;
     bool m_popupKeepsFocus = false;
     QPointer<QWidget> m_actionWidget;

@@ -81,8 +81,10 @@ void EditorWidget::updateToolbar()
 {
     if (!m_toolbar)
         return;
-    if (m_dragging || !isEditorFocused() || !toolbarAllowed()) {
-        if (!(m_popup && m_popup->isVisible()))
+    if (m_toolbarDismissedFor && (!m_state || state().selection() != m_toolbarDismissedFor))
+        m_toolbarDismissedFor.reset();
+    if (m_dragging || !isEditorFocused() || !toolbarAllowed() || m_toolbarDismissedFor) {
+        if (!(m_popup && m_popup->isVisible()) || m_toolbarDismissedFor)
             m_toolbar->hide();
         return;
     }
@@ -92,9 +94,23 @@ void EditorWidget::updateToolbar()
     }
     if (const auto rect = selectionRect()) {
         m_toolbar->show();
-        m_toolbar->placeAt(*rect, lineAboveSelection());
+        placeToolbar(*rect);
         m_toolbar->raise();
     }
+}
+
+void EditorWidget::placeToolbar(const QRectF& selection)
+{
+    const auto caret = caretRect();
+    m_toolbar->placeAt(selection, lineAboveSelection(), caret ? caret->adjusted(0, 0, 1, 0) : QRectF());
+}
+
+void EditorWidget::dismissFloatingToolbar()
+{
+    if (!m_toolbar || !m_state)
+        return;
+    m_toolbarDismissedFor = state().selection();
+    m_toolbar->hide();
 }
 
 void EditorWidget::openSlashMenu(SlashMenuItems items, const SlashMenuStyle& style, bool insertSlash)

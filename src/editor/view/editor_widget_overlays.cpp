@@ -242,7 +242,7 @@ void EditorWidget::refreshOverlays()
     placeHostedWidgets();
     if (m_toolbar && m_toolbar->isVisible()) {
         if (const auto rect = selectionRect())
-            m_toolbar->placeAt(*rect, lineAboveSelection());
+            placeToolbar(*rect);
     }
     if (m_slashMenu)
         m_slashMenu->reposition();

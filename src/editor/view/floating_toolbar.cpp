@@ -7,7 +7,11 @@
 #include "editor/view/editor_icons.h"
 #include "editor/view/editor_widget.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -466,7 +470,7 @@ bool FloatingToolbar::rebuild()
     return !m_shownIds.isEmpty();
 }
 
-void FloatingToolbar::placeAt(const QRectF& selection, const QRectF& lineAbove)
+void FloatingToolbar::placeAt(const QRectF& selection, const QRectF& lineAbove, const QRectF& caretLine)
 {
     const QWidget* area = parentWidget();
     if (!area)
@@ -477,17 +481,54 @@ void FloatingToolbar::placeAt(const QRectF& selection, const QRectF& lineAbove)
     if (m_style.direction == Qt::RightToLeft)
         x = int(selection.right()) - w;
     x = std::clamp(x, 4, std::max(4, area->width() - w - 4));
-    // A line's caret rect has no width: only a null rect stands for "no line above".
-    const qreal clearTop = lineAbove.isNull() ? selection.top() : std::min(selection.top(), lineAbove.top());
-    int y = int(std::floor(clearTop)) - h - kSelectionGap;
-    if (y < kEdgeGap) {
-        const int below = int(std::ceil(selection.bottom())) + kSelectionGap;
-        const int justAbove = int(std::floor(selection.top())) - h - kSelectionGap;
-        // Without room above both lines, the line below is the one to cover; only a selection
-        // that reaches the bottom of the screen keeps the bar over the line above.
-        y = below + h <= area->height() - kEdgeGap || justAbove < kEdgeGap ? below : justAbove;
+    const auto above = [&](qreal top) { return int(std::floor(top)) - h - kSelectionGap; };
+    const auto below = [&](qreal bottom) { return int(std::ceil(bottom)) + kSelectionGap; };
+    const auto fits = [&](int y) { return y >= kEdgeGap && y + h <= area->height() - kEdgeGap; };
+    // In order of preference: above the selection and the line over it, so both stay readable;
+    // below the selection; just above it. A selection taller than the room left on screen is
+    // partly covered, but never where the caret is: the bar goes over or under the caret's line.
+    // A line's caret rect has no width: only a null rect stands for "no line".
+    std::vector<int> places;
+    if (!lineAbove.isNull())
+        places.push_back(above(std::min(selection.top(), lineAbove.top())));
+    places.push_back(below(selection.bottom()));
+    places.push_back(above(selection.top()));
+    if (!caretLine.isNull()) {
+        places.push_back(above(caretLine.top()));
+        places.push_back(below(caretLine.bottom()));
     }
+    const auto chosen = std::find_if(places.begin(), places.end(), fits);
+    // Nowhere on screen (the selection scrolled away): the bar goes with the selection, out of sight.
+    int y = selection.bottom() < area->height() / 2.0 ? below(selection.bottom()) : above(selection.top());
+    if (chosen != places.end())
+        y = *chosen;
     move(x, y);
+}
+
+void FloatingToolbar::showEvent(QShowEvent*)
+{
+    // Watched only while shown: a press anywhere else in the application sends the bar away.
+    qApp->installEventFilter(this);
+}
+
+void FloatingToolbar::hideEvent(QHideEvent*)
+{
+    qApp->removeEventFilter(this);
+}
+
+bool FloatingToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return false;
+    // A press in another pane seldom takes the focus from the editor (labels, cards, the page's
+    // background), yet it leaves the selection behind: the bar goes with it. Windows opened from
+    // the editor (its menus, the bar's own pop-ups) are the editor's.
+    for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+        if (w == &m_editor)
+            return false;
+    }
+    m_editor.dismissFloatingToolbar();
+    return false;
 }
 
 void FloatingToolbar::paintEvent(QPaintEvent*)

@@ -109,13 +109,16 @@ public:
     [[nodiscard]] QStringList shownItemIds() const { return m_shownIds; }
     // Builds the bar for the current selection; false when nothing is to be shown.
     bool rebuild();
-    // Places the bar above the selection and the line above it, so that both stay readable;
-    // below the selection when there is no room above. `lineAbove` is null when the selection
-    // starts on the document's first line.
-    void placeAt(const QRectF& selectionRect, const QRectF& lineAbove = {});
+    // Places the bar clear of the selection and the line above it, else clear of the selection,
+    // else clear of the caret's line. `lineAbove` is null when the selection starts on the
+    // document's first line, `caretLine` when the caret has no line on screen.
+    void placeAt(const QRectF& selectionRect, const QRectF& lineAbove = {}, const QRectF& caretLine = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     EditorWidget& m_editor;

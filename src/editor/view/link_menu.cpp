@@ -78,6 +78,8 @@ void LinkMenu::write(const QString& href)
     else
         format[attrs::kHref] = toStd(href);
     editing::formatSelection(m_editor.state(), format);
+    // The link is written: the bar would only stand over the text the user goes on reading.
+    m_editor.dismissFloatingToolbar();
     m_editor.closePopups();
 }
 

@@ -70,11 +70,13 @@ QPixmap drawnLogo(const QString& key, int size, qreal ratio)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
     p.fillPath(shape, fill);
-    // A brand colour close to the page behind it (Douyin's near-black on the dark theme) would
-    // leave only the initial in sight: a hairline in the theme's border colour keeps the mark's shape.
-    const QColor page = appColors().surface;
+    // A brand colour close to the dark page (Douyin's near-black) would leave only the initial in
+    // sight there: a hairline in the dark theme's border colour keeps the mark's shape. Decided by
+    // the dark page whatever the theme now, since a mark drawn once (a tab, a dialog's row) stays
+    // on screen through a change of theme.
+    const QColor page = darkAppColors().surface;
     if (std::abs(fill.lightnessF() - page.lightnessF()) < 0.15) {
-        p.setPen(QPen(appColors().border, 1));
+        p.setPen(QPen(darkAppColors().border, 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), radius, radius);
     }

@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace ltt::publish {
@@ -126,6 +127,8 @@ void CreationIIPage::choose()
         m_shown->hide();
         m_shown->deleteLater();
     }
+    m_list = m_listDivider = nullptr;
+    m_content = nullptr;
     switch (next) {
     case Shows::result:
         m_shown = new PublishResultView(m_options.publish, this);
@@ -142,15 +145,36 @@ void CreationIIPage::choose()
             auto* list = new ViewListPanel(m_options.views, row);
             list->setFixedWidth(PublishPageMetrics::kListWidth);
             line->addWidget(list);
-            line->addWidget(new VerticalDivider(row));
+            m_list = list;
+            m_listDivider = new VerticalDivider(row);
+            line->addWidget(m_listDivider);
         }
-        line->addWidget(new PublishContentPanel(m_options.content, row), 1);
+        m_content = new PublishContentPanel(m_options.content, row);
+        connect(m_content, &PublishContentPanel::contentBuilt, this, [this] { placeList(); });
+        line->addWidget(m_content, 1);
         m_shown = row;
+        placeList();
         break;
     }
     }
     layout()->addWidget(m_shown);
     m_shown->show();
+}
+
+void CreationIIPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeList();
+}
+
+void CreationIIPage::placeList()
+{
+    if (!m_list || !m_content)
+        return;
+    const bool room = width() >= PublishPageMetrics::kListWidth + 1 + m_content->contentMinimumWidth();
+    m_list->setVisible(room);
+    if (m_listDivider)
+        m_listDivider->setVisible(room);
 }
 
 void CreationIIPage::openView(const workspace::ViewEntity& view)

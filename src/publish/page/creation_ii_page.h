@@ -6,6 +6,7 @@
 #include "publish/page/publish_content_panel.h"
 #include "shell/route_extra_receiver.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -50,10 +51,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void attach();
     void choose();
+    // The view list gives its room up to the content when both do not fit side by side.
+    void placeList();
     void openView(const workspace::ViewEntity& view);
     void takePublishHolder(std::shared_ptr<PublishIIBloc> publish);
 
@@ -61,6 +65,10 @@ private:
     Shows m_shows = Shows::nothing;
     bool m_listShown = false;
     QWidget* m_shown = nullptr;
+    // The list column and its divider; null when the list is not chosen.
+    QPointer<QWidget> m_list;
+    QPointer<QWidget> m_listDivider;
+    QPointer<PublishContentPanel> m_content;
     bool m_attached = false;
     QMetaObject::Connection m_publishSubscription;
 };

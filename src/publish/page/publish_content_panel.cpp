@@ -128,7 +128,22 @@ PublishContentPanel::PublishContentPanel(PublishContentPanelOptions options, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Narrower than its content (the cover box and the side panel have fixed widths), the panel
+    // scrolls sideways rather than cutting the side panel at the window's edge.
+    m_frame = new QScrollArea(this);
+    m_frame->setObjectName(QStringLiteral("publishContentFrame"));
+    m_frame->setFrameShape(QFrame::NoFrame);
+    m_frame->setWidgetResizable(true);
+    m_frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_frame->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_frame);
     build();
+}
+
+int PublishContentPanel::contentMinimumWidth() const
+{
+    return m_body ? m_body->minimumSizeHint().width() : 0;
 }
 
 PublishContentPanel::~PublishContentPanel()
@@ -264,8 +279,9 @@ void PublishContentPanel::build()
     m_side = m_section = nullptr;
     m_sectionColumn = nullptr;
     m_sideKey.clear();
-    m_body = new QWidget(this);
+    m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("publishContentBody"));
+    m_body->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -287,8 +303,9 @@ void PublishContentPanel::build()
         }
         layout->addWidget(row);
     }
-    this->layout()->addWidget(m_body);
+    m_frame->setWidget(m_body);
     m_body->show();
+    Q_EMIT contentBuilt();
 }
 
 bool PublishContentPanel::replaceMediaSectionOnly()

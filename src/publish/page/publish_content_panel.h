@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace ltt {
@@ -127,6 +128,9 @@ public:
     QString openedViewId() const { return m_openedId; }
     int buildCount() const { return m_builds; }
     QWidget* body() const { return m_body; }
+    // The narrowest the shown content goes without cutting anything (the cover box, the side
+    // panel's fields); the panel scrolls sideways when it is given less.
+    int contentMinimumWidth() const;
     WorkTitleField* titleField() const { return m_title; }
 
     // The upload box's action and the video field's report.
@@ -135,6 +139,8 @@ public:
 
 Q_SIGNALS:
     void viewOpened(const QString& viewId);
+    // The content was built anew; its minimum width may have changed.
+    void contentBuilt();
     // An edit has been stored locally and handed to the view list (ok), or could not be (not ok).
     void saved(const QString& viewId, bool ok);
     void mediaRequestFinished(bool ok);
@@ -180,6 +186,7 @@ private:
     QString m_openedId;
     QString m_openingId;
     QWidget* m_body = nullptr;
+    QScrollArea* m_frame = nullptr; // holds m_body
     WorkTitleField* m_title = nullptr; // inside m_body, reset with it
     QWidget* m_side = nullptr;
     QString m_sideKey; // what the column and side panel were made for: the view, its type, its video

@@ -3,6 +3,7 @@
 #include "core/translator.h"
 #include "kit/app_text.h"
 #include "kit/input_length_limit.h"
+#include "kit/kit_widget.h"
 #include "kit/theme.h"
 #include "workspace/document_service.h"
 #include "workspace/view_list_bloc.h"
@@ -50,6 +51,14 @@ WorkTitleField::WorkTitleField(workspace::ViewEntity view, std::shared_ptr<works
     m_count = int(m_input->text().size());
     m_counter->setText(countText());
     m_input->installEventFilter(this);
+    // Set once, the title's colours stayed the light theme's: dark text on the dark page.
+    onThemeChanged(this, [this] {
+        QPalette colors = m_input->palette();
+        colors.setColor(QPalette::Text, appColors().text);
+        colors.setColor(QPalette::PlaceholderText, appColors().hint);
+        m_input->setPalette(colors);
+        m_counter->setColor(appColors().hint);
+    });
     connect(m_input, &QLineEdit::returnPressed, this, &WorkTitleField::submitted);
     connect(m_input, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.size() == m_count)

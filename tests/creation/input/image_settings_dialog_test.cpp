@@ -123,5 +123,18 @@ TEST_F(ImageSettingsDialogTest, aTapOutsideTheBoxClosesAfterTheAnimation)
     EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(ImageSettingsDialogTest, escapeClosesAfterTheAnimationAsATapOutsideDoes)
+{
+    ImageGenerationSettingsDialog* dialog = open(true, {});
+    tap(dialog->engineTile());
+    ASSERT_EQ(reports.size(), 1u);
+    // The key goes where the keyboard is, as a user's press does.
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : m_window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isClosing());
+    EXPECT_TRUE(ltt::test::spinUntil([&] { return closes == 1; }));
+    EXPECT_EQ(reports.size(), 1u) << "closing reports nothing";
+}
+
 } // namespace
 } // namespace ltt::creation::test

@@ -3,6 +3,7 @@
 #include "editor/core/block_types.h"
 #include "editor/view/document_layout.h"
 #include "editor/view/floating_toolbar.h"
+#include "editor/view/link_menu.h"
 #include "editor/view/slash_menu.h"
 #include "editor/view/standard_blocks.h"
 #include "editor/view/standard_shortcuts.h"
@@ -11,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -289,6 +291,97 @@ TEST_F(EditorWidgetTest, floatingToolbarLeavesTheSelectedLineAndTheLineAboveRead
         EXPECT_EQ(bar.bottom() < selected.top(), c.above) << c.block;
         EXPECT_GE(bar.top(), 0) << c.block;
     }
+}
+
+TEST_F(EditorWidgetTest, floatingToolbarOverASelectionTallerThanTheScreenStaysClearOfTheCaretsLine)
+{
+    Json blocks = Json::array();
+    for (int i = 0; i < 40; ++i)
+        blocks.push_back(paragraphs({"一行被选中的中文文字"})[0]);
+    openBlocks(blocks, QSize(600, 300));
+    const auto lineRect = [&](int block) {
+        return editor->documentToViewport(*editor->documentLayout().caretRect(Position {Path {block}, 0}))
+            .adjusted(0, 0, 400, 0);
+    };
+    struct Case {
+        const char* name;
+        Selection selection;
+        int caretBlock;
+        bool caretAtTheBottom;  // where a drag that scrolled the screen leaves the caret's line
+    };
+    for (const Case& c : {Case {"down", Selection {{Path {0}, 2}, {Path {25}, 4}}, 25, true},
+                          Case {"up", Selection {{Path {39}, 4}, {Path {14}, 2}}, 14, false}}) {
+        state->updateSelection(c.selection);
+        settle();
+        const QRectF caret = lineRect(c.caretBlock);
+        const qreal shift = c.caretAtTheBottom ? caret.bottom() - (editor->viewport()->height() - 2) : caret.top() - 2;
+        editor->setScrollOffset(editor->scrollOffset() + shift);
+        settle();
+        const QRectF shown = lineRect(c.caretBlock);
+        ASSERT_TRUE(shown.top() >= 0 && shown.bottom() <= editor->viewport()->height()) << c.name << ": the caret is on screen";
+        ASSERT_TRUE(editor->floatingToolbar()->isVisible()) << c.name;
+        const QRectF bar = editor->floatingToolbar()->geometry();
+        EXPECT_TRUE(QRectF(editor->viewport()->rect()).contains(bar)) << c.name << ": the bar is on screen";
+        EXPECT_FALSE(bar.intersects(lineRect(c.caretBlock))) << c.name << ": the caret's line stays readable";
+    }
+}
+
+TEST_F(EditorWidgetTest, floatingToolbarGoesAfterTheLinkIsWrittenUntilTheSelectionChanges)
+{
+    openBlocks(paragraphs({"visit the site", "and more"}));
+    select({0}, 10, 14);
+    settle();
+    ASSERT_TRUE(editor->floatingToolbar()->isVisible());
+    editor->showLinkMenu();
+    auto* menu = qobject_cast<LinkMenu*>(editor->openPopup());
+    ASSERT_NE(menu, nullptr);
+    menu->field()->setText(QStringLiteral("https://example.com"));
+    QPushButton* done = nullptr;
+    for (QPushButton* button : menu->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("完成") || button->text() == QStringLiteral("Done"))
+            done = button;
+    ASSERT_NE(done, nullptr);
+    QTest::mouseClick(done, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(node({0})->delta()->attributesAt(11)["href"], "https://example.com");
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_FALSE(editor->floatingToolbar()->isVisible()) << "the bar stays over the text after 完成";
+
+    select({1}, 0, 3);
+    settle();
+    EXPECT_TRUE(editor->floatingToolbar()->isVisible()) << "a new selection brings it back";
+}
+
+TEST_F(EditorWidgetTest, floatingToolbarGoesWhenAPressLandsOutsideTheEditor)
+{
+    openBlocks(paragraphs({"some text"}));
+    QWidget otherPane;
+    otherPane.setAttribute(Qt::WA_ShowWithoutActivating);
+    otherPane.resize(200, 100);
+    otherPane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherPane));
+    QApplication::setActiveWindow(editor.get());
+    editor->setFocus();
+    settle();
+    ASSERT_TRUE(editor->hasFocus());
+    select({0}, 0, 4);
+    settle();
+    ASSERT_TRUE(editor->floatingToolbar()->isVisible());
+
+    // A press on something that takes no focus: the editor keeps it, the selection stays.
+    QTest::mouseClick(&otherPane, Qt::LeftButton, {}, QPoint(50, 50));
+    settle();
+    EXPECT_FALSE(editor->floatingToolbar()->isVisible());
+    EXPECT_EQ(*state->selection(), Selection::single(Path {0}, 0, 4));
+
+    // A press on the bar itself keeps it.
+    select({0}, 1, 4);
+    settle();
+    ASSERT_TRUE(editor->floatingToolbar()->isVisible());
+    QTest::mousePress(editor->floatingToolbar(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(editor->floatingToolbar(), Qt::LeftButton, {}, QPoint(2, 2));
+    settle();
+    EXPECT_TRUE(editor->floatingToolbar()->isVisible());
 }
 
 TEST_F(EditorWidgetTest, floatingToolbarOverTextAndADividerOffersOnlyTheInlineFormats)

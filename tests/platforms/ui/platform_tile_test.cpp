@@ -155,15 +155,20 @@ TEST(PlatformLogoTest, standInIsTheInitialOnThePlatformsColour)
 
 TEST(PlatformLogoTest, aBrandColourCloseToTheDarkPageKeepsItsOutline)
 {
-    ThemeController::instance().setBrightness(Brightness::dark, false);
-    const QImage dark = platformLogo(QStringLiteral("douyin"), 48).toImage();
-    const QImage bright = platformLogo(QStringLiteral("weixin"), 48).toImage();
-    ThemeController::instance().setBrightness(Brightness::light, false);
-    const QColor page = darkAppColors().surface;
-    // Along the top edge the near-black mark stands apart from the page.
-    EXPECT_GT(std::abs(dark.pixelColor(24, 0).lightness() - page.lightness()), 20);
-    EXPECT_EQ(dark.pixelColor(24, 3), QColor(0x16, 0x18, 0x23)) << "inside, the brand colour";
-    EXPECT_EQ(bright.pixelColor(24, 0), QColor(0x07, 0xC1, 0x60)) << "a colour that stands out has no outline";
+    // Drawn in either theme: a mark drawn in the light one stays on screen when the theme turns dark.
+    for (const Brightness drawnIn : {Brightness::dark, Brightness::light}) {
+        ThemeController::instance().setBrightness(drawnIn, false);
+        const QImage dark = platformLogo(QStringLiteral("douyin"), 48).toImage();
+        const QImage bright = platformLogo(QStringLiteral("weixin"), 48).toImage();
+        ThemeController::instance().setBrightness(Brightness::light, false);
+        const char* theme = drawnIn == Brightness::dark ? "dark" : "light";
+        for (const QColor& page : {darkAppColors().surface, darkAppColors().card}) {
+            // Along the top edge the near-black mark stands apart from the dark page and cards.
+            EXPECT_GT(std::abs(dark.pixelColor(24, 0).lightness() - page.lightness()), 20) << theme;
+        }
+        EXPECT_EQ(dark.pixelColor(24, 3), QColor(0x16, 0x18, 0x23)) << "inside, the brand colour";
+        EXPECT_EQ(bright.pixelColor(24, 0), QColor(0x07, 0xC1, 0x60)) << "a colour that stands out has no outline";
+    }
 }
 
 } // namespace ltt::test

@@ -3,6 +3,7 @@
 // requests and the validation toast.
 
 #include "publish_page_fixture.h"
+#include "publish/page/cover_media_section.h"
 
 #include "core/api_client.h"
 #include "editor/core/block_types.h"
@@ -31,6 +32,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -597,6 +600,67 @@ TEST_F(PublishPageTest, openingThePageAgainAfterAPublishShowsTheWorkspaceWithThe
         }
         return false;
     }));
+}
+
+TEST_F(PublishPageTest, theWorksTitleTakesTheColoursOfTheThemeItChangesTo)
+{
+    seed({viewJson(QStringLiteral("51"), QStringLiteral("article"), daysAgo(0), QStringLiteral("正文"))});
+    handle(ve::UpdateView {m_views->state().views[0], {{QStringLiteral("isSelected"), true}}});
+    openPage(1280, 800);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return panel->openedViewId() == QStringLiteral("51"); }));
+    auto* title = m_page->findChild<QLineEdit*>(QStringLiteral("workTitleInput"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::Text), lightAppColors().text);
+    ThemeController::instance().setBrightness(Brightness::dark, false);
+    EXPECT_EQ(title->palette().color(QPalette::Text), darkAppColors().text) << "dark text on the dark page";
+    EXPECT_EQ(title->palette().color(QPalette::PlaceholderText), darkAppColors().hint);
+    ThemeController::instance().setBrightness(Brightness::light, false);
+}
+
+TEST_F(PublishPageTest, atTheWindowsSmallestSizeTheListGivesWayAndTheArticleColumnAndSidePanelKeepTheirWidths)
+{
+    installCoverMediaSection();
+    const auto unslot = qScopeGuard([] { publishContentSlots().coverMediaSection = {}; });
+    seed({viewJson(QStringLiteral("51"), QStringLiteral("article"), daysAgo(0), QStringLiteral("正文"))});
+    handle(ve::UpdateView {m_views->state().views[0], {{QStringLiteral("isSelected"), true}}});
+    m_appearance->setLeftPanelExpanded(true);
+    m_appearance->setRightPanelExpanded(true);
+    m_appearance->setBottomPanelExpanded(true);
+    // The page's share of a 1024 x 640 window: beside the 210 px sidebar, under the 40 px title bar.
+    openPage(814, 600);
+    auto* panel = m_page->findChild<PublishContentPanel*>();
+    ASSERT_TRUE(spinUntil([&] { return panel->openedViewId() == QStringLiteral("51"); }));
+    QWidget* list = m_page->findChild<QWidget*>(QStringLiteral("viewListPanel"));
+    ASSERT_NE(list, nullptr);
+    QWidget* body = panel->body();
+    auto* section = body->findChild<QWidget*>(QStringLiteral("coverMediaSection"));
+    auto* side = body->findChild<QWidget*>(QStringLiteral("publishSidePanel"));
+    auto* editor = body->findChild<editor::DocumentEditor*>();
+    ASSERT_TRUE(section && side && editor);
+    ASSERT_TRUE(spinUntil([&] { return section->isVisible(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(list->isVisible()) << "the list's 200 px go to the content";
+    for (QWidget* key : {section, side, static_cast<QWidget*>(editor)}) {
+        const QRect at(key->mapTo(body, QPoint(0, 0)), key->size());
+        EXPECT_TRUE(body->rect().contains(at)) << key->objectName().toStdString();
+        EXPECT_GE(key->width(), key->minimumSizeHint().width()) << key->objectName().toStdString() << " squeezed";
+    }
+    EXPECT_EQ(side->width(), PublishSidePanel::kWidth);
+    EXPECT_GE(editor->width(), section->width()) << "the editor is as wide as its cover box";
+    // What does not fit beside the sidebar is reached by scrolling, not cut at the window's edge.
+    auto* frame = m_page->findChild<QScrollArea*>(QStringLiteral("publishContentFrame"));
+    const int reach = frame ? frame->horizontalScrollBar()->maximum() : 0;
+    for (QWidget* key : {section, side, static_cast<QWidget*>(editor)}) {
+        const QRect onPage(key->mapTo(m_page.get(), QPoint(0, 0)), key->size());
+        EXPECT_LE(onPage.right() - reach, m_page->width() - 1) << key->objectName().toStdString() << " cut at the page's edge";
+        EXPECT_LE(onPage.bottom(), m_page->height() - 1) << key->objectName().toStdString() << " cut at the bottom";
+    }
+
+    m_page->resize(1280, 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->isVisible()) << "with room again the chosen list comes back";
 }
 
 } // namespace

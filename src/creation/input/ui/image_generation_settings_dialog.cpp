@@ -14,6 +14,7 @@
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -192,9 +193,26 @@ ImageGenerationSettingsDialog::ImageGenerationSettingsDialog(ImageSettingsDialog
             m_onClose();
     });
     m_animation->start();
+    // The keyboard comes here, so that Escape closes the dialog as a tap outside does.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 ImageGenerationSettingsDialog::~ImageGenerationSettingsDialog() = default;
+
+void ImageGenerationSettingsDialog::showEvent(QShowEvent*)
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void ImageGenerationSettingsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 QRect ImageGenerationSettingsDialog::boxGeometry() const
 {

@@ -3,8 +3,8 @@
 // "图片生成设置": the floating dialog in which picture generation is switched on and its mode,
 // engine, size, count and super-resolution are chosen. It lives as a full-window overlay entry
 // over a dimmed barrier, scales in over 200 ms, reports every single change with the whole new
-// record (none at start) and stores nothing; a tap outside the box scales it out and then calls
-// onClose, after which the opener removes it.
+// record (none at start) and stores nothing; a tap outside the box, or Escape, scales it out and
+// then calls onClose, after which the opener removes it.
 
 #include "creation/input/image_generation_settings.h"
 
@@ -76,6 +76,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildBody();

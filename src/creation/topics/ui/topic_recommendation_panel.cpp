@@ -40,13 +40,13 @@ TopicRecommendationPanel::TopicRecommendationPanel(std::shared_ptr<TopicRecommen
     : QWidget(parent), m_notifier(std::move(notifier))
 {
     using M = TopicAssistantMetrics;
-    setMinimumHeight(M::kPanelMinHeight);
     setMaximumPanelHeight(maximumHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(M::kPanelPadding, M::kPanelPadding, M::kPanelPadding, M::kPanelPadding);
     followTheme(this, [this] { update(); });
     connect(m_notifier.get(), &TopicRecommendationNotifier::changed, this, [this] { follow(); });
     m_kind = viewKindOf(m_notifier->state());
+    applyHeight();
     m_view = makeView(m_kind);
     column->addWidget(m_view);
     follow();
@@ -54,7 +54,15 @@ TopicRecommendationPanel::TopicRecommendationPanel(std::shared_ptr<TopicRecommen
 
 void TopicRecommendationPanel::setMaximumPanelHeight(int maximumHeight)
 {
-    setMaximumHeight(qMax(maximumHeight, TopicAssistantMetrics::kPanelMinHeight));
+    m_height = qMax(maximumHeight, TopicAssistantMetrics::kPanelMinHeight);
+    applyHeight();
+}
+
+void TopicRecommendationPanel::applyHeight()
+{
+    setMaximumHeight(m_height);
+    const bool holdsTopics = m_kind == ShownView::streaming || m_kind == ShownView::result;
+    setMinimumHeight(holdsTopics ? m_height : TopicAssistantMetrics::kPanelMinHeight);
 }
 
 QWidget* TopicRecommendationPanel::makeView(ShownView kind)
@@ -86,6 +94,7 @@ void TopicRecommendationPanel::follow()
         m_view = next;
         m_kind = kind;
         m_view->show();
+        applyHeight();
     }
     switch (m_kind) {
     case Shown::initial: static_cast<TopicInitialView*>(m_view)->setContext(m_notifier->context()); break;

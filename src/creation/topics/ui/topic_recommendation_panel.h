@@ -21,6 +21,8 @@ public:
     TopicRecommendationPanel(std::shared_ptr<TopicRecommendationNotifier> notifier, int maximumHeight,
                              QWidget* parent = nullptr);
 
+    // The list's height. A view with topics takes all of it, so that a host short of room
+    // scrolls rather than squeezing the topics; the start and error views take what they need.
     void setMaximumPanelHeight(int maximumHeight);
     ShownView shownView() const { return m_kind; }
     // The view shown now, as one of TopicInitialView, TopicStreamingView, TopicResultView, TopicErrorView.
@@ -32,10 +34,12 @@ protected:
 private:
     void follow();
     QWidget* makeView(ShownView kind);
+    void applyHeight();
 
     std::shared_ptr<TopicRecommendationNotifier> m_notifier;
     ShownView m_kind = ShownView::initial;
     QWidget* m_view = nullptr;
+    int m_height = 0;
 };
 
 } // namespace ltt::topics

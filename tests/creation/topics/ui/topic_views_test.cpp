@@ -56,6 +56,26 @@ TEST_F(TopicViewsTest, eachStatusHasItsTitleAndView)
     EXPECT_EQ(notifier->state().status, S::error);
 }
 
+TEST_F(TopicViewsTest, topicsTakeTheWholeListHeightWhereTheHostIsShortOfRoom)
+{
+    // The list height of a 640 px window, under which the creation page's columns still want
+    // their own minimum: the topics are not squeezed into what is left, the host grows instead.
+    const int listHeight = 332;
+    panel->setMaximumPanelHeight(listHeight);
+    auto* columns = new QWidget(window.get());
+    columns->setMinimumHeight(400);
+    window->layout()->addWidget(columns);
+    notifier->setTopicState(stateOf(S::initial));
+    QCoreApplication::processEvents();
+    EXPECT_LT(panel->height(), listHeight) << "the start needs less";
+
+    notifier->setTopicState(stateOf(S::completed, 10));
+    ASSERT_EQ(panel->shownView(), Shown::result);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->height(), listHeight);
+    EXPECT_GE(window->height(), window->minimumSizeHint().height());
+}
+
 TEST_F(TopicViewsTest, theStreamingViewWaitsThenShowsTheOpenReasoningAndTheTopics)
 {
     notifier->setTopicState(stateOf(S::loading));

@@ -81,6 +81,29 @@ TEST_F(AIAssistantBlockTest, anImmediateSceneOnATripleClickedParagraphRunsToItsR
     EXPECT_EQ(block()->resultView()->shownContent(), QStringLiteral("润色后的文字"));
 }
 
+TEST_F(AIAssistantBlockTest, theFloatingToolbarLeavesThePromptOfTheBlockItOpenedInSight)
+{
+    // The first paragraph: no room above it, so the bar stood below the selection, where the block goes.
+    openDocument(Json::array({paragraph("第一段需要改写的文字"), paragraph("第二段文字"), paragraph("第三段文字")}));
+    QApplication::setActiveWindow(m_page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    const Node& first = *m_state->document().nodeAtPath(Path {0});
+    BlockView* view = editor().documentLayout().viewFor(first);
+    ASSERT_NE(view, nullptr);
+    const QRectF box = editor().documentToViewport(view->localToEditor(view->contentRect()));
+    tripleClick(editor().viewport(), QPoint(int(box.left()) + 20, int(box.center().y())));
+    ASSERT_TRUE(test::spinUntil([&] { return floatingChip(kAIRewriteLabel) != nullptr; }));
+    tap(floatingChip(kAIRewriteLabel));
+    ASSERT_TRUE(test::spinUntil([&] { return panel() != nullptr && panel()->isVisible() && panel()->promptField()->isVisible(); }));
+    test::spinFor(50);
+
+    FloatingToolbar* bar = editor().floatingToolbar();
+    const QRect prompt(panel()->promptField()->mapTo(editor().viewport(), QPoint(0, 0)), panel()->promptField()->size());
+    EXPECT_FALSE(bar->isVisible() && bar->geometry().intersects(prompt))
+        << "the bar covers the prompt at " << prompt.y() << " with its " << bar->geometry().y() << ".." << bar->geometry().bottom();
+    EXPECT_FALSE(bar->isVisible()) << "the block took the bar's work over";
+}
+
 // Collects what the viewport repaints.
 class PaintRecorder : public QObject {
 public:
