@@ -75,6 +75,12 @@ std::shared_ptr<const ReplyCut> boundReply(QNetworkReply& reply, std::chrono::mi
         if (received > maxBytes || total > maxBytes)
             cutWith(ReplyCut::tooLarge);
     });
+    // The head may announce the size long before the body brings it.
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, cutWith, maxBytes] {
+        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxBytes)
+            cutWith(ReplyCut::tooLarge);
+    });
     // A child of the reply: it goes with it, never outliving the request.
     auto* timer = new QTimer(raw);
     timer->setSingleShot(true);
