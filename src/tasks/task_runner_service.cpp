@@ -338,7 +338,8 @@ QCoro::Task<TaskRunnerService::Delivery> TaskRunnerService::sendStatusReport(QSt
     change({.isLoading = false});
     if (answer.ok())
         co_return Delivery::accepted;
-    if (answer.error().isTransportFailure()) {
+    // A server's error page has not taken the report any more than a lost connection.
+    if (answer.error().isTransportFailure() || answer.error().code == ErrorCode::InternalServerError) {
         logInfo(QStringLiteral("更新任务状态出错: ") + answer.error().message);
         co_return Delivery::unsent;
     }

@@ -440,25 +440,28 @@ INSTANTIATE_TEST_SUITE_P(Waits, TaskRunnerPublishersWaitTest,
 
 struct LostReportCase {
     const char* name;
-    bool lostOnTheWay; // else refused
+    enum class Way { lostOnTheWay, serverErrorPage, refused } way;
     std::vector<std::string> reports;
 };
 
 class TaskRunnerLostReportTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<LostReportCase> {};
 
-TEST_P(TaskRunnerLostReportTest, aCompletionLostOnTheWayIsSentAgainAtTheNextReloadARefusedOneIsNot)
+TEST_P(TaskRunnerLostReportTest, aCompletionThatDidNotLandIsSentAgainAtTheNextReloadARefusedOneIsNot)
 {
+    using Way = LostReportCase::Way;
     addTask("done", at(10));
     auto first = std::make_shared<bool>(true);
-    const bool lost = GetParam().lostOnTheWay;
-    interceptReports([first, lost](const std::string& status) -> std::optional<Reply> {
-        if (lost || status != "completed" || !std::exchange(*first, false))
+    const Way way = GetParam().way;
+    interceptReports([first, way](const std::string& status) -> std::optional<Reply> {
+        if (way == Way::lostOnTheWay || status != "completed" || !std::exchange(*first, false))
             return std::nullopt;
+        if (way == Way::serverErrorPage)
+            return Reply::text(502, "<html><body>502 Bad Gateway</body></html>", "text/html");
         return Reply::fail(1, "拒绝");
     });
     ASSERT_TRUE(runDueTask(QStringLiteral("1")));
     // Lost on the way: the back end cannot be reached as the run ends.
-    if (lost)
+    if (way == Way::lostOnTheWay)
         AppConfig::instance().loadText(QStringLiteral("BASE_URL=http://127.0.0.1:9"));
     awaitDone(m_service->completeRunningTask({{"status", "success"}, {"content", "text"}}));
     ASSERT_TRUE(waitUntilIdle());
@@ -466,13 +469,14 @@ TEST_P(TaskRunnerLostReportTest, aCompletionLostOnTheWayIsSentAgainAtTheNextRelo
     reload();
     EXPECT_EQ(reports(), GetParam().reports);
     EXPECT_EQ(m_service->unsentReportCount(), 0);
-    EXPECT_EQ(serverStatus("1"), lost ? "completed" : "inProgress");
+    EXPECT_EQ(serverStatus("1"), way == Way::refused ? "inProgress" : "completed");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, TaskRunnerLostReportTest,
-    ::testing::Values(LostReportCase {"lost", true, {"1 inProgress", "1 completed"}},
-                      LostReportCase {"refused", false, {"1 inProgress", "1 completed"}}),
+    ::testing::Values(LostReportCase {"lost", LostReportCase::Way::lostOnTheWay, {"1 inProgress", "1 completed"}},
+                      LostReportCase {"serverErrorPage", LostReportCase::Way::serverErrorPage, {"1 inProgress", "1 completed", "1 completed"}},
+                      LostReportCase {"refused", LostReportCase::Way::refused, {"1 inProgress", "1 completed"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class TaskRunnerJournalTest : public TaskRunnerServiceTest {
