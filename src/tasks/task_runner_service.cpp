@@ -569,7 +569,8 @@ QCoro::Task<bool> TaskRunnerService::reportLatePublishing(QString taskId, Json r
         co_return false;
     auto keep = shared_from_this();
     logInfo(QStringLiteral("任务 %1 的发布结果在任务结束后返回，再次报告完成").arg(taskId));
-    const bool reported = co_await sendFinalReport(taskId, toWire(TaskStatus::completed), std::move(result));
+    auto sending = sendFinalReport(taskId, toWire(TaskStatus::completed), std::move(result));
+    const bool reported = co_await std::move(sending);
     if (m_disposed)
         co_return reported;
     if (!reported)
