@@ -162,7 +162,8 @@ QCoro::Task<Result<ApiResponse>> perform(QNetworkRequest request, Verb verb, QBy
         co_return ApiError(ErrorCode::TransportFailure, error);
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    co_return TokenApiClient::parseResponse(status, reply->readAll(), url);
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    co_return TokenApiClient::parseResponse(status, reason, reply->readAll(), url);
 }
 
 } // namespace
@@ -343,22 +344,28 @@ StreamHandle TokenApiClient::postStream(QString path, Json body, StreamListener 
     return StreamHandle(call);
 }
 
-Result<ApiResponse> TokenApiClient::parseResponse(int httpStatus, const QByteArray& body, const QUrl& url)
+Result<ApiResponse> TokenApiClient::parseResponse(int httpStatus, const QString& reasonPhrase, const QByteArray& body,
+                                                  const QUrl& url)
 {
-    const QString bodyText = QString::fromUtf8(body);
     if (httpStatus == 401) {
         logDebug(QStringLiteral("【请求路径 %1 Token 失效 401 错误】").arg(redactUrl(url)));
         AuthState::instance().sendUnauthorized();
-        return ApiError(ErrorCode::UserUnauthorized, bodyText);
+        return ApiError(ErrorCode::UserUnauthorized, QString::fromUtf8(body));
     }
+    // The page is read by whoever reads the log; the user reads the status.
+    const auto unreadable = [&] {
+        const QString status = httpStatusText(httpStatus, reasonPhrase);
+        logWarn(QStringLiteral("【请求失败 %1】%2，回答无法识别: %3").arg(redactUrl(url), status, answerExcerpt(body)));
+        return ApiError(ErrorCode::InternalServerError, unreadableAnswerMessage(status));
+    };
     // The envelope decides, not the status: a 500 with an envelope is an envelope failure, a
     // 500 with an HTML page an unreadable answer.
     const std::optional<Json> envelope = parseJson(body);
     if (!envelope || !envelope->is_object())
-        return ApiError(ErrorCode::Internal, bodyText);
+        return unreadable();
     const Json& code = jsonMember(*envelope, "code");
     if (!code.is_number())
-        return ApiError(ErrorCode::Internal, bodyText);
+        return unreadable();
 
     ApiResponse response;
     response.data = jsonMember(*envelope, "data");

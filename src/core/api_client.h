@@ -115,7 +115,10 @@ public:
 
     // The one decoder of both clients. HTTP 401 sends the unauthorized event and gives
     // UserUnauthorized with the body text; otherwise the envelope decides, whatever the status.
-    static Result<ApiResponse> parseResponse(int httpStatus, const QByteArray& body, const QUrl& url);
+    // An answer that is no envelope (a gateway's page, an object without a numeric code) gives
+    // InternalServerError with unreadableAnswerMessage of the status, its body going to the log.
+    static Result<ApiResponse> parseResponse(int httpStatus, const QString& reasonPhrase, const QByteArray& body,
+                                             const QUrl& url);
 
     // The address of `path` with `query` appended ("&" when the path carries its own "?").
     QUrl requestUrl(const QString& path, const QueryParams& query = {}) const;

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <chrono>
+#include <memory>
 
 class QNetworkAccessManager;
 class QUrl;
 class QNetworkReply;
 class QNetworkRequest;
+class QObject;
 
 namespace ltt {
 
@@ -29,5 +34,27 @@ void keepOnOrigin(QNetworkRequest& request);
 // The reply's error text fit for a log line or a message: Qt repeats the full address in it,
 // query (and any token in it) included.
 QString safeErrorText(const QNetworkReply& reply);
+
+// "HTTP 404 Not Found": the status with the reason phrase the server gave (HTTP/2 gives none).
+QString httpStatusText(int status, const QString& reasonPhrase);
+QString httpStatusText(const QNetworkReply& reply);
+
+// The short message of an answer that is not what was asked for (a gateway's HTML page, say):
+// the page itself is no message for a toast or a saved document, and may be megabytes long.
+QString unreadableAnswerMessage(const QString& statusText);
+
+// The first `maxBytes` of a body for a log line, cut at a character boundary, with its length
+// when it was cut and without any secret it may echo.
+QString answerExcerpt(const QByteArray& body, qsizetype maxBytes = 300);
+
+// Why a bounded reply was aborted.
+enum class ReplyCut { none, late, tooLarge, ownerGone };
+
+// Bounds `reply`: it is aborted `deadline` after this call however steadily it sends, once its
+// answer passes `maxBytes`, and when `owner` (if any) is destroyed. The result says which cut
+// it; it is shared with the reply's own connections, which may outlive the caller by a queued
+// signal.
+std::shared_ptr<const ReplyCut> boundReply(QNetworkReply& reply, std::chrono::milliseconds deadline, qint64 maxBytes,
+                                           const QObject* owner = nullptr);
 
 } // namespace ltt

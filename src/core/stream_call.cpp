@@ -110,7 +110,8 @@ void StreamCall::onFinished()
 
     const int status = statusAttribute.toInt();
     if (status == 401) {
-        const auto result = TokenApiClient::parseResponse(status, reply.readAll(), m_url);
+        const auto result = TokenApiClient::parseResponse(
+            status, reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), reply.readAll(), m_url);
         finish(StreamStatus {StreamOutcome::failed, result.error()});
         return;
     }

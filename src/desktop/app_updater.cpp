@@ -125,10 +125,18 @@ QCoro::Task<UpdateCheckOutcome> AppUpdater::checkForUpdates(bool inBackground)
     } else {
         QNetworkRequest request(m_feedUrl);
         request.setTransferTimeout(15000);
-        std::unique_ptr<QNetworkReply> reply(networkManager().get(request));
-        co_await reply.get();
+        // Deleted later: an abort past a bound finishes the reply from inside its own signal.
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(networkManager().get(request),
+                                                                        [](QNetworkReply* r) { r->deleteLater(); });
+        const std::shared_ptr<const ReplyCut> cut = boundReply(*reply, std::chrono::milliseconds(kFeedDeadlineMs), kFeedMaxBytes);
+        if (!reply->isFinished())
+            co_await reply.get();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError) {
+        if (*cut == ReplyCut::late) {
+            outcome.error = QStringLiteral("the feed was not had within %1 s").arg(kFeedDeadlineMs / 1000);
+        } else if (*cut == ReplyCut::tooLarge) {
+            outcome.error = QStringLiteral("the feed is larger than %1 MiB").arg(kFeedMaxBytes / (1024 * 1024));
+        } else if (reply->error() != QNetworkReply::NoError) {
             outcome.error = safeErrorText(*reply);
         } else if (status != 200) {
             outcome.error = QStringLiteral("status %1").arg(status);

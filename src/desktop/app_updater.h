@@ -46,6 +46,9 @@ class AppUpdater : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kFeedPath = "/api/v1/auto-updater";
+    // A feed is a few items of text: one that takes longer or is larger is no feed.
+    static constexpr int kFeedDeadlineMs = 60'000;
+    static constexpr qint64 kFeedMaxBytes = 4 * 1024 * 1024;
 
     explicit AppUpdater(QObject* parent = nullptr);
 

@@ -1,14 +1,10 @@
 #include "kit/avatars.h"
 
-#include "core/network.h"
 #include "core/translator.h"
 #include "kit/painting.h"
 #include "kit/svg_icon.h"
 #include "kit/theme.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -34,23 +30,9 @@ double sheenPhase(const QVariantAnimation* animation)
     return animation->state() == QAbstractAnimation::Running ? animation->currentValue().toDouble() : 0.0;
 }
 
-// Without an installed loader (the image cache) the picture comes straight from the address
-// through the run's one network manager.
-void loadThroughNetwork(const QUrl& url, QObject* context, std::function<void(QImage)> done)
-{
-    QNetworkReply* reply = networkManager().get(QNetworkRequest(url));
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError)
-            image.loadFromData(reply->readAll());
-        done(image);
-    });
-}
-
 NetworkAvatar::ImageLoader& imageLoader()
 {
-    static NetworkAvatar::ImageLoader loader = loadThroughNetwork;
+    static NetworkAvatar::ImageLoader loader;
     return loader;
 }
 
@@ -131,7 +113,7 @@ void UserAvatar::paintEvent(QPaintEvent*)
 
 void NetworkAvatar::setImageLoader(ImageLoader loader)
 {
-    imageLoader() = loader ? std::move(loader) : ImageLoader(loadThroughNetwork);
+    imageLoader() = std::move(loader);
 }
 
 NetworkAvatar::NetworkAvatar(QString url, QWidget* parent) : QWidget(parent), m_sheen(makeSheenAnimation(this))

@@ -46,8 +46,9 @@ class NetworkAvatar : public QWidget {
 public:
     enum class Phase { empty, loading, loaded, failed };
 
-    // Fetches an image and calls back (a null image for a failure). The default fetches the
-    // address through the run's network manager; the application may install its image cache.
+    // Fetches an image and calls back (a null image for a failure); the fetch ends with
+    // `context`, the avatar asking. The application installs its one bounded fetch; without a
+    // loader an avatar shows the grey circle of a failed load.
     using ImageLoader = std::function<void(const QUrl&, QObject* context, std::function<void(QImage)>)>;
     static void setImageLoader(ImageLoader loader);
 

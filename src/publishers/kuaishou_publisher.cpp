@@ -98,6 +98,19 @@ QCoro::Task<QString> ksUploadCover(const KuaishouSession& session, QString sourc
     co_return toQString(data["coverKey"].get<std::string>());
 }
 
+// A refused submit is reported by the answer's record alone: the rest of the site's answer (a
+// page of data, a host name) is no reason for the user.
+QString ksSubmitRefusalText(const Json& answer)
+{
+    Json record = Json::object();
+    for (const char* key : {"result", "currentTime", "message"}) {
+        const Json& value = jsonMember(answer, key);
+        if (!value.is_null())
+            record[key] = value;
+    }
+    return jsonText(record);
+}
+
 // Steps after an accepted submit; what they find goes into `result`, what fails is logged.
 QCoro::Task<> ksFindPublishedWork(const KuaishouSession& session, const Json& submitted, QString coverKey, PublishResult& result)
 {
@@ -225,8 +238,8 @@ QCoro::Task<> ksRun(publish::ViewKuaishouEntity post, platforms::PlatformEntity 
         const platforms::SiteResponse response = co_await std::move(submitting);
         const Json parsed = siteAnswerObject(response, "Failed to publish video: ");
         logDebug(QStringLiteral("publish response: ") + redactSecrets(response.utf8Text()));
-        if (const std::optional<QString> refused = kuaishouRefusal(parsed)) {
-            report(100, failureReport(-1, *refused));
+        if (kuaishouRefusal(parsed)) {
+            report(100, failureReport(-1, ksSubmitRefusalText(parsed)));
             co_return;
         }
         const Json answer = kuaishouRecord(parsed, {{"result", 'i', true}, {"currentTime", 'i'}, {"message", 's', true}});

@@ -232,6 +232,7 @@ QCoro::Task<bool> TaskRunnerService::startWhenRunnable(PlannedTask task, bool by
         co_return false;
     }
     m_passedOver.remove(task.id);
+    m_latePublishing.remove(task.id);
     const Status started = co_await startTask(task);
     if (m_disposed)
         co_return false;
@@ -264,6 +265,12 @@ QCoro::Task<TaskRunnerService::Verdict> TaskRunnerService::verifyTask(QString ta
     if (!answer.ok()) {
         if (answer.error().isTransportFailure()) {
             logInfo(QStringLiteral("验证任务状态出错: ") + answer.error().message);
+            co_return Verdict::unanswered;
+        }
+        // A gateway's error page is the server failing, not the back end refusing the task: the
+        // next check asks again, or the task would stay scheduled for as long as the application runs.
+        if (answer.error().code == ErrorCode::InternalServerError) {
+            logWarn(QStringLiteral("任务 %1 的检查遇到服务器错误，下次检查时重试: %2").arg(taskId, answer.error().message));
             co_return Verdict::unanswered;
         }
         logInfo(QStringLiteral("获取任务信息失败"));
@@ -331,7 +338,8 @@ QCoro::Task<TaskRunnerService::Delivery> TaskRunnerService::sendStatusReport(QSt
     change({.isLoading = false});
     if (answer.ok())
         co_return Delivery::accepted;
-    if (answer.error().isTransportFailure()) {
+    // A server's error page has not taken the report any more than a lost connection.
+    if (answer.error().isTransportFailure() || answer.error().code == ErrorCode::InternalServerError) {
         logInfo(QStringLiteral("更新任务状态出错: ") + answer.error().message);
         co_return Delivery::unsent;
     }
@@ -526,11 +534,49 @@ QCoro::Task<> TaskRunnerService::endRun(TaskStatus status, Json result, RunnerSt
     co_await refreshTaskList(true);
 }
 
-void TaskRunnerService::setRunPublishing(const QString& taskId, std::function<bool()> stopUnlessSent)
+void TaskRunnerService::setRunPublishing(const QString& taskId, std::function<bool()> stopUnlessSent,
+                                         std::function<PublishingSoFar()> soFar)
 {
     if (!m_state.isRunning || !m_state.currentTask || m_state.currentTask->id != taskId)
         return;
-    m_publishing = RunPublishing {taskId, std::move(stopUnlessSent)};
+    m_publishing = RunPublishing {taskId, std::move(stopUnlessSent), std::move(soFar)};
+}
+
+QCoro::Task<> TaskRunnerService::endPublishersWait()
+{
+    if (!m_state.currentTask || m_ending)
+        co_return;
+    auto keep = shared_from_this();
+    const QString id = m_state.currentTask->id;
+    PublishingSoFar soFar;
+    if (m_publishing && m_publishing->taskId == id && m_publishing->soFar)
+        soFar = m_publishing->soFar();
+    Json result = soFar.result.is_object() ? soFar.result : Json::object();
+    result["错误信息"] = toStd(kPublishersUnreported);
+    m_latePublishing.insert(id);
+    const TaskStatus status = soFar.published ? TaskStatus::completed : TaskStatus::failed;
+    RunnerStateChange ended {.runStatus = soFar.published ? TaskExecutionStep::completed : TaskExecutionStep::failed,
+                             .statusMessage = kPublishersUnreported,
+                             .executionResult = result,
+                             .isLoading = false};
+    auto ending = endRun(status, std::move(result), std::move(ended), QStringLiteral("发布结果未返回，结束任务，刷新任务列表"));
+    co_await std::move(ending);
+}
+
+QCoro::Task<bool> TaskRunnerService::reportLatePublishing(QString taskId, Json result)
+{
+    if (m_disposed || !m_latePublishing.remove(taskId))
+        co_return false;
+    auto keep = shared_from_this();
+    logInfo(QStringLiteral("任务 %1 的发布结果在任务结束后返回，再次报告完成").arg(taskId));
+    auto sending = sendFinalReport(taskId, toWire(TaskStatus::completed), std::move(result));
+    const bool reported = co_await std::move(sending);
+    if (m_disposed)
+        co_return reported;
+    if (!reported)
+        logWarn(QStringLiteral("警告：更新任务状态失败，任务ID: ") + taskId);
+    setLocalTaskStatus(taskId, TaskStatus::completed);
+    co_return reported;
 }
 
 bool TaskRunnerService::publishingHasSent()
@@ -599,9 +645,7 @@ void TaskRunnerService::onWatchdogTick()
     if (m_waitingForPublishers) {
         if (m_waitingSince.secsTo(m_clock->now()) / 60 > kPublishersGraceMinutes) {
             logWarn(QStringLiteral("发布结果未返回，结束任务: ") + m_state.currentTask->id);
-            m_publishing.reset();
-            m_waitingForPublishers.reset();
-            handleTaskTimeout();
+            endPublishersWait();
         }
         return;
     }

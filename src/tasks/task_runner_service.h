@@ -41,7 +41,8 @@ public:
     // A run whose stop or time-out waits for its publishers ends all the same when their report
     // has not come this many whole minutes later (the publishing's own bounds are far shorter).
     static constexpr qint64 kPublishersGraceMinutes = 10;
-    // A task whose check got no answer from the back end is tried again this much later.
+    // A task whose check got no answer from the back end (or a server's error page) is tried
+    // again this much later.
     static constexpr qint64 kVerifyRetryMs = 60'000;
     // From this consecutive failed reload on, the user is told.
     static constexpr int kReportedReloadFailures = 4;
@@ -106,11 +107,24 @@ public:
     // Today's list without the tasks of this id; the timer follows the new list.
     void removeTaskLocally(const QString& taskId);
 
+    // What the publishers of a run had reported when the wait for them ended.
+    struct PublishingSoFar {
+        bool published = false; // at least one account reported success
+        Json result;            // the run's execution result, with the publishers' reports
+    };
     // The publishing leg of the current run, once it has begun: `stopUnlessSent` ends it when
     // nothing has gone out to a site yet and answers whether it did. Once something has gone out,
     // neither a stop nor the watchdog can take it back: the run then ends with the publishing's
-    // own report, which says what went out.
-    void setRunPublishing(const QString& taskId, std::function<bool()> stopUnlessSent);
+    // own report, which says what went out, or, when that report does not come within
+    // kPublishersGraceMinutes, with what `soFar` gives then ("completed" when an account
+    // succeeded, else "failed"; never "timeout", which would run the task, and publish, again).
+    void setRunPublishing(const QString& taskId, std::function<bool()> stopUnlessSent,
+                          std::function<PublishingSoFar()> soFar = {});
+    // The publishing report of a run that had already ended while waiting for it: a success is
+    // reported once more, as "completed" with `result`. False when no such run waits for it.
+    [[nodiscard]] QCoro::Task<bool> reportLatePublishing(QString taskId, Json result);
+    bool awaitsLatePublishing(const QString& taskId) const { return m_latePublishing.contains(taskId); }
+    static inline const QString kPublishersUnreported = QStringLiteral("发布结果未在限时内全部返回");
     // A stop or the watchdog came while the publishers were sending; the run waits for their report.
     bool isWaitingForPublishers() const { return m_waitingForPublishers.has_value(); }
     static inline const QString kStopWaitsForPublishers = QStringLiteral("发布已开始，任务将在发布结束后报告结果");
@@ -124,7 +138,7 @@ Q_SIGNALS:
 
 private:
     // refused: the task's own status forbids it; rejected: the back end refused the check or its
-    // record cannot be read; unanswered: no answer came.
+    // record cannot be read; unanswered: no answer came, or only a server's error page.
     enum class Verdict { runnable, refused, rejected, unanswered };
     enum class Delivery { accepted, refused, unsent };
     struct UnsentReport {
@@ -180,7 +194,12 @@ private:
     struct RunPublishing {
         QString taskId;
         std::function<bool()> stopUnlessSent;
+        std::function<PublishingSoFar()> soFar;
     };
+    // Ends the current run when its publishers' report has not come within the grace.
+    QCoro::Task<> endPublishersWait();
+    // Runs that ended before their publishers reported; a later success reports them again.
+    QSet<QString> m_latePublishing;
     std::optional<RunPublishing> m_publishing;
     // What asked the run to end while it was publishing: "cancelled" (the user) or "timeout".
     std::optional<QString> m_waitingForPublishers;

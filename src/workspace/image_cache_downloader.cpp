@@ -10,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -45,7 +44,8 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::download(QString address, 
     co_return fetched;
 }
 
-QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHeaders headers, PictureLimits limits)
+QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHeaders headers, PictureLimits limits,
+                                                            const QObject* owner)
 {
     if (!url.isValid() || url.isRelative())
         co_return ApiError(ErrorCode::Internal, QStringLiteral("not a web address: ") + redactUrl(url));
@@ -56,37 +56,21 @@ QCoro::Task<Result<QByteArray>> ImageCacheDownloader::fetch(QUrl url, RequestHea
     QNetworkReply* reply = networkManager().get(request);
     // Later, not at once: an abort resumes this frame from inside the reply's own signal.
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> hold(reply, [](QNetworkReply* r) { r->deleteLater(); });
-    enum class Cut { none, late, tooLarge };
-    auto cut = std::make_shared<Cut>(Cut::none);
     const qint64 maxBytes = limits.maxBytes;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cut, maxBytes](qint64 received, qint64 total) {
-        if (*cut == Cut::none && (received > maxBytes || total > maxBytes)) {
-            *cut = Cut::tooLarge;
-            reply->abort();
-        }
-    });
-    // A child of the reply: it goes with it, never outliving this call.
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, [reply, cut] {
-        if (*cut == Cut::none) {
-            *cut = Cut::late;
-            reply->abort();
-        }
-    });
-    deadline->start(limits.deadline);
+    const std::shared_ptr<const ReplyCut> cut = boundReply(*reply, limits.deadline, maxBytes, owner);
     if (!reply->isFinished())
         co_await reply;
-    deadline->stop();
-    if (*cut == Cut::late) {
+    if (*cut == ReplyCut::ownerGone)
+        co_return ApiError(ErrorCode::TransportFailure, QStringLiteral("the picture %1 is no longer wanted").arg(redactUrl(url)));
+    if (*cut == ReplyCut::late) {
         const QString error = QStringLiteral("the picture %1 was not had within %2 s").arg(redactUrl(url)).arg(limits.deadline.count() / 1000.0);
         logWarn(error);
         co_return ApiError(ErrorCode::TransportFailure, error);
     }
     QByteArray bytes;
-    if (*cut == Cut::none && reply->error() == QNetworkReply::NoError)
+    if (*cut == ReplyCut::none && reply->error() == QNetworkReply::NoError)
         bytes = reply->readAll();
-    if (*cut == Cut::tooLarge || bytes.size() > maxBytes) {
+    if (*cut == ReplyCut::tooLarge || bytes.size() > maxBytes) {
         const QString error = QStringLiteral("the picture %1 is larger than %2 MiB").arg(redactUrl(url)).arg(double(maxBytes) / (1024 * 1024));
         logWarn(error);
         co_return ApiError(ErrorCode::TransportFailure, error);

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class QObject;
+
 namespace ltt::workspace {
 
 // Extra headers of one request (a media server that wants a "Referer", say).
@@ -45,9 +47,10 @@ public:
     static bool isWebAddress(const QString& text);
 
     // A GET of `url` through the run's network manager with `headers` and nothing else of ours,
-    // with the same status rule, within `limits` (past them it fails saying which).
+    // with the same status rule, within `limits` (past them it fails saying which). When `owner`
+    // is given, its end aborts the request: nobody is left to show the picture.
     [[nodiscard]] static QCoro::Task<Result<QByteArray>> fetch(QUrl url, RequestHeaders headers = {},
-                                                               PictureLimits limits = {});
+                                                               PictureLimits limits = {}, const QObject* owner = nullptr);
 
     // A picture file on this computer: only a regular file (a device or a pipe would be read
     // without end) no larger than `maxBytes`.

@@ -5,7 +5,9 @@
 #include "support/backend_test.h"
 #include "support/udp_collector.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -113,10 +115,14 @@ TEST_F(ApiClientTest, theEnvelopeDecidesTheResult)
          ApiError(ErrorCode::Internal, QStringLiteral("余额不足"), Json {{"need", 3}})},
         {"500 with an envelope", [] { auto r = Reply::fail(5, "busy"); r.status = 500; return r; }(),
          ApiError(ErrorCode::Internal, QStringLiteral("busy"), Json())},
-        {"500 with an HTML page", Reply::text(500, html, "text/html"), ApiError(ErrorCode::Internal, QString::fromStdString(html))},
-        {"200 with a JSON list", Reply::text(200, "[1,2]", "application/json"), ApiError(ErrorCode::Internal, QStringLiteral("[1,2]"))},
+        {"500 with an HTML page", Reply::text(500, html, "text/html"),
+         ApiError(ErrorCode::InternalServerError, QStringLiteral("服务器返回了无法识别的内容 (HTTP 500 Internal Server Error)"))},
+        {"404 with an HTML page", Reply::text(404, html, "text/html"),
+         ApiError(ErrorCode::InternalServerError, QStringLiteral("服务器返回了无法识别的内容 (HTTP 404 Not Found)"))},
+        {"200 with a JSON list", Reply::text(200, "[1,2]", "application/json"),
+         ApiError(ErrorCode::InternalServerError, QStringLiteral("服务器返回了无法识别的内容 (HTTP 200 OK)"))},
         {"object without code", Reply::text(200, R"({"msg":"x"})", "application/json"),
-         ApiError(ErrorCode::Internal, QStringLiteral(R"({"msg":"x"})"))},
+         ApiError(ErrorCode::InternalServerError, QStringLiteral("服务器返回了无法识别的内容 (HTTP 200 OK)"))},
     };
     for (const EnvelopeRow& row : rows) {
         m_backend.route("GET", "/api/v1/probe", [reply = row.reply](const Call&) { return reply; });
@@ -124,6 +130,32 @@ TEST_F(ApiClientTest, theEnvelopeDecidesTheResult)
         EXPECT_EQ(result, row.expected) << row.name << ": "
                                         << (result.ok() ? textForm(result.value()) : textForm(result.error())).toStdString();
     }
+}
+
+TEST_F(ApiClientTest, anUnreadableAnswerShowsItsStatusAndLogsOnlyTheStartOfItsBody)
+{
+    const std::string page = "<html><body>网关出错" + std::string(200'000, 'x') + "</body></html>";
+    m_backend.route("GET", "/api/v1/probe", [page](const Call&) { return Reply::text(502, page, "text/html"); });
+    QTemporaryDir logs;
+    const QString logFile = logs.filePath(QStringLiteral("app.log"));
+    LogSink::setLocalFile(logFile);
+    const auto result = test::awaitTask(client().get(QStringLiteral("/api/v1/probe")));
+    LogSink::flush();
+    LogSink::setLocalFile(QString());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, QStringLiteral("服务器返回了无法识别的内容 (HTTP 502 Bad Gateway)"));
+    EXPECT_EQ(result.error().code, ErrorCode::InternalServerError);
+    EXPECT_FALSE(result.error().isTransportFailure());
+
+    QFile file(logFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray logged;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.contains("/api/v1/probe"))
+            logged = line;
+    EXPECT_TRUE(logged.contains("HTTP 502 Bad Gateway")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("<html><body>网关出错xxx").toUtf8())) << logged.toStdString();
+    EXPECT_LT(logged.size(), 1000);
 }
 
 TEST_F(ApiClientTest, http401SendsOneUnauthorizedEventAndLogsTheAddressWithoutItsQuery)

@@ -127,6 +127,16 @@ TEST_F(AppUpdaterTest, anUnreadableFeedIsAnErrorNotACrash)
     }
 }
 
+TEST_F(AppUpdaterTest, aFeedLargerThanItsBoundIsAnErrorNotReadWhole)
+{
+    const QByteArray items = feed(item(QStringLiteral("99.0.0"), QStringLiteral("https://dl.example.com/99.deb")));
+    m_body = items;
+    m_body.insert(m_body.indexOf("<item>"), "<!--" + QByteArray(AppUpdater::kFeedMaxBytes, ' ') + "-->");
+    const auto outcome = check(true);
+    EXPECT_FALSE(outcome.newer);
+    EXPECT_TRUE(outcome.error.contains(QStringLiteral("larger than"))) << outcome.error.toStdString();
+}
+
 TEST_F(AppUpdaterTest, onlyAWebAddressBecomesALink)
 {
     m_body = feed(item(QStringLiteral("99.0.0"), QStringLiteral("javascript:alert(1)")));

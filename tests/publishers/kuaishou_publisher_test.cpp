@@ -352,6 +352,13 @@ TEST_F(KuaishouPublishTest, aSignedOutRefusalReportsTheSitesOwnMessageAtEachStep
     publish(post(fileOf(QStringLiteral("b.mp4"), 64)));
     EXPECT_EQ(m_reports.back().report.response, R"({"result":109})");
     EXPECT_TRUE(markedPublishedAs("kuaishou"));
+    // Whatever else the answer carries, the report names only the answer record's keys.
+    m_reports.clear();
+    m_sites.kuaishou().setSubmitAnswer(backend::KuaishouSiteStandIn::Json {
+        {"host-name", "cp-web-1"}, {"message", "发布频繁"}, {"data", {{"list", std::string(5000, 'x')}}},
+        {"currentTime", 1700000000000}, {"result", 500002}});
+    publish(post(fileOf(QStringLiteral("c.mp4"), 64)));
+    EXPECT_EQ(m_reports.back().report.response, R"({"result":500002,"currentTime":1700000000000,"message":"发布频繁"})");
 }
 
 TEST_F(KuaishouPublishTest, anAnswerThatIsRefusedOrNoObjectFailsThePublishWithItsText)

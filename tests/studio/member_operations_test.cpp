@@ -121,22 +121,27 @@ TEST_F(MemberOperationsTest, aPendingMemberRemovedBeforeItsAdditionSucceedsComes
 TEST_F(MemberOperationsTest, aRefusedRemovalPutsTheMemberBackAtItsPlaceWithTheUserText)
 {
     struct Row {
-        const char* serverMessage;
+        const char* what;
+        Reply reply;
         const char* userText;
     };
+    // A gateway's own page for a member the server no longer knows: its words are no status.
+    const std::string gatewayPage = "<html><head><title>出错了</title></head><body><h1>页面不存在</h1>"
+        + std::string(2000, ' ') + "</body></html>";
     const Row rows[] = {
-        {"Member 404 Not Found", "该成员可能已经被删除或不存在"},
-        {"没有权限，网络也断了", "没有删除该成员的权限"},
-        {"服务器忙", "服务器忙"},
+        {"a refusal ending in 404 Not Found", Reply::fail(1, "Member 404 Not Found"), "该成员可能已经被删除或不存在"},
+        {"an HTML page with status 404", Reply::text(404, gatewayPage, "text/html"), "该成员可能已经被删除或不存在"},
+        {"a refusal naming both", Reply::fail(1, "没有权限，网络也断了"), "没有删除该成员的权限"},
+        {"a refusal matching no row", Reply::fail(1, "服务器忙"), "服务器忙"},
     };
     const auto before = members().state().members;
     for (const Row& row : rows) {
-        refuse("DELETE", membersPath() + "/member-seed-1", row.serverMessage);
+        m_backend.route("DELETE", membersPath() + "/member-seed-1", [reply = row.reply](const Call&) { return reply; });
         const Status removed = awaitTask(members().removeMember(kStudio, "member-seed-1"));
-        ASSERT_FALSE(removed.ok()) << row.serverMessage;
-        EXPECT_EQ(removed.error().message, QString::fromUtf8(row.userText));
-        EXPECT_EQ(members().state().members, before) << row.serverMessage;
-        EXPECT_EQ(members().state().errorMessage, QStringLiteral("删除虚拟人失败: ") + QString::fromUtf8(row.userText));
+        ASSERT_FALSE(removed.ok()) << row.what;
+        EXPECT_EQ(removed.error().message, QString::fromUtf8(row.userText)) << row.what;
+        EXPECT_EQ(members().state().members, before) << row.what;
+        EXPECT_EQ(members().state().errorMessage, QStringLiteral("删除虚拟人失败: ") + QString::fromUtf8(row.userText)) << row.what;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "task_fixture.h"
 
+#include "app/log_capture.h"
 #include "core/app_config.h"
 #include "support/temp_data_dir.h"
 
@@ -255,14 +256,36 @@ TEST_F(TaskRunnerServiceTest, aCheckThatGetsNoAnswerIsTriedAgainAMinuteLater)
 {
     addTask("retried", at(10));
     reload();
-    // The back end cannot be reached for the check. (A cut-off answer would not do: the client may
-    // read it as a whole but unreadable answer, which is a refusal.)
+    // The back end cannot be reached for the check.
     AppConfig::instance().loadText(QStringLiteral("BASE_URL=http://127.0.0.1:9"));
     m_clock->advance(0);
     ASSERT_TRUE(waitUntilIdle());
     AppConfig::instance().loadText(QStringLiteral("BASE_URL=") + baseUrl());
     EXPECT_EQ(state().nextRunTime, at(10, 1));
     EXPECT_FALSE(state().isRunning);
+
+    m_clock->advance(TaskRunnerService::kVerifyRetryMs);
+    EXPECT_TRUE(waitUntilRunning(QStringLiteral("1")));
+}
+
+TEST_F(TaskRunnerServiceTest, aCheckAnsweredByAServerErrorPageIsTriedAgainAtTheNextCheckAndTheLogSaysSo)
+{
+    ltt::test::LogCapture log;
+    addTask("retried", at(10));
+    reload();
+    auto pages = std::make_shared<std::atomic<int>>(0);
+    m_backend.route("GET", "/api/v1/ai/tasks/:taskId", [this, pages](const Call& call) {
+        if (pages->fetch_add(1) == 0)
+            return Reply::text(502, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
+        return Reply::ok(*backend::TaskRoutes::task(m_backend, call.pathParam("taskId")));
+    });
+    m_clock->advance(0);
+    ASSERT_TRUE(spinUntil([&] { return pages->load() == 1; }));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_FALSE(m_service->isPassedOver(QStringLiteral("1")));
+    EXPECT_EQ(state().nextRunTime, at(10, 1));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("任务 1 的检查遇到服务器错误，下次检查时重试: 服务器返回了无法识别的内容 (HTTP 502 Bad Gateway)")))
+        << log.text().toStdString();
 
     m_clock->advance(TaskRunnerService::kVerifyRetryMs);
     EXPECT_TRUE(waitUntilRunning(QStringLiteral("1")));
@@ -275,7 +298,8 @@ struct RejectedCheckCase {
 
 class TaskRunnerRejectedCheckTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<RejectedCheckCase> {};
 
-// The earliest task of the day, deleted elsewhere or unreadable, must not hold back the others.
+// The earliest task of the day, deleted elsewhere or unreadable, must not hold back the others;
+// the log says the check was refused.
 TEST_P(TaskRunnerRejectedCheckTest, aRejectedCheckPassesThatTaskOverReloadsAndTheLaterTaskRunsAtItsTime)
 {
     addTask("gone", at(10));
@@ -287,11 +311,13 @@ TEST_P(TaskRunnerRejectedCheckTest, aRejectedCheckPassesThatTaskOverReloadsAndTh
             return rejected;
         return Reply::ok(*backend::TaskRoutes::task(m_backend, call.pathParam("taskId")));
     });
+    ltt::test::LogCapture log;
     const std::size_t reloadsBefore = m_backend.requests("/api/v1/ai/today-tasks").size();
     m_clock->advance(0);
     ASSERT_TRUE(spinUntil([&] { return m_backend.requests("/api/v1/ai/today-tasks").size() > reloadsBefore; }));
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_TRUE(m_service->isPassedOver(QStringLiteral("1")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("任务 1 的检查被拒绝，本次不再自动执行"))) << log.text().toStdString();
     EXPECT_EQ(state().nextRunTime, at(10, 0, 30));
     m_clock->advance(30'000);
     ASSERT_TRUE(waitUntilRunning(QStringLiteral("2")));
@@ -301,7 +327,6 @@ TEST_P(TaskRunnerRejectedCheckTest, aRejectedCheckPassesThatTaskOverReloadsAndTh
 INSTANTIATE_TEST_SUITE_P(
     Checks, TaskRunnerRejectedCheckTest,
     ::testing::Values(RejectedCheckCase {"refused", Reply::fail(404, "任务不存在")},
-                      RejectedCheckCase {"serverError", Reply::text(502, "bad gateway")},
                       RejectedCheckCase {"unreadable", Reply::ok({{"id", "1"}, {"scheduledTime", 5}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -363,27 +388,80 @@ INSTANTIATE_TEST_SUITE_P(Legs, TaskRunnerPublishingStopTest,
                                            PublishingStopCase {"timeoutWhileSending", true, true, "timeout"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct PublishersWaitCase {
+    const char* name;
+    bool anySucceeded; // when the wait for the publishers ended
+    const char* ended;
+};
+
+class TaskRunnerPublishersWaitTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<PublishersWaitCase> {};
+
+// A job that went out is never called timed out, which would run the task and publish it again:
+// the end of the wait reports what the publishers had said, and their later success is reported.
+TEST_P(TaskRunnerPublishersWaitTest, theEndOfTheWaitReportsWhatThePublishersHadSaidAndALaterSuccessIsReportedAgain)
+{
+    const PublishersWaitCase& c = GetParam();
+    addTask("publishes", at(10));
+    ASSERT_TRUE(runDueTask(QStringLiteral("1")));
+    m_service->updateRunProgress(TaskExecutionStep::executing, 20);
+    m_service->updateRunProgress(TaskExecutionStep::creating, 75);
+    const std::string line = c.anySucceeded ? "知乎 演示用户: 发布成功" : "知乎 演示用户: 发布中，未返回结果 (40%)";
+    m_service->setRunPublishing(QStringLiteral("1"), [] { return false; }, [&] {
+        return TaskRunnerService::PublishingSoFar {
+            c.anySucceeded, Json {{"task_id", "1"}, {"result", {{"published", c.anySucceeded}, {"platforms", {line}}, {"success", false}}}}};
+    });
+    m_clock->advance(6 * 60'000);
+    ASSERT_TRUE(spinUntil([&] { return m_service->isWaitingForPublishers(); }));
+    m_clock->advance((TaskRunnerService::kPublishersGraceMinutes + 2) * 60'000);
+    ASSERT_TRUE(waitForReports(2));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", std::string("1 ") + c.ended}));
+    const auto ending = m_backend.requests("/api/v1/ai/tasks/1/update-status").back().json()["executionResult"];
+    EXPECT_EQ(ending["result"]["platforms"], backend::Json::array({line}));
+    EXPECT_EQ(ending.value("错误信息", std::string()), TaskRunnerService::kPublishersUnreported.toStdString());
+    EXPECT_EQ(ending.value("interruptedBy", std::string()), "timeout");
+
+    const Json late {{"task_id", "1"}, {"result", {{"published", true}, {"platforms", {"知乎 演示用户: 发布成功"}}, {"success", true}}}};
+    bool reported = false;
+    auto report = [&]() -> QCoro::Task<> { reported = co_await m_service->reportLatePublishing(QStringLiteral("1"), late); };
+    awaitDone(report());
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", std::string("1 ") + c.ended, "1 completed"}));
+    EXPECT_EQ(m_backend.requests("/api/v1/ai/tasks/1/update-status").back().json()["executionResult"]["result"]["success"], true);
+    EXPECT_EQ(state().tasks.front().status, TaskStatus::completed);
+    awaitDone(report());
+    EXPECT_FALSE(reported) << "a run is reported again once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, TaskRunnerPublishersWaitTest,
+                         ::testing::Values(PublishersWaitCase {"noneSucceeded", false, "failed"},
+                                           PublishersWaitCase {"oneSucceeded", true, "completed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct LostReportCase {
     const char* name;
-    bool lostOnTheWay; // else refused
+    enum class Way { lostOnTheWay, serverErrorPage, refused } way;
     std::vector<std::string> reports;
 };
 
 class TaskRunnerLostReportTest : public TaskRunnerServiceTest, public ::testing::WithParamInterface<LostReportCase> {};
 
-TEST_P(TaskRunnerLostReportTest, aCompletionLostOnTheWayIsSentAgainAtTheNextReloadARefusedOneIsNot)
+TEST_P(TaskRunnerLostReportTest, aCompletionThatDidNotLandIsSentAgainAtTheNextReloadARefusedOneIsNot)
 {
+    using Way = LostReportCase::Way;
     addTask("done", at(10));
     auto first = std::make_shared<bool>(true);
-    const bool lost = GetParam().lostOnTheWay;
-    interceptReports([first, lost](const std::string& status) -> std::optional<Reply> {
-        if (lost || status != "completed" || !std::exchange(*first, false))
+    const Way way = GetParam().way;
+    interceptReports([first, way](const std::string& status) -> std::optional<Reply> {
+        if (way == Way::lostOnTheWay || status != "completed" || !std::exchange(*first, false))
             return std::nullopt;
+        if (way == Way::serverErrorPage)
+            return Reply::text(502, "<html><body>502 Bad Gateway</body></html>", "text/html");
         return Reply::fail(1, "拒绝");
     });
     ASSERT_TRUE(runDueTask(QStringLiteral("1")));
     // Lost on the way: the back end cannot be reached as the run ends.
-    if (lost)
+    if (way == Way::lostOnTheWay)
         AppConfig::instance().loadText(QStringLiteral("BASE_URL=http://127.0.0.1:9"));
     awaitDone(m_service->completeRunningTask({{"status", "success"}, {"content", "text"}}));
     ASSERT_TRUE(waitUntilIdle());
@@ -391,13 +469,14 @@ TEST_P(TaskRunnerLostReportTest, aCompletionLostOnTheWayIsSentAgainAtTheNextRelo
     reload();
     EXPECT_EQ(reports(), GetParam().reports);
     EXPECT_EQ(m_service->unsentReportCount(), 0);
-    EXPECT_EQ(serverStatus("1"), lost ? "completed" : "inProgress");
+    EXPECT_EQ(serverStatus("1"), way == Way::refused ? "inProgress" : "completed");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, TaskRunnerLostReportTest,
-    ::testing::Values(LostReportCase {"lost", true, {"1 inProgress", "1 completed"}},
-                      LostReportCase {"refused", false, {"1 inProgress", "1 completed"}}),
+    ::testing::Values(LostReportCase {"lost", LostReportCase::Way::lostOnTheWay, {"1 inProgress", "1 completed"}},
+                      LostReportCase {"serverErrorPage", LostReportCase::Way::serverErrorPage, {"1 inProgress", "1 completed", "1 completed"}},
+                      LostReportCase {"refused", LostReportCase::Way::refused, {"1 inProgress", "1 completed"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class TaskRunnerJournalTest : public TaskRunnerServiceTest {

@@ -23,9 +23,10 @@ inline std::vector<RefusedAnswer> refusedAnswers()
         {"a refusal with a message", Reply::fail(1, "名称已存在"), QStringLiteral("名称已存在")},
         {"a refusal without one", Reply::text(200, R"({"code":1,"data":null})", "application/json"), std::nullopt},
         {"an expired login", Reply::unauthorized(), std::nullopt},
-        {"a 5xx with an empty body", Reply::text(500, ""), std::nullopt},
-        // The decoder hands on the unreadable text itself.
-        {"malformed JSON", Reply::text(200, R"({"code":0,)", "application/json"), QStringLiteral(R"({"code":0,)")},
+        {"a 5xx with an empty body", Reply::text(500, ""), QStringLiteral("服务器返回了无法识别的内容 (HTTP 500 Internal Server Error)")},
+        // The decoder hands on the status, not the unreadable text.
+        {"malformed JSON", Reply::text(200, R"({"code":0,)", "application/json"),
+         QStringLiteral("服务器返回了无法识别的内容 (HTTP 200 OK)")},
     };
 }
 

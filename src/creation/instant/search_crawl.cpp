@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 
@@ -68,16 +70,20 @@ QCoro::Task<std::optional<QString>> fetchPageTextViaReader(QString url)
     // from inside the reply's own call.
     const auto deleteLater = [](QNetworkReply* r) { r->deleteLater(); };
     std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(networkManager().get(request), deleteLater);
-    auto timedOut = std::make_shared<bool>(false);
-    QTimer::singleShot(creationTimings().readerTimeoutMs, reply.get(), [raw = reply.get(), timedOut] {
-        *timedOut = true;
-        raw->abort();
-    });
-    co_await reply.get();
+    const CreationTimings timings = creationTimings();
+    // A page without end would otherwise be kept whole and posted on to the back end.
+    const std::shared_ptr<const ReplyCut> cut
+        = boundReply(*reply, std::chrono::milliseconds(timings.readerTimeoutMs), timings.readerMaxBytes);
+    if (!reply->isFinished())
+        co_await reply.get();
     const QString failurePrefix = QString::fromUtf8("获取 URL ") + url + QString::fromUtf8(" 详情时出错：");
-    if (*timedOut) {
+    if (*cut == ReplyCut::late) {
         logError(QString::fromUtf8("请求 URL ") + url + QString::fromUtf8(" 超时"));
         logError(failurePrefix + QString::fromUtf8("请求超时"));
+        co_return std::nullopt;
+    }
+    if (*cut == ReplyCut::tooLarge) {
+        logError(failurePrefix + QStringLiteral("the page is larger than %1 MiB").arg(double(timings.readerMaxBytes) / (1024 * 1024)));
         co_return std::nullopt;
     }
     if (reply->error() != QNetworkReply::NoError

@@ -101,6 +101,32 @@ QStringList publishedPlacesOfRun(const PublishIIState& state)
     return places;
 }
 
+AutoPublishSoFar reportSoFar(const PublishIIState& state)
+{
+    AutoPublishSoFar soFar;
+    for (const auto& [account, entry] : state.publishCallbackData) {
+        QString line = platforms::platformDisplayName(memberText(entry, "platform")) + QLatin1Char(' ')
+            + memberText(entry, "platform_username") + QStringLiteral(": ");
+        const Json& status = jsonMember(entry, "status");
+        if (status == Json("success")) {
+            soFar.anySucceeded = true;
+            line += QStringLiteral("发布成功");
+        } else if (status == Json("failed")) {
+            line += QStringLiteral("发布失败");
+            const QString response = responseText(jsonMember(entry, "response"));
+            if (!response.isEmpty())
+                line += QLatin1Char(' ') + response;
+        } else {
+            const Json& progress = jsonMember(entry, "progress");
+            line += QStringLiteral("发布中，未返回结果");
+            if (progress.is_number())
+                line += QStringLiteral(" (%1%)").arg(progress.get<double>(), 0, 'f', 0);
+        }
+        soFar.messages.append(line);
+    }
+    return soFar;
+}
+
 AccountSelection selectionOfAccountIds(const std::vector<platforms::PlatformEntity>& platforms, const QStringList& accountIds)
 {
     AccountSelection selection;
@@ -210,6 +236,15 @@ QCoro::Task<AutoPublishReport> AutoPublishRun::autoCreateJobAndPublish()
     if (state.runOutcome == PublishRunOutcome::validationFailed)
         logDebug(QStringLiteral("【发布验证未通过】 ") + valueText(state.validateErrors));
     co_return *reportOfRunOutcome(state);
+}
+
+AutoPublishSoFar AutoPublishRun::soFar() const
+{
+    if (m_report && m_report->success)
+        return AutoPublishSoFar {true, m_report->messages};
+    if (!m_options.bloc)
+        return m_report ? AutoPublishSoFar {false, m_report->messages} : AutoPublishSoFar {};
+    return reportSoFar(m_options.bloc->state());
 }
 
 void AutoPublishRun::setRunning(bool running)

@@ -49,6 +49,15 @@ struct AutoPublishReport {
 // The accounts a run published to, one "平台 账号名" each, in the progress map's order.
 [[nodiscard]] QStringList publishedPlacesOfRun(const PublishIIState& state);
 
+// What the publishers have reported while the run has not ended: one line per progress entry,
+// in the map's order, an unfinished one with its progress.
+struct AutoPublishSoFar {
+    bool anySucceeded = false;
+    QStringList messages;
+    friend bool operator==(const AutoPublishSoFar&, const AutoPublishSoFar&) = default;
+};
+[[nodiscard]] AutoPublishSoFar reportSoFar(const PublishIIState& state);
+
 // Platform key -> the ids of `accountIds` that are bound accounts of that platform, in the ids'
 // order; unknown ids are left out.
 [[nodiscard]] AccountSelection selectionOfAccountIds(const std::vector<platforms::PlatformEntity>& platforms,
@@ -70,6 +79,9 @@ public:
     const Options& options() const { return m_options; }
     bool running() const { return m_running; }
     const std::optional<AutoPublishReport>& report() const { return m_report; }
+    // Its report once it has one (every account succeeded when it says success), else what its
+    // holder has heard from the publishers so far.
+    [[nodiscard]] AutoPublishSoFar soFar() const;
     // The job has been asked for: from here on posts may reach the sites.
     bool hasSent() const { return m_sent; }
     // Ends the run before anything is sent (it then reports kStopped); answers whether nothing

@@ -247,6 +247,27 @@ void HotArticleCreationView::failImport(const QString& error)
 
 namespace {
 
+// The execution result of a run that published, as the back end keeps it.
+Json publishedRunResult(const QString& taskId, const std::optional<QString>& content, const std::optional<QString>& title,
+                        bool published, const QStringList& messages, bool success, const QStringList& publishedTo = {})
+{
+    Json platforms = Json::array();
+    for (const QString& message : messages)
+        platforms.push_back(message.toStdString());
+    Json result {{"content", content.value_or(QString()).toStdString()},
+                 {"title", title ? Json(title->toStdString()) : Json(nullptr)},
+                 {"published", published},
+                 {"platforms", platforms},
+                 {"success", success}};
+    if (!publishedTo.isEmpty()) {
+        Json places = Json::array();
+        for (const QString& place : publishedTo)
+            places.push_back(place.toStdString());
+        result["published_to"] = std::move(places);
+    }
+    return Json {{"task_id", taskId.toStdString()}, {"result", std::move(result)}};
+}
+
 // The end of a run's publishing, reported to the runner whether or not the view that started it
 // still stands: the run must not wait for a page.
 void reportPublishOutcome(const QString& taskId, const std::optional<QString>& content, const std::optional<QString>& title,
@@ -256,29 +277,19 @@ void reportPublishOutcome(const QString& taskId, const std::optional<QString>& c
     if (!controller)
         return;
     const TaskRunnerState& state = controller->state();
-    // The run this publishing belonged to has ended (or another runs): nothing to report.
-    if (!state.isRunning || !state.currentTask || state.currentTask->id != taskId)
+    if (!state.isRunning || !state.currentTask || state.currentTask->id != taskId) {
+        // The run ended before this report, with what the publishers had said by then: a success
+        // is told once more, so the task does not stay failed for an article that went out.
+        if (success)
+            (void)controller->service().reportLatePublishing(taskId, publishedRunResult(taskId, content, title, true, messages, true, publishedTo));
         return;
+    }
     if (!success) {
         // A failed publish ends the run as failed; the article stays in the workspace.
         (void)controller->failTask(messages.join(QStringLiteral("；")));
         return;
     }
-    Json platforms = Json::array();
-    for (const QString& message : messages)
-        platforms.push_back(message.toStdString());
-    Json result {{"content", content.value_or(QString()).toStdString()},
-                 {"title", title ? Json(title->toStdString()) : Json(nullptr)},
-                 {"published", true},
-                 {"platforms", platforms},
-                 {"success", success}};
-    if (!publishedTo.isEmpty()) {
-        Json places = Json::array();
-        for (const QString& place : publishedTo)
-            places.push_back(place.toStdString());
-        result["published_to"] = std::move(places);
-    }
-    (void)controller->completeTask(Json {{"task_id", taskId.toStdString()}, {"result", std::move(result)}});
+    (void)controller->completeTask(publishedRunResult(taskId, content, title, true, messages, true, publishedTo));
 }
 
 } // namespace
@@ -309,10 +320,16 @@ void HotArticleCreationView::startPublishing()
     // The run does not wait for the panel to be shown: the sheet is mostly hidden.
     m_run = publish::AutoPublishRuns::instance().start(std::move(options));
     const std::weak_ptr<publish::AutoPublishRun> run = m_run;
+    const auto soFar = [run, taskId, content, title] {
+        const std::shared_ptr<publish::AutoPublishRun> live = run.lock();
+        const publish::AutoPublishSoFar reported = live ? live->soFar() : publish::AutoPublishSoFar {};
+        return TaskRunnerService::PublishingSoFar {
+            reported.anySucceeded, publishedRunResult(taskId, content, title, reported.anySucceeded, reported.messages, false)};
+    };
     m_controller.service().setRunPublishing(taskId, [run] {
         const std::shared_ptr<publish::AutoPublishRun> live = run.lock();
         return !live || live->stopUnlessSent();
-    });
+    }, soFar);
 }
 
 void HotArticleCreationView::showPublishReport(bool success, const QStringList& messages)

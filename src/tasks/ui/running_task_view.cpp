@@ -106,18 +106,30 @@ QWidget* RunningTaskView::makeView(Shows shows)
     case Shows::nothing: return new QWidget(this);
     case Shows::none: return new NoRunningTaskView(this);
     case Shows::starting: return new TaskStartingView(*state.currentTask, this);
-    case Shows::executing:
+    case Shows::executing: {
+        const QString taskId = state.currentTask->id;
         return new TaskExecutionView(
             m_controller, *state.currentTask,
             [self](const Json& result, const std::optional<QStringList>& images) {
                 if (self)
                     self->onExecuteSuccess(result, images);
             },
-            [self](const QString& message) {
+            // The failure belongs to this run only: one the user stopped, or that another run
+            // followed, is not ended again. Without this view the run still ends with the reason.
+            [self, taskId](const QString& message) {
+                const std::shared_ptr<TaskRunnerController> live = self ? nullptr : liveTaskRunnerController();
+                const TaskRunnerController* controller = self ? &self->m_controller : live.get();
+                if (!controller || !controller->state().currentTask || controller->state().currentTask->id != taskId) {
+                    logInfo(QStringLiteral("任务 %1 已不在执行，不再报告失败: %2").arg(taskId, message));
+                    return;
+                }
                 if (self)
                     self->handleTaskExecutionFailure(message);
+                else
+                    (void)live->failTask(message);
             },
             this);
+    }
     case Shows::creating: {
         std::shared_ptr<workspace::ViewListBloc> views = m_views ? m_views : findHolderInWindow<workspace::ViewListBloc>(this);
         return new HotArticleCreationView(m_controller, *state.currentTask,

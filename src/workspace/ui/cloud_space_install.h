@@ -8,6 +8,10 @@ namespace ltt::workspace {
 
 void installCloudSpace();
 
+// Every avatar of the kit loads its picture through the image cache's bounded fetch, and stops
+// it when the avatar goes (installCloudSpace calls it).
+void installAvatarLoader();
+
 // Shows an error toast naming the document whenever the push reports a refusal (once per
 // process however often it is called).
 void toastRefusedPushes();

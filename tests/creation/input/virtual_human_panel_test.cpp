@@ -593,14 +593,21 @@ TEST_F(VirtualHumanPanelTest, aPlannedVirtualHumanThatMatchesNoneUsesTheFirst)
     EXPECT_EQ(panel->selectedVirtualHuman()->id, QStringLiteral("7"));
 }
 
-TEST_F(VirtualHumanPanelTest, aPageClosedDuringThePlannedDelaySendsNothing)
+// The run is not left to the watchdog: the reason goes to the run as the delay ends.
+TEST_F(VirtualHumanPanelTest, aPanelClosedDuringThePlannedDelaySendsNothingAndEndsTheRunWithTheReason)
 {
     plannedRunTimings().submitDelayMs = 200;
     humans->show(twoHumans());
-    open(plannedTask());
+    QStringList reasons;
+    VirtualHumanCreationPanelInputs task = plannedTask();
+    task.plannedRunFailed = [&reasons](const QString& reason) { reasons << reason; };
+    open(task);
     ASSERT_TRUE(sawLine(QStringLiteral("【计划任务创作:8】 延迟2秒后提交")));
     panel.reset();
     EXPECT_TRUE(sawLine(QStringLiteral("【计划任务创作:8】 组件已卸载，取消提交")));
+    ASSERT_TRUE(spinUntil([&] { return !reasons.isEmpty(); }));
+    settle();
+    EXPECT_EQ(reasons, QStringList {VirtualHumanCreationPanel::kPlannedPanelGone});
     EXPECT_TRUE(submits.empty());
 }
 

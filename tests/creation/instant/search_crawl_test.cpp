@@ -1,4 +1,5 @@
 #include "instant_creation_fixture.h"
+#include "platforms/raw_site_server.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,18 @@ TEST_F(SearchCrawlTest, unreadablePagesAreLeftOutAndLogged)
     EXPECT_TRUE(text.contains(QString::fromUtf8("无效的 URL: ftp://a.test/x")));
     EXPECT_TRUE(text.contains(QString::fromUtf8("获取 URL https://a.test/latin1 详情时出错：")));
     EXPECT_TRUE(text.contains(QString::fromUtf8("数据发送成功：1")));
+}
+
+TEST_F(SearchCrawlTest, aPageLargerThanTheBoundIsLeftOutAndLogged)
+{
+    ltt::test::RawSiteServer reader;
+    reader.setAnswer(ltt::test::RawSiteServer::answer(200, "Content-Type: text/plain; charset=utf-8\r\n", QByteArray(64 * 1024, 'x')));
+    useReader(reader.origin() + QStringLiteral("/"));
+    creationTimings().readerMaxBytes = 16 * 1024;
+    const QString page = QStringLiteral("https://a.test/endless");
+    EXPECT_EQ(crawl(sourcesAt({page}), 1)["data"], Json::object());
+    EXPECT_TRUE(log.text().contains(QString::fromUtf8("获取 URL ") + page + QString::fromUtf8(" 详情时出错：the page is larger than")))
+        << log.text().toStdString();
 }
 
 TEST_F(SearchCrawlTest, onlyTheFirstNSourcesAreReadAndNothingReadStillPosts)

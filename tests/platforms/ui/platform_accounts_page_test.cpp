@@ -321,14 +321,16 @@ TEST_F(AccountsPageTest, aRefusedDeleteKeepsTheRowAndSaysSo)
     struct Row {
         const char* what;
         backend::Reply reply;
-        std::optional<QString> toast; // none: the unreadable answer's text after the lead
+        QString toast;
     };
     const Row rows[] = {
         {"a refusal with a message", backend::Reply::fail(3, "账号正在发布中"), QStringLiteral("删除账号失败: 账号正在发布中")},
         {"a refusal without one", backend::Reply::text(200, R"({"code":3})", "application/json"), retry},
         {"an expired login", backend::Reply::unauthorized(), retry},
-        {"a 5xx with an empty body", backend::Reply::text(500, ""), retry},
-        {"malformed JSON", backend::Reply::text(200, R"({"code":0,)", "application/json"), std::nullopt},
+        {"a 5xx with an empty body", backend::Reply::text(500, ""),
+         QStringLiteral("删除账号失败: 服务器返回了无法识别的内容 (HTTP 500 Internal Server Error)")},
+        {"malformed JSON", backend::Reply::text(200, R"({"code":0,)", "application/json"),
+         QStringLiteral("删除账号失败: 服务器返回了无法识别的内容 (HTTP 200 OK)")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -339,10 +341,7 @@ TEST_F(AccountsPageTest, aRefusedDeleteKeepsTheRowAndSaysSo)
         ASSERT_TRUE(spinUntil([&] { return settled() && m_handled->count() == 1 && !shownToasts(m_page.get()).empty(); }));
         const ShownToast shown = shownToasts(m_page.get()).front();
         EXPECT_EQ(shown.kind, ToastKind::error);
-        if (row.toast)
-            EXPECT_EQ(shown.message, *row.toast);
-        else
-            EXPECT_TRUE(shown.message.startsWith(QStringLiteral("删除账号失败: "))) << shown.message.toStdString();
+        EXPECT_EQ(shown.message, row.toast);
         ASSERT_EQ(m_backend.requests("/api/v1/delete-user-platform").size(), 1u);
         EXPECT_EQ(m_backend.requests("/api/v1/delete-user-platform")[0].json(), (Json {{"id", "1"}}));
         EXPECT_TRUE(listQueries().empty());

@@ -301,5 +301,21 @@ TEST(AutoPublishSelectionTest, idsAreGroupedByTheirAccountsPlatformInTheirOrder)
     EXPECT_EQ(chosen, (AccountSelection {{QStringLiteral("zhihu"), {"a2", "a1"}}, {QStringLiteral("toutiao"), {"t1"}}}));
 }
 
+TEST(AutoPublishSoFar, eachAccountSaysWhatItsPublisherHasReportedAnUnfinishedOneWithItsProgress)
+{
+    PublishIIState state;
+    state.publishCallbackData.insertOrAssign(QStringLiteral("a1"), Json {{"platform", "zhihu"}, {"platform_username", "甲"}, {"status", "success"}});
+    state.publishCallbackData.insertOrAssign(
+        QStringLiteral("a2"), Json {{"platform", "toutiao"}, {"platform_username", "乙"}, {"status", "failed"}, {"response", "封面过大"}});
+    state.publishCallbackData.insertOrAssign(
+        QStringLiteral("a3"), Json {{"platform", "zhihu"}, {"platform_username", "丙"}, {"status", "pending"}, {"progress", 40}});
+    const QString zhihu = platforms::platformDisplayName(QStringLiteral("zhihu"));
+    const QString toutiao = platforms::platformDisplayName(QStringLiteral("toutiao"));
+    EXPECT_EQ(reportSoFar(state), (AutoPublishSoFar {true, {zhihu + QStringLiteral(" 甲: 发布成功"), toutiao + QStringLiteral(" 乙: 发布失败 封面过大"),
+                                                            zhihu + QStringLiteral(" 丙: 发布中，未返回结果 (40%)")}}));
+    state.publishCallbackData.erase(QStringLiteral("a1"));
+    EXPECT_FALSE(reportSoFar(state).anySucceeded);
+}
+
 } // namespace
 } // namespace ltt::publish::test

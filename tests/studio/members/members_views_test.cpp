@@ -208,7 +208,8 @@ TEST_F(MembersPanelTest, aRefusedStatusChangeKeepsTheDialogOpenAndSaysWhy)
         // Without a message the service's operation text stands in for it.
         {"a refusal without one", Reply::text(200, R"({"code":1})", "application/json"),
          QStringLiteral("更新成员状态失败: 更新虚拟成员状态失败: 更新虚拟成员状态失败")},
-        {"a 5xx with an empty body", Reply::text(500, ""), QStringLiteral("更新成员状态失败: 更新虚拟成员状态失败: 更新虚拟成员状态失败")},
+        {"a 5xx with an empty body", Reply::text(500, ""),
+         QStringLiteral("更新成员状态失败: 更新虚拟成员状态失败: 服务器返回了无法识别的内容 (HTTP 500 Internal Server Error)")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

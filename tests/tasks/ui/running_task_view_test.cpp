@@ -49,6 +49,43 @@ TEST_F(RunViewsTest, aCreationStreamErrorFailsTheRunWithItsText)
     EXPECT_TRUE(spinUntil([&] { return m_controller->runnerMessage() == QStringLiteral("任务执行失败: boom"); }));
 }
 
+// A planned run's panel that gives up after its page has gone still ends its run with the
+// reason, but never a run that followed the one it belonged to.
+TEST_F(RunViewsTest, aPlannedRunsFailureReachesOnlyItsOwnRunEvenAfterItsViewHasGone)
+{
+    addTask("第一", at(10));
+    addTask("第二", at(10, 0, 30));
+    auto failures = std::make_shared<std::vector<std::function<void(const QString&)>>>();
+    creation::setCreationPanelFactory([failures](const creation::CreationPanelArgs& args, QWidget* parent) {
+        failures->push_back(args.failPlannedRun);
+        return new QWidget(parent);
+    });
+    m_view = std::make_unique<RunningTaskView>(*m_controller);
+    startDueTask();
+    ASSERT_TRUE(spinUntil([&] { return failures->size() == 1; }));
+    bool stopped = false;
+    auto stop = [&]() -> QCoro::Task<> { stopped = co_await m_controller->stopRunningTask(); };
+    awaitDone(stop());
+    ASSERT_TRUE(stopped);
+    m_clock->advance(30'000);
+    ASSERT_TRUE(spinUntil([&] { return m_service->state().currentTask && m_service->state().currentTask->id == QStringLiteral("2"); }));
+    ASSERT_TRUE(spinUntil([&] { return failures->size() == 2; }));
+
+    ASSERT_TRUE(failures->front());
+    failures->front()(QStringLiteral("第一的面板已关闭"));
+    ltt::test::spinFor(100);
+    EXPECT_EQ(reports(), (std::vector<std::string> {"1 inProgress", "1 cancelled", "2 inProgress"}));
+    EXPECT_TRUE(m_service->state().isRunning);
+
+    const std::function<void(const QString&)> second = failures->back();
+    m_view.reset();
+    ASSERT_TRUE(second);
+    second(QStringLiteral("第二的面板已关闭"));
+    ASSERT_TRUE(waitForReports(4));
+    EXPECT_EQ(reports().back(), "2 failed");
+    EXPECT_EQ(lastResult(), backend::Json({{"错误信息", "第二的面板已关闭"}}));
+}
+
 TEST_F(RunViewsTest, aSuccessWithEmptyContentFailsTheRunAtOnce)
 {
     addTask("空", at(10));

@@ -1079,11 +1079,19 @@ void VirtualHumanCreationPanel::startPlannedAutoSubmit()
     }
     logDebug(p + QStringLiteral(" 延迟2秒后提交"));
     QPointer<VirtualHumanCreationPanel> self(this);
+    // Taken now, by value: a panel gone during the delay can no longer be asked for it, and the
+    // run would otherwise wait for the watchdog without a reason. The callback reaches the run
+    // only while it is still the running one (a user's stop has ended it already).
+    const std::function<void(const QString&)> failed = m_inputs.isPlannedTask ? m_inputs.plannedRunFailed : nullptr;
     // Not bound to the panel: a page closed during the delay still says why nothing was sent.
-    QTimer::singleShot(plannedRunTimings().submitDelayMs, qApp, [self, p, topic] {
+    QTimer::singleShot(plannedRunTimings().submitDelayMs, qApp, [self, p, topic, failed] {
         logDebug(p + QStringLiteral(" 准备提交: ") + shortenedTopic(topic));
         if (!self) {
             logDebug(p + QStringLiteral(" 组件已卸载，取消提交"));
+            if (failed) {
+                logWarn(p + QStringLiteral(" 自动执行失败: ") + kPlannedPanelGone);
+                failed(kPlannedPanelGone);
+            }
             return;
         }
         self->submitVirtualHumanCreation(topic);

@@ -104,6 +104,7 @@ public:
     static inline const QString kPlannedNoTopic = QStringLiteral("任务标题为空，无法自动创作");
     static inline const QString kPlannedNoVirtualHuman = QStringLiteral("没有可用的虚拟人，无法自动创作");
     static inline const QString kPlannedVirtualHumansFailed = QStringLiteral("虚拟人列表加载失败，无法自动创作: ");
+    static inline const QString kPlannedPanelGone = QStringLiteral("创作面板在自动提交前已关闭，未能提交创作");
 
     static constexpr int kExpandedListWidth = 200;
     static constexpr int kCollapsedListWidth = 66;

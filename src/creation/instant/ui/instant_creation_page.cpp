@@ -345,9 +345,10 @@ void InstantCreationPage::rebuildBody()
                     self->submit(topic, request);
             };
             if (m_args.isPlannedTask) {
-                panelArgs.failPlannedRun = [self](const QString& reason) {
-                    if (self && self->m_args.onError)
-                        self->m_args.onError(reason);
+                // By value: the reason of a panel that went with this page still reaches the run.
+                panelArgs.failPlannedRun = [onError = m_args.onError](const QString& reason) {
+                    if (onError)
+                        onError(reason);
                 };
             }
             m_panel = panelFactory() ? panelFactory()(panelArgs, m_bodyHost) : new PlainCreationPanel(panelArgs, m_bodyHost);

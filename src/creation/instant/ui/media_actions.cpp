@@ -54,7 +54,7 @@ struct FetchedMedia {
 };
 
 // A plain GET: no header of ours beyond what the network manager sends itself.
-QCoro::Task<FetchedMedia> fetchMedia(QString address)
+QCoro::Task<FetchedMedia> fetchMedia(QString address, MediaFetchLimits limits)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
@@ -62,8 +62,15 @@ QCoro::Task<FetchedMedia> fetchMedia(QString address)
     QNetworkRequest request(url);
     request.setTransferTimeout(kMediaTransferTimeoutMs);
     QNetworkReply* reply = networkManager().get(request);
+    // Later, not at once: an abort resumes this frame from inside the reply's own signal.
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> hold(reply, [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply;
+    const std::shared_ptr<const ReplyCut> cut = boundReply(*reply, limits.deadline, limits.maxBytes);
+    if (!reply->isFinished())
+        co_await reply;
+    if (*cut == ReplyCut::late)
+        co_return FetchedMedia {std::nullopt, {}, QStringLiteral("%1 was not had within %2 s").arg(redactUrl(url)).arg(limits.deadline.count() / 1000)};
+    if (*cut == ReplyCut::tooLarge)
+        co_return FetchedMedia {std::nullopt, {}, QStringLiteral("%1 is larger than %2 MiB").arg(redactUrl(url)).arg(limits.maxBytes / (1024 * 1024))};
     FetchedMedia fetched;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
@@ -116,7 +123,7 @@ struct SaveTexts {
 
 // The steps both downloads share: the folder, the progress dialog, the fetch, the extension
 // (from `extensionOf`, which may refuse the answer by throwing), the file and the toast.
-QCoro::Task<MediaSaveOutcome> saveMediaToFolder(QString url, QPointer<QWidget> context,
+QCoro::Task<MediaSaveOutcome> saveMediaToFolder(QString url, QPointer<QWidget> context, MediaFetchLimits limits,
                                                 std::function<QString(const FetchedMedia&)> extensionOf, SaveTexts texts)
 {
     const MediaActionServices services = mediaServices();
@@ -126,7 +133,8 @@ QCoro::Task<MediaSaveOutcome> saveMediaToFolder(QString url, QPointer<QWidget> c
     std::optional<ShownLoadingDialog> loading;
     loading.emplace(context);
     try {
-        const FetchedMedia fetched = co_await fetchMedia(url);
+        auto fetching = fetchMedia(url, limits);
+        const FetchedMedia fetched = co_await std::move(fetching);
         if (!fetched.status)
             throw std::runtime_error(fetched.errorText.toStdString());
         const QString extension = extensionOf(fetched);
@@ -165,7 +173,8 @@ QCoro::Task<MediaSaveOutcome> downloadImageToFolder(ReferenceImage image, QPoint
     std::function<QString(const FetchedMedia&)> format = [](const FetchedMedia& fetched) { return detectImageFormat(fetched.body); };
     SaveTexts texts {QStringLiteral("无法识别图片格式"), QStringLiteral("图片成功下载到: "), QStringLiteral("下载图片时出错：")};
     // Named first: GCC 12 destroys temporaries of a co_await expression twice.
-    QCoro::Task<MediaSaveOutcome> saving = saveMediaToFolder(image.url, context, std::move(format), std::move(texts));
+    const MediaFetchLimits limits = mediaServices().pictureLimits.value_or(kPictureSaveLimits);
+    QCoro::Task<MediaSaveOutcome> saving = saveMediaToFolder(image.url, context, limits, std::move(format), std::move(texts));
     auto outcome = co_await std::move(saving);
     co_return outcome;
 }
@@ -180,7 +189,8 @@ QCoro::Task<MediaSaveOutcome> downloadVideoToFolder(PixabayVideo video, QPointer
         return videoExtensionOf(url);
     };
     SaveTexts texts {QStringLiteral("无法识别视频格式"), QStringLiteral("视频成功下载到: "), QStringLiteral("下载视频时出错：")};
-    QCoro::Task<MediaSaveOutcome> saving = saveMediaToFolder(url, context, std::move(extension), std::move(texts));
+    const MediaFetchLimits limits = mediaServices().videoLimits.value_or(kVideoSaveLimits);
+    QCoro::Task<MediaSaveOutcome> saving = saveMediaToFolder(url, context, limits, std::move(extension), std::move(texts));
     auto outcome = co_await std::move(saving);
     co_return outcome;
 }

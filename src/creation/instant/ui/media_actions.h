@@ -12,8 +12,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -24,12 +26,24 @@ class ImageCacheManager;
 
 namespace ltt::creation {
 
+// How long one save may take in all and how large its answer may be: a media server that keeps
+// sending, slowly or without end, is given up instead of holding the dialog and the memory.
+struct MediaFetchLimits {
+    std::chrono::milliseconds deadline;
+    qint64 maxBytes;
+};
+inline constexpr MediaFetchLimits kPictureSaveLimits {std::chrono::minutes(2), 32 * 1024 * 1024};
+// Sized for the large rendition of a stock video.
+inline constexpr MediaFetchLimits kVideoSaveLimits {std::chrono::minutes(30), qint64(512) * 1024 * 1024};
+
 // The outside world of the actions; each empty member takes the application's own.
 struct MediaActionServices {
     // The chosen folder, or "" when the picker was cancelled.
     std::function<QString(QWidget* context)> pickFolder;
     std::function<qint64()> nowMs; // milliseconds since the epoch
     std::function<std::shared_ptr<workspace::CloudStorageService>()> cloudStorage;
+    std::optional<MediaFetchLimits> pictureLimits; // kPictureSaveLimits when none
+    std::optional<MediaFetchLimits> videoLimits;   // kVideoSaveLimits when none
 };
 
 // Replaces the services of every later action (tests); an empty set puts the application's back.

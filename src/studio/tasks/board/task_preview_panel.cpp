@@ -254,7 +254,7 @@ void TaskPreviewPanel::hideEvent(QHideEvent* event)
 void TaskPreviewPanel::setPollInterval(int ms)
 {
     m_pollIntervalMs = std::max(1, ms);
-    if (m_timer)
+    if (m_timer && !m_slowPace)
         m_timer->setInterval(m_pollIntervalMs);
 }
 
@@ -324,6 +324,7 @@ void TaskPreviewPanel::startTaskPolling()
     const QString taskId = m_currentTask.id;
     qDebug().noquote() << QStringLiteral("TaskPreviewPanel: 启动任务轮询 - TaskId: ") + taskId;
     m_unchangedPolls = 0;
+    m_slowPace = false;
     m_timer = new QTimer(this);
     m_timer->setInterval(m_pollIntervalMs);
     connect(m_timer, &QTimer::timeout, this, [this, taskId] {
@@ -401,12 +402,17 @@ QCoro::Task<> TaskPreviewPanel::pollTask(QString taskId)
             m_pulse->setCurrentTime(0);
         }
     }
-    if (m_timer && round == m_pollRound && m_unchangedPolls >= m_maxUnchangedPolls) {
-        logPollFailure(QStringLiteral("任务长时间没有变化，已停止轮询"));
-        stopTaskPolling();
-        m_pulse->stop();
-        m_pulse->setCurrentTime(0);
-        co_return;
+    if (m_timer && round == m_pollRound) {
+        // A task that stays where it is still ends some time: slower, but never stopped, so the
+        // card does not keep showing it running.
+        if (!m_slowPace && m_unchangedPolls >= m_maxUnchangedPolls) {
+            logPollFailure(QStringLiteral("任务长时间没有变化，放慢轮询"));
+            m_slowPace = true;
+            m_timer->setInterval(m_slowPollIntervalMs);
+        } else if (m_slowPace && m_unchangedPolls == 0) {
+            m_slowPace = false;
+            m_timer->setInterval(m_pollIntervalMs);
+        }
     }
     if (m_pollWanted && m_timer && !m_pollInFlight)
         (void)pollTask(m_currentTask.id);

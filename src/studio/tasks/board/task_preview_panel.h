@@ -17,6 +17,7 @@
 
 #include <qcorotask.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -43,9 +44,10 @@ class TaskPreviewPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPollIntervalMs = 3000;
-    // A running task whose polls bring no change for half an hour is polled no more; the pulse
-    // stops, and showing the task again polls it afresh.
+    // A running task whose polls bring no change for half an hour is polled once a minute from
+    // then on, so that its end still reaches the card; a change brings the 3 s back.
     static constexpr int kMaxUnchangedPolls = 600;
+    static constexpr int kSlowPollIntervalMs = 60'000;
     static constexpr int kSlideMs = 400;
     static constexpr int kFadeMs = 300;
     static constexpr int kPulseMs = 1500;
@@ -68,6 +70,9 @@ public:
     // For the local run and the tests: the poll period instead of 3 s.
     void setPollInterval(int ms);
     void setMaxUnchangedPolls(int polls) { m_maxUnchangedPolls = polls; }
+    // For the tests: the period past the bound instead of 60 s.
+    void setSlowPollInterval(int ms) { m_slowPollIntervalMs = std::max(1, ms); }
+    bool isPollingSlowly() const { return m_timer && m_slowPace; }
 
     void startTaskPolling();
     void stopTaskPolling();
@@ -105,6 +110,8 @@ private:
     quint64 m_pollRound = 0;   // counts stops: an answer of an earlier round is not the shown copy
     int m_unchangedPolls = 0;
     int m_maxUnchangedPolls = kMaxUnchangedPolls;
+    int m_slowPollIntervalMs = kSlowPollIntervalMs;
+    bool m_slowPace = false;
     bool m_disposed = false;
     // The page keeps hidden segments and tabs: polling waits for the panel to be shown again.
     bool m_resumeWhenShown = false;

@@ -4,6 +4,7 @@
 #include "creation/instant/ui/media_actions.h"
 #include "kit/toasts.h"
 #include "local-backend/media_routes.h"
+#include "platforms/raw_site_server.h"
 #include "workspace/cloud_storage_fixture.h"
 
 #include <QDir>
@@ -95,6 +96,49 @@ TEST_F(MediaActionsTest, failuresSaveNothingSayWhyAndCloseTheIndicator)
         const MediaSaveOutcome outcome = awaitTask(run());
         EXPECT_TRUE(outcome.path.isEmpty());
         EXPECT_TRUE(toasts().front().startsWith(c.toast)) << toasts().front().toStdString();
+        EXPECT_TRUE(savedFiles().isEmpty());
+        EXPECT_EQ(openLoadingDialogCount(&window), 0);
+    }
+}
+
+TEST_F(MediaActionsTest, aSaveIsGivenUpPastItsSizeOrItsDeadlineAndWritesNothing)
+{
+    // Never silent for long, never done: a byte every millisecond or so.
+    ltt::test::RawSiteServer endless;
+    endless.setAnswer(ltt::test::RawSiteServer::answer(200, "Content-Type: video/mp4\r\n", QByteArray(3000, 'v')));
+    endless.setTrickle(std::chrono::milliseconds(1));
+    const MediaFetchLimits roomy {std::chrono::minutes(1), 64 * 1024 * 1024};
+    struct Case {
+        const char* what;
+        MediaFetchLimits pictures;
+        MediaFetchLimits videos;
+        std::function<QCoro::Task<MediaSaveOutcome>()> run;
+        QString toast;
+        QString reason;
+    };
+    const std::vector<Case> cases {
+        {"a picture past its size", {std::chrono::minutes(1), 8}, roomy,
+         [&] { return downloadImageToFolder(picture("picture.png"), &window); }, QStringLiteral("下载图片时出错："),
+         QStringLiteral("is larger than")},
+        {"a video past its size", roomy, {std::chrono::minutes(1), 8},
+         [&] { return downloadVideoToFolder(video("clip.mp4"), &window); }, QStringLiteral("下载视频时出错："),
+         QStringLiteral("is larger than")},
+        {"a video past its deadline", roomy, {std::chrono::milliseconds(300), 64 * 1024 * 1024},
+         [&] { return downloadVideoToFolder({endless.origin() + QStringLiteral("/slow.mp4"), {}, {}, {}}, &window); },
+         QStringLiteral("下载视频时出错："), QStringLiteral("was not had within")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaActionServices services;
+        services.pickFolder = [this](QWidget*) { return folder.path(); };
+        services.nowMs = [] { return kNow; };
+        services.pictureLimits = c.pictures;
+        services.videoLimits = c.videos;
+        setMediaActionServices(services);
+        const auto run = c.run;
+        const MediaSaveOutcome outcome = awaitTask(run());
+        EXPECT_TRUE(outcome.path.isEmpty());
+        EXPECT_TRUE(toasts().front().startsWith(c.toast) && toasts().front().contains(c.reason)) << toasts().front().toStdString();
         EXPECT_TRUE(savedFiles().isEmpty());
         EXPECT_EQ(openLoadingDialogCount(&window), 0);
     }

@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <atomic>
 #include <mutex>
 
 namespace ltt::studio::tasks::test {
@@ -131,19 +132,32 @@ TEST_F(TaskPreviewPollingTest, aRunningTaskIsReadAtOnceAndAtEveryTick)
     EXPECT_TRUE(panel->isPolling());
 }
 
-TEST_F(TaskPreviewPollingTest, aRunningTaskThatStopsChangingIsPolledNoMoreAfterTheBound)
+TEST_F(TaskPreviewPollingTest, aRunningTaskThatStopsChangingIsPolledSlowlyAfterTheBoundAndItsEndStillReachesTheCard)
 {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    const std::string path = std::string(GlobalTaskApiService::kBasePath) + "/3";
+    backend::Json running = backend::GlobalTaskRoutes::task(m_backend, "3");
+    m_backend.route("GET", path, [running, ended](const backend::Call&) {
+        backend::Json task = running;
+        if (*ended)
+            task["status"] = "completed";
+        return backend::Reply::ok(task);
+    });
     TaskPreviewPanel* panel = open(QStringLiteral("3"), 20);
     panel->setMaxUnchangedPolls(3);
-    ASSERT_TRUE(ltt::test::spinUntil([&] { return !panel->isPolling(); }));
+    panel->setSlowPollInterval(150);
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return panel->isPollingSlowly(); }));
     EXPECT_EQ(reads("3"), 3u);
-    EXPECT_FALSE(panel->isPulsing());
-    EXPECT_EQ(activeTimers(panel), 0);
-    EXPECT_EQ(ConsoleLines::count(kFailed + QStringLiteral("任务长时间没有变化，已停止轮询")), 1);
-    // Shown again, it is polled afresh.
-    panel->updateTaskPolling();
-    EXPECT_TRUE(panel->isPolling());
+    EXPECT_TRUE(panel->isPulsing());
+    EXPECT_EQ(activeTimers(panel), 1);
+    EXPECT_EQ(ConsoleLines::count(kFailed + QStringLiteral("任务长时间没有变化，放慢轮询")), 1);
     ASSERT_TRUE(ltt::test::spinUntil([&] { return reads("3") >= 4; }));
+
+    *ended = true;
+    ASSERT_TRUE(ltt::test::spinUntil([&] { return !panel->isPolling(); }));
+    EXPECT_EQ(panel->currentTask().status, S::completed);
+    EXPECT_EQ(listed(QStringLiteral("3")).status, S::completed);
+    EXPECT_FALSE(panel->isPulsing());
 }
 
 // The studio home keeps both segments and the detail page its tabs: a panel in one not shown
