@@ -5,7 +5,8 @@ figure it must reach, read from what scripts/run-benchmarks kept of the run.
   bench/goals_table.py RESULTS
 
 RESULTS holds the JSON of every benchmark program (NAME.json), the reference engine's lines
-(diff_reference.txt) and the start-up report (startup.txt). A figure that the run did not produce
+(diff_reference.txt), the start-up report (startup.txt) and the memory reports (memory.txt,
+memory_soak.txt). A figure that the run did not produce
 (a program skipped, an input missing) is shown as "not run" and counts as not met.
 """
 
@@ -108,6 +109,22 @@ def memory_upload(rows):
     return ", ".join(f"{g:.1f} MB at {size} MB" for size, g in growth), max(g for _, g in growth) <= 16
 
 
+def memory_at_rest(results):
+    match = re.search(r"main window at rest / bare Qt window with text: ([\d.]+)x", read(results, "memory.txt"))
+    if not match:
+        return None, False
+    ratio = float(match.group(1))
+    return f"{ratio:.1f}x", ratio <= 3.0
+
+
+def memory_growth(results, pattern, goal):
+    match = re.search(pattern, read(results, "memory_soak.txt"))
+    if not match:
+        return None, False
+    growth = float(match.group(1))
+    return f"{growth:+.1f} MiB", growth <= goal
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -120,6 +137,13 @@ def main():
         ("computeFileDiff vs diff-match-patch diff + clean-up", file_diff(rows, results), "<= 0.5x"),
         ("sign-in window first paint / bare Qt window, wall clock", first_paint(results), "<= 2x"),
         ("memory upload body, peak RSS growth (streamed from disk)", memory_upload(rows), "<= 16 MB at every size"),
+        ("memory at rest (home page, with helpers) / bare window with text", memory_at_rest(results), "<= 3x"),
+        ("memory, main routes walked: growth from round 5 to round 20",
+         memory_growth(results, r"memory-soak growth from round 5 to round \d+: ([-\d.]+) MiB", 5), "<= 5 MiB"),
+        ("memory, 10 000-block article opened 5 times: last - first",
+         memory_growth(results, r"memory-soak article growth: ([-\d.]+) MiB", 10), "<= 10 MiB"),
+        ("memory, 1 GB video published to Douyin 3 times: last - first",
+         memory_growth(results, r"memory-soak douyin growth: ([-\d.]+) MiB", 10), "<= 10 MiB"),
     ]
     cells = [(measure, today if today is not None else "not run", goal, "yes" if met else "NO")
              for measure, (today, met), goal in table]

@@ -141,7 +141,7 @@ int runApplication(int argc, char** argv)
     startClock().start();
     useOneMallocArena();
     fixScaleFactor();
-    // Web pages and the video view share GL resources across windows.
+    // Web pages render through OpenGL.
     desktop::prepareForBrowserEngine();
     // Before anything measures text, which would start fontconfig its own, longer way.
     loadFontConfiguration();

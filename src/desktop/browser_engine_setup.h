@@ -8,11 +8,11 @@
 
 namespace ltt::desktop {
 
-// Pages share GL resources with every window, and Qt Quick, which shows them, renders through
-// OpenGL. Called before the QApplication exists.
+// Qt Quick, which shows the pages, renders through OpenGL. Called before the QApplication exists.
+// The OpenGL context that pages share with every window is made by the engine plug-in when it
+// loads: Qt::AA_ShareOpenGLContexts set here would load the OpenGL driver at every start.
 inline void prepareForBrowserEngine()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (!qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
         qputenv("QSG_RHI_BACKEND", "opengl");
 }

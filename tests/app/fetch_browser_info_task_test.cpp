@@ -2,7 +2,10 @@
 #include "desktop/browser_fingerprint.h"
 #include "desktop/browser_info.h"
 
+#include "core/key_value_storage.h"
 #include "desktop/run_to_end.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,15 +50,30 @@ protected:
 
     void runWith(std::optional<Json> answer)
     {
-        desktop::setEmbeddedBrowserFactory(
-            [this, answer] { return BrowserControllerPtr(new ScriptedBrowser(answer, &m_disposed)); });
-        StartupContext context {ServiceRegistry::instance(), IntegrationMode::unitTest};
+        desktop::setEmbeddedBrowserFactory([this, answer] {
+            ++m_browsersMade;
+            return BrowserControllerPtr(new ScriptedBrowser(answer, &m_disposed));
+        });
+        StartupContext context {m_registry, IntegrationMode::unitTest};
         FetchBrowserInfoTask task;
         test::runToEnd(task.run(context));
     }
 
+    std::shared_ptr<KeyValueStorage> keepFingerprints()
+    {
+        auto store = std::make_shared<KeyValueStorage>(m_dir.filePath(QStringLiteral("settings.ini")));
+        m_registry.registerSingleton<KeyValueStorage>(store);
+        return store;
+    }
+
+    ServiceRegistry m_registry;
+    QTemporaryDir m_dir;
     bool m_disposed = false;
+    int m_browsersMade = 0;
 };
+
+const Json kCompleteAnswer {{"userAgent", "A Safari/1"}, {"platform", "Linux x86_64"}, {"language", "zh-CN"},
+                            {"appVersion", "5.0"}, {"vendor", "Google Inc."}};
 
 struct UserAgentCase {
     const char* reported;
@@ -91,6 +109,42 @@ TEST_F(FetchBrowserInfoTaskTest, keysTheBrowserDoesNotReportKeepTheirValues)
 
     runWith(std::nullopt);
     EXPECT_EQ(desktop::browserFingerprint().userAgent, QStringLiteral("B Safari/2"));
+}
+
+TEST_F(FetchBrowserInfoTaskTest, aCompleteAnswerStandsInForTheBrowserUntilWhatItDependsOnChanges)
+{
+    keepFingerprints();
+    runWith(kCompleteAnswer);
+    const desktop::BrowserFingerprint first = desktop::browserFingerprint();
+
+    desktop::resetBrowserFingerprint();
+    runWith(Json {{"userAgent", "Never asked Safari/9"}});
+    EXPECT_EQ(m_browsersMade, 1);
+    EXPECT_EQ(desktop::browserFingerprint(), first);
+
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --lang=en-US");
+    runWith(Json {{"userAgent", "B Safari/2"}, {"platform", "Linux x86_64"}, {"language", "en-US"},
+                  {"appVersion", "5.0"}, {"vendor", "Google Inc."}});
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    EXPECT_EQ(m_browsersMade, 2);
+    EXPECT_EQ(desktop::browserFingerprint().language, QStringLiteral("en-US"));
+}
+
+TEST_F(FetchBrowserInfoTaskTest, anIncompleteOrUnreadableEntryNeverStandsInForTheBrowser)
+{
+    const std::shared_ptr<KeyValueStorage> store = keepFingerprints();
+    Json partial = kCompleteAnswer;
+    partial["vendor"] = "";
+    runWith(partial);
+    runWith(kCompleteAnswer);
+    EXPECT_EQ(m_browsersMade, 2);
+
+    ASSERT_TRUE(store->set(QStringLiteral("browserFingerprint"), QStringLiteral("{not json")));
+    runWith(kCompleteAnswer);
+    EXPECT_EQ(m_browsersMade, 3);
+    runWith(kCompleteAnswer);
+    EXPECT_EQ(m_browsersMade, 3);
 }
 
 } // namespace

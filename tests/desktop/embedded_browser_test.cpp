@@ -166,9 +166,12 @@ TEST_F(EmbeddedBrowserTest, theEngineIsLoadedWhenTheFirstBrowserIsMadeNotBefore)
     if (s_engineMayBeLoaded)
         GTEST_SKIP() << "an earlier test of this process made a browser";
     EXPECT_FALSE(browserEngineMapped());
+    // Sharing OpenGL contexts loads the OpenGL driver: it comes with the engine, not before.
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     BrowserControllerPtr browser = make();
     ASSERT_TRUE(browser);
     EXPECT_TRUE(browserEngineMapped());
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     test::runToEnd(browser->dispose());
 }
 

@@ -1,0 +1,149 @@
+// A day of use in a few minutes: the main routes walked twenty times in a row through the window
+// of the composed application against the local back end, as a user goes from page to page, with
+// the memory of the process and its helpers read after the 1st, 5th and 20th round. Memory that
+// grows from round to round is kept by something that should have let it go.
+
+#include "process_footprint.h"
+
+#include "core/process_memory.h"
+#include "e2e/road.h"
+#include "editor/view/editor_widget.h"
+#include "kit/theme.h"
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+namespace ltt::bench {
+namespace {
+
+using namespace e2e;
+
+// The application makes every thread allocate from one arena first thing in its main; this
+// program does the same before its main (the tests' shared main does not), or the workers' own
+// arenas would keep what the application's process gives back.
+[[maybe_unused]] const bool g_oneArena = (useOneMallocArena(), true);
+
+const int kRounds = qEnvironmentVariableIntValue("LTT_SOAK_ROUNDS") > 0 ? qEnvironmentVariableIntValue("LTT_SOAK_ROUNDS") : 20;
+// The growth from the 5th to the 20th round that the walk may cost.
+constexpr double kGrowthGoalMiB = 5;
+
+// The sidebar's entries a round visits, in the order a user might.
+const char* const kRoutes[] = {"/my", "/creationII", "/platform", "/ai_agent", "/ai_virtual_human", "/ai_studio_v2",
+                               "/ai_market", "/planned_creation", "/history", "/files"};
+
+class MemorySoak : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Road::instance().start(); }
+    static void TearDownTestSuite() { Road::instance().stop(); }
+
+    static Road& road() { return Road::instance(); }
+    static MainWindow* mainWindow() { return qobject_cast<MainWindow*>(road().window()); }
+    static editor::EditorWidget* editorWidget()
+    {
+        return qobject_cast<editor::EditorWidget*>(widgetNamed(QStringLiteral("documentEditorWidget")));
+    }
+    static QWidget* waitForName(const QString& name, int timeoutMs = kPatienceMs)
+    {
+        QWidget* found = nullptr;
+        waitFor([&] { return (found = widgetNamed(name)) != nullptr; }, timeoutMs);
+        return found;
+    }
+    static void fillIn(QWidget* field, const QString& text)
+    {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+        if (!edit)
+            edit = field->findChild<QLineEdit*>();
+        click(edit ? static_cast<QWidget*>(edit) : field);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(text);
+    }
+    // Until no page fades and what was handed to deleteLater is gone.
+    static void settle()
+    {
+        waitFor([] { return !road().transitionRunning(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitFor([] { return false; }, 300);
+    }
+};
+
+#define SOAK_FIND(var, expr, what)                                                                                            \
+    QWidget* var = (expr);                                                                                                    \
+    ASSERT_NE(var, nullptr) << "round " << round << ": found no " << what << "; see "                                        \
+                            << road().dumpWidgets(QStringLiteral("soak-failed")).toStdString()
+
+TEST_F(MemorySoak, walkingTheMainRoutesTwentyTimesKeepsMemoryFlat)
+{
+    int round = 0;
+    SOAK_FIND(emailTab, waitForName(QStringLiteral("emailTab")), "the tab \"邮箱登录\"");
+    click(emailTab);
+    SOAK_FIND(email, waitForName(QStringLiteral("emailField")), "the e-mail field");
+    fillIn(email, QStringLiteral("demo@lantuotuo.local"));
+    SOAK_FIND(password, widgetNamed(QStringLiteral("passwordField")), "the password field");
+    fillIn(password, QStringLiteral("demo123456"));
+    SOAK_FIND(submit, widgetNamed(QStringLiteral("signInSubmit")), "the button \"登录\"");
+    click(submit);
+    ASSERT_TRUE(waitFor([] { return mainWindow() && mainWindow()->isVisible() && widgetNamed(QStringLiteral("sidebarNewArticle")); }))
+        << "no main window after signing in";
+
+    // The article that every round opens and closes again.
+    click(widgetNamed(QStringLiteral("sidebarNewArticle")));
+    ASSERT_TRUE(waitFor([] { return editorWidget() != nullptr; })) << "no editor after 新建文章";
+    settle();
+
+    std::map<int, Footprint> footprints;
+    for (round = 1; round <= kRounds; ++round) {
+        for (const char* route : kRoutes) {
+            road().setStep(std::string("round ") + std::to_string(round) + " " + route);
+            SOAK_FIND(entry, waitForName(QStringLiteral("sidebarEntry:") + QString::fromLatin1(route)), "the sidebar entry " << route);
+            click(entry);
+            settle();
+            // A page's first visit may show its guide over it; a user closes it once.
+            for (const char* skip : {"guideSkipIcon", "guideSkip"}) {
+                if (QWidget* close = widgetNamed(QString::fromLatin1(skip))) {
+                    click(close);
+                    settle();
+                }
+            }
+            if (std::string_view(route) == "/creationII") {
+                // The list keeps the article selected: its editor is the opened article.
+                ASSERT_TRUE(waitFor([] { return editorWidget() != nullptr; })) << "round " << round << ": no article in 创作发布";
+                click(editorWidget()->viewport(), QPoint(editorWidget()->viewport()->width() / 2, 20));
+            }
+        }
+        road().setStep("round " + std::to_string(round) + " settings");
+        SOAK_FIND(avatar, waitForName(QStringLiteral("headerAvatar")), "the header's avatar");
+        click(avatar);
+        SOAK_FIND(settingsItem, waitForName(QStringLiteral("userMenuItem:settings")), "the user menu's 设置");
+        click(settingsItem);
+        SOAK_FIND(dialog, waitForName(QStringLiteral("SettingsDialog")), "the settings dialog");
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([] { return widgetNamed(QStringLiteral("SettingsDialog")) == nullptr; }))
+            << "round " << round << ": Escape left the settings open";
+        settle();
+
+        // What the in-process stand-ins keep of the walk's requests is theirs, not the application's.
+        road().backend().clearRequests();
+        road().sites().clearRequests();
+        (void)road().takeRefusals();
+        (void)road().takeBadToasts();
+        if (round == 1 || round == 5 || round == kRounds) {
+            footprints[round] = footprint();
+            std::printf("memory-soak round %d: %.1f MiB proportional, %.1f MiB private\n", round, footprints[round].pss,
+                        footprints[round].privateMiB);
+            std::fflush(stdout);
+        }
+    }
+    const double growth = footprints[kRounds].privateMiB - footprints[5].privateMiB;
+    std::printf("memory-soak growth from round 5 to round %d: %.1f MiB private (%.1f MiB proportional; goal <= %.0f MiB)\n",
+                kRounds, growth, footprints[kRounds].pss - footprints[5].pss, kGrowthGoalMiB);
+}
+
+} // namespace
+} // namespace ltt::bench
