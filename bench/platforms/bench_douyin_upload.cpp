@@ -86,7 +86,10 @@ void BM_DouyinVideoUpload(benchmark::State& state)
         QByteArray block(1 << 20, '\0');
         for (int i = 0; i < block.size(); ++i)
             block[i] = char(i * 7);
-        for (qint64 written = 0; written < bytes; written += block.size())
+        // An MP4's first box, which the site's stand-in looks for at the commit as the site would.
+        const QByteArray mp4Start("\0\0\0\x14" "ftypmp42" "\0\0\0\0" "mp42", 20);
+        file.write(mp4Start);
+        for (qint64 written = mp4Start.size(); written < bytes; written += block.size())
             file.write(block.constData(), std::min<qint64>(block.size(), bytes - written));
     }
     double seconds = 0;

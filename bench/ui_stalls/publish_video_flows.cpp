@@ -83,7 +83,10 @@ TEST_F(DouyinFlow, publishAGigabyteVideoToDouyin)
     m_sites.setRecording(false);
     QTemporaryDir folder;
     QFile videoFile(folder.filePath(QStringLiteral("v.mp4")));
-    ASSERT_TRUE(videoFile.open(QIODevice::WriteOnly) && videoFile.resize(kVideoBytes));
+    // An MP4's first box, which the site's stand-in looks for as the site would, then zeros.
+    ASSERT_TRUE(videoFile.open(QIODevice::WriteOnly));
+    videoFile.write(QByteArray("\0\0\0\x14" "ftypmp42" "\0\0\0\0" "mp42", 20));
+    ASSERT_TRUE(videoFile.resize(kVideoBytes));
     videoFile.close();
     QFile coverFile(folder.filePath(QStringLiteral("cover.jpg")));
     ASSERT_TRUE(coverFile.open(QIODevice::WriteOnly));
