@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace ltt::bench {
@@ -13,7 +14,7 @@ namespace {
 
 struct KiB {
     long long pss = 0;
-    long long privatePages = 0;
+    long long anonymous = 0;
 };
 
 KiB rollupOf(long long pid)
@@ -31,8 +32,8 @@ KiB rollupOf(long long pid)
         const long long value = line.mid(colon + 1).trimmed().split(' ').value(0).toLongLong();
         if (name == "Pss")
             sizes.pss = value;
-        else if (name == "Private_Clean" || name == "Private_Dirty")
-            sizes.privatePages += value;
+        else if (name == "Anonymous")
+            sizes.anonymous = value;
     }
     return sizes;
 }
@@ -65,18 +66,35 @@ Footprint footprint()
 {
     const auto children = childrenByParent();
     KiB total;
-    std::vector<long long> todo {static_cast<long long>(::getpid())};
+    long long helpersAnonymous = 0;
+    int helpers = 0;
+    const long long self = ::getpid();
+    std::vector<long long> todo {self};
     while (!todo.empty()) {
         const long long pid = todo.back();
         todo.pop_back();
         const KiB sizes = rollupOf(pid);
         total.pss += sizes.pss;
-        total.privatePages += sizes.privatePages;
+        total.anonymous += sizes.anonymous;
+        if (pid != self) {
+            helpersAnonymous += sizes.anonymous;
+            ++helpers;
+        }
         const auto [from, to] = children.equal_range(pid);
         for (auto it = from; it != to; ++it)
             todo.push_back(it->second);
     }
-    return {double(total.pss) / 1024.0, double(total.privatePages) / 1024.0};
+    return {double(total.pss) / 1024.0, double(total.anonymous) / 1024.0, double(helpersAnonymous) / 1024.0, helpers};
+}
+
+} // namespace ltt::bench
+
+namespace ltt::bench {
+
+Footprint keptFootprint()
+{
+    malloc_trim(0);
+    return footprint();
 }
 
 } // namespace ltt::bench

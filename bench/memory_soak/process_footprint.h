@@ -8,11 +8,19 @@ namespace ltt::bench {
 struct Footprint {
     // Proportional set size: each shared page divided among the processes that map it.
     double pss = 0;
-    // Pages no other process maps. Growth is read here: a process of another program that maps
-    // the same libraries moves the proportional figure without this program doing anything.
-    double privateMiB = 0;
+    // Anonymous pages: what the processes allocated themselves. Growth is read here: the
+    // proportional and the private figures also count pages of the libraries and fonts, which turn
+    // from shared to private and back as other programs on the machine map them or let them go.
+    double anonymousMiB = 0;
+    // Of the anonymous pages, those of the helper processes, and how many helpers there are.
+    double helpersAnonymousMiB = 0;
+    int helpers = 0;
 };
 
 Footprint footprint();
+// The same once the allocator gave back the free pages it keeps (malloc_trim): what the process
+// still holds. The plain figure swings by tens of megabytes from one round to the next with what
+// the allocator happens to keep of the round's passing allocations.
+Footprint keptFootprint();
 
 } // namespace ltt::bench

@@ -41,16 +41,17 @@ constexpr int kRunBoundMs = 600'000;
 
 Footprint report(const char* what, int time)
 {
-    const Footprint now = footprint();
-    std::printf("memory-soak %s after time %d: %.1f MiB proportional, %.1f MiB private\n", what, time, now.pss, now.privateMiB);
+    const Footprint plain = footprint();
+    const Footprint now = keptFootprint();
+    std::printf("memory-soak %s after time %d: %.1f MiB proportional, %.1f MiB anonymous, %.1f MiB anonymous kept\n", what, time,
+                plain.pss, plain.anonymousMiB, now.anonymousMiB);
     std::fflush(stdout);
     return now;
 }
 
 void reportGrowth(const char* what, const Footprint& first, const Footprint& last)
 {
-    std::printf("memory-soak %s growth: %.1f MiB private (%.1f MiB proportional; goal <= 10 MiB)\n", what,
-                last.privateMiB - first.privateMiB, last.pss - first.pss);
+    std::printf("memory-soak %s growth: %.1f MiB anonymous kept (goal <= 10 MiB)\n", what, last.anonymousMiB - first.anonymousMiB);
 }
 
 class ArticleOpenings : public workspace::test::BackendTest {

@@ -12,11 +12,14 @@
 #include "shell/main_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -63,6 +66,25 @@ protected:
         click(edit ? static_cast<QWidget*>(edit) : field);
         key(Qt::Key_A, Qt::ControlModifier);
         type(text);
+    }
+    // The kept figure once it holds still: the web engine, which runs in this process beside its
+    // helpers, gives back what a page held on timers of its own, some seconds after the page went.
+    static Footprint settledFootprint()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        Footprint last = keptFootprint();
+        qint64 stillSince = 0;
+        while (clock.elapsed() < 30'000) {
+            waitFor([] { return false; }, 500);
+            const Footprint now = keptFootprint();
+            if (std::abs(now.anonymousMiB - last.anonymousMiB) >= 1)
+                stillSince = clock.elapsed();
+            last = now;
+            if (clock.elapsed() - stillSince >= 4'000)
+                break;
+        }
+        return last;
     }
     // Until no page fades and what was handed to deleteLater is gone.
     static void settle()
@@ -133,16 +155,18 @@ TEST_F(MemorySoak, walkingTheMainRoutesTwentyTimesKeepsMemoryFlat)
         road().sites().clearRequests();
         (void)road().takeRefusals();
         (void)road().takeBadToasts();
-        if (round == 1 || round == 5 || round == kRounds) {
-            footprints[round] = footprint();
-            std::printf("memory-soak round %d: %.1f MiB proportional, %.1f MiB private\n", round, footprints[round].pss,
-                        footprints[round].privateMiB);
-            std::fflush(stdout);
-        }
+        // Every round is printed: a steady climb and a single step read differently.
+        const Footprint plain = footprint();
+        footprints[round] = settledFootprint();
+        std::printf("memory-soak round %d: %.1f MiB proportional, %.1f MiB anonymous, %.1f MiB anonymous kept "
+                    "(%d helpers, %.1f MiB of it)\n",
+                    round, plain.pss, plain.anonymousMiB, footprints[round].anonymousMiB, footprints[round].helpers,
+                    footprints[round].helpersAnonymousMiB);
+        std::fflush(stdout);
     }
-    const double growth = footprints[kRounds].privateMiB - footprints[5].privateMiB;
-    std::printf("memory-soak growth from round 5 to round %d: %.1f MiB private (%.1f MiB proportional; goal <= %.0f MiB)\n",
-                kRounds, growth, footprints[kRounds].pss - footprints[5].pss, kGrowthGoalMiB);
+    const double growth = footprints[kRounds].anonymousMiB - footprints[5].anonymousMiB;
+    std::printf("memory-soak growth from round 5 to round %d: %.1f MiB anonymous kept (goal <= %.0f MiB)\n", kRounds, growth,
+                kGrowthGoalMiB);
 }
 
 } // namespace
