@@ -64,6 +64,24 @@ bool isJpeg(const QByteArray& bytes)
     return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8;
 }
 
+// Starts FFmpeg and waits for its end within `bound`: a start that fails and a run past the bound
+// (killed) throw; the exit status and code are the caller's to read. Its arguments are taken by
+// value, since a caller hands them over as temporaries.
+QCoro::Task<void> runToEnd(QProcess& process, QString program, QStringList arguments, std::chrono::milliseconds bound)
+{
+    // An argument list, never a shell: blanks and quotes in the path reach FFmpeg as they are.
+    const bool started = co_await qCoro(process).start(program, arguments, QIODevice::ReadOnly);
+    if (!started)
+        throw FfmpegError(QStringLiteral("FFmpeg could not be started: ") + process.errorString());
+    const int timeoutMs = int(bound.count());
+    const bool finished = co_await qCoro(process).waitForFinished(timeoutMs);
+    if (!finished) {
+        process.kill();
+        co_await qCoro(process).waitForFinished(2000);
+        throw FfmpegError(QStringLiteral("FFmpeg did not finish within %1 ms").arg(timeoutMs));
+    }
+}
+
 } // namespace
 
 FfmpegSettings FfmpegSettings::fromConfig()
@@ -185,18 +203,8 @@ QCoro::Task<QByteArray> FfmpegRunner::captureFrame(QString videoPath, int second
         consoleLine(QStringLiteral("FFmpeg stderr: ") + QString::fromUtf8(process.readAllStandardError()));
     });
 
-    // An argument list, never a shell: blanks and quotes in the path reach FFmpeg as they are.
-    const bool started = co_await qCoro(process).start(program, frameArguments(videoPath, seconds), QIODevice::ReadOnly);
-    if (!started)
-        throw FfmpegError(QStringLiteral("FFmpeg could not be started: ") + process.errorString());
-
-    const int timeoutMs = int(m_settings.runTimeout.count());
-    const bool finished = co_await qCoro(process).waitForFinished(timeoutMs);
-    if (!finished) {
-        process.kill();
-        co_await qCoro(process).waitForFinished(2000);
-        throw FfmpegError(QStringLiteral("FFmpeg did not finish within %1 ms").arg(timeoutMs));
-    }
+    auto run = runToEnd(process, program, frameArguments(videoPath, seconds), m_settings.runTimeout);
+    co_await std::move(run);
     picture += process.readAllStandardOutput();
     const QByteArray restOfErrors = process.readAllStandardError();
     if (!restOfErrors.isEmpty())
@@ -226,16 +234,8 @@ QCoro::Task<VideoProbe> FfmpegRunner::probeVideo(QString videoPath)
     QProcess process;
     QByteArray report;
     QObject::connect(&process, &QProcess::readyReadStandardError, &process, [&] { report += process.readAllStandardError(); });
-    const bool started = co_await qCoro(process).start(program, probeArguments(videoPath), QIODevice::ReadOnly);
-    if (!started)
-        throw FfmpegError(QStringLiteral("FFmpeg could not be started: ") + process.errorString());
-    const int timeoutMs = int(m_settings.runTimeout.count());
-    const bool finished = co_await qCoro(process).waitForFinished(timeoutMs);
-    if (!finished) {
-        process.kill();
-        co_await qCoro(process).waitForFinished(2000);
-        throw FfmpegError(QStringLiteral("FFmpeg did not finish within %1 ms").arg(timeoutMs));
-    }
+    auto run = runToEnd(process, program, probeArguments(videoPath), m_settings.runTimeout);
+    co_await std::move(run);
     report += process.readAllStandardError();
     if (process.exitStatus() == QProcess::CrashExit)
         throw FfmpegError(QStringLiteral("FFmpeg crashed"));
