@@ -5,23 +5,20 @@
 
 #include "process_footprint.h"
 
+#include "flow_inputs.h"
 #include "backend_fixture.h"
 #include "bjh_douyin_fixture.h"
 #include "desktop/run_to_end.h"
 #include "editor/core/editor_state.h"
 #include "editor/view/editor_widget.h"
 #include "editor/view_editor_page.h"
-#include "editor_core/sample_document.h"
 #include "kit/theme.h"
-#include "local-backend/media_routes.h"
-#include "local-backend/workspace_routes.h"
 #include "publishers/douyin_publisher.h"
 #include "support/spin.h"
 #include "workspace/document_service.h"
 #include "workspace/view_list_bloc.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,7 +32,6 @@ namespace ve = workspace::views_event;
 
 constexpr int kArticleOpenings = 5;
 constexpr int kDouyinPublishes = 3;
-constexpr qint64 kVideoBytes = qint64(1) << 30;
 // Loopback moves a gigabyte in seconds; a loaded machine may take minutes.
 constexpr int kRunBoundMs = 600'000;
 
@@ -78,17 +74,7 @@ protected:
 
 TEST_F(ArticleOpenings, aTenThousandBlockArticleOpenedAndClosedFiveTimes)
 {
-    const QString picture = QString::fromStdString(backend::MediaRoutes::address(m_backend.baseUrl(), "picture.png"));
-    const QString content = workspace::EditorDocumentJson::encode(editor::bench::sampleDocument(10'000))
-                                .replace(QRegularExpression(QStringLiteral(R"(https://cdn\.example\.com/\d+\.png)")), picture);
-    const backend::Json seeded = backend::WorkspaceRoutes::addView(
-        m_backend, {{"version", "3"}, {"name", "万段长文"}, {"view_type", "article"}, {"content", content.toStdString()}});
-    workspace::DocumentEntity row;
-    row.id = QString::fromStdString(seeded["id"].get<std::string>());
-    row.version = QStringLiteral("3");
-    row.doc = content;
-    row.name = QStringLiteral("万段长文");
-    putRow(row);
+    const QString seededId = seedTenThousandBlockArticle(m_backend, [this](const workspace::DocumentEntity& row) { putRow(row); });
     {
         QSignalSpy handled(m_bloc.get(), &workspace::ViewListBloc::eventHandled);
         m_bloc->add(ve::Initial {});
@@ -96,7 +82,7 @@ TEST_F(ArticleOpenings, aTenThousandBlockArticleOpenedAndClosedFiveTimes)
     }
     const auto views = m_bloc->state().views;
     const auto target = std::find_if(views.begin(), views.end(),
-                                     [&](const workspace::ViewEntity& view) { return view.id.toStdString() == seeded["id"]; });
+                                     [&](const workspace::ViewEntity& view) { return view.id == seededId; });
     ASSERT_NE(target, views.end());
 
     Footprint first;
@@ -136,40 +122,16 @@ TEST_F(DouyinPublishes, aGigabyteVideoPublishedThreeTimes)
 {
     m_sites.setRecording(false);
     QTemporaryDir folder;
-    QFile videoFile(folder.filePath(QStringLiteral("v.mp4")));
-    // An MP4 file's first box, then a sparse gigabyte, as `truncate -s 1G` makes it.
-    ASSERT_TRUE(videoFile.open(QIODevice::WriteOnly));
-    videoFile.write(QByteArray("\x00\x00\x00\x18" "ftypisom\x00\x00\x02\x00" "isommp41", 24));
-    ASSERT_TRUE(videoFile.resize(kVideoBytes));
-    videoFile.close();
-    QFile coverFile(folder.filePath(QStringLiteral("cover.jpg")));
-    ASSERT_TRUE(coverFile.open(QIODevice::WriteOnly));
-    coverFile.write(QByteArray("\xFF\xD8\xFF\xE0 cover", 10));
-    coverFile.close();
-
     Footprint first;
     Footprint last;
     for (int time = 1; time <= kDouyinPublishes; ++time) {
-        publish::ViewDouyinEntity post;
-        post.id = QStringLiteral("600%1").arg(time);
-        post.name = QStringLiteral("周末的海边");
-        post.videoDesc = QStringLiteral("日落");
-        post.publicType = 0;
-        post.allowSave = 1;
-        post.immediatelyPublish = true;
-        publish::ViewDouyinMedia video;
-        video.mediaType = QStringLiteral("video");
-        video.mediaURL = videoFile.fileName();
-        publish::ViewDouyinMedia cover;
-        cover.mediaType = QStringLiteral("image");
-        cover.mediaURL = coverFile.fileName();
-        post.viewDouyinMedia = std::vector {video, cover};
-        publish::ViewDouyinCookieEntity link;
-        link.platformEntity = siteAccount(QStringLiteral("douyin"), QStringLiteral("sessionid_ss"), QStringLiteral("douyin-session-bench"));
-        post.viewDouyinCookies = std::vector {link};
+        const std::optional<publish::ViewDouyinEntity> post = gigabyteDouyinPost(
+            QDir(folder.path()), QStringLiteral("600%1").arg(time),
+            siteAccount(QStringLiteral("douyin"), QStringLiteral("sessionid_ss"), QStringLiteral("douyin-session-bench")));
+        ASSERT_TRUE(post) << "time " << time << ": the video could not be written";
 
         m_reports.clear();
-        auto run = publishers::publishDouyin(post, recorder());
+        auto run = publishers::publishDouyin(*post, recorder());
         ASSERT_NO_THROW(test::runToEnd(std::move(run), kRunBoundMs)) << "time " << time;
         ASSERT_FALSE(m_reports.empty()) << "time " << time << ": the run did not report";
         ASSERT_EQ(m_reports.back().report.status, QStringLiteral("success")) << "time " << time << ": " << firstRefusal("douyin");

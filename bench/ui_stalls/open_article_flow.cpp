@@ -5,19 +5,17 @@
 
 #include "stall_table.h"
 
+#include "flow_inputs.h"
 #include "backend_fixture.h"
 #include "editor/core/editor_state.h"
 #include "editor/document_editor.h"
 #include "editor/view/document_layout.h"
 #include "editor/view/editor_widget.h"
 #include "editor/view_editor_page.h"
-#include "editor_core/sample_document.h"
-#include "local-backend/media_routes.h"
 #include "kit/theme.h"
 #include "workspace/document_service.h"
 #include "workspace/view_list_bloc.h"
 
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,25 +56,11 @@ protected:
 
 TEST_F(OpenArticleFlow, openATenThousandBlockArticle)
 {
-    // The sample's pictures are served by the local back end, as a stored article's would be.
-    const QString picture = QString::fromStdString(backend::MediaRoutes::address(m_backend.baseUrl(), "picture.png"));
-    const QString content = workspace::EditorDocumentJson::encode(editor::bench::sampleDocument(10'000))
-                                .replace(QRegularExpression(QStringLiteral(R"(https://cdn\.example\.com/\d+\.png)")), picture);
-    const backend::Json seeded = backend::WorkspaceRoutes::addView(
-        m_backend, {{"version", "3"}, {"name", "万段长文"}, {"view_type", "article"}, {"content", content.toStdString()}});
-    // Opened before on this machine: the local database holds the same version, so the open
-    // reads it there. The back end's copy would come brotli-compressed by the stand-in's HTTP
-    // library at its top quality, which costs seconds per megabyte on the stand-in's side alone.
-    workspace::DocumentEntity row;
-    row.id = QString::fromStdString(seeded["id"].get<std::string>());
-    row.version = QStringLiteral("3");
-    row.doc = content;
-    row.name = QStringLiteral("万段长文");
-    putRow(row);
+    const QString seededId = seedTenThousandBlockArticle(m_backend, [this](const workspace::DocumentEntity& row) { putRow(row); });
     handle(ve::Initial {});
     const auto views = m_bloc->state().views;
     const auto target = std::find_if(views.begin(), views.end(),
-                                     [&](const workspace::ViewEntity& view) { return view.id.toStdString() == seeded["id"]; });
+                                     [&](const workspace::ViewEntity& view) { return view.id == seededId; });
     ASSERT_NE(target, views.end());
 
     editor::ViewEditorPageOptions options;

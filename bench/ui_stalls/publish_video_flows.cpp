@@ -4,6 +4,7 @@
 
 #include "stall_table.h"
 
+#include "flow_inputs.h"
 #include "bjh_douyin_fixture.h"
 #include "desktop/run_to_end.h"
 #include "publishers/douyin_publisher.h"
@@ -16,7 +17,7 @@
 namespace ltt::bench {
 namespace {
 
-constexpr qint64 kVideoBytes = qint64(1) << 30;
+constexpr qint64 kVideoBytes = kGigabyteVideoBytes;
 // Loopback moves a gigabyte in seconds; a loaded machine may take minutes.
 constexpr int kRunBoundMs = 600'000;
 
@@ -82,34 +83,11 @@ TEST_F(DouyinFlow, publishAGigabyteVideoToDouyin)
 {
     m_sites.setRecording(false);
     QTemporaryDir folder;
-    QFile videoFile(folder.filePath(QStringLiteral("v.mp4")));
-    // An MP4's first box, which the site's stand-in looks for as the site would, then zeros.
-    ASSERT_TRUE(videoFile.open(QIODevice::WriteOnly));
-    videoFile.write(QByteArray("\0\0\0\x14" "ftypmp42" "\0\0\0\0" "mp42", 20));
-    ASSERT_TRUE(videoFile.resize(kVideoBytes));
-    videoFile.close();
-    QFile coverFile(folder.filePath(QStringLiteral("cover.jpg")));
-    ASSERT_TRUE(coverFile.open(QIODevice::WriteOnly));
-    coverFile.write(QByteArray("\xFF\xD8\xFF\xE0 cover", 10));
-    coverFile.close();
-
-    publish::ViewDouyinEntity post;
-    post.id = QStringLiteral("6001");
-    post.name = QStringLiteral("周末的海边");
-    post.videoDesc = QStringLiteral("日落");
-    post.publicType = 0;
-    post.allowSave = 1;
-    post.immediatelyPublish = true;
-    publish::ViewDouyinMedia video;
-    video.mediaType = QStringLiteral("video");
-    video.mediaURL = videoFile.fileName();
-    publish::ViewDouyinMedia cover;
-    cover.mediaType = QStringLiteral("image");
-    cover.mediaURL = coverFile.fileName();
-    post.viewDouyinMedia = std::vector {video, cover};
-    publish::ViewDouyinCookieEntity link;
-    link.platformEntity = siteAccount(QStringLiteral("douyin"), QStringLiteral("sessionid_ss"), QStringLiteral("douyin-session-bench"));
-    post.viewDouyinCookies = std::vector {link};
+    const std::optional<publish::ViewDouyinEntity> made = gigabyteDouyinPost(
+        QDir(folder.path()), QStringLiteral("6001"),
+        siteAccount(QStringLiteral("douyin"), QStringLiteral("sessionid_ss"), QStringLiteral("douyin-session-bench")));
+    ASSERT_TRUE(made) << "the video could not be written";
+    const publish::ViewDouyinEntity& post = *made;
 
     StallProbe probe;
     FlowRecord record(Flow::publishDouyin, probe);
