@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,15 +56,6 @@ protected:
         QWidget* found = nullptr;
         waitFor([&] { return (found = widgetNamed(name)) != nullptr; }, timeoutMs);
         return found;
-    }
-    static void fillIn(QWidget* field, const QString& text)
-    {
-        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
-        if (!edit)
-            edit = field->findChild<QLineEdit*>();
-        click(edit ? static_cast<QWidget*>(edit) : field);
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(text);
     }
     // The kept figure once it holds still: the web engine, which runs in this process beside its
     // helpers, gives back what a page held on timers of its own, some seconds after the page went.

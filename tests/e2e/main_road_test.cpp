@@ -358,16 +358,6 @@ protected:
             ROAD_WAIT(widgetNamed(QStringLiteral("pickerTab:") + QString::fromLatin1(platform)), "the tab of " << platform << " on the publishing page");
     }
 
-    // Moves the focus into `field` by clicking it, selects what it holds and types `text` over it.
-    static void fillIn(QWidget* field, const QString& text)
-    {
-        QLineEdit* edit = qobject_cast<QLineEdit*>(field);
-        if (!edit)
-            edit = field->findChild<QLineEdit*>();
-        click(edit ? static_cast<QWidget*>(edit) : field);
-        key(Qt::Key_A, Qt::ControlModifier);
-        type(text);
-    }
 };
 
 TEST_F(MainRoad, signsInWithEmailAndPassword)

@@ -482,6 +482,16 @@ void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(window, key, modifiers);
 }
 
+void fillIn(QWidget* field, const QString& text)
+{
+    QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+    if (!edit)
+        edit = field->findChild<QLineEdit*>();
+    click(edit ? static_cast<QWidget*>(edit) : field);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(text);
+}
+
 namespace {
 QStringList& answeredFilters()
 {

@@ -129,6 +129,9 @@ void hover(QWidget* widget, QPoint pos = QPoint(-1, -1));
 // Text typed into the focused widget: Latin letters as key presses, anything else committed
 // through the input method as a Chinese input method commits it.
 void type(const QString& text);
+// Moves the focus into `field` (or the line edit inside it) by clicking it, selects what it holds
+// and types `text` over it.
+void fillIn(QWidget* field, const QString& text);
 // One key (with modifiers) pressed in the focused widget.
 void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
