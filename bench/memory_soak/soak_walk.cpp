@@ -154,9 +154,11 @@ TEST_F(MemorySoak, walkingTheMainRoutesTwentyTimesKeepsMemoryFlat)
                     footprints[round].helpersAnonymousMiB);
         std::fflush(stdout);
     }
-    const double growth = footprints[kRounds].anonymousMiB - footprints[5].anonymousMiB;
-    std::printf("memory-soak growth from round 5 to round %d: %.1f MiB anonymous kept (goal <= %.0f MiB)\n", kRounds, growth,
-                kGrowthGoalMiB);
+    if (kRounds >= 5) {
+        const double growth = footprints[kRounds].anonymousMiB - footprints[5].anonymousMiB;
+        std::printf("memory-soak growth from round 5 to round %d: %.1f MiB anonymous kept (goal <= %.0f MiB)\n", kRounds, growth,
+                    kGrowthGoalMiB);
+    }
 }
 
 } // namespace
