@@ -84,10 +84,15 @@ function(ltt_share_precompiled_headers dir)
       continue()
     endif()
     if(target STREQUAL "ltt_test_support" OR links MATCHES "ltt_test_support")
-      target_precompile_headers(${target} REUSE_FROM ltt_test_headers)
+      set(donor ltt_test_headers)
     else()
-      target_precompile_headers(${target} REUSE_FROM ltt_app_headers)
+      set(donor ltt_app_headers)
     endif()
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+    # The compiler cache hashes a file it has not seen by its preprocessed text, and clang's
+    # preprocessor reads the shared header's text rather than the header made of it: a target that
+    # could not find every header in it (a library without Qt Widgets) would never be cached.
+    target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${donor},INCLUDE_DIRECTORIES>)
     # The moc output each class file does not include itself: nearly always none (the class files
     # include theirs, scripts/check-moc-includes), and reading a header of 200 MB for an empty file
     # cost more than all the rest of it.
