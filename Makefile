@@ -17,7 +17,8 @@ configure_in = $(if $(call stale_compiler,$(1)),rm -rf $(1)/CMakeCache.txt $(1)/
 # fresh clone of the same tree on the same machine, as CI makes, is served from it: paths under the
 # source root are hashed relative to it and the working directory is left out of the hash. The shared
 # precompiled headers (cmake/LttSharedHeaders.cmake) are hashed as included files: pch_defines lets
-# ccache take them, and clang makes them without their files' times (-fno-pch-timestamp there).
+# ccache take them. Those headers hold their checkout's absolute paths, so the files compiled against
+# one are served again only to a checkout at the same path (the headers' comment says why).
 export CCACHE_BASEDIR = $(CURDIR)
 export CCACHE_NOHASHDIR = 1
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime

@@ -16,9 +16,12 @@
 # until it has one clang stops its build with the difference named (a refused header is an error,
 # never a silent reading of the headers' text).
 #
-# The compiler cache serves a precompiled header only if clang leaves out the modification times of
-# the files it read (-fno-pch-timestamp): a clone's generated cmake_pch.hxx is newer than the one a
-# cached header was made from, and clang refuses a header older than its files.
+# clang leaves out of each header the modification times of the files it read (-fno-pch-timestamp):
+# a header the compiler cache hands back after `rm -rf build` is older than the cmake_pch.hxx made
+# again, and clang refuses a header older than its files. A header still names its files by their
+# absolute paths, which clang does not make relative to a base folder, so a checkout at another path
+# makes a header of its own and compiles every target reusing it afresh; LTT_SHARED_PCH=OFF builds
+# with no shared header, each file then served to a clone anywhere.
 
 option(LTT_SHARED_PCH "Compile every target against one of two shared precompiled headers" ON)
 
