@@ -3,11 +3,22 @@ BUILD_DIR ?= build
 RELEASE_DIR ?= build-release
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
+# Every build compiles with clang 16 and Debian's libstdc++, Qt and QCoro (CMakeLists.txt refuses
+# another compiler). A build folder configured with another compiler is configured afresh: its cache
+# would keep the old one.
+LTT_CXX = clang++-16
+configured_cxx = $(shell sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' $(1)/CMakeCache.txt 2>/dev/null)
+wanted_cxx := $(shell command -v $(LTT_CXX))
+stale_compiler = $(and $(wildcard $(1)/CMakeCache.txt),$(if $(filter $(wanted_cxx),$(call configured_cxx,$(1))),,stale))
+# Configures folder $(1) with clang, the options $(2) added.
+configure_in = $(if $(call stale_compiler,$(1)),rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles;) \
+  cmake -S . -B $(1) -G Ninja -DCMAKE_CXX_COMPILER=$(LTT_CXX) $(2) >/dev/null
 # The compiler cache lives in the user's cache folder (ccache's default), outside the checkout, so a
 # fresh clone of the same tree on the same machine, as CI makes, is served from it: paths under the
 # source root are hashed relative to it and the working directory is left out of the hash. The shared
 # precompiled headers (cmake/LttSharedHeaders.cmake) are hashed as included files: pch_defines lets
-# ccache take them.
+# ccache take them. Those headers hold their checkout's absolute paths, so the files compiled against
+# one are served again only to a checkout at the same path (the headers' comment says why).
 export CCACHE_BASEDIR = $(CURDIR)
 export CCACHE_NOHASHDIR = 1
 export CCACHE_SLOPPINESS = pch_defines,time_macros,include_file_mtime,include_file_ctime
@@ -21,8 +32,10 @@ all: build
 deps:
 	@scripts/install-deps
 
+.PHONY: $(foreach dir,$(BUILD_DIR) $(RELEASE_DIR) $(ASAN_DIR),$(if $(call stale_compiler,$(dir)),$(dir)/build.ninja))
+
 $(BUILD_DIR)/build.ninja: CMakeLists.txt
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@$(call configure_in,$(BUILD_DIR),-DCMAKE_BUILD_TYPE=Debug)
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -48,8 +61,8 @@ SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omi
 ASAN_LEAKS ?= 0
 ASAN_OPTIONS ?= detect_leaks=$(ASAN_LEAKS):new_delete_type_mismatch=0
 $(ASAN_DIR)/build.ninja: CMakeLists.txt
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE)" >/dev/null
+	@$(call configure_in,$(ASAN_DIR),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE)")
 
 asan: deps $(ASAN_DIR)/build.ninja
 	@ASAN_OPTIONS=$(ASAN_OPTIONS) LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions \
@@ -57,7 +70,7 @@ asan: deps $(ASAN_DIR)/build.ninja
 
 # Benchmarks time an optimised build of their own; the Debug tree of `make test` is never timed.
 $(RELEASE_DIR)/build.ninja: CMakeLists.txt
-	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(call configure_in,$(RELEASE_DIR),-DCMAKE_BUILD_TYPE=Release)
 
 bench: deps $(RELEASE_DIR)/build.ninja
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target benchmarks lantuotuo local-backend

@@ -4,13 +4,24 @@
 # target: about a third of a batch's compile time. A precompiled header per target would be paid
 # as often, and each copy is about 200 MB.
 #
-# g++ takes a precompiled header only where each macro it was made with is defined alike and no
-# macro its headers ask about is defined otherwise. So the donors below are made without the
-# QT_<MODULE>_LIB macros in which the targets differ (the application's headers ask about none),
-# the test one with the three its Qt headers ask about, which every program linking the test
-# support library has, and the test programs' QT_TESTCASE_* paths are dropped. A target that cannot
-# take its header fails to build with g++'s reason (-Werror=invalid-pch), rather than reading the
-# headers' text again unnoticed.
+# clang takes a precompiled header only where the language options it was made with are the
+# target's: the same position-independent kind (-fPIC and -fPIE differ), -pthread, sanitizers and
+# optimisation; and it refuses a macro the header was made with that the target defines otherwise. A
+# macro only the target defines is let through but never reaches the header's text, which was read
+# without it. So the donors below are made without the QT_<MODULE>_LIB macros in which the targets
+# differ (the application's headers ask about none), the test one with the three its Qt headers ask
+# about, which every program linking the test support library has. Every target taking a header
+# here is compiled alike (-fPIC from Qt, no -pthread, the sanitizer flags of the whole build), so
+# one donor of each header serves them all; a target of another kind needs a donor of its own, and
+# until it has one clang stops its build with the difference named (a refused header is an error,
+# never a silent reading of the headers' text).
+#
+# clang leaves out of each header the modification times of the files it read (-fno-pch-timestamp):
+# a header the compiler cache hands back after `rm -rf build` is older than the cmake_pch.hxx made
+# again, and clang refuses a header older than its files. A header still names its files by their
+# absolute paths, which clang does not make relative to a base folder, so a checkout at another path
+# makes a header of its own and compiles every target reusing it afresh; LTT_SHARED_PCH=OFF builds
+# with no shared header, each file then served to a clone anywhere.
 
 option(LTT_SHARED_PCH "Compile every target against one of two shared precompiled headers" ON)
 
@@ -40,6 +51,7 @@ function(ltt_add_header_donor name)
     target_include_directories(${name} SYSTEM PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
 endfunction()
 
@@ -75,13 +87,15 @@ function(ltt_share_precompiled_headers dir)
       continue()
     endif()
     if(target STREQUAL "ltt_test_support" OR links MATCHES "ltt_test_support")
-      target_precompile_headers(${target} REUSE_FROM ltt_test_headers)
+      set(donor ltt_test_headers)
     else()
-      target_precompile_headers(${target} REUSE_FROM ltt_app_headers)
+      set(donor ltt_app_headers)
     endif()
-    # In a unity batch every source is an included file, and g++ warns about each coroutine frame
-    # holding a type of the anonymous namespace once it reads a precompiled header.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Werror=invalid-pch)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+    # The compiler cache hashes a file it has not seen by its preprocessed text, and clang's
+    # preprocessor reads the shared header's text rather than the header made of it: a target that
+    # could not find every header in it (a library without Qt Widgets) would never be cached.
+    target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${donor},INCLUDE_DIRECTORIES>)
     # The moc output each class file does not include itself: nearly always none (the class files
     # include theirs, scripts/check-moc-includes), and reading a header of 200 MB for an empty file
     # cost more than all the rest of it.
@@ -96,9 +110,10 @@ function(ltt_share_precompiled_headers dir)
 endfunction()
 
 # Qt's test library defines QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR, the target's own
-# folders, in every program that links it; its headers mention both, so no two programs could share
-# a precompiled header. They serve QFINDTESTDATA and QTEST_MAIN alone, which no test uses (test data
-# is found through support/test_paths.h).
+# folders, in every program that links it. clang would let them through, but qtest.h asks about
+# QT_TESTCASE_BUILDDIR, which the shared header was read without: the programs compile as they would
+# without the header only if neither is defined. They serve QFINDTESTDATA and QTEST_MAIN alone,
+# which no test uses (test data is found through support/test_paths.h).
 function(ltt_drop_test_paths)
   get_target_property(definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
   list(FILTER definitions EXCLUDE REGEX "^QT_TESTCASE_")

@@ -199,7 +199,7 @@ QCoro::Task<void> startApp()
 
 void installRelaunchHandler()
 {
-    setRelaunchHandler([] { startApp(); });
+    setRelaunchHandler([] { (void)startApp(); });
 }
 
 std::shared_ptr<AppLauncher> registeredLauncher()

@@ -186,7 +186,7 @@ int runApplication(int argc, char** argv)
 
     installFeatures();
     installRelaunchHandler();
-    launchApp(std::make_shared<AppLauncher>(), mode);
+    (void)launchApp(std::make_shared<AppLauncher>(), mode);
 
     const int code = QApplication::exec();
     shutDown();

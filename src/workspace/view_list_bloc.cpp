@@ -332,8 +332,9 @@ QCoro::Task<> ViewListBloc::removeView(ViewEntity view)
         const bool wasSelected = selected && selected->id == view.id;
         s.views.erase(s.views.begin() + std::ptrdiff_t(*at));
         if (wasSelected && !s.views.empty()) {
-            const std::size_t next = *at == 0 ? 0 : *at - 1;
-            s.views = markSelectedView(std::move(s.views), s.views[next].id);
+            // Named before the list is moved: the arguments' order of evaluation is unspecified.
+            const QString nextId = s.views[*at == 0 ? 0 : *at - 1].id;
+            s.views = markSelectedView(std::move(s.views), nextId);
         }
     });
 

@@ -167,7 +167,7 @@ void Road::start()
         LogSink::setLocalFile(QDir(data).absoluteFilePath(QStringLiteral("logs/app.log")));
         return data;
     };
-    launchApp(std::make_shared<AppLauncher>(std::move(hooks)), IntegrationMode::integrationTest);
+    (void)launchApp(std::make_shared<AppLauncher>(std::move(hooks)), IntegrationMode::integrationTest);
     m_started = true;
 }
 

@@ -98,7 +98,7 @@ TEST_F(SiteLookupTest, aDouyinUserWithoutARequiredFieldMakesTheAnswerUnreadable)
         "region": "CN", "sec_uid": "s", "short_id": "0", "signature": "", "status": 1, "total_favorited": "7",
         "type_label": [], "uid": "9", "unique_id": "u", "verification_type": 0})"));
     EXPECT_EQ(user["favoritingCount"], 0) << "an absent favoriting_count is 0";
-    EXPECT_THROW(douyinUserSuggestion(Json::parse(R"({"nickname": "n"})")), platforms::SiteTransportError);
+    EXPECT_THROW((void)douyinUserSuggestion(Json::parse(R"({"nickname": "n"})")), platforms::SiteTransportError);
 }
 
 TEST_F(SiteLookupTest, kuaishouNearbyPlacesAskWithTheCityAsLatCommaLng)

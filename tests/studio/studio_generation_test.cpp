@@ -58,7 +58,7 @@ TEST(StudioGenerationPresets, catalogueHoldsTheHundredNamesInOrderWithFourFilled
 
 TEST(StudioGenerationPresets, anEntryWithoutExactlyFourPartsIsRefusedWithItsText)
 {
-    for (const QString text : {QStringLiteral("名|描述|目标"), QStringLiteral("名|描述|目标|受众|多余"), QString()}) {
+    for (const QString& text : {QStringLiteral("名|描述|目标"), QStringLiteral("名|描述|目标|受众|多余"), QString()}) {
         const auto preset = parseStudioGenerationPreset(text);
         ASSERT_FALSE(preset.ok()) << text.toStdString();
         EXPECT_EQ(preset.error().message, QStringLiteral("Invalid preset entry: ") + text);

@@ -41,7 +41,7 @@ TEST(DownloadTarget, usesOnlyASafeBaseName)
         ASSERT_TRUE(name.ok()) << input.toStdString();
         EXPECT_EQ(name.value(), expected) << input.toStdString();
     }
-    for (const QString refused : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("dir/"),
+    for (const QString& refused : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("dir/"),
                                   QStringLiteral("a/.."), QStringLiteral("\x01\x02"), QStringLiteral("   ")})
         EXPECT_FALSE(DownloadTarget::fileName(refused).ok()) << refused.toStdString();
 }

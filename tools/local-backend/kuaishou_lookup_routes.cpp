@@ -134,7 +134,8 @@ KuaishouSiteStandIn::Answer KuaishouSiteStandIn::lookup(const std::string& metho
             if (request.value("pcursor", "x") != "")
                 return ksLookupRefuse("pcursor is not empty");
             const std::string keyword = request.value("keyword", "");
-            places = {ksLookupPlace(5500003, request.value("cityName", "") + keyword)};
+            // array(): a braced list of one JSON value is that value itself under clang, not an array.
+            places = KsLookupJson::array({ksLookupPlace(5500003, request.value("cityName", "") + keyword)});
         }
         return ksLookupReply({{"locations", places}, {"pcursor", "no_more"}, {"message", "成功"}});
     }

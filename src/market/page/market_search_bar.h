@@ -85,16 +85,16 @@ private:
 
     std::vector<AICategory> m_categories;
     MarketEventSink m_send;
-    QWidget* m_bar;
-    QLineEdit* m_field;
-    AppIconButton* m_clear;
-    QWidget* m_selector;
-    AppText* m_selectorText;
-    SvgIcon* m_indicator;
+    QWidget* m_bar = nullptr;
+    QLineEdit* m_field = nullptr;
+    AppIconButton* m_clear = nullptr;
+    QWidget* m_selector = nullptr;
+    AppText* m_selectorText = nullptr;
+    SvgIcon* m_indicator = nullptr;
     QString m_selectedName;
     QPointer<CategoryMenu> m_menu;
-    QGraphicsOpacityEffect* m_opacity;
-    QPropertyAnimation* m_fade;
+    QGraphicsOpacityEffect* m_opacity = nullptr;
+    QPropertyAnimation* m_fade = nullptr;
 };
 
 } // namespace ltt::market

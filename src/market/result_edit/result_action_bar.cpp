@@ -56,7 +56,7 @@ AppIconButton* resultExportButton(std::function<void(int choice)> onChoice, AppP
     options.direction = PopoverDirection::bottomWithLeftAligned;
     options.constraints = {120, 240, 0, 600};
     auto shared = std::make_shared<std::function<void(int)>>(std::move(onChoice));
-    auto* popover = new AppPopover(button, [shared, button] {
+    auto* popover = new AppPopover(button, [shared] {
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -54,11 +54,6 @@ const QString kShutIcon = QStringLiteral("assets/icons/16x/drop_menu_hide.svg");
 const QString kSearchIcon = QStringLiteral("assets/icons/material/e567.svg");
 const QString kImageIcon = QStringLiteral("assets/icons/16x/image_placeholder.svg");
 
-QString idText(const std::optional<QString>& id)
-{
-    return id.value_or(QString());
-}
-
 template <typename T>
 std::optional<QString> idOf(const std::optional<T>& object)
 {

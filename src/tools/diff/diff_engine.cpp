@@ -835,9 +835,11 @@ std::vector<bool> graphemeBoundaries(const Text16& text)
 // Written without a branch, so that a block of units is tested with vector instructions.
 constexpr bool alwaysOwnCluster(char16_t unit)
 {
-    const auto within = [unit](char16_t first, char16_t last) { return char16_t(unit - first) <= char16_t(last - first); };
-    return (within(0x0000, 0x02FF) & (unit != u'\r')) | within(0x2010, 0x2027) | within(0x3000, 0x3029) | within(0x3400, 0x4DBF)
-        | within(0x4E00, 0x9FFF) | within(0xFF01, 0xFF5E);
+    const auto within = [unit](char16_t first, char16_t last) -> unsigned { return char16_t(unit - first) <= char16_t(last - first); };
+    const unsigned notReturn = unit != u'\r';
+    return ((within(0x0000, 0x02FF) & notReturn) | within(0x2010, 0x2027) | within(0x3000, 0x3029) | within(0x3400, 0x4DBF)
+               | within(0x4E00, 0x9FFF) | within(0xFF01, 0xFF5E))
+        != 0;
 }
 
 // Whether alwaysOwnCluster() holds for every unit of the text: a whole text of Latin or Chinese

@@ -206,7 +206,7 @@ TEST_F(CreationRunTest, aFailureAfterTheRunsOwnRecordOpenedStillReachesThePage)
         kept["call_record"] = Json::parse(callRecordBlock().substr(std::string("CallRecord: ").size()));
         CreationRoutes::putCreation(m_backend, backend::LocalBackend::kDemoUserId, kept);
         auto release = std::make_shared<std::atomic<bool>>(false);
-        m_backend.route("POST", kCreationStreamPath, [=, this](const Call&) {
+        m_backend.route("POST", kCreationStreamPath, [=](const Call&) {
             Reply reply = Reply::stream({chunkBlock("正文") + "\n\n", callRecordBlock() + "\n\n",
                                          creationBlock(creationId, false, "") + "\n\n", row.late + "\n\n"});
             reply.holdAt = 3;
@@ -254,7 +254,7 @@ TEST_F(CreationRunTest, aCreationOpenedDuringAProRunTakesTheProFlagWithTheView)
     agent->subscribe(page.get(), [this](const AIAgentState& state) { onAgentStateChanged(*page, state); });
     keepCreation("1020", false, "");
     auto release = std::make_shared<std::atomic<bool>>(false);
-    m_backend.route("POST", kCreationStreamPath, [release, this](const Call&) {
+    m_backend.route("POST", kCreationStreamPath, [release](const Call&) {
         Reply reply = Reply::stream({chunkBlock("搜索中") + "\n\n", creationBlock("1021", false, "") + "\n\n"});
         reply.holdAt = 1;
         reply.releaseWhen = [release] { return release->load(); };

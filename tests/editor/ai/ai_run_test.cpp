@@ -79,10 +79,11 @@ TEST_F(AIRunTest, eachKindOfStreamEndsTheRunAsItSays)
 // on into nothing until the back end is done.
 TEST_F(AIRunTest, aServiceThatGoesMidRunEndsItsStream)
 {
-    std::atomic<bool> released {false};
+    // Shared with the back end's thread, which may ask it once more after this test has returned.
+    auto released = std::make_shared<std::atomic<bool>>(false);
     backend::Reply reply = backend::Reply::stream({startedEvent("t1"), chunkEvent("写"), chunkEvent("好")}, 5);
     reply.holdAt = 2;
-    reply.releaseWhen = [&released] { return released.load(); };
+    reply.releaseWhen = [released] { return released->load(); };
     m_backend.route("POST", AIWritingRoutes::kWorkflowPath, [reply](const backend::Call&) { return reply; });
     const auto running = [] {
         int n = 0;
@@ -97,7 +98,7 @@ TEST_F(AIRunTest, aServiceThatGoesMidRunEndsItsStream)
     service.reset();
     // Well below the back end's own bound on the hold, after which the stream would end anyway.
     EXPECT_TRUE(test::spinUntil([&] { return running() == 0; }, 3000));
-    released = true;
+    *released = true;
     EXPECT_EQ(data().resultText, QStringLiteral("写")) << "nothing reached the block afterwards";
 }
 

@@ -294,7 +294,7 @@ TEST_F(PlannedCreationPageTest, aTaskMovedToAnotherMonthLeavesTheOldMonthAndShow
 
     PlannedTask task = storedTask(moved);
     task.scheduledTime = QDateTime(newDay, QTime(10, 0));
-    m_page->requestTaskUpdate(task);
+    (void)m_page->requestTaskUpdate(task);
     ASSERT_TRUE(spinUntil([&] { return requestsTo("/update") == 1 && m_store->isSettled(); }));
     EXPECT_FALSE(idsOn(thisMonth).contains(moved));
     EXPECT_FALSE(monthHolds(thisMonth, moved));

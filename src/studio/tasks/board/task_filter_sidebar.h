@@ -185,22 +185,23 @@ private:
     bool m_moreStudios = true;
     bool m_searchFocused = false;
 
-    QWidget* m_column;
-    QScrollArea* m_scroll;
-    SlimScrollbar* m_scrollbar;
+    // The event filter is installed while these are still being made, and reads them.
+    QWidget* m_column = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    SlimScrollbar* m_scrollbar = nullptr;
     QWidget* m_filters = nullptr;
     QWidget* m_clearAll = nullptr;
     QWidget* m_moreHeader = nullptr;
     QWidget* m_moreArrow = nullptr;
     QWidget* m_moreSection = nullptr;
-    QWidget* m_searchBox;
-    QLineEdit* m_search;
-    AppIconButton* m_searchClear;
-    QWidget* m_searchIcon;
-    AppButton* m_create;
-    QVariantAnimation* m_slide;
-    QVariantAnimation* m_expand;
-    QVariantAnimation* m_arrow;
+    QWidget* m_searchBox = nullptr;
+    QLineEdit* m_search = nullptr;
+    AppIconButton* m_searchClear = nullptr;
+    QWidget* m_searchIcon = nullptr;
+    AppButton* m_create = nullptr;
+    QVariantAnimation* m_slide = nullptr;
+    QVariantAnimation* m_expand = nullptr;
+    QVariantAnimation* m_arrow = nullptr;
     std::map<QString, std::vector<TaskFilterRow*>> m_rows;
     QStringList m_builtRowsKey;
 };

@@ -61,13 +61,6 @@ QLabel* makeLabel(const QString& text, double size, int weight, QColor colour, Q
     return label;
 }
 
-void setLabelColour(QLabel* label, QColor colour)
-{
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-}
-
 // The light card both steps are built of: neutral fill, grey border at 20 %, radius 16.
 class WizardCard : public QWidget {
 public:

@@ -307,7 +307,6 @@ QWidget* MaxMembersDialog::preset(int value) const
 
 void MaxMembersDialog::refresh()
 {
-    const QColor blue = accentBlue(studioPalette());
     if (m_slider->value() != m_selection) {
         const QSignalBlocker quiet(m_slider);
         m_slider->setValue(m_selection);
