@@ -84,7 +84,9 @@ Footprint footprint()
         for (auto it = from; it != to; ++it)
             todo.push_back(it->second);
     }
-    return {double(total.pss) / 1024.0, double(total.anonymous) / 1024.0, double(helpersAnonymous) / 1024.0, helpers};
+    const struct mallinfo2 allocator = ::mallinfo2();
+    return {double(total.pss) / 1024.0, double(total.anonymous) / 1024.0, double(helpersAnonymous) / 1024.0, helpers,
+            double(allocator.uordblks + allocator.hblkhd) / (1024.0 * 1024.0)};
 }
 
 } // namespace ltt::bench

@@ -15,6 +15,11 @@ struct Footprint {
     // Of the anonymous pages, those of the helper processes, and how many helpers there are.
     double helpersAnonymousMiB = 0;
     int helpers = 0;
+    // What this process's allocator has handed out and not had back (mallinfo2, every arena): the
+    // heap data of the application and of the web engine in it. Anonymous pages that climb while
+    // this holds still are pages the allocator keeps because a few live blocks lie on each, not
+    // data the process keeps.
+    double mallocInUseMiB = 0;
 };
 
 Footprint footprint();

@@ -3,6 +3,7 @@
 // the memory of the process and its helpers read after the 1st, 5th and 20th round. Memory that
 // grows from round to round is kept by something that should have let it go.
 
+#include "object_census.h"
 #include "process_footprint.h"
 
 #include "core/process_memory.h"
@@ -33,6 +34,10 @@ using namespace e2e;
 [[maybe_unused]] const bool g_oneArena = (useOneMallocArena(), true);
 
 const int kRounds = qEnvironmentVariableIntValue("LTT_SOAK_ROUNDS") > 0 ? qEnvironmentVariableIntValue("LTT_SOAK_ROUNDS") : 20;
+// LTT_SOAK_CENSUS=1 also prints, after every round, the QObjects alive by class and what the
+// stand-ins keep: what names a climb. Off by default, as counting every object made costs heap
+// blocks of its own between the figures.
+const bool kCensus = qEnvironmentVariableIntValue("LTT_SOAK_CENSUS") > 0;
 // The growth from the 5th to the 20th round that the walk may cost.
 constexpr double kGrowthGoalMiB = 5;
 
@@ -42,7 +47,12 @@ const char* const kRoutes[] = {"/my", "/creationII", "/platform", "/ai_agent", "
 
 class MemorySoak : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Road::instance().start(); }
+    static void SetUpTestSuite()
+    {
+        if (kCensus)
+            startObjectCensus();
+        Road::instance().start();
+    }
     static void TearDownTestSuite() { Road::instance().stop(); }
 
     static Road& road() { return Road::instance(); }
@@ -110,6 +120,7 @@ TEST_F(MemorySoak, walkingTheMainRoutesTwentyTimesKeepsMemoryFlat)
     settle();
 
     std::map<int, Footprint> footprints;
+    std::map<std::string, int> objectsBefore = objectCensus();
     for (round = 1; round <= kRounds; ++round) {
         for (const char* route : kRoutes) {
             road().setStep(std::string("round ") + std::to_string(round) + " " + route);
@@ -149,15 +160,39 @@ TEST_F(MemorySoak, walkingTheMainRoutesTwentyTimesKeepsMemoryFlat)
         const Footprint plain = footprint();
         footprints[round] = settledFootprint();
         std::printf("memory-soak round %d: %.1f MiB proportional, %.1f MiB anonymous, %.1f MiB anonymous kept "
-                    "(%d helpers, %.1f MiB of it)\n",
+                    "(%d helpers, %.1f MiB of it), %.1f MiB in use by malloc\n",
                     round, plain.pss, plain.anonymousMiB, footprints[round].anonymousMiB, footprints[round].helpers,
-                    footprints[round].helpersAnonymousMiB);
+                    footprints[round].helpersAnonymousMiB, footprints[round].mallocInUseMiB);
+        if (kCensus) {
+            // The classes whose count changed in the round: a count that climbs every round is
+            // what the round left behind.
+            const std::map<std::string, int> objects = objectCensus();
+            int total = 0;
+            for (const auto& [name, count] : objects)
+                total += count;
+            std::printf("memory-soak round %d objects: %d QObjects alive; changed:", round, total);
+            for (const auto& [name, count] : objects) {
+                const int before = objectsBefore.count(name) ? objectsBefore.at(name) : 0;
+                if (count != before)
+                    std::printf(" %s %+d", name.c_str(), count - before);
+            }
+            for (const auto& [name, count] : objectsBefore) {
+                if (!objects.count(name))
+                    std::printf(" %s %+d", name.c_str(), -count);
+            }
+            // What the stand-ins keep: the back end's state and the object storage's requests.
+            const std::size_t stateBytes = road().backend().withState([](backend::Json& state) { return state.dump().size(); });
+            std::printf(" ; back-end state %zu bytes, object storage %zu requests\n", stateBytes, road().storage().requests().size());
+            objectsBefore = objects;
+        }
         std::fflush(stdout);
     }
     if (kRounds >= 5) {
         const double growth = footprints[kRounds].anonymousMiB - footprints[5].anonymousMiB;
-        std::printf("memory-soak growth from round 5 to round %d: %.1f MiB anonymous kept (goal <= %.0f MiB)\n", kRounds, growth,
-                    kGrowthGoalMiB);
+        const double heldGrowth = footprints[kRounds].mallocInUseMiB - footprints[5].mallocInUseMiB;
+        std::printf("memory-soak growth from round 5 to round %d: %.1f MiB anonymous kept (goal <= %.0f MiB), %.1f MiB of it "
+                    "in use by malloc\n",
+                    kRounds, growth, kGrowthGoalMiB, heldGrowth);
     }
 }
 
