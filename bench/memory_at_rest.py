@@ -15,7 +15,6 @@ figure the goal reads.
 
 import argparse
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -23,9 +22,10 @@ import sys
 import tempfile
 import time
 
-MARK = re.compile(r"ltt-first-paint (\d+) ms")
-DEMO_USER = ('"{\\"uuid\\": \\"5b0e6a2c-4f1d-4c8e-9a57-6d3c2b1e0f11\\", \\"username\\": \\"demo\\", '
-             '\\"token\\": \\"local-demo-token\\"}"')
+# The start-up benchmark beside this file starts the back end, stores the demo user and marks a
+# first paint the same way.
+from startup_time import DEMO_USER, MARK, start_backend
+
 MIB = 1024.0
 
 
@@ -40,18 +40,6 @@ def start_xvfb():
         server.kill()
         sys.exit("memory_at_rest: Xvfb did not start")
     return server, ":" + number
-
-
-def start_backend(build):
-    backend = subprocess.Popen([os.path.join(build, "tools/local-backend/local-backend"), "0"],
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        match = re.search(r"listening on 127\.0\.0\.1:(\d+)", backend.stdout.readline())
-        if match:
-            return backend, int(match.group(1))
-    backend.kill()
-    sys.exit("memory_at_rest: the local back end did not start")
 
 
 def descendants(pid):

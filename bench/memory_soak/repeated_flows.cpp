@@ -122,16 +122,18 @@ TEST_F(DouyinPublishes, aGigabyteVideoPublishedThreeTimes)
 {
     m_sites.setRecording(false);
     QTemporaryDir folder;
+    const std::optional<publish::ViewDouyinEntity> made = gigabyteDouyinPost(
+        QDir(folder.path()), QStringLiteral("6001"),
+        siteAccount(QStringLiteral("douyin"), QStringLiteral("sessionid_ss"), QStringLiteral("douyin-session-bench")));
+    ASSERT_TRUE(made) << "the video could not be written";
     Footprint first;
     Footprint last;
     for (int time = 1; time <= kDouyinPublishes; ++time) {
-        const std::optional<publish::ViewDouyinEntity> post = gigabyteDouyinPost(
-            QDir(folder.path()), QStringLiteral("600%1").arg(time),
-            siteAccount(QStringLiteral("douyin"), QStringLiteral("sessionid_ss"), QStringLiteral("douyin-session-bench")));
-        ASSERT_TRUE(post) << "time " << time << ": the video could not be written";
-
+        // The same files each time, as a user publishes one work again; each run a post of its own.
+        publish::ViewDouyinEntity post = *made;
+        post.id = QStringLiteral("600%1").arg(time);
         m_reports.clear();
-        auto run = publishers::publishDouyin(*post, recorder());
+        auto run = publishers::publishDouyin(post, recorder());
         ASSERT_NO_THROW(test::runToEnd(std::move(run), kRunBoundMs)) << "time " << time;
         ASSERT_FALSE(m_reports.empty()) << "time " << time << ": the run did not report";
         ASSERT_EQ(m_reports.back().report.status, QStringLiteral("success")) << "time " << time << ": " << firstRefusal("douyin");
